@@ -1,0 +1,47 @@
+# Shared target helpers: every subsystem library and every test is declared the same way,
+# so adding a source or a test file needs no CMake edit.
+
+# tarn_add_library(<name> [SUBDIRS dir...] [DEPS target...])
+# Builds tarn_<name> from the sources, forms and resources of the current folder and the
+# given subfolders. main.cpp files are left to the executables.
+function(tarn_add_library name)
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+    set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
+    foreach(sub ${ARG_SUBDIRS})
+        list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+    endforeach()
+    set(sources)
+    foreach(dir ${dirs})
+        file(GLOB found CONFIGURE_DEPENDS
+            ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui ${dir}/*.qrc)
+        list(APPEND sources ${found})
+    endforeach()
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    add_library(tarn_${name} STATIC ${sources})
+    target_include_directories(tarn_${name} PUBLIC ${dirs})
+    target_link_libraries(tarn_${name} PUBLIC ${ARG_DEPS})
+    set_target_properties(tarn_${name} PROPERTIES AUTOUIC_SEARCH_PATHS "${dirs}")
+endfunction()
+
+# tarn_add_folder_tests(<folder> <libraries...>)
+# Every tests/<folder>/tst_*.cpp becomes one Qt Test executable, registered with CTest
+# under <folder>/<name> and labelled <folder>.
+function(tarn_add_folder_tests folder)
+    file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
+    foreach(test ${tests})
+        get_filename_component(name ${test} NAME_WE)
+        add_executable(${name} ${test})
+        target_link_libraries(${name} PRIVATE tarn_testsupport ${ARGN})
+        add_test(NAME ${folder}/${name} COMMAND ${name})
+        set_tests_properties(${folder}/${name} PROPERTIES
+            LABELS ${folder}
+            TIMEOUT 300
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    endforeach()
+endfunction()
+
+# tarn_add_benchmark(<name> <libraries...>) builds bench/<name>.cpp; benchmarks are not tests.
+function(tarn_add_benchmark name)
+    add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
+    target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()

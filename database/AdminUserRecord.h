@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// One administrator of the AdminUser table: identity, the ten permission flags (always in
+// this order) and the two venue filters. A default record permits nothing and filters nothing.
+struct AdminUserRecord
+{
+    int adminUserDbId = 0;
+    QString userName;
+    QString emailAddress;
+    bool canInvoice = false;
+    bool canAddNewVenues = false;
+    bool canEditVenues = false;
+    bool canEditProducts = false;
+    bool canAddEditAdminUsers = false;
+    bool canViewAUSalesSummary = false;
+    bool canViewNZSalesSummary = false;
+    bool canManageConsoleStuff = false;
+    bool canUnblockBookingSystem = false;
+    bool canEditPartyDetails = false;
+    QString venueCountryFilterString;
+    QString venueFilterString;
+
+    // True when the filter admits a venue of this country and name (empty filters admit all).
+    bool admitsVenue(const QString &country, const QString &name) const;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Clock-offset helpers: the difference between the database server's UTC clock and this
+// computer's local clock, measured at login and kept in the shared "TARN" settings scope.
+
+// Seconds to add to a local time to get UTC (setting TimeDiff_Sec_From_UTC, 0 when missing).
+int utcOffsetSeconds();
+QDateTime toUtcDateTime(const QDateTime &localDateTime);
+QDateTime toLocalDateTime(const QDateTime &utcDateTime);
+
+// Appends "<program> <date-time>: <text1> - <text2> - <text3>" to folder/fileName.
+void appendToLogFile(const QString &folder, const QString &fileName, const QString &text1,
+                     const QString &text2, const QString &text3);

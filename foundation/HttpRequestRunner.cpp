@@ -1,0 +1,318 @@
+#include "HttpRequestRunner.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEventLoop>
+#include <QMetaObject>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+namespace Kalvex {
+
+const char *const JsonPostDataField = "Kalvex_RunQNetworkRequest_JsonPostData_Field";
+
+namespace {
+
+QNetworkAccessManager *sharedManager = nullptr;
+
+void deleteSharedManager()
+{
+    delete sharedManager;
+    sharedManager = nullptr;
+}
+
+// Requests on the GUI thread share one manager; any other thread gets one per request,
+// released when that thread finishes, because a manager must stay on its own thread.
+QNetworkAccessManager *accessManagerForCurrentThread()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && QThread::currentThread() == app->thread()) {
+        if (!sharedManager) {
+            sharedManager = new QNetworkAccessManager;
+            qAddPostRoutine(deleteSharedManager);
+        }
+        return sharedManager;
+    }
+    auto *manager = new QNetworkAccessManager;
+    QObject::connect(QThread::currentThread(), &QThread::finished, manager,
+                     &QObject::deleteLater);
+    return manager;
+}
+
+bool callerGaveContentType(const HttpHeaders &headers, const HttpRawHeaders &rawHeaders)
+{
+    return headers.contains(QNetworkRequest::ContentTypeHeader)
+           || rawHeaders.contains(QByteArrayLiteral("content-type"));
+}
+
+bool isSecretItem(const QString &name)
+{
+    static const QStringList secretNames = {QStringLiteral("apikey"), QStringLiteral("data"),
+                                            QStringLiteral("queryParams"),
+                                            QStringLiteral("password"),
+                                            QStringLiteral("Authorization")};
+    return secretNames.contains(name, Qt::CaseInsensitive);
+}
+
+void applyVerifiedTls(QNetworkRequest &request, QSsl::SslProtocol protocol)
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setProtocol(protocol);
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(config);
+}
+
+} // namespace
+
+QSsl::SslProtocol defaultSslProtocol()
+{
+    return QSsl::TlsV1_2OrLater;
+}
+
+QSsl::SslProtocol *defaultSslProtocolStorage()
+{
+    thread_local QSsl::SslProtocol protocol = QSsl::TlsV1_2OrLater;
+    protocol = QSsl::TlsV1_2OrLater;
+    return &protocol;
+}
+
+QByteArray timeoutBody(int timeoutMs)
+{
+    return QStringLiteral("%1 (%2 ms)")
+        .arg(QStringLiteral("Specified timeout reached"))
+        .arg(timeoutMs)
+        .toLatin1();
+}
+
+QString redactedQueryText(const QUrlQuery &query)
+{
+    QUrlQuery shown;
+    const auto items = query.queryItems(QUrl::FullyDecoded);
+    for (const auto &item : items)
+        shown.addQueryItem(item.first, isSecretItem(item.first) ? QString() : item.second);
+    return shown.toString();
+}
+
+QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int method,
+                                   const HttpHeaders &headers, const HttpRawHeaders &rawHeaders,
+                                   QSsl::SslProtocol &protocol, QProgressDialog *progressDialog)
+{
+    qDebug().noquote() << "Calling " + url.toString();
+    qDebug().noquote() << "  with " + redactedQueryText(query);
+    qDebug().noquote() << "done.";
+
+    if (method != HttpPost && method != HttpGet && method != HttpDelete) {
+        qWarning() << "Kalvex::buildNetworkRequest - unknown request method" << method;
+        return nullptr;
+    }
+
+    QNetworkAccessManager *manager = accessManagerForCurrentThread();
+
+    QUrl requestUrl = url;
+    if (method == HttpGet || method == HttpDelete)
+        requestUrl.setQuery(query.toString(), QUrl::TolerantMode);
+
+    QNetworkRequest request(requestUrl);
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.setHeader(it.key(), QVariant(it.value()));
+    for (auto it = rawHeaders.cbegin(); it != rawHeaders.cend(); ++it)
+        request.setRawHeader(it.key(), it.value());
+
+    const bool contentTypeGiven = callerGaveContentType(headers, rawHeaders);
+    if (!contentTypeGiven)
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QStringLiteral("application/x-www-form-urlencoded"));
+
+    if (requestUrl.scheme() == QLatin1String("https"))
+        applyVerifiedTls(request, protocol);
+
+    QNetworkReply *reply = nullptr;
+    switch (method) {
+    case HttpPost:
+        if (query.hasQueryItem(QLatin1String(JsonPostDataField))) {
+            if (!contentTypeGiven)
+                request.setHeader(QNetworkRequest::ContentTypeHeader,
+                                  QStringLiteral("application/json"));
+            const QString json =
+                query.queryItemValue(QLatin1String(JsonPostDataField), QUrl::FullyDecoded);
+            reply = manager->post(request, json.toUtf8());
+        } else {
+            reply = manager->post(request, query.toString(QUrl::FullyEncoded).toUtf8());
+        }
+        break;
+    case HttpGet:
+        reply = manager->get(request);
+        break;
+    case HttpDelete:
+        reply = manager->deleteResource(request);
+        break;
+    }
+
+    if (progressDialog) {
+        QPointer<QProgressDialog> dialog(progressDialog);
+        QObject::connect(
+            reply, &QNetworkReply::downloadProgress, reply,
+            [dialog](qint64 received, qint64 total) {
+                qDebug().noquote()
+                    << QStringLiteral("Downloaded %1 of %2").arg(received).arg(total);
+                if (!dialog)
+                    return;
+                dialog->setValue(int(received));
+                if (total != -1)
+                    dialog->setMaximum(int(total));
+            },
+            Qt::DirectConnection);
+    }
+    return reply;
+}
+
+QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
+{
+    if (errorText)
+        errorText->clear();
+    const QByteArray body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError && errorText) {
+        switch (reply->error()) {
+        case QNetworkReply::ContentNotFoundError:
+            *errorText = QStringLiteral("Error - could not find %1").arg(reply->url().toString());
+            break;
+        case QNetworkReply::HostNotFoundError:
+            *errorText = QStringLiteral("Error - could not find server.  Are you on the internet?");
+            break;
+        default:
+            *errorText = QStringLiteral("error code: %1\nerror text: %2\nrequest was: %3")
+                             .arg(int(reply->error()))
+                             .arg(reply->errorString(), reply->url().toString());
+            break;
+        }
+    }
+    return body;
+}
+
+namespace {
+
+QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, bool *timedOut)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+
+    *timedOut = !reply->isFinished();
+    QByteArray body;
+    if (!*timedOut)
+        body = readNetworkReply(reply, errorText);
+    else
+        reply->abort();
+    reply->deleteLater();
+    return body;
+}
+
+void connectReceiver(QNetworkReply *reply, QObject *receiver, const QUuid &callId)
+{
+    QPointer<QObject> target(receiver);
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply,
+        [target, reply, callId]() {
+            if (target)
+                QMetaObject::invokeMethod(target, "kalvexMakeHttpCallFinishedSlot",
+                                          Qt::DirectConnection, Q_ARG(QNetworkReply *, reply),
+                                          Q_ARG(QUuid, callId));
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        reply, &QNetworkReply::errorOccurred, reply,
+        [target, reply, callId](QNetworkReply::NetworkError code) {
+            if (target)
+                QMetaObject::invokeMethod(target, "kalvexMakeHttpCallErrorSlot",
+                                          Qt::DirectConnection, Q_ARG(QNetworkReply *, reply),
+                                          Q_ARG(QUuid, callId),
+                                          Q_ARG(QNetworkReply::NetworkError, code));
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        reply, &QNetworkReply::sslErrors, reply,
+        [target, reply, callId](const QList<QSslError> &errors) {
+            if (target)
+                QMetaObject::invokeMethod(target, "kalvexMakeHttpCallSslErrorsSlot",
+                                          Qt::DirectConnection, Q_ARG(QNetworkReply *, reply),
+                                          Q_ARG(QUuid, callId),
+                                          Q_ARG(QList<QSslError>, errors));
+        },
+        Qt::DirectConnection);
+}
+
+} // namespace
+
+QByteArray runQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool blocking,
+                              QString *errorText, QObject *receiver, int timeoutMs,
+                              bool retryOnTimeout, int method, const HttpHeaders &headers,
+                              const HttpRawHeaders &rawHeaders, QSsl::SslProtocol &protocol,
+                              QProgressDialog *progressDialog)
+{
+    QNetworkReply *reply =
+        buildNetworkRequest(url, query, method, headers, rawHeaders, protocol, progressDialog);
+    if (!reply) {
+        if (errorText)
+            *errorText = QStringLiteral("Kalvex::runQNetworkRequest->%1\nUnknown request method %2")
+                             .arg(__LINE__)
+                             .arg(method);
+        return QByteArray();
+    }
+
+    if (!blocking) {
+        const QUuid callId = QUuid::createUuid();
+        if (receiver)
+            connectReceiver(reply, receiver, callId);
+        else
+            qDebug().noquote() << "There is no receiver set up, but we are not blocking.  "
+                                  "This will leave a memory leak.";
+        return callId.toByteArray(QUuid::WithoutBraces);
+    }
+
+    bool timedOut = false;
+    const QByteArray body = runBlocking(reply, errorText, timeoutMs, &timedOut);
+    if (!timedOut)
+        return body;
+    if (retryOnTimeout)
+        return runQNetworkRequest(url, query, true, errorText, receiver, timeoutMs * 10, false,
+                                  method, headers, rawHeaders, protocol, progressDialog);
+    return timeoutBody(timeoutMs);
+}
+
+bool isUrlReachable(const QString &url)
+{
+    QUrl target(url, QUrl::TolerantMode);
+    if (target.scheme().isEmpty())
+        target = QUrl(QStringLiteral("http://") + url, QUrl::TolerantMode);
+    QNetworkRequest request(target);
+    if (target.scheme() == QLatin1String("https"))
+        applyVerifiedTls(request, QSsl::TlsV1_2OrLater);
+
+    QNetworkAccessManager manager;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
+    QNetworkReply *reply = manager.get(request);
+    timer.start(2000);
+    loop.exec();
+    const bool reachable = reply->isFinished() && reply->error() == QNetworkReply::NoError;
+    if (!reply->isFinished())
+        reply->abort();
+    reply->deleteLater();
+    return reachable;
+}
+
+} // namespace Kalvex

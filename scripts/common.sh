@@ -1,0 +1,88 @@
+# Shared by run.sh and test.sh: package installation, build, private MariaDB servers.
+
+TARN_PACKAGES=(
+    cmake g++ make pkg-config
+    qtbase5-dev qtbase5-dev-tools libqt5sql5-mysql libqt5sql5-sqlite
+    qtwebengine5-dev libqca-qt5-2-dev libqca-qt5-2-plugins libqcustomplot-dev libqrencode-dev
+    mariadb-server mariadb-client openssl poppler-utils xvfb xauth
+)
+
+tarn_install_packages() {
+    local missing=()
+    for pkg in "${TARN_PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" \
+            || missing+=("$pkg")
+    done
+    if [ ${#missing[@]} -eq 0 ]; then
+        return 0
+    fi
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+tarn_build() {
+    local build_dir=$1
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    cmake --build "$build_dir" -j "$(nproc)"
+}
+
+tarn_free_port() {
+    python3 - <<'PY' 2>/dev/null || echo $((20000 + RANDOM % 20000))
+import socket
+s = socket.socket()
+s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1])
+s.close()
+PY
+}
+
+# tarn_mariadb_start DATADIR PORT: starts a private server (initialising DATADIR when new)
+# and leaves its pid in DATADIR/../mariadb.pid. User "tarn" / "tarn" may do everything.
+tarn_mariadb_start() {
+    local datadir=$1 port=$2
+    local rundir
+    rundir=$(dirname "$datadir")
+    mkdir -p "$rundir"
+    if [ ! -d "$datadir/mysql" ]; then
+        mariadb-install-db --datadir="$datadir" --user=root \
+            --auth-root-authentication-method=normal >"$rundir/install.log" 2>&1
+    fi
+    mariadbd --no-defaults --datadir="$datadir" --socket="$rundir/mariadb.sock" \
+        --port="$port" --bind-address=127.0.0.1 --user=root \
+        --pid-file="$rundir/mariadbd.pid" \
+        --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
+        --innodb-buffer-pool-size=512M --max-connections=500 \
+        --log-error="$rundir/mariadb.err" &
+    echo $! >"$rundir/mariadb.pid"
+    for _ in $(seq 1 120); do
+        if mariadb --socket="$rundir/mariadb.sock" -uroot -e 'select 1' >/dev/null 2>&1; then
+            mariadb --socket="$rundir/mariadb.sock" -uroot -e "
+                CREATE USER IF NOT EXISTS 'tarn'@'127.0.0.1' IDENTIFIED BY 'tarn';
+                CREATE USER IF NOT EXISTS 'tarn'@'localhost' IDENTIFIED BY 'tarn';
+                GRANT ALL PRIVILEGES ON *.* TO 'tarn'@'127.0.0.1' WITH GRANT OPTION;
+                GRANT ALL PRIVILEGES ON *.* TO 'tarn'@'localhost' WITH GRANT OPTION;"
+            return 0
+        fi
+        sleep 0.5
+    done
+    echo "MariaDB did not start; see $rundir/mariadb.err" >&2
+    cat "$rundir/mariadb.err" >&2 || true
+    return 1
+}
+
+tarn_mariadb_stop() {
+    local rundir=$1
+    if [ -f "$rundir/mariadb.pid" ]; then
+        local pid
+        pid=$(cat "$rundir/mariadb.pid")
+        kill "$pid" 2>/dev/null || true
+        for _ in $(seq 1 60); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.5
+        done
+        rm -f "$rundir/mariadb.pid"
+    fi
+}

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a throw-away MariaDB and runs the whole suite.
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/common.sh
+
+tarn_install_packages
+build_dir=${TARN_BUILD_DIR:-build}
+tarn_build "$build_dir"
+
+rundir=$(mktemp -d /tmp/tarn-test-db-XXXXXX)
+port=$(tarn_free_port)
+cleanup() {
+    tarn_mariadb_stop "$rundir"
+    rm -rf "$rundir"
+}
+trap cleanup EXIT
+tarn_mariadb_start "$rundir/data" "$port"
+
+export TARN_TEST_MYSQL_HOST=127.0.0.1
+export TARN_TEST_MYSQL_PORT=$port
+export TARN_TEST_MYSQL_USER=tarn
+export TARN_TEST_MYSQL_PASSWORD=tarn
+export QTWEBENGINE_DISABLE_SANDBOX=1
+export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update --disable-sync --no-first-run"
+
+xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+// Answers the modal dialogs that production code opens with exec(): each queued action is
+// applied, in order, to the next modal widget that becomes active. The texts and titles of
+// the dialogs it saw are kept for checks.
+class ModalAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ModalAnswerer(QObject *parent = nullptr);
+
+    // Presses a message box's standard button.
+    void pressButton(QMessageBox::StandardButton button);
+    // Presses the first button whose text (without '&') equals text.
+    void pressButton(const QString &text);
+    // Fills an input dialog (or the first line edit) with text and accepts.
+    void fillAndAccept(const QString &text);
+    // Rejects the dialog (Escape).
+    void reject();
+    // Any other handling.
+    void handle(std::function<void(QWidget *)> action);
+
+    int pendingCount() const { return m_actions.size(); }
+    QStringList seenTitles() const { return m_titles; }
+    // The main text of each dialog seen (a message box's text, else the window title).
+    QStringList seenTexts() const { return m_texts; }
+    void clearSeen();
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    QQueue<std::function<void(QWidget *)>> m_actions;
+    QPointer<QWidget> m_lastHandled;
+    QStringList m_titles;
+    QStringList m_texts;
+};

@@ -1,0 +1,214 @@
+#include "TestDatabase.h"
+
+#include "DeploymentConfig.h"
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QRegularExpression>
+#include <QUuid>
+
+bool TestDatabase::serverConfigured()
+{
+    return !qEnvironmentVariableIsEmpty("TARN_TEST_MYSQL_HOST");
+}
+
+QString TestDatabase::host() const
+{
+    return qEnvironmentVariable("TARN_TEST_MYSQL_HOST");
+}
+
+int TestDatabase::port() const
+{
+    return qEnvironmentVariable("TARN_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt();
+}
+
+QString TestDatabase::user() const
+{
+    return qEnvironmentVariable("TARN_TEST_MYSQL_USER");
+}
+
+QString TestDatabase::password() const
+{
+    return qEnvironmentVariable("TARN_TEST_MYSQL_PASSWORD");
+}
+
+TestDatabase::TestDatabase(const QStringList &sqlFiles)
+{
+    if (!serverConfigured()) {
+        m_error = QStringLiteral("No test MariaDB server (run through ./test.sh)");
+        return;
+    }
+    m_name = QStringLiteral("tarn_%1_%2")
+                 .arg(QCoreApplication::applicationName().left(24))
+                 .arg(QUuid::createUuid().toString(QUuid::Id128).left(8));
+    m_name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
+    m_adminConnection = QStringLiteral("tarn-test-admin-") + m_name;
+
+    QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), m_adminConnection);
+    admin.setHostName(host());
+    admin.setPort(port());
+    admin.setUserName(user());
+    admin.setPassword(password());
+    if (!admin.open()) {
+        m_error = QStringLiteral("Cannot reach the test server: ") + admin.lastError().text();
+        return;
+    }
+    QSqlQuery create(admin);
+    if (!create.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(m_name))) {
+        m_error = create.lastError().text();
+        return;
+    }
+    admin.setDatabaseName(m_name);
+    admin.close();
+    if (!admin.open()) {
+        m_error = admin.lastError().text();
+        return;
+    }
+    for (const QString &file : sqlFiles) {
+        QString error;
+        if (!executeFile(TestEnvironment::sourceDir() + QLatin1Char('/') + file, &error)) {
+            m_error = QStringLiteral("Loading %1 failed: %2").arg(file, error);
+            return;
+        }
+    }
+    m_ready = true;
+}
+
+TestDatabase::~TestDatabase()
+{
+    if (!m_adminConnection.isEmpty()) {
+        {
+            QSqlDatabase admin = QSqlDatabase::database(m_adminConnection, false);
+            if (admin.isOpen())
+                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+        }
+        QSqlDatabase::removeDatabase(m_adminConnection);
+    }
+}
+
+QSqlDatabase TestDatabase::connection(const QString &connectionName)
+{
+    if (QSqlDatabase::contains(connectionName))
+        return QSqlDatabase::database(connectionName);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+    db.setHostName(host());
+    db.setPort(port());
+    db.setUserName(user());
+    db.setPassword(password());
+    db.setDatabaseName(m_name);
+    db.open();
+    return db;
+}
+
+QStringList TestDatabase::splitStatements(const QString &sql)
+{
+    QStringList statements;
+    QString current;
+    QChar quote;
+    for (int i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            current += c;
+            if (c == QLatin1Char('\\') && i + 1 < sql.size()) {
+                current += sql.at(++i);
+            } else if (c == quote) {
+                quote = QChar();
+            }
+            continue;
+        }
+        if (c == QLatin1Char('-') && sql.mid(i, 3) == QLatin1String("-- ")) {
+            const int end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? sql.size() : end;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('#')) {
+            const int end = sql.indexOf(QLatin1Char('\n'), i);
+            i = end < 0 ? sql.size() : end;
+            current += QLatin1Char('\n');
+            continue;
+        }
+        if (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*")) {
+            const int end = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = end < 0 ? sql.size() : end + 1;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
+            quote = c;
+        if (c == QLatin1Char(';')) {
+            if (!current.trimmed().isEmpty())
+                statements.append(current.trimmed());
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty())
+        statements.append(current.trimmed());
+    return statements;
+}
+
+bool TestDatabase::execute(const QString &sql, QString *errorText)
+{
+    QSqlDatabase admin = QSqlDatabase::database(m_adminConnection);
+    QSqlQuery query(admin);
+    const QStringList statements = splitStatements(sql);
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            if (errorText)
+                *errorText = query.lastError().text() + QStringLiteral("\nin: ") + statement;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TestDatabase::executeFile(const QString &path, QString *errorText)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (errorText)
+            *errorText = QStringLiteral("cannot read ") + path;
+        return false;
+    }
+    return execute(QString::fromUtf8(file.readAll()), errorText);
+}
+
+QVariant TestDatabase::scalar(const QString &sql)
+{
+    QSqlQuery query(QSqlDatabase::database(m_adminConnection));
+    if (!query.exec(sql) || !query.next())
+        return QVariant();
+    return query.value(0);
+}
+
+bool TestDatabase::truncateAll()
+{
+    QSqlDatabase admin = QSqlDatabase::database(m_adminConnection);
+    QSqlQuery tables(admin);
+    if (!tables.exec(QStringLiteral("SHOW TABLES")))
+        return false;
+    QStringList names;
+    while (tables.next())
+        names.append(tables.value(0).toString());
+    QSqlQuery query(admin);
+    query.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS=0"));
+    for (const QString &name : names)
+        if (!query.exec(QStringLiteral("TRUNCATE TABLE `%1`").arg(name)))
+            return false;
+    query.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+    return true;
+}
+
+void TestDatabase::configureDeployment() const
+{
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.setValue(QStringLiteral("database/host"), host());
+    config.setValue(QStringLiteral("database/port"), QString::number(port()));
+    config.setValue(QStringLiteral("database/name"), m_name);
+    config.setValue(QStringLiteral("database/user"), user());
+    config.setValue(QStringLiteral("database/password"), password());
+}

@@ -1,0 +1,64 @@
+#include "TestEnvironment.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QStandardPaths>
+
+QTemporaryDir *TestEnvironment::homeDir()
+{
+    static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tarn-test-home-XXXXXX"));
+    return &dir;
+}
+
+void TestEnvironment::prepareProcess()
+{
+    const QString homePath = homeDir()->path();
+    qputenv("HOME", homePath.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (homePath + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (homePath + QStringLiteral("/.local/share")).toUtf8());
+    qputenv("XDG_CACHE_HOME", (homePath + QStringLiteral("/.cache")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("TARNADMIN_CONFIG");
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       homePath + QStringLiteral("/.config"));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                       homePath + QStringLiteral("/.config"));
+}
+
+void TestEnvironment::prepareApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Vornholm"));
+    QCoreApplication::setApplicationName(QStringLiteral("TARNAdmin"));
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    auto authorities = config.caCertificates();
+    authorities += QSslCertificate::fromPath(testCaDir() + QStringLiteral("/ca.crt"));
+    config.setCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(config);
+}
+
+QString TestEnvironment::home()
+{
+    return homeDir()->path();
+}
+
+QString TestEnvironment::sourceDir()
+{
+    return QStringLiteral(TARN_SOURCE_DIR);
+}
+
+QString TestEnvironment::testCaDir()
+{
+    return QStringLiteral(TARN_TEST_CA_DIR);
+}
+
+void TestEnvironment::clearSettings()
+{
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN")).clear();
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARNAdmin")).clear();
+    QSettings().clear();
+}

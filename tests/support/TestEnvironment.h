@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// Per-process test environment: sandboxed settings and standard folders (a temporary HOME),
+// the test CA trusted by the default TLS configuration, and the offscreen platform.
+class TestEnvironment
+{
+public:
+    // Call before the QApplication is made.
+    static void prepareProcess();
+    // Call after the QApplication is made.
+    static void prepareApplication();
+
+    static QString home();
+    static QString sourceDir();
+    static QString testCaDir();
+    // Removes every setting of every scope in the sandbox.
+    static void clearSettings();
+
+private:
+    static QTemporaryDir *homeDir();
+};
+
+// Use in place of QTEST_MAIN: adds QCA, the sandbox and the test CA.
+#define TARN_TEST_MAIN(TestClass)                                                              \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        TestEnvironment::prepareProcess();                                                     \
+        QCA::Initializer cryptoInit;                                                           \
+        QApplication app(argc, argv);                                                          \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
+        TestEnvironment::prepareApplication();                                                 \
+        TestClass tc;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Makes a throw-away CA and a server certificate for 127.0.0.1 / localhost, used by the
+# fake HTTPS server. Certificate checks stay on in the client: tests trust this CA only.
+set -euo pipefail
+out=$1
+mkdir -p "$out"
+cd "$out"
+openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=TARN Test CA" \
+    -keyout ca.key -out ca.crt 2>/dev/null
+openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
+    -keyout server.key -out server.csr 2>/dev/null
+printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' > ext.cnf
+openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 3650 \
+    -extfile ext.cnf -out server.crt 2>/dev/null
