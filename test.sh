@@ -24,4 +24,4 @@ export TARN_TEST_MYSQL_PASSWORD=tarn
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update --disable-sync --no-first-run"
 
-xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
+xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j "${TARN_JOBS:-$(nproc)}" "$@"

@@ -26,7 +26,7 @@ tarn_install_packages() {
 tarn_build() {
     local build_dir=$1
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build_dir" -j "$(nproc)"
+    cmake --build "$build_dir" -j "${TARN_JOBS:-$(nproc)}"
 }
 
 tarn_free_port() {
