@@ -20,6 +20,7 @@ void TestEnvironment::prepareProcess()
     qputenv("XDG_CONFIG_HOME", (homePath + QStringLiteral("/.config")).toUtf8());
     qputenv("XDG_DATA_HOME", (homePath + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CACHE_HOME", (homePath + QStringLiteral("/.cache")).toUtf8());
+    qputenv("XDG_RUNTIME_DIR", homePath.toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("TARNADMIN_CONFIG");

@@ -1,0 +1,335 @@
+#include "FakeHttpServer.h"
+#include "HttpRequestRunner.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QNetworkReply>
+#include <QSignalSpy>
+#include <QThread>
+#include <QUuid>
+#include <QtConcurrent>
+#include <QtCrypto>
+#include <QtTest>
+
+using namespace Kalvex;
+
+// Receives asynchronous calls the way the main window does, recording the order of events.
+class AsyncReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList events;
+    QList<QUuid> ids;
+    QByteArray body;
+
+public slots:
+    void kalvexMakeHttpCallFinishedSlot(QNetworkReply *reply, QUuid callId)
+    {
+        events.append(QStringLiteral("finished"));
+        ids.append(callId);
+        body = reply->readAll();
+        reply->deleteLater();
+    }
+    void kalvexMakeHttpCallErrorSlot(QNetworkReply *, QUuid callId, QNetworkReply::NetworkError code)
+    {
+        events.append(QStringLiteral("error %1").arg(int(code)));
+        ids.append(callId);
+    }
+    void kalvexMakeHttpCallSslErrorsSlot(QNetworkReply *, QUuid callId, QList<QSslError>)
+    {
+        events.append(QStringLiteral("ssl"));
+        ids.append(callId);
+    }
+};
+
+class TestHttpRequestRunner : public QObject
+{
+    Q_OBJECT
+
+private:
+    QByteArray call(const QUrl &url, const QUrlQuery &query, int method, QString *error,
+                    int timeoutMs = 3000, bool retry = false, const HttpHeaders &headers = {},
+                    const HttpRawHeaders &raw = {})
+    {
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        return runQNetworkRequest(url, query, true, error, nullptr, timeoutMs, retry, method,
+                                  headers, raw, protocol);
+    }
+
+private slots:
+    void blockingCallsReturnTheBodyOverHttpAndHttps_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("https") << int(FakeHttpServer::Https);
+        QTest::newRow("http") << int(FakeHttpServer::Http);
+    }
+    void blockingCallsReturnTheBodyOverHttpAndHttps()
+    {
+        QFETCH(int, mode);
+        FakeHttpServer server{FakeHttpServer::Mode(mode)};
+        server.setRoute(QStringLiteral("/hello"), FakeReply::ok("hi there"));
+        QString error = QStringLiteral("stale");
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("a"), QStringLiteral("1 2"));
+        QCOMPARE(call(server.url(QStringLiteral("/hello")), query, HttpGet, &error),
+                 QByteArray("hi there"));
+        QCOMPARE(error, QString());
+        const FakeRequest request = server.lastRequest();
+        QCOMPARE(request.method, QByteArray("GET"));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("a"), QUrl::FullyDecoded),
+                 QStringLiteral("1 2"));
+        QCOMPARE(request.body, QByteArray());
+    }
+
+    void timeoutWithoutRetryGivesTheTimeoutBodyAndLeavesTheErrorText()
+    {
+        FakeHttpServer server;
+        server.setDefaultReply(FakeReply::never());
+        QString error = QStringLiteral("caller's text");
+        const QByteArray body = call(server.url(QStringLiteral("/slow")), {}, HttpGet, &error, 150);
+        QCOMPARE(body, QByteArray("Specified timeout reached (150 ms)"));
+        QCOMPARE(error, QStringLiteral("caller's text"));
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    void retryWaitsTenTimesLongerOnce()
+    {
+        FakeHttpServer server;
+        server.queueReply(FakeReply::never());
+        server.queueReply(FakeReply::delayed(300, "late but fine"));
+        QString error;
+        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 100, true),
+                 QByteArray("late but fine"));
+        QCOMPARE(server.requestCount(), 2);
+
+        server.reset();
+        server.setDefaultReply(FakeReply::never());
+        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 40, true),
+                 QByteArray("Specified timeout reached (400 ms)"));
+        QCOMPARE(server.requestCount(), 2);
+    }
+
+    void httpErrorsGiveBodyAndErrorText()
+    {
+        FakeHttpServer server;
+        server.setRoute(QStringLiteral("/broken"), FakeReply::withStatus(500, "server says no"));
+        server.setRoute(QStringLiteral("/missing"), FakeReply::withStatus(404, "nothing here"));
+        QString error;
+        const QUrl broken = server.url(QStringLiteral("/broken"));
+        QCOMPARE(call(broken, {}, HttpGet, &error), QByteArray("server says no"));
+        QVERIFY2(error.startsWith(QStringLiteral("error code: %1\nerror text: ")
+                                      .arg(int(QNetworkReply::InternalServerError))),
+                 qPrintable(error));
+        QVERIFY(error.endsWith(QStringLiteral("\nrequest was: ") + broken.toString()));
+
+        const QUrl missing = server.url(QStringLiteral("/missing"));
+        QCOMPARE(call(missing, {}, HttpGet, &error), QByteArray("nothing here"));
+        QCOMPARE(error, QStringLiteral("Error - could not find ") + missing.toString());
+    }
+
+    void unknownHostIsReported()
+    {
+        QString error;
+        call(QUrl(QStringLiteral("http://tarn-no-such-host.invalid/x")), {}, HttpGet, &error);
+        QCOMPARE(error, QStringLiteral("Error - could not find server.  Are you on the internet?"));
+    }
+
+    void contentTypeRules_data()
+    {
+        QTest::addColumn<bool>("json");
+        QTest::addColumn<QString>("knownType");
+        QTest::addColumn<QByteArray>("rawName");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("form default") << false << QString() << QByteArray()
+                                      << QByteArray("application/x-www-form-urlencoded");
+        QTest::newRow("json default") << true << QString() << QByteArray()
+                                      << QByteArray("application/json");
+        QTest::newRow("known header kept") << false << QStringLiteral("text/csv") << QByteArray()
+                                           << QByteArray("text/csv");
+        QTest::newRow("known header kept for json") << true << QStringLiteral("text/csv")
+                                                    << QByteArray() << QByteArray("text/csv");
+        QTest::newRow("raw lower-case kept") << true << QString() << QByteArray("content-type")
+                                             << QByteArray("text/xml");
+        QTest::newRow("raw capitalised replaced")
+            << false << QString() << QByteArray("Content-Type")
+            << QByteArray("application/x-www-form-urlencoded");
+    }
+    void contentTypeRules()
+    {
+        QFETCH(bool, json);
+        QFETCH(QString, knownType);
+        QFETCH(QByteArray, rawName);
+        QFETCH(QByteArray, expected);
+        FakeHttpServer server;
+        HttpHeaders headers;
+        if (!knownType.isEmpty())
+            headers.insert(QNetworkRequest::ContentTypeHeader, knownType);
+        HttpRawHeaders raw;
+        if (!rawName.isEmpty())
+            raw.insert(rawName, "text/xml");
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("x"), QStringLiteral("1"));
+        if (json)
+            query.addQueryItem(QLatin1String(JsonPostDataField), QStringLiteral("{\"a\":1}"));
+        QString error;
+        call(server.url(QStringLiteral("/post")), query, HttpPost, &error, 3000, false, headers, raw);
+        QCOMPARE(server.lastRequest().header("content-type"), expected);
+    }
+
+    void jsonPostSendsOnlyTheJsonItem()
+    {
+        FakeHttpServer server;
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("apikey"), QStringLiteral("secret"));
+        query.addQueryItem(QLatin1String(JsonPostDataField),
+                           QStringLiteral("{\"name\":\"Zoë & co\",\"n\":2}"));
+        QString error;
+        call(server.url(QStringLiteral("/json")), query, HttpPost, &error);
+        QCOMPARE(server.lastRequest().body, QStringLiteral("{\"name\":\"Zoë & co\",\"n\":2}").toUtf8());
+        QCOMPARE(server.lastRequest().method, QByteArray("POST"));
+    }
+
+    void formPostEncodesTheQuery()
+    {
+        FakeHttpServer server;
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("name"), QStringLiteral("a b&c=d"));
+        query.addQueryItem(QStringLiteral("n"), QStringLiteral("2"));
+        QString error;
+        call(server.url(QStringLiteral("/form")), query, HttpPost, &error);
+        const QUrlQuery form = server.lastRequest().form();
+        QCOMPARE(form.queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded),
+                 QStringLiteral("a b&c=d"));
+        QCOMPARE(form.queryItemValue(QStringLiteral("n")), QStringLiteral("2"));
+        QVERIFY(server.lastRequest().query.isEmpty());
+    }
+
+    void getWithEmptyQueryHasNoQueryPart()
+    {
+        FakeHttpServer server;
+        QString error;
+        call(server.url(QStringLiteral("/plain?old=1")), {}, HttpGet, &error);
+        QVERIFY(server.lastRequest().query.isEmpty());
+        QCOMPARE(server.lastRequest().path, QStringLiteral("/plain"));
+    }
+
+    void deleteSendsADeleteWithTheQuery()
+    {
+        FakeHttpServer server;
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("id"), QStringLiteral("7"));
+        QString error;
+        call(server.url(QStringLiteral("/item")), query, HttpDelete, &error);
+        QCOMPARE(server.lastRequest().method, QByteArray("DELETE"));
+        QCOMPARE(server.lastRequest().query.queryItemValue(QStringLiteral("id")), QStringLiteral("7"));
+    }
+
+    void unknownMethodIsRefusedWithoutARequest()
+    {
+        FakeHttpServer server;
+        QString error;
+        QCOMPARE(call(server.url(QStringLiteral("/x")), {}, 4, &error), QByteArray());
+        QVERIFY(error.contains(QStringLiteral("Unknown request method 4")));
+        QVERIFY(error.startsWith(QStringLiteral("Kalvex::runQNetworkRequest->")));
+        QTest::qWait(100);
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void secretsAreLeftOutOfTheDebugLine()
+    {
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("apikey"), QStringLiteral("k-123"));
+        query.addQueryItem(QStringLiteral("data"), QStringLiteral("signed"));
+        query.addQueryItem(QStringLiteral("queryParams"), QStringLiteral("p"));
+        query.addQueryItem(QStringLiteral("password"), QStringLiteral("pw"));
+        query.addQueryItem(QStringLiteral("venue"), QStringLiteral("12"));
+        QCOMPARE(redactedQueryText(query),
+                 QStringLiteral("apikey&data&queryParams&password&venue=12"));
+    }
+
+    void asynchronousCallReportsToTheReceiver()
+    {
+        FakeHttpServer server;
+        server.setRoute(QStringLiteral("/ok"), FakeReply::ok("async body"));
+        server.setRoute(QStringLiteral("/bad"), FakeReply::withStatus(500, "bad"));
+        AsyncReceiver receiver;
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        const QByteArray id = runQNetworkRequest(server.url(QStringLiteral("/ok")), {}, false, nullptr,
+                                                 &receiver, 1000, false, HttpGet, {}, {}, protocol);
+        QCOMPARE(id.size(), 36);
+        QTRY_COMPARE(receiver.events, QStringList{QStringLiteral("finished")});
+        QCOMPARE(receiver.ids.first().toByteArray(QUuid::WithoutBraces), id);
+        QCOMPARE(receiver.body, QByteArray("async body"));
+
+        receiver.events.clear();
+        runQNetworkRequest(server.url(QStringLiteral("/bad")), {}, false, nullptr, &receiver, 1000,
+                           false, HttpGet, {}, {}, protocol);
+        QTRY_COMPARE(receiver.events.size(), 2);
+        QCOMPARE(receiver.events.at(0),
+                 QStringLiteral("error %1").arg(int(QNetworkReply::InternalServerError)));
+        QCOMPARE(receiver.events.at(1), QStringLiteral("finished"));
+    }
+
+    void asynchronousCallWithoutReceiverStillSends()
+    {
+        FakeHttpServer server;
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        const QByteArray first = runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false,
+                                                    nullptr, nullptr, 1000, false, HttpPost, {}, {},
+                                                    protocol);
+        const QByteArray second = runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false,
+                                                     nullptr, nullptr, 1000, false, HttpPost, {},
+                                                     {}, protocol);
+        QVERIFY(!QUuid::fromString(QLatin1String(first)).isNull());
+        QVERIFY(first != second);
+        QVERIFY(server.waitForRequests(2));
+    }
+
+    void untrustedCertificateFails()
+    {
+        FakeHttpServer server;
+        const QSslConfiguration saved = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration withoutTestCa = saved;
+        withoutTestCa.setCaCertificates(QSslConfiguration::systemCaCertificates());
+        QSslConfiguration::setDefaultConfiguration(withoutTestCa);
+        QString error;
+        const QByteArray body = call(server.url(QStringLiteral("/x")), {}, HttpGet, &error);
+        QSslConfiguration::setDefaultConfiguration(saved);
+        QVERIFY(body.isEmpty());
+        QVERIFY2(error.startsWith(QStringLiteral("error code: %1")
+                                      .arg(int(QNetworkReply::SslHandshakeFailedError))),
+                 qPrintable(error));
+        QCOMPARE(server.requestCount(), 0);
+    }
+
+    void requestFromAWorkerThread()
+    {
+        FakeHttpServer server;
+        server.setRoute(QStringLiteral("/worker"), FakeReply::ok("from worker"));
+        const QUrl url = server.url(QStringLiteral("/worker"));
+        QThread *guiThread = QThread::currentThread();
+        QFuture<QPair<QByteArray, bool>> future = QtConcurrent::run([url, guiThread] {
+            QString error;
+            QSsl::SslProtocol protocol = defaultSslProtocol();
+            const QByteArray body = runQNetworkRequest(url, {}, true, &error, nullptr, 3000, false,
+                                                       HttpGet, {}, {}, protocol);
+            return qMakePair(body, QThread::currentThread() != guiThread && error.isEmpty());
+        });
+        QTRY_VERIFY(future.isFinished());
+        QCOMPARE(future.result().first, QByteArray("from worker"));
+        QVERIFY(future.result().second);
+    }
+
+    void reachability()
+    {
+        FakeHttpServer server;
+        server.setRoute(QStringLiteral("/up"), FakeReply::ok("yes"));
+        server.setRoute(QStringLiteral("/late"), FakeReply::delayed(2600, "too late"));
+        QVERIFY(isUrlReachable(server.baseUrl() + QStringLiteral("/up")));
+        QVERIFY(!isUrlReachable(server.baseUrl() + QStringLiteral("/late")));
+        QVERIFY(!isUrlReachable(QStringLiteral("http://tarn-no-such-host.invalid/")));
+    }
+};
+
+TARN_TEST_MAIN(TestHttpRequestRunner)
+#include "tst_httprequestrunner.moc"
