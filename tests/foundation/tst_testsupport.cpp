@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QPixmap>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QtCrypto>
@@ -23,6 +24,12 @@ private slots:
                     .startsWith(TestEnvironment::home()));
         TestEnvironment::clearSettings();
         QVERIFY(!QSettings().contains(QStringLiteral("probe")));
+    }
+
+    void programResourcesAreRegistered()
+    {
+        QVERIFY(!QPixmap(QStringLiteral(":/TARNCommon/TARNLogo")).isNull());
+        QVERIFY(!QPixmap(QStringLiteral(":/Vornholm/VornholmLogo")).isNull());
     }
 
     void modalAnswererPressesButtonsAndFillsInputs()

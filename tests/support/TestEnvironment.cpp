@@ -1,5 +1,7 @@
 #include "TestEnvironment.h"
 
+#include "ProgramResources.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QSettings>
@@ -35,6 +37,7 @@ void TestEnvironment::prepareApplication()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Vornholm"));
     QCoreApplication::setApplicationName(QStringLiteral("TARNAdmin"));
+    TARNCommon::registerProgramResources();
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     auto authorities = config.caCertificates();
     authorities += QSslCertificate::fromPath(testCaDir() + QStringLiteral("/ca.crt"));
