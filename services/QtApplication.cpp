@@ -1,0 +1,63 @@
+#include "QtApplication.h"
+
+#include <QCoreApplication>
+#include <QProgressDialog>
+
+namespace Kalvex {
+
+QtApplication::QtApplication(int &argc, char **argv, const QString &title,
+                             const QCA::SecureArray &apiKey, const QString &applicationName,
+                             const QString &senderAddress, const QString &senderName,
+                             const QString &logAddress, const QString &logName,
+                             const QString &tag1, const QString &tag2)
+    : QApplication(argc, argv),
+      m_title(title),
+      sendgridInterface(apiKey, applicationName, senderAddress, senderName, logAddress, logName,
+                        tag1, tag2)
+{
+}
+
+QtApplication::~QtApplication()
+{
+    delete m_busyDialog;
+}
+
+QtApplication *QtApplication::instance()
+{
+    return qobject_cast<QtApplication *>(QCoreApplication::instance());
+}
+
+void QtApplication::showBusyScreenText(bool show, const QString &text)
+{
+    if (!show) {
+        delete m_busyDialog;
+        m_busyDialog = nullptr;
+        return;
+    }
+
+    const QString label = text.isEmpty() ? tr("  Processing...Please wait") : text;
+    if (m_busyDialog) {
+        m_busyDialog->setLabelText(label);
+    } else {
+        m_busyDialog = new QProgressDialog(label, tr("Cancel"), 0, 0, nullptr,
+                                           Qt::WindowStaysOnTopHint);
+        m_busyDialog->setCancelButton(nullptr);
+        m_busyDialog->setWindowTitle(m_title);
+        m_busyDialog->resize(400, 100);
+    }
+    m_busyDialog->show();
+    QCoreApplication::processEvents();
+}
+
+void QtApplication::showBusyScreen(bool show)
+{
+    showBusyScreenText(show);
+}
+
+void QtApplication::setBusyScreenVisible(bool visible)
+{
+    if (m_busyDialog)
+        m_busyDialog->setVisible(visible);
+}
+
+} // namespace Kalvex

@@ -1,0 +1,336 @@
+#include "SendgridInterface.h"
+
+#include "DeploymentConfig.h"
+#include "HttpRequestRunner.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace Kalvex {
+
+namespace {
+const char *const SendScriptPath = "Gateway_Utils/sendgrid/email_send_support.php";
+const char *const ErrorMessageMarker = "<<ERROR MESSAGE>>";
+const int SendTimeoutMs = 30000;
+const int TimeoutPerAttachmentMs = 10000;
+
+QJsonObject contactJson(const SendgridInterface::ContactData &contact)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("email"), contact.emailAddress);
+    // The gateway expects a name that equals the address to be quoted.
+    object.insert(QStringLiteral("name"),
+                  contact.name == contact.emailAddress
+                      ? QStringLiteral("\"%1\"").arg(contact.name)
+                      : contact.name);
+    return object;
+}
+
+QString joinedErrorMessages(const QJsonArray &errors)
+{
+    QString joined;
+    for (const QJsonValue &error : errors) {
+        if (!joined.isEmpty())
+            joined += QLatin1Char('\n');
+        joined += error.toObject().value(QStringLiteral("message")).toString();
+    }
+    return joined;
+}
+} // namespace
+
+SendgridInterface::ContactData::ContactData(const QString &emailAddress, const QString &name)
+    : emailAddress(emailAddress), name(name == emailAddress ? QString() : name)
+{
+}
+
+QString SendgridInterface::ContactData::toDisplayText() const
+{
+    return QStringLiteral("{%1:%2}").arg(name, emailAddress);
+}
+
+QString SendgridInterface::ContactDataList::toDisplayText() const
+{
+    QStringList texts;
+    for (const ContactData &contact : *this)
+        texts.append(contact.toDisplayText());
+    return texts.join(QLatin1Char(','));
+}
+
+SendgridInterface::SendgridInterface(const QCA::SecureArray &apiKey,
+                                     const QString &applicationName,
+                                     const QString &senderAddress, const QString &senderName,
+                                     const QString &logAddress, const QString &logName,
+                                     const QString &tag1, const QString &tag2)
+    : QObject(nullptr),
+      m_apiKey(apiKey),
+      m_senderAddress(senderAddress),
+      m_senderName(senderName),
+      m_logAddress(logAddress),
+      m_logName(logName),
+      m_applicationName(applicationName),
+      m_tag1(tag1),
+      m_tag2(tag2)
+{
+}
+
+QString SendgridInterface::taggedSubject(const QString &subject) const
+{
+    QString text = subject;
+    if (!m_applicationName.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" - ");
+        text += m_applicationName;
+    }
+    if (!m_tag1.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" - ");
+        text += m_tag1;
+    }
+    if (!m_tag2.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral(" (%1)").arg(m_tag2);
+        else
+            text = m_tag2;
+    }
+    return text;
+}
+
+SendgridInterface::SendResult
+SendgridInterface::sendEmail(const QString &subject, const QString &htmlBody,
+                             const QStringList &attachmentPaths,
+                             const ContactDataList &additionalTo, const ContactDataList &cc,
+                             const ContactDataList &bcc, bool blocking)
+{
+    const QString suffix = taggedSubject(QString());
+    const QString finalSubject = subject.endsWith(suffix) ? subject : taggedSubject(subject);
+    const ContactData from(m_senderAddress, m_senderName);
+    const ContactData to(m_logAddress, m_logName);
+    return sendEmailMessage(m_apiKey, from, to, finalSubject, htmlBody, attachmentPaths,
+                            additionalTo, cc, bcc, blocking);
+}
+
+void SendgridInterface::sendDebugEmail(const QString &subject, const QString &content)
+{
+    sendEmail(subject, content);
+}
+
+void SendgridInterface::buildRecipientsJson(QJsonObject &document, const ContactData &from,
+                                            const ContactData &to,
+                                            const ContactDataList &additionalTo,
+                                            const ContactDataList &cc,
+                                            const ContactDataList &bcc)
+{
+    QSet<QString> usedAddresses{to.emailAddress};
+    QJsonArray toArray{contactJson(to)};
+    QJsonArray ccArray;
+    QJsonArray bccArray;
+
+    const auto addUnused = [&usedAddresses](const ContactDataList &contacts, QJsonArray &target) {
+        for (const ContactData &contact : contacts) {
+            if (contact.emailAddress.isEmpty() || usedAddresses.contains(contact.emailAddress))
+                continue;
+            target.append(contactJson(contact));
+            usedAddresses.insert(contact.emailAddress);
+        }
+    };
+    addUnused(additionalTo, toArray);
+    addUnused(cc, ccArray);
+    addUnused(bcc, bccArray);
+
+    QJsonObject personalization;
+    personalization.insert(QStringLiteral("to"), toArray);
+    if (!ccArray.isEmpty())
+        personalization.insert(QStringLiteral("cc"), ccArray);
+    if (!bccArray.isEmpty())
+        personalization.insert(QStringLiteral("bcc"), bccArray);
+
+    document.insert(QStringLiteral("personalizations"), QJsonArray{personalization});
+    document.insert(QStringLiteral("from"), contactJson(from));
+}
+
+QJsonObject SendgridInterface::buildMessageJson(const ContactData &from, const ContactData &to,
+                                                const QString &subject, const QString &htmlBody,
+                                                const ContactDataList &additionalTo,
+                                                const ContactDataList &cc,
+                                                const ContactDataList &bcc)
+{
+    QJsonObject document;
+    buildRecipientsJson(document, from, to, additionalTo, cc, bcc);
+    document.insert(QStringLiteral("subject"), subject);
+
+    QString htmlValue = htmlBody;
+    htmlValue.replace(QLatin1Char('\n'), QStringLiteral("<BR/>"));
+    QJsonObject content;
+    content.insert(QStringLiteral("type"), QStringLiteral("text/html"));
+    content.insert(QStringLiteral("value"), htmlValue);
+    document.insert(QStringLiteral("content"), QJsonArray{content});
+
+    const QString failureText =
+        QStringLiteral("I have just tried sending a message, but there was an error.\n\n"
+                       "<b>Subject:</b> %1\n\n<b>From:</b> %2\n\n<b>To:</b> %3\n\n"
+                       "<b>Additional To:</b> %4\n\n<b>Additional CC:</b> %5\n\n"
+                       "<b>Additional BCC:</b> %6\n\n<b>Error:</b>\n%7\n\n<b>Message:</b>\n%8")
+            .arg(subject, from.toDisplayText(), to.toDisplayText(), additionalTo.toDisplayText(),
+                 cc.toDisplayText(), bcc.toDisplayText(), QLatin1String(ErrorMessageMarker),
+                 htmlBody);
+    document.insert(QStringLiteral("debugEmailContent"), failureText);
+    return document;
+}
+
+QJsonArray SendgridInterface::buildAttachmentsJson(const QStringList &attachmentPaths)
+{
+    QJsonArray attachments;
+    for (const QString &path : attachmentPaths) {
+        QByteArray contents;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            contents = file.readAll();
+        else
+            qDebug().noquote() << "Could not read attachment " + path;
+        QJsonObject attachment;
+        attachment.insert(QStringLiteral("content"), QString::fromLatin1(contents.toBase64()));
+        attachment.insert(QStringLiteral("filename"), QFileInfo(path).fileName());
+        attachment.insert(QStringLiteral("disposition"), QStringLiteral("attachment"));
+        attachments.append(attachment);
+    }
+    return attachments;
+}
+
+SendgridInterface::SendResult SendgridInterface::sendEmailMessage(
+    const QCA::SecureArray &apiKey, const ContactData &from, const ContactData &to,
+    const QString &subject, const QString &htmlBody, const QStringList &attachmentPaths,
+    const ContactDataList &additionalTo, const ContactDataList &cc, const ContactDataList &bcc,
+    bool blocking)
+{
+    QJsonObject document = buildMessageJson(from, to, subject, htmlBody, additionalTo, cc, bcc);
+    if (!attachmentPaths.isEmpty())
+        document.insert(QStringLiteral("attachments"), buildAttachmentsJson(attachmentPaths));
+    return sendMessage(apiKey, document, blocking);
+}
+
+QString SendgridInterface::gatewayBaseAddress(QString *errorText)
+{
+    const QString host =
+        DeploymentConfig::instance().requireValue(QStringLiteral("sendgrid/gatewayHost"), errorText);
+    if (host.isEmpty())
+        return QString();
+    return QStringLiteral("https://") + host;
+}
+
+QString SendgridInterface::encodedKeyField(const QCA::SecureArray &apiKey)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(apiKey.toByteArray())));
+}
+
+QString SendgridInterface::encodedDataField(const QJsonDocument &document)
+{
+    // Every byte but the unreserved ones is percent-encoded, so "+" and "&" in the JSON
+    // reach the gateway unaltered.
+    return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(document.toJson())));
+}
+
+SendgridInterface::SendResult SendgridInterface::sendMessage(const QCA::SecureArray &apiKey,
+                                                             const QJsonObject &document,
+                                                             bool blocking)
+{
+    return postMessage(apiKey, document, blocking, true);
+}
+
+SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureArray &apiKey,
+                                                             const QJsonObject &document,
+                                                             bool blocking, bool reportFailures)
+{
+    SendResult result;
+    QString configError;
+    const QString baseAddress = gatewayBaseAddress(&configError);
+    if (baseAddress.isEmpty()) {
+        qDebug().noquote() << configError;
+        result.message = configError;
+        return result;
+    }
+    if (!isUrlReachable(baseAddress)) {
+        result.message = QStringLiteral("No Internet");
+        return result;
+    }
+
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("apikey"), encodedKeyField(apiKey));
+    form.addQueryItem(QStringLiteral("action"), QStringLiteral("sendEmail"));
+    form.addQueryItem(QStringLiteral("data"), encodedDataField(QJsonDocument(document)));
+
+    const int attachmentCount = document.value(QStringLiteral("attachments")).toArray().size();
+    const int timeoutMs = SendTimeoutMs + TimeoutPerAttachmentMs * attachmentCount;
+    const QUrl url(baseAddress + QLatin1Char('/') + QLatin1String(SendScriptPath));
+
+    QString callError;
+    QByteArray reply =
+        runQNetworkRequest(url, form, blocking, &callError, nullptr, timeoutMs, false, HttpPost);
+    if (!callError.isEmpty()) {
+        qDebug().noquote() << "Call error:" << callError;
+        qDebug().noquote() << "Trying again.";
+        reply = runQNetworkRequest(url, form, blocking, &callError, nullptr, timeoutMs, false,
+                                   HttpPost);
+        if (!callError.isEmpty()) {
+            result.callError = callError;
+            return result;
+        }
+    }
+    if (!blocking)
+        return result;
+
+    const QString replyText = QString::fromUtf8(reply);
+    qDebug().noquote() << "sendMessageResponse: " + replyText;
+    if (replyText.startsWith(QLatin1String("Specified timeout reached"))) {
+        result.message = replyText;
+        return result;
+    }
+
+    const QJsonObject replyObject = QJsonDocument::fromJson(reply).object();
+    if (!replyObject.contains(QStringLiteral("response")))
+        return result;
+    const QJsonObject response = replyObject.value(QStringLiteral("response")).toObject();
+    if (!response.contains(QStringLiteral("errors"))) {
+        result.success = true;
+        return result;
+    }
+
+    result.response = response;
+    result.message = joinedErrorMessages(response.value(QStringLiteral("errors")).toArray());
+    if (reportFailures)
+        sendFailureReport(document, result.message);
+    else
+        qDebug().noquote() << "The failure report could not be sent either: " + result.message;
+    return result;
+}
+
+void SendgridInterface::sendFailureReport(const QJsonObject &failedDocument,
+                                          const QString &errors)
+{
+    QString configError;
+    DeploymentConfig &config = DeploymentConfig::instance();
+    const QString reportAddress =
+        config.requireValue(QStringLiteral("sendgrid/failureReportAddress"), &configError);
+    const QCA::SecureArray reportKey =
+        config.requireSecureValue(QStringLiteral("sendgrid/failureReportKey"), &configError);
+    if (!configError.isEmpty()) {
+        qDebug().noquote() << "No failure report sent: " + configError;
+        return;
+    }
+
+    QString body = failedDocument.value(QStringLiteral("debugEmailContent")).toString();
+    body.replace(QLatin1String(ErrorMessageMarker), errors);
+    const QJsonObject report = buildMessageJson(
+        ContactData(reportAddress, QStringLiteral("Sendgrid Interface")),
+        ContactData(reportAddress, QStringLiteral("Sendgrid Interface Admin")),
+        QStringLiteral("There was a send error"), body, ContactDataList(), ContactDataList(),
+        ContactDataList());
+    // A report that fails itself is not reported again, so reports never chain.
+    postMessage(reportKey, report, true, false);
+}
+
+} // namespace Kalvex

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QtCrypto>
+
+class QWidget;
+
+namespace Kalvex {
+
+// Client of the e-mail gateway scripts that forward form posts to SendGrid: single
+// messages with the program's own identities, and the class-level operations that the
+// marketing dialogs call with their own account keys.
+class SendgridInterface : public QObject
+{
+    Q_OBJECT
+public:
+    // One e-mail contact; a display name equal to the address is dropped.
+    class ContactData
+    {
+    public:
+        ContactData() = default;
+        ContactData(const QString &emailAddress, const QString &name);
+
+        QString emailAddress;
+        QString name;
+
+        // "{name:address}", as the failure report lists contacts.
+        QString toDisplayText() const;
+    };
+
+    class ContactDataList : public QList<ContactData>
+    {
+    public:
+        using QList<ContactData>::QList;
+        QString toDisplayText() const;
+    };
+
+    // The outcome of one send.
+    struct SendResult
+    {
+        bool success = false;
+        QJsonObject response;
+        QString message;
+        QString callError;
+    };
+
+    SendgridInterface(const QCA::SecureArray &apiKey, const QString &applicationName,
+                      const QString &senderAddress, const QString &senderName,
+                      const QString &logAddress, const QString &logName, const QString &tag1,
+                      const QString &tag2);
+
+    // Sends from the sender identity to the log mailbox plus the given recipients, with the
+    // subject tagged unless it already ends with the tag.
+    SendResult sendEmail(const QString &subject, const QString &htmlBody,
+                         const QStringList &attachmentPaths = QStringList(),
+                         const ContactDataList &additionalTo = ContactDataList(),
+                         const ContactDataList &cc = ContactDataList(),
+                         const ContactDataList &bcc = ContactDataList(), bool blocking = true);
+    QString taggedSubject(const QString &subject) const;
+
+    // The main window puts the signed-in user's name here after login.
+    void setTag1(const QString &tag1) { m_tag1 = tag1; }
+    QString tag1() const { return m_tag1; }
+
+    // --- messages (class level) ---
+    static SendResult sendEmailMessage(const QCA::SecureArray &apiKey, const ContactData &from,
+                                       const ContactData &to, const QString &subject,
+                                       const QString &htmlBody,
+                                       const QStringList &attachmentPaths,
+                                       const ContactDataList &additionalTo,
+                                       const ContactDataList &cc, const ContactDataList &bcc,
+                                       bool blocking);
+    static SendResult sendMessage(const QCA::SecureArray &apiKey, const QJsonObject &document,
+                                  bool blocking);
+    static QJsonObject buildMessageJson(const ContactData &from, const ContactData &to,
+                                        const QString &subject, const QString &htmlBody,
+                                        const ContactDataList &additionalTo,
+                                        const ContactDataList &cc, const ContactDataList &bcc);
+    static void buildRecipientsJson(QJsonObject &document, const ContactData &from,
+                                    const ContactData &to, const ContactDataList &additionalTo,
+                                    const ContactDataList &cc, const ContactDataList &bcc);
+    static QJsonArray buildAttachmentsJson(const QStringList &attachmentPaths);
+
+    // "https://" and the configured gateway host; empty with errorText when not configured.
+    static QString gatewayBaseAddress(QString *errorText = nullptr);
+    // A JSON document's indented text, percent-encoded in full for a form's "data" field.
+    static QString encodedDataField(const QJsonDocument &document);
+    // The key's characters for a form's "apikey" field.
+    static QString encodedKeyField(const QCA::SecureArray &apiKey);
+
+public slots:
+    void sendDebugEmail(const QString &subject, const QString &content);
+
+private:
+    static SendResult postMessage(const QCA::SecureArray &apiKey, const QJsonObject &document,
+                                  bool blocking, bool reportFailures);
+    static void sendFailureReport(const QJsonObject &failedDocument, const QString &errors);
+
+    QCA::SecureArray m_apiKey;
+    QString m_senderAddress;
+    QString m_senderName;
+    QString m_logAddress;
+    QString m_logName;
+    QString m_applicationName;
+    QString m_tag1;
+    QString m_tag2;
+};
+
+} // namespace Kalvex

@@ -1,0 +1,482 @@
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "SendgridInterface.h"
+#include "TestEnvironment.h"
+
+#include <QJsonDocument>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using Kalvex::SendgridInterface;
+using ContactData = SendgridInterface::ContactData;
+using ContactDataList = SendgridInterface::ContactDataList;
+
+namespace {
+const QString SendPath = QStringLiteral("/Gateway_Utils/sendgrid/email_send_support.php");
+const QString ProgramKey = QStringLiteral("SG.programKeyAAAAAAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+const QString ReportKey = QStringLiteral("SG.reportKeyCCCCCCCCCCCCCC.DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD");
+
+QMutex logMutex;
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker lock(&logMutex);
+        logLines.append(text);
+    }
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+QStringList emailsOf(const QJsonArray &contacts)
+{
+    QStringList emails;
+    for (const QJsonValue &contact : contacts)
+        emails.append(contact.toObject().value(QStringLiteral("email")).toString());
+    return emails;
+}
+
+ContactDataList contacts(const QStringList &addresses)
+{
+    ContactDataList list;
+    for (const QString &address : addresses)
+        list.append(ContactData(address, QStringLiteral("Name of ") + address));
+    return list;
+}
+
+QJsonObject postedDocument(const FakeRequest &request)
+{
+    const QString data = request.form().queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded);
+    return QJsonDocument::fromJson(data.toUtf8()).object();
+}
+
+QList<FakeRequest> posts(const FakeHttpServer &server)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requests())
+        if (request.method == "POST" && request.path == SendPath)
+            found.append(request);
+    return found;
+}
+} // namespace
+
+class TestSendgridInterface : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void contactDataDropsNameEqualToAddress();
+    void displayTexts();
+    void recipientsAreDeduplicated_data();
+    void recipientsAreDeduplicated();
+    void contactNameEqualToAddressIsQuoted();
+    void messageDocumentHasContentAndFailureText();
+    void attachmentsAreEncoded();
+    void taggedSubject_data();
+    void taggedSubject();
+    void sendEmailPostsTheFormToTheGateway();
+    void sendEmailKeepsSubjectThatEndsWithTag();
+    void gatewayErrorsAreJoinedAndReportedOnce();
+    void failedFailureReportIsNotReportedAgain();
+    void transportErrorIsRetriedOnce();
+    void twoTransportErrorsGiveCallErrorWithoutReport();
+    void replyWithoutResponseIsFailureWithoutReport_data();
+    void replyWithoutResponseIsFailureWithoutReport();
+    void unreachableGatewayPostsNothing();
+    void missingGatewayHostNamesTheKey();
+    void keyNeverReachesTheLog();
+
+private:
+    FakeHttpServer *m_server = nullptr;
+};
+
+void TestSendgridInterface::initTestCase()
+{
+    m_server = new FakeHttpServer;
+    previousHandler = qInstallMessageHandler(captureMessages);
+}
+
+void TestSendgridInterface::cleanupTestCase()
+{
+    qInstallMessageHandler(previousHandler);
+    delete m_server;
+}
+
+void TestSendgridInterface::init()
+{
+    m_server->reset();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.clear();
+    config.setValue(QStringLiteral("sendgrid/gatewayHost"), m_server->hostAndPort());
+    config.setValue(QStringLiteral("sendgrid/failureReportAddress"), QStringLiteral("admin@example.test"));
+    config.setValue(QStringLiteral("sendgrid/failureReportKey"), ReportKey);
+    QMutexLocker lock(&logMutex);
+    logLines.clear();
+}
+
+void TestSendgridInterface::contactDataDropsNameEqualToAddress()
+{
+    QCOMPARE(ContactData(QStringLiteral("a@x.test"), QStringLiteral("a@x.test")).name, QString());
+    QCOMPARE(ContactData(QStringLiteral("a@x.test"), QStringLiteral("A@x.test")).name,
+             QStringLiteral("A@x.test"));
+    QCOMPARE(ContactData(QStringLiteral("a@x.test"), QStringLiteral("Ann")).name, QStringLiteral("Ann"));
+}
+
+void TestSendgridInterface::displayTexts()
+{
+    QCOMPARE(ContactData(QStringLiteral("a@x.test"), QStringLiteral("Ann")).toDisplayText(),
+             QStringLiteral("{Ann:a@x.test}"));
+    ContactDataList list{ContactData(QStringLiteral("a@x.test"), QStringLiteral("Ann")),
+                         ContactData(QStringLiteral("b@x.test"), QString())};
+    QCOMPARE(list.toDisplayText(), QStringLiteral("{Ann:a@x.test},{:b@x.test}"));
+    QCOMPARE(ContactDataList().toDisplayText(), QString());
+}
+
+void TestSendgridInterface::recipientsAreDeduplicated_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("additionalTo");
+    QTest::addColumn<QStringList>("cc");
+    QTest::addColumn<QStringList>("bcc");
+    QTest::addColumn<QStringList>("expectedTo");
+    QTest::addColumn<QStringList>("expectedCc");
+    QTest::addColumn<QStringList>("expectedBcc");
+
+    QTest::newRow("copy equal to primary left out")
+        << "p@x.test" << QStringList() << QStringList{"p@x.test", "c@x.test"} << QStringList()
+        << QStringList{"p@x.test"} << QStringList{"c@x.test"} << QStringList();
+    QTest::newRow("additional to wins over blind copy")
+        << "p@x.test" << QStringList{"a@x.test"} << QStringList() << QStringList{"a@x.test", "b@x.test"}
+        << QStringList{"p@x.test", "a@x.test"} << QStringList() << QStringList{"b@x.test"};
+    QTest::newRow("letter case makes addresses differ")
+        << "p@x.test" << QStringList{"P@x.test"} << QStringList{"p@X.test"} << QStringList()
+        << QStringList{"p@x.test", "P@x.test"} << QStringList{"p@X.test"} << QStringList();
+    QTest::newRow("empty addresses skipped, empty primary kept")
+        << "" << QStringList{""} << QStringList{"", "c@x.test"} << QStringList{""}
+        << QStringList{""} << QStringList{"c@x.test"} << QStringList();
+    QTest::newRow("repeats within one list")
+        << "p@x.test" << QStringList() << QStringList() << QStringList{"b@x.test", "b@x.test"}
+        << QStringList{"p@x.test"} << QStringList() << QStringList{"b@x.test"};
+}
+
+void TestSendgridInterface::recipientsAreDeduplicated()
+{
+    QFETCH(QString, to);
+    QFETCH(QStringList, additionalTo);
+    QFETCH(QStringList, cc);
+    QFETCH(QStringList, bcc);
+    QFETCH(QStringList, expectedTo);
+    QFETCH(QStringList, expectedCc);
+    QFETCH(QStringList, expectedBcc);
+
+    QJsonObject document;
+    SendgridInterface::buildRecipientsJson(document, ContactData(QStringLiteral("from@x.test"), QStringLiteral("From")),
+                                           ContactData(to, QStringLiteral("Primary")),
+                                           contacts(additionalTo), contacts(cc), contacts(bcc));
+    const QJsonArray personalizations = document.value(QStringLiteral("personalizations")).toArray();
+    QCOMPARE(personalizations.size(), 1);
+    const QJsonObject personalization = personalizations.first().toObject();
+    QCOMPARE(emailsOf(personalization.value(QStringLiteral("to")).toArray()), expectedTo);
+    QCOMPARE(personalization.contains(QStringLiteral("cc")), !expectedCc.isEmpty());
+    QCOMPARE(personalization.contains(QStringLiteral("bcc")), !expectedBcc.isEmpty());
+    QCOMPARE(emailsOf(personalization.value(QStringLiteral("cc")).toArray()), expectedCc);
+    QCOMPARE(emailsOf(personalization.value(QStringLiteral("bcc")).toArray()), expectedBcc);
+    QCOMPARE(document.value(QStringLiteral("from")).toObject(),
+             QJsonObject({{"email", "from@x.test"}, {"name", "From"}}));
+}
+
+void TestSendgridInterface::contactNameEqualToAddressIsQuoted()
+{
+    ContactData sameName;
+    sameName.emailAddress = QStringLiteral("s@x.test");
+    sameName.name = QStringLiteral("s@x.test");
+    QJsonObject document;
+    SendgridInterface::buildRecipientsJson(document, ContactData(), sameName, ContactDataList(),
+                                           ContactDataList(), ContactDataList());
+    const QJsonObject to = document.value(QStringLiteral("personalizations"))
+                               .toArray().first().toObject().value(QStringLiteral("to"))
+                               .toArray().first().toObject();
+    QCOMPARE(to.value(QStringLiteral("name")).toString(), QStringLiteral("\"s@x.test\""));
+    // Built through the constructor, only an empty contact gets there.
+    QCOMPARE(document.value(QStringLiteral("from")).toObject().value(QStringLiteral("name")).toString(),
+             QStringLiteral("\"\""));
+}
+
+void TestSendgridInterface::messageDocumentHasContentAndFailureText()
+{
+    const QJsonObject document = SendgridInterface::buildMessageJson(
+        ContactData(QStringLiteral("f@x.test"), QStringLiteral("F")),
+        ContactData(QStringLiteral("t@x.test"), QStringLiteral("T")), QStringLiteral("Subject 1"),
+        QStringLiteral("line 1\nline 2"), contacts({QStringLiteral("a@x.test")}), ContactDataList(),
+        contacts({QStringLiteral("b@x.test")}));
+    QCOMPARE(document.value(QStringLiteral("subject")).toString(), QStringLiteral("Subject 1"));
+    QCOMPARE(document.value(QStringLiteral("content")).toArray(),
+             QJsonArray({QJsonObject({{"type", "text/html"}, {"value", "line 1<BR/>line 2"}})}));
+    QCOMPARE(document.value(QStringLiteral("debugEmailContent")).toString(),
+             QStringLiteral("I have just tried sending a message, but there was an error.\n\n"
+                            "<b>Subject:</b> Subject 1\n\n<b>From:</b> {F:f@x.test}\n\n"
+                            "<b>To:</b> {T:t@x.test}\n\n<b>Additional To:</b> {Name of a@x.test:a@x.test}\n\n"
+                            "<b>Additional CC:</b> \n\n<b>Additional BCC:</b> {Name of b@x.test:b@x.test}\n\n"
+                            "<b>Error:</b>\n<<ERROR MESSAGE>>\n\n<b>Message:</b>\nline 1\nline 2"));
+    QVERIFY(!document.contains(QStringLiteral("attachments")));
+}
+
+void TestSendgridInterface::attachmentsAreEncoded()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 body\0bytes", 19);
+    file.close();
+
+    const QJsonArray attachments = SendgridInterface::buildAttachmentsJson(
+        {path, dir.filePath(QStringLiteral("missing.txt"))});
+    QCOMPARE(attachments.size(), 2);
+    QCOMPARE(attachments.at(0).toObject(),
+             QJsonObject({{"content", QString::fromLatin1(QByteArray("%PDF-1.4 body\0bytes", 19).toBase64())},
+                          {"filename", "report.pdf"},
+                          {"disposition", "attachment"}}));
+    QCOMPARE(attachments.at(1).toObject(),
+             QJsonObject({{"content", ""}, {"filename", "missing.txt"}, {"disposition", "attachment"}}));
+}
+
+void TestSendgridInterface::taggedSubject_data()
+{
+    QTest::addColumn<QString>("applicationName");
+    QTest::addColumn<QString>("tag1");
+    QTest::addColumn<QString>("tag2");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("application only") << "TARN Admin" << "" << "" << "Backup failed" << "Backup failed - TARN Admin";
+    QTest::newRow("empty subject") << "TARN Admin" << "" << "" << "" << "TARN Admin";
+    QTest::newRow("both tags") << "TARN Admin" << "AU" << "Live" << "" << "TARN Admin - AU (Live)";
+    QTest::newRow("both tags with subject") << "TARN Admin" << "AU" << "Live" << "S" << "S - TARN Admin - AU (Live)";
+    QTest::newRow("tag 2 alone") << "" << "" << "Live" << "" << "Live";
+    QTest::newRow("tag 1 without application") << "" << "AU" << "" << "S" << "S - AU";
+    QTest::newRow("nothing") << "" << "" << "" << "S" << "S";
+}
+
+void TestSendgridInterface::taggedSubject()
+{
+    QFETCH(QString, applicationName);
+    QFETCH(QString, tag1);
+    QFETCH(QString, tag2);
+    QFETCH(QString, subject);
+    QFETCH(QString, expected);
+    SendgridInterface sender(QCA::SecureArray(), applicationName, QString(), QString(), QString(),
+                             QString(), tag1, tag2);
+    QCOMPARE(sender.taggedSubject(subject), expected);
+}
+
+void TestSendgridInterface::sendEmailPostsTheFormToTheGateway()
+{
+    m_server->setRoute(SendPath, FakeReply::json(R"({"response": {}})"));
+    SendgridInterface sender(QCA::SecureArray(ProgramKey.toUtf8()), QStringLiteral("TARN Admin"),
+                             QStringLiteral("system@x.test"), QStringLiteral("TARN Admin System"),
+                             QStringLiteral("logs@x.test"), QStringLiteral("TARN Admin Logs"),
+                             QString(), QString());
+    const QString body = QStringLiteral("Total + tax & more = 100% <b>done</b>\nÜnïcode");
+    const auto result = sender.sendEmail(QStringLiteral("Backup failed"), body, QStringList(),
+                                         contacts({QStringLiteral("logs@x.test"), QStringLiteral("extra@x.test")}));
+    QVERIFY(result.success);
+    QVERIFY(result.message.isEmpty());
+
+    const QList<FakeRequest> sent = posts(*m_server);
+    QCOMPARE(sent.size(), 1);
+    const FakeRequest request = sent.first();
+    QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    const auto items = request.form().queryItems(QUrl::FullyDecoded);
+    QCOMPARE(items.size(), 3);
+    QCOMPARE(items.at(0).first, QStringLiteral("apikey"));
+    QCOMPARE(items.at(0).second, ProgramKey);
+    QCOMPARE(items.at(1), qMakePair(QStringLiteral("action"), QStringLiteral("sendEmail")));
+    QCOMPARE(items.at(2).first, QStringLiteral("data"));
+    // "+" and "&" of the JSON text travel percent-encoded, never as form syntax.
+    QVERIFY(!request.body.contains("data={"));
+    QVERIFY(request.body.contains("%2B"));
+
+    const QJsonObject document = postedDocument(request);
+    QCOMPARE(document.value(QStringLiteral("subject")).toString(), QStringLiteral("Backup failed - TARN Admin"));
+    QCOMPARE(document.value(QStringLiteral("from")).toObject(),
+             QJsonObject({{"email", "system@x.test"}, {"name", "TARN Admin System"}}));
+    const QJsonObject personalization =
+        document.value(QStringLiteral("personalizations")).toArray().first().toObject();
+    QCOMPARE(emailsOf(personalization.value(QStringLiteral("to")).toArray()),
+             QStringList({"logs@x.test", "extra@x.test"}));
+    QCOMPARE(document.value(QStringLiteral("content")).toArray().first().toObject()
+                 .value(QStringLiteral("value")).toString(),
+             QStringLiteral("Total + tax & more = 100% <b>done</b><BR/>Ünïcode"));
+}
+
+void TestSendgridInterface::sendEmailKeepsSubjectThatEndsWithTag()
+{
+    m_server->setRoute(SendPath, FakeReply::json(R"({"response": {}})"));
+    SendgridInterface sender(QCA::SecureArray(ProgramKey.toUtf8()), QStringLiteral("TARN Admin"),
+                             QStringLiteral("s@x.test"), QStringLiteral("S"), QStringLiteral("l@x.test"),
+                             QStringLiteral("L"), QStringLiteral("jo"), QString());
+    sender.sendEmail(QStringLiteral("Report - TARN Admin - jo"), QStringLiteral("x"));
+    sender.sendEmail(QString(), QStringLiteral("x"));
+    sender.setTag1(QStringLiteral("kim"));
+    sender.sendDebugEmail(QStringLiteral("Email Error"), QStringLiteral("x"));
+    const QList<FakeRequest> sent = posts(*m_server);
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(postedDocument(sent.at(0)).value(QStringLiteral("subject")).toString(),
+             QStringLiteral("Report - TARN Admin - jo"));
+    QCOMPARE(postedDocument(sent.at(1)).value(QStringLiteral("subject")).toString(),
+             QStringLiteral("TARN Admin - jo"));
+    QCOMPARE(postedDocument(sent.at(2)).value(QStringLiteral("subject")).toString(),
+             QStringLiteral("Email Error - TARN Admin - kim"));
+}
+
+void TestSendgridInterface::gatewayErrorsAreJoinedAndReportedOnce()
+{
+    m_server->setHandler([](const FakeRequest &request) {
+        if (request.method != "POST")
+            return FakeReply::ok("");
+        const QString key = request.form().queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded);
+        if (key == ReportKey)
+            return FakeReply::json(R"({"response": {}})");
+        return FakeReply::json(R"({"response": {"errors": [{"message": "A"}, {"message": "B"}]}})");
+    });
+    const auto result = SendgridInterface::sendEmailMessage(
+        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QStringLiteral("F")),
+        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body\ntext"),
+        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    QVERIFY(!result.success);
+    QCOMPARE(result.message, QStringLiteral("A\nB"));
+    QVERIFY(result.response.contains(QStringLiteral("errors")));
+
+    const QList<FakeRequest> sent = posts(*m_server);
+    QCOMPARE(sent.size(), 2);
+    const FakeRequest report = sent.at(1);
+    QCOMPARE(report.form().queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded), ReportKey);
+    const QJsonObject document = postedDocument(report);
+    QCOMPARE(document.value(QStringLiteral("subject")).toString(), QStringLiteral("There was a send error"));
+    QCOMPARE(document.value(QStringLiteral("from")).toObject(),
+             QJsonObject({{"email", "admin@example.test"}, {"name", "Sendgrid Interface"}}));
+    const QJsonObject personalization =
+        document.value(QStringLiteral("personalizations")).toArray().first().toObject();
+    QCOMPARE(personalization.value(QStringLiteral("to")).toArray(),
+             QJsonArray({QJsonObject({{"email", "admin@example.test"}, {"name", "Sendgrid Interface Admin"}})}));
+    const QString reportBody = document.value(QStringLiteral("content")).toArray().first().toObject()
+                                   .value(QStringLiteral("value")).toString();
+    QVERIFY2(reportBody.contains(QStringLiteral("<b>Error:</b><BR/>A<BR/>B<BR/><BR/>")), qPrintable(reportBody));
+    QVERIFY(reportBody.contains(QStringLiteral("<b>Message:</b><BR/>Body<BR/>text")));
+    QVERIFY(!reportBody.contains(QStringLiteral("<<ERROR MESSAGE>>")));
+}
+
+void TestSendgridInterface::failedFailureReportIsNotReportedAgain()
+{
+    m_server->setRoute(SendPath, FakeReply::json(R"({"response": {"errors": [{"message": "bad key"}]}})"));
+    const auto result = SendgridInterface::sendEmailMessage(
+        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
+        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
+        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    QVERIFY(!result.success);
+    QCOMPARE(result.message, QStringLiteral("bad key"));
+    // The message, then its one report, which fails too and is not reported again.
+    QCOMPARE(posts(*m_server).size(), 2);
+}
+
+void TestSendgridInterface::transportErrorIsRetriedOnce()
+{
+    QAtomicInt postCount;
+    m_server->setHandler([&postCount](const FakeRequest &request) {
+        if (request.method != "POST")
+            return FakeReply::ok("");
+        if (postCount.fetchAndAddOrdered(1) == 0)
+            return FakeReply::withStatus(500, "server trouble");
+        return FakeReply::json(R"({"response": {}})");
+    });
+    const auto result = SendgridInterface::sendEmailMessage(
+        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
+        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
+        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    QVERIFY(result.success);
+    QCOMPARE(posts(*m_server).size(), 2);
+    QMutexLocker lock(&logMutex);
+    QVERIFY(logLines.contains(QStringLiteral("Trying again.")));
+}
+
+void TestSendgridInterface::twoTransportErrorsGiveCallErrorWithoutReport()
+{
+    m_server->setRoute(SendPath, FakeReply::withStatus(503, R"({"response": {"errors": [{"message": "x"}]}})"));
+    const auto result = SendgridInterface::sendEmailMessage(
+        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
+        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
+        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    QVERIFY(!result.success);
+    QVERIFY(result.callError.contains(QStringLiteral("error code:")));
+    QVERIFY(result.message.isEmpty());
+    QCOMPARE(posts(*m_server).size(), 2);
+}
+
+void TestSendgridInterface::replyWithoutResponseIsFailureWithoutReport_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("object without response") << QByteArray(R"({"status": "ok"})");
+    QTest::newRow("not json") << QByteArray("<html>Gateway down</html>");
+    QTest::newRow("empty") << QByteArray();
+}
+
+void TestSendgridInterface::replyWithoutResponseIsFailureWithoutReport()
+{
+    QFETCH(QByteArray, reply);
+    m_server->setRoute(SendPath, FakeReply::ok(reply));
+    const auto result = SendgridInterface::sendEmailMessage(
+        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
+        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
+        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    QVERIFY(!result.success);
+    QVERIFY(result.message.isEmpty());
+    QVERIFY(result.callError.isEmpty());
+    QCOMPARE(posts(*m_server).size(), 1);
+}
+
+void TestSendgridInterface::unreachableGatewayPostsNothing()
+{
+    // Nothing listens on port 1, so the reachability test fails at once.
+    DeploymentConfig::instance().setValue(QStringLiteral("sendgrid/gatewayHost"),
+                                          QStringLiteral("127.0.0.1:1"));
+    const auto result = SendgridInterface::sendMessage(QCA::SecureArray(ProgramKey.toUtf8()),
+                                                       QJsonObject(), true);
+    QVERIFY(!result.success);
+    QCOMPARE(result.message, QStringLiteral("No Internet"));
+    QCOMPARE(m_server->requestCount(), 0);
+}
+
+void TestSendgridInterface::missingGatewayHostNamesTheKey()
+{
+    DeploymentConfig::instance().setValue(QStringLiteral("sendgrid/gatewayHost"), QString());
+    const auto result = SendgridInterface::sendMessage(QCA::SecureArray(ProgramKey.toUtf8()),
+                                                       QJsonObject(), true);
+    QVERIFY(!result.success);
+    QVERIFY2(result.message.contains(QStringLiteral("sendgrid/gatewayHost")), qPrintable(result.message));
+}
+
+void TestSendgridInterface::keyNeverReachesTheLog()
+{
+    m_server->setRoute(SendPath, FakeReply::withStatus(500, R"({"response": {"errors": [{"message": "m"}]}})"));
+    SendgridInterface::sendEmailMessage(
+        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
+        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
+        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    QMutexLocker lock(&logMutex);
+    QVERIFY(!logLines.isEmpty());
+    for (const QString &line : qAsConst(logLines)) {
+        QVERIFY2(!line.contains(QStringLiteral("programKey")), qPrintable(line));
+        QVERIFY2(!line.contains(QStringLiteral("reportKey")), qPrintable(line));
+    }
+}
+
+TARN_TEST_MAIN(TestSendgridInterface)
+#include "tst_SendgridInterface.moc"
