@@ -1,0 +1,261 @@
+#include "Database.h"
+
+#include "ClockHelpers.h"
+#include "DeploymentConfig.h"
+#include "HttpRequestRunner.h"
+#include "SqlHelpers.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <algorithm>
+
+namespace {
+
+const char *const DatabaseDriver = "QMYSQL";
+const char *const ServerLookupPath = "/scripts/getTARNMySQLServer.php";
+const char *const WebsiteHostKey = "hosts/franchiseWebsite";
+const int ServerLookupTimeoutMs = 30000;
+const char *const Hidden = "(hidden)";
+
+} // namespace
+
+QCA::SecureArray TARNCommon::SERVER_DB_PRIMARYSERVERNAME()
+{
+    return DeploymentConfig::instance().secureValue(QStringLiteral("database/host"));
+}
+
+Database::Database(const QCA::SecureArray &user, const QCA::SecureArray &password,
+                   const QCA::SecureArray &host, const QCA::SecureArray &port,
+                   const QCA::SecureArray &databaseName, Kalvex::SendgridInterface *mailer)
+    : mailer(mailer)
+    , settings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
+    , connectionUser(user)
+    , connectionPassword(password)
+    , connectionHost(host)
+    , connectionPort(port)
+    , connectionDatabaseName(databaseName)
+{
+    venueId = settings.value(QStringLiteral("VenueID"), -1000).toInt();
+
+    connectToDatabase(user, password, host, port, databaseName);
+
+    if (ensureDbOpen()) {
+        if (host == TARNCommon::SERVER_DB_PRIMARYSERVERNAME()) {
+            orderCondition = QStringLiteral(" disregardOrderProductFromInvoice=false ");
+            adminMode = true;
+        }
+    } else {
+        // The database name is a connection value: it is never part of a shown text.
+        lastError += QStringLiteral("\n%1\nCan't connect to database\n  %2.\nError is %3.\n"
+                                    "Are you connected to the Internet?")
+                         .arg(errorContext(QStringLiteral("Database::Database"), __LINE__),
+                              QLatin1String(Hidden),
+                              withoutConnectionValues(database.lastError().text()));
+    }
+}
+
+Database::~Database()
+{
+    const QString connectionName = database.connectionName();
+    database.close();
+    database = QSqlDatabase();
+    if (!connectionName.isEmpty())
+        QSqlDatabase::removeDatabase(connectionName);
+}
+
+std::unique_ptr<Database> Database::fromDeployment(Kalvex::SendgridInterface *mailer,
+                                                   QString *errorText)
+{
+    const DeploymentConfig &config = DeploymentConfig::instance();
+    QString missing;
+    const QCA::SecureArray user = config.requireSecureValue(QStringLiteral("database/user"), &missing);
+    const QCA::SecureArray host = config.requireSecureValue(QStringLiteral("database/host"), &missing);
+    const QCA::SecureArray port = config.requireSecureValue(QStringLiteral("database/port"), &missing);
+    const QCA::SecureArray name = config.requireSecureValue(QStringLiteral("database/name"), &missing);
+    // An account may have an empty password, but the key must be there.
+    if (missing.isEmpty() && !config.contains(QStringLiteral("database/password")))
+        missing = DeploymentConfig::missingValueText(QStringLiteral("database/password"));
+    if (!missing.isEmpty()) {
+        if (errorText)
+            *errorText = missing;
+        return nullptr;
+    }
+    const QCA::SecureArray password = config.secureValue(QStringLiteral("database/password"));
+    return std::make_unique<Database>(user, password, host, port, name, mailer);
+}
+
+void Database::connectToDatabase(const QCA::SecureArray &user, const QCA::SecureArray &password,
+                                 const QCA::SecureArray &host, const QCA::SecureArray &port,
+                                 const QCA::SecureArray &databaseName)
+{
+    // Host, database name and user are connection values: the line only says that it happens.
+    qDebug().noquote() << QStringLiteral("Connecting to %1 (%2) with %3")
+                              .arg(QLatin1String(Hidden), QLatin1String(Hidden),
+                                   QLatin1String(Hidden));
+
+    const QString nameText = secureArrayText(databaseName);
+    QString connectionName = nameText;
+    for (int counter = 0; QSqlDatabase::contains(connectionName); ++counter)
+        connectionName = nameText + QString::number(counter);
+
+    database = QSqlDatabase::addDatabase(QLatin1String(DatabaseDriver), connectionName);
+    if (!database.isValid()) {
+        lastError = QStringLiteral("%1\nCan't access database - MYSQL driver not loaded.")
+                        .arg(errorContext(QStringLiteral("Database::connectToDatabase"), __LINE__));
+    }
+
+    database.setDatabaseName(nameText);
+    database.setHostName(secureArrayText(host));
+    database.setPort(secureArrayText(port).toInt(nullptr, 10));
+    database.setUserName(secureArrayText(user));
+    database.setPassword(secureArrayText(password));
+    database.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1"));
+}
+
+bool Database::isDbAlive(QSqlDatabase &connection)
+{
+    if (!connection.isOpen())
+        return false;
+    QSqlQuery probe(connection);
+    probe.prepare(QStringLiteral("SELECT 1"));
+    return probe.exec();
+}
+
+bool Database::ensureDbOpen()
+{
+    if (isDbAlive(database) || database.open())
+        return true;
+
+    const QString triedHost = database.hostName();
+    lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2.\nHostname is %3")
+                    .arg(errorContext(QStringLiteral("Database::ensureDbOpen"), __LINE__),
+                         withoutConnectionValues(database.lastError().text()),
+                         withoutConnectionValues(triedHost));
+
+    // Only the primary host, or the host this computer prefers, may fall back to the host
+    // that the franchise's server lookup names.
+    const QString serverToUse = settings.value(QStringLiteral("ServerToUse")).toString();
+    if (triedHost != secureArrayText(TARNCommon::SERVER_DB_PRIMARYSERVERNAME())
+        && triedHost != serverToUse)
+        return false;
+
+    const QString lookedUp = lookUpFallbackHost();
+    if (lookedUp.isEmpty())
+        return false;
+
+    const int triedPort = database.port();
+    const int colon = lookedUp.indexOf(QLatin1Char(':'));
+    database.setHostName(colon < 0 ? lookedUp : lookedUp.left(colon));
+    if (colon >= 0)
+        database.setPort(lookedUp.mid(colon + 1).toInt());
+    if (!database.open()) {
+        // Back to the host that was tried, so that the next check may fall back again
+        // instead of staying on a host that does not answer.
+        database.setHostName(triedHost);
+        database.setPort(triedPort);
+        return false;
+    }
+
+    lastError.clear();
+    sendFallbackNotice(triedHost, lookedUp);
+    return true;
+}
+
+QString Database::lookUpFallbackHost()
+{
+    QString missing;
+    const QString websiteHost =
+        DeploymentConfig::instance().requireValue(QLatin1String(WebsiteHostKey), &missing);
+    if (websiteHost.isEmpty()) {
+        lastError += QLatin1Char('\n') + missing;
+        return QString();
+    }
+
+    QString requestError;
+    const QByteArray body = Kalvex::runQNetworkRequest(
+        QUrl(QStringLiteral("https://%1%2").arg(websiteHost, QLatin1String(ServerLookupPath))),
+        QUrlQuery(), true, &requestError, nullptr, ServerLookupTimeoutMs, false,
+        Kalvex::HttpPost);
+
+    // A time-out text, an error page or anything else but a bare host name is never taken
+    // as a host to connect to.
+    const QString answer = QString::fromUtf8(body).trimmed();
+    if (!requestError.isEmpty() || !isPlausibleHost(answer)) {
+        qDebug() << "Database::ensureDbOpen: the server lookup gave no usable host";
+        return QString();
+    }
+    return answer;
+}
+
+bool Database::isPlausibleHost(const QString &text)
+{
+    static const QRegularExpression hostPattern(QStringLiteral(
+        "^[A-Za-z0-9](?:[A-Za-z0-9.-]{0,251}[A-Za-z0-9])?(?::([0-9]{1,5}))?$"));
+    const QRegularExpressionMatch match = hostPattern.match(text);
+    if (!match.hasMatch())
+        return false;
+    if (match.capturedLength(1) > 0) {
+        const int port = match.captured(1).toInt();
+        return port > 0 && port <= 65535;
+    }
+    return true;
+}
+
+QSqlQuery Database::prepareSelectQuery(QSqlDatabase &connection, const QStringList &columns,
+                                       const QStringList &tables, const QStringList &conditions,
+                                       const QStringList &orderings)
+{
+    return prepareSelectQuery(connection, columns, tables, conditions, QStringList(), orderings);
+}
+
+QSqlQuery Database::prepareSelectQuery(QSqlDatabase &connection, const QStringList &columns,
+                                       const QStringList &tables, const QStringList &conditions,
+                                       const QStringList &groupings,
+                                       const QStringList &orderings)
+{
+    QSqlQuery query(connection);
+    query.prepare(buildSelectStatement(columns, tables, conditions, groupings, orderings));
+    return query;
+}
+
+QDateTime Database::localToUtc(const QDateTime &localDateTime)
+{
+    return toUtcDateTime(localDateTime);
+}
+
+QString Database::errorContext(const QString &qualifiedMethod, int line)
+{
+    return QStringLiteral("%1->%2").arg(qualifiedMethod).arg(line);
+}
+
+QString Database::secureArrayText(const QCA::SecureArray &value)
+{
+    const QByteArray bytes = value.toByteArray();
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+QString Database::withoutConnectionValues(const QString &text) const
+{
+    QStringList values;
+    for (const QCA::SecureArray *value :
+         {&connectionHost, &connectionUser, &connectionPassword, &connectionDatabaseName,
+          &connectionPort}) {
+        values.append(secureArrayText(*value));
+    }
+    values.append(secureArrayText(TARNCommon::SERVER_DB_PRIMARYSERVERNAME()));
+    // Longest first, so that a value inside another one does not leave part of it behind;
+    // values of one or two characters would turn the whole text into noise.
+    std::sort(values.begin(), values.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString result = text;
+    for (const QString &value : qAsConst(values)) {
+        if (value.size() >= 3)
+            result.replace(value, QLatin1String(Hidden));
+    }
+    return result;
+}

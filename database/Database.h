@@ -1,0 +1,171 @@
+#pragma once
+
+#include "AdminUserRecord.h"
+#include "VenueRecord.h"
+
+#include <QDateTime>
+#include <QMap>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QtCrypto>
+
+#include <memory>
+
+namespace Kalvex {
+class SendgridInterface;
+}
+
+// The one object through which the program reads and writes the head-office MySQL database.
+// A plain class: the main window makes one at start-up (on a worker thread) and keeps it;
+// dialogs borrow the pointer. Every operation first makes sure the connection is open,
+// returns a success flag or an empty result, and leaves its error text in lastError.
+//
+// The methods are split over several sources by family; each family has its own block
+// below, named after its source file. Add a new family as a new block.
+class Database
+{
+public:
+    // ---------------------------------------------------------------------------------
+    // Connection, shared helpers and error texts (Database.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // Connects with the head-office account (all values read as UTF-8 text up to their
+    // first zero byte) and enters admin mode when host is the primary server. Success is
+    // an empty lastError.
+    Database(const QCA::SecureArray &user, const QCA::SecureArray &password,
+             const QCA::SecureArray &host, const QCA::SecureArray &port,
+             const QCA::SecureArray &databaseName, Kalvex::SendgridInterface *mailer);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Makes the object from the deployment values database/user, password, host, port and
+    // name (then check lastError). Null, with errorText naming the key, when one is missing.
+    static std::unique_ptr<Database> fromDeployment(Kalvex::SendgridInterface *mailer,
+                                                    QString *errorText);
+
+    // True when the connection answers, reopens, or reopens on the host that the server
+    // lookup names (then a notice e-mail goes out). Otherwise false with lastError set.
+    bool ensureDbOpen();
+    // True when the connection is open and "SELECT 1" executes on it.
+    static bool isDbAlive(QSqlDatabase &connection);
+
+    // A query on connection, prepared (not executed, prepare not checked) with the text of
+    // buildSelectStatement; the caller binds and executes.
+    static QSqlQuery prepareSelectQuery(QSqlDatabase &connection, const QStringList &columns,
+                                        const QStringList &tables, const QStringList &conditions,
+                                        const QStringList &orderings);
+    static QSqlQuery prepareSelectQuery(QSqlDatabase &connection, const QStringList &columns,
+                                        const QStringList &tables, const QStringList &conditions,
+                                        const QStringList &groupings,
+                                        const QStringList &orderings);
+
+    // A date-time of this computer's clock turned into UTC with the offset measured at
+    // login (TimeDiff_Sec_From_UTC); invalid stays invalid.
+    static QDateTime localToUtc(const QDateTime &localDateTime);
+
+    // The context that begins every error text: "Database::method->line".
+    static QString errorContext(const QString &qualifiedMethod, int line);
+    // The bytes of a secure array up to its first zero byte, read as UTF-8.
+    static QString secureArrayText(const QCA::SecureArray &value);
+    // text with every connection value (host, port, user, password, database name, primary
+    // host) replaced by "(hidden)": driver errors may quote them, and they never reach a
+    // log, a message box or an e-mail.
+    QString withoutConnectionValues(const QString &text) const;
+
+    // The head-office connection (driver QMYSQL); queries are made on it.
+    QSqlDatabase database;
+    // Error text of the last failed operation; read by callers after a false/empty result.
+    QString lastError;
+    // Id (venueDbId) of the current venue; -1000 when there is none.
+    int venueId = -1000;
+    // The signed-in administrator, filled by the login check.
+    AdminUserRecord adminUser;
+    // Condition that every order-based report adds last to its WHERE list.
+    QString orderCondition = QStringLiteral("true");
+    // True once connected to the primary head-office host.
+    bool adminMode = false;
+
+    // ---------------------------------------------------------------------------------
+    // Current venue (DatabaseCurrentVenue.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // Reads the venue's row into a new current record (venueId unchanged). False without a
+    // row (no error text) or when the statement fails.
+    bool setThisVenue(int id);
+    // Loads the venue and, only on success, makes it the current venue.
+    bool setVenueId(int id);
+    // The current record (loaded on first use), or a fresh record when none loads.
+    VenueRecord getVenue();
+    QString getVenueCountry();
+    QStringList getVenueDebugKeywords();
+    QString getVenueEmailAddress();
+    double getVenueGmtOffset();
+    QString getVenueName();
+    QString getVenuePublicSiteURL();
+    int getVenueSessionDurationMinutes();
+
+    // ---------------------------------------------------------------------------------
+    // Venue list and venue writes (DatabaseVenues.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // Adds the venues the signed-in administrator may see (map keyed by venueDbId; not
+    // emptied first). True also when none matched.
+    bool getVenues(QMap<int, VenueRecord> &venues);
+    // Every column of the venue's row under its name; empty when it cannot be read.
+    QSqlRecord getVenueRecord(int id);
+
+    // "SET name=?, ... allowUnder21SetupInspectors=? " in the venue order; the password
+    // assignment only withPassword.
+    static QString venueUpdateSetClause(bool withPassword);
+    // Shift gmtOffsetHours of every venue of the countries (regions) by hours, relative to
+    // what it was. An empty list changes nothing and succeeds.
+    bool adjustGmtOffsetForCountries(const QStringList &countries, int hours);
+    bool adjustGmtOffsetForRegions(const QStringList &regions, int hours);
+    // Stamps invoiceLastGeneratedDateTimeUTC (UTC) of the venues; an empty list does nothing.
+    void setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
+
+private:
+    // ---- connection (Database.cpp)
+    void connectToDatabase(const QCA::SecureArray &user, const QCA::SecureArray &password,
+                           const QCA::SecureArray &host, const QCA::SecureArray &port,
+                           const QCA::SecureArray &databaseName);
+    // Asks the server lookup for a host to fall back to; empty unless the answer is a
+    // plausible host name ("name" or "name:port").
+    QString lookUpFallbackHost();
+    static bool isPlausibleHost(const QString &text);
+
+    // ---- notices e-mailed to head office (DatabaseNotices.cpp)
+    void sendFallbackNotice(const QString &triedHost, const QString &lookedUpHost);
+    void sendNotice(const QString &subject, const QString &htmlBody);
+
+    // ---- current venue (DatabaseCurrentVenue.cpp)
+    // The current record, loading it first when needed; null when it cannot be loaded.
+    const VenueRecord *loadedVenue();
+
+    // ---- venues (DatabaseVenues.cpp)
+    bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
+
+    // The current venue's record, owned; null while nothing is loaded.
+    std::unique_ptr<VenueRecord> thisVenue;
+    // The application's e-mail sender; not owned.
+    Kalvex::SendgridInterface *mailer = nullptr;
+    // The shared settings scope of the database layer (Vornholm / TARN).
+    QSettings settings;
+    // The connection values as given, kept only to hide them from error texts.
+    QCA::SecureArray connectionUser;
+    QCA::SecureArray connectionPassword;
+    QCA::SecureArray connectionHost;
+    QCA::SecureArray connectionPort;
+    QCA::SecureArray connectionDatabaseName;
+};
+
+namespace TARNCommon {
+// The host name of the primary head-office database server: the deployment value
+// database/host.
+QCA::SecureArray SERVER_DB_PRIMARYSERVERNAME();
+} // namespace TARNCommon
