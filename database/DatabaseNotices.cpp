@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "SendgridInterface.h"
+
 #include <QDebug>
 
 // Notices that the database object e-mails to head office through the application's
@@ -25,8 +27,13 @@ void Database::sendFallbackNotice(const QString &triedHost, const QString &looke
 
 void Database::sendNotice(const QString &subject, const QString &htmlBody)
 {
-    // The e-mail gateway client is wired in with the services library; until then the
-    // notice goes to the debug log only.
-    qDebug().noquote() << "Database notice:" << subject;
-    Q_UNUSED(htmlBody)
+    if (!mailer) {
+        qDebug().noquote() << "No e-mail sender for the notice:" << subject;
+        return;
+    }
+    // Blocking, with no attachments and no recipients of its own.
+    mailer->sendEmail(subject, htmlBody, QStringList(),
+                      Kalvex::SendgridInterface::ContactDataList(),
+                      Kalvex::SendgridInterface::ContactDataList(),
+                      Kalvex::SendgridInterface::ContactDataList(), true);
 }

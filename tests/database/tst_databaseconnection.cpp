@@ -1,10 +1,14 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "SendgridInterface.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSqlError>
 #include <QTcpServer>
@@ -13,6 +17,11 @@
 
 // The database object's connection: naming, admin mode, the open check with its fall-back
 // to the host that the server lookup names, and the shared query and clock helpers.
+namespace {
+const char *const LookupPath = "/scripts/getTARNMySQLServer.php";
+const char *const GatewayPath = "/Gateway_Utils/sendgrid/email_send_support.php";
+} // namespace
+
 class TestDatabaseConnection : public QObject
 {
     Q_OBJECT
@@ -42,7 +51,9 @@ private slots:
 private:
     static QCA::SecureArray secure(const QString &text) { return QCA::SecureArray(text.toUtf8()); }
     std::unique_ptr<Database> makeDatabase(const QString &host, int port,
-                                           const QString &name = QString());
+                                           const QString &name = QString(),
+                                           Kalvex::SendgridInterface *mailer = nullptr);
+    QList<FakeRequest> sentEmails() const;
     static int deadPort();
 
     TestDatabase m_db;
@@ -61,16 +72,29 @@ void TestDatabaseConnection::init()
     m_db.configureDeployment();
     DeploymentConfig::instance().setValue(QStringLiteral("hosts/franchiseWebsite"),
                                           m_web.hostAndPort());
+    DeploymentConfig::instance().setValue(QStringLiteral("sendgrid/gatewayHost"),
+                                          m_web.hostAndPort());
     m_web.reset();
+    m_web.setRoute(QLatin1String(GatewayPath), FakeReply::json(R"({"response": {}})"));
 }
 
 std::unique_ptr<Database> TestDatabaseConnection::makeDatabase(const QString &host, int port,
-                                                               const QString &name)
+                                                               const QString &name,
+                                                               Kalvex::SendgridInterface *mailer)
 {
     return std::make_unique<Database>(secure(m_db.user()), secure(m_db.password()), secure(host),
                                       secure(QString::number(port)),
                                       secure(name.isEmpty() ? m_db.databaseName() : name),
-                                      nullptr);
+                                      mailer);
+}
+
+QList<FakeRequest> TestDatabaseConnection::sentEmails() const
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : m_web.requests())
+        if (request.path == QLatin1String(GatewayPath))
+            found.append(request);
+    return found;
 }
 
 int TestDatabaseConnection::deadPort()
@@ -177,26 +201,55 @@ void TestDatabaseConnection::liveConnectionLeavesLastErrorAlone()
 void TestDatabaseConnection::fallsBackToLookedUpHost()
 {
     // The primary host's server is down; the lookup names the live server.
+    QVERIFY(m_db.execute(QStringLiteral("INSERT INTO Venue (venueDbId, name) VALUES (7, 'Kew & Co')")));
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
+        .setValue(QStringLiteral("VenueID"), 7);
     const int dead = deadPort();
     DeploymentConfig::instance().setValue(QStringLiteral("database/host"), m_db.host());
-    m_web.setRoute(QStringLiteral("/scripts/getTARNMySQLServer.php"),
+    m_web.setRoute(QLatin1String(LookupPath),
                    FakeReply::ok(QStringLiteral("%1:%2\n").arg(m_db.host()).arg(m_db.port()).toUtf8()));
+    Kalvex::SendgridInterface mailer(QCA::SecureArray("key"), QStringLiteral("TARN Admin"),
+                                     QStringLiteral("system@x.test"), QStringLiteral("System"),
+                                     QStringLiteral("logs@x.test"), QStringLiteral("Logs"),
+                                     QString(), QString());
 
-    std::unique_ptr<Database> db = makeDatabase(m_db.host(), dead);
+    std::unique_ptr<Database> db = makeDatabase(m_db.host(), dead, QString(), &mailer);
     QCOMPARE(db->lastError, QString());
     QVERIFY(db->adminMode);
     QCOMPARE(db->database.port(), m_db.port());
     QVERIFY(Database::isDbAlive(db->database));
 
-    QCOMPARE(m_web.requestCount(), 1);
-    const FakeRequest request = m_web.lastRequest();
-    QCOMPARE(request.method, QByteArray("POST"));
-    QCOMPARE(request.path, QStringLiteral("/scripts/getTARNMySQLServer.php"));
-    QVERIFY(request.body.isEmpty());
+    QList<FakeRequest> lookups;
+    for (const FakeRequest &request : m_web.requests())
+        if (request.path == QLatin1String(LookupPath))
+            lookups.append(request);
+    QCOMPARE(lookups.size(), 1);
+    QCOMPARE(lookups.first().method, QByteArray("POST"));
+    QVERIFY(lookups.first().body.isEmpty());
 
-    // The reopened connection stays usable without another lookup.
+    // Exactly one notice, naming the venue; the configured host stays hidden.
+    const QList<FakeRequest> emails = sentEmails();
+    QCOMPARE(emails.size(), 1);
+    const QJsonObject document = QJsonDocument::fromJson(
+        emails.first().form().queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded).toUtf8())
+        .object();
+    QVERIFY2(document.value(QStringLiteral("subject")).toString()
+                 .startsWith(QStringLiteral("Error connecting to MySQL for Kew & Co")),
+             qPrintable(document.value(QStringLiteral("subject")).toString()));
+    const QString body = document.value(QStringLiteral("content")).toArray().first().toObject()
+                             .value(QStringLiteral("value")).toString();
+    QVERIFY2(body.startsWith(QStringLiteral("Error connecting to MySQL Database in Database::ensureDbOpen->")),
+             qPrintable(body));
+    QVERIFY(body.contains(QStringLiteral("TARNCommon::SERVER_DB_PRIMARYSERVERNAME is (hidden)<BR/>")));
+    QVERIFY(body.contains(QStringLiteral("We tried connecting through (hidden)<BR/>")));
+    QVERIFY(!body.contains(m_db.host()));
+    QVERIFY(!body.contains(m_db.databaseName()));
+
+    // The reopened connection stays usable without another lookup or notice.
+    const int requestsSoFar = m_web.requestCount();
     QVERIFY(db->ensureDbOpen());
-    QCOMPARE(m_web.requestCount(), 1);
+    QCOMPARE(m_web.requestCount(), requestsSoFar);
+    QVERIFY(m_db.truncateAll());
 }
 
 void TestDatabaseConnection::rejectsUnusableLookupAnswers_data()
@@ -225,7 +278,7 @@ void TestDatabaseConnection::rejectsUnusableLookupAnswers()
     FakeReply reply = drop ? FakeReply::drop() : FakeReply::withStatus(status, body);
     if (!drop && status == 200)
         reply = FakeReply::ok(body);
-    m_web.setRoute(QStringLiteral("/scripts/getTARNMySQLServer.php"), reply);
+    m_web.setRoute(QLatin1String(LookupPath), reply);
 
     std::unique_ptr<Database> db = makeDatabase(m_db.host(), dead);
     // The network layer may resend a request whose connection was dropped.
@@ -254,7 +307,7 @@ void TestDatabaseConnection::fallsBackFromServerToUseHost()
                                           QStringLiteral("primary.example.invalid"));
     QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
         .setValue(QStringLiteral("ServerToUse"), m_db.host());
-    m_web.setRoute(QStringLiteral("/scripts/getTARNMySQLServer.php"),
+    m_web.setRoute(QLatin1String(LookupPath),
                    FakeReply::ok(QStringLiteral("%1:%2").arg(m_db.host()).arg(m_db.port()).toUtf8()));
 
     std::unique_ptr<Database> db = makeDatabase(m_db.host(), deadPort());
