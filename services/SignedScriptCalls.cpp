@@ -1,0 +1,215 @@
+#include "SignedScriptCalls.h"
+
+#include "DeploymentConfig.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+namespace TARNCommon {
+
+const char *const LegacyApiHostKey = "legacy/api-host";
+const char *const ScriptsHostKey = "legacy/scripts-host";
+const char *const ScriptsKeyKey = "legacy/scripts-key";
+
+namespace {
+
+const char *const SignatureUser = "rkji svhe - rqc tnyjob vpxk dp wly jkfdkx";
+const int NonceLength = 16;
+const int RemoteQueryTimeoutMs = 20000;
+
+QString escapedFormValue(const QString &value)
+{
+    QString escaped = value;
+    escaped.replace(QLatin1Char('%'), QLatin1String("%25"));
+    escaped.replace(QLatin1Char('+'), QLatin1String("%2B"));
+    return escaped;
+}
+
+// The caller's items again, each value escaped so that the posted text decodes to it exactly.
+QUrlQuery formSafeQuery(const QUrlQuery &query)
+{
+    QUrlQuery safe;
+    const auto items = query.queryItems(QUrl::FullyDecoded);
+    for (const auto &item : items)
+        addFormItem(safe, item.first, item.second);
+    return safe;
+}
+
+// Exactly the bytes that Kalvex::buildNetworkRequest posts for this query.
+QByteArray postedBody(const QUrlQuery &query, int method)
+{
+    if (method != Kalvex::HttpPost)
+        return QByteArray();
+    const QString jsonField = QLatin1String(Kalvex::JsonPostDataField);
+    if (query.hasQueryItem(jsonField))
+        return query.queryItemValue(jsonField, QUrl::FullyDecoded).toUtf8();
+    return query.toString(QUrl::FullyEncoded).toUtf8();
+}
+
+QUrl hostUrl(const char *hostKey, const QString &scriptName, QString *errorText)
+{
+    const QString host = DeploymentConfig::instance().requireValue(QLatin1String(hostKey),
+                                                                   errorText);
+    if (host.isEmpty())
+        return QUrl();
+    return QUrl(QStringLiteral("https://%1/%2").arg(host, scriptName), QUrl::TolerantMode);
+}
+
+} // namespace
+
+void addFormItem(QUrlQuery &form, const QString &name, const QString &value)
+{
+    form.addQueryItem(escapedFormValue(name), escapedFormValue(value));
+}
+
+QString randomString(int length)
+{
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString text;
+    text.reserve(qMax(0, length));
+    for (int i = 0; i < length; ++i)
+        text.append(alphabet.at(int(QRandomGenerator::global()->generate() % 62)));
+    return text;
+}
+
+QByteArray bodyDigest(const QByteArray &formBody)
+{
+    return QCryptographicHash::hash(formBody, QCryptographicHash::Md5).toBase64();
+}
+
+QByteArray scriptsHmacKey()
+{
+    const QCA::SecureArray configured =
+        DeploymentConfig::instance().secureValue(QLatin1String(ScriptsKeyKey));
+    return QByteArray::fromBase64(configured.toByteArray());
+}
+
+QByteArray signatureHeaderFor(const QByteArray &digest, const QByteArray &hmacKey,
+                              const QByteArray &nonce, const QByteArray &timeText)
+{
+    const QByteArray signedText = QByteArray(SignatureUser) + digest + nonce + timeText;
+    const QByteArray signature =
+        QMessageAuthenticationCode::hash(signedText, hmacKey, QCryptographicHash::Sha256)
+            .toBase64();
+    return QStringLiteral("trn %1:%2:%3:%4")
+        .arg(QLatin1String(SignatureUser), QLatin1String(signature), QLatin1String(nonce),
+             QLatin1String(timeText))
+        .toLatin1();
+}
+
+QByteArray makeSignatureHeader(const QByteArray &digest)
+{
+    const QByteArray key = scriptsHmacKey();
+    if (key.isEmpty())
+        return QByteArray();
+    const QByteArray timeText = QByteArray::number(QDateTime::currentSecsSinceEpoch());
+    const QByteArray nonce = randomString(NonceLength).toLatin1();
+    return signatureHeaderFor(digest, key, nonce, timeText);
+}
+
+QUrl legacyApiUrl(const QString &scriptName, QString *errorText)
+{
+    return hostUrl(LegacyApiHostKey, scriptName, errorText);
+}
+
+QUrl scriptsHostUrl(const QString &scriptName, QString *errorText)
+{
+    return hostUrl(ScriptsHostKey, scriptName, errorText);
+}
+
+QByteArray runSignedQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool blocking,
+                                    QString *errorText, QObject *receiver, int timeoutMs,
+                                    bool retryOnTimeout, int method,
+                                    const Kalvex::HttpHeaders &headers,
+                                    const Kalvex::HttpRawHeaders &rawHeaders,
+                                    QSsl::SslProtocol &protocol,
+                                    QProgressDialog *progressDialog)
+{
+    // An unsigned request would only be refused: say which value is missing instead.
+    if (scriptsHmacKey().isEmpty()) {
+        if (errorText)
+            *errorText = DeploymentConfig::missingValueText(QLatin1String(ScriptsKeyKey));
+        return QByteArray();
+    }
+
+    const QUrlQuery form = formSafeQuery(query);
+    Kalvex::HttpRawHeaders signedHeaders = rawHeaders;
+    signedHeaders.insert(QByteArrayLiteral("Authorization"),
+                         makeSignatureHeader(bodyDigest(postedBody(form, method))));
+    return Kalvex::runQNetworkRequest(url, form, blocking, errorText, receiver, timeoutMs,
+                                      retryOnTimeout, method, headers, signedHeaders, protocol,
+                                      progressDialog);
+}
+
+QByteArray makeSignedHttpCall(const QUrl &url, const QUrlQuery &query, QString *errorText,
+                              int timeoutMs, int method, QProgressDialog *progressDialog)
+{
+    QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
+    return runSignedQNetworkRequest(url, query, true, errorText, nullptr, timeoutMs, false,
+                                    method, Kalvex::HttpHeaders(), Kalvex::HttpRawHeaders(),
+                                    protocol, progressDialog);
+}
+
+QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
+                             const QString &databaseName, QString *errorText)
+{
+    QString callError;
+    const QUrl url = scriptsHostUrl(QStringLiteral("runDatabaseQuery.php"), &callError);
+    if (!url.isValid() || url.isEmpty()) {
+        if (errorText)
+            *errorText = QStringLiteral("Error running query - %1").arg(callError);
+        return QJsonObject();
+    }
+
+    const QJsonObject request{{QStringLiteral("queryString"), sql},
+                              {QStringLiteral("queryParams"), boundValues},
+                              {QStringLiteral("database"), databaseName}};
+    QUrlQuery form;
+    addFormItem(form, QStringLiteral("data"), QString::fromUtf8(QJsonDocument(request).toJson()));
+
+    const QByteArray body = makeSignedHttpCall(url, form, &callError, RemoteQueryTimeoutMs,
+                                               Kalvex::HttpPost, nullptr);
+    if (errorText)
+        errorText->clear();
+    if (!callError.isEmpty()) {
+        qDebug().noquote() << callError;
+        if (errorText)
+            *errorText = QStringLiteral("Error running query - %1").arg(callError);
+        return QJsonObject();
+    }
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        if (errorText)
+            *errorText = QStringLiteral("Error parsing json - %1").arg(parseError.errorString());
+        return QJsonObject();
+    }
+    // A reply without an object or without a status is no answer to the statement; taking it
+    // for success would show an empty result as if the server had found nothing.
+    if (!document.isObject()) {
+        if (errorText)
+            *errorText = QStringLiteral("Error parsing json - %1")
+                             .arg(QStringLiteral("the reply is not a JSON object"));
+        return QJsonObject();
+    }
+
+    const QJsonObject reply = document.object();
+    const QJsonValue status = reply.value(QStringLiteral("status"));
+    if (status != QJsonValue(QStringLiteral("OK")) && errorText) {
+        const QString statusText = status.toString();
+        *errorText = !statusText.isEmpty()
+                         ? statusText
+                         : QStringLiteral("Error running query - %1")
+                               .arg(QStringLiteral("the reply carries no status"));
+    }
+    return reply;
+}
+
+} // namespace TARNCommon
