@@ -1,0 +1,6 @@
+#include "QCloudConnection.h"
+
+QCloudConnection::QCloudConnection(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,223 @@
+#include "QDreamhostConnection.h"
+
+#include "DeploymentConfig.h"
+#include "HmacSHA.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRegularExpression>
+#include <QSslConfiguration>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QXmlStreamReader>
+
+const char *const QDreamhostConnection::DefaultEndpointKey = "storage/default-endpoint";
+const char *const QDreamhostConnection::TimeoutKey = "storage/timeout-ms";
+
+namespace {
+
+// A signed URL is valid for this many seconds.
+const qint64 SignatureLifetimeSeconds = 200;
+
+// The URL as it may appear in a log line or an error text: no host, no signed query.
+QString redactedUrlText(const QUrl &url)
+{
+    return QStringLiteral("%1://(hidden)%2").arg(url.scheme(), url.path());
+}
+
+} // namespace
+
+QDreamhostConnection::QDreamhostConnection(const QByteArray &endpointHost,
+                                           const QByteArray &accessKeyId,
+                                           const QByteArray &secretKey)
+    : QCloudConnection(nullptr)
+    , m_accessKeyId(accessKeyId)
+    , m_secretKey(secretKey)
+{
+    const DeploymentConfig &config = DeploymentConfig::instance();
+    const QByteArray defaultEndpoint = config.value(QLatin1String(DefaultEndpointKey)).toUtf8();
+    m_endpointHost = endpointHost.isEmpty() ? defaultEndpoint : endpointHost;
+    m_virtualHostAddressing = !defaultEndpoint.isEmpty() && m_endpointHost == defaultEndpoint;
+
+    bool valid = false;
+    const int configuredTimeout = config.value(QLatin1String(TimeoutKey)).toInt(&valid);
+    if (valid && configuredTimeout > 0)
+        m_timeoutMs = configuredTimeout;
+
+    m_manager = new QNetworkAccessManager(this);
+}
+
+QDreamhostConnection::~QDreamhostConnection()
+{
+    if (m_waitLoop) {
+        m_waitLoop->quit();
+        m_waitLoop->deleteLater();
+        m_waitLoop = nullptr;
+    }
+    m_manager->deleteLater();
+}
+
+QNetworkRequest QDreamhostConnection::prepareRequest(const CloudRequestParameters &parameters)
+{
+    return prepareRequestAt(parameters, QDateTime::currentMSecsSinceEpoch() / 1000);
+}
+
+QNetworkRequest QDreamhostConnection::prepareRequestAt(const CloudRequestParameters &parameters,
+                                                       qint64 nowSeconds) const
+{
+    const QByteArray expires = QByteArray::number(nowSeconds + SignatureLifetimeSeconds);
+    // Verb, empty Content-MD5 and Content-Type, Expires, then the resource.
+    QByteArray stringToSign = parameters.value(QStringLiteral("verb")).toLatin1() + "\n"
+                              + "\n\n" + expires + "\n";
+    QString urlText = QStringLiteral("https://");
+
+    const QString bucket = parameters.value(QStringLiteral("bucket"));
+    if (!bucket.isEmpty()) {
+        stringToSign += "/" + bucket.toUtf8() + "/";
+        if (m_virtualHostAddressing)
+            urlText += bucket + QLatin1Char('.');
+        urlText += QString::fromUtf8(m_endpointHost) + QLatin1Char('/');
+        if (parameters.contains(QStringLiteral("filename"))) {
+            const QString objectKey = parameters.value(QStringLiteral("filename"));
+            urlText += objectKey;
+            stringToSign += objectKey.toUtf8();
+        }
+    } else {
+        stringToSign += "/";
+        urlText += QString::fromUtf8(m_endpointHost) + QLatin1Char('/');
+    }
+
+    QByteArray signature = HmacSHA::hash(stringToSign, m_secretKey);
+    signature.replace("/", "%2F");
+    signature.replace("+", "%2B");
+
+    // QUrlQuery keeps the escapes of the signature as they are instead of encoding them again.
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("AWSAccessKeyId"), QString::fromLatin1(m_accessKeyId));
+    query.addQueryItem(QStringLiteral("Signature"), QString::fromLatin1(signature));
+    query.addQueryItem(QStringLiteral("Expires"), QString::fromLatin1(expires));
+
+    QUrl url(urlText, QUrl::TolerantMode);
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setProtocol(QSsl::TlsV1_2OrLater);
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    request.setSslConfiguration(tls);
+
+    qDebug().noquote() << QStringLiteral("request url is ") + redactedUrlText(url);
+    return request;
+}
+
+QNetworkReply *QDreamhostConnection::sendGet(const QNetworkRequest &request)
+{
+    return waitForReply(m_manager->get(request), nullptr);
+}
+
+QNetworkReply *QDreamhostConnection::waitForReply(QNetworkReply *reply, qint64 *byteCount)
+{
+    m_lastRequestTimedOut = false;
+    m_waitLoop = new QEventLoop;
+    connect(reply, &QNetworkReply::finished, m_waitLoop, &QEventLoop::quit);
+
+    // The time-out counts from the last data received, so a large object that keeps arriving
+    // is not cut off, while a silent service is.
+    QTimer idleTimer;
+    idleTimer.setSingleShot(true);
+    connect(&idleTimer, &QTimer::timeout, reply, [this, reply]() {
+        m_lastRequestTimedOut = true;
+        reply->abort();
+    });
+    connect(reply, &QNetworkReply::downloadProgress, &idleTimer,
+            [&idleTimer]() { idleTimer.start(); });
+
+    // Counting as the data arrives keeps a backup of several GiB out of memory.
+    QMetaObject::Connection counting;
+    if (byteCount) {
+        *byteCount = 0;
+        counting = connect(reply, &QIODevice::readyRead, reply,
+                           [reply, byteCount]() { *byteCount += reply->readAll().size(); });
+    }
+
+    idleTimer.start(m_timeoutMs);
+    if (!reply->isFinished())
+        m_waitLoop->exec();
+    idleTimer.stop();
+
+    if (byteCount) {
+        disconnect(counting);
+        if (reply->isOpen())
+            *byteCount += reply->readAll().size();
+    }
+    if (m_waitLoop) {
+        m_waitLoop->deleteLater();
+        m_waitLoop = nullptr;
+    }
+    return reply;
+}
+
+QString QDreamhostConnection::errorTextOf(QNetworkReply *reply) const
+{
+    if (m_lastRequestTimedOut)
+        return QStringLiteral("The storage service sent nothing for %1 ms; the request was "
+                              "given up.")
+            .arg(m_timeoutMs);
+    // Qt's text names the whole URL, which carries the access key id and the signature.
+    static const QRegularExpression urlPattern(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S+"));
+    QString text = reply->errorString();
+    text.replace(urlPattern, redactedUrlText(reply->url()));
+    const QString host = reply->url().host();
+    if (!host.isEmpty())
+        text.replace(host, QStringLiteral("(hidden)"));
+    return text;
+}
+
+QStringList QDreamhostConnection::getCloudDirContents(const QString &bucket)
+{
+    QNetworkReply *reply = sendGet(prepareRequest(
+        {{QStringLiteral("verb"), QStringLiteral("GET")}, {QStringLiteral("bucket"), bucket}}));
+    if (reply->error() != QNetworkReply::NoError) {
+        const QString text = errorTextOf(reply);
+        reply->deleteLater();
+        emit cloudError(text);
+        return QStringList();
+    }
+
+    const QByteArray body = reply->readAll();
+    reply->deleteLater();
+
+    // Only the keys are read; a malformed listing ends the parse with the keys read so far.
+    QStringList keys;
+    QXmlStreamReader xml(body);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QLatin1String("Key")) {
+            const QString key = xml.readElementText();
+            // A key element cut off by the error is only the start of a name.
+            if (!xml.hasError())
+                keys.append(key);
+        }
+    }
+    emit finished();
+    return keys;
+}
+
+qint64 QDreamhostConnection::cloudFileSize(const QString &bucket, const QString &objectKey)
+{
+    const QNetworkRequest request = prepareRequest({{QStringLiteral("verb"), QStringLiteral("GET")},
+                                                    {QStringLiteral("bucket"), bucket},
+                                                    {QStringLiteral("filename"), objectKey}});
+    qint64 size = 0;
+    QNetworkReply *reply = waitForReply(m_manager->get(request), &size);
+    if (reply->error() != QNetworkReply::NoError) {
+        const QString text = errorTextOf(reply);
+        reply->deleteLater();
+        emit cloudError(text);
+        return -1;
+    }
+    reply->deleteLater();
+    return size;
+}

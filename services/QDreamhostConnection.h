@@ -1,0 +1,58 @@
+#pragma once
+
+#include "QCloudConnection.h"
+
+#include <QByteArray>
+
+class QEventLoop;
+class QNetworkAccessManager;
+class QUrl;
+
+// S3-compatible storage (DreamObjects) over HTTPS with query-string authentication, signature
+// version 2: every request URL carries the access key id, an expiry time and the signature.
+class QDreamhostConnection : public QCloudConnection
+{
+    Q_OBJECT
+
+public:
+    // Configuration keys: the provider's default endpoint and the storage time-out.
+    static const char *const DefaultEndpointKey;
+    static const char *const TimeoutKey;
+    static const int DefaultTimeoutMs = 30000;
+
+    // An empty endpoint host ("host" or "host:port") means the provider's default endpoint,
+    // with which the bucket becomes part of the host name.
+    QDreamhostConnection(const QByteArray &endpointHost, const QByteArray &accessKeyId,
+                         const QByteArray &secretKey);
+    ~QDreamhostConnection() override;
+
+    QStringList getCloudDirContents(const QString &bucket) override;
+    QNetworkReply *sendGet(const QNetworkRequest &request) override;
+    QNetworkRequest prepareRequest(const CloudRequestParameters &parameters) override;
+    // The object's size in bytes (it is downloaded and counted), or -1 on error.
+    virtual qint64 cloudFileSize(const QString &bucket, const QString &objectKey);
+
+    // prepareRequest for a given current time in seconds since 1970-01-01 UTC.
+    QNetworkRequest prepareRequestAt(const CloudRequestParameters &parameters,
+                                     qint64 nowSeconds) const;
+
+    // A request that delivers no data for this long is given up.
+    void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
+    int timeoutMs() const { return m_timeoutMs; }
+    bool usesVirtualHostAddressing() const { return m_virtualHostAddressing; }
+
+private:
+    // Waits for the reply; with byteCount the body is counted and dropped as it arrives.
+    QNetworkReply *waitForReply(QNetworkReply *reply, qint64 *byteCount);
+    // The reply's error text without the signed URL or the storage host.
+    QString errorTextOf(QNetworkReply *reply) const;
+
+    QNetworkAccessManager *m_manager = nullptr;
+    QByteArray m_endpointHost;
+    QByteArray m_accessKeyId;
+    QByteArray m_secretKey;
+    bool m_virtualHostAddressing = false;
+    QEventLoop *m_waitLoop = nullptr;
+    int m_timeoutMs = DefaultTimeoutMs;
+    bool m_lastRequestTimedOut = false;
+};

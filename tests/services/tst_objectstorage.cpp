@@ -1,0 +1,353 @@
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "HmacSHA.h"
+#include "QDreamhostConnection.h"
+#include "TARNBackupProcess.h"
+#include "TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <QMessageAuthenticationCode>
+#include <QtTest>
+
+#include <type_traits>
+
+namespace {
+
+const char *const AccessKeyId = "AKIAIOSFODNN7EXAMPLE";
+const char *const SecretKey = "wJalrXUtnFEMI/K7MDENG/bPxRfiCYEXAMPLEKEY";
+const char *const Bucket = "tarn-backups";
+
+const QByteArray Listing =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<ListBucketResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+    "<Name>tarn-backups</Name><Prefix></Prefix><MaxKeys>1000</MaxKeys>"
+    "<IsTruncated>false</IsTruncated>"
+    "<Contents><Key>tarn_bounceland_202401011200</Key><Size>5000</Size>"
+    "<Owner><ID>owner</ID><DisplayName>tarn</DisplayName></Owner></Contents>"
+    "<Contents><Key>tarn_bounceland_202401021200</Key><Size>6000</Size></Contents>"
+    "<Contents><Key>tarn_jumpzone_202312311200</Key><Size>7000</Size></Contents>"
+    "</ListBucketResult>";
+
+const QByteArray EmptyListing =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<ListBucketResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+    "<Name>tarn-backups</Name><IsTruncated>false</IsTruncated></ListBucketResult>";
+
+const QByteArray AccessDenied =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Error><Code>SignatureDoesNotMatch</Code><Message>The request signature we calculated "
+    "does not match the signature you provided.</Message></Error>";
+
+// What the storage service checks: the signature of the string to sign for the received
+// Expires value and resource.
+QByteArray serviceSignature(const FakeRequest &request, const QByteArray &resource)
+{
+    const QByteArray expires = request.query.queryItemValue(QStringLiteral("Expires")).toLatin1();
+    return QMessageAuthenticationCode::hash("GET\n\n\n" + expires + "\n" + resource, SecretKey,
+                                            QCryptographicHash::Sha1)
+        .toBase64();
+}
+
+} // namespace
+
+// The S3 client (query-string signature version 2) and the backup processes over it.
+class TestObjectStorage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void hmacMatchesReferenceVectors_data();
+    void hmacMatchesReferenceVectors();
+    void signedUrlOfFixedInputs_data();
+    void signedUrlOfFixedInputs();
+    void listingReadsTheKeys();
+    void emptyListing();
+    void malformedListingKeepsKeysReadSoFar();
+    void errorReplyEmitsCloudErrorWithoutSecrets();
+    void objectSizeCountsTheBody();
+    void objectSizeOfUnknownObject();
+    void silentServiceTimesOut();
+
+    void backupListing();
+    void backupListingErrorFinishesBeforeReturning();
+    void backupSizeOfUnknownObject();
+    void missingStorageSettingIsNamed();
+
+private:
+    QDreamhostConnection *newConnection(const QByteArray &endpoint);
+
+    FakeHttpServer m_server;
+};
+
+void TestObjectStorage::init()
+{
+    m_server.reset();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.clear();
+    config.setValue(QLatin1String(QDreamhostConnection::DefaultEndpointKey),
+                    QStringLiteral("objects.example.test"));
+    config.setValue(QLatin1String(TARNBackupProcess::EndpointKey), m_server.hostAndPort());
+    config.setValue(QLatin1String(TARNBackupProcess::BucketKey), QLatin1String(Bucket));
+    config.setValue(QLatin1String(TARNBackupProcess::AccessKeyIdKey), QLatin1String(AccessKeyId));
+    config.setValue(QLatin1String(TARNBackupProcess::SecretKeyKey), QLatin1String(SecretKey));
+}
+
+QDreamhostConnection *TestObjectStorage::newConnection(const QByteArray &endpoint)
+{
+    return new QDreamhostConnection(endpoint, AccessKeyId, SecretKey);
+}
+
+void TestObjectStorage::hmacMatchesReferenceVectors_data()
+{
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("expected");
+    // RFC 2202 test cases 1, 2 and 6 (the last with a key longer than the block).
+    QTest::newRow("short key") << QByteArray(20, '\x0b') << QByteArray("Hi There")
+                               << QByteArray("thcxhlUFcmTii8C2+zeMjvFGvgA=");
+    QTest::newRow("text key") << QByteArray("Jefe")
+                              << QByteArray("what do ya want for nothing?")
+                              << QByteArray("7/zfauXrL6LSdBbV8YTfnCWafHk=");
+    QTest::newRow("key over 64 bytes")
+        << QByteArray(80, '\xaa')
+        << QByteArray("Test Using Larger Than Block-Size Key - Hash Key First")
+        << QByteArray("qkrl4VJy0A6VcFY3zoo7Ve1AIRI=");
+}
+
+void TestObjectStorage::hmacMatchesReferenceVectors()
+{
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(HmacSHA::hash(message, key), expected);
+}
+
+void TestObjectStorage::signedUrlOfFixedInputs_data()
+{
+    QTest::addColumn<QByteArray>("endpoint");
+    QTest::addColumn<QString>("objectKey");
+    QTest::addColumn<qint64>("now");
+    QTest::addColumn<QString>("expectedUrl");
+    // Signatures computed outside the program from the S3 version 2 string to sign.
+    QTest::newRow("listing, own endpoint")
+        << QByteArray("storage.example.test:8443") << QString() << qint64(1700000000)
+        << QStringLiteral("https://storage.example.test:8443/?AWSAccessKeyId=AKIAIOSFODNN7EXAMPLE"
+                          "&Signature=fJ2g9K3ol1TKUoazO6u1DitilpQ%3D&Expires=1700000200");
+    QTest::newRow("object, own endpoint, escapes kept once")
+        << QByteArray("storage.example.test:8443") << QStringLiteral("tarn_venue_202401011200")
+        << qint64(1700000000)
+        << QStringLiteral("https://storage.example.test:8443/tarn_venue_202401011200"
+                          "?AWSAccessKeyId=AKIAIOSFODNN7EXAMPLE"
+                          "&Signature=TQq%2FJn%2BMh2QMfqOTlrn7i%2Fv4VXM%3D&Expires=1700000200");
+    QTest::newRow("listing, default endpoint, bucket in the host name")
+        << QByteArray() << QString() << qint64(1700000007)
+        << QStringLiteral("https://tarn-backups.objects.example.test/"
+                          "?AWSAccessKeyId=AKIAIOSFODNN7EXAMPLE"
+                          "&Signature=%2F8IwPb%2BRUekPOmDjrBZGswxeo8Y%3D&Expires=1700000207");
+}
+
+void TestObjectStorage::signedUrlOfFixedInputs()
+{
+    QFETCH(QByteArray, endpoint);
+    QFETCH(QString, objectKey);
+    QFETCH(qint64, now);
+    QFETCH(QString, expectedUrl);
+
+    QScopedPointer<QDreamhostConnection> connection(newConnection(endpoint));
+    QCOMPARE(connection->usesVirtualHostAddressing(), endpoint.isEmpty());
+    CloudRequestParameters parameters{{QStringLiteral("verb"), QStringLiteral("GET")},
+                                      {QStringLiteral("bucket"), QLatin1String(Bucket)}};
+    if (!objectKey.isEmpty())
+        parameters.insert(QStringLiteral("filename"), objectKey);
+    const QNetworkRequest request = connection->prepareRequestAt(parameters, now);
+    QCOMPARE(request.url().toString(QUrl::FullyEncoded), expectedUrl);
+    QVERIFY(request.rawHeaderList().isEmpty());
+}
+
+void TestObjectStorage::listingReadsTheKeys()
+{
+    m_server.setDefaultReply(FakeReply::ok(Listing, "application/xml"));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const QStringList keys = connection->getCloudDirContents(QLatin1String(Bucket));
+    QCOMPARE(keys, (QStringList{QStringLiteral("tarn_bounceland_202401011200"),
+                                QStringLiteral("tarn_bounceland_202401021200"),
+                                QStringLiteral("tarn_jumpzone_202312311200")}));
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(errors.count(), 0);
+
+    const FakeRequest request = m_server.lastRequest();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.path, QStringLiteral("/"));
+    QVERIFY(!request.headers.contains("authorization"));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("AWSAccessKeyId")),
+             QLatin1String(AccessKeyId));
+    const qint64 expires = request.query.queryItemValue(QStringLiteral("Expires")).toLongLong();
+    QVERIFY(expires >= before + 200 && expires <= before + 202);
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("Signature"), QUrl::FullyDecoded)
+                 .toLatin1(),
+             serviceSignature(request, "/tarn-backups/"));
+}
+
+void TestObjectStorage::emptyListing()
+{
+    m_server.setDefaultReply(FakeReply::ok(EmptyListing, "application/xml"));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
+    QVERIFY(connection->getCloudDirContents(QLatin1String(Bucket)).isEmpty());
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestObjectStorage::malformedListingKeepsKeysReadSoFar()
+{
+    m_server.setDefaultReply(FakeReply::ok(
+        "<ListBucketResult><Contents><Key>tarn_a_202401011200</Key></Contents>"
+        "<Contents><Key>tarn_b_2024</Contents><Contents><Key>tarn_c_2024",
+        "application/xml"));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
+    QCOMPARE(connection->getCloudDirContents(QLatin1String(Bucket)),
+             QStringList{QStringLiteral("tarn_a_202401011200")});
+    QCOMPARE(finished.count(), 1);
+}
+
+void TestObjectStorage::errorReplyEmitsCloudErrorWithoutSecrets()
+{
+    m_server.setDefaultReply(FakeReply::withStatus(403, AccessDenied));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+
+    QVERIFY(connection->getCloudDirContents(QLatin1String(Bucket)).isEmpty());
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
+    const QString text = errors.at(0).at(0).toString();
+    QVERIFY2(text.contains(QStringLiteral("Forbidden")), qPrintable(text));
+    const QString signature =
+        m_server.lastRequest().query.queryItemValue(QStringLiteral("Signature"));
+    QVERIFY(!text.contains(QLatin1String(AccessKeyId)));
+    QVERIFY(!text.contains(signature));
+    QVERIFY(!text.contains(QStringLiteral("127.0.0.1")));
+}
+
+void TestObjectStorage::objectSizeCountsTheBody()
+{
+    static_assert(std::is_same<decltype(std::declval<QDreamhostConnection>().cloudFileSize(
+                                   QString(), QString())),
+                               qint64>::value,
+                  "object sizes beyond 2 GiB need 64 bits");
+    const QByteArray object(300000, 'x');
+    m_server.setRoute(QStringLiteral("/tarn_bounceland_202401021200"),
+                      FakeReply::ok(object, "application/octet-stream"));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+
+    QCOMPARE(connection->cloudFileSize(QLatin1String(Bucket),
+                                       QStringLiteral("tarn_bounceland_202401021200")),
+             qint64(object.size()));
+    QCOMPARE(errors.count(), 0);
+    const FakeRequest request = m_server.lastRequest();
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("Signature"), QUrl::FullyDecoded)
+                 .toLatin1(),
+             serviceSignature(request, "/tarn-backups/tarn_bounceland_202401021200"));
+}
+
+void TestObjectStorage::objectSizeOfUnknownObject()
+{
+    m_server.setDefaultReply(FakeReply::withStatus(
+        404, "<Error><Code>NoSuchKey</Code><Message>The specified key does not exist."
+             "</Message></Error>"));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+    QCOMPARE(connection->cloudFileSize(QLatin1String(Bucket), QStringLiteral("tarn_none_1")),
+             qint64(-1));
+    QCOMPARE(errors.count(), 1);
+}
+
+void TestObjectStorage::silentServiceTimesOut()
+{
+    m_server.setDefaultReply(FakeReply::never());
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    connection->setTimeoutMs(300);
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(connection->getCloudDirContents(QLatin1String(Bucket)).isEmpty());
+    QCOMPARE(connection->cloudFileSize(QLatin1String(Bucket), QStringLiteral("tarn_a_1")),
+             qint64(-1));
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(errors.count(), 2);
+    QVERIFY(errors.at(0).at(0).toString().contains(QStringLiteral("300 ms")));
+}
+
+void TestObjectStorage::backupListing()
+{
+    m_server.setDefaultReply(FakeReply::ok(Listing, "application/xml"));
+    TARNBackupProcess process(QCA::SecureArray(QByteArray("localhost")));
+    QSignalSpy finished(&process, &Kalvex::DreamhostBackupProcess::finished);
+    QCOMPARE(process.listBackups().size(), 3);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(m_server.lastRequest().query.queryItemValue(QStringLiteral("AWSAccessKeyId")),
+             QLatin1String(AccessKeyId));
+}
+
+void TestObjectStorage::backupListingErrorFinishesBeforeReturning()
+{
+    m_server.setDefaultReply(FakeReply::withStatus(403, AccessDenied));
+    TARNBackupProcess process(QCA::SecureArray(QByteArray("localhost")));
+    bool insideCall = false;
+    QStringList texts;
+    QList<bool> emittedInside;
+    connect(&process, &Kalvex::DreamhostBackupProcess::finished, this,
+            [&](const QString &text) {
+                texts.append(text);
+                emittedInside.append(insideCall);
+            });
+
+    insideCall = true;
+    const QStringList names = process.listBackups();
+    insideCall = false;
+    QVERIFY(names.isEmpty());
+    QCOMPARE(texts.size(), 1);
+    QCOMPARE(emittedInside, QList<bool>{true});
+    QVERIFY(texts.first().contains(QStringLiteral("Forbidden")));
+
+    // The process is idle again and answers the next question normally.
+    m_server.setDefaultReply(FakeReply::ok(EmptyListing, "application/xml"));
+    QVERIFY(process.listBackups().isEmpty());
+    QCOMPARE(texts.size(), 1);
+}
+
+void TestObjectStorage::backupSizeOfUnknownObject()
+{
+    m_server.setDefaultReply(FakeReply::withStatus(404, "<Error><Code>NoSuchKey</Code></Error>"));
+    TARNBackupProcess process(QCA::SecureArray(QByteArray("localhost")));
+    QSignalSpy finished(&process, &Kalvex::DreamhostBackupProcess::finished);
+    QCOMPARE(process.backupFileSize(QStringLiteral("tarn_none_202401011200")), qint64(-1));
+    QCOMPARE(finished.count(), 1);
+    QVERIFY(!finished.at(0).at(0).toString().isEmpty());
+    QCOMPARE(m_server.lastRequest().path, QStringLiteral("/tarn_none_202401011200"));
+}
+
+void TestObjectStorage::missingStorageSettingIsNamed()
+{
+    DeploymentConfig::instance().setValue(QLatin1String(TARNBackupProcess::SecretKeyKey),
+                                          QString());
+    TARNBackupProcess process(QCA::SecureArray(QByteArray("localhost")));
+    QSignalSpy finished(&process, &Kalvex::DreamhostBackupProcess::finished);
+    QVERIFY(process.listBackups().isEmpty());
+    QCOMPARE(process.backupFileSize(QStringLiteral("tarn_a_1")), qint64(-1));
+    QCOMPARE(finished.count(), 2);
+    QVERIFY(finished.at(0).at(0).toString().contains(
+        QLatin1String(TARNBackupProcess::SecretKeyKey)));
+    QCOMPARE(m_server.requestCount(), 0);
+}
+
+TARN_TEST_MAIN(TestObjectStorage)
+#include "tst_objectstorage.moc"
