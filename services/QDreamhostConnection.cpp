@@ -14,8 +14,8 @@
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
-const char *const QDreamhostConnection::DefaultEndpointKey = "storage/default-endpoint";
-const char *const QDreamhostConnection::TimeoutKey = "storage/timeout-ms";
+const char *const QDreamhostConnection::DefaultEndpointKey = "storage/defaultEndpoint";
+const char *const QDreamhostConnection::TimeoutKey = "storage/timeoutMs";
 
 namespace {
 

@@ -12,9 +12,9 @@
 
 namespace TARNCommon {
 
-const char *const LegacyApiHostKey = "legacy/api-host";
-const char *const ScriptsHostKey = "legacy/scripts-host";
-const char *const ScriptsKeyKey = "legacy/scripts-key";
+const char *const LegacyApiHostKey = "legacy/apiHost";
+const char *const ScriptsHostKey = "legacy/scriptsHost";
+const char *const ScriptsKeyKey = "legacy/scriptsKey";
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 const char *const TARNBackupProcess::EndpointKey = "storage/endpoint";
 const char *const TARNBackupProcess::BucketKey = "storage/bucket";
-const char *const TARNBackupProcess::AccessKeyIdKey = "storage/access-key-id";
-const char *const TARNBackupProcess::SecretKeyKey = "storage/secret-key";
+const char *const TARNBackupProcess::AccessKeyIdKey = "storage/accessKeyId";
+const char *const TARNBackupProcess::SecretKeyKey = "storage/secretKey";
 
 TARNBackupProcess::TARNBackupProcess(const QCA::SecureArray &databaseHost, QObject *parent)
     : Kalvex::MySQLDreamhostBackupProcess(
