@@ -1,0 +1,34 @@
+#include "ProgramExit.h"
+
+#include <QDebug>
+
+#include <cstdlib>
+
+namespace Kalvex {
+
+namespace {
+ProgramExit::Handler &installedHandler()
+{
+    static ProgramExit::Handler handler;
+    return handler;
+}
+} // namespace
+
+void ProgramExit::exitNow(int exitCode)
+{
+    qDebug().noquote() << QStringLiteral("Ending the program with exit code %1").arg(exitCode);
+    if (installedHandler()) {
+        installedHandler()(exitCode);
+        return;
+    }
+    std::exit(exitCode);
+}
+
+ProgramExit::Handler ProgramExit::setHandler(Handler handler)
+{
+    Handler previous = installedHandler();
+    installedHandler() = std::move(handler);
+    return previous;
+}
+
+} // namespace Kalvex

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <functional>
+
+namespace Kalvex {
+
+// Ends the program at once with an exit code. Tests install a handler so that they can see
+// the request instead of losing the test process; code after exitNow() therefore has to
+// cope with the call returning.
+class ProgramExit
+{
+public:
+    using Handler = std::function<void(int exitCode)>;
+
+    static void exitNow(int exitCode);
+    // Replaces the real exit; an empty handler restores it. Returns the previous handler.
+    static Handler setHandler(Handler handler);
+};
+
+} // namespace Kalvex

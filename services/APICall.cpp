@@ -1,0 +1,266 @@
+#include "APICall.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDebug>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QMessageAuthenticationCode>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QTimer>
+#include <QUrl>
+
+#include <cstdlib>
+
+namespace Kalvex {
+
+namespace {
+const int NonceLength = 12;
+const qint64 AllowedClockDifferenceSeconds = 60;
+
+std::function<qint64()> &clockOverride()
+{
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+// The reply parsed as a JSON document; false when it is not one.
+bool parseReply(const QByteArray &reply, QJsonObject *object)
+{
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+    if (parseError.error != QJsonParseError::NoError || document.isNull())
+        return false;
+    *object = document.object();
+    return true;
+}
+
+QString invalidJsonText(const QByteArray &reply)
+{
+    return QStringLiteral("Invalid Json Response From Server: %1")
+        .arg(QString::fromUtf8(reply.constData()));
+}
+
+// The reply's "resource"; undefined when the reply is not JSON or has none.
+QJsonValue resourceOf(const QByteArray &reply)
+{
+    QJsonObject object;
+    if (!parseReply(reply, &object))
+        return QJsonValue();
+    if (!object.contains(QStringLiteral("resource"))) {
+        qDebug().noquote() << "No resource object in response!";
+        return QJsonValue();
+    }
+    return object.value(QStringLiteral("resource"));
+}
+} // namespace
+
+APICall::APICall() : QObject(nullptr) {}
+
+QString APICall::scheme() const
+{
+    return QStringLiteral("https");
+}
+
+QString APICall::buildUrl(const QString &scheme, const QString &host, const QString &path,
+                          const QString &id)
+{
+    QString url = QStringLiteral("%1://%2/%3").arg(scheme, host, path);
+    if (!id.isEmpty())
+        url += QStringLiteral("/%1").arg(id);
+    return url;
+}
+
+qint64 APICall::currentUtcSeconds()
+{
+    if (clockOverride())
+        return clockOverride()();
+    return QDateTime::currentSecsSinceEpoch();
+}
+
+void APICall::setClockForTesting(std::function<qint64()> clock)
+{
+    clockOverride() = std::move(clock);
+}
+
+QString APICall::randomString(int length)
+{
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text.append(alphabet.at(int(QRandomGenerator::global()->generate() % 62u)));
+    return text;
+}
+
+QByteArray APICall::makeAuthorizationHeader(const QByteArray &body, const QString &schemeWord,
+                                            const QString &userName, const QByteArray &key)
+{
+    return makeAuthorizationHeader(body, schemeWord, userName, key, randomString(NonceLength),
+                                   currentUtcSeconds());
+}
+
+QByteArray APICall::makeAuthorizationHeader(const QByteArray &body, const QString &schemeWord,
+                                            const QString &userName, const QByteArray &key,
+                                            const QString &nonce, qint64 utcSeconds)
+{
+    const QString time = QString::number(utcSeconds);
+    const QString bodyDigest = QString::fromLatin1(
+        QCryptographicHash::hash(body, QCryptographicHash::Sha256).toBase64());
+    const QByteArray signedText = (userName + bodyDigest + nonce + time).toUtf8();
+    const QString signature = QString::fromLatin1(
+        QMessageAuthenticationCode::hash(signedText, key, QCryptographicHash::Sha256).toBase64());
+
+    QString value = schemeWord + QLatin1Char(' ');
+    if (!userName.isEmpty())
+        value += userName + QLatin1Char(':');
+    value += signature + QLatin1Char(':') + nonce + QLatin1Char(':') + time;
+    return value.toUtf8();
+}
+
+QUrlQuery APICall::jsonToPostQuery(const QJsonObject &object)
+{
+    // The runner posts this item's fully decoded value; a literal "%" is written as "%25"
+    // so that text such as "%41" inside the JSON reaches the server as it was signed.
+    QString text = QString::fromUtf8(jsonToBytes(object));
+    text.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    QUrlQuery query;
+    query.addQueryItem(QLatin1String(JsonPostDataField), text);
+    return query;
+}
+
+QByteArray APICall::jsonToBytes(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson();
+}
+
+QJsonObject APICall::stringToJsonObject(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toLatin1()).object();
+}
+
+QString APICall::noMessageText()
+{
+    return QStringLiteral("The server reported a failure (no message from server).");
+}
+
+QString APICall::wrongClockText()
+{
+    return QStringLiteral("Your system time appears to be wrong.  Please correct it, and try "
+                          "again.");
+}
+
+QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
+                                  const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
+                                  QString *errorText, int timeoutMs, int method)
+{
+    QSsl::SslProtocol protocol = defaultSslProtocol();
+    QNetworkReply *reply = buildNetworkRequest(QUrl(url, QUrl::TolerantMode), query, method,
+                                               headers, rawHeaders, protocol);
+    if (!reply)
+        return QByteArray();
+
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeoutMs);
+    if (!reply->isFinished())
+        loop.exec();
+
+    QByteArray body;
+    if (reply->isFinished())
+        body = readNetworkReply(reply, errorText);
+    else
+        reply->abort();
+    if (errorText && !errorText->isEmpty())
+        qDebug().noquote() << "Error: " + *errorText;
+
+    if (method == HttpGet && errorText && reply->hasRawHeader("DateTimeUTC")) {
+        const qint64 serverSeconds = reply->rawHeader("DateTimeUTC").toLongLong();
+        const qint64 clientSeconds = currentUtcSeconds();
+        const qint64 difference = clientSeconds - serverSeconds;
+        if (std::llabs(difference) > AllowedClockDifferenceSeconds) {
+            const QString direction =
+                difference > 0 ? QStringLiteral("ahead") : QStringLiteral("behind");
+            *errorText = QStringLiteral("%1\n\n%2").arg(
+                wrongClockText(), QStringLiteral("Your clock is %1 by %2 minute(s)")
+                                      .arg(direction)
+                                      .arg(std::llabs(difference) / 60));
+        }
+    }
+    reply->deleteLater();
+    return body;
+}
+
+QByteArray APICall::makeHttpApiGetCall(const QString &url, const QUrlQuery &query,
+                                       const HttpRawHeaders &rawHeaders,
+                                       const HttpHeaders &headers, QString *errorText,
+                                       int timeoutMs)
+{
+    return runWaitedCall(url, query, rawHeaders, headers, errorText, timeoutMs, HttpGet);
+}
+
+QByteArray APICall::makeHttpApiDeleteCall(const QString &url, const QUrlQuery &query,
+                                          const HttpRawHeaders &rawHeaders,
+                                          const HttpHeaders &headers, QString *errorText,
+                                          int timeoutMs)
+{
+    return runWaitedCall(url, query, rawHeaders, headers, errorText, timeoutMs, HttpDelete);
+}
+
+QByteArray APICall::makeHttpApiPostCall(const QString &url, const QUrlQuery &query,
+                                        const HttpRawHeaders &rawHeaders,
+                                        const HttpHeaders &headers, QString *errorText,
+                                        int timeoutMs, QObject *receiver)
+{
+    qDebug().noquote() << "Calling " + url;
+    QSsl::SslProtocol protocol = defaultSslProtocol();
+    const QByteArray result =
+        runQNetworkRequest(QUrl(url, QUrl::TolerantMode), query, receiver == nullptr, errorText,
+                           receiver, timeoutMs, false, HttpPost, headers, rawHeaders, protocol);
+    if (errorText && !errorText->isEmpty())
+        qDebug().noquote() << "Error calling " + url + ": " + *errorText;
+    return result;
+}
+
+QString APICall::getErrorMessage(const QByteArray &reply)
+{
+    QJsonObject object;
+    if (!parseReply(reply, &object))
+        return invalidJsonText(reply);
+    const QJsonValue success = object.value(QStringLiteral("success"));
+    if (!object.contains(QStringLiteral("success")) || success == QJsonValue(true))
+        return QString();
+    // A failure must never read as success, so a missing message gets a text of its own.
+    const QString message = object.value(QStringLiteral("message")).toString();
+    return message.isEmpty() ? noMessageText() : message;
+}
+
+QString APICall::getMessage(const QByteArray &reply)
+{
+    QJsonObject object;
+    if (!parseReply(reply, &object))
+        return invalidJsonText(reply);
+    return object.value(QStringLiteral("message")).toString();
+}
+
+QJsonArray APICall::getResourceArray(const QByteArray &reply)
+{
+    return resourceOf(reply).toArray();
+}
+
+QJsonObject APICall::getResourceObject(const QByteArray &reply)
+{
+    return resourceOf(reply).toObject();
+}
+
+QString APICall::getResourceString(const QByteArray &reply)
+{
+    return resourceOf(reply).toString();
+}
+
+} // namespace Kalvex

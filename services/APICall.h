@@ -1,0 +1,76 @@
+#pragma once
+
+#include "HttpRequestRunner.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUrlQuery>
+
+#include <functional>
+
+namespace Kalvex {
+
+// Base of clients of HTTPS JSON APIs that take signed requests: URL building, the signed
+// Authorization header, GET/POST/DELETE with their waits, the client clock check, and the
+// reading of the reply envelope {"success", "message", "resource"}.
+class APICall : public QObject
+{
+    Q_OBJECT
+public:
+    APICall();
+
+    static QString buildUrl(const QString &scheme, const QString &host, const QString &path,
+                            const QString &id);
+    // Signs the body with a fresh nonce and the current UTC time.
+    static QByteArray makeAuthorizationHeader(const QByteArray &body, const QString &schemeWord,
+                                              const QString &userName, const QByteArray &key);
+    // The same with a given nonce and time, for callers that need a reproducible value.
+    static QByteArray makeAuthorizationHeader(const QByteArray &body, const QString &schemeWord,
+                                              const QString &userName, const QByteArray &key,
+                                              const QString &nonce, qint64 utcSeconds);
+    static QUrlQuery jsonToPostQuery(const QJsonObject &object);
+    static QByteArray jsonToBytes(const QJsonObject &object);
+    static QJsonObject stringToJsonObject(const QString &text);
+    // Text of the given length over letters and digits, from the process-wide generator.
+    static QString randomString(int length);
+
+    // Current UTC seconds since 1970; tests may replace the clock (an empty function
+    // restores the real one).
+    static qint64 currentUtcSeconds();
+    static void setClockForTesting(std::function<qint64()> clock);
+
+    QString scheme() const;
+
+    QByteArray makeHttpApiGetCall(const QString &url, const QUrlQuery &query,
+                                  const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
+                                  QString *errorText, int timeoutMs);
+    QByteArray makeHttpApiPostCall(const QString &url, const QUrlQuery &query,
+                                   const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
+                                   QString *errorText, int timeoutMs, QObject *receiver);
+    QByteArray makeHttpApiDeleteCall(const QString &url, const QUrlQuery &query,
+                                     const HttpRawHeaders &rawHeaders,
+                                     const HttpHeaders &headers, QString *errorText,
+                                     int timeoutMs);
+
+    // Empty when the reply reports success.
+    static QString getErrorMessage(const QByteArray &reply);
+    static QString getMessage(const QByteArray &reply);
+    static QJsonArray getResourceArray(const QByteArray &reply);
+    static QJsonObject getResourceObject(const QByteArray &reply);
+    static QString getResourceString(const QByteArray &reply);
+
+    // The error text a reply gets when it reports failure without saying why.
+    static QString noMessageText();
+    // The fixed first sentence of the wrong-clock error text.
+    static QString wrongClockText();
+
+private:
+    QByteArray runWaitedCall(const QString &url, const QUrlQuery &query,
+                             const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
+                             QString *errorText, int timeoutMs, int method);
+};
+
+} // namespace Kalvex

@@ -1,0 +1,134 @@
+#include "TARNServer.h"
+
+#include "DeploymentConfig.h"
+#include "ProgramExit.h"
+
+#include <QMessageBox>
+#include <QSettings>
+#include <QWidget>
+
+namespace {
+const char *const ApiServerSetting = "api-server";
+const char *const DefaultHostKey = "api/defaultHost";
+const char *const SigningKeyKey = "api/signingKey";
+const char *const SchemeWord = "ta";
+
+void setError(QString *errorText, const QString &text)
+{
+    if (errorText)
+        *errorText = text;
+}
+} // namespace
+
+TARNServer *TARNServer::instance()
+{
+    static TARNServer *server = nullptr;
+    if (!server)
+        server = new TARNServer;
+    return server;
+}
+
+QString TARNServer::apiServer()
+{
+    const QString host = QSettings().value(QLatin1String(ApiServerSetting)).toString();
+    if (!host.isEmpty())
+        return host;
+    return DeploymentConfig::instance().value(QLatin1String(DefaultHostKey));
+}
+
+void TARNServer::setApiServer(const QString &host)
+{
+    QSettings().setValue(QLatin1String(ApiServerSetting), host);
+}
+
+QString TARNServer::hostOrError(QString *errorText)
+{
+    const QString host = apiServer();
+    if (host.isEmpty())
+        setError(errorText, DeploymentConfig::missingValueText(QLatin1String(DefaultHostKey)));
+    return host;
+}
+
+QByteArray TARNServer::authorizationHeader(const QByteArray &body, QString *errorText) const
+{
+    QString missing;
+    const QCA::SecureArray key =
+        DeploymentConfig::instance().requireSecureValue(QLatin1String(SigningKeyKey), &missing);
+    if (!missing.isEmpty()) {
+        setError(errorText, missing);
+        return QByteArray();
+    }
+    return makeAuthorizationHeader(body, QLatin1String(SchemeWord), QString(),
+                                   key.toByteArray());
+}
+
+QByteArray TARNServer::signedGetOrDelete(const QString &path, const QString &id,
+                                         const QUrlQuery &query, QString *errorText,
+                                         int timeoutMs, bool isDelete)
+{
+    const QString host = hostOrError(errorText);
+    if (host.isEmpty())
+        return QByteArray();
+    const QByteArray authorization = authorizationHeader(QByteArray(), errorText);
+    if (authorization.isEmpty())
+        return QByteArray();
+
+    Kalvex::HttpRawHeaders rawHeaders;
+    rawHeaders.insert(QByteArrayLiteral("Authorization"), authorization);
+    Kalvex::HttpHeaders headers;
+    headers.insert(QNetworkRequest::ContentTypeHeader,
+                   QStringLiteral("application/x-www-form-urlencoded"));
+    const QString url = buildUrl(scheme(), host, path, id);
+    return isDelete ? makeHttpApiDeleteCall(url, query, rawHeaders, headers, errorText, timeoutMs)
+                    : makeHttpApiGetCall(url, query, rawHeaders, headers, errorText, timeoutMs);
+}
+
+QByteArray TARNServer::getCall(const QString &resource, const QString &id, QString *errorText,
+                               QWidget *busyWidget, int timeoutMs)
+{
+    return getCall(resource, id, QUrlQuery(), errorText, busyWidget, timeoutMs);
+}
+
+QByteArray TARNServer::getCall(const QString &resource, const QString &id,
+                               const QUrlQuery &query, QString *errorText, QWidget *busyWidget,
+                               int timeoutMs)
+{
+    const QByteArray body = signedGetOrDelete(QStringLiteral("api/") + resource, id, query,
+                                              errorText, timeoutMs, false);
+    if (errorText && errorText->startsWith(wrongClockText())) {
+        if (busyWidget)
+            busyWidget->hide();
+        QMessageBox::critical(nullptr, tr("Invalid Time"), *errorText, QMessageBox::Ok);
+        Kalvex::ProgramExit::exitNow(-1);
+    }
+    return body;
+}
+
+QByteArray TARNServer::postCall(const QString &resource, const QString &endpoint,
+                                const QJsonObject &body, QString *errorText, QObject *receiver,
+                                QWidget *busyWidget, int timeoutMs)
+{
+    Q_UNUSED(busyWidget)
+    const QString host = hostOrError(errorText);
+    if (host.isEmpty())
+        return QByteArray();
+    const QByteArray authorization = authorizationHeader(jsonToBytes(body), errorText);
+    if (authorization.isEmpty())
+        return QByteArray();
+
+    Kalvex::HttpRawHeaders rawHeaders;
+    rawHeaders.insert(QByteArrayLiteral("Authorization"), authorization);
+    Kalvex::HttpHeaders headers;
+    headers.insert(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QString url = buildUrl(scheme(), host, QStringLiteral("api/") + resource, endpoint);
+    return makeHttpApiPostCall(url, jsonToPostQuery(body), rawHeaders, headers, errorText,
+                               timeoutMs, receiver);
+}
+
+QByteArray TARNServer::deleteCall(const QString &resource, const QString &id,
+                                  const QUrlQuery &query, QString *errorText,
+                                  QWidget *busyWidget, int timeoutMs)
+{
+    Q_UNUSED(busyWidget)
+    return signedGetOrDelete(resource, id, query, errorText, timeoutMs, true);
+}

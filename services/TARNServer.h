@@ -1,0 +1,40 @@
+#pragma once
+
+#include "APICall.h"
+
+class QWidget;
+
+// The program's one client of the franchise's API server: the configured host, requests
+// signed with the "ta" scheme, and the end of the program on a wrong client clock.
+class TARNServer : public Kalvex::APICall
+{
+    Q_OBJECT
+public:
+    static TARNServer *instance();
+
+    // The host from the setting "api-server", else the configured default host.
+    static QString apiServer();
+    static void setApiServer(const QString &host);
+
+    // Empty, with errorText naming the missing key, when no signing key is configured.
+    QByteArray authorizationHeader(const QByteArray &body, QString *errorText = nullptr) const;
+
+    virtual QByteArray getCall(const QString &resource, const QString &id, QString *errorText,
+                               QWidget *busyWidget, int timeoutMs);
+    QByteArray getCall(const QString &resource, const QString &id, const QUrlQuery &query,
+                       QString *errorText, QWidget *busyWidget, int timeoutMs);
+    virtual QByteArray postCall(const QString &resource, const QString &endpoint,
+                                const QJsonObject &body, QString *errorText, QObject *receiver,
+                                QWidget *busyWidget, int timeoutMs);
+    QByteArray deleteCall(const QString &resource, const QString &id, const QUrlQuery &query,
+                          QString *errorText, QWidget *busyWidget, int timeoutMs);
+
+protected:
+    TARNServer() = default;
+
+private:
+    // The host, or empty with errorText naming the missing key.
+    static QString hostOrError(QString *errorText);
+    QByteArray signedGetOrDelete(const QString &path, const QString &id, const QUrlQuery &query,
+                                 QString *errorText, int timeoutMs, bool isDelete);
+};

@@ -1,0 +1,298 @@
+#include "APICall.h"
+#include "FakeHttpServer.h"
+#include "TestEnvironment.h"
+
+#include <QJsonDocument>
+#include <QtCrypto>
+#include <QtTest>
+
+using Kalvex::APICall;
+
+namespace {
+const QString KeepText = QStringLiteral("caller's own text");
+const qint64 ClientNow = 1700000000;
+} // namespace
+
+class TestAPICall : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void buildUrl_data();
+    void buildUrl();
+    void authorizationHeaderForFixedInputs_data();
+    void authorizationHeaderForFixedInputs();
+    void authorizationHeaderUsesFreshNonceAndClock();
+    void postSendsExactlyTheSignedBytes_data();
+    void postSendsExactlyTheSignedBytes();
+    void getClockCheck_data();
+    void getClockCheck();
+    void postAndDeleteMakeNoClockCheck();
+    void getTimeoutLeavesErrorTextAlone();
+    void deleteUsesDeleteMethodAndQuery();
+    void transportErrorKeepsBodyAndSetsErrorText();
+    void envelopeGetters_data();
+    void envelopeGetters();
+    void resourceGetters();
+
+private:
+    FakeHttpServer *m_server = nullptr;
+};
+
+void TestAPICall::initTestCase()
+{
+    m_server = new FakeHttpServer;
+}
+
+void TestAPICall::cleanupTestCase()
+{
+    APICall::setClockForTesting(nullptr);
+    delete m_server;
+}
+
+void TestAPICall::init()
+{
+    m_server->reset();
+    APICall::setClockForTesting([] { return ClientNow; });
+}
+
+void TestAPICall::buildUrl_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("with id") << "api/Staff" << "getStadiumStaffDetails/12"
+                             << "https://h.test:8443/api/Staff/getStadiumStaffDetails/12";
+    QTest::newRow("without id") << "api/Equipment" << "" << "https://h.test:8443/api/Equipment";
+}
+
+void TestAPICall::buildUrl()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, id);
+    QFETCH(QString, expected);
+    QCOMPARE(APICall::buildUrl(QStringLiteral("https"), QStringLiteral("h.test:8443"), path, id), expected);
+}
+
+void TestAPICall::authorizationHeaderForFixedInputs_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("nonce");
+    QTest::addColumn<qint64>("time");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Values computed independently (HMAC-SHA256 over digest, nonce and time).
+    QTest::newRow("json body, no user")
+        << QByteArray("{}") << QString() << "ABCDEFGHIJKL" << qint64(1700000000)
+        << QByteArray("ta LlXZtaOlcnaqHArrPtrrHfF1Pqgu7Qu/4vGXzNttO00=:ABCDEFGHIJKL:1700000000");
+    QTest::newRow("json body, with user")
+        << QByteArray("{}") << "inv-user" << "ABCDEFGHIJKL" << qint64(1700000000)
+        << QByteArray("ta inv-user:Ht3nzc12/a4jvPmeg36Wpb4qiMGDlJWLX/No5YlRNkQ=:ABCDEFGHIJKL:1700000000");
+    QTest::newRow("empty body")
+        << QByteArray() << QString() << "zyx987wvu654" << qint64(1234567890)
+        << QByteArray("ta bw9siwene7LdW6Te/42ItTm9qOrWQl9OzUgTuI7UqCE=:zyx987wvu654:1234567890");
+}
+
+void TestAPICall::authorizationHeaderForFixedInputs()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, userName);
+    QFETCH(QString, nonce);
+    QFETCH(qint64, time);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(APICall::makeAuthorizationHeader(body, QStringLiteral("ta"), userName,
+                                              QByteArrayLiteral("test-signing-key"), nonce, time),
+             expected);
+}
+
+void TestAPICall::authorizationHeaderUsesFreshNonceAndClock()
+{
+    const QByteArray first = APICall::makeAuthorizationHeader(QByteArrayLiteral("{}"), QStringLiteral("ta"),
+                                                              QString(), QByteArrayLiteral("k"));
+    const QByteArray second = APICall::makeAuthorizationHeader(QByteArrayLiteral("{}"), QStringLiteral("ta"),
+                                                               QString(), QByteArrayLiteral("k"));
+    QVERIFY(first.startsWith("ta "));
+    const QList<QByteArray> fields = first.mid(3).split(':');
+    QCOMPARE(fields.size(), 3);
+    QCOMPARE(fields.at(1).size(), 12);
+    QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9]{12}$")).match(QString::fromLatin1(fields.at(1))).hasMatch());
+    QCOMPARE(fields.at(2), QByteArray::number(ClientNow));
+    QCOMPARE(first, APICall::makeAuthorizationHeader(QByteArrayLiteral("{}"), QStringLiteral("ta"), QString(),
+                                                     QByteArrayLiteral("k"), QString::fromLatin1(fields.at(1)),
+                                                     ClientNow));
+    QVERIFY(first != second);
+}
+
+void TestAPICall::postSendsExactlyTheSignedBytes_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::newRow("percent-encoded looking text") << "see a%41b and %C3%BC";
+    QTest::newRow("lone percent sign") << "100% sure: a%41b";
+    QTest::newRow("form syntax and letters") << "a + b & c = d #e ü";
+}
+
+void TestAPICall::postSendsExactlyTheSignedBytes()
+{
+    QFETCH(QString, note);
+    m_server->setDefaultReply(FakeReply::json(R"({"success": true})"));
+    QJsonObject object;
+    object.insert(QStringLiteral("note"), note);
+    object.insert(QStringLiteral("count"), 3);
+    APICall call;
+    QString errorText = KeepText;
+    const QByteArray reply = call.makeHttpApiPostCall(m_server->baseUrl() + QStringLiteral("/api/Notes"),
+                                                      APICall::jsonToPostQuery(object), {}, {},
+                                                      &errorText, 5000, nullptr);
+    QCOMPARE(reply, QByteArray(R"({"success": true})"));
+    QVERIFY(errorText.isEmpty());
+    const FakeRequest request = m_server->lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.body, APICall::jsonToBytes(object));
+    QCOMPARE(request.body, QJsonDocument(object).toJson());
+    QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+}
+
+void TestAPICall::getClockCheck_data()
+{
+    QTest::addColumn<QByteArray>("serverTime");
+    QTest::addColumn<QString>("expectedError");
+
+    const QString wrong = QStringLiteral("Your system time appears to be wrong.  Please correct it, and try again.\n\n");
+    QTest::newRow("60 s behind the client passes") << QByteArray::number(ClientNow - 60) << QString();
+    QTest::newRow("60 s ahead of the client passes") << QByteArray::number(ClientNow + 60) << QString();
+    QTest::newRow("61 s behind the client")
+        << QByteArray::number(ClientNow - 61) << wrong + QStringLiteral("Your clock is ahead by 1 minute(s)");
+    QTest::newRow("125 s ahead of the client")
+        << QByteArray::number(ClientNow + 125) << wrong + QStringLiteral("Your clock is behind by 2 minute(s)");
+    QTest::newRow("not a number reads as 0")
+        << QByteArray("yesterday") << wrong + QStringLiteral("Your clock is ahead by %1 minute(s)").arg(ClientNow / 60);
+}
+
+void TestAPICall::getClockCheck()
+{
+    QFETCH(QByteArray, serverTime);
+    QFETCH(QString, expectedError);
+    m_server->setDefaultReply(FakeReply::json(R"({"success": true})").withHeader("DateTimeUTC", serverTime));
+    APICall call;
+    QString errorText = KeepText;
+    const QByteArray body = call.makeHttpApiGetCall(m_server->baseUrl() + QStringLiteral("/api/Sales"),
+                                                    QUrlQuery(), {}, {}, &errorText, 5000);
+    QCOMPARE(body, QByteArray(R"({"success": true})"));
+    QCOMPARE(errorText, expectedError);
+}
+
+void TestAPICall::postAndDeleteMakeNoClockCheck()
+{
+    m_server->setDefaultReply(FakeReply::json("{}").withHeader("DateTimeUTC", QByteArray::number(ClientNow - 3600)));
+    APICall call;
+    QString errorText;
+    call.makeHttpApiPostCall(m_server->baseUrl() + QStringLiteral("/api/x"), QUrlQuery(), {}, {}, &errorText,
+                             5000, nullptr);
+    QCOMPARE(errorText, QString());
+    call.makeHttpApiDeleteCall(m_server->baseUrl() + QStringLiteral("/x"), QUrlQuery(), {}, {}, &errorText, 5000);
+    QCOMPARE(errorText, QString());
+}
+
+void TestAPICall::getTimeoutLeavesErrorTextAlone()
+{
+    m_server->setDefaultReply(FakeReply::never());
+    APICall call;
+    QString errorText = KeepText;
+    QElapsedTimer timer;
+    timer.start();
+    const QByteArray body = call.makeHttpApiGetCall(m_server->baseUrl() + QStringLiteral("/api/Slow"), QUrlQuery(),
+                                                    {}, {}, &errorText, 300);
+    QVERIFY(timer.elapsed() < 3000);
+    QVERIFY(body.isEmpty());
+    QCOMPARE(errorText, KeepText);
+    QCOMPARE(APICall::getErrorMessage(body), QStringLiteral("Invalid Json Response From Server: "));
+}
+
+void TestAPICall::deleteUsesDeleteMethodAndQuery()
+{
+    m_server->setDefaultReply(FakeReply::json(R"({"success": true})"));
+    APICall call;
+    QString errorText;
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("reason"), QStringLiteral("old"));
+    call.makeHttpApiDeleteCall(m_server->baseUrl() + QStringLiteral("/BookingEmail/DeleteTemplate/5"), query, {},
+                               {}, &errorText, 5000);
+    const FakeRequest request = m_server->lastRequest();
+    QCOMPARE(request.method, QByteArray("DELETE"));
+    QCOMPARE(request.path, QStringLiteral("/BookingEmail/DeleteTemplate/5"));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("reason")), QStringLiteral("old"));
+}
+
+void TestAPICall::transportErrorKeepsBodyAndSetsErrorText()
+{
+    m_server->setDefaultReply(FakeReply::withStatus(500, R"({"success": false, "message": "boom"})"));
+    APICall call;
+    QString errorText;
+    const QByteArray body = call.makeHttpApiGetCall(m_server->baseUrl() + QStringLiteral("/api/x"), QUrlQuery(),
+                                                    {}, {}, &errorText, 5000);
+    QVERIFY(errorText.startsWith(QStringLiteral("error code: ")));
+    QCOMPARE(APICall::getErrorMessage(body), QStringLiteral("boom"));
+}
+
+void TestAPICall::envelopeGetters_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("errorMessage");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("success") << QByteArray(R"({"success": true, "message": "saved", "resource": []})")
+                             << QString() << "saved";
+    QTest::newRow("no success member") << QByteArray(R"({"resource": {}})") << QString() << QString();
+    QTest::newRow("failure with message") << QByteArray(R"({"success": false, "message": "No such venue"})")
+                                          << "No such venue" << "No such venue";
+    QTest::newRow("failure without message") << QByteArray(R"({"success": false})")
+                                             << APICall::noMessageText() << QString();
+    QTest::newRow("failure with empty message") << QByteArray(R"({"success": false, "message": ""})")
+                                                << APICall::noMessageText() << QString();
+    QTest::newRow("success as a string") << QByteArray(R"({"success": "true", "message": "odd"})")
+                                         << "odd" << "odd";
+    QTest::newRow("not json") << QByteArray("<html>502 Bad Gateway</html>")
+                              << "Invalid Json Response From Server: <html>502 Bad Gateway</html>"
+                              << "Invalid Json Response From Server: <html>502 Bad Gateway</html>";
+    QTest::newRow("empty") << QByteArray() << "Invalid Json Response From Server: "
+                           << "Invalid Json Response From Server: ";
+}
+
+void TestAPICall::envelopeGetters()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, errorMessage);
+    QFETCH(QString, message);
+    QCOMPARE(APICall::getErrorMessage(reply), errorMessage);
+    QCOMPARE(APICall::getMessage(reply), message);
+    // A failure never reads as success.
+    if (reply.contains("\"success\": false"))
+        QVERIFY(!APICall::getErrorMessage(reply).isEmpty());
+}
+
+void TestAPICall::resourceGetters()
+{
+    const QByteArray arrayReply(R"({"success": true, "resource": [{"id": 1}, {"id": 2}]})");
+    const QByteArray objectReply(R"({"success": true, "resource": {"id": 7}})");
+    const QByteArray stringReply(R"({"success": true, "resource": "https://x.test/doc.pdf"})");
+    const QByteArray noResource(R"({"success": true})");
+
+    QCOMPARE(APICall::getResourceArray(arrayReply).size(), 2);
+    QCOMPARE(APICall::getResourceObject(objectReply).value(QStringLiteral("id")).toInt(), 7);
+    QCOMPARE(APICall::getResourceString(stringReply), QStringLiteral("https://x.test/doc.pdf"));
+    QTest::ignoreMessage(QtDebugMsg, "No resource object in response!");
+    QVERIFY(APICall::getResourceArray(noResource).isEmpty());
+    QVERIFY(APICall::getResourceObject(QByteArray("not json")).isEmpty());
+    QVERIFY(APICall::getResourceArray(QByteArray()).isEmpty());
+    QVERIFY(APICall::getResourceString(arrayReply).isEmpty());
+    QCOMPARE(APICall::stringToJsonObject(QStringLiteral(R"({"a": 1})")).value(QStringLiteral("a")).toInt(), 1);
+    QVERIFY(APICall::stringToJsonObject(QStringLiteral("[1]")).isEmpty());
+}
+
+TARN_TEST_MAIN(TestAPICall)
+#include "tst_APICall.moc"

@@ -1,0 +1,265 @@
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "ProgramExit.h"
+#include "TARNServer.h"
+#include "TestEnvironment.h"
+
+#include <QJsonDocument>
+#include <QMutex>
+#include <QtCrypto>
+#include <QtTest>
+
+using Kalvex::APICall;
+
+namespace {
+const QString SigningKey = QStringLiteral("unit-test-signing-key-0123456789abcdefghijklmnopqrstuv");
+const qint64 ClientNow = 1700000000;
+
+QMutex logMutex;
+QStringList logLines;
+QtMessageHandler previousHandler = nullptr;
+
+void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    {
+        QMutexLocker lock(&logMutex);
+        logLines.append(text);
+    }
+    if (previousHandler)
+        previousHandler(type, context, text);
+}
+
+// Splits "ta SIGNATURE:NONCE:TIME" and checks that it signs body under the test key.
+bool signsBody(const QByteArray &authorization, const QByteArray &body)
+{
+    if (!authorization.startsWith("ta "))
+        return false;
+    const QList<QByteArray> fields = authorization.mid(3).split(':');
+    if (fields.size() != 3)
+        return false;
+    return authorization
+           == APICall::makeAuthorizationHeader(body, QStringLiteral("ta"), QString(), SigningKey.toUtf8(),
+                                               QString::fromLatin1(fields.at(1)), fields.at(2).toLongLong());
+}
+} // namespace
+
+class TestTARNServer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void instanceIsOneObject();
+    void defaultHostUntilTheSettingIsMade();
+    void getPaths_data();
+    void getPaths();
+    void getIsSignedOverNoBody();
+    void deleteHasNoApiSegment();
+    void postSignsTheExactJsonText();
+    void wrongClockShowsInvalidTimeAndEnds();
+    void clockWithinAMinuteGoesOn();
+    void missingConfigurationNamesTheKey_data();
+    void missingConfigurationNamesTheKey();
+    void signingKeyNeverReachesTheLog();
+
+private:
+    FakeHttpServer *m_server = nullptr;
+    QList<int> m_exitCodes;
+};
+
+void TestTARNServer::initTestCase()
+{
+    m_server = new FakeHttpServer;
+    previousHandler = qInstallMessageHandler(captureMessages);
+    Kalvex::ProgramExit::setHandler([this](int code) { m_exitCodes.append(code); });
+}
+
+void TestTARNServer::cleanupTestCase()
+{
+    Kalvex::ProgramExit::setHandler(nullptr);
+    APICall::setClockForTesting(nullptr);
+    qInstallMessageHandler(previousHandler);
+    delete m_server;
+}
+
+void TestTARNServer::init()
+{
+    m_server->reset();
+    m_server->setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
+    m_exitCodes.clear();
+    TestEnvironment::clearSettings();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.clear();
+    config.setValue(QStringLiteral("api/defaultHost"), m_server->hostAndPort());
+    config.setValue(QStringLiteral("api/signingKey"), SigningKey);
+    APICall::setClockForTesting([] { return ClientNow; });
+    QMutexLocker lock(&logMutex);
+    logLines.clear();
+}
+
+void TestTARNServer::instanceIsOneObject()
+{
+    QVERIFY(TARNServer::instance());
+    QCOMPARE(TARNServer::instance(), TARNServer::instance());
+}
+
+void TestTARNServer::defaultHostUntilTheSettingIsMade()
+{
+    FakeHttpServer other;
+    other.setDefaultReply(FakeReply::json(R"({"success": true})"));
+    QCOMPARE(TARNServer::apiServer(), m_server->hostAndPort());
+    QString errorText;
+    TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
+                                    nullptr, 5000);
+    QCOMPARE(m_server->requestCount(), 1);
+
+    TARNServer::setApiServer(other.hostAndPort());
+    QCOMPARE(QSettings().value(QStringLiteral("api-server")).toString(), other.hostAndPort());
+    TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
+                                    nullptr, 5000);
+    QCOMPARE(other.requestCount(), 1);
+    QCOMPARE(m_server->requestCount(), 1);
+    QVERIFY(errorText.isEmpty());
+}
+
+void TestTARNServer::getPaths_data()
+{
+    QTest::addColumn<QString>("resource");
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("expectedPath");
+    QTest::newRow("with id") << "Staff" << "getStadiumStaffDetails/12" << "/api/Staff/getStadiumStaffDetails/12";
+    QTest::newRow("empty id, no trailing slash") << "TrackedDocuments" << "" << "/api/TrackedDocuments";
+}
+
+void TestTARNServer::getPaths()
+{
+    QFETCH(QString, resource);
+    QFETCH(QString, id);
+    QFETCH(QString, expectedPath);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDD"), QStringLiteral("20240101"));
+    query.addQueryItem(QStringLiteral("toDateAsYYYYMMDD"), QStringLiteral("20240131"));
+    QString errorText;
+    const QByteArray body = TARNServer::instance()->getCall(resource, id, query, &errorText, nullptr, 5000);
+    QVERIFY(errorText.isEmpty());
+    QCOMPARE(body, QByteArray(R"({"success": true, "resource": []})"));
+    const FakeRequest request = m_server->lastRequest();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.path, expectedPath);
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("fromDateAsYYYYMMDD")), QStringLiteral("20240101"));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("toDateAsYYYYMMDD")), QStringLiteral("20240131"));
+}
+
+void TestTARNServer::getIsSignedOverNoBody()
+{
+    QString errorText;
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("firstOrderDateUtc/3"), &errorText,
+                                    nullptr, 5000);
+    const FakeRequest request = m_server->lastRequest();
+    QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    QVERIFY2(signsBody(request.header("authorization"), QByteArray()), request.header("authorization"));
+    QVERIFY(request.header("authorization").endsWith(":" + QByteArray::number(ClientNow)));
+}
+
+void TestTARNServer::deleteHasNoApiSegment()
+{
+    QString errorText;
+    TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), QStringLiteral("DeleteTemplate/5"),
+                                       QUrlQuery(), &errorText, nullptr, 5000);
+    const FakeRequest request = m_server->lastRequest();
+    QCOMPARE(request.method, QByteArray("DELETE"));
+    QCOMPARE(request.path, QStringLiteral("/BookingEmail/DeleteTemplate/5"));
+    QVERIFY(signsBody(request.header("authorization"), QByteArray()));
+}
+
+void TestTARNServer::postSignsTheExactJsonText()
+{
+    QJsonObject note;
+    note.insert(QStringLiteral("text"), QStringLiteral("Fan belt 50%41 worn & noisy + ü"));
+    note.insert(QStringLiteral("venueDbId"), 12);
+    QString errorText;
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), note, &errorText, nullptr, nullptr, 5000);
+    QVERIFY(errorText.isEmpty());
+    const FakeRequest request = m_server->lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QStringLiteral("/api/Notes"));
+    QCOMPARE(request.header("content-type"), QByteArray("application/json"));
+    QCOMPARE(request.body, QJsonDocument(note).toJson());
+    QVERIFY(signsBody(request.header("authorization"), request.body));
+}
+
+void TestTARNServer::wrongClockShowsInvalidTimeAndEnds()
+{
+    m_server->setDefaultReply(FakeReply::json(R"({"success": true})")
+                                  .withHeader("DateTimeUTC", QByteArray::number(ClientNow - 61)));
+    QWidget busy;
+    busy.show();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QString errorText;
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, &busy, 5000);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Invalid Time")});
+    QCOMPARE(answerer.seenTexts().value(0), errorText);
+    QVERIFY(errorText.endsWith(QStringLiteral("Your clock is ahead by 1 minute(s)")));
+    QVERIFY(!busy.isVisible());
+    QCOMPARE(m_exitCodes, QList<int>{-1});
+}
+
+void TestTARNServer::clockWithinAMinuteGoesOn()
+{
+    m_server->setDefaultReply(FakeReply::json(R"({"success": true})")
+                                  .withHeader("DateTimeUTC", QByteArray::number(ClientNow + 60)));
+    QString errorText;
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, nullptr, 5000);
+    QVERIFY(errorText.isEmpty());
+    QVERIFY(m_exitCodes.isEmpty());
+    // A POST never checks the clock, whatever its reply says.
+    m_server->setDefaultReply(FakeReply::json(R"({"success": true})")
+                                  .withHeader("DateTimeUTC", QByteArray::number(ClientNow - 600)));
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject(), &errorText, nullptr,
+                                     nullptr, 5000);
+    QVERIFY(errorText.isEmpty());
+    QVERIFY(m_exitCodes.isEmpty());
+}
+
+void TestTARNServer::missingConfigurationNamesTheKey_data()
+{
+    QTest::addColumn<QString>("missingKey");
+    QTest::newRow("signing key") << "api/signingKey";
+    QTest::newRow("default host") << "api/defaultHost";
+}
+
+void TestTARNServer::missingConfigurationNamesTheKey()
+{
+    QFETCH(QString, missingKey);
+    DeploymentConfig::instance().setValue(missingKey, QString());
+    QString errorText;
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, nullptr, 5000);
+    QVERIFY2(errorText.contains(missingKey), qPrintable(errorText));
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject(), &errorText, nullptr,
+                                     nullptr, 5000);
+    QVERIFY2(errorText.contains(missingKey), qPrintable(errorText));
+    QCOMPARE(m_server->requestCount(), 0);
+}
+
+void TestTARNServer::signingKeyNeverReachesTheLog()
+{
+    QString errorText;
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, nullptr, 5000);
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject{{"a", 1}}, &errorText,
+                                     nullptr, nullptr, 5000);
+    const QByteArray authorization = m_server->lastRequest().header("authorization");
+    QMutexLocker lock(&logMutex);
+    QVERIFY(!logLines.isEmpty());
+    for (const QString &line : qAsConst(logLines)) {
+        QVERIFY2(!line.contains(SigningKey), qPrintable(line));
+        QVERIFY2(!line.contains(QString::fromLatin1(authorization.mid(3, 20))), qPrintable(line));
+    }
+}
+
+TARN_TEST_MAIN(TestTARNServer)
+#include "tst_TARNServer.moc"
