@@ -1,9 +1,13 @@
 #pragma once
 
 #include "AdminUserRecord.h"
+#include "ComplianceQuestionRecord.h"
+#include "ComplianceSubmissionRecord.h"
+#include "ProductDetails.h"
 #include "VenueRecord.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QMap>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -129,6 +133,50 @@ public:
     // Stamps invoiceLastGeneratedDateTimeUTC (UTC) of the venues; an empty list does nothing.
     void setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
 
+    // ---------------------------------------------------------------------------------
+    // Copying between venues (DatabaseCopies.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // The target's rows are switched off and the source's live rows copied to it, in one
+    // transaction. Success is an empty lastError; a copy onto the source itself or onto no
+    // venue (a negative id) is refused.
+    void copyVenueProducts(int sourceVenueId, int targetVenueId);
+    void copyVenueCompliance(int sourceVenueId, int targetVenueId);
+
+    // ---------------------------------------------------------------------------------
+    // Compliance checklist (DatabaseCompliance.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // Stores a submission of the current venue with its answers in one transaction and
+    // hands out the new id; lastError is emptied first.
+    bool submitCompliance(const ComplianceSubmissionRecord &submission,
+                          int &complianceSubmissionDbId);
+    // Today's manager on duty and the morning and afternoon playground supervisors of the
+    // current venue. False, names unchanged and lastError set, when they cannot be read.
+    bool lookupPlaygroundSupervisors(QString &managerOnDuty, QString &morningSupervisor,
+                                     QString &afternoonSupervisor);
+    // The current venue's checklist questions with the answers of one submission: the one
+    // named, or with -1 today's latest by updatedDateTimeUTC. Without a submission, the
+    // venue's current questions and the record untouched.
+    bool getComplianceQuestions(QList<ComplianceQuestionRecord> *questions,
+                                int complianceSubmissionDbId,
+                                ComplianceSubmissionRecord *submission);
+
+    // ---------------------------------------------------------------------------------
+    // Products and orders (DatabaseProducts.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // The current venue's active products, stored under their ids (entries of other ids
+    // stay).
+    bool getCurentProducts(QMap<qint64, ProductDetails> *products);
+    // Saves an edited product as a new active version that names the old one, and switches
+    // the old one off, in one transaction.
+    bool updateProductDetails(qint64 venueProductDbId, const QString &name,
+                              const QString &colourCode, double price, int numberOfPeople,
+                              int numberOfWristbands, const QString &extraTextForWristband);
+    // Moves an order of the current venue to a date-time given on this computer's clock.
+    bool updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
+
 private:
     // ---- connection (Database.cpp)
     void connectToDatabase(const QCA::SecureArray &user, const QCA::SecureArray &password,
@@ -149,6 +197,12 @@ private:
 
     // ---- venues (DatabaseVenues.cpp)
     bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
+
+    // ---- products (DatabaseProducts.cpp)
+    // The current products statement: the sixteen ProductDetails columns of the active
+    // products of one venue (bind the venue id), in sort order; and one row of it read.
+    static QSqlQuery prepareCurrentProductsQuery(QSqlDatabase &connection);
+    static ProductDetails productDetailsFromRow(const QSqlQuery &query);
 
     // The current venue's record, owned; null while nothing is loaded.
     std::unique_ptr<VenueRecord> thisVenue;

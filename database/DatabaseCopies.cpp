@@ -1,0 +1,147 @@
+// Giving one venue the products or the compliance checklist of another venue.
+#include "Database.h"
+
+#include "DatabaseText.h"
+#include "DatabaseTransaction.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+using DatabaseText::column;
+using DatabaseText::fillTemplate;
+
+namespace {
+
+// What one copy between venues needs: its two statements and the names in its messages.
+struct VenueCopy
+{
+    QString method;             // qualified method name for the error context
+    QString switchOffStatement; // one bound value: the target
+    QString copyStatement;      // two bound values: the target, then the source
+    QString switchOffFailure;   // "Error disabling ..." line
+    QString copyFailure;        // "Error copying ..." line
+    QString what;               // "products" or "Compliance questions"
+};
+
+// Switches off the target's rows and copies the source's live rows in one transaction, so
+// a copy that fails leaves the target exactly as it was. Failures are appended to lastError.
+void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int targetVenueId)
+{
+    QString &error = db.lastError;
+    const auto context = [&copy](int line) { return Database::errorContext(copy.method, line); };
+    // The same venue would switch off the very rows the copy reads; a negative id is no
+    // venue at all (nothing chosen).
+    if (targetVenueId < 0) {
+        error += QStringLiteral("%1\nNo venue to copy %2 to. COPY ABORTED\n")
+                     .arg(context(__LINE__), copy.what);
+        return;
+    }
+    if (sourceVenueId == targetVenueId) {
+        error += QStringLiteral("%1\nA venue cannot copy %2 from itself. COPY ABORTED\n")
+                     .arg(context(__LINE__), copy.what);
+        return;
+    }
+
+    DatabaseTransaction transaction(db.database);
+    if (!transaction.isActive()) {
+        error += QStringLiteral("%1\nError starting the copy of %2. COPY ABORTED\n%3\n")
+                     .arg(context(__LINE__), copy.what, db.withoutConnectionValues(transaction.driverErrorText()));
+        return;
+    }
+
+    QSqlQuery switchOff(db.database);
+    switchOff.prepare(copy.switchOffStatement);
+    switchOff.addBindValue(targetVenueId);
+    if (!switchOff.exec()) {
+        error += QStringLiteral("%1\n%2\n%3\n")
+                     .arg(context(__LINE__), copy.switchOffFailure,
+                          db.withoutConnectionValues(switchOff.lastError().text()));
+        return;
+    }
+
+    QSqlQuery insert(db.database);
+    insert.prepare(copy.copyStatement);
+    insert.addBindValue(targetVenueId);
+    insert.addBindValue(sourceVenueId);
+    if (!insert.exec()) {
+        error += QStringLiteral("%1\n%2\n%3\n")
+                     .arg(context(__LINE__), copy.copyFailure, db.withoutConnectionValues(insert.lastError().text()));
+        return;
+    }
+
+    if (!transaction.commit()) {
+        error += QStringLiteral("%1\nError saving the copy of %2. COPY ABORTED\n%3\n")
+                     .arg(context(__LINE__), copy.what, db.withoutConnectionValues(transaction.driverErrorText()));
+    }
+}
+
+} // namespace
+
+void Database::copyVenueProducts(int sourceVenueId, int targetVenueId)
+{
+    lastError.clear();
+    if (!ensureDbOpen())
+        return;
+
+    const QString product = QStringLiteral("Product");
+    // Columns copied unchanged from each live product of the source.
+    const QStringList copiedColumns = DatabaseText::columns(
+        {QStringLiteral("%1name"), QStringLiteral("%1sortOrder"), QStringLiteral("%1numberOfPeople"),
+         QStringLiteral("%1numberOfWristbands"), QStringLiteral("%1price"),
+         QStringLiteral("%1colourCode"), QStringLiteral("%1shape"),
+         QStringLiteral("%1priceCanBeEdited"), QStringLiteral("%1priceShouldBeNegative"),
+         QStringLiteral("%1visible"), QStringLiteral("%1`row`"), QStringLiteral("%1`column`"),
+         QStringLiteral("%1rowspan"), QStringLiteral("%1colspan"),
+         QStringLiteral("%1partyItemStatus"), QStringLiteral("%1productCommissionRate"),
+         QStringLiteral("%1itemExtraInfo"), QStringLiteral("%1extraTextForWristband")});
+    // The new row's columns: the target, the first five copied, the time added and the
+    // active flag, then the rest of the copied ones.
+    const QStringList insertColumns =
+        QStringList{column(QStringLiteral("%1venueDbId"))} + copiedColumns.mid(0, 5)
+        + QStringList{column(QStringLiteral("%1dateTimeUTCAdded")), column(QStringLiteral("%1active"))}
+        + copiedColumns.mid(5);
+
+    VenueCopy copy;
+    copy.method = QStringLiteral("Database::copyVenueProducts");
+    copy.what = QStringLiteral("products");
+    copy.switchOffStatement = fillTemplate(
+        QStringLiteral("UPDATE %1 SET %2=false, %3=NULL WHERE %4=?"),
+        {product, column(QStringLiteral("%1active")),
+         column(QStringLiteral("%1synchronisedToDateTimeUTC")), column(QStringLiteral("%1venueDbId"))});
+    copy.copyStatement = fillTemplate(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, "
+                       "%15, %16, %17, %18, %19, %20, %21, %22) (SELECT ?, %23, %24, %25, %26, "
+                       "%27, UTC_TIMESTAMP(), true, %28, %29, %30, %31, %32, %33, %34, %35, %36, "
+                       "%37, %38, %39, %40 FROM %41 WHERE %42=true AND %43=?)"),
+        QStringList{product} + insertColumns + copiedColumns
+            + QStringList{product, column(QStringLiteral("%1active")),
+                          column(QStringLiteral("%1venueDbId"))});
+    copy.switchOffFailure = QStringLiteral("Error disabling products. COPY ABORTED");
+    copy.copyFailure = QStringLiteral("Error copying products. COPY ABORTED");
+    runVenueCopy(*this, copy, sourceVenueId, targetVenueId);
+}
+
+void Database::copyVenueCompliance(int sourceVenueId, int targetVenueId)
+{
+    lastError.clear();
+    if (!ensureDbOpen())
+        return;
+
+    const QString table = QStringLiteral("VenueComplianceQuestion");
+    VenueCopy copy;
+    copy.method = QStringLiteral("Database::copyVenueCompliance");
+    copy.what = QStringLiteral("Compliance questions");
+    copy.switchOffStatement = fillTemplate(
+        QStringLiteral("UPDATE %1 SET %2=false WHERE %3=?"),
+        {table, column(QStringLiteral("%1enabled")), column(QStringLiteral("%1venueDbId"))});
+    copy.copyStatement = fillTemplate(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) (SELECT ?, %6, %7, true FROM %8 WHERE "
+                       "%9=true AND %10=?)"),
+        {table, column(QStringLiteral("%1venueDbId")), column(QStringLiteral("%1complianceQuestionDbId")),
+         column(QStringLiteral("%1sortOrder")), column(QStringLiteral("%1enabled")),
+         column(QStringLiteral("%1complianceQuestionDbId")), column(QStringLiteral("%1sortOrder")), table,
+         column(QStringLiteral("%1enabled")), column(QStringLiteral("%1venueDbId"))});
+    copy.switchOffFailure = QStringLiteral("Error disabling Compliance questions. COPY ABORTED");
+    copy.copyFailure = QStringLiteral("Error copying Compliance questions. COPY ABORTED");
+    runVenueCopy(*this, copy, sourceVenueId, targetVenueId);
+}

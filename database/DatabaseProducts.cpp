@@ -1,0 +1,181 @@
+// Product versions of the current venue and the order date-time update.
+#include "Database.h"
+
+#include "DatabaseText.h"
+#include "DatabaseTransaction.h"
+#include "SqlHelpers.h"
+
+#include <QDebug>
+#include <QSqlError>
+#include <QSqlQuery>
+
+using DatabaseText::column;
+using DatabaseText::fillTemplate;
+
+namespace {
+
+const QString kProductTable = QStringLiteral("Product");
+
+} // namespace
+
+QSqlQuery Database::prepareCurrentProductsQuery(QSqlDatabase &connection)
+{
+    return prepareSelectQuery(
+        connection,
+        DatabaseText::columns({QStringLiteral("%1venueProductDbId"), QStringLiteral("%1name"),
+                               QStringLiteral("%1numberOfPeople"), QStringLiteral("%1price"),
+                               QStringLiteral("%1numberOfWristbands"),
+                               QStringLiteral("%1priceCanBeEdited"), QStringLiteral("%1colourCode"),
+                               QStringLiteral("%1shape"), QStringLiteral("%1visible"),
+                               QStringLiteral("%1priceShouldBeNegative"), QStringLiteral("%1`row`"),
+                               QStringLiteral("%1`column`"), QStringLiteral("%1rowspan"),
+                               QStringLiteral("%1colspan"), QStringLiteral("%1partyItemStatus"),
+                               QStringLiteral("%1extraTextForWristband")}),
+        {kProductTable},
+        {QStringLiteral("%1=true").arg(column(QStringLiteral("%1active"))),
+         QStringLiteral("%1=?").arg(column(QStringLiteral("%1venueDbId")))},
+        {column(QStringLiteral("%1sortOrder"))});
+}
+
+ProductDetails Database::productDetailsFromRow(const QSqlQuery &query)
+{
+    ProductDetails product;
+    product.venueProductDbId = query.value(0).toLongLong();
+    product.name = query.value(1).toString();
+    product.numberOfPeople = query.value(2).toInt();
+    product.price = query.value(3).toDouble();
+    product.numberOfWristbands = query.value(4).toInt();
+    product.priceCanBeEdited = query.value(5).toBool();
+    product.colourCode = query.value(6).toString();
+    product.shape = query.value(7).toString();
+    product.visible = query.value(8).toBool();
+    product.priceShouldBeNegative = query.value(9).toBool();
+    product.row = query.value(10).toInt();
+    product.column = query.value(11).toInt();
+    product.rowspan = query.value(12).toInt();
+    product.colspan = query.value(13).toInt();
+    product.partyItemStatus = query.value(14).toString();
+    product.extraTextForWristband = query.value(15).toString();
+    return product;
+}
+
+bool Database::getCurentProducts(QMap<qint64, ProductDetails> *products)
+{
+    if (!ensureDbOpen())
+        return false;
+
+    QSqlQuery query = prepareCurrentProductsQuery(database);
+    query.addBindValue(venueId);
+    if (!query.exec()) {
+        lastError = QStringLiteral("%1\nError getting Products.\nError is %2.")
+                        .arg(errorContext(QStringLiteral("Database::getCurentProducts"), 1967), withoutConnectionValues(query.lastError().text()));
+        return false;
+    }
+    while (query.next()) {
+        const ProductDetails product = productDetailsFromRow(query);
+        products->insert(product.venueProductDbId, product);
+    }
+    return true;
+}
+
+bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name,
+                                    const QString &colourCode, double price, int numberOfPeople,
+                                    int numberOfWristbands, const QString &extraTextForWristband)
+{
+    lastError.clear();
+    if (!ensureDbOpen())
+        return false;
+
+    // The new version and the switch-off of the old one are one change: a failure takes
+    // both back, so a product never has two active versions.
+    DatabaseTransaction transaction(database);
+    if (!transaction.isActive()) {
+        lastError += QStringLiteral("%1\nError copying product. COPY ABORTED\n%2\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), __LINE__),
+                              withoutConnectionValues(transaction.driverErrorText()));
+        return false;
+    }
+
+    // Carried over unchanged from the old version.
+    const QStringList keptColumns = DatabaseText::columns(
+        {QStringLiteral("%1shape"), QStringLiteral("%1priceCanBeEdited"),
+         QStringLiteral("%1priceShouldBeNegative"), QStringLiteral("%1visible"),
+         QStringLiteral("%1`row`"), QStringLiteral("%1`column`"), QStringLiteral("%1rowspan"),
+         QStringLiteral("%1colspan"), QStringLiteral("%1partyItemStatus"),
+         QStringLiteral("%1productCommissionRate")});
+    const QStringList insertColumns =
+        DatabaseText::columns({QStringLiteral("%1venueDbId"), QStringLiteral("%1name"),
+                               QStringLiteral("%1sortOrder"), QStringLiteral("%1numberOfPeople"),
+                               QStringLiteral("%1numberOfWristbands"), QStringLiteral("%1price"),
+                               QStringLiteral("%1dateTimeUTCAdded"), QStringLiteral("%1active"),
+                               QStringLiteral("%1oldVenueProductDbId"), QStringLiteral("%1colourCode")})
+        + keptColumns + QStringList{column(QStringLiteral("%1extraTextForWristband"))};
+
+    QSqlQuery query(database);
+    query.prepare(fillTemplate(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, "
+                       "%15, %16, %17, %18, %19, %20, %21, %22) (SELECT %23, ?, %24, ?, ?, ?, "
+                       "UTC_TIMESTAMP(), true, ?, ?, %25, %26, %27, %28, %29, %30, %31, %32, %33, "
+                       "%34, ? FROM %35 WHERE %36=true AND %37=?)"),
+        QStringList{kProductTable} + insertColumns
+            + QStringList{column(QStringLiteral("%1venueDbId")), column(QStringLiteral("%1sortOrder"))}
+            + keptColumns
+            + QStringList{kProductTable, column(QStringLiteral("%1active")),
+                          column(QStringLiteral("%1venueProductDbId"))}));
+    query.addBindValue(name);
+    query.addBindValue(numberOfPeople);
+    query.addBindValue(numberOfWristbands);
+    query.addBindValue(price);
+    query.addBindValue(venueProductDbId);
+    query.addBindValue(colourCode);
+    query.addBindValue(extraTextForWristband);
+    query.addBindValue(venueProductDbId);
+    qDebug().noquote() << executedQueryText(query);
+    if (!query.exec()) {
+        lastError += QStringLiteral("%1\nError copying product. COPY ABORTED\n%2\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7196), executedQueryText(query));
+        return false;
+    }
+
+    query.prepare(fillTemplate(QStringLiteral("UPDATE %1 SET %2=false WHERE %3=?"),
+                               {kProductTable, column(QStringLiteral("%1active")),
+                                column(QStringLiteral("%1venueProductDbId"))}));
+    query.addBindValue(venueProductDbId);
+    if (!query.exec()) {
+        lastError += QStringLiteral("%1\nError disabling product. COPY ABORTED\n%2\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7210), executedQueryText(query));
+        return false;
+    }
+
+    if (!transaction.commit()) {
+        lastError += QStringLiteral("%1\nError saving the product. COPY ABORTED\n%2\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), __LINE__),
+                              withoutConnectionValues(transaction.driverErrorText()));
+        return false;
+    }
+    return true;
+}
+
+bool Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal)
+{
+    if (!ensureDbOpen())
+        return false;
+
+    QSqlQuery query(database);
+    query.prepare(fillTemplate(QStringLiteral("UPDATE %1 SET %2=?, %3=? WHERE %4=? AND %5=?"),
+                               {QStringLiteral("`Order`"), column(QStringLiteral("%1dateTimeUTC")),
+                                column(QStringLiteral("%1lastUpdatedDateTimeUTC")),
+                                column(QStringLiteral("%1orderDbId")),
+                                column(QStringLiteral("%1venueDbId"))}));
+    query.addBindValue(localToUtc(newDateTimeLocal));
+    query.addBindValue(localToUtc(QDateTime::currentDateTime()));
+    query.addBindValue(orderDbId);
+    query.addBindValue(venueId);
+    if (!query.exec()) {
+        lastError = QStringLiteral("%1\nError updating Order.\nError is %2.\nQuery is %3.")
+                        .arg(errorContext(QStringLiteral("Database::updateOrder"), 4481), withoutConnectionValues(query.lastError().text()),
+                             executedQueryText(query));
+        return false;
+    }
+    return true;
+}
