@@ -1,0 +1,385 @@
+#include "Database.h"
+#include "DeploymentConfig.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QSqlField>
+#include <QtCrypto>
+#include <QtTest>
+
+// Venues through the database object: the current venue, the venue list under the signed-in
+// administrator's filters, one venue's whole row, the daylight-saving shifts and the
+// invoice stamp.
+class TestDatabaseVenues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void accessorsWithoutCurrentVenueGiveFallbacks();
+    void setVenueIdLoadsTheRow();
+    void setVenueIdWithUnknownIdKeepsCurrentVenue();
+    void debugKeywordsSplitAtDoubleSemicolon_data();
+    void debugKeywordsSplitAtDoubleSemicolon();
+    void nullColumnsGiveEmptyValues();
+
+    void venueListFollowsAdministratorFilters_data();
+    void venueListFollowsAdministratorFilters();
+    void venueListReplacesEntriesAndKeepsOthers();
+    void venueListReportsFailedStatement();
+    void venueRecordHoldsEveryColumn();
+    void venueRecordForUnknownId();
+
+    void setClauseListsTheVenueOrder();
+
+    void gmtShiftByCountry();
+    void gmtShiftByRegion();
+    void gmtShiftOverEmptyOrUnknownNamesChangesNothing();
+    void lastInvoiceStampTouchesOnlyTheGivenVenues();
+    void lastInvoiceStampWithEmptyListRunsNothing();
+
+private:
+    std::unique_ptr<Database> makeDatabase();
+    double offsetOf(int venueDbId);
+
+    TestDatabase m_db;
+};
+
+void TestDatabaseVenues::initTestCase()
+{
+    if (!m_db.isAvailable())
+        QSKIP(qPrintable(m_db.skipReason()));
+}
+
+void TestDatabaseVenues::init()
+{
+    TestEnvironment::clearSettings();
+    m_db.configureDeployment();
+    QVERIFY(m_db.truncateAll());
+    QString error;
+    QVERIFY2(m_db.execute(QStringLiteral(
+                 "INSERT INTO Venue (venueDbId, name, taxRate, numberOfCourts, country, region, "
+                 "sessionDurationMinutes, gmtOffsetHours, userId, stadiumEmailAddress, "
+                 "publicSiteURL, debugKeywords, emailUsername, emailPassword, enablePassport, "
+                 "invoiceLastGeneratedDateTimeUTC, xeroSandboxCustomerId, allowInvoiceLater) VALUES "
+                 "(1, 'Parramatta', 10, 4, 'Australia', 'NSW', 90, 10, 'PAR', 'par@x.test', "
+                 "'https://par.test', 'A;;B', 'mailuser', 'mailpass', 1, '2024-01-31 13:00:00', "
+                 "'SB-1', 1), "
+                 "(2, 'Adelaide', 10, 3, 'Australia', 'SA', 60, 9.5, 'ADL', NULL, NULL, '', NULL, "
+                 "NULL, 0, NULL, NULL, 0), "
+                 "(3, 'Auckland', 15, 5, 'New Zealand', 'North Island', 60, 12.75, 'AKL', NULL, "
+                 "NULL, NULL, NULL, NULL, 0, NULL, NULL, 0), "
+                 "(4, 'Lab', 10, 1, 'Test', 'NSW', 30, 10, 'LAB', NULL, NULL, NULL, NULL, NULL, 0, "
+                 "NULL, NULL, 0)"),
+                           &error),
+             qPrintable(error));
+}
+
+std::unique_ptr<Database> TestDatabaseVenues::makeDatabase()
+{
+    QString error;
+    std::unique_ptr<Database> db = Database::fromDeployment(nullptr, &error);
+    if (db && !db->lastError.isEmpty())
+        qWarning() << db->lastError;
+    return db;
+}
+
+double TestDatabaseVenues::offsetOf(int venueDbId)
+{
+    return m_db.scalar(QStringLiteral("SELECT gmtOffsetHours FROM Venue WHERE venueDbId=%1")
+                           .arg(venueDbId))
+        .toDouble();
+}
+
+void TestDatabaseVenues::accessorsWithoutCurrentVenueGiveFallbacks()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(db);
+    QCOMPARE(db->venueId, -1000);
+    QCOMPARE(db->getVenueName(), QString());
+    QCOMPARE(db->getVenueGmtOffset(), 0.0);
+    QCOMPARE(db->getVenueSessionDurationMinutes(), 0);
+    QCOMPARE(db->getVenueDebugKeywords(), QStringList());
+    const VenueRecord fresh = db->getVenue();
+    QCOMPARE(fresh.venueDbId, 0);
+    QCOMPARE(fresh.name, QString());
+    QCOMPARE(fresh.taxRate, 0.0);
+    QVERIFY(!fresh.invoiceLastGeneratedDateTimeUTC.isValid());
+    QCOMPARE(db->lastError, QString());
+}
+
+void TestDatabaseVenues::setVenueIdLoadsTheRow()
+{
+    // The setting names the venue the program starts with.
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN")).setValue(QStringLiteral("VenueID"), 2);
+    std::unique_ptr<Database> db = makeDatabase();
+    QCOMPARE(db->getVenueName(), QStringLiteral("Adelaide"));
+    QCOMPARE(db->getVenueGmtOffset(), 9.5);
+
+    QVERIFY(db->setVenueId(1));
+    QCOMPARE(db->venueId, 1);
+    const VenueRecord venue = db->getVenue();
+    QCOMPARE(venue.venueDbId, 1);
+    QCOMPARE(venue.name, QStringLiteral("Parramatta"));
+    QCOMPARE(venue.taxRate, 10.0);
+    QCOMPARE(venue.numberOfCourts, 4);
+    QCOMPARE(venue.country, QStringLiteral("Australia"));
+    QCOMPARE(venue.region, QStringLiteral("NSW"));
+    QCOMPARE(venue.userId, QStringLiteral("PAR"));
+    QCOMPARE(venue.emailUsername.toByteArray(), QByteArray("mailuser"));
+    QCOMPARE(venue.emailPassword.toByteArray(), QByteArray("mailpass"));
+    QVERIFY(venue.enablePassport);
+    QVERIFY(venue.allowInvoiceLater);
+    QCOMPARE(venue.invoiceLastGeneratedDateTimeUTC,
+             QDateTime(QDate(2024, 1, 31), QTime(13, 0)));
+    // Only the venue list reads the sandbox id.
+    QCOMPARE(venue.xeroSandboxCustomerId, QString());
+    QCOMPARE(db->getVenueCountry(), QStringLiteral("Australia"));
+    QCOMPARE(db->getVenueEmailAddress(), QStringLiteral("par@x.test"));
+    QCOMPARE(db->getVenuePublicSiteURL(), QStringLiteral("https://par.test"));
+    QCOMPARE(db->getVenueSessionDurationMinutes(), 90);
+
+    // A loaded record is not read again until a venue is set again.
+    QVERIFY(m_db.execute(QStringLiteral("UPDATE Venue SET name='Renamed' WHERE venueDbId=1")));
+    QCOMPARE(db->getVenueName(), QStringLiteral("Parramatta"));
+    QVERIFY(db->setVenueId(1));
+    QCOMPARE(db->getVenueName(), QStringLiteral("Renamed"));
+}
+
+void TestDatabaseVenues::setVenueIdWithUnknownIdKeepsCurrentVenue()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(db->setVenueId(3));
+    QVERIFY(!db->setVenueId(99));
+    QCOMPARE(db->venueId, 3);
+    QCOMPARE(db->getVenueName(), QStringLiteral("Auckland"));
+    QCOMPARE(db->lastError, QString());
+}
+
+void TestDatabaseVenues::debugKeywordsSplitAtDoubleSemicolon_data()
+{
+    QTest::addColumn<QVariant>("column");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::newRow("two") << QVariant(QStringLiteral("A;;B")) << QStringList{"A", "B"};
+    QTest::newRow("empty") << QVariant(QString("")) << QStringList{""};
+    QTest::newRow("null") << QVariant() << QStringList{""};
+    QTest::newRow("doubled separator") << QVariant(QStringLiteral("A;;;;B")) << QStringList{"A", "", "B"};
+    QTest::newRow("single semicolon kept") << QVariant(QStringLiteral("A;B")) << QStringList{"A;B"};
+}
+
+void TestDatabaseVenues::debugKeywordsSplitAtDoubleSemicolon()
+{
+    QFETCH(QVariant, column);
+    QFETCH(QStringList, keywords);
+    const QString value = column.isNull() ? QStringLiteral("NULL")
+                                          : QStringLiteral("'%1'").arg(column.toString());
+    QVERIFY(m_db.execute(QStringLiteral("UPDATE Venue SET debugKeywords=%1 WHERE venueDbId=2").arg(value)));
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(db->setVenueId(2));
+    QCOMPARE(db->getVenueDebugKeywords(), keywords);
+    QMap<int, VenueRecord> venues;
+    QVERIFY(db->getVenues(venues));
+    QCOMPARE(venues.value(2).debugKeywords, keywords);
+}
+
+void TestDatabaseVenues::nullColumnsGiveEmptyValues()
+{
+    QVERIFY(m_db.execute(QStringLiteral("INSERT INTO Venue (venueDbId) VALUES (9)")));
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(db->setVenueId(9));
+    const VenueRecord venue = db->getVenue();
+    QCOMPARE(venue.venueDbId, 9);
+    QCOMPARE(venue.name, QString());
+    QCOMPARE(venue.gmtOffsetHours, 0.0);
+    QVERIFY(!venue.enablePassport);
+    QVERIFY(venue.emailUsername.isEmpty());
+    // The column's default reaches the record.
+    QCOMPARE(venue.syncIntervalMinutes, 20);
+}
+
+void TestDatabaseVenues::venueListFollowsAdministratorFilters_data()
+{
+    QTest::addColumn<bool>("canAddEditAdminUsers");
+    QTest::addColumn<QString>("countryFilter");
+    QTest::addColumn<QString>("venueFilter");
+    QTest::addColumn<QList<int>>("expectedIds");
+
+    QTest::newRow("manager sees all, test venues included") << true << "" << "" << QList<int>{1, 2, 3, 4};
+    QTest::newRow("others never see test venues") << false << "" << "" << QList<int>{1, 2, 3};
+    QTest::newRow("country filter") << false << "New Zealand" << "" << QList<int>{3};
+    QTest::newRow("manager with country filter Test") << true << "Test" << "" << QList<int>{4};
+    QTest::newRow("no right to Test beats the country filter") << false << "Test" << "" << QList<int>{};
+    QTest::newRow("venue filter alone") << true << "" << "Adelaide" << QList<int>{2};
+    QTest::newRow("both filters") << false << "Australia" << "Parramatta" << QList<int>{1};
+    QTest::newRow("filters that exclude each other") << true << "New Zealand" << "Parramatta" << QList<int>{};
+    // A filter is a bound value, never SQL.
+    QTest::newRow("quote in filter") << true << "" << "x' OR '1'='1" << QList<int>{};
+}
+
+void TestDatabaseVenues::venueListFollowsAdministratorFilters()
+{
+    QFETCH(bool, canAddEditAdminUsers);
+    QFETCH(QString, countryFilter);
+    QFETCH(QString, venueFilter);
+    QFETCH(QList<int>, expectedIds);
+
+    std::unique_ptr<Database> db = makeDatabase();
+    db->adminUser.canAddEditAdminUsers = canAddEditAdminUsers;
+    db->adminUser.venueCountryFilterString = countryFilter;
+    db->adminUser.venueFilterString = venueFilter;
+    QMap<int, VenueRecord> venues;
+    QVERIFY2(db->getVenues(venues), qPrintable(db->lastError));
+    QCOMPARE(venues.keys(), expectedIds);
+    if (venues.contains(1)) {
+        const VenueRecord venue = venues.value(1);
+        QCOMPARE(venue.venueDbId, 1);
+        QCOMPARE(venue.name, QStringLiteral("Parramatta"));
+        QCOMPARE(venue.xeroSandboxCustomerId, QStringLiteral("SB-1"));
+        QCOMPARE(venue.gmtOffsetHours, 10.0);
+    }
+}
+
+void TestDatabaseVenues::venueListReplacesEntriesAndKeepsOthers()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    db->adminUser.canAddEditAdminUsers = true;
+    QMap<int, VenueRecord> venues;
+    VenueRecord stale;
+    stale.venueDbId = 77;
+    venues.insert(77, stale);
+    QVERIFY(db->getVenues(venues));
+    QVERIFY(m_db.execute(QStringLiteral("UPDATE Venue SET name='Adelaide West' WHERE venueDbId=2")));
+    QVERIFY(m_db.execute(QStringLiteral("DELETE FROM Venue WHERE venueDbId=4")));
+    QVERIFY(db->getVenues(venues));
+    QCOMPARE(venues.keys(), (QList<int>{1, 2, 3, 4, 77}));
+    QCOMPARE(venues.value(2).name, QStringLiteral("Adelaide West"));
+}
+
+void TestDatabaseVenues::venueListReportsFailedStatement()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    db->adminUser.venueCountryFilterString = QStringLiteral("Australia");
+    QVERIFY(m_db.execute(QStringLiteral("ALTER TABLE Venue DROP COLUMN xeroSandboxCustomerId")));
+    QMap<int, VenueRecord> venues;
+    const bool read = db->getVenues(venues);
+    QVERIFY(m_db.execute(QStringLiteral(
+        "ALTER TABLE Venue ADD COLUMN xeroSandboxCustomerId VARCHAR(45) NULL DEFAULT NULL")));
+    QVERIFY(!read);
+    QVERIFY(venues.isEmpty());
+    QVERIFY(db->lastError.startsWith(QStringLiteral("Database::getVenues->")));
+    QVERIFY(db->lastError.contains(QStringLiteral("\nError getting Venues.\nError is ")));
+    // The query is written out with its values.
+    QVERIFY(db->lastError.contains(QStringLiteral("'Test'")));
+    QVERIFY(db->lastError.contains(QStringLiteral("'Australia'")));
+}
+
+void TestDatabaseVenues::venueRecordHoldsEveryColumn()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    const QSqlRecord record = db->getVenueRecord(3);
+    QCOMPARE(record.value(QStringLiteral("name")).toString(), QStringLiteral("Auckland"));
+    QCOMPARE(record.value(QStringLiteral("gmtOffsetHours")).toDouble(), 12.75);
+    QCOMPARE(record.value(QStringLiteral("databaseVersion")).toInt(), 46);
+    QCOMPARE(record.fieldName(0), QStringLiteral("venueDbId"));
+    QCOMPARE(record.count(),
+             m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.COLUMNS WHERE "
+                                        "TABLE_SCHEMA=DATABASE() AND TABLE_NAME='Venue'"))
+                 .toInt());
+}
+
+void TestDatabaseVenues::venueRecordForUnknownId()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(db->getVenueRecord(404).isEmpty());
+    QVERIFY(db->lastError.startsWith(QStringLiteral("Database::getVenueRecord->")));
+    QVERIFY(db->lastError.endsWith(QStringLiteral("\nCould not find Venue with id 404.")));
+}
+
+void TestDatabaseVenues::setClauseListsTheVenueOrder()
+{
+    const QString with = Database::venueUpdateSetClause(true);
+    const QString without = Database::venueUpdateSetClause(false);
+    QCOMPARE(with.count(QStringLiteral("=?")), 30);
+    QCOMPARE(without.count(QStringLiteral("=?")), 29);
+    QVERIFY(with.startsWith(QStringLiteral("SET name=?, taxRate=?, numberOfCourts=?, userId=?, "
+                                           "password=?,  defaultMessage=?, country=?")));
+    QVERIFY(without.startsWith(QStringLiteral("SET name=?, taxRate=?, numberOfCourts=?, userId=?,  "
+                                              "defaultMessage=?, country=?")));
+    QVERIFY(with.endsWith(QStringLiteral("allowInvoiceLater=?, allowUnder21SetupInspectors=? ")));
+    QVERIFY(!without.contains(QStringLiteral("password")));
+    QVERIFY(!with.contains(QLatin1Char('%')));
+}
+
+void TestDatabaseVenues::gmtShiftByCountry()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    db->lastError = QStringLiteral("old");
+    QVERIFY(db->adjustGmtOffsetForCountries({QStringLiteral("New Zealand")}, -1));
+    QCOMPARE(db->lastError, QString());
+    QCOMPARE(offsetOf(3), 11.75);
+    QCOMPARE(offsetOf(1), 10.0);
+
+    // The shift is relative: applying it twice moves the venues twice.
+    QVERIFY(db->adjustGmtOffsetForCountries({QStringLiteral("Australia"), QStringLiteral("Test")}, 1));
+    QVERIFY(db->adjustGmtOffsetForCountries({QStringLiteral("Australia")}, 1));
+    QCOMPARE(offsetOf(1), 12.0);
+    QCOMPARE(offsetOf(2), 11.5);
+    QCOMPARE(offsetOf(4), 11.0);
+    QCOMPARE(offsetOf(3), 11.75);
+}
+
+void TestDatabaseVenues::gmtShiftByRegion()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(db->adjustGmtOffsetForRegions({QStringLiteral("NSW"), QStringLiteral("SA")}, -1));
+    QCOMPARE(offsetOf(1), 9.0);
+    QCOMPARE(offsetOf(2), 8.5);
+    QCOMPARE(offsetOf(4), 9.0); // the test venue shares the region
+    QCOMPARE(offsetOf(3), 12.75);
+}
+
+void TestDatabaseVenues::gmtShiftOverEmptyOrUnknownNamesChangesNothing()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(db->adjustGmtOffsetForCountries({}, 1));
+    QVERIFY(db->adjustGmtOffsetForRegions({QStringLiteral("Tasmania")}, 1));
+    // A name is bound, never SQL.
+    QVERIFY(db->adjustGmtOffsetForRegions({QStringLiteral("x') OR ('1'='1")}, 1));
+    QCOMPARE(offsetOf(1), 10.0);
+    QCOMPARE(offsetOf(2), 9.5);
+    QCOMPARE(offsetOf(3), 12.75);
+}
+
+void TestDatabaseVenues::lastInvoiceStampTouchesOnlyTheGivenVenues()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    const QDateTime stamp(QDate(2024, 6, 30), QTime(14, 0), Qt::UTC);
+    db->setLastInvoiceDateTimeUTC({2, 3}, stamp);
+    QCOMPARE(db->lastError, QString());
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Venue WHERE "
+                                        "invoiceLastGeneratedDateTimeUTC='2024-06-30 14:00:00'"))
+                 .toInt(),
+             2);
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT invoiceLastGeneratedDateTimeUTC FROM Venue WHERE venueDbId=1"))
+                 .toDateTime(),
+             QDateTime(QDate(2024, 1, 31), QTime(13, 0)));
+}
+
+void TestDatabaseVenues::lastInvoiceStampWithEmptyListRunsNothing()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    db->lastError = QStringLiteral("left alone");
+    db->setLastInvoiceDateTimeUTC({}, QDateTime::currentDateTimeUtc());
+    QCOMPARE(db->lastError, QStringLiteral("left alone"));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Venue WHERE "
+                                        "invoiceLastGeneratedDateTimeUTC IS NOT NULL"))
+                 .toInt(),
+             1);
+}
+
+TARN_TEST_MAIN(TestDatabaseVenues)
+#include "tst_databasevenues.moc"
