@@ -1,0 +1,486 @@
+#include "QtHtmlReportFormatter.h"
+
+#include "ReportCellDirective.h"
+#include "ReportStyle.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBrush>
+#include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+#include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace Kalvex {
+
+namespace {
+
+// Texts arrive as UTF-8 and count up to their first NUL byte.
+QString fromReportText(const std::string &text)
+{
+    return QString::fromUtf8(text.c_str());
+}
+
+QColor opaqueColour(int red, int green, int blue)
+{
+    return QColor(qBound(0, red, 255), qBound(0, green, 255), qBound(0, blue, 255));
+}
+
+QTextBlockFormat paragraphBlockFormat(int leftMargin, int rightMargin, bool centred, int indent,
+                                      const QColor &background, const QColor &foreground)
+{
+    QTextBlockFormat format;
+    format.setLeftMargin(leftMargin);
+    format.setRightMargin(rightMargin);
+    format.setIndent(indent);
+    format.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    format.setBackground(QBrush(background, Qt::SolidPattern));
+    format.setForeground(QBrush(foreground, Qt::SolidPattern));
+    return format;
+}
+
+QString bodyStyle(int pointSize, int weight)
+{
+    return QStringLiteral(" font-family:'Arial'; font-size:%1pt; font-weight:%2; font-style:normal;")
+        .arg(pointSize)
+        .arg(weight);
+}
+
+} // namespace
+
+QtHtmlReportFormatter::QtHtmlReportFormatter(QPrinter::Orientation orientation, int leftMargin,
+                                             int rightMargin, int topMargin, int bottomMargin)
+    : printer(new QPrinter(QPrinter::ScreenResolution))
+    , orientation(orientation)
+    , leftMargin(leftMargin)
+    , rightMargin(rightMargin)
+    , topMargin(topMargin)
+    , bottomMargin(bottomMargin)
+{
+    tableBorderWidth = 0.2;
+    printer->setPageSize(QPageSize(QPageSize::A4));
+    printer->setFullPage(true);
+    printer->setPageOrientation(orientation == QPrinter::Landscape ? QPageLayout::Landscape
+                                                                   : QPageLayout::Portrait);
+}
+
+QtHtmlReportFormatter::~QtHtmlReportFormatter()
+{
+    qDeleteAll(sections);
+    delete currentSection;
+    delete printer;
+}
+
+void QtHtmlReportFormatter::letPendingEventsRun()
+{
+    QCoreApplication::processEvents();
+}
+
+int QtHtmlReportFormatter::sliceHeight() const
+{
+    const int pageHeight = printer->pageLayout().paintRectPixels(printer->resolution()).height();
+    return pageHeight - topMargin - footerReserve - bottomMargin - 20;
+}
+
+int QtHtmlReportFormatter::paperWidth() const
+{
+    return printer->pageLayout().fullRectPixels(printer->resolution()).width();
+}
+
+void QtHtmlReportFormatter::createSection()
+{
+    letPendingEventsRun();
+    currentSection = new QTextDocument;
+    // A report is never edited back, so the undo history would only cost memory.
+    currentSection->setUndoRedoEnabled(false);
+    currentSection->setIndentWidth(indentWidth);
+    QTextOption option(Qt::AlignLeft);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    currentSection->setDefaultTextOption(option);
+    // The document breaks its pages where end() cuts the page slices, so that no line of
+    // text and no table row is cut in two between pages.
+    const QSize pageSize = printer->pageLayout().paintRectPixels(printer->resolution()).size();
+    const int slice = sliceHeight();
+    currentSection->setPageSize(QSizeF(pageSize.width(), slice > 0 ? slice : pageSize.height()));
+    currentSection->setDocumentMargin(0);
+    letPendingEventsRun();
+}
+
+void QtHtmlReportFormatter::begin(const std::string &pdfFileName, const std::string &printerName)
+{
+    const QString fileName = fromReportText(pdfFileName);
+    if (!fileName.isEmpty()) {
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        printer->setOutputFileName(fileName);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+    }
+    // After the file, so that a named printer takes over the output when both are given.
+    const QString name = fromReportText(printerName);
+    if (!name.isEmpty())
+        printer->setPrinterName(name);
+
+    delete currentSection;
+    currentSection = nullptr;
+    clearPages();
+    createSection();
+}
+
+void QtHtmlReportFormatter::newPage()
+{
+    if (!currentSection)
+        return;
+    sections.append(currentSection);
+    currentSection = nullptr;
+    createSection();
+}
+
+void QtHtmlReportFormatter::end()
+{
+    letPendingEventsRun();
+    if (!currentSection)
+        return;
+    sections.append(currentSection);
+    currentSection = nullptr;
+
+    const QRect pageRect = printer->pageLayout().paintRectPixels(printer->resolution());
+    const int slice = sliceHeight();
+    // Margins that leave no room on the page would never finish slicing.
+    if (slice <= 0)
+        return;
+
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+
+    int pageIndex = 0;
+    for (int s = 0; s < sections.size(); ++s) {
+        letPendingEventsRun();
+        QTextDocument *section = sections.at(s);
+        const QRectF sectionRect(QPointF(0, 0), section->size().toSize());
+        QRectF view(0, 0, pageRect.width(), slice);
+        while (view.intersects(sectionRect)) {
+            letPendingEventsRun();
+            painter.save();
+            painter.translate(pageRect.topLeft());
+            letPendingEventsRun();
+            if (pageIndex != 0)
+                drawPageHeader(&painter);
+            drawPageFooter(&painter, pageIndex);
+            letPendingEventsRun();
+            painter.restore();
+
+            painter.save();
+            painter.translate(0, topMargin + 5 - view.top());
+            section->drawContents(&painter, view);
+            painter.restore();
+
+            view.translate(0, slice);
+            if (view.intersects(sectionRect))
+                printer->newPage();
+            ++pageIndex;
+        }
+        if (s + 1 < sections.size())
+            printer->newPage();
+    }
+    painter.end();
+}
+
+void QtHtmlReportFormatter::drawPageHeader(QPainter *)
+{
+    letPendingEventsRun();
+}
+
+void QtHtmlReportFormatter::drawPageFooter(QPainter *, int)
+{
+    letPendingEventsRun();
+}
+
+void QtHtmlReportFormatter::clearPages()
+{
+    while (!sections.isEmpty())
+        delete sections.takeFirst();
+}
+
+void QtHtmlReportFormatter::addHeading(const std::string &text, bool centred, int indent,
+                                       int bgRed, int bgGreen, int bgBlue, int fgRed,
+                                       int fgGreen, int fgBlue, int pointSize)
+{
+    letPendingEventsRun();
+    if (!currentSection)
+        return;
+    const QColor foreground = opaqueColour(fgRed, fgGreen, fgBlue);
+    QTextCursor cursor(currentSection);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.mergeBlockFormat(paragraphBlockFormat(leftMargin, rightMargin, centred, indent,
+                                                 opaqueColour(bgRed, bgGreen, bgBlue),
+                                                 foreground));
+    cursor.insertHtml(QStringLiteral("<body style=\"%1color:%2;\"><p><span style=\"font-size:%3pt;\">%4</span></p></body>")
+                          .arg(bodyStyle(10, 400), foreground.name())
+                          .arg(pointSize)
+                          .arg(fromReportText(text)));
+}
+
+void QtHtmlReportFormatter::addHeading1(const std::string &text, bool centred, int indent,
+                                        int bgRed, int bgGreen, int bgBlue, int fgRed,
+                                        int fgGreen, int fgBlue)
+{
+    addHeading(text, centred, indent, bgRed, bgGreen, bgBlue, fgRed, fgGreen, fgBlue, 20);
+}
+
+void QtHtmlReportFormatter::addHeading2(const std::string &text, bool centred, int indent,
+                                        int bgRed, int bgGreen, int bgBlue, int fgRed,
+                                        int fgGreen, int fgBlue)
+{
+    addHeading(text, centred, indent, bgRed, bgGreen, bgBlue, fgRed, fgGreen, fgBlue, 14);
+}
+
+void QtHtmlReportFormatter::addHeading3(const std::string &text, bool centred, int indent,
+                                        int bgRed, int bgGreen, int bgBlue, int fgRed,
+                                        int fgGreen, int fgBlue)
+{
+    addHeading(text, centred, indent, bgRed, bgGreen, bgBlue, fgRed, fgGreen, fgBlue, 12);
+}
+
+void QtHtmlReportFormatter::addParagraph(const std::string &text, bool centred, int indent,
+                                         int bgRed, int bgGreen, int bgBlue, int style,
+                                         int fgRed, int fgGreen, int fgBlue)
+{
+    letPendingEventsRun();
+    const QString paragraph = fromReportText(text);
+    if (paragraph.isEmpty() || !currentSection)
+        return;
+    const QColor foreground = opaqueColour(fgRed, fgGreen, fgBlue);
+    QTextCursor cursor(currentSection);
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertBlock();
+    cursor.mergeBlockFormat(paragraphBlockFormat(leftMargin, rightMargin, centred, indent,
+                                                 opaqueColour(bgRed, bgGreen, bgBlue),
+                                                 foreground));
+    if (paragraph == QLatin1String("<br>")) {
+        cursor.insertHtml(QStringLiteral("<body style=\"-qt-paragraph-type:empty; font-family:'Arial'; font-size:9pt; font-weight:400; font-style:normal;\"></body>"));
+        // An empty fragment leaves the block's font alone; the line must still be 9 pt high.
+        QTextCharFormat emptyLine;
+        emptyLine.setFontFamily(QStringLiteral("Arial"));
+        emptyLine.setFontPointSize(9);
+        emptyLine.setFontWeight(QFont::Normal);
+        cursor.setBlockCharFormat(emptyLine);
+        return;
+    }
+    const QString shown = ReportStyle::isUnderlined(style)
+                              ? QStringLiteral("<u>%1</u>").arg(paragraph)
+                              : paragraph;
+    cursor.insertHtml(QStringLiteral("<body style=\"%1 color:%2;\"><p><span>%3</span></p></body>")
+                          .arg(bodyStyle(ReportStyle::paragraphPointSize(style),
+                                         ReportStyle::fontWeight(style)),
+                               foreground.name(), shown));
+}
+
+void QtHtmlReportFormatter::addImage(const std::string &imageName, double widthPercent,
+                                     bool centred)
+{
+    letPendingEventsRun();
+    if (!currentSection)
+        return;
+    QTextCursor cursor(currentSection);
+    cursor.movePosition(QTextCursor::End);
+    QTextImageFormat image;
+    image.setName(fromReportText(imageName));
+    image.setWidth((paperWidth() - rightMargin - leftMargin) * widthPercent / 100.0);
+    QTextBlockFormat block;
+    block.setLeftMargin(leftMargin);
+    block.setRightMargin(rightMargin);
+    block.setTopMargin(0);
+    block.setBottomMargin(0);
+    block.setAlignment(centred ? Qt::AlignHCenter : Qt::AlignLeft);
+    cursor.mergeBlockFormat(block);
+    cursor.insertImage(image);
+}
+
+void QtHtmlReportFormatter::addImageData(const QByteArray &imageBytes, double widthPercent)
+{
+    if (!currentSection)
+        return;
+    const QString name = QStringLiteral("mydata://image%1.png").arg(imageCounter);
+    currentSection->addResource(QTextDocument::ImageResource, QUrl(name), imageBytes);
+    addImage(name.toStdString(), widthPercent, false);
+    ++imageCounter;
+}
+
+void QtHtmlReportFormatter::addImageWithCaption(const std::string &imageName,
+                                                const std::string &caption, int pointSize)
+{
+    letPendingEventsRun();
+    if (!currentSection)
+        return;
+    QTextCursor cursor(currentSection);
+    cursor.movePosition(QTextCursor::End);
+    QTextImageFormat image;
+    image.setName(fromReportText(imageName));
+    image.setWidth((paperWidth() - 150) * 0.1);
+    QTextBlockFormat block;
+    block.setLeftMargin(leftMargin);
+    block.setRightMargin(rightMargin);
+    block.setTopMargin(0);
+    block.setBottomMargin(0);
+    cursor.mergeBlockFormat(block);
+    cursor.insertImage(image);
+    cursor.insertHtml(QStringLiteral("<body style=\"%1\"><p><span>%2</span></p></body>")
+                          .arg(bodyStyle(pointSize, 400), fromReportText(caption)));
+}
+
+int QtHtmlReportFormatter::deviceWidth() const
+{
+    return printer->width();
+}
+
+int QtHtmlReportFormatter::deviceHeight() const
+{
+    return printer->height();
+}
+
+void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, int extraPadding,
+                                     int headerRed, int headerGreen, int headerBlue,
+                                     int headerRowCount)
+{
+    letPendingEventsRun();
+    if (rows.empty() || !currentSection)
+        return;
+
+    size_t columnCount = 0;
+    for (const ReportTableRow &row : rows)
+        columnCount = std::max(columnCount, row.cells.size());
+    if (columnCount == 0)
+        return;
+    const int rowCount = static_cast<int>(rows.size());
+    const int columns = static_cast<int>(columnCount);
+
+    // Short rows are padded with empty plain cells of width and style 0.
+    auto cellText = [&](int i, int j) {
+        const ReportTableRow &row = rows[size_t(i)];
+        return size_t(j) < row.cells.size() ? fromReportText(row.cells[size_t(j)]) : QString();
+    };
+    auto cellStyle = [&](int i, int j) {
+        const ReportTableRow &row = rows[size_t(i)];
+        return size_t(j) < row.styles.size() ? row.styles[size_t(j)] : 0;
+    };
+
+    QTextTableFormat tableFormat;
+    tableFormat.setLeftMargin(leftMargin);
+    tableFormat.setRightMargin(rightMargin);
+    tableFormat.setCellPadding(extraPadding <= 0 ? 5 : extraPadding + 5);
+    tableFormat.setCellSpacing(1);
+    tableFormat.setBorder(tableBorderWidth);
+    tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tableFormat.setPadding(0);
+    QVector<QTextLength> widths;
+    const ReportTableRow &firstRow = rows.front();
+    for (int j = 0; j < columns; ++j) {
+        const int width = size_t(j) < firstRow.widths.size() ? firstRow.widths[size_t(j)] : 0;
+        widths.append(width == -1 ? QTextLength(QTextLength::VariableLength, 0)
+                                  : QTextLength(QTextLength::PercentageLength, width));
+    }
+    tableFormat.setColumnWidthConstraints(widths);
+
+    QTextBlockFormat headerFormat;
+    headerFormat.setBackground(QBrush(opaqueColour(headerRed, headerGreen, headerBlue),
+                                      Qt::SolidPattern));
+
+    QTextCursor tableCursor(currentSection);
+    tableCursor.movePosition(QTextCursor::End);
+    // One edit block for the whole table: otherwise every merge rescans the document's frames.
+    tableCursor.beginEditBlock();
+    QTextTable *table = tableCursor.insertTable(rowCount, columns, tableFormat);
+
+    for (int i = 0; i < rowCount; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            QTextTableCell cell = table->cellAt(i, j);
+            QTextCursor cursor = cell.firstCursorPosition();
+            if (i < headerRowCount)
+                cursor.mergeBlockFormat(headerFormat);
+
+            const ReportCellDirective directive = ReportCellDirective::parse(cellText(i, j));
+            if (directive.kind == ReportCellDirective::MergeColumn) {
+                if (i > 0) {
+                    const int span = table->cellAt(i - 1, j).rowSpan();
+                    table->mergeCells(i - span, j, span + 1, 1);
+                }
+                continue;
+            }
+            if (directive.kind == ReportCellDirective::MergeRow) {
+                if (j > 0) {
+                    const int span = table->cellAt(i, j - 1).columnSpan();
+                    table->mergeCells(i, j - span, 1, span + 1);
+                }
+                continue;
+            }
+
+            QString prefix;
+            QString suffix;
+            QString text;
+            switch (directive.kind) {
+            case ReportCellDirective::ImageFile: {
+                const QImage image(directive.imagePath);
+                if (!image.isNull())
+                    cursor.insertImage(image);
+                break;
+            }
+            case ReportCellDirective::ScaledImage: {
+                const QImage image = QImage::fromData(directive.imageBytes);
+                if (!image.isNull() && directive.scaledWidth > 0)
+                    cursor.insertImage(image.scaledToWidth(directive.scaledWidth,
+                                                           Qt::FastTransformation));
+                break;
+            }
+            case ReportCellDirective::CellColour: {
+                QTextTableCellFormat format = cell.format().toTableCellFormat();
+                const QColor background(directive.backgroundColour);
+                if (background.isValid()) {
+                    bool styleIsNumber = false;
+                    const int style = directive.brushStyle.toInt(&styleIsNumber);
+                    const bool usableStyle = styleIsNumber && style >= Qt::NoBrush
+                                             && style <= Qt::DiagCrossPattern;
+                    format.setBackground(QBrush(background, usableStyle
+                                                                ? Qt::BrushStyle(style)
+                                                                : Qt::SolidPattern));
+                }
+                const QColor foreground(directive.textColour);
+                if (foreground.isValid()) {
+                    format.setForeground(foreground);
+                    prefix = QStringLiteral("<span style=\"color: %1\">").arg(directive.textColour);
+                    suffix = QStringLiteral("</span>");
+                }
+                cell.setFormat(format);
+                text = directive.text;
+                break;
+            }
+            default:
+                text = directive.text;
+                break;
+            }
+            if (text.isEmpty())
+                continue;
+
+            const int style = cellStyle(i, j);
+            if (ReportStyle::isUnderlined(style))
+                text = QStringLiteral("<u>%1</u>").arg(text);
+            cursor.insertHtml(QStringLiteral("<body style=\"%1\">%2%3%4</body>")
+                                  .arg(bodyStyle(ReportStyle::cellPointSize(style),
+                                                 ReportStyle::fontWeight(style)),
+                                       prefix, text, suffix));
+        }
+    }
+    tableCursor.endEditBlock();
+}
+
+} // namespace Kalvex

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "ReportFormatter.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPrinter>
+#include <QString>
+
+class QPainter;
+class QTextDocument;
+
+namespace Kalvex {
+
+// The report formatter on Qt's rich-text document: each section is a QTextDocument filled
+// through a text cursor; end paints every section onto the printer in page-high slices,
+// each section starting on a new page (one PDF file or one print job per report).
+class QtHtmlReportFormatter : public ReportFormatter
+{
+public:
+    QtHtmlReportFormatter(QPrinter::Orientation orientation, int leftMargin, int rightMargin,
+                          int topMargin, int bottomMargin);
+    ~QtHtmlReportFormatter() override;
+
+    QtHtmlReportFormatter(const QtHtmlReportFormatter &) = delete;
+    QtHtmlReportFormatter &operator=(const QtHtmlReportFormatter &) = delete;
+
+    void begin(const std::string &pdfFileName, const std::string &printerName) override;
+    void end() override;
+    void newPage() override;
+    void addHeading1(const std::string &text, bool centred, int indent, int bgRed, int bgGreen,
+                     int bgBlue, int fgRed, int fgGreen, int fgBlue) override;
+    void addHeading2(const std::string &text, bool centred, int indent, int bgRed, int bgGreen,
+                     int bgBlue, int fgRed, int fgGreen, int fgBlue) override;
+    void addHeading3(const std::string &text, bool centred, int indent, int bgRed, int bgGreen,
+                     int bgBlue, int fgRed, int fgGreen, int fgBlue) override;
+    void addParagraph(const std::string &text, bool centred, int indent, int bgRed, int bgGreen,
+                      int bgBlue, int style, int fgRed, int fgGreen, int fgBlue) override;
+    void addTable(const std::vector<ReportTableRow> &rows, int extraPadding, int headerRed,
+                  int headerGreen, int headerBlue, int headerRowCount) override;
+    void addImage(const std::string &imageName, double widthPercent, bool centred) override;
+    void addImageWithCaption(const std::string &imageName, const std::string &caption,
+                             int pointSize) override;
+    int deviceWidth() const override;
+    int deviceHeight() const override;
+
+    // Hooks for a subclass to draw on each page, the painter's origin at the page's top-left
+    // corner: the header on every page but the report's first, the footer on every page
+    // with its index counted from 0 over the whole report.
+    virtual void drawPageHeader(QPainter *painter);
+    virtual void drawPageFooter(QPainter *painter, int pageIndex);
+    // Deletes the finished sections.
+    virtual void clearPages();
+
+    // Adds a picture held in memory (any format Qt reads) at widthPercent, left-aligned.
+    void addImageData(const QByteArray &imageBytes, double widthPercent);
+
+    // Public so that a caller can choose the printer before begin.
+    QPrinter *printer;
+
+protected:
+    // Opens a new current section.
+    void createSection();
+    // Keeps the interface painting while a long report is built or painted.
+    void letPendingEventsRun();
+    // The height of a section that one page shows: the page less the top and bottom
+    // margins, the footer reserve and 20 pixels.
+    int sliceHeight() const;
+
+    QPrinter::Orientation orientation;
+    int leftMargin;
+    int rightMargin;
+    int topMargin;
+    int bottomMargin;
+    // Kept free at the foot of every page.
+    int footerReserve = 0;
+    // Width of one indent step.
+    int indentWidth = 20;
+    // Numbers the in-memory images; never reset, so names stay unique per formatter.
+    int imageCounter = 1;
+    QList<QTextDocument *> sections;
+    QTextDocument *currentSection = nullptr;
+
+private:
+    void addHeading(const std::string &text, bool centred, int indent, int bgRed, int bgGreen,
+                    int bgBlue, int fgRed, int fgGreen, int fgBlue, int pointSize);
+    int paperWidth() const;
+};
+
+} // namespace Kalvex

@@ -1,0 +1,7 @@
+#include "ReportFormatter.h"
+
+namespace Kalvex {
+
+ReportFormatter::~ReportFormatter() = default;
+
+} // namespace Kalvex

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TARNHtmlReportFormatter.h"
+
+#include <QList>
+#include <QStringList>
+
+class QTextDocument;
+class QTextTable;
+
+// The program's report formatter with its sections and page hooks open to tests: it logs
+// each header and footer hook call and can write "Page N" (N from 1) in each footer.
+class InspectableReportFormatter : public TARNHtmlReportFormatter
+{
+public:
+    explicit InspectableReportFormatter(QPrinter::Orientation orientation = QPrinter::Portrait);
+
+    QTextDocument *currentDocument() const { return currentSection; }
+    QList<QTextDocument *> finishedSections() const { return sections; }
+    // The last table of the current section, or null.
+    QTextTable *lastTable() const;
+    using TARNHtmlReportFormatter::sliceHeight;
+    // The page count that painting the finished sections gives.
+    int expectedPageCount() const;
+
+    void drawPageHeader(QPainter *painter) override;
+    void drawPageFooter(QPainter *painter, int pageIndex) override;
+
+    // "header" and "footer <index>" in call order.
+    QStringList hookLog;
+    bool writePageNumbers = false;
+};
