@@ -1,5 +1,7 @@
 #include "APICall.h"
 
+#include "SignedScriptCalls.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
@@ -7,7 +9,6 @@
 #include <QJsonDocument>
 #include <QMessageAuthenticationCode>
 #include <QNetworkReply>
-#include <QRandomGenerator>
 #include <QTimer>
 #include <QUrl>
 
@@ -84,21 +85,11 @@ void APICall::setClockForTesting(std::function<qint64()> clock)
     clockOverride() = std::move(clock);
 }
 
-QString APICall::randomString(int length)
-{
-    static const QString alphabet =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-    QString text;
-    text.reserve(length);
-    for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(int(QRandomGenerator::global()->generate() % 62u)));
-    return text;
-}
-
 QByteArray APICall::makeAuthorizationHeader(const QByteArray &body, const QString &schemeWord,
                                             const QString &userName, const QByteArray &key)
 {
-    return makeAuthorizationHeader(body, schemeWord, userName, key, randomString(NonceLength),
+    return makeAuthorizationHeader(body, schemeWord, userName, key,
+                                   TARNCommon::randomString(NonceLength),
                                    currentUtcSeconds());
 }
 

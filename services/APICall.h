@@ -34,8 +34,6 @@ public:
     static QUrlQuery jsonToPostQuery(const QJsonObject &object);
     static QByteArray jsonToBytes(const QJsonObject &object);
     static QJsonObject stringToJsonObject(const QString &text);
-    // Text of the given length over letters and digits, from the process-wide generator.
-    static QString randomString(int length);
 
     // Current UTC seconds since 1970; tests may replace the clock (an empty function
     // restores the real one).

@@ -1,0 +1,55 @@
+#include "NamedPrinter.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace Kalvex {
+
+namespace {
+QString safeFileName(QString name)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    name.replace(unsafe, QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("Print") : name;
+}
+} // namespace
+
+NamedPrinter::NamedPrinter(const QString &printerName, const QString &pdfBaseName,
+                           QPrinter::PrinterMode mode)
+{
+    const QPrinterInfo info = printerName.isEmpty() ? QPrinterInfo()
+                                                    : QPrinterInfo::printerInfo(printerName);
+    if (!info.isNull()) {
+        m_printer = std::make_unique<QPrinter>(info, mode);
+        return;
+    }
+
+    // The output format is set before the caller's page settings, which it would reset.
+    m_printer = std::make_unique<QPrinter>(mode);
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    QDir().mkpath(folder);
+    m_pdfFilePath = QStringLiteral("%1/%2_%3.pdf")
+                        .arg(folder, safeFileName(pdfBaseName),
+                             QDateTime::currentDateTime().toString(
+                                 QStringLiteral("yyyyMMdd_hhmmss_zzz")));
+    m_printer->setOutputFormat(QPrinter::PdfFormat);
+    m_printer->setOutputFileName(m_pdfFilePath);
+    qDebug().noquote() << QStringLiteral("Printer \"%1\" not found; printing to %2")
+                              .arg(printerName, m_pdfFilePath);
+}
+
+NamedPrinter::~NamedPrinter() = default;
+
+void NamedPrinter::finish()
+{
+    if (printsToPdf())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(m_pdfFilePath));
+}
+
+} // namespace Kalvex
