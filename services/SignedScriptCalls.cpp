@@ -1,5 +1,6 @@
 #include "SignedScriptCalls.h"
 
+#include "APICall.h"
 #include "DeploymentConfig.h"
 
 #include <QCryptographicHash>
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMessageAuthenticationCode>
-#include <QRandomGenerator>
 
 namespace TARNCommon {
 
@@ -69,13 +69,7 @@ void addFormItem(QUrlQuery &form, const QString &name, const QString &value)
 
 QString randomString(int length)
 {
-    static const QString alphabet =
-        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
-    QString text;
-    text.reserve(qMax(0, length));
-    for (int i = 0; i < length; ++i)
-        text.append(alphabet.at(int(QRandomGenerator::global()->generate() % 62)));
-    return text;
+    return Kalvex::APICall::randomString(length);
 }
 
 QByteArray bodyDigest(const QByteArray &formBody)

@@ -1,0 +1,408 @@
+#include "EquipmentDocumentMenus.h"
+
+#include "ClockHelpers.h"
+#include "QtApplication.h"
+#include "SignedScriptCalls.h"
+#include "TARNServer.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QMenu>
+#include <QMessageBox>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QUrlQuery>
+
+#include <functional>
+
+namespace TARNCommon {
+
+namespace {
+
+const int ListTimeoutMs = 3000;
+const int LinkTimeoutMs = 3000;
+const int AnnualInspectionDatesTimeoutMs = 30000;
+const int DataRecordTimeoutMs = 30000;
+// The server generates an annual-inspection report on request.
+const int AnnualInspectionReportTimeoutMs = 600000;
+
+const char *const ServerDateTimeFormat = "yyyy-MM-ddThh:mm:ss";
+const char *const DataRecordFilePrefix = "DataRecord_";
+
+// One list of documents of a serial number, with what its failure writes and shows.
+struct DocumentListCall
+{
+    const char *resource;
+    const char *id;
+    const char *debugTitle;
+    const char *failureText;
+    const char *qualifiedName;
+    int logLineNumber;
+};
+
+const DocumentListCall DataRecordsCall{
+    "DataRecords", "", "Error getting Data Records",
+    "Sorry - I couldn't get Data Records Information.  Please try again.\n\n%1",
+    "TARNCommon::addDataRecordsToMenu", 546};
+const DocumentListCall SupplementaryDocumentsCall{
+    "SupplementaryDocuments", "", "Error getting Supplementary Documents",
+    "Sorry - I couldn't get Supplementary Document Information.  Please try again.\n\n%1",
+    "TARNCommon::addSupplementaryDocumentsToMenu", 440};
+const DocumentListCall TrainingDocumentsCall{
+    "TrainingDocuments", "getTrainingDocumentsForSerialNumber", "Error getting Training Documents",
+    "Sorry - I couldn't get Training Document Information.  Please try again.\n\n%1",
+    "TARNCommon::addTrainingDocumentsToMenuForSerialNumber", 495};
+
+void showBusyScreen(const QString &text)
+{
+    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
+        app->showBusyScreenText(true, text);
+}
+
+void removeBusyScreen()
+{
+    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
+        app->showBusyScreenText(false, QString());
+}
+
+void setBusyScreenVisible(bool visible)
+{
+    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
+        app->setBusyScreenVisible(visible);
+}
+
+// A serial number as one path segment: a "/", "?" or "#" in it cannot change the request.
+QString pathSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+QUrlQuery serialNumberQuery(const QString &serialNumber)
+{
+    QUrlQuery query;
+    addFormItem(query, QStringLiteral("serialNumber"), serialNumber);
+    return query;
+}
+
+QString displayedDateTime(const QJsonObject &object, const QString &member,
+                          const QString &displayFormat)
+{
+    return QDateTime::fromString(object.value(member).toString(),
+                                 QLatin1String(ServerDateTimeFormat))
+        .toString(displayFormat);
+}
+
+// A link from the server is opened only when it leads to a web page.
+void openServerUrl(const QString &text)
+{
+    const QUrl url(text, QUrl::TolerantMode);
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        QDesktopServices::openUrl(url);
+        return;
+    }
+    if (!text.isEmpty())
+        qDebug().noquote() << QStringLiteral("Not opening a document link with the scheme \"%1\"")
+                                  .arg(url.scheme());
+}
+
+// The failure test and report of the calls that fetch a document or the inspection dates:
+// a call error or a reply error is shown as a "Post Error". True when the call failed.
+bool reportedPostError(const char *debugTitle, const QByteArray &reply, const QString &callError,
+                       bool hideBusyScreenAroundBox)
+{
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (callError.isEmpty() && message.isEmpty())
+        return false;
+    qDebug().noquote() << debugTitle;
+    qDebug().noquote() << message;
+    qDebug().noquote() << callError;
+    qDebug().noquote() << reply;
+    if (hideBusyScreenAroundBox)
+        setBusyScreenVisible(false);
+    QMessageBox::critical(nullptr, QStringLiteral("error"),
+                          QStringLiteral("Post Error: %1\n\nError from server: %2")
+                              .arg(callError, message),
+                          QMessageBox::Ok);
+    if (hideBusyScreenAroundBox)
+        setBusyScreenVisible(true);
+    return true;
+}
+
+// Fetches a list of documents of a serial number; on a reply error it writes the debug lines
+// and the log-file line, shows the error box and returns false.
+bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
+                       QJsonArray *list)
+{
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QLatin1String(call.resource), QLatin1String(call.id), serialNumberQuery(serialNumber),
+        &callError, nullptr, ListTimeoutMs);
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (message.isEmpty()) {
+        *list = Kalvex::APICall::getResourceArray(reply);
+        return true;
+    }
+
+    qDebug().noquote() << call.debugTitle;
+    qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
+    qDebug().noquote() << message;
+    const QString qualifiedName = QLatin1String(call.qualifiedName);
+    appendToLogFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                    QStringLiteral("logfile.txt"),
+                    QStringLiteral("%1->%2").arg(qualifiedName).arg(call.logLineNumber),
+                    qualifiedName, message);
+    QMessageBox::critical(nullptr, QStringLiteral("Error Getting Information"),
+                          QString::fromLatin1(call.failureText).arg(message), QMessageBox::Ok);
+    return false;
+}
+
+// Adds the submenu when it has entries and lets it go with the context menu; drops it
+// otherwise.
+void attachSubmenuIfFilled(QMenu *menu, QMenu *submenu)
+{
+    if (submenu->actions().isEmpty()) {
+        delete submenu;
+        return;
+    }
+    menu->addMenu(submenu);
+    QObject::connect(menu, &QObject::destroyed, submenu, &QObject::deleteLater);
+}
+
+// Documents of the serial number alone (no equipment code) go straight into the menu, those
+// of its equipment type into the submenu.
+void addDocumentEntries(QMenu *menu, const QString &submenuTitle, const QJsonArray &documents,
+                        const std::function<QAction *(const QJsonObject &)> &makeEntry)
+{
+    auto *submenu = new QMenu(submenuTitle);
+    for (const QJsonValue &value : documents) {
+        const QJsonObject document = value.toObject();
+        QAction *entry = makeEntry(document);
+        const QJsonValue equipmentCode = document.value(QStringLiteral("equipmentCode"));
+        if (equipmentCode.isNull() || equipmentCode.isUndefined())
+            menu->addAction(entry);
+        else
+            submenu->addAction(entry);
+    }
+    attachSubmenuIfFilled(menu, submenu);
+}
+
+QAction *newEntry(const QString &text, QObject *parent, std::function<void()> onChosen)
+{
+    auto *entry = new QAction(text, parent);
+    QObject::connect(entry, &QAction::triggered, entry, std::move(onChosen));
+    return entry;
+}
+
+// Writes a PDF that arrived as Base64 text; false (and nothing left behind) when it fails.
+bool writePdf(QFile &file, const QJsonObject &report)
+{
+    const QByteArray pdf =
+        QByteArray::fromBase64(report.value(QStringLiteral("base64")).toString().toLatin1());
+    if (file.write(pdf) == pdf.size() && file.flush())
+        return true;
+    file.remove();
+    return false;
+}
+
+} // namespace
+
+void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent)
+{
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Inventory"),
+        QStringLiteral("annualInspectionDates/") + pathSegment(serialNumber), &callError,
+        nullptr, AnnualInspectionDatesTimeoutMs);
+    if (reportedPostError("Error generating annual inspection dates", reply, callError, false))
+        return;
+
+    const QJsonArray inspections = Kalvex::APICall::getResourceArray(reply);
+    auto *submenu = new QMenu(QStringLiteral("Annual Inspections"));
+    QObject::connect(menu, &QObject::destroyed, submenu, &QObject::deleteLater);
+    if (inspections.isEmpty())
+        submenu->addAction(QStringLiteral("None"))->setEnabled(false);
+    for (const QJsonValue &value : inspections) {
+        const QJsonObject inspection = value.toObject();
+        const QString text =
+            QStringLiteral("%1 (%2)")
+                .arg(serialNumber, displayedDateTime(inspection,
+                                                     QStringLiteral("dateTimeVenueTimezone"),
+                                                     QStringLiteral("dd/MM/yyyy")));
+        submenu->addAction(newEntry(text, parent, [serialNumber, inspection]() {
+            showBusyScreen(QStringLiteral("Generating Annual Inspection Document...please wait"));
+            openAnnualInspectionReport(serialNumber,
+                                       displayedDateTime(inspection, QStringLiteral("dateTimeUtc"),
+                                                         QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            removeBusyScreen();
+        }));
+    }
+    menu->addMenu(submenu);
+    menu->addSeparator();
+}
+
+void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent)
+{
+    QJsonArray records;
+    if (!fetchDocumentList(DataRecordsCall, serialNumber, &records))
+        return;
+
+    auto *submenu = new QMenu(QStringLiteral("Data Records"));
+    for (const QJsonValue &value : records) {
+        const QJsonObject record = value.toObject();
+        const QString text =
+            QStringLiteral("(%1) %2")
+                .arg(displayedDateTime(record, QStringLiteral("addedDateTimeUTC"),
+                                       QStringLiteral("ddd dd/MM/yy")),
+                     record.value(QStringLiteral("summary")).toString());
+        const int recordId = record.value(QStringLiteral("equipmentDataRecordDbId")).toInt();
+        submenu->addAction(newEntry(text, parent, [recordId]() {
+            showBusyScreen(QStringLiteral("Fetching Data Record...please wait"));
+            openDataRecordReport(recordId);
+            removeBusyScreen();
+        }));
+    }
+    attachSubmenuIfFilled(menu, submenu);
+}
+
+void addSupplementaryDocumentsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent)
+{
+    QJsonArray documents;
+    if (!fetchDocumentList(SupplementaryDocumentsCall, serialNumber, &documents))
+        return;
+
+    addDocumentEntries(menu, QStringLiteral("Equipment Docs"), documents,
+                       [parent](const QJsonObject &document) {
+                           const int documentId =
+                               document.value(QStringLiteral("supplementaryDocumentDbId")).toInt();
+                           QAction *entry = newEntry(
+                               QStringLiteral("%1 (%2)").arg(
+                                   document.value(QStringLiteral("documentName")).toString(),
+                                   document.value(QStringLiteral("documentType")).toString()),
+                               parent, [documentId]() {
+                                   showBusyScreen(QStringLiteral(
+                                       "Fetching Supplementary Document...please wait"));
+                                   openSupplementaryDocument(documentId);
+                                   removeBusyScreen();
+                               });
+                           entry->setToolTip(
+                               document.value(QStringLiteral("documentComments")).toString());
+                           return entry;
+                       });
+}
+
+void addTrainingDocumentsToMenuForSerialNumber(QMenu *menu, const QString &serialNumber,
+                                               QObject *parent)
+{
+    QJsonArray documents;
+    if (!fetchDocumentList(TrainingDocumentsCall, serialNumber, &documents))
+        return;
+
+    addDocumentEntries(menu, QStringLiteral("Training Docs"), documents,
+                       [parent](const QJsonObject &document) {
+                           QAction *entry = newEntry(
+                               document.value(QStringLiteral("docName")).toString(), parent,
+                               [document]() { openTrainingDocument(document); });
+                           entry->setToolTip(QStringLiteral("Training Document"));
+                           return entry;
+                       });
+}
+
+QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId)
+{
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        resource, QStringLiteral("%1/%2").arg(endpoint).arg(documentId), QUrlQuery(),
+        &callError, nullptr, LinkTimeoutMs);
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (!message.isEmpty()) {
+        qDebug().noquote() << "Error getting Document SAS";
+        qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
+        qDebug().noquote() << message;
+        return QString();
+    }
+    return Kalvex::APICall::getResourceString(reply);
+}
+
+QString getTrainingDocumentSasUrl(int trainingDocumentId)
+{
+    return getDocumentSasUrl(QStringLiteral("TrainingDocuments"),
+                             QStringLiteral("getTrainingDocumentSAS"), trainingDocumentId);
+}
+
+void openSupplementaryDocument(int supplementaryDocumentId)
+{
+    openServerUrl(getDocumentSasUrl(QStringLiteral("SupplementaryDocuments"),
+                                    QStringLiteral("getSupplementaryDocumentSAS"),
+                                    supplementaryDocumentId));
+    removeBusyScreen();
+}
+
+void openTrainingDocument(const QJsonObject &document)
+{
+    showBusyScreen(QStringLiteral("Opening Training Document...please wait"));
+    QString url = document.value(QStringLiteral("trainingDocumentURL")).toString();
+    if (url.isEmpty())
+        url = getTrainingDocumentSasUrl(
+            document.value(QStringLiteral("trainingDocumentDbId")).toInt());
+    openServerUrl(url);
+    removeBusyScreen();
+}
+
+void openAnnualInspectionReport(const QString &serialNumber, const QString &utcDateTimeText)
+{
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Inventory"),
+        QStringLiteral("annualInspection/%1/%2").arg(pathSegment(serialNumber), utcDateTimeText),
+        &callError, nullptr, AnnualInspectionReportTimeoutMs);
+    if (reportedPostError("Error generating annual inspection report", reply, callError, false))
+        return;
+
+    // A fresh name each time, in the temporary folder; the viewer still needs the file after
+    // this function returns, so it is kept.
+    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.pdf"));
+    if (!file.open())
+        return;
+    if (!writePdf(file, Kalvex::APICall::getResourceObject(reply)))
+        return;
+    file.setAutoRemove(false);
+    file.close();
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
+}
+
+void openDataRecordReport(int dataRecordId)
+{
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Inventory"), QStringLiteral("dataRecord/%1").arg(dataRecordId),
+        QUrlQuery(), &callError, nullptr, DataRecordTimeoutMs);
+    if (reportedPostError("Error generating Data Record", reply, callError, true)) {
+        removeBusyScreen();
+        return;
+    }
+
+    // Only the newest data record is kept in the temporary folder.
+    QDir tempFolder(QDir::tempPath());
+    const QStringList earlier = tempFolder.entryList(
+        {QStringLiteral("%1*.pdf").arg(QLatin1String(DataRecordFilePrefix))}, QDir::Files);
+    for (const QString &name : earlier)
+        tempFolder.remove(name);
+
+    QFile file(QStringLiteral("%1/%2%3_%4.pdf")
+                   .arg(QDir::tempPath(), QLatin1String(DataRecordFilePrefix))
+                   .arg(dataRecordId)
+                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
+    if (file.open(QIODevice::WriteOnly) && writePdf(file, Kalvex::APICall::getResourceObject(reply))) {
+        file.close();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
+    }
+    removeBusyScreen();
+}
+
+} // namespace TARNCommon

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+class QMenu;
+class QObject;
+
+// Context-menu entries for the documents of a piece of equipment (annual inspections, data
+// records, supplementary and training documents), filled from the API server, and the
+// openers that fetch a chosen document and hand it to the system's viewer.
+namespace TARNCommon {
+
+// Each builder adds its submenu (or single entries) to menu, with parent owning the entries,
+// or shows an error box and adds nothing.
+void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent);
+void addSupplementaryDocumentsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent);
+void addTrainingDocumentsToMenuForSerialNumber(QMenu *menu, const QString &serialNumber,
+                                               QObject *parent);
+void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent);
+
+// The short-lived link of a stored document, or empty on failure.
+QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId);
+QString getTrainingDocumentSasUrl(int trainingDocumentId);
+
+void openSupplementaryDocument(int supplementaryDocumentId);
+// document: the training document's object from the list.
+void openTrainingDocument(const QJsonObject &document);
+// utcDateTimeText: "yyyy-MM-dd hh:mm:ss".
+void openAnnualInspectionReport(const QString &serialNumber, const QString &utcDateTimeText);
+void openDataRecordReport(int dataRecordId);
+
+} // namespace TARNCommon

@@ -1,0 +1,552 @@
+#include "DeploymentConfig.h"
+#include "EquipmentDocumentMenus.h"
+#include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "QtApplication.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QStandardPaths>
+#include <QtCrypto>
+#include <QtTest>
+
+namespace {
+
+QByteArray envelope(const QJsonValue &resource)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
+                                     {QStringLiteral("message"), QString()},
+                                     {QStringLiteral("resource"), resource}})
+        .toJson();
+}
+
+QByteArray failure(const QString &message)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("success"), false},
+                                     {QStringLiteral("message"), message}})
+        .toJson();
+}
+
+QByteArray pdfReply(const QByteArray &pdf)
+{
+    return envelope(QJsonObject{{QStringLiteral("base64"), QString::fromLatin1(pdf.toBase64())}});
+}
+
+QJsonObject supplementaryDocument(const QString &name, const QJsonValue &equipmentCode, int id)
+{
+    return {{QStringLiteral("documentName"), name},
+            {QStringLiteral("documentType"), QStringLiteral("Manual")},
+            {QStringLiteral("documentComments"), name + QStringLiteral(" notes")},
+            {QStringLiteral("equipmentCode"), equipmentCode},
+            {QStringLiteral("supplementaryDocumentDbId"), id}};
+}
+
+QJsonObject trainingDocument(const QString &name, const QJsonValue &equipmentCode,
+                             const QString &url, int id)
+{
+    return {{QStringLiteral("docName"), name},
+            {QStringLiteral("equipmentCode"), equipmentCode},
+            {QStringLiteral("trainingDocumentURL"), url},
+            {QStringLiteral("trainingDocumentDbId"), id}};
+}
+
+// Texts of a menu's entries; submenus as "title>" and separators as "-".
+QStringList entryTexts(const QMenu &menu)
+{
+    QStringList texts;
+    for (QAction *action : menu.actions()) {
+        if (action->isSeparator())
+            texts.append(QStringLiteral("-"));
+        else if (action->menu())
+            texts.append(action->menu()->title() + QLatin1Char('>'));
+        else
+            texts.append(action->text());
+    }
+    return texts;
+}
+
+QMenu *submenu(const QMenu &menu, const QString &title)
+{
+    for (QAction *action : menu.actions())
+        if (action->menu() && action->menu()->title() == title)
+            return action->menu();
+    return nullptr;
+}
+
+QAction *entry(const QMenu *menu, const QString &text)
+{
+    if (!menu)
+        return nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+QString logFileText()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+               + QStringLiteral("/logfile.txt"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+// Records the URLs that the program asks the desktop to open.
+class OpenedUrls : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls.append(url); }
+};
+
+// The equipment document menus filled from the API server, and the document openers.
+class TestEquipmentDocumentMenus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void annualInspectionsSubmenu();
+    void emptyAnnualInspectionsShowNone();
+    void annualInspectionFailureShowsPostError();
+    void annualInspectionReportIsSavedInTheTemporaryFolder();
+    void serialNumberCannotChangeTheRequest();
+
+    void dataRecordsSubmenu();
+    void dataRecordReportReplacesEarlierOnes();
+    void dataRecordFailureHidesTheBusyScreenForTheBox();
+
+    void supplementaryDocumentsSplitByEquipmentCode();
+    void supplementaryDocumentOpensItsLink();
+    void trainingDocumentsAndTheirLinks();
+
+    void emptyListsAddNothing_data();
+    void emptyListsAddNothing();
+    void listFailuresShowBoxAndLog_data();
+    void listFailuresShowBoxAndLog();
+
+    void failedLinkOpensNothing();
+    void onlyWebLinksAreOpened_data();
+    void onlyWebLinksAreOpened();
+
+private:
+    Kalvex::QtApplication *app() const { return Kalvex::QtApplication::instance(); }
+
+    FakeHttpServer m_server;
+    OpenedUrls m_opened;
+    QObject m_entryParent;
+};
+
+void TestEquipmentDocumentMenus::initTestCase()
+{
+    for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https"),
+                                  QStringLiteral("file"), QStringLiteral("javascript"),
+                                  QStringLiteral("ftp")})
+        QDesktopServices::setUrlHandler(scheme, &m_opened, "open");
+}
+
+void TestEquipmentDocumentMenus::cleanupTestCase()
+{
+    for (const QString &scheme : {QStringLiteral("http"), QStringLiteral("https"),
+                                  QStringLiteral("file"), QStringLiteral("javascript"),
+                                  QStringLiteral("ftp")})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
+
+void TestEquipmentDocumentMenus::init()
+{
+    m_server.reset();
+    m_opened.urls.clear();
+    TestEnvironment::clearSettings();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.clear();
+    config.setValue(QStringLiteral("api/defaultHost"), m_server.hostAndPort());
+    config.setValue(QStringLiteral("api/signingKey"), QStringLiteral("menu-test-signing-key"));
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                  + QStringLiteral("/logfile.txt"));
+}
+
+void TestEquipmentDocumentMenus::annualInspectionsSubmenu()
+{
+    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+        QJsonObject{{QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2024-03-05T10:00:00")},
+                    {QStringLiteral("dateTimeUtc"), QStringLiteral("2024-03-04T23:00:00")}},
+        QJsonObject{{QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2023-02-28T09:30:00")},
+                    {QStringLiteral("dateTimeUtc"), QStringLiteral("2023-02-27T22:30:00")}}})));
+    QMenu menu;
+    menu.addAction(QStringLiteral("Existing"));
+    TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+
+    QCOMPARE(m_server.lastRequest().path, QStringLiteral("/api/Inventory/annualInspectionDates/SN1"));
+    QCOMPARE(entryTexts(menu),
+             (QStringList{QStringLiteral("Existing"), QStringLiteral("Annual Inspections>"),
+                          QStringLiteral("-")}));
+    QMenu *inspections = submenu(menu, QStringLiteral("Annual Inspections"));
+    QCOMPARE(entryTexts(*inspections),
+             (QStringList{QStringLiteral("SN1 (05/03/2024)"), QStringLiteral("SN1 (28/02/2023)")}));
+    QCOMPARE(inspections->actions().first()->parent(), &m_entryParent);
+}
+
+void TestEquipmentDocumentMenus::emptyAnnualInspectionsShowNone()
+{
+    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray())));
+    QMenu menu;
+    TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    QCOMPARE(entryTexts(menu), (QStringList{QStringLiteral("Annual Inspections>"), QStringLiteral("-")}));
+    QMenu *inspections = submenu(menu, QStringLiteral("Annual Inspections"));
+    QCOMPARE(entryTexts(*inspections), QStringList{QStringLiteral("None")});
+    QVERIFY(!inspections->actions().first()->isEnabled());
+}
+
+void TestEquipmentDocumentMenus::annualInspectionFailureShowsPostError()
+{
+    m_server.setDefaultReply(FakeReply::json(failure(QStringLiteral("Unknown serial number"))));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QMenu menu;
+    TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    QVERIFY(menu.actions().isEmpty());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("error")});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{QStringLiteral("Post Error: \n\nError from server: Unknown serial number")});
+}
+
+void TestEquipmentDocumentMenus::annualInspectionReportIsSavedInTheTemporaryFolder()
+{
+    const QByteArray pdf("%PDF-1.4 annual inspection");
+    m_server.setHandler([pdf](const FakeRequest &request) {
+        if (request.path.startsWith(QLatin1String("/api/Inventory/annualInspectionDates/")))
+            return FakeReply::json(envelope(QJsonArray{QJsonObject{
+                {QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2024-03-05T10:00:00")},
+                {QStringLiteral("dateTimeUtc"), QStringLiteral("2024-03-04T23:00:00")}}}));
+        return FakeReply::delayed(200, pdfReply(pdf)).withHeader("Content-Type", "application/json");
+    });
+    QMenu menu;
+    TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    QAction *inspection = entry(submenu(menu, QStringLiteral("Annual Inspections")),
+                                QStringLiteral("SN1 (05/03/2024)"));
+    QVERIFY(inspection);
+
+    QString busyTextDuringCall;
+    QTimer::singleShot(50, this, [&]() {
+        if (app()->busyScreen())
+            busyTextDuringCall = app()->busyScreen()->labelText();
+    });
+    inspection->trigger();
+
+    QCOMPARE(busyTextDuringCall, QStringLiteral("Generating Annual Inspection Document...please wait"));
+    QVERIFY(!app()->busyScreen());
+    QCOMPARE(m_server.lastRequest().path,
+             QStringLiteral("/api/Inventory/annualInspection/SN1/2024-03-04 23:00:00"));
+    QCOMPARE(m_opened.urls.size(), 1);
+    const QUrl opened = m_opened.urls.first();
+    QVERIFY(opened.isLocalFile());
+    const QFileInfo file(opened.toLocalFile());
+    QCOMPARE(file.absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    QVERIFY(file.fileName().endsWith(QLatin1String(".pdf")));
+    QFile saved(file.absoluteFilePath());
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), pdf);
+    saved.remove();
+}
+
+void TestEquipmentDocumentMenus::serialNumberCannotChangeTheRequest()
+{
+    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray())));
+    QMenu menu;
+    TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN/1+2?x=1#3"), &m_entryParent);
+    FakeRequest request = m_server.lastRequest();
+    QCOMPARE(request.path, QStringLiteral("/api/Inventory/annualInspectionDates/SN/1+2?x=1#3"));
+    QVERIFY(request.query.isEmpty());
+
+    TARNCommon::addDataRecordsToMenu(&menu, QStringLiteral("SN+1&admin=1%41"), &m_entryParent);
+    request = m_server.lastRequest();
+    QCOMPARE(request.path, QStringLiteral("/api/DataRecords"));
+    QCOMPARE(request.query.queryItems().size(), 1);
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("serialNumber"), QUrl::FullyDecoded),
+             QStringLiteral("SN+1&admin=1%41"));
+    // A form decoder reads a bare "+" as a blank.
+    QVERIFY(request.query.toString(QUrl::FullyEncoded).contains(QLatin1String("SN%2B1")));
+}
+
+void TestEquipmentDocumentMenus::dataRecordsSubmenu()
+{
+    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+        QJsonObject{{QStringLiteral("addedDateTimeUTC"), QStringLiteral("2024-03-05T23:30:00")},
+                    {QStringLiteral("summary"), QStringLiteral("Blower check")},
+                    {QStringLiteral("equipmentDataRecordDbId"), 17}}})));
+    QMenu menu;
+    TARNCommon::addDataRecordsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+
+    const FakeRequest request = m_server.lastRequest();
+    QCOMPARE(request.path, QStringLiteral("/api/DataRecords"));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("serialNumber")), QStringLiteral("SN1"));
+    // The stored UTC date as it is, with the day's short name.
+    const QString day = QLocale::system().dayName(2, QLocale::ShortFormat);
+    QCOMPARE(entryTexts(menu), QStringList{QStringLiteral("Data Records>")});
+    QCOMPARE(entryTexts(*submenu(menu, QStringLiteral("Data Records"))),
+             QStringList{QStringLiteral("(%1 05/03/24) Blower check").arg(day)});
+}
+
+void TestEquipmentDocumentMenus::dataRecordReportReplacesEarlierOnes()
+{
+    const QString temp = QDir::tempPath();
+    QFile stale(temp + QStringLiteral("/DataRecord_3_20240101000000.pdf"));
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    QFile unrelated(temp + QStringLiteral("/NotADataRecord_tarn_test.pdf"));
+    QVERIFY(unrelated.open(QIODevice::WriteOnly));
+    unrelated.close();
+
+    const QByteArray pdf("%PDF-1.4 data record");
+    m_server.setHandler([pdf](const FakeRequest &request) {
+        if (request.path == QLatin1String("/api/DataRecords"))
+            return FakeReply::json(envelope(QJsonArray{QJsonObject{
+                {QStringLiteral("addedDateTimeUTC"), QStringLiteral("2024-03-05T23:30:00")},
+                {QStringLiteral("summary"), QStringLiteral("Blower check")},
+                {QStringLiteral("equipmentDataRecordDbId"), 17}}}));
+        return FakeReply::json(pdfReply(pdf));
+    });
+    QMenu menu;
+    TARNCommon::addDataRecordsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    submenu(menu, QStringLiteral("Data Records"))->actions().first()->trigger();
+
+    QCOMPARE(m_server.lastRequest().path, QStringLiteral("/api/Inventory/dataRecord/17"));
+    QVERIFY(!stale.exists());
+    QVERIFY(unrelated.exists());
+    unrelated.remove();
+    QCOMPARE(m_opened.urls.size(), 1);
+    const QFileInfo written(m_opened.urls.first().toLocalFile());
+    QCOMPARE(written.absolutePath(), QDir(temp).absolutePath());
+    QVERIFY(written.fileName().startsWith(QLatin1String("DataRecord_17_")));
+    QFile file(written.absoluteFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), pdf);
+    file.remove();
+    QVERIFY(!app()->busyScreen());
+}
+
+void TestEquipmentDocumentMenus::dataRecordFailureHidesTheBusyScreenForTheBox()
+{
+    m_server.setDefaultReply(FakeReply::json(failure(QStringLiteral("Record gone"))));
+    app()->showBusyScreenText(true, QStringLiteral("Fetching Data Record...please wait"));
+    ModalAnswerer answerer;
+    bool busyVisibleDuringBox = true;
+    answerer.handle([&](QWidget *box) {
+        busyVisibleDuringBox = app()->busyScreen() && app()->busyScreen()->isVisible();
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    TARNCommon::openDataRecordReport(17);
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{QStringLiteral("Post Error: \n\nError from server: Record gone")});
+    QVERIFY(!busyVisibleDuringBox);
+    QVERIFY(!app()->busyScreen());
+    QVERIFY(m_opened.urls.isEmpty());
+}
+
+void TestEquipmentDocumentMenus::supplementaryDocumentsSplitByEquipmentCode()
+{
+    QJsonObject withoutCode = supplementaryDocument(QStringLiteral("Own manual"), QJsonValue(), 11);
+    withoutCode.remove(QStringLiteral("equipmentCode"));
+    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+        supplementaryDocument(QStringLiteral("Serial certificate"), QJsonValue::Null, 10),
+        supplementaryDocument(QStringLiteral("Type manual"), QStringLiteral("BCASTLE"), 12),
+        withoutCode})));
+    QMenu menu;
+    TARNCommon::addSupplementaryDocumentsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+
+    QCOMPARE(m_server.lastRequest().path, QStringLiteral("/api/SupplementaryDocuments"));
+    QCOMPARE(entryTexts(menu),
+             (QStringList{QStringLiteral("Serial certificate (Manual)"),
+                          QStringLiteral("Own manual (Manual)"), QStringLiteral("Equipment Docs>")}));
+    QMenu *equipmentDocs = submenu(menu, QStringLiteral("Equipment Docs"));
+    QCOMPARE(entryTexts(*equipmentDocs), QStringList{QStringLiteral("Type manual (Manual)")});
+    QCOMPARE(equipmentDocs->actions().first()->toolTip(), QStringLiteral("Type manual notes"));
+}
+
+void TestEquipmentDocumentMenus::supplementaryDocumentOpensItsLink()
+{
+    m_server.setHandler([](const FakeRequest &request) {
+        if (request.path == QLatin1String("/api/SupplementaryDocuments"))
+            return FakeReply::json(envelope(QJsonArray{supplementaryDocument(
+                QStringLiteral("Type manual"), QStringLiteral("BCASTLE"), 12)}));
+        return FakeReply::json(envelope(QStringLiteral("https://files.example.test/12.pdf?sig=abc")));
+    });
+    QMenu menu;
+    TARNCommon::addSupplementaryDocumentsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    submenu(menu, QStringLiteral("Equipment Docs"))->actions().first()->trigger();
+
+    // The entry works from its own copy of the list: one further call, for the link only.
+    QCOMPARE(m_server.requestCount(), 2);
+    QCOMPARE(m_server.lastRequest().path,
+             QStringLiteral("/api/SupplementaryDocuments/getSupplementaryDocumentSAS/12"));
+    QCOMPARE(m_opened.urls,
+             QList<QUrl>{QUrl(QStringLiteral("https://files.example.test/12.pdf?sig=abc"))});
+    QVERIFY(!app()->busyScreen());
+}
+
+void TestEquipmentDocumentMenus::trainingDocumentsAndTheirLinks()
+{
+    m_server.setHandler([](const FakeRequest &request) {
+        if (request.path.endsWith(QLatin1String("getTrainingDocumentsForSerialNumber")))
+            return FakeReply::json(envelope(QJsonArray{
+                trainingDocument(QStringLiteral("Safety video"), QJsonValue::Null,
+                                 QStringLiteral("https://video.example.test/safety"), 1),
+                trainingDocument(QStringLiteral("Setup guide"), QStringLiteral("BCASTLE"),
+                                 QString(), 2)}));
+        return FakeReply::json(envelope(QStringLiteral("https://files.example.test/guide.pdf")));
+    });
+    QMenu menu;
+    TARNCommon::addTrainingDocumentsToMenuForSerialNumber(&menu, QStringLiteral("SN1"),
+                                                          &m_entryParent);
+    QCOMPARE(m_server.lastRequest().path,
+             QStringLiteral("/api/TrainingDocuments/getTrainingDocumentsForSerialNumber"));
+    QCOMPARE(m_server.lastRequest().query.queryItemValue(QStringLiteral("serialNumber")),
+             QStringLiteral("SN1"));
+    QCOMPARE(entryTexts(menu),
+             (QStringList{QStringLiteral("Safety video"), QStringLiteral("Training Docs>")}));
+    QAction *video = entry(&menu, QStringLiteral("Safety video"));
+    QCOMPARE(video->toolTip(), QStringLiteral("Training Document"));
+
+    video->trigger();
+    QCOMPARE(m_server.requestCount(), 1);
+    entry(submenu(menu, QStringLiteral("Training Docs")), QStringLiteral("Setup guide"))->trigger();
+    QCOMPARE(m_server.requestCount(), 2);
+    QCOMPARE(m_server.lastRequest().path,
+             QStringLiteral("/api/TrainingDocuments/getTrainingDocumentSAS/2"));
+    QCOMPARE(m_opened.urls,
+             (QList<QUrl>{QUrl(QStringLiteral("https://video.example.test/safety")),
+                          QUrl(QStringLiteral("https://files.example.test/guide.pdf"))}));
+    QVERIFY(!app()->busyScreen());
+}
+
+void TestEquipmentDocumentMenus::emptyListsAddNothing_data()
+{
+    QTest::addColumn<int>("builder");
+    QTest::newRow("data records") << 0;
+    QTest::newRow("supplementary documents") << 1;
+    QTest::newRow("training documents") << 2;
+}
+
+using MenuBuilder = void (*)(QMenu *, const QString &, QObject *);
+static const MenuBuilder listBuilders[] = {&TARNCommon::addDataRecordsToMenu,
+                                           &TARNCommon::addSupplementaryDocumentsToMenu,
+                                           &TARNCommon::addTrainingDocumentsToMenuForSerialNumber};
+
+void TestEquipmentDocumentMenus::emptyListsAddNothing()
+{
+    QFETCH(int, builder);
+    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray())));
+    QMenu menu;
+    listBuilders[builder](&menu, QStringLiteral("SN1"), &m_entryParent);
+    QVERIFY(menu.actions().isEmpty());
+}
+
+void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog_data()
+{
+    QTest::addColumn<int>("builder");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("logContext");
+    QTest::newRow("data records")
+        << 0 << QStringLiteral("Sorry - I couldn't get Data Records Information.  Please try again.\n\nNo access")
+        << QStringLiteral("TARNCommon::addDataRecordsToMenu->546 - TARNCommon::addDataRecordsToMenu - No access");
+    QTest::newRow("supplementary documents")
+        << 1
+        << QStringLiteral("Sorry - I couldn't get Supplementary Document Information.  Please try again.\n\nNo access")
+        << QStringLiteral("TARNCommon::addSupplementaryDocumentsToMenu->440 - "
+                          "TARNCommon::addSupplementaryDocumentsToMenu - No access");
+    QTest::newRow("training documents")
+        << 2
+        << QStringLiteral("Sorry - I couldn't get Training Document Information.  Please try again.\n\nNo access")
+        << QStringLiteral("TARNCommon::addTrainingDocumentsToMenuForSerialNumber->495 - "
+                          "TARNCommon::addTrainingDocumentsToMenuForSerialNumber - No access");
+}
+
+void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
+{
+    QFETCH(int, builder);
+    QFETCH(QString, boxText);
+    QFETCH(QString, logContext);
+    m_server.setDefaultReply(FakeReply::json(failure(QStringLiteral("No access"))));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Existing"));
+    listBuilders[builder](&menu, QStringLiteral("SN1"), &m_entryParent);
+
+    QCOMPARE(entryTexts(menu), QStringList{QStringLiteral("Existing")});
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
+    QCOMPARE(answerer.seenTexts(), QStringList{boxText});
+    QVERIFY2(logFileText().contains(logContext), qPrintable(logFileText()));
+}
+
+void TestEquipmentDocumentMenus::failedLinkOpensNothing()
+{
+    m_server.setDefaultReply(FakeReply::json(failure(QStringLiteral("Expired"))));
+    ModalAnswerer answerer;
+    QCOMPARE(TARNCommon::getDocumentSasUrl(QStringLiteral("SupplementaryDocuments"),
+                                           QStringLiteral("getSupplementaryDocumentSAS"), 5),
+             QString());
+    TARNCommon::openSupplementaryDocument(5);
+    QTest::qWait(100);
+    QVERIFY(answerer.seenTitles().isEmpty());
+    QVERIFY(m_opened.urls.isEmpty());
+}
+
+void TestEquipmentDocumentMenus::onlyWebLinksAreOpened_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("https") << QStringLiteral("https://files.example.test/a.pdf") << true;
+    QTest::newRow("http") << QStringLiteral("http://files.example.test/a.pdf") << true;
+    QTest::newRow("upper-case scheme") << QStringLiteral("HTTPS://files.example.test/a.pdf") << true;
+    QTest::newRow("local file") << QStringLiteral("file:///etc/passwd") << false;
+    QTest::newRow("script") << QStringLiteral("javascript:alert(1)") << false;
+    QTest::newRow("ftp") << QStringLiteral("ftp://files.example.test/a.pdf") << false;
+}
+
+void TestEquipmentDocumentMenus::onlyWebLinksAreOpened()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    // Straight from the list, and through a short-lived link.
+    TARNCommon::openTrainingDocument(
+        trainingDocument(QStringLiteral("Doc"), QJsonValue::Null, link, 1));
+    m_server.setDefaultReply(FakeReply::json(envelope(link)));
+    TARNCommon::openSupplementaryDocument(9);
+    QCOMPARE(m_opened.urls.size(), opened ? 2 : 0);
+}
+
+// The entries drive the program's busy screen, so the application object is the program's
+// application base.
+int main(int argc, char *argv[])
+{
+    TestEnvironment::prepareProcess();
+    QCA::Initializer cryptoInit;
+    Kalvex::QtApplication app(argc, argv, QStringLiteral("TARN Admin"),
+                              QCA::SecureArray(QByteArrayLiteral("SG.test-key")),
+                              QStringLiteral("TARN Admin"), QStringLiteral("system@x.test"),
+                              QStringLiteral("TARN Admin System"), QStringLiteral("logs@x.test"),
+                              QStringLiteral("TARN Admin Logs"), QString(), QString());
+    TestEnvironment::prepareApplication();
+    TestEquipmentDocumentMenus tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_equipmentdocumentmenus.moc"
