@@ -1,6 +1,5 @@
 #include "SignedScriptCalls.h"
 
-#include "APICall.h"
 #include "DeploymentConfig.h"
 
 #include <QCryptographicHash>
@@ -9,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 
 namespace TARNCommon {
 
@@ -69,7 +69,13 @@ void addFormItem(QUrlQuery &form, const QString &name, const QString &value)
 
 QString randomString(int length)
 {
-    return Kalvex::APICall::randomString(length);
+    static const QString alphabet =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString text;
+    text.reserve(qMax(0, length));
+    for (int i = 0; i < length; ++i)
+        text.append(alphabet.at(int(QRandomGenerator::global()->generate() % 62)));
+    return text;
 }
 
 QByteArray bodyDigest(const QByteArray &formBody)
