@@ -3,6 +3,7 @@
 #include "ClockHelpers.h"
 #include "QtApplication.h"
 #include "SignedScriptCalls.h"
+#include "TARNCommonFolders.h"
 #include "TARNServer.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QJsonArray>
 #include <QMenu>
 #include <QMessageBox>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrlQuery>
 
@@ -153,7 +153,7 @@ bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber
     qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
     qDebug().noquote() << message;
     const QString qualifiedName = QLatin1String(call.qualifiedName);
-    appendToLogFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+    appendToLogFile(desktopLocation(),
                     QStringLiteral("logfile.txt"),
                     QStringLiteral("%1->%2").arg(qualifiedName).arg(call.logLineNumber),
                     qualifiedName, message);
@@ -366,7 +366,7 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
 
     // A fresh name each time, in the temporary folder; the viewer still needs the file after
     // this function returns, so it is kept.
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/XXXXXX.pdf"));
+    QTemporaryFile file(tempLocation() + QStringLiteral("/XXXXXX.pdf"));
     if (!file.open())
         return;
     if (!writePdf(file, Kalvex::APICall::getResourceObject(reply)))
@@ -388,17 +388,18 @@ void openDataRecordReport(int dataRecordId)
     }
 
     // Only the newest data record is kept in the temporary folder.
-    QDir tempFolder(QDir::tempPath());
+    QDir tempFolder(tempLocation());
     const QStringList earlier = tempFolder.entryList(
         {QStringLiteral("%1*.pdf").arg(QLatin1String(DataRecordFilePrefix))}, QDir::Files);
     for (const QString &name : earlier)
         tempFolder.remove(name);
 
     QFile file(QStringLiteral("%1/%2%3_%4.pdf")
-                   .arg(QDir::tempPath(), QLatin1String(DataRecordFilePrefix))
+                   .arg(tempLocation(), QLatin1String(DataRecordFilePrefix))
                    .arg(dataRecordId)
                    .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
-    if (file.open(QIODevice::WriteOnly) && writePdf(file, Kalvex::APICall::getResourceObject(reply))) {
+    if (file.open(QIODevice::WriteOnly)
+        && writePdf(file, Kalvex::APICall::getResourceObject(reply))) {
         file.close();
         QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
     }

@@ -1,7 +1,8 @@
 #include "QrCodeBitmap.h"
 
+#include "TARNCommonFolders.h"
+
 #include <QFile>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QtEndian>
 
@@ -94,8 +95,7 @@ QByteArray qrCodeBitmap(const QString &text, QString *errorText)
 
     // The picture passes through a file of its own in the temporary folder, removed again
     // whether or not it could be read back.
-    QTemporaryFile file(QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-                        + QStringLiteral("/tempimage_XXXXXX.bmp"));
+    QTemporaryFile file(TARNCommon::tempLocation() + QStringLiteral("/tempimage_XXXXXX.bmp"));
     if (!file.open()) {
         if (errorText)
             *errorText = QStringLiteral("Unable to open file %1").arg(file.fileTemplate());
