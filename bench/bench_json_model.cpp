@@ -1,0 +1,99 @@
+// Loads a JSON array of N objects with ten members into JsonStandardItemModel, with a
+// sorting and filtering proxy and a table attached as a dialog has them, then sorts and
+// filters through the proxy. Usage: bench_json_model [N ...] (default 1000 20000 100000).
+
+#include "JsonStandardItemModel.h"
+#include "SortFilterProxyModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTableView>
+#include <QTextStream>
+
+namespace {
+
+QJsonArray makeArray(int count)
+{
+    static const char *const venues[] = {"Fairfield", "Kingsgrove", "Penrith", "Hamilton",
+                                         "Christchurch", "Dunedin", "Test Venue"};
+    static const char *const kinds[] = {"Castle", "Slide", "Blower", "Obstacle", "Venue"};
+    QJsonArray array;
+    for (int i = 0; i < count; ++i) {
+        QJsonObject object;
+        object.insert(QStringLiteral("inventoryDbId"), 1000000 + i);
+        object.insert(QStringLiteral("venueName"), QLatin1String(venues[(i * 31) % 7]));
+        object.insert(QStringLiteral("equipmentType"), QLatin1String(kinds[(i * 13) % 5]));
+        object.insert(QStringLiteral("serialNumber"),
+                      QStringLiteral("SN-%1").arg((i * 7919) % 1000003, 7, 10, QLatin1Char('0')));
+        object.insert(QStringLiteral("description"),
+                      QStringLiteral("Inflatable item number %1 of the catalogue").arg(i));
+        object.insert(QStringLiteral("price"), (i % 977) * 1.25);
+        object.insert(QStringLiteral("active"), i % 3 != 0);
+        object.insert(QStringLiteral("purchasedDateUTC"),
+                      QStringLiteral("2023-%1-%2 10:00:00")
+                          .arg(1 + i % 12, 2, 10, QLatin1Char('0'))
+                          .arg(1 + i % 28, 2, 10, QLatin1Char('0')));
+        object.insert(QStringLiteral("notes"), i % 5 == 0 ? QJsonValue() : QJsonValue("checked"));
+        object.insert(QStringLiteral("hoursUsed"), (i * 37) % 5000);
+        array.append(object);
+    }
+    return array;
+}
+
+void run(int count, QTextStream &out)
+{
+    const QJsonArray array = makeArray(count);
+    Kalvex::JsonStandardItemModel model;
+    Kalvex::SortFilterProxyModel proxy(nullptr);
+    proxy.setSourceModel(&model);
+    proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    QTableView view;
+    view.setModel(&proxy);
+    view.setSortingEnabled(true);
+
+    const QList<Kalvex::JsonStandardItemModel::Filter> filters = {
+        {QStringLiteral("equipmentType"), QStringLiteral("Venue"),
+         Kalvex::JsonStandardItemModel::NotEqual}};
+    QElapsedTimer timer;
+    timer.start();
+    model.populateFromJsonArray(array, QStringList(), filters);
+    const qint64 populated = timer.elapsed();
+
+    timer.restart();
+    view.sortByColumn(3, Qt::AscendingOrder);
+    const int sortedRows = proxy.rowCount();
+    const qint64 sorted = timer.elapsed();
+
+    timer.restart();
+    proxy.setFilterKeyColumn(-1);
+    proxy.setFilterFixedString(QStringLiteral("penrith"));
+    const int filteredRows = proxy.rowCount();
+    const qint64 filtered = timer.elapsed();
+
+    out << "populate_" << count << ": " << populated << " ms\n"
+        << "sort_" << count << ": " << sorted << " ms\n"
+        << "filter_" << count << ": " << filtered << " ms\n"
+        << "rows_" << count << ": " << sortedRows << " rows\n"
+        << "filtered_rows_" << count << ": " << filteredRows << " rows\n";
+    out.flush();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QList<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.append(QString::fromLocal8Bit(argv[i]).toInt());
+    if (counts.isEmpty())
+        counts = {1000, 20000, 100000};
+    QTextStream out(stdout);
+    for (int count : qAsConst(counts))
+        run(qMax(1, count), out);
+    return 0;
+}

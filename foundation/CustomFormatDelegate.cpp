@@ -1,0 +1,41 @@
+#include "CustomFormatDelegate.h"
+
+#include <QCoreApplication>
+
+namespace Kalvex {
+
+CustomFormatDelegate::CustomFormatDelegate(const FormatType &formatType, QObject *parent)
+    : AutoToolTipDelegate(parent, true)
+    , formatType(formatType)
+{
+}
+
+QString CustomFormatDelegate::displayText(const QVariant &value, const QLocale &locale) const
+{
+    // Both formats follow the default locale, whatever the view passes.
+    switch (formatType) {
+    case Currency:
+        return formatCurrency(value, true);
+    case Integer:
+        return formatInteger(value);
+    }
+    return AutoToolTipDelegate::displayText(value, locale);
+}
+
+QString CustomFormatDelegate::formatCurrency(const QVariant &value, bool withSymbol)
+{
+    const QString symbol = withSymbol ? tr("$") : QString();
+    return QStringLiteral("%1%L2").arg(symbol).arg(value.toDouble(), 0, 'f', 2);
+}
+
+QString CustomFormatDelegate::formatInteger(const QVariant &value)
+{
+    return QStringLiteral("%L2").arg(value.toLongLong());
+}
+
+QString CustomFormatDelegate::formatPercent(const QVariant &value, int decimals)
+{
+    return QStringLiteral("%L2%").arg(value.toDouble(), 0, 'f', decimals);
+}
+
+} // namespace Kalvex

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "CustomFormatStandardItemModel.h"
+
+#include <QJsonArray>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+class QJsonValue;
+
+namespace Kalvex {
+
+// Shows a JSON array of objects as rows, one column per chosen member, keeping only the
+// objects that pass the row filters.
+class JsonStandardItemModel : public CustomFormatStandardItemModel
+{
+    Q_OBJECT
+public:
+    enum FilterMode { Equal = 0, NotEqual = 1, InList = 2, NotInList = 3 };
+
+    // One row filter: the member `key` compared with `value` (a list for the list modes).
+    struct Filter
+    {
+        QString key;
+        QVariant value;
+        FilterMode mode;
+    };
+
+    JsonStandardItemModel();
+
+    // Replaces the whole content (header labels included, so callers set them afterwards).
+    // With an empty key list the columns are the first non-empty object's members in
+    // ascending order of name. Pending events are processed while the array loads.
+    void populateFromJsonArray(const QJsonArray &array, QStringList keys, QList<Filter> filters);
+
+    // The text a cell shows for a JSON value.
+    static QString cellText(const QJsonValue &value);
+    // True when the object's members pass every filter.
+    static bool passesFilters(const QJsonObject &object, const QList<Filter> &filters);
+};
+
+} // namespace Kalvex

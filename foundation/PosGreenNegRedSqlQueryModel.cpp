@@ -1,0 +1,27 @@
+#include "PosGreenNegRedSqlQueryModel.h"
+
+#include <QColor>
+
+namespace Kalvex {
+
+PosGreenNegRedSqlQueryModel::PosGreenNegRedSqlQueryModel(int signColumn)
+    : QSqlQueryModel(nullptr)
+    , signColumn(signColumn)
+{
+}
+
+QVariant PosGreenNegRedSqlQueryModel::data(const QModelIndex &index, int role) const
+{
+    if (index.isValid() && role == Qt::ForegroundRole) {
+        // Text that is not a number reads as 0 and leaves the row uncoloured.
+        const double sign =
+            QSqlQueryModel::data(this->index(index.row(), signColumn), Qt::DisplayRole).toDouble();
+        if (sign > 0)
+            return QColor(Qt::darkGreen);
+        if (sign < 0)
+            return QColor(Qt::red);
+    }
+    return QSqlQueryModel::data(index, role);
+}
+
+} // namespace Kalvex

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QSqlQueryModel>
+
+namespace Kalvex {
+
+// A query model that colours each row's text dark green or red by the sign of the number
+// in one column of that row.
+class PosGreenNegRedSqlQueryModel : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    explicit PosGreenNegRedSqlQueryModel(int signColumn);
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    int signColumn;
+};
+
+} // namespace Kalvex

@@ -1,0 +1,266 @@
+#include "CustomFormatStandardItemModel.h"
+#include "JsonStandardItemModel.h"
+#include "SortFilterProxyModel.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <QtCrypto>
+
+using Kalvex::CustomFormatStandardItemModel;
+using Kalvex::JsonStandardItemModel;
+using Filter = Kalvex::JsonStandardItemModel::Filter;
+
+Q_DECLARE_METATYPE(QList<Filter>)
+
+namespace {
+
+int formatterCalls = 0;
+
+// Each formatter appends its tag to the display text; the "handles" ones claim the role.
+QVariant appendA(const QVariant &value, const QModelIndex &, int role, bool *handled)
+{
+    ++formatterCalls;
+    *handled = false;
+    return role == Qt::DisplayRole ? QVariant(value.toString() + QLatin1Char('A')) : value;
+}
+
+QVariant appendB(const QVariant &value, const QModelIndex &, int role, bool *handled)
+{
+    ++formatterCalls;
+    *handled = false;
+    return role == Qt::DisplayRole ? QVariant(value.toString() + QLatin1Char('B')) : value;
+}
+
+QVariant appendHandled(const QVariant &value, const QModelIndex &, int role, bool *handled)
+{
+    ++formatterCalls;
+    *handled = false;
+    if (role != Qt::DisplayRole)
+        return value;
+    *handled = true;
+    return value.toString() + QLatin1Char('H');
+}
+
+QVariant appendAll(const QVariant &value, const QModelIndex &, int role, bool *handled)
+{
+    ++formatterCalls;
+    *handled = false;
+    return role == Qt::DisplayRole ? QVariant(value.toString() + QLatin1Char('*')) : value;
+}
+
+QJsonArray parseArray(const char *json)
+{
+    return QJsonDocument::fromJson(json).array();
+}
+
+QStringList rowTexts(const QAbstractItemModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(row, column).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestItemModels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formattersRunNewestFirstAndColumnBeforeAll_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("columnHandles");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("column and all") << 2 << false << "xBA*";
+        QTest::newRow("column handled skips all") << 2 << true << "xBAH";
+        QTest::newRow("other column only all") << 0 << false << "x*";
+    }
+
+    void formattersRunNewestFirstAndColumnBeforeAll()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, columnHandles);
+        QFETCH(QString, expected);
+        CustomFormatStandardItemModel model;
+        model.setRowCount(1);
+        model.setColumnCount(3);
+        model.setItem(0, column, new QStandardItem(QStringLiteral("x")));
+        // The first added of column 2 runs last, so its handled flag decides.
+        if (columnHandles)
+            model.formatters.insert(2, appendHandled);
+        model.formatters.insert(2, appendA);
+        model.formatters.insert(2, appendB);
+        model.formatters.insert(CustomFormatStandardItemModel::AllColumns, appendAll);
+        QCOMPARE(model.index(0, column).data().toString(), expected);
+        // Roles the formatters do not handle come through unchanged.
+        QCOMPARE(model.index(0, column).data(Qt::EditRole).toString(), QStringLiteral("x"));
+    }
+
+    void invalidIndexCallsNoFormatter()
+    {
+        CustomFormatStandardItemModel model;
+        model.formatters.insert(CustomFormatStandardItemModel::AllColumns, appendAll);
+        formatterCalls = 0;
+        QVERIFY(!model.data(QModelIndex(), Qt::DisplayRole).isValid());
+        QCOMPARE(formatterCalls, 0);
+    }
+
+    void keysComeFromTheFirstNonEmptyObject()
+    {
+        JsonStandardItemModel model;
+        model.setHorizontalHeaderLabels({QStringLiteral("old")});
+        model.populateFromJsonArray(parseArray(R"([
+            {}, "not an object",
+            {"zeta": "z1", "alpha": 1, "mid": true},
+            {"alpha": 2, "extra": "ignored"}
+        ])"),
+                                    QStringList(), QList<Filter>());
+        QCOMPARE(model.columnCount(), 3);
+        QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("1"));
+        // Two objects come before any key: they make rows with no cells.
+        QCOMPARE(rowTexts(model).mid(2),
+                 QStringList({QStringLiteral("1|true|z1"), QStringLiteral("2||")}));
+    }
+
+    void cellTexts_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("small whole") << "3" << "3";
+        QTest::newRow("fraction") << "0.125" << "0.125";
+        QTest::newRow("two and a half") << "2.5" << "2.5";
+        QTest::newRow("id shown exactly") << "1234567" << "1234567";
+        QTest::newRow("one million exactly") << "1000000" << "1000000";
+        QTest::newRow("negative whole") << "-2500000" << "-2500000";
+        QTest::newRow("large fraction keeps six digits") << "1234567.5" << "1.23457e+06";
+        QTest::newRow("beyond exact doubles") << "1e20" << "1e+20";
+        QTest::newRow("true") << "true" << "true";
+        QTest::newRow("false") << "false" << "false";
+        QTest::newRow("string date") << "\"2023-05-01 10:00:00\"" << "2023-05-01 10:00:00";
+        QTest::newRow("null") << "null" << "";
+        QTest::newRow("array") << "[1,2]" << "";
+        QTest::newRow("object") << "{\"a\":1}" << "";
+    }
+
+    void cellTexts()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, expected);
+        JsonStandardItemModel model;
+        model.populateFromJsonArray(
+            parseArray(QStringLiteral("[{\"value\": %1}]").arg(json).toUtf8().constData()),
+            QStringList(), QList<Filter>());
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.index(0, 0).data().toString(), expected);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QList<Filter>>("filters");
+        QTest::addColumn<QStringList>("expected");
+        const QString type = QStringLiteral("equipmentType");
+        QTest::newRow("none") << QList<Filter>() << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("neither blower nor venue")
+            << QList<Filter>{{type, QStringLiteral("Blower"), JsonStandardItemModel::NotEqual},
+                             {type, QStringLiteral("Venue"), JsonStandardItemModel::NotEqual}}
+            << QStringList{"1", "4", "5"};
+        QTest::newRow("equal") << QList<Filter>{{type, QStringLiteral("Venue"),
+                                                 JsonStandardItemModel::Equal}}
+                               << QStringList{"3"};
+        QTest::newRow("equal invalid keeps null and missing")
+            << QList<Filter>{{type, QVariant(), JsonStandardItemModel::Equal}}
+            << QStringList{"4", "5"};
+        QTest::newRow("number compares by value")
+            << QList<Filter>{{QStringLiteral("id"), 2, JsonStandardItemModel::Equal}}
+            << QStringList{"2"};
+        QTest::newRow("in list")
+            << QList<Filter>{{type, QStringList{"Castle", "Venue"}, JsonStandardItemModel::InList}}
+            << QStringList{"1", "3"};
+        QTest::newRow("not in list")
+            << QList<Filter>{{type, QStringList{"Castle", "Venue"},
+                              JsonStandardItemModel::NotInList}}
+            << QStringList{"2", "4", "5"};
+        QTest::newRow("in list without a list keeps none")
+            << QList<Filter>{{type, 7, JsonStandardItemModel::InList}} << QStringList();
+        QTest::newRow("not in list without a list keeps all")
+            << QList<Filter>{{type, 7, JsonStandardItemModel::NotInList}}
+            << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("unknown mode passes")
+            << QList<Filter>{{type, QStringLiteral("x"), JsonStandardItemModel::FilterMode(9)}}
+            << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("first failing filter ends the test")
+            << QList<Filter>{{type, QStringLiteral("Castle"), JsonStandardItemModel::Equal},
+                             {type, QStringLiteral("Castle"), JsonStandardItemModel::NotEqual}}
+            << QStringList();
+    }
+
+    void filters()
+    {
+        QFETCH(QList<Filter>, filters);
+        QFETCH(QStringList, expected);
+        JsonStandardItemModel model;
+        model.populateFromJsonArray(parseArray(R"([
+            {"id": 1, "equipmentType": "Castle"},
+            {"id": 2, "equipmentType": "Blower"},
+            {"id": 3, "equipmentType": "Venue"},
+            {"id": 4, "equipmentType": null},
+            {"id": 5}
+        ])"),
+                                    {QStringLiteral("id")}, filters);
+        QCOMPARE(rowTexts(model), expected);
+    }
+
+    void pendingEventsRunWhileTheArrayLoads()
+    {
+        JsonStandardItemModel model;
+        int rowsSeenMeanwhile = -1;
+        QMetaObject::invokeMethod(
+            &model, [&] { rowsSeenMeanwhile = model.rowCount(); }, Qt::QueuedConnection);
+        model.populateFromJsonArray(parseArray(R"([{"a": 1}, {"a": 2}])"), QStringList(),
+                                    QList<Filter>());
+        // The queued call ran during the fill, while the model still looked empty.
+        QCOMPARE(rowsSeenMeanwhile, 0);
+        QCOMPARE(model.rowCount(), 2);
+    }
+
+    void attachedProxyAndViewSeeEveryRowInOrder()
+    {
+        JsonStandardItemModel model;
+        Kalvex::SortFilterProxyModel proxy(nullptr);
+        proxy.setSourceModel(&model);
+        QTableView view;
+        view.setModel(&proxy);
+        view.setSortingEnabled(true);
+        view.sortByColumn(0, Qt::DescendingOrder);
+        model.populateFromJsonArray(parseArray(R"([{"n": "b"}, {"n": "c"}])"), QStringList(),
+                                    QList<Filter>());
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        model.populateFromJsonArray(parseArray(R"([{"n": "a"}, {"n": "d"}, {"n": "b"}])"),
+                                    QStringList(), QList<Filter>());
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(reset.count(), 2); // the clearing and the filled model
+        QCOMPARE(rowTexts(proxy), QStringList({"d", "b", "a"}));
+        QCOMPARE(view.verticalHeader()->count(), 3);
+
+        model.populateFromJsonArray(QJsonArray(), QStringList(), QList<Filter>());
+        QCOMPARE(proxy.rowCount(), 0);
+        QCOMPARE(view.verticalHeader()->count(), 0);
+    }
+};
+
+TARN_TEST_MAIN(TestItemModels)
+#include "tst_itemmodels.moc"
