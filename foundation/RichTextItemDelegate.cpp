@@ -20,7 +20,6 @@ void layOutDocument(QTextDocument &document, const QStyleOptionViewItem &option)
     document.setDefaultFont(option.font);
     document.setDocumentMargin(0);
     document.setTextWidth(option.rect.width());
-    document.adjustSize();
 }
 
 } // namespace
@@ -48,6 +47,7 @@ void RichTextItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     textOption.setTextDirection(item.direction);
     document.setDefaultTextOption(textOption);
     layOutDocument(document, item);
+    document.adjustSize();
 
     const int cellWidth = item.rect.width();
     if (document.size().width() > cellWidth) {

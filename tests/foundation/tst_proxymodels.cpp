@@ -1,0 +1,175 @@
+#include "PosGreenNegRedSqlQueryModel.h"
+#include "SortFilterProxyModel.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardItemModel>
+#include <QTest>
+#include <QtCrypto>
+
+using Kalvex::SortFilterProxyModel;
+
+namespace {
+
+// Paths "Country/Region/Venue" of every row the proxy shows, depth-first.
+void collectPaths(const QAbstractItemModel &model, const QModelIndex &parent,
+                  const QString &prefix, QStringList *paths)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row) {
+        const QModelIndex index = model.index(row, 0, parent);
+        const QString path = prefix.isEmpty() ? index.data().toString()
+                                              : prefix + QLatin1Char('/') + index.data().toString();
+        paths->append(path);
+        collectPaths(model, index, path, paths);
+    }
+}
+
+QStringList visiblePaths(const QAbstractItemModel &model)
+{
+    QStringList paths;
+    collectPaths(model, QModelIndex(), QString(), &paths);
+    return paths;
+}
+
+void fillVenueTree(QStandardItemModel *model)
+{
+    const QList<QPair<QString, QList<QPair<QString, QStringList>>>> countries = {
+        {"Australia", {{"NSW", {"Fairfield", "Penrith"}}, {"QLD", {"Brisbane"}}}},
+        {"New Zealand", {{"Waikato", {"Hamilton"}}}},
+    };
+    for (const auto &country : countries) {
+        auto *countryItem = new QStandardItem(country.first);
+        for (const auto &region : country.second) {
+            auto *regionItem = new QStandardItem(region.first);
+            for (const QString &venue : region.second)
+                regionItem->appendRow(new QStandardItem(venue));
+            countryItem->appendRow(regionItem);
+        }
+        model->appendRow(countryItem);
+    }
+}
+
+// Sorts whole numbers held as text by value, largest first.
+bool largerNumberFirst(const QModelIndex &left, const QModelIndex &right)
+{
+    return left.data().toString().toInt() > right.data().toString().toInt();
+}
+
+} // namespace
+
+class TestProxyModels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void treeFilterKeepsAncestorsAndDescendants_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("venue keeps its region and country, not its sibling")
+            << "penrith" << QStringList{"Australia", "Australia/NSW", "Australia/NSW/Penrith"};
+        QTest::newRow("region keeps all its venues")
+            << "NSW"
+            << QStringList{"Australia", "Australia/NSW", "Australia/NSW/Fairfield",
+                           "Australia/NSW/Penrith"};
+        QTest::newRow("country keeps everything below")
+            << "zealand" << QStringList{"New Zealand", "New Zealand/Waikato",
+                                        "New Zealand/Waikato/Hamilton"};
+        QTest::newRow("text in two branches")
+            << "an"
+            << QStringList{"Australia", "Australia/QLD", "Australia/QLD/Brisbane", "New Zealand",
+                           "New Zealand/Waikato", "New Zealand/Waikato/Hamilton"};
+        QTest::newRow("nothing matches") << "Perth" << QStringList();
+    }
+
+    void treeFilterKeepsAncestorsAndDescendants()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, expected);
+        QStandardItemModel tree;
+        fillVenueTree(&tree);
+        SortFilterProxyModel proxy(nullptr);
+        proxy.setSourceModel(&tree);
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setFilterKeyColumn(-1);
+        proxy.setFilterFixedString(filter);
+        QCOMPARE(visiblePaths(proxy), expected);
+    }
+
+    void flatTableFiltersLikeTheStandardProxy()
+    {
+        QStandardItemModel table;
+        const QStringList names = {"Fairfield", "Penrith", "Parramatta", "Hamilton", "Perth"};
+        for (int i = 0; i < names.size(); ++i)
+            table.appendRow({new QStandardItem(names.at(i)), new QStandardItem(QString::number(i))});
+        SortFilterProxyModel proxy(nullptr);
+        QSortFilterProxyModel standard;
+        for (QSortFilterProxyModel *model : {static_cast<QSortFilterProxyModel *>(&proxy), &standard}) {
+            model->setSourceModel(&table);
+            model->setFilterRegularExpression(QStringLiteral("^P"));
+        }
+        QCOMPARE(visiblePaths(proxy), visiblePaths(standard));
+        QCOMPARE(proxy.rowCount(), 3);
+    }
+
+    void registeredComparisonSortsItsColumnOnly()
+    {
+        QStandardItemModel table;
+        const QList<QStringList> rows = {{"b", "9"}, {"c", "10"}, {"a", "100"}};
+        for (const QStringList &row : rows)
+            table.appendRow({new QStandardItem(row.at(0)), new QStandardItem(row.at(1))});
+        SortFilterProxyModel proxy(nullptr);
+        proxy.setSourceModel(&table);
+        proxy.lessThanFunctions[1] = largerNumberFirst;
+
+        proxy.sort(1, Qt::AscendingOrder);
+        QStringList order;
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            order << proxy.index(row, 1).data().toString();
+        QCOMPARE(order, QStringList({"100", "10", "9"}));
+
+        proxy.sort(0, Qt::AscendingOrder);
+        order.clear();
+        for (int row = 0; row < proxy.rowCount(); ++row)
+            order << proxy.index(row, 0).data().toString();
+        QCOMPARE(order, QStringList({"a", "b", "c"}));
+    }
+
+    void rowsAreColouredBySign_data()
+    {
+        QTest::addColumn<QString>("signValue");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("positive") << "12.5" << QColor(Qt::darkGreen);
+        QTest::newRow("negative") << "-0.01" << QColor(Qt::red);
+        QTest::newRow("zero") << "0" << QColor();
+        QTest::newRow("null") << "NULL" << QColor();
+        QTest::newRow("text") << "'abc'" << QColor();
+    }
+
+    void rowsAreColouredBySign()
+    {
+        QFETCH(QString, signValue);
+        QFETCH(QColor, expected);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"),
+                                                        QStringLiteral("signs"));
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(db.open());
+            Kalvex::PosGreenNegRedSqlQueryModel model(2);
+            model.setQuery(QStringLiteral("SELECT 'Penrith', 7, %1").arg(signValue), db);
+            QCOMPARE(model.rowCount(), 1);
+            for (int column = 0; column < 3; ++column) {
+                const QVariant colour = model.index(0, column).data(Qt::ForegroundRole);
+                QCOMPARE(colour.value<QColor>(), expected);
+            }
+            QCOMPARE(model.index(0, 0).data().toString(), QStringLiteral("Penrith"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("signs"));
+    }
+};
+
+TARN_TEST_MAIN(TestProxyModels)
+#include "tst_proxymodels.moc"
