@@ -114,7 +114,7 @@ public:
     int getVenueSessionDurationMinutes();
 
     // ---------------------------------------------------------------------------------
-    // Venue list and venue writes (DatabaseVenues.cpp)
+    // Venue list and venue writes (DatabaseVenues.cpp, DatabaseVenueWrites.cpp)
     // ---------------------------------------------------------------------------------
 
     // Adds the venues the signed-in administrator may see (map keyed by venueDbId; not
@@ -126,6 +126,40 @@ public:
     // "SET name=?, ... allowUnder21SetupInspectors=? " in the venue order; the password
     // assignment only withPassword.
     static QString venueUpdateSetClause(bool withPassword);
+    // Inserts a venue (password stored as its hexadecimal digest, '' when empty), created
+    // now and enabled.
+    bool createVenue(const QString &name, double taxRate, int numberOfCourts,
+                     const QCA::SecureArray &userId, const QCA::SecureArray &password,
+                     const QString &defaultMessage, const QString &country,
+                     const QString &region, const QString &address,
+                     int sessionDurationMinutes, const QString &xeroCustomerId,
+                     const QString &bookingsURL, const QString &stadiumEmailAddress,
+                     const QString &licenseeEmailAddress, double gmtOffsetHours,
+                     int bookingSiteUniqueId, int maxFailedUploadAttemptsBeforeWarning,
+                     int syncIntervalMinutes, const QString &debugKeywords,
+                     const QString &siteNameForXero, double siteCommissionRate,
+                     const QString &nonComplianceNotificationEmails,
+                     const QString &nonComplianceNotificationPhones,
+                     const QString &publicSiteURL, const QString &senderId,
+                     bool enablePassport, int targetNumPartiesSat, int targetNumPartiesSun,
+                     bool allowInvoiceLater, bool allowUnder21SetupInspectors);
+    // Writes the venue's settings; an empty password leaves the stored digest unchanged.
+    bool updateVenue(int venueDbId, const QString &name, double taxRate, int numberOfCourts,
+                     const QCA::SecureArray &userId, const QCA::SecureArray &password,
+                     const QString &defaultMessage, const QString &country,
+                     const QString &region, const QString &address,
+                     int sessionDurationMinutes, const QString &xeroCustomerId,
+                     const QString &bookingsURL, const QString &stadiumEmailAddress,
+                     const QString &licenseeEmailAddress, double gmtOffsetHours,
+                     int bookingSiteUniqueId, int maxFailedUploadAttemptsBeforeWarning,
+                     int syncIntervalMinutes, const QString &debugKeywords,
+                     const QString &siteNameForXero, double siteCommissionRate,
+                     const QString &nonComplianceNotificationEmails,
+                     const QString &nonComplianceNotificationPhones,
+                     const QString &publicSiteURL, const QString &senderId,
+                     bool enablePassport, int targetNumPartiesSat, int targetNumPartiesSun,
+                     bool allowInvoiceLater, bool allowUnder21SetupInspectors);
+
     // Shift gmtOffsetHours of every venue of the countries (regions) by hours, relative to
     // what it was. An empty list changes nothing and succeeds.
     bool adjustGmtOffsetForCountries(const QStringList &countries, int hours);
@@ -177,6 +211,24 @@ public:
     // Moves an order of the current venue to a date-time given on this computer's clock.
     bool updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
 
+    // ---------------------------------------------------------------------------------
+    // Administrator login (DatabaseLogin.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // Signs the administrator in (current digest form, else the legacy form, which is then
+    // migrated), fills adminUser and stores the server clock offset. An empty password
+    // never signs anyone in.
+    bool verifyAdminCredentials(const QCA::SecureArray &userName,
+                                const QCA::SecureArray &password, QString *emailAddress,
+                                QString *errorText);
+    bool verifyAdminCredentialsOld(const QCA::SecureArray &userName,
+                                   const QCA::SecureArray &password, QString *errorText);
+    // A copy of the signed-in administrator's record.
+    AdminUserRecord currentAdminUser() const;
+    // The offset to store for a measured server-minus-local difference of seconds: the
+    // nearest multiple of 600, halves away from zero.
+    static int roundedClockOffset(int seconds);
+
 private:
     // ---- connection (Database.cpp)
     void connectToDatabase(const QCA::SecureArray &user, const QCA::SecureArray &password,
@@ -195,8 +247,35 @@ private:
     // The current record, loading it first when needed; null when it cannot be loaded.
     const VenueRecord *loadedVenue();
 
-    // ---- venues (DatabaseVenues.cpp)
+    // ---- login (DatabaseLogin.cpp)
+    enum class DigestForm { Hexadecimal, Legacy };
+    // Runs the login query against passwordHash or password; 1 matched, 0 no row, -1 the
+    // statement failed (errorText set).
+    int runLoginQuery(const QString &userName, const QString &digest, DigestForm form,
+                      const QString &contextMethod, QString *errorText);
+    void migrateLegacyPassword(const QString &userName, const QString &hexDigest,
+                               const QString &legacyDigest);
+    void storeClockOffset(int seconds, const QString &contextMethod, int line);
+
+    // ---- venues (DatabaseVenues.cpp, DatabaseVenueWrites.cpp)
     bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
+    void bindVenueValues(QSqlQuery &query, const QString &name, double taxRate,
+                         int numberOfCourts, const QCA::SecureArray &userId,
+                         const QString *passwordDigest, const QString &defaultMessage,
+                         const QString &country, const QString &region,
+                         const QString &address, int sessionDurationMinutes,
+                         const QString &xeroCustomerId, const QString &bookingsURL,
+                         const QString &stadiumEmailAddress,
+                         const QString &licenseeEmailAddress, double gmtOffsetHours,
+                         int bookingSiteUniqueId, int maxFailedUploadAttemptsBeforeWarning,
+                         int syncIntervalMinutes, const QString &debugKeywords,
+                         const QString &siteNameForXero, double siteCommissionRate,
+                         const QString &nonComplianceNotificationEmails,
+                         const QString &nonComplianceNotificationPhones,
+                         const QString &publicSiteURL, const QString &senderId,
+                         bool enablePassport, int targetNumPartiesSat,
+                         int targetNumPartiesSun, bool allowInvoiceLater,
+                         bool allowUnder21SetupInspectors);
 
     // ---- products (DatabaseProducts.cpp)
     // The current products statement: the sixteen ProductDetails columns of the active
