@@ -115,7 +115,10 @@ int Database::runLoginQuery(const QString &userName, const QString &digest, Dige
 
     QSqlQuery query(database);
     query.prepare(statement);
-    query.addBindValue(QDateTime::currentDateTime());
+    // Whole seconds: with a fraction the server answers the offset as a decimal that the
+    // driver cannot fetch, and the matching row would be lost.
+    const QDateTime now = QDateTime::currentDateTime();
+    query.addBindValue(now.addMSecs(-now.time().msec()));
     query.addBindValue(userName);
     query.addBindValue(digest);
     if (!query.exec()) {

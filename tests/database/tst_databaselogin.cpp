@@ -127,7 +127,7 @@ void TestDatabaseLogin::signsInWithHexadecimalDigest()
     std::unique_ptr<Database> db = makeDatabase();
     QString email;
     QString error = QStringLiteral("untouched");
-    QVERIFY(db->verifyAdminCredentials(secure("anna"), secure("s3cret"), &email, &error));
+    QVERIFY2(db->verifyAdminCredentials(secure("anna"), secure("s3cret"), &email, &error), qPrintable(error));
     QCOMPARE(email, QStringLiteral("anna@x.test"));
     QCOMPARE(error, QStringLiteral("untouched"));
 
@@ -290,7 +290,7 @@ void TestDatabaseLogin::storesMeasuredOffset()
     std::unique_ptr<Database> db = makeDatabase();
     QString email;
     QString error;
-    QVERIFY(db->verifyAdminCredentials(secure("anna"), secure("s3cret"), &email, &error));
+    QVERIFY2(db->verifyAdminCredentials(secure("anna"), secure("s3cret"), &email, &error), qPrintable(error));
     QCOMPARE(QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
                  .value(QStringLiteral("TimeDiff_Sec_From_UTC"))
                  .toInt(),
@@ -310,7 +310,7 @@ void TestDatabaseLogin::zeroOffsetKeepsSettingAndSendsNotice()
     std::unique_ptr<Database> db = makeDatabase(&mailer);
     QString email;
     QString error;
-    QVERIFY(db->verifyAdminCredentials(secure("anna"), secure("s3cret"), &email, &error));
+    QVERIFY2(db->verifyAdminCredentials(secure("anna"), secure("s3cret"), &email, &error), qPrintable(error));
     QCOMPARE(QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
                  .value(QStringLiteral("TimeDiff_Sec_From_UTC"))
                  .toInt(),

@@ -4,6 +4,7 @@
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QSettings>
 #include <QSqlField>
 #include <QtCrypto>
@@ -35,6 +36,11 @@ private slots:
     void venueRecordForUnknownId();
 
     void setClauseListsTheVenueOrder();
+    void createVenueStoresEveryValue();
+    void createVenueWithEmptyPasswordStoresEmptyText();
+    void createVenueFailureIsAppended();
+    void updateVenueWithAndWithoutPassword();
+    void updateVenueFailureShowsPlaceholdersOnly();
 
     void gmtShiftByCountry();
     void gmtShiftByRegion();
@@ -44,6 +50,8 @@ private slots:
 
 private:
     std::unique_ptr<Database> makeDatabase();
+    // Creates or (with an id) updates a venue from one fixed set of values.
+    bool writeVenue(Database &db, int updateId, const QString &name, const QString &password);
     double offsetOf(int venueDbId);
 
     TestDatabase m_db;
@@ -86,6 +94,31 @@ std::unique_ptr<Database> TestDatabaseVenues::makeDatabase()
     if (db && !db->lastError.isEmpty())
         qWarning() << db->lastError;
     return db;
+}
+
+bool TestDatabaseVenues::writeVenue(Database &db, int updateId, const QString &name,
+                                    const QString &password)
+{
+    const QCA::SecureArray userId(QByteArray("USR01"));
+    const QCA::SecureArray secret(password.toUtf8());
+    if (updateId < 0)
+        return db.createVenue(name, 12.5, 3, userId, secret, QStringLiteral("Hello"),
+                              QStringLiteral("New Zealand"), QStringLiteral("Otago"),
+                              QStringLiteral("1 Main St"), 45, QStringLiteral("XC"),
+                              QStringLiteral("https://b.test"), QStringLiteral("v@x.test"),
+                              QStringLiteral("l@x.test"), 13, 555, 7, 25,
+                              QStringLiteral("K1;;K2"), QStringLiteral("Xero site"), 8.5,
+                              QStringLiteral("a@x.test;b@x.test"), QStringLiteral("+64 1;+64 2"),
+                              QStringLiteral("https://p.test"), QStringLiteral("sender"), true,
+                              6, 4, true, false);
+    return db.updateVenue(updateId, name, 12.5, 3, userId, secret, QStringLiteral("Hello"),
+                          QStringLiteral("New Zealand"), QStringLiteral("Otago"),
+                          QStringLiteral("1 Main St"), 45, QStringLiteral("XC"),
+                          QStringLiteral("https://b.test"), QStringLiteral("v@x.test"),
+                          QStringLiteral("l@x.test"), 13, 555, 7, 25, QStringLiteral("K1;;K2"),
+                          QStringLiteral("Xero site"), 8.5, QStringLiteral("a@x.test;b@x.test"),
+                          QStringLiteral("+64 1;+64 2"), QStringLiteral("https://p.test"),
+                          QStringLiteral("sender"), true, 6, 4, true, false);
 }
 
 double TestDatabaseVenues::offsetOf(int venueDbId)
@@ -312,6 +345,100 @@ void TestDatabaseVenues::setClauseListsTheVenueOrder()
     QVERIFY(with.endsWith(QStringLiteral("allowInvoiceLater=?, allowUnder21SetupInspectors=? ")));
     QVERIFY(!without.contains(QStringLiteral("password")));
     QVERIFY(!with.contains(QLatin1Char('%')));
+}
+
+void TestDatabaseVenues::createVenueStoresEveryValue()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY2(writeVenue(*db, -1, QStringLiteral("Dunedin"), QStringLiteral("venue pw")),
+             qPrintable(db->lastError));
+    const int id = m_db.scalar(QStringLiteral("SELECT venueDbId FROM Venue WHERE name='Dunedin'")).toInt();
+    QVERIFY(id > 4);
+    const QSqlRecord row = db->getVenueRecord(id);
+    QCOMPARE(row.value(QStringLiteral("taxRate")).toDouble(), 12.5);
+    QCOMPARE(row.value(QStringLiteral("numberOfCourts")).toInt(), 3);
+    QCOMPARE(row.value(QStringLiteral("userId")).toString(), QStringLiteral("USR01"));
+    QCOMPARE(row.value(QStringLiteral("password")).toString(),
+             QString::fromLatin1(QCryptographicHash::hash("venue pw", QCryptographicHash::Md5).toHex()));
+    QCOMPARE(row.value(QStringLiteral("address")).toString(), QStringLiteral("1 Main St"));
+    QCOMPARE(row.value(QStringLiteral("region")).toString(), QStringLiteral("Otago"));
+    QCOMPARE(row.value(QStringLiteral("bookingSiteUniqueId")).toInt(), 555);
+    QCOMPARE(row.value(QStringLiteral("syncIntervalMinutes")).toInt(), 25);
+    QCOMPARE(row.value(QStringLiteral("nonComplianceNotificationPhones")).toString(),
+             QStringLiteral("+64 1;+64 2"));
+    QCOMPARE(row.value(QStringLiteral("siteCommissionRate")).toDouble(), 8.5);
+    QCOMPARE(row.value(QStringLiteral("enablePassport")).toInt(), 1);
+    QCOMPARE(row.value(QStringLiteral("targetNumPartiesSun")).toInt(), 4);
+    QCOMPARE(row.value(QStringLiteral("allowInvoiceLater")).toInt(), 1);
+    QCOMPARE(row.value(QStringLiteral("allowUnder21SetupInspectors")).toInt(), 0);
+    QCOMPARE(row.value(QStringLiteral("enabled")).toInt(), 1);
+    QCOMPARE(row.value(QStringLiteral("databaseVersion")).toInt(), 46);
+    const QDateTime created = row.value(QStringLiteral("createdDateTimeUTC")).toDateTime();
+    const QDateTime serverNow = m_db.scalar(QStringLiteral("SELECT UTC_TIMESTAMP()")).toDateTime();
+    QVERIFY(qAbs(created.secsTo(serverNow)) < 60);
+
+    // The new venue is in the next list, unless it is a test venue hidden from this admin.
+    QMap<int, VenueRecord> venues;
+    QVERIFY(db->getVenues(venues));
+    QCOMPARE(venues.value(id).debugKeywords, (QStringList{"K1", "K2"}));
+    QCOMPARE(venues.value(id).gmtOffsetHours, 13.0);
+}
+
+void TestDatabaseVenues::createVenueWithEmptyPasswordStoresEmptyText()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(writeVenue(*db, -1, QStringLiteral("Nelson"), QString()));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT password IS NULL FROM Venue WHERE name='Nelson'")).toInt(), 0);
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT LENGTH(password) FROM Venue WHERE name='Nelson'")).toInt(), 0);
+}
+
+void TestDatabaseVenues::createVenueFailureIsAppended()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    db->lastError = QStringLiteral("earlier");
+    // Longer than the name column takes.
+    QVERIFY(!writeVenue(*db, -1, QString(300, QLatin1Char('N')), QStringLiteral("pw")));
+    QVERIFY(db->lastError.startsWith(QStringLiteral("earlierDatabase::createVenue->")));
+    QVERIFY(db->lastError.contains(QStringLiteral("\nError adding venue.\nError is ")));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Venue")).toInt(), 4);
+}
+
+void TestDatabaseVenues::updateVenueWithAndWithoutPassword()
+{
+    QVERIFY(m_db.execute(QStringLiteral("UPDATE Venue SET password=MD5('old') WHERE venueDbId=2")));
+    std::unique_ptr<Database> db = makeDatabase();
+
+    // An empty password keeps the stored digest.
+    QVERIFY2(writeVenue(*db, 2, QStringLiteral("Adelaide Hills"), QString()), qPrintable(db->lastError));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT name FROM Venue WHERE venueDbId=2")).toString(),
+             QStringLiteral("Adelaide Hills"));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT password = MD5('old') FROM Venue WHERE venueDbId=2")).toInt(), 1);
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT region FROM Venue WHERE venueDbId=2")).toString(),
+             QStringLiteral("Otago"));
+
+    QVERIFY(writeVenue(*db, 2, QStringLiteral("Adelaide Hills"), QStringLiteral("new")));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT password = MD5('new') FROM Venue WHERE venueDbId=2")).toInt(), 1);
+    // Only the venue named by the id changes.
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT name FROM Venue WHERE venueDbId=1")).toString(),
+             QStringLiteral("Parramatta"));
+
+    // An id without a row changes nothing and still succeeds.
+    QVERIFY(writeVenue(*db, 404, QStringLiteral("Ghost"), QStringLiteral("x")));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Venue WHERE name='Ghost'")).toInt(), 0);
+}
+
+void TestDatabaseVenues::updateVenueFailureShowsPlaceholdersOnly()
+{
+    std::unique_ptr<Database> db = makeDatabase();
+    db->lastError = QStringLiteral("earlier\n");
+    QVERIFY(!writeVenue(*db, 1, QString(300, QLatin1Char('N')), QStringLiteral("secret")));
+    QVERIFY(db->lastError.startsWith(QStringLiteral("earlier\nDatabase::updateVenue->5003\nError updating venue.\nError is ")));
+    QVERIFY(db->lastError.contains(QStringLiteral("\nQuery is UPDATE Venue SET name=?, ")));
+    QVERIFY(db->lastError.endsWith(QStringLiteral(" WHERE venueDbId=?.")));
+    QVERIFY(!db->lastError.contains(
+        QString::fromLatin1(QCryptographicHash::hash("secret", QCryptographicHash::Md5).toHex())));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT name FROM Venue WHERE venueDbId=1")).toString(),
+             QStringLiteral("Parramatta"));
 }
 
 void TestDatabaseVenues::gmtShiftByCountry()
