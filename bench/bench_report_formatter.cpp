@@ -3,6 +3,7 @@
 // Usage: bench_report_formatter [rows]   (default 2000)
 
 #include "TARNHtmlReportFormatter.h"
+#include "ProgramResources.h"
 #include "ReportCellDirective.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    TARNCommon::registerProgramResources();
     const int rowCount = argc > 1 ? std::atoi(argv[1]) : 2000;
     QTemporaryDir dir;
     const std::string pdfFile = QDir(dir.path()).filePath("BenchReport.pdf").toStdString();

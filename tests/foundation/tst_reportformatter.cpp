@@ -4,6 +4,7 @@
 #include "InspectableReportFormatter.h"
 #include "PdfReadBack.h"
 #include "RecordingReportFormatter.h"
+#include "ReportCellDirective.h"
 #include "ReportStyle.h"
 #include "TestEnvironment.h"
 
@@ -504,10 +505,17 @@ void TestReportFormatter::pdfReadsBackWithTitleHeadingAndCell()
     ReportTableRow row;
     row.addCell("15/03/2024", -1, 0);
     row.addCell("1,234.50", 40, 0);
-    formatter.addTable({header, row}, 0, 217, 237, 255, 0);
+    ReportTableRow pictures;
+    pictures.addCell(Kalvex::ReportCellDirective::imageFileCell(":/TARNCommon/Check"), -1, 0);
+    pictures.addCell(Kalvex::ReportCellDirective::scaledImageCell(50, pngBytes(20, 10, Qt::red)),
+                     -1, 0);
+    formatter.addTable({header, row, pictures}, 0, 217, 237, 255, 0);
+    formatter.addImageData(pngBytes(30, 30, Qt::blue), 20);
     formatter.end();
 
     QCOMPARE(PdfReadBack::pageCount(pdf), 1);
+    // The logo, the two pictures in cells and the one held in memory.
+    QCOMPARE(PdfReadBack::imageCount(pdf), 4);
     const QString text = PdfReadBack::text(pdf);
     QVERIFY2(text.contains("Daily Sales Report"), qPrintable(text));
     QVERIFY2(text.contains("Bounce Land Springvale"), qPrintable(text));

@@ -38,3 +38,20 @@ int PdfReadBack::pageCount(const QString &pdfFile)
             .match(info);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
+
+int PdfReadBack::imageCount(const QString &pdfFile)
+{
+    // "pdfimages -list" prints two header lines, then one line per picture; a picture's
+    // transparency mask has a line of its own of type "smask".
+    const QString list = runTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdfFile});
+    const QStringList lines = list.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() < 2)
+        return -1;
+    int count = 0;
+    for (int i = 2; i < lines.size(); ++i) {
+        const QStringList columns = lines[i].simplified().split(QLatin1Char(' '));
+        if (columns.value(2) == QLatin1String("image"))
+            ++count;
+    }
+    return count;
+}

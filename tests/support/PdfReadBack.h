@@ -11,4 +11,6 @@ public:
     static QString text(const QString &pdfFile, int firstPage = 0, int lastPage = 0);
     // The number of pages, or -1 when the file cannot be read.
     static int pageCount(const QString &pdfFile);
+    // The number of pictures drawn on the pages, or -1 when the file cannot be read.
+    static int imageCount(const QString &pdfFile);
 };
