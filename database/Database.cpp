@@ -239,6 +239,11 @@ QString Database::secureArrayText(const QCA::SecureArray &value)
     return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
 }
 
+QString Database::driverErrorText(const QSqlQuery &query) const
+{
+    return withoutConnectionValues(query.lastError().text());
+}
+
 QString Database::withoutConnectionValues(const QString &text) const
 {
     QStringList values;

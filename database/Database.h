@@ -80,6 +80,8 @@ public:
     // host) replaced by "(hidden)": driver errors may quote them, and they never reach a
     // log, a message box or an e-mail.
     QString withoutConnectionValues(const QString &text) const;
+    // The driver's error text of a failed statement, connection values hidden.
+    QString driverErrorText(const QSqlQuery &query) const;
 
     // The head-office connection (driver QMYSQL); queries are made on it.
     QSqlDatabase database;

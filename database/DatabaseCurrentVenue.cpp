@@ -16,7 +16,7 @@ bool Database::setThisVenue(int id)
     if (!query.exec()) {
         lastError = QStringLiteral("%1\nError getting Venue Details.\nError is %2.")
                         .arg(errorContext(QStringLiteral("Database::setThisVenue"), __LINE__),
-                             query.lastError().text());
+                             driverErrorText(query));
         return false;
     }
     if (!query.next())

@@ -124,7 +124,7 @@ int Database::runLoginQuery(const QString &userName, const QString &digest, Dige
     if (!query.exec()) {
         if (errorText)
             *errorText = translated("Error checking username/password.\n%1")
-                             .arg(withoutConnectionValues(query.lastError().text()));
+                             .arg(driverErrorText(query));
         return -1;
     }
     if (!query.next())
@@ -173,7 +173,7 @@ void Database::migrateLegacyPassword(const QString &userName, const QString &hex
         // The statement as prepared: its bound values are digests.
         qDebug() << "Update error calling:";
         qDebug().noquote() << query.lastQuery();
-        qDebug().noquote() << query.lastError().text();
+        qDebug().noquote() << driverErrorText(query);
     }
 }
 

@@ -58,7 +58,7 @@ bool Database::createVenue(const QString &name, double taxRate, int numberOfCour
 
     lastError += QStringLiteral("%1\nError adding venue.\nError is %2.")
                      .arg(errorContext(QStringLiteral("Database::createVenue"), __LINE__),
-                          query.lastError().text());
+                          driverErrorText(query));
     return false;
 }
 
@@ -107,7 +107,7 @@ bool Database::updateVenue(int venueDbId, const QString &name, double taxRate,
     // The statement as prepared, with its placeholders: no digest is part of the text.
     lastError += QStringLiteral("%1\nError updating venue.\nError is %2\nQuery is %3.")
                      .arg(errorContext(QStringLiteral("Database::updateVenue"), 5003),
-                          query.lastError().text(), query.lastQuery());
+                          driverErrorText(query), query.lastQuery());
     return false;
 }
 

@@ -45,7 +45,7 @@ bool Database::getVenues(QMap<int, VenueRecord> &venues)
     if (!query.exec()) {
         lastError = QStringLiteral("%1\nError getting Venues.\nError is %2.\nQuery is %3.")
                         .arg(errorContext(QStringLiteral("Database::getVenues"), __LINE__),
-                             query.lastError().text(), executedQueryText(query));
+                             driverErrorText(query), executedQueryText(query));
         return false;
     }
 
@@ -72,7 +72,7 @@ QSqlRecord Database::getVenueRecord(int id)
     if (!query.exec()) {
         lastError = QStringLiteral("%1\nError getting Venue.\nError is %2.")
                         .arg(errorContext(QStringLiteral("Database::getVenueRecord"), __LINE__),
-                             query.lastError().text());
+                             driverErrorText(query));
         return QSqlRecord();
     }
     if (!query.next()) {
@@ -165,7 +165,7 @@ bool Database::adjustGmtOffset(const QString &columnTemplate, const QStringList 
         query.addBindValue(name);
     if (!query.exec()) {
         lastError = QStringLiteral("Error running %1\n\n%2")
-                        .arg(executedQueryText(query), query.lastError().text());
+                        .arg(executedQueryText(query), driverErrorText(query));
         return false;
     }
     return true;
@@ -192,6 +192,6 @@ void Database::setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDate
         lastError =
             QStringLiteral("%1\nError setting last invoice date time for venues %2.\n\n%3")
                 .arg(errorContext(QStringLiteral("Database::setLastInvoiceDateTimeUTC"), __LINE__),
-                     joinedIds, query.lastError().text());
+                     joinedIds, driverErrorText(query));
     }
 }

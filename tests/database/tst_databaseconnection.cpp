@@ -12,6 +12,7 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QTcpServer>
+#include <QtConcurrent>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -37,6 +38,7 @@ private slots:
     void fromDeploymentNamesMissingKey();
     void failedConstructionKeepsConnectionValuesOutOfTheText();
     void liveConnectionLeavesLastErrorAlone();
+    void builtOnWorkerThreadServesGuiThread();
 
     void fallsBackToLookedUpHost();
     void rejectsUnusableLookupAnswers_data();
@@ -196,6 +198,24 @@ void TestDatabaseConnection::liveConnectionLeavesLastErrorAlone()
     db->lastError = QStringLiteral("earlier failure");
     QVERIFY(db->ensureDbOpen());
     QCOMPARE(db->lastError, QStringLiteral("earlier failure"));
+}
+
+void TestDatabaseConnection::builtOnWorkerThreadServesGuiThread()
+{
+    // The main window builds the object on a worker thread and uses it afterwards.
+    QVERIFY(m_db.execute(QStringLiteral("INSERT INTO Venue (venueDbId, name, country) VALUES (5, 'W', 'Australia')")));
+    QFuture<Database *> building = QtConcurrent::run([] {
+        QString error;
+        return Database::fromDeployment(nullptr, &error).release();
+    });
+    building.waitForFinished();
+    std::unique_ptr<Database> db(building.result());
+    QVERIFY(db);
+    QCOMPARE(db->lastError, QString());
+    QMap<int, VenueRecord> venues;
+    QVERIFY2(db->getVenues(venues), qPrintable(db->lastError));
+    QCOMPARE(venues.keys(), QList<int>{5});
+    QVERIFY(m_db.truncateAll());
 }
 
 void TestDatabaseConnection::fallsBackToLookedUpHost()
