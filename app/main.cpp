@@ -1,26 +1,35 @@
-#include "DeploymentConfig.h"
-#include "ProgramInfo.h"
+#include "ProgramResources.h"
+#include "TARNAdmin.h"
+#include "TARNAdminApp.h"
 
-#include <QApplication>
-#include <QLabel>
+#include <QDebug>
+#include <QMessageBox>
+#include <QSslSocket>
 #include <QtCrypto>
 
 int main(int argc, char *argv[])
 {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QCA::Initializer cryptoInit;
-    QApplication app(argc, argv);
-    app.setApplicationName(ProgramInfo::applicationName());
-    app.setOrganizationName(ProgramInfo::organisationName());
-    DeploymentConfig::instance();
+    TARNCommon::registerProgramResources();
+    // The deployment file is found in the program's configuration folder, which these name;
+    // the application object reads it while it is being built.
+    QCoreApplication::setOrganizationName(QStringLiteral("Vornholm"));
+    QCoreApplication::setApplicationName(QStringLiteral("TARNAdmin"));
 
-    // The main window arrives with the application shell; until then the program shows
-    // which build and configuration it runs with.
-    QLabel window(QStringLiteral("%1 %2\nConfiguration: %3")
-                      .arg(ProgramInfo::applicationName(), ProgramInfo::version(),
-                           DeploymentConfig::defaultPath()));
-    window.setWindowTitle(ProgramInfo::applicationName());
-    window.setMargin(24);
+    TARNAdminApp app(argc, argv);
+    if (!QSslSocket::supportsSsl()) {
+        QMessageBox::critical(nullptr, QObject::tr("SSL Not Enabled"),
+                              QObject::tr("SSL isn't properly set up.  You can't run without SSL."),
+                              QMessageBox::Ok);
+        qDebug() << "At compile time: " << QSslSocket::sslLibraryBuildVersionNumber();
+        qDebug() << "At compile time: " << QSslSocket::sslLibraryBuildVersionString();
+        qDebug() << "At run time: " << QSslSocket::sslLibraryVersionNumber();
+        qDebug() << "At run time: " << QSslSocket::sslLibraryVersionString();
+        return 0;
+    }
+
+    TARNAdmin window;
     window.show();
     return app.exec();
 }

@@ -1,0 +1,7 @@
+#include "CurrentAdmin.h"
+
+namespace TARNCommon {
+
+QString currentAdminEmailAddress;
+
+} // namespace TARNCommon

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "SortFilterProxyModel.h"
+#include "VenueRecord.h"
+
+#include <QMap>
+#include <QMultiMap>
+#include <QStandardItemModel>
+#include <QWidget>
+
+namespace Ui {
+class SelectVenueWidget;
+}
+
+// One child entry shown under a venue row (for example a venue note).
+struct VenueChildItem
+{
+    int itemId = 0;
+    QString text;
+};
+
+// The program's venue picker: a filterable tree of the owner's venues grouped by country group
+// and region. It never loads venues itself; the owner hands it a pointer to its venue map.
+class SelectVenueWidget : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SelectVenueWidget(QWidget *parent = nullptr);
+    ~SelectVenueWidget() override;
+
+    void setVenues(QMap<int, VenueRecord> *venues);
+    void populateTree();
+    bool getSelectedVenue(int *venueId, QString *venueName) const;
+    QList<int> getSelectedVenues() const;
+    int setVenueChildItems(const QMultiMap<int, VenueChildItem> &items, const QString &caption);
+
+    // In multiple-selection mode a click on a group or region selects everything below it.
+    bool multipleSelection = false;
+
+signals:
+    void venueSelected(int venueId);
+    void venueSelected(const QString &text);
+    void itemForVenueSelected(int itemId);
+
+private slots:
+    void on_treeViewVenueFilter_clicked(const QModelIndex &index);
+    void on_lineEditVenueFilter_textChanged(const QString &text);
+
+private:
+    int addChildItems(QStandardItem *parent, const QMultiMap<int, VenueChildItem> &items);
+    void selectBelow(const QModelIndex &proxyIndex);
+
+    Ui::SelectVenueWidget *ui;
+    QMap<int, VenueRecord> *venues = nullptr;
+    QStandardItemModel itemModel;
+    Kalvex::SortFilterProxyModel proxyModel;
+    QString childCaption;
+};

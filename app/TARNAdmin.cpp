@@ -1,0 +1,409 @@
+#include "TARNAdmin.h"
+#include "ui_TARNAdmin.h"
+
+#include "CommandPermissions.h"
+#include "Database.h"
+#include "DeploymentConfig.h"
+#include "HttpRequestRunner.h"
+#include "ProgramExit.h"
+#include "ProgramInfo.h"
+#include "QtApplication.h"
+#include "SelectVenueDlg.h"
+#include "SettingsDlg.h"
+#include "SimpleUpdater.h"
+#include "TARNAdminLoginDlg.h"
+#include "TARNServer.h"
+#include "WindowSettings.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFutureWatcher>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QSettings>
+#include <QTimer>
+#include <QtConcurrent>
+
+namespace {
+
+int databaseWaitMs = 20000;
+TARNAdmin::DatabaseFactory databaseFactory;
+
+const int releaseMajor = 1;
+const int releaseMinor = 4;
+const double releaseBuild = 0.0;
+const int maximumRunsWithoutUpgrade = 15;
+
+Kalvex::QtApplication *application()
+{
+    return Kalvex::QtApplication::instance();
+}
+
+void showBusyScreenText(bool show, const QString &text = QString())
+{
+    if (Kalvex::QtApplication *app = application())
+        app->showBusyScreenText(show, text);
+}
+
+void setBusyScreenVisible(bool visible)
+{
+    if (Kalvex::QtApplication *app = application())
+        app->setBusyScreenVisible(visible);
+}
+
+Kalvex::SendgridInterface *mailer()
+{
+    Kalvex::QtApplication *app = application();
+    return app ? &app->sendgridInterface : nullptr;
+}
+
+} // namespace
+
+void TARNAdmin::setDatabaseWaitMs(int milliseconds)
+{
+    databaseWaitMs = milliseconds;
+}
+
+void TARNAdmin::setDatabaseFactory(DatabaseFactory factory)
+{
+    databaseFactory = std::move(factory);
+}
+
+TARNAdmin::TARNAdmin(QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags), ui(new Ui::TARNAdminClass)
+{
+    started = startUp();
+}
+
+TARNAdmin::~TARNAdmin()
+{
+    if (started)
+        Kalvex::WindowSettings(QString()).saveWindowGeometry(this);
+    delete ui;
+}
+
+void TARNAdmin::endProgram(int exitCode)
+{
+    // In the program this does not return; tests intercept it and see the constructor end.
+    Kalvex::ProgramExit::exitNow(exitCode);
+}
+
+bool TARNAdmin::startUp()
+{
+    if (checkForNewRelease(application() ? application()->busyScreen() : nullptr, false)) {
+        QString errorText;
+        Kalvex::SimpleUpdater::startUpdaterAndExit(
+            DeploymentConfig::instance().value(QStringLiteral("updater/path")), &errorText);
+        if (!errorText.isEmpty())
+            QMessageBox::critical(nullptr, tr("Update Error"), errorText);
+        endProgram(-1);
+        return false;
+    }
+
+    ui->setupUi(this);
+    updateWindowTitle();
+
+    if (TARNServer::apiServer().contains(QLatin1String("apiv2")))
+        QMessageBox::critical(nullptr, tr("Old Server"),
+                              tr("This is using an old server.  Contact Varek before proceeding.  "
+                                 "Information may be old / incorrect"));
+
+    if (QFile::exists(QStringLiteral("QtCore4.dll"))) {
+        QSettings settings;
+        const int runs = settings.value(QStringLiteral("NumRunsWithoutProperUpgrade"), 0).toInt();
+        if (runs >= maximumRunsWithoutUpgrade) {
+            QMessageBox::critical(nullptr, tr("Too many runs"),
+                                  tr("You have ran this program too many times without a proper "
+                                     "upgrade.  Contact Varek to get your computer fixed."));
+            endProgram(-1);
+            return false;
+        }
+        const int thisRun = runs + 1;
+        settings.setValue(QStringLiteral("NumRunsWithoutProperUpgrade"), thisRun);
+        QMessageBox::warning(nullptr, tr("Need Proper Upgrade"),
+                             tr("This is a major upgrade, and you need Varek to tidy up your "
+                                "computer to ensure it runs properly.\n\nThis is run %1 of 15.\n\n"
+                                "You can ignore this message %2 more times, and then you will be "
+                                "locked out.")
+                                 .arg(thisRun)
+                                 .arg(maximumRunsWithoutUpgrade - thisRun));
+    }
+
+    showBusyScreenText(true, tr("Loading...Please Wait"));
+
+    QFutureWatcher<Database *> watcher;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    connect(this, &TARNAdmin::dbConnected, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([this] { return createDatabaseConnection(); }));
+    timer.start(databaseWaitMs);
+    if (!watcher.isFinished())
+        loop.exec();
+
+    // dbConnected comes just before the worker returns, so only a fired timer with a worker
+    // still running is a time-out; otherwise reading the result waits the last moment.
+    const bool timedOut = !timer.isActive() && !watcher.isFinished();
+    if (timedOut) {
+        setBusyScreenVisible(false);
+        QMessageBox::critical(nullptr, tr("Database Not Connected"),
+                              tr("Error connecting to the database.  Please try again.  If this "
+                                 "problem persists, please reboot your computer and try again "
+                                 "before contacting tech support."));
+        // A failed start is not a success: the exit status says so.
+        endProgram(-1);
+        // Only reached where the exit is intercepted: let the worker finish before the
+        // window it signals goes away.
+        watcher.waitForFinished();
+        delete watcher.result();
+        return false;
+    }
+
+    db = watcher.result();
+    if (!db || !db->lastError.isEmpty()) {
+        setBusyScreenVisible(false);
+        QMessageBox::critical(nullptr, tr("Login Error"),
+                              tr("There was an error connecting to the database.  Are you "
+                                 "online?\n\n%1")
+                                  .arg(db ? db->lastError : QString()));
+        endProgram(-1);
+        return false;
+    }
+
+    TARNAdminLoginDlg login(db, nullptr);
+    showBusyScreenText(false);
+    if (login.exec() != QDialog::Accepted) {
+        endProgram(-1);
+        return false;
+    }
+    if (!db->lastError.isEmpty()) {
+        setBusyScreenVisible(false);
+        QMessageBox::critical(nullptr, tr("Login Error"), db->lastError);
+        endProgram(-1);
+        return false;
+    }
+
+    if (Kalvex::SendgridInterface *sender = mailer())
+        sender->setTag1(login.userName());
+
+    applyDeveloperCheck(login.userName());
+    populateVenues();
+    connect(ui->widgetSelectVenueWidget, qOverload<int>(&SelectVenueWidget::venueSelected), this,
+            &TARNAdmin::selectedVenueChanged);
+    hideForbiddenCommands();
+
+    ui->widgetTodayAtAGlance->setEnabled(false);
+    ui->checkBoxAutoRefresh->setChecked(
+        QSettings().value(QStringLiteral("AutoRefreshTodayAtAGlance"), true).toBool());
+
+    QTimer::singleShot(1000, this, &TARNAdmin::removeDuplicateEmptyOrders);
+    QTimer::singleShot(10000, this, &TARNAdmin::removePreBookedDuplicateErrors);
+
+    Kalvex::WindowSettings(QString()).restoreWindowGeometry(this);
+
+    if (Kalvex::QtApplication *app = application())
+        connect(ui->actionExit, &QAction::triggered, app, &QCoreApplication::quit);
+    connect(ui->actionOptions, &QAction::triggered, this, &TARNAdmin::openSettings);
+
+    showBusyScreenText(false);
+    return true;
+}
+
+bool TARNAdmin::checkForNewRelease(QWidget *busyWidget, bool silent)
+{
+    const QString releaseFile =
+        QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARNAdmin"))
+            .value(QStringLiteral("ReleaseFile"), QStringLiteral("current_tarnadmin_release.txt"))
+            .toString();
+    Kalvex::SimpleUpdater updater;
+    if (!updater.downloadLatestReleaseFile(
+            DeploymentConfig::instance().value(QStringLiteral("updater/host")),
+            QStringLiteral("Software/TARNAdmin"), releaseFile))
+        return false;
+    return updater.isUpdateRequired(releaseMajor, releaseMinor, releaseBuild, busyWidget, silent);
+}
+
+Database *TARNAdmin::createDatabaseConnection()
+{
+    Database *created = nullptr;
+    if (databaseFactory) {
+        created = databaseFactory();
+    } else {
+        QString errorText;
+        std::unique_ptr<Database> fromDeployment = Database::fromDeployment(mailer(), &errorText);
+        created = fromDeployment.release();
+        if (!created) {
+            // A missing connection value is reported like any connection error.
+            created = new Database(QCA::SecureArray(), QCA::SecureArray(), QCA::SecureArray(),
+                                   QCA::SecureArray(), QCA::SecureArray(), mailer());
+            created->lastError = errorText;
+        }
+    }
+    emit dbConnected();
+    return created;
+}
+
+void TARNAdmin::applyDeveloperCheck(const QString &loginName)
+{
+    const QString developer =
+        DeploymentConfig::instance().value(QStringLiteral("app/developerAccountName"));
+    if (developer.isEmpty() || loginName != developer)
+        ui->pushButtonManageConsoleStuffTest->hide();
+}
+
+void TARNAdmin::hideForbiddenCommands()
+{
+    const AdminUserRecord admin = db->currentAdminUser();
+    for (const CommandPermission &permission : CommandPermissions::table()) {
+        if (admin.*(permission.flag))
+            continue;
+        for (const QString &name : permission.objectNames) {
+            if (QWidget *widget = findChild<QWidget *>(name))
+                widget->hide();
+        }
+    }
+}
+
+bool TARNAdmin::commandPermitted(const QString &objectName)
+{
+    if (db && CommandPermissions::isPermitted(db->currentAdminUser(), objectName))
+        return true;
+    QMessageBox::critical(nullptr, tr("Not Permitted"),
+                          tr("You do not have permission to use this command."));
+    return false;
+}
+
+void TARNAdmin::populateVenues()
+{
+    venues.clear();
+    if (db->getVenues(venues))
+        ui->widgetSelectVenueWidget->setVenues(&venues);
+    else
+        QMessageBox::critical(nullptr, tr("Query error"), db->lastError);
+}
+
+void TARNAdmin::selectedVenueChanged(int venueDbId)
+{
+    const auto found = venues.constFind(venueDbId);
+    if (found != venues.cend() && found->invoiceLastGeneratedDateTimeUTC.isValid())
+        ui->calendarWidgetInvoiceFromDate->setSelectedDate(
+            found->invoiceLastGeneratedDateTimeUTC.date());
+
+    const bool autoRefresh = ui->checkBoxAutoRefresh->isChecked();
+    if (autoRefresh)
+        showBusyScreenText(true, tr("Looking up data...Please Wait"));
+    int venueId = -1;
+    QString venueName;
+    ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    if (venueId != -1)
+        db->setVenueId(venueId);
+    ui->widgetTodayAtAGlance->setEnabled(true);
+    if (autoRefresh)
+        showBusyScreenText(false);
+}
+
+void TARNAdmin::updateWindowTitle()
+{
+    setWindowTitle(tr("TARN Admin Version %1 - %2").arg(ProgramInfo::version(), TARNServer::apiServer()));
+}
+
+void TARNAdmin::openSettings()
+{
+    SettingsDlg dialog(nullptr);
+    dialog.exec();
+    updateWindowTitle();
+}
+
+void TARNAdmin::on_checkBoxAutoRefresh_clicked(bool checked)
+{
+    QSettings().setValue(QStringLiteral("AutoRefreshTodayAtAGlance"), checked);
+}
+
+void TARNAdmin::startCleanUpCall(const QString &script)
+{
+    const QString host = DeploymentConfig::instance().value(QStringLiteral("legacy/scriptsHost"));
+    if (host.isEmpty()) {
+        qWarning().noquote() << DeploymentConfig::missingValueText(QStringLiteral("legacy/scriptsHost"));
+        return;
+    }
+    QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
+    Kalvex::runQNetworkRequest(QUrl(QStringLiteral("https://%1/%2").arg(host, script)), QUrlQuery(),
+                               false, nullptr, this, 20000, false, Kalvex::HttpGet, {}, {}, protocol);
+}
+
+void TARNAdmin::removeDuplicateEmptyOrders()
+{
+    startCleanUpCall(QStringLiteral("removeDuplicateEmptyOrders.php"));
+}
+
+void TARNAdmin::removePreBookedDuplicateErrors()
+{
+    startCleanUpCall(QStringLiteral("removePreBookedDuplicateErrors.php"));
+}
+
+void TARNAdmin::kalvexMakeHttpCallFinishedSlot(QNetworkReply *reply, QUuid)
+{
+    reply->deleteLater();
+}
+
+void TARNAdmin::kalvexMakeHttpCallErrorSlot(QNetworkReply *reply, QUuid, QNetworkReply::NetworkError)
+{
+    const QString body = QString::fromUtf8(reply->readAll());
+    const QString html = QStringLiteral("<h1>This needs investigating</h1>")
+                         + QStringLiteral("There was an error making a call to ")
+                         + reply->url().toString().toHtmlEscaped() + QStringLiteral("<BR/><BR/>")
+                         + QStringLiteral("Response Text: ") + body.toHtmlEscaped()
+                         + QStringLiteral("<BR/><BR/>") + QStringLiteral("Error Text: ")
+                         + reply->errorString().toHtmlEscaped();
+    if (Kalvex::SendgridInterface *sender = mailer())
+        sender->sendDebugEmail(QStringLiteral("Email Error"), html);
+}
+
+void TARNAdmin::kalvexMakeHttpCallSslErrorsSlot(QNetworkReply *reply, QUuid, QList<QSslError>)
+{
+    const QString html = QString::fromUtf8(reply->readAll()).toHtmlEscaped()
+                         + QStringLiteral("<BR/><BR/>") + reply->errorString().toHtmlEscaped();
+    if (Kalvex::SendgridInterface *sender = mailer())
+        sender->sendDebugEmail(QStringLiteral("SSL Email Error"), html);
+}
+
+void TARNAdmin::slotError(QNetworkReply::NetworkError code)
+{
+    QMessageBox::information(nullptr, tr("Error"), tr("slotError - %1").arg(int(code)));
+}
+
+void TARNAdmin::copyBetweenVenues(const QString &pickerTitle, void (Database::*copy)(int, int),
+                                  const QString &errorText, const QString &doneText)
+{
+    const int sourceId = SelectVenueDlg::getVenue(pickerTitle, &venues);
+    if (sourceId == -1) {
+        QMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting Copy"));
+        return;
+    }
+    int targetId = -1;
+    QString targetName;
+    ui->widgetSelectVenueWidget->getSelectedVenue(&targetId, &targetName);
+    (db->*copy)(sourceId, targetId);
+    if (!db->lastError.isEmpty())
+        QMessageBox::warning(nullptr, tr("Copy Error"), errorText.arg(db->lastError));
+    else
+        QMessageBox::warning(nullptr, tr("Copy Complete"), doneText);
+}
+
+void TARNAdmin::on_pushButtonCloneProducts_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonCloneProducts")))
+        return;
+    copyBetweenVenues(tr("Select Venue To Copy Products From"), &Database::copyVenueProducts,
+                      tr("Error copying Products.\n%1"), tr("Products copied."));
+}
+
+void TARNAdmin::on_pushButtonCloneCompliance_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonCloneCompliance")))
+        return;
+    copyBetweenVenues(tr("Select Venue To Copy Compliance From"), &Database::copyVenueCompliance,
+                      tr("Error copying Compliance questions.\n%1"),
+                      tr("Compliance questions copied."));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "VenueRecord.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QNetworkReply>
+#include <QSslError>
+#include <QUuid>
+
+#include <functional>
+
+class Database;
+
+namespace Ui {
+class TARNAdminClass;
+}
+
+// The main window and hub of the program. Its constructor runs the whole start-up (release
+// check, database connection on a worker thread, login, permissions, venue list) and ends the
+// program itself when a step fails.
+class TARNAdmin : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TARNAdmin(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~TARNAdmin() override;
+
+    bool checkForNewRelease(QWidget *busyWidget, bool silent);
+    Database *createDatabaseConnection();
+    void populateVenues();
+    void updateWindowTitle();
+
+    // False when a start-up step ended the program (seen only where the exit is intercepted).
+    bool isStarted() const { return started; }
+    Database *database() const { return db; }
+    const QMap<int, VenueRecord> &venueMap() const { return venues; }
+
+    // Start-up settings that tests shorten or replace.
+    static void setDatabaseWaitMs(int milliseconds);
+    using DatabaseFactory = std::function<Database *()>;
+    static void setDatabaseFactory(DatabaseFactory factory);
+
+signals:
+    void dbConnected();
+
+public slots:
+    void kalvexMakeHttpCallFinishedSlot(QNetworkReply *reply, QUuid callId);
+    void kalvexMakeHttpCallErrorSlot(QNetworkReply *reply, QUuid callId,
+                                     QNetworkReply::NetworkError code);
+    void kalvexMakeHttpCallSslErrorsSlot(QNetworkReply *reply, QUuid callId,
+                                         QList<QSslError> errors);
+    void slotError(QNetworkReply::NetworkError code);
+
+    void selectedVenueChanged(int venueDbId);
+    void removeDuplicateEmptyOrders();
+    void removePreBookedDuplicateErrors();
+
+private slots:
+    void openSettings();
+    void on_checkBoxAutoRefresh_clicked(bool checked);
+    void on_pushButtonCloneProducts_clicked();
+    void on_pushButtonCloneCompliance_clicked();
+
+private:
+    bool startUp();
+    void endProgram(int exitCode);
+    void applyDeveloperCheck(const QString &loginName);
+    void hideForbiddenCommands();
+    // Shows a refusal and returns false when the administrator may not use the command.
+    bool commandPermitted(const QString &objectName);
+    void startCleanUpCall(const QString &script);
+    void copyBetweenVenues(const QString &pickerTitle, void (Database::*copy)(int, int),
+                           const QString &errorText, const QString &doneText);
+
+    Ui::TARNAdminClass *ui;
+    Database *db = nullptr;
+    QMap<int, VenueRecord> venues;
+    QString invoiceEndpoint;
+    QString invoiceTaxType;
+    QString invoiceBrandingThemeId;
+    QString invoiceTrackingName;
+    bool started = false;
+};

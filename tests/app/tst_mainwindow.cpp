@@ -1,0 +1,364 @@
+#include "CommandPermissions.h"
+#include "Database.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "ProgramExit.h"
+#include "ProgramLauncher.h"
+#include "TARNAdmin.h"
+#include "TARNAdminApp.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryFile>
+#include <QThread>
+#include <QtCrypto>
+#include <QtTest>
+
+namespace {
+
+const char releasePath[] = "/Software/TARNAdmin/current_tarnadmin_release.txt";
+
+QByteArray releaseLine(const QDate &releaseDate, const QDate &mustUpdateBy)
+{
+    return "version,1,5,0,release date," + releaseDate.toString("yyyyMMdd").toLatin1()
+           + ",must update by date," + mustUpdateBy.toString("yyyyMMdd").toLatin1()
+           + ",filepath,/Software/TARNAdmin/setup-1.5.0.exe,";
+}
+
+const QStringList flagColumns = {"canInvoice", "canAddNewVenues", "canEditVenues", "canEditProducts",
+                                 "canAddEditAdminUsers", "canViewAUSalesSummary",
+                                 "canViewNZSalesSummary", "canManageConsoleStuff",
+                                 "canUnblockBookingSystem", "canEditPartyDetails"};
+
+bool AdminUserRecord::*flagMember(const QString &column)
+{
+    static const QMap<QString, bool AdminUserRecord::*> members = {
+        {"canInvoice", &AdminUserRecord::canInvoice},
+        {"canAddNewVenues", &AdminUserRecord::canAddNewVenues},
+        {"canEditVenues", &AdminUserRecord::canEditVenues},
+        {"canEditProducts", &AdminUserRecord::canEditProducts},
+        {"canAddEditAdminUsers", &AdminUserRecord::canAddEditAdminUsers},
+        {"canViewAUSalesSummary", &AdminUserRecord::canViewAUSalesSummary},
+        {"canViewNZSalesSummary", &AdminUserRecord::canViewNZSalesSummary},
+        {"canManageConsoleStuff", &AdminUserRecord::canManageConsoleStuff},
+        {"canUnblockBookingSystem", &AdminUserRecord::canUnblockBookingSystem},
+        {"canEditPartyDetails", &AdminUserRecord::canEditPartyDetails}};
+    return members.value(column);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestDatabase *database = nullptr;
+    FakeHttpServer *server = nullptr;
+    QList<int> exitCodes;
+    QStringList launched;
+    QTemporaryFile updater;
+
+    // Adds an administrator whose flags are all set except those named.
+    void addAdmin(const QString &name, const QString &password, const QStringList &withoutFlags = {})
+    {
+        QStringList values;
+        for (const QString &flag : flagColumns)
+            values << (withoutFlags.contains(flag) ? "0" : "1");
+        QString error;
+        QVERIFY2(database->execute(QStringLiteral("INSERT INTO AdminUser (userName, passwordHash, "
+                                                  "emailAddress, %1) VALUES ('%2', MD5('%3'), "
+                                                  "'%2@example.test', %4)")
+                                       .arg(flagColumns.join(", "), name, password, values.join(", ")),
+                                   &error),
+                 qPrintable(error));
+    }
+
+    void answerLogin(ModalAnswerer &answerer, const QString &user, const QString &password)
+    {
+        answerer.handle([user, password](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("lineEditUsername")->setText(user);
+            dialog->findChild<QLineEdit *>("lineEditPassword")->setText(password);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        database = new TestDatabase;
+        if (!database->isAvailable())
+            QSKIP(qPrintable(database->skipReason()));
+        database->configureDeployment();
+        server = new FakeHttpServer;
+        server->setDefaultReply(FakeReply::withStatus(404, "not here"));
+        DeploymentConfig &config = DeploymentConfig::instance();
+        config.setValue("updater/host", server->hostAndPort());
+        config.setValue("legacy/scriptsHost", server->hostAndPort());
+        config.setValue("api/defaultHost", "api.example.test");
+        config.setValue("api/stagingHost", "staging.example.test");
+        config.setValue("app/developerAccountName", "developer");
+        QVERIFY(updater.open());
+        config.setValue("updater/path", updater.fileName());
+
+        Kalvex::ProgramExit::setHandler([this](int code) { exitCodes.append(code); });
+        Kalvex::ProgramLauncher::setHandler([this](const QString &program, const QStringList &) {
+            launched.append(program);
+            return true;
+        });
+
+        QVERIFY(database->execute(
+            "INSERT INTO Venue (venueDbId, name, userId, country, region, enabled) VALUES "
+            "(1, 'Penrith', 'pen', 'Australia', 'New South Wales', 1), "
+            "(2, 'Albany', 'alb', 'New Zealand', 'North Shore', 1), "
+            "(3, 'Bench', 'tst', 'Test', 'Test', 1)"));
+        addAdmin("alice", "secret");
+        addAdmin("developer", "dev");
+        for (const QString &flag : flagColumns)
+            addAdmin("no_" + flag, "pw", {flag});
+    }
+
+    void init()
+    {
+        exitCodes.clear();
+        launched.clear();
+        server->reset();
+        server->setDefaultReply(FakeReply::withStatus(404, "not here"));
+        TARNAdmin::setDatabaseWaitMs(20000);
+        TARNAdmin::setDatabaseFactory(nullptr);
+        QSettings().remove("api-server");
+    }
+
+    void acceptedReleaseStartsTheUpdaterAndEnds()
+    {
+        const QDate today = QDate::currentDate();
+        server->setRoute(releasePath, FakeReply::ok(releaseLine(today, today.addDays(30))));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Yes);
+        TARNAdmin window;
+        QVERIFY(!window.isStarted());
+        QCOMPARE(answerer.seenTitles(), QStringList{"Updates Ready"});
+        QCOMPARE(launched, QStringList{updater.fileName()});
+        QCOMPARE(exitCodes.value(0), -1);
+    }
+
+    void declinedReleaseGoesOnToTheLogin()
+    {
+        const QDate today = QDate::currentDate();
+        server->setRoute(releasePath, FakeReply::ok(releaseLine(today.addDays(-1), today.addDays(1))));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::No);
+        answerer.reject();
+        TARNAdmin window;
+        QVERIFY(!window.isStarted());
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Updates Ready", "TARN Admin Login"}));
+        QVERIFY(launched.isEmpty());
+        QCOMPARE(exitCodes, QList<int>{-1});
+    }
+
+    void refusedMandatoryReleaseEnds()
+    {
+        const QDate today = QDate::currentDate();
+        server->setRoute(releasePath, FakeReply::ok(releaseLine(today.addDays(-9), today)));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::No);
+        answerer.reject();
+        TARNAdmin window;
+        QVERIFY(!window.isStarted());
+        QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("Updates Ready"));
+        QCOMPARE(exitCodes.value(0), -1);
+        QVERIFY(launched.isEmpty());
+    }
+
+    void slowDatabaseEndsWithAFailureStatus()
+    {
+        TARNAdmin::setDatabaseWaitMs(200);
+        TARNAdmin::setDatabaseFactory([]() -> Database * {
+            QThread::msleep(800);
+            return nullptr;
+        });
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        TARNAdmin window;
+        QVERIFY(!window.isStarted());
+        QCOMPARE(answerer.seenTitles(), QStringList{"Database Not Connected"});
+        QCOMPARE(exitCodes, QList<int>{-1});
+    }
+
+    void connectionErrorIsALoginError()
+    {
+        DeploymentConfig::instance().setValue("database/password", "wrong-password");
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        TARNAdmin window;
+        database->configureDeployment();
+        QVERIFY(!window.isStarted());
+        QCOMPARE(answerer.seenTitles(), QStringList{"Login Error"});
+        QVERIFY(answerer.seenTexts().value(0).startsWith(
+            "There was an error connecting to the database.  Are you online?"));
+        QVERIFY(!answerer.seenTexts().value(0).contains("wrong-password"));
+        QCOMPARE(exitCodes, QList<int>{-1});
+    }
+
+    void failedLoginThenCancelEnds()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "not-her-password");
+        answerer.pressButton(QMessageBox::Ok);
+        answerer.reject();
+        TARNAdmin window;
+        QVERIFY(!window.isStarted());
+        QCOMPARE(answerer.seenTitles(),
+                 (QStringList{"TARN Admin Login", "Authentication Error", "TARN Admin Login"}));
+        QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("Username / Password combination not found (2)."));
+        QCOMPARE(exitCodes, QList<int>{-1});
+        QCOMPARE(QSettings().value("Last_User").toString(), QStringLiteral("alice"));
+    }
+
+    void loginShowsTheVenuesAndTagsTheEmails()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        QVERIFY(exitCodes.isEmpty());
+        QCOMPARE(window.venueMap().keys(), (QList<int>{1, 2, 3}));
+        QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - api.example.test"));
+        QVERIFY(!window.findChild<QWidget *>("widgetTodayAtAGlance")->isEnabled());
+        QVERIFY(!window.findChild<QPushButton *>("pushButtonManageConsoleStuffTest")->isVisibleTo(&window));
+        QCOMPARE(TARNAdminApp::instance()->sendgridInterface.tag1(), QStringLiteral("alice"));
+        // The clean-up call goes out a second after start.
+        // The release check asked first; the clean-up call goes out a second after start.
+        QCOMPARE(server->requests().first().path, QString(releasePath));
+        QVERIFY(server->waitForRequests(2, 4000));
+        QCOMPARE(server->requests().at(1).path, QStringLiteral("/removeDuplicateEmptyOrders.php"));
+        QCOMPARE(server->requests().at(1).method, QByteArray("GET"));
+    }
+
+    void developerSeesTheTestConsoleCommand_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("visible");
+        QTest::newRow("developer") << "developer" << "dev" << true;
+        // The account name is matched exactly; the database itself ignores case.
+        QTest::newRow("other case") << "Developer" << "dev" << false;
+    }
+    void developerSeesTheTestConsoleCommand()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, visible);
+        ModalAnswerer answerer;
+        answerLogin(answerer, user, password);
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        QCOMPARE(window.findChild<QPushButton *>("pushButtonManageConsoleStuffTest")->isVisibleTo(&window),
+                 visible);
+    }
+
+    void permissionsHideTheirCommands_data()
+    {
+        QTest::addColumn<QString>("flag");
+        for (const QString &flag : flagColumns)
+            QTest::newRow(qPrintable(flag)) << flag;
+    }
+    void permissionsHideTheirCommands()
+    {
+        QFETCH(QString, flag);
+        ModalAnswerer answerer;
+        answerLogin(answerer, "no_" + flag, "pw");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        for (const CommandPermission &permission : CommandPermissions::table()) {
+            const bool governedByFlag = permission.flag == flagMember(flag);
+            for (const QString &name : permission.objectNames) {
+                QWidget *widget = window.findChild<QWidget *>(name);
+                QVERIFY2(widget, qPrintable(name));
+                QCOMPARE(widget->isVisibleTo(&window), !governedByFlag);
+            }
+        }
+    }
+
+    void commandsRefuseWithoutTheirFlag_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("clone products") << "no_canEditProducts" << "on_pushButtonCloneProducts_clicked";
+        QTest::newRow("clone compliance") << "no_canEditProducts" << "on_pushButtonCloneCompliance_clicked";
+    }
+    void commandsRefuseWithoutTheirFlag()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, slot);
+        ModalAnswerer answerer;
+        answerLogin(answerer, user, "pw");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        answerer.clearSeen();
+        answerer.pressButton(QMessageBox::Ok);
+        QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
+        QCOMPARE(answerer.seenTitles(), QStringList{"Not Permitted"});
+    }
+
+    void permittedCopyAsksForTheSourceVenue()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        answerer.clearSeen();
+        answerer.pressButton("Cancel");
+        answerer.pressButton(QMessageBox::Ok);
+        QMetaObject::invokeMethod(&window, "on_pushButtonCloneProducts_clicked");
+        QCOMPARE(answerer.seenTitles(),
+                 (QStringList{"Select Venue To Copy Products From", "Aborting"}));
+    }
+
+    void settingsDialogWritesTheServerAndTheTitleFollows()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+
+        answerer.handle([](QWidget *dialog) {
+            dialog->findChild<QPushButton *>("pushButtonStaging")->click();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        window.findChild<QAction *>("actionOptions")->trigger();
+        QVERIFY(!QSettings().contains("api-server"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - api.example.test"));
+
+        answerer.handle([](QWidget *dialog) {
+            dialog->findChild<QPushButton *>("pushButtonStaging")->click();
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        window.findChild<QAction *>("actionOptions")->trigger();
+        QCOMPARE(QSettings().value("api-server").toString(), QStringLiteral("staging.example.test"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - staging.example.test"));
+    }
+
+    void cleanupTestCase()
+    {
+        delete server;
+        delete database;
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    TestEnvironment::prepareProcess();
+    QCA::Initializer cryptoInit;
+    TARNAdminApp app(argc, argv);
+    TestEnvironment::prepareApplication();
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"
