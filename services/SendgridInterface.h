@@ -93,6 +93,49 @@ public:
     // The key's characters for a form's "apikey" field.
     static QString encodedKeyField(const QCA::SecureArray &apiKey);
 
+    // --- contact lists and campaigns (class level) ---
+    // These post to the gateway's campaign script. Failures go to the caller's error list,
+    // one line of the caller's log file and a critical box shown with the busy widget hidden.
+    // They may run on a worker thread (the boxes and the busy widget are then handled on the
+    // GUI thread, whose event loop must keep running meanwhile).
+    static QJsonArray getAllCampaigns(int numberPerPage, int pageToGet,
+                                      const QCA::SecureArray &apiKey, const QString &logFilePath,
+                                      QWidget *busyWidget, QStringList *errors);
+    static QJsonArray getAllCampaigns(const QCA::SecureArray &apiKey, const QString &logFilePath,
+                                      QWidget *busyWidget, QStringList *errors);
+    static QJsonArray getAllContactLists(const QCA::SecureArray &apiKey,
+                                         const QString &logFilePath, QWidget *busyWidget,
+                                         QStringList *errors);
+    static bool deleteCampaign(int campaignId, const QCA::SecureArray &apiKey,
+                               QWidget *busyWidget, QStringList *errors,
+                               const QString &logFilePath);
+    static bool deleteContactList(int listId, const QString &listName,
+                                  const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                                  QStringList *errors, const QString &logFilePath);
+    // Deletes (after one confirmation) up to 10 of the oldest lists whose names end with
+    // nameEnding, dated by the "yyyyMMdd hhmmss" in their names.
+    static bool deleteContactListsByName(const QString &nameEnding,
+                                         const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                                         QStringList *errors, const QString &logFilePath);
+    static void appendToLog(const QString &logFilePath, const QString &text);
+
+    // --- campaign sending (class level, GUI thread) ---
+    // Stores the recipients in batches of 500; returns their ids without repeats.
+    static QStringList addRecipients(const QJsonArray &recipients,
+                                     const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                                     QStringList *errors, const QString &logFilePath);
+    // List, recipients, campaign, test send, the user's go-ahead, then the scheduled send.
+    static bool createAndSendCampaign(const QString &campaignName, const QString &listNameEnding,
+                                      const QString &testAddress,
+                                      const QStringList &recipientIds, const QString &subject,
+                                      const QString &htmlContent, const QString &plainContent,
+                                      const QCA::SecureArray &apiKey, const QString &senderId,
+                                      const QString &suppressionGroupId, int delayMinutes,
+                                      QWidget *busyWidget, QStringList *errors,
+                                      const QString &logFilePath);
+    // "key: value" for each member of each SendGrid error object.
+    static QStringList errorLines(const QJsonArray &errors);
+
 public slots:
     void sendDebugEmail(const QString &subject, const QString &content);
 
@@ -100,6 +143,9 @@ private:
     static SendResult postMessage(const QCA::SecureArray &apiKey, const QJsonObject &document,
                                   bool blocking, bool reportFailures);
     static void sendFailureReport(const QJsonObject &failedDocument, const QString &errors);
+    // getAllContactLists that also tells whether the listing worked.
+    static QJsonArray readContactLists(const QCA::SecureArray &apiKey, const QString &logFilePath,
+                                       QWidget *busyWidget, QStringList *errors, bool *ok);
 
     QCA::SecureArray m_apiKey;
     QString m_senderAddress;

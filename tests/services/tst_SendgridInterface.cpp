@@ -1,5 +1,6 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "LogCapture.h"
 #include "SendgridInterface.h"
 #include "TestEnvironment.h"
 
@@ -16,20 +17,6 @@ namespace {
 const QString SendPath = QStringLiteral("/Gateway_Utils/sendgrid/email_send_support.php");
 const QString ProgramKey = QStringLiteral("SG.programKeyAAAAAAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
 const QString ReportKey = QStringLiteral("SG.reportKeyCCCCCCCCCCCCCC.DDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDDD");
-
-QMutex logMutex;
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker lock(&logMutex);
-        logLines.append(text);
-    }
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
 
 QStringList emailsOf(const QJsonArray &contacts)
 {
@@ -95,17 +82,18 @@ private slots:
 
 private:
     FakeHttpServer *m_server = nullptr;
+    LogCapture *m_log = nullptr;
 };
 
 void TestSendgridInterface::initTestCase()
 {
     m_server = new FakeHttpServer;
-    previousHandler = qInstallMessageHandler(captureMessages);
+    m_log = new LogCapture;
 }
 
 void TestSendgridInterface::cleanupTestCase()
 {
-    qInstallMessageHandler(previousHandler);
+    delete m_log;
     delete m_server;
 }
 
@@ -117,8 +105,7 @@ void TestSendgridInterface::init()
     config.setValue(QStringLiteral("sendgrid/gatewayHost"), m_server->hostAndPort());
     config.setValue(QStringLiteral("sendgrid/failureReportAddress"), QStringLiteral("admin@example.test"));
     config.setValue(QStringLiteral("sendgrid/failureReportKey"), ReportKey);
-    QMutexLocker lock(&logMutex);
-    logLines.clear();
+    m_log->clear();
 }
 
 void TestSendgridInterface::contactDataDropsNameEqualToAddress()
@@ -403,8 +390,7 @@ void TestSendgridInterface::transportErrorIsRetriedOnce()
         QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
     QVERIFY(result.success);
     QCOMPARE(posts(*m_server).size(), 2);
-    QMutexLocker lock(&logMutex);
-    QVERIFY(logLines.contains(QStringLiteral("Trying again.")));
+    QVERIFY(m_log->contains(QStringLiteral("Trying again.")));
 }
 
 void TestSendgridInterface::twoTransportErrorsGiveCallErrorWithoutReport()
@@ -470,9 +456,8 @@ void TestSendgridInterface::keyNeverReachesTheLog()
         QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
         ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
         QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
-    QMutexLocker lock(&logMutex);
-    QVERIFY(!logLines.isEmpty());
-    for (const QString &line : qAsConst(logLines)) {
+    QVERIFY(!m_log->lines().isEmpty());
+    for (const QString &line : m_log->lines()) {
         QVERIFY2(!line.contains(QStringLiteral("programKey")), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("reportKey")), qPrintable(line));
     }

@@ -1,5 +1,6 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "ProgramExit.h"
 #include "TARNServer.h"
@@ -15,20 +16,6 @@ using Kalvex::APICall;
 namespace {
 const QString SigningKey = QStringLiteral("unit-test-signing-key-0123456789abcdefghijklmnopqrstuv");
 const qint64 ClientNow = 1700000000;
-
-QMutex logMutex;
-QStringList logLines;
-QtMessageHandler previousHandler = nullptr;
-
-void captureMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
-{
-    {
-        QMutexLocker lock(&logMutex);
-        logLines.append(text);
-    }
-    if (previousHandler)
-        previousHandler(type, context, text);
-}
 
 // Splits "ta SIGNATURE:NONCE:TIME" and checks that it signs body under the test key.
 bool signsBody(const QByteArray &authorization, const QByteArray &body)
@@ -68,13 +55,14 @@ private slots:
 
 private:
     FakeHttpServer *m_server = nullptr;
+    LogCapture *m_log = nullptr;
     QList<int> m_exitCodes;
 };
 
 void TestTARNServer::initTestCase()
 {
     m_server = new FakeHttpServer;
-    previousHandler = qInstallMessageHandler(captureMessages);
+    m_log = new LogCapture;
     Kalvex::ProgramExit::setHandler([this](int code) { m_exitCodes.append(code); });
 }
 
@@ -82,7 +70,7 @@ void TestTARNServer::cleanupTestCase()
 {
     Kalvex::ProgramExit::setHandler(nullptr);
     APICall::setClockForTesting(nullptr);
-    qInstallMessageHandler(previousHandler);
+    delete m_log;
     delete m_server;
 }
 
@@ -97,8 +85,7 @@ void TestTARNServer::init()
     config.setValue(QStringLiteral("api/defaultHost"), m_server->hostAndPort());
     config.setValue(QStringLiteral("api/signingKey"), SigningKey);
     APICall::setClockForTesting([] { return ClientNow; });
-    QMutexLocker lock(&logMutex);
-    logLines.clear();
+    m_log->clear();
 }
 
 void TestTARNServer::instanceIsOneObject()
@@ -253,9 +240,8 @@ void TestTARNServer::signingKeyNeverReachesTheLog()
     TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject{{"a", 1}}, &errorText,
                                      nullptr, nullptr, 5000);
     const QByteArray authorization = m_server->lastRequest().header("authorization");
-    QMutexLocker lock(&logMutex);
-    QVERIFY(!logLines.isEmpty());
-    for (const QString &line : qAsConst(logLines)) {
+    QVERIFY(!m_log->lines().isEmpty());
+    for (const QString &line : m_log->lines()) {
         QVERIFY2(!line.contains(SigningKey), qPrintable(line));
         QVERIFY2(!line.contains(QString::fromLatin1(authorization.mid(3, 20))), qPrintable(line));
     }

@@ -1,0 +1,161 @@
+#include "SendgridCampaignCall.h"
+
+#include "GuiThread.h"
+#include "HttpRequestRunner.h"
+#include "SendgridInterface.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+namespace Kalvex {
+
+namespace {
+const char *const CampaignScriptPath = "Gateway_Utils/sendgrid/email_campaign_support.php";
+}
+
+QJsonObject SendgridCampaignCall::Reply::response() const
+{
+    return object.value(QStringLiteral("response")).toObject();
+}
+
+QJsonArray SendgridCampaignCall::Reply::errors() const
+{
+    return response().value(QStringLiteral("errors")).toArray();
+}
+
+bool SendgridCampaignCall::Reply::hasErrors() const
+{
+    return response().contains(QStringLiteral("errors"));
+}
+
+QString SendgridCampaignCall::Reply::unusableText() const
+{
+    if (text.startsWith(QLatin1String("Specified timeout reached")))
+        return text;
+    return QStringLiteral("The e-mail gateway's reply could not be used: %1").arg(text);
+}
+
+SendgridCampaignCall::SendgridCampaignCall(const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                                           QStringList *errors, const QString &logFilePath)
+    : m_apiKey(apiKey), m_busyWidget(busyWidget), m_errors(errors), m_logFilePath(logFilePath)
+{
+}
+
+void SendgridCampaignCall::addKeyField(QUrlQuery &form) const
+{
+    form.addQueryItem(QStringLiteral("apikey"), SendgridInterface::encodedKeyField(m_apiKey));
+}
+
+void SendgridCampaignCall::addDataField(QUrlQuery &form, const QJsonDocument &document)
+{
+    form.addQueryItem(QStringLiteral("data"), SendgridInterface::encodedDataField(document));
+}
+
+SendgridCampaignCall::Reply SendgridCampaignCall::post(const QUrlQuery &form, int firstTimeoutMs,
+                                                       int secondTimeoutMs,
+                                                       bool retryFirstOnTimeout) const
+{
+    Reply reply;
+    const QString baseAddress = SendgridInterface::gatewayBaseAddress(&reply.errorText);
+    if (baseAddress.isEmpty()) {
+        reply.transportFailed = true;
+        return reply;
+    }
+    const QUrl url(baseAddress + QLatin1Char('/') + QLatin1String(CampaignScriptPath));
+
+    QByteArray body = runQNetworkRequest(url, form, true, &reply.errorText, nullptr,
+                                         firstTimeoutMs, retryFirstOnTimeout, HttpPost);
+    if (!reply.errorText.isEmpty()) {
+        debug(QStringLiteral("Call error: ") + reply.errorText);
+        debug(QStringLiteral("Trying again."));
+        body = runQNetworkRequest(url, form, true, &reply.errorText, nullptr, secondTimeoutMs,
+                                  false, HttpPost);
+    }
+    reply.text = QString::fromUtf8(body);
+    if (!reply.errorText.isEmpty()) {
+        reply.transportFailed = true;
+        return reply;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    reply.isJson = parseError.error == QJsonParseError::NoError && document.isObject();
+    reply.object = document.object();
+    return reply;
+}
+
+void SendgridCampaignCall::fail(const QString &errorText, const QString &logLine,
+                                const QString &title, const QString &text) const
+{
+    addError(errorText);
+    log(logLine);
+    setBusyVisible(false);
+    critical(title, text);
+    setBusyVisible(true);
+}
+
+void SendgridCampaignCall::addError(const QString &text) const
+{
+    if (m_errors)
+        m_errors->append(hidden(text));
+}
+
+void SendgridCampaignCall::log(const QString &line) const
+{
+    SendgridInterface::appendToLog(m_logFilePath, hidden(line));
+}
+
+void SendgridCampaignCall::debug(const QString &line) const
+{
+    qDebug().noquote() << hidden(line);
+}
+
+void SendgridCampaignCall::setBusyVisible(bool visible) const
+{
+    const QPointer<QWidget> busy = m_busyWidget;
+    if (!busy)
+        return;
+    runOnGuiThread([busy, visible] {
+        if (busy)
+            busy->setVisible(visible);
+    });
+}
+
+void SendgridCampaignCall::critical(const QString &title, const QString &text) const
+{
+    const QString shownText = hidden(text);
+    runOnGuiThread([&] { QMessageBox::critical(nullptr, title, shownText, QMessageBox::Ok); });
+}
+
+void SendgridCampaignCall::information(const QString &title, const QString &text) const
+{
+    const QString shownText = hidden(text);
+    runOnGuiThread([&] { QMessageBox::information(nullptr, title, shownText, QMessageBox::Ok); });
+}
+
+QMessageBox::StandardButton
+SendgridCampaignCall::question(const QString &title, const QString &text,
+                               QMessageBox::StandardButtons buttons,
+                               QMessageBox::StandardButton defaultButton) const
+{
+    const QString shownText = hidden(text);
+    QMessageBox::StandardButton answer = QMessageBox::NoButton;
+    runOnGuiThread([&] {
+        answer = QMessageBox::question(nullptr, title, shownText, buttons, defaultButton);
+    });
+    return answer;
+}
+
+QString SendgridCampaignCall::hidden(const QString &text) const
+{
+    const QString key = QString::fromUtf8(m_apiKey.toByteArray());
+    if (key.isEmpty())
+        return text;
+    QString shown = text;
+    shown.replace(key, QStringLiteral("(hidden)"));
+    shown.replace(SendgridInterface::encodedKeyField(m_apiKey), QStringLiteral("(hidden)"));
+    return shown;
+}
+
+} // namespace Kalvex

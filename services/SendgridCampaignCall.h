@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrlQuery>
+#include <QWidget>
+#include <QtCrypto>
+
+namespace Kalvex {
+
+// One run of e-mail gateway campaign-script actions for a caller: posts each action's form
+// with one retry after a transport error, and reports failures the same way everywhere: the
+// caller's error list, a line of the caller's log file and a critical box shown on the GUI
+// thread with the busy widget hidden around it. The account key is kept out of every text
+// it writes.
+class SendgridCampaignCall
+{
+public:
+    // What one post brought back.
+    struct Reply
+    {
+        bool transportFailed = false;
+        QString errorText;    // the runner's error text of a failed post
+        QString text;         // the reply body as text
+        bool isJson = false;  // the body is a JSON object
+        QJsonObject object;   // the body's object (empty when not JSON)
+
+        QJsonObject response() const;
+        QJsonArray errors() const;
+        bool hasErrors() const;
+        // The error text for a reply that cannot be used ("not JSON", a time-out...).
+        QString unusableText() const;
+    };
+
+    SendgridCampaignCall(const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                         QStringList *errors, const QString &logFilePath);
+
+    // A form field holding the account key.
+    void addKeyField(QUrlQuery &form) const;
+    static void addDataField(QUrlQuery &form, const QJsonDocument &document);
+
+    Reply post(const QUrlQuery &form, int firstTimeoutMs, int secondTimeoutMs,
+               bool retryFirstOnTimeout = false) const;
+
+    // Error list, log line and box, in that order.
+    void fail(const QString &errorText, const QString &logLine, const QString &title,
+              const QString &text) const;
+
+    void addError(const QString &text) const;
+    void log(const QString &line) const;
+    void debug(const QString &line) const;
+    void setBusyVisible(bool visible) const;
+    void critical(const QString &title, const QString &text) const;
+    void information(const QString &title, const QString &text) const;
+    QMessageBox::StandardButton question(const QString &title, const QString &text,
+                                         QMessageBox::StandardButtons buttons,
+                                         QMessageBox::StandardButton defaultButton) const;
+
+    // The text with the account key replaced by "(hidden)".
+    QString hidden(const QString &text) const;
+
+private:
+    QCA::SecureArray m_apiKey;
+    QPointer<QWidget> m_busyWidget;
+    QStringList *m_errors;
+    QString m_logFilePath;
+};
+
+} // namespace Kalvex

@@ -1,0 +1,300 @@
+// Campaign sending through the e-mail gateway's campaign script: recipients, list, campaign,
+// test send and the scheduled send.
+
+#include "SendgridCampaignCall.h"
+#include "SendgridInterface.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QThread>
+
+namespace Kalvex {
+
+namespace {
+const int RecipientBatchSize = 500;
+const int StepTimeoutMs = 20000;
+const int CreateCampaignFirstTimeoutMs = 40000;
+const char *const DuplicatedEmailMessage = "Email duplicated in request.";
+const char *const ListLimitMessage =
+    "Your list could not be created because you've reached your limit";
+
+// One second before each batch, in steps that keep the interface painting.
+void pauseBeforeBatch()
+{
+    for (int step = 0; step < 10; ++step) {
+        QThread::msleep(100);
+        QCoreApplication::processEvents();
+    }
+}
+
+QString idText(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+// The reply's "id" when it has a usable one.
+bool replyId(const SendgridCampaignCall::Reply &reply, int *id)
+{
+    const QJsonValue value = reply.response().value(QStringLiteral("id"));
+    bool ok = false;
+    *id = value.toVariant().toString().toInt(&ok);
+    return reply.isJson && ok && *id > 0;
+}
+} // namespace
+
+QStringList SendgridInterface::errorLines(const QJsonArray &errors)
+{
+    QStringList lines;
+    for (const QJsonValue &error : errors) {
+        const QJsonObject object = error.toObject();
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            lines.append(QStringLiteral("%1: %2").arg(it.key(), it.value().toString()));
+    }
+    return lines;
+}
+
+QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
+                                             const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                                             QStringList *errors, const QString &logFilePath)
+{
+    QStringList ids;
+    if (recipients.size() > RecipientBatchSize) {
+        for (int start = 0; start < recipients.size(); start += RecipientBatchSize) {
+            QJsonArray batch;
+            for (int i = start; i < qMin(start + RecipientBatchSize, int(recipients.size())); ++i)
+                batch.append(recipients.at(i));
+            ids += addRecipients(batch, apiKey, busyWidget, errors, logFilePath);
+        }
+        ids.removeDuplicates();
+        return ids;
+    }
+
+    pauseBeforeBatch();
+    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    QUrlQuery form;
+    SendgridCampaignCall::addDataField(form, QJsonDocument(recipients));
+    form.addQueryItem(QStringLiteral("action"), QStringLiteral("addRecipients"));
+    call.addKeyField(form);
+    const SendgridCampaignCall::Reply reply = call.post(form, StepTimeoutMs, StepTimeoutMs);
+    const QString failureLine =
+        QStringLiteral("\nThere was an error creating contacts in the CALL to the batch just processed: ");
+    if (reply.transportFailed) {
+        call.fail(reply.errorText, failureLine + reply.errorText, tr("Add Contact Error"),
+                  tr("Error adding contacts.  Aborting."));
+        return ids;
+    }
+    call.log(QStringLiteral("\n") + reply.text);
+    if (!reply.isJson) {
+        // Without a readable reply nobody knows which contacts were stored.
+        call.fail(reply.unusableText(), failureLine + reply.unusableText(), tr("Add Contact Error"),
+                  tr("Error adding contacts.  Aborting."));
+        return ids;
+    }
+
+    for (const QJsonValue &error : reply.errors()) {
+        const QString message = error.toObject().value(QStringLiteral("message")).toString();
+        if (message != QLatin1String(DuplicatedEmailMessage))
+            call.addError(message);
+    }
+    const QJsonArray persisted = reply.response().value(QStringLiteral("persisted_recipients")).toArray();
+    for (const QJsonValue &id : persisted)
+        ids.append(idText(id));
+    ids.removeDuplicates();
+    return ids;
+}
+
+bool SendgridInterface::createAndSendCampaign(
+    const QString &campaignName, const QString &listNameEnding, const QString &testAddress,
+    const QStringList &recipientIds, const QString &subject, const QString &htmlContent,
+    const QString &plainContent, const QCA::SecureArray &apiKey, const QString &senderId,
+    const QString &suppressionGroupId, int delayMinutes, QWidget *busyWidget, QStringList *errors,
+    const QString &logFilePath)
+{
+    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    call.setBusyVisible(true);
+
+    // The list.
+    QUrlQuery listForm;
+    SendgridCampaignCall::addDataField(listForm, QJsonDocument(QJsonObject{{QStringLiteral("name"), campaignName}}));
+    listForm.addQueryItem(QStringLiteral("action"), QStringLiteral("addList"));
+    call.addKeyField(listForm);
+    const SendgridCampaignCall::Reply listReply = call.post(listForm, StepTimeoutMs, StepTimeoutMs);
+    const QString listFailureLine =
+        QStringLiteral("\nThere was an error creating the list in the CALL to the batch just processed: ");
+    if (listReply.transportFailed) {
+        call.fail(listReply.errorText, listFailureLine + listReply.errorText, tr("Add List Error"),
+                  tr("Error adding list.  Aborting."));
+        return false;
+    }
+    call.log(QStringLiteral("\n") + listReply.text);
+    int listId = 0;
+    if (listReply.errors().isEmpty()) {
+        // No list may be filled or used under an id the reply did not give.
+        if (!replyId(listReply, &listId)) {
+            call.fail(listReply.unusableText(), listFailureLine + listReply.unusableText(),
+                      tr("Add List Error"), tr("Error adding list.  Aborting."));
+            return false;
+        }
+    } else {
+        for (const QJsonValue &error : listReply.errors()) {
+            const QString message = error.toObject().value(QStringLiteral("message")).toString();
+            if (!message.startsWith(QLatin1String(ListLimitMessage))) {
+                call.addError(message);
+                continue;
+            }
+            call.setBusyVisible(false);
+            call.critical(tr("Too Many Lists"),
+                          tr("There were too many lists.  I'm going to remove the oldest one, and try again"));
+            call.setBusyVisible(true);
+            if (!deleteContactListsByName(listNameEnding, apiKey, busyWidget, errors, logFilePath))
+                return false;
+            return createAndSendCampaign(campaignName, listNameEnding, testAddress, recipientIds,
+                                         subject, htmlContent, plainContent, apiKey, senderId,
+                                         suppressionGroupId, delayMinutes, busyWidget, errors,
+                                         logFilePath);
+        }
+        return false;
+    }
+
+    // The recipients into the list.
+    QJsonArray idArray;
+    for (const QString &id : recipientIds)
+        idArray.append(id);
+    QUrlQuery addForm;
+    SendgridCampaignCall::addDataField(addForm, QJsonDocument(idArray));
+    addForm.addQueryItem(QStringLiteral("listId"), QString::number(listId));
+    addForm.addQueryItem(QStringLiteral("action"), QStringLiteral("addToList"));
+    call.addKeyField(addForm);
+    const SendgridCampaignCall::Reply addReply = call.post(addForm, StepTimeoutMs, StepTimeoutMs);
+    if (addReply.transportFailed) {
+        call.fail(addReply.errorText,
+                  QStringLiteral("\nThere was an error adding contacts to the list in the CALL to the batch just processed: ")
+                      + addReply.errorText,
+                  tr("Add Contact To List Error"), tr("Error adding contacts to list.  Aborting."));
+        return false;
+    }
+    call.log(QStringLiteral("\n") + addReply.text);
+    if (!addReply.isJson || !addReply.object.value(QStringLiteral("response")).isNull()) {
+        call.addError(QStringLiteral("Error adding contacts to list: ") + addReply.text);
+        call.log(QStringLiteral("\nError adding contacts to list: ") + addReply.text);
+        call.setBusyVisible(false);
+        call.critical(tr("Add Contacts To List Error"), tr("There was an error...\n%1").arg(addReply.text));
+        call.setBusyVisible(true);
+        return false;
+    }
+
+    // The campaign.
+    QJsonObject campaign;
+    campaign.insert(QStringLiteral("title"), campaignName);
+    campaign.insert(QStringLiteral("subject"), subject);
+    campaign.insert(QStringLiteral("sender_id"), senderId);
+    campaign.insert(QStringLiteral("list_ids"), QJsonArray{QString::number(listId)});
+    campaign.insert(QStringLiteral("suppression_group_id"), suppressionGroupId);
+    campaign.insert(QStringLiteral("html_content"), htmlContent);
+    campaign.insert(QStringLiteral("plain_content"), plainContent);
+    QUrlQuery campaignForm;
+    SendgridCampaignCall::addDataField(campaignForm, QJsonDocument(campaign));
+    campaignForm.addQueryItem(QStringLiteral("action"), QStringLiteral("createCampaign"));
+    call.addKeyField(campaignForm);
+    const SendgridCampaignCall::Reply campaignReply =
+        call.post(campaignForm, CreateCampaignFirstTimeoutMs, StepTimeoutMs, true);
+    const QString campaignFailureLine =
+        QStringLiteral("\nThere was an error adding the campaign in the CALL to the batch just processed: ");
+    if (campaignReply.transportFailed) {
+        call.fail(campaignReply.errorText, campaignFailureLine + campaignReply.errorText,
+                  tr("Add Campaign Error"), tr("Error adding campaign.  Aborting."));
+        return false;
+    }
+    call.log(QStringLiteral("\n") + campaignReply.text);
+    const auto reportErrors = [&call](const SendgridCampaignCall::Reply &reply, const QString &title,
+                                      const QString &text) {
+        const QString lines = errorLines(reply.errors()).join(QLatin1Char('\n'));
+        call.addError(lines);
+        call.setBusyVisible(false);
+        call.critical(title, text.arg(lines));
+        call.setBusyVisible(true);
+    };
+    if (campaignReply.hasErrors()) {
+        reportErrors(campaignReply, tr("Add Campaign Error"),
+                     tr("Error adding campaign.  Error returned was:\n%1"));
+        return false;
+    }
+    int campaignId = 0;
+    if (!replyId(campaignReply, &campaignId)) {
+        call.fail(campaignReply.unusableText(), campaignFailureLine + campaignReply.unusableText(),
+                  tr("Add Campaign Error"), tr("Error adding campaign.  Aborting."));
+        return false;
+    }
+    call.debug(QStringLiteral("campaign id: %1").arg(campaignId));
+
+    // The two sends share their failure handling; a reply that cannot be read fails too,
+    // since nobody could check a test, or count on a send, that may never have happened.
+    const auto sendStep = [&](const QUrlQuery &form, const QString &debugPrefix,
+                              const QString &errorsTitle, const QString &errorsText,
+                              SendgridCampaignCall::Reply *reply) {
+        const QString failureLine = QStringLiteral(
+            "\nThere was an error sending the campaign in the CALL to the batch just processed: ");
+        *reply = call.post(form, StepTimeoutMs, StepTimeoutMs);
+        if (reply->transportFailed) {
+            call.fail(reply->errorText, failureLine + reply->errorText, tr("Send Campaign Error"),
+                      tr("Error sending campaign.  Aborting."));
+            return false;
+        }
+        call.log(QStringLiteral("\n") + reply->text);
+        if (!debugPrefix.isEmpty())
+            call.debug(debugPrefix + reply->text);
+        if (reply->hasErrors()) {
+            reportErrors(*reply, errorsTitle, errorsText);
+            return false;
+        }
+        if (!reply->isJson) {
+            call.fail(reply->unusableText(), failureLine + reply->unusableText(), errorsTitle,
+                      tr("Error sending campaign.  Aborting."));
+            return false;
+        }
+        return true;
+    };
+
+    // The test send.
+    QUrlQuery testForm;
+    testForm.addQueryItem(QStringLiteral("action"), QStringLiteral("sendTestCampaign"));
+    testForm.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
+    SendgridCampaignCall::addDataField(testForm, QJsonDocument(QJsonObject{{QStringLiteral("to"), testAddress}}));
+    call.addKeyField(testForm);
+    SendgridCampaignCall::Reply testReply;
+    if (!sendStep(testForm, QStringLiteral("Response from test: "), tr("Send Test Campaign Error"),
+                  tr("Error sending a test campaign.  Error returned was:\n%1"), &testReply))
+        return false;
+
+    call.setBusyVisible(false);
+    const auto answer = call.question(
+        tr("Test OK"),
+        tr("A test has just been sent to %1.  If you are happy and want to proceed, press YES.  "
+           "Otherwise press NO.\n\nIt may take a few minutes for the test to be received.")
+            .arg(testAddress),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        call.information(tr("Aborting"), tr("Aborting at your request."));
+        call.log(QStringLiteral("\nAborting because user cancelled after sending test."));
+        return false;
+    }
+    call.setBusyVisible(true);
+
+    // The scheduled send.
+    QUrlQuery sendForm;
+    sendForm.addQueryItem(QStringLiteral("action"), QStringLiteral("sendCampaign"));
+    sendForm.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
+    sendForm.addQueryItem(QStringLiteral("delayMinutes"), QString::number(delayMinutes));
+    call.addKeyField(sendForm);
+    SendgridCampaignCall::addDataField(sendForm, QJsonDocument(QJsonObject()));
+    SendgridCampaignCall::Reply sendReply;
+    if (!sendStep(sendForm, QString(), tr("Send Campaign Error"),
+                  tr("Error sending campaign.  Error returned was:\n%1"), &sendReply))
+        return false;
+    const QString status = sendReply.response().value(QStringLiteral("status")).toString();
+    call.debug(QStringLiteral("sendCampaign: ") + sendReply.text);
+    call.debug(QStringLiteral("status: ") + status);
+    return true;
+}
+
+} // namespace Kalvex

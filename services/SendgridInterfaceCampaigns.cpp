@@ -1,0 +1,328 @@
+// Contact lists and campaigns of the e-mail gateway's campaign script: listing and deleting.
+
+#include "SendgridCampaignCall.h"
+#include "SendgridInterface.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextStream>
+
+namespace Kalvex {
+
+namespace {
+const int ListingFirstTimeoutMs = 120000;
+const int ListingSecondTimeoutMs = 20000;
+const int DeletionTimeoutMs = 20000;
+const int MaxListsDeletedAtOnce = 10;
+const char *const LinkedCampaignMessage =
+    "This List is being used in a campaign and cannot be deleted. The campaign(s) using the "
+    "List are:";
+
+// The time a list's name carries ("yyyyMMdd hhmmss" as two adjacent parts); undated names
+// count as 1 January 1900.
+QDateTime dateInListName(const QString &name)
+{
+    static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
+    const QStringList parts = name.split(QLatin1Char(' '), Qt::KeepEmptyParts);
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        if (!digitsOnly.match(parts.at(i)).hasMatch()
+            || !digitsOnly.match(parts.at(i + 1)).hasMatch())
+            continue;
+        const QDateTime found = QDateTime::fromString(parts.at(i) + QLatin1Char(' ') + parts.at(i + 1),
+                                                      QStringLiteral("yyyyMMdd hhmmss"));
+        if (found.isValid())
+            return found;
+    }
+    return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+}
+
+bool isDated(const QString &name)
+{
+    return dateInListName(name) != QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+}
+} // namespace
+
+void SendgridInterface::appendToLog(const QString &logFilePath, const QString &text)
+{
+    // The marketing dialog's two workers share one log file.
+    static QMutex fileMutex;
+    QMutexLocker lock(&fileMutex);
+    QFile file(logFilePath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+        return;
+    QTextStream out(&file);
+    out << text << '\n';
+    out.flush();
+    file.close();
+    qDebug().noquote() << text;
+}
+
+QJsonArray SendgridInterface::getAllCampaigns(const QCA::SecureArray &apiKey,
+                                              const QString &logFilePath, QWidget *busyWidget,
+                                              QStringList *errors)
+{
+    return getAllCampaigns(500, -1, apiKey, logFilePath, busyWidget, errors);
+}
+
+QJsonArray SendgridInterface::getAllCampaigns(int numberPerPage, int pageToGet,
+                                              const QCA::SecureArray &apiKey,
+                                              const QString &logFilePath, QWidget *busyWidget,
+                                              QStringList *errors)
+{
+    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const auto failed = [&call](const QString &errorText) {
+        call.fail(errorText,
+                  QStringLiteral("\nThere was an error getting all Campaigns: ") + errorText,
+                  tr("Get Campaigns Error"), tr("Error getting Campaigns from Sendgrid.  Aborting."));
+        return QJsonArray();
+    };
+
+    QUrlQuery baseForm;
+    baseForm.addQueryItem(QStringLiteral("action"), QStringLiteral("getAllCampaigns"));
+    call.addKeyField(baseForm);
+    baseForm.addQueryItem(QStringLiteral("numOnPage"), QString::number(numberPerPage));
+
+    QJsonArray campaigns;
+    int page = pageToGet < 1 ? 0 : pageToGet;
+    for (;;) {
+        QUrlQuery form = baseForm;
+        form.addQueryItem(QStringLiteral("pageToGet"), QString::number(page));
+        const SendgridCampaignCall::Reply reply =
+            call.post(form, ListingFirstTimeoutMs, ListingSecondTimeoutMs);
+        if (reply.transportFailed)
+            return failed(reply.errorText);
+        // A page that cannot be read must not end the listing as if it were the last one.
+        const QJsonValue result = reply.response().value(QStringLiteral("result"));
+        if (!reply.isJson || (!result.isArray() && !reply.hasErrors()))
+            return failed(reply.unusableText());
+
+        for (const QJsonValue &error : reply.errors())
+            call.addError(error.toObject().value(QStringLiteral("message")).toString());
+        const QJsonArray items = result.toArray();
+        for (const QJsonValue &item : items)
+            campaigns.append(item);
+        call.debug(QStringLiteral("Called ") + reply.object.value(QStringLiteral("url_called")).toString());
+        call.debug(QStringLiteral("got %1 new items, so total is now %2")
+                       .arg(items.size())
+                       .arg(campaigns.size()));
+        if (items.isEmpty()) {
+            call.debug(QStringLiteral("ERROR!  Response was:"));
+            call.debug(reply.text);
+        }
+        if (items.size() < numberPerPage || pageToGet != -1)
+            break;
+        ++page;
+    }
+    return campaigns;
+}
+
+QJsonArray SendgridInterface::getAllContactLists(const QCA::SecureArray &apiKey,
+                                                 const QString &logFilePath, QWidget *busyWidget,
+                                                 QStringList *errors)
+{
+    bool ok = false;
+    return readContactLists(apiKey, logFilePath, busyWidget, errors, &ok);
+}
+
+QJsonArray SendgridInterface::readContactLists(const QCA::SecureArray &apiKey,
+                                               const QString &logFilePath, QWidget *busyWidget,
+                                               QStringList *errors, bool *ok)
+{
+    *ok = false;
+    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const auto failed = [&call](const QString &errorText) {
+        call.fail(errorText, QStringLiteral("\nThere was an error getting all lists: ") + errorText,
+                  tr("Get Lists Error"), tr("Error getting lists from Sendgrid.  Aborting."));
+        return QJsonArray();
+    };
+
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("action"), QStringLiteral("getAllContactLists"));
+    call.addKeyField(form);
+    const SendgridCampaignCall::Reply reply =
+        call.post(form, ListingFirstTimeoutMs, ListingSecondTimeoutMs);
+    if (reply.transportFailed)
+        return failed(reply.errorText);
+    const QJsonValue lists = reply.response().value(QStringLiteral("lists"));
+    if (!reply.isJson || (!lists.isArray() && !reply.hasErrors()))
+        return failed(reply.unusableText());
+
+    for (const QJsonValue &error : reply.errors())
+        call.addError(error.toObject().value(QStringLiteral("message")).toString());
+    *ok = true;
+    return lists.toArray();
+}
+
+bool SendgridInterface::deleteCampaign(int campaignId, const QCA::SecureArray &apiKey,
+                                       QWidget *busyWidget, QStringList *errors,
+                                       const QString &logFilePath)
+{
+    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("action"), QStringLiteral("deleteCampaign"));
+    form.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
+    call.addKeyField(form);
+    const SendgridCampaignCall::Reply reply = call.post(form, DeletionTimeoutMs, DeletionTimeoutMs);
+    if (reply.transportFailed) {
+        call.fail(reply.errorText,
+                  QStringLiteral("\nThere was an error deleting campaign %1: %2").arg(campaignId).arg(reply.text),
+                  tr("Delete Campaign Error"), tr("Error deleting campaign in Sendgrid.  Aborting."));
+        return false;
+    }
+    if (reply.object.value(QStringLiteral("response")).isNull())
+        return true;
+
+    call.log(QStringLiteral("\nError deleting campaign: %1.").arg(campaignId));
+    call.setBusyVisible(false);
+    call.critical(tr("Delete Campaign Error"), tr("There was an error...\n%1").arg(reply.text));
+    call.setBusyVisible(true);
+    return false;
+}
+
+bool SendgridInterface::deleteContactList(int listId, const QString &listName,
+                                          const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                                          QStringList *errors, const QString &logFilePath)
+{
+    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("action"), QStringLiteral("deleteContactList"));
+    form.addQueryItem(QStringLiteral("listId"), QString::number(listId));
+    call.addKeyField(form);
+
+    for (;;) {
+        const SendgridCampaignCall::Reply reply =
+            call.post(form, DeletionTimeoutMs, DeletionTimeoutMs);
+        if (reply.transportFailed) {
+            call.fail(reply.errorText,
+                      QStringLiteral("\nThere was an error deleting list %1 (%2): %3")
+                          .arg(listName)
+                          .arg(listId)
+                          .arg(reply.text),
+                      tr("Delete List Error"), tr("Error deleting list in Sendgrid.  Aborting."));
+            return false;
+        }
+        if (reply.object.value(QStringLiteral("response")).isNull())
+            return true;
+
+        call.log(QStringLiteral("\nError deleting list: %1 (%2).").arg(listName).arg(listId));
+        QString linkedMessage;
+        for (const QJsonValue &error : reply.errors()) {
+            const QString message = error.toObject().value(QStringLiteral("message")).toString();
+            if (message.startsWith(QLatin1String(LinkedCampaignMessage))) {
+                linkedMessage = message;
+                break;
+            }
+        }
+        if (linkedMessage.isEmpty()) {
+            call.setBusyVisible(false);
+            call.critical(tr("Delete List Error"), tr("There was an error...\n%1").arg(reply.text));
+            call.setBusyVisible(true);
+            return false;
+        }
+
+        const QStringList parts = linkedMessage.split(QLatin1Char(':'));
+        const int campaignId = parts.value(1).trimmed().toInt();
+        const QString campaignName = parts.value(2);
+        // The names come from the server and are shown as rich text.
+        const QString shownList = listName.toHtmlEscaped();
+        const QString shownCampaign = campaignName.toHtmlEscaped();
+
+        call.setBusyVisible(false);
+        const auto answer = call.question(
+            tr("List linked to Campaign"),
+            tr("The list <b>%1</b> is linked to campaign <b>%2</b>.\n\nDelete Campaign and list?")
+                .arg(shownList, shownCampaign),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            call.information(tr("Trying Next List"),
+                             tr("OK, leaving list <b>%1</b>, and campaign <b>%2</b>, and going to next list.")
+                                 .arg(shownList, shownCampaign));
+            call.setBusyVisible(true);
+            return true;
+        }
+        call.setBusyVisible(true);
+        if (!deleteCampaign(campaignId, apiKey, busyWidget, errors, logFilePath)) {
+            call.setBusyVisible(false);
+            call.critical(tr("Aborting"), tr("Couldn't delete campaign - aborting."));
+            call.setBusyVisible(true);
+            return false;
+        }
+    }
+}
+
+bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
+                                                 const QCA::SecureArray &apiKey,
+                                                 QWidget *busyWidget, QStringList *errors,
+                                                 const QString &logFilePath)
+{
+    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    bool listed = false;
+    const QJsonArray lists = readContactLists(apiKey, logFilePath, busyWidget, errors, &listed);
+    // The failed listing has been reported; choosing from nothing would only ask in vain.
+    if (!listed)
+        return false;
+
+    struct Choice
+    {
+        int id = -1;
+        QString name;
+    };
+    QList<Choice> choices;
+    QSet<int> chosenIndexes;
+    const int choiceCount = qMin(int(lists.size()), MaxListsDeletedAtOnce);
+    for (int round = 0; round < choiceCount; ++round) {
+        int bestIndex = -1;
+        QDateTime bestTime;
+        for (int i = 0; i < lists.size(); ++i) {
+            const QString name = lists.at(i).toObject().value(QStringLiteral("name")).toString();
+            if (chosenIndexes.contains(i) || !name.endsWith(nameEnding))
+                continue;
+            const QDateTime time = dateInListName(name);
+            // An undated list always takes the place; a dated one only when strictly older.
+            if (bestIndex < 0 || !isDated(name) || time < bestTime) {
+                bestIndex = i;
+                bestTime = time;
+            }
+        }
+        Choice choice;
+        if (bestIndex >= 0) {
+            const QJsonObject list = lists.at(bestIndex).toObject();
+            choice.id = list.value(QStringLiteral("id")).toVariant().toInt();
+            choice.name = list.value(QStringLiteral("name")).toString();
+            chosenIndexes.insert(bestIndex);
+        }
+        choices.append(choice);
+    }
+
+    QStringList shownNames;
+    for (const Choice &choice : qAsConst(choices))
+        shownNames.append(choice.name.toHtmlEscaped());
+    call.setBusyVisible(false);
+    const auto answer = call.question(
+        tr("Delete List"),
+        tr("I am going to delete the lists named:<BR/>  <b>%1</b>.<BR/>Delete and continue process "
+           "(<b>Yes</b>) or abort whole process for you to delete manually (<b>Cancel</b>).\n\n\n"
+           "LET VAREK KNOW IF THIS HAS DONE THE RIGHT THING OR NOT AS IT'S UNTESTED CODE")
+            .arg(shownNames.join(QStringLiteral("<BR/>  "))),
+        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+    call.setBusyVisible(true);
+    if (answer != QMessageBox::Yes) {
+        call.addError(QStringLiteral("Cancelling at users request"));
+        return false;
+    }
+
+    for (const Choice &choice : qAsConst(choices)) {
+        if (choice.id == -1)
+            continue;
+        if (!deleteContactList(choice.id, choice.name, apiKey, busyWidget, errors, logFilePath))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Kalvex

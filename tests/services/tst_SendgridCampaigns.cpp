@@ -1,0 +1,777 @@
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "LogCapture.h"
+#include "ModalAnswerer.h"
+#include "SendgridInterface.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractButton>
+#include <QJsonDocument>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent>
+#include <QtCrypto>
+#include <QtTest>
+
+using Kalvex::SendgridInterface;
+
+namespace {
+const QString CampaignPath = QStringLiteral("/Gateway_Utils/sendgrid/email_campaign_support.php");
+const QString AccountKey = QStringLiteral("SG.accountKeyEEEEEEEEEEEEE.FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray errorsReply(const QStringList &messages)
+{
+    QJsonArray errors;
+    for (const QString &message : messages)
+        errors.append(QJsonObject{{"message", message}});
+    return json({{"response", QJsonObject{{"errors", errors}}}});
+}
+
+const QByteArray NullResponse = R"({"response": null})";
+
+QJsonArray campaignsNamed(int first, int count)
+{
+    QJsonArray campaigns;
+    for (int i = first; i < first + count; ++i)
+        campaigns.append(QJsonObject{{"id", i}, {"title", QStringLiteral("Campaign %1").arg(i)}});
+    return campaigns;
+}
+
+QJsonArray listsNamed(const QStringList &names)
+{
+    QJsonArray lists;
+    for (int i = 0; i < names.size(); ++i)
+        lists.append(QJsonObject{{"id", 100 + i}, {"name", names.at(i)}});
+    return lists;
+}
+} // namespace
+
+Q_DECLARE_METATYPE(FakeReply)
+
+// Plays the gateway's campaign script: scripted replies per action (in order, the last one
+// repeating), recording each action's form.
+class FakeGateway
+{
+public:
+    explicit FakeGateway(FakeHttpServer *server) : m_server(server)
+    {
+        m_server->setHandler([this](const FakeRequest &request) { return answer(request); });
+    }
+
+    void script(const QString &action, const QList<FakeReply> &replies)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_replies[action] = replies;
+    }
+    void script(const QString &action, const QByteArray &body) { script(action, {FakeReply::json(body)}); }
+
+    QStringList actions() const
+    {
+        QMutexLocker lock(&m_mutex);
+        QStringList names;
+        for (const QUrlQuery &form : m_forms)
+            names.append(form.queryItemValue(QStringLiteral("action")));
+        return names;
+    }
+    QList<QUrlQuery> forms(const QString &action) const
+    {
+        QMutexLocker lock(&m_mutex);
+        QList<QUrlQuery> found;
+        for (const QUrlQuery &form : m_forms)
+            if (form.queryItemValue(QStringLiteral("action")) == action)
+                found.append(form);
+        return found;
+    }
+    static QJsonDocument data(const QUrlQuery &form)
+    {
+        return QJsonDocument::fromJson(form.queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded).toUtf8());
+    }
+
+private:
+    FakeReply answer(const FakeRequest &request)
+    {
+        QMutexLocker lock(&m_mutex);
+        if (request.path != CampaignPath)
+            return FakeReply::withStatus(404);
+        const QUrlQuery form = request.form();
+        m_forms.append(form);
+        QList<FakeReply> &replies = m_replies[form.queryItemValue(QStringLiteral("action"))];
+        if (replies.isEmpty())
+            return FakeReply::withStatus(500, "no reply scripted");
+        return replies.size() > 1 ? replies.takeFirst() : replies.first();
+    }
+
+    FakeHttpServer *m_server;
+    mutable QMutex m_mutex;
+    QMap<QString, QList<FakeReply>> m_replies;
+    QList<QUrlQuery> m_forms;
+};
+
+class TestSendgridCampaigns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    // listings and deletions
+    void campaignsArePagedUntilAShortPage();
+    void fullLastPageAsksForOneMore();
+    void onePageWhenAPageIsGiven();
+    void failedLaterPageGivesNoShortList_data();
+    void failedLaterPageGivesNoShortList();
+    void sendgridErrorsInAListingJoinTheErrorList();
+    void contactListsAreListed();
+    void contactListingThatCannotBeReadFails();
+    void deleteCampaign_data();
+    void deleteCampaign();
+    void deletingAListLinkedToACampaign_data();
+    void deletingAListLinkedToACampaign();
+    void oldestListsAreChosenByTheDateInTheirNames();
+    void atMostTenListsAreChosen();
+    void cancelDeletesNothing();
+    void listingFromAWorkerThread();
+    void failedListingOnAWorkerThreadShowsItsBoxOnTheGuiThread();
+    void keyNeverReachesTheLogs();
+
+    // campaign sending
+    void recipientsGoInBatchesOf500_data();
+    void recipientsGoInBatchesOf500();
+    void recipientErrorsExceptDuplicatesAreListed();
+    void campaignIsCreatedTestedAndScheduled();
+    void noAfterTheTestStopsTheRun();
+    void eachFailedStepGivesItsErrorLine_data();
+    void eachFailedStepGivesItsErrorLine();
+    void listLimitDeletesOldListsAndRunsAgain();
+    void errorLines();
+
+private:
+    QStringList runCampaign(bool *result);
+    void scriptSuccessfulSteps();
+
+    FakeHttpServer *m_server = nullptr;
+    LogCapture *m_log = nullptr;
+    FakeGateway *m_gateway = nullptr;
+    QTemporaryDir *m_dir = nullptr;
+    QString m_logFile;
+    QStringList m_errors;
+    QWidget *m_busy = nullptr;
+};
+
+void TestSendgridCampaigns::initTestCase()
+{
+    m_server = new FakeHttpServer;
+    m_dir = new QTemporaryDir;
+    m_log = new LogCapture;
+}
+
+void TestSendgridCampaigns::cleanupTestCase()
+{
+    delete m_log;
+    delete m_dir;
+    delete m_server;
+}
+
+void TestSendgridCampaigns::init()
+{
+    m_server->reset();
+    m_gateway = new FakeGateway(m_server);
+    DeploymentConfig::instance().clear();
+    DeploymentConfig::instance().setValue(QStringLiteral("sendgrid/gatewayHost"), m_server->hostAndPort());
+    m_logFile = m_dir->filePath(QStringLiteral("%1.log").arg(QTest::currentTestFunction()));
+    QFile::remove(m_logFile);
+    m_errors.clear();
+    m_busy = new QWidget;
+    m_busy->show();
+    m_log->clear();
+}
+
+void TestSendgridCampaigns::cleanup()
+{
+    delete m_busy;
+    m_busy = nullptr;
+    delete m_gateway;
+    m_gateway = nullptr;
+}
+
+// ----- listings and deletions -----
+
+void TestSendgridCampaigns::campaignsArePagedUntilAShortPage()
+{
+    m_gateway->script(QStringLiteral("getAllCampaigns"),
+                      {FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(1, 3)}}}})),
+                       FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(4, 3)}}}})),
+                       FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(7, 1)}}}}))});
+    const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
+        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+    QCOMPARE(campaigns, campaignsNamed(1, 7));
+    const QList<QUrlQuery> forms = m_gateway->forms(QStringLiteral("getAllCampaigns"));
+    QCOMPARE(forms.size(), 3);
+    for (int page = 0; page < 3; ++page) {
+        const auto items = forms.at(page).queryItems(QUrl::FullyDecoded);
+        QCOMPARE(items.size(), 4);
+        QCOMPARE(items.at(0), qMakePair(QStringLiteral("action"), QStringLiteral("getAllCampaigns")));
+        QCOMPARE(items.at(1), qMakePair(QStringLiteral("apikey"), AccountKey));
+        QCOMPARE(items.at(2), qMakePair(QStringLiteral("numOnPage"), QStringLiteral("3")));
+        QCOMPARE(items.at(3), qMakePair(QStringLiteral("pageToGet"), QString::number(page)));
+    }
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestSendgridCampaigns::fullLastPageAsksForOneMore()
+{
+    m_gateway->script(QStringLiteral("getAllCampaigns"),
+                      {FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(1, 3)}}}})),
+                       FakeReply::json(json({{"response", QJsonObject{{"result", QJsonArray()}}}}))});
+    const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
+        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+    QCOMPARE(campaigns.size(), 3);
+    QCOMPARE(m_gateway->forms(QStringLiteral("getAllCampaigns")).size(), 2);
+    QVERIFY(m_log->contains(QStringLiteral("ERROR!  Response was:")));
+}
+
+void TestSendgridCampaigns::onePageWhenAPageIsGiven()
+{
+    m_gateway->script(QStringLiteral("getAllCampaigns"),
+                      json({{"response", QJsonObject{{"result", campaignsNamed(4, 3)}}}}));
+    const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
+        3, 1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+    QCOMPARE(campaigns, campaignsNamed(4, 3));
+    const QList<QUrlQuery> forms = m_gateway->forms(QStringLiteral("getAllCampaigns"));
+    QCOMPARE(forms.size(), 1);
+    QCOMPARE(forms.first().queryItemValue(QStringLiteral("pageToGet")), QStringLiteral("1"));
+}
+
+void TestSendgridCampaigns::failedLaterPageGivesNoShortList_data()
+{
+    QTest::addColumn<FakeReply>("secondPage");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("transport error") << FakeReply::withStatus(500, "down") << "error code:";
+    QTest::newRow("not json") << FakeReply::ok("<html>Gateway timeout</html>") << "could not be used";
+    QTest::newRow("no result") << FakeReply::json(R"({"response": {}})") << "could not be used";
+}
+
+void TestSendgridCampaigns::failedLaterPageGivesNoShortList()
+{
+    QFETCH(FakeReply, secondPage);
+    QFETCH(QString, errorPart);
+    m_gateway->script(QStringLiteral("getAllCampaigns"),
+                      {FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(1, 3)}}}})),
+                       secondPage});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
+        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+    QVERIFY(campaigns.isEmpty());
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains(errorPart), qPrintable(m_errors.first()));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Campaigns Error")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("Error getting Campaigns from Sendgrid.  Aborting.")});
+    QFile log(m_logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().startsWith("\nThere was an error getting all Campaigns: "));
+    QVERIFY(m_busy->isVisible());
+}
+
+void TestSendgridCampaigns::sendgridErrorsInAListingJoinTheErrorList()
+{
+    QJsonObject response{{"result", campaignsNamed(1, 2)},
+                         {"errors", QJsonArray{QJsonObject{{"message", "rate limited"}}}}};
+    m_gateway->script(QStringLiteral("getAllCampaigns"), json({{"response", response}}));
+    const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
+        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+    QCOMPARE(campaigns.size(), 2);
+    QCOMPARE(m_errors, QStringList{QStringLiteral("rate limited")});
+}
+
+void TestSendgridCampaigns::contactListsAreListed()
+{
+    const QJsonArray lists = listsNamed({QStringLiteral("A"), QStringLiteral("B")});
+    QJsonObject response{{"lists", lists}, {"errors", QJsonArray{QJsonObject{{"message", "partial"}}}}};
+    m_gateway->script(QStringLiteral("getAllContactLists"), json({{"response", response}}));
+    QCOMPARE(SendgridInterface::getAllContactLists(QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy,
+                                                   &m_errors),
+             lists);
+    QCOMPARE(m_errors, QStringList{QStringLiteral("partial")});
+    const auto items = m_gateway->forms(QStringLiteral("getAllContactLists")).first().queryItems(QUrl::FullyDecoded);
+    QCOMPARE(items, (QList<QPair<QString, QString>>{{"action", "getAllContactLists"}, {"apikey", AccountKey}}));
+}
+
+void TestSendgridCampaigns::contactListingThatCannotBeReadFails()
+{
+    m_gateway->script(QStringLiteral("getAllContactLists"), {FakeReply::ok("Specified nonsense")});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(SendgridInterface::getAllContactLists(QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy,
+                                                  &m_errors).isEmpty());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});
+    QCOMPARE(m_errors.size(), 1);
+}
+
+void TestSendgridCampaigns::deleteCampaign_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<QString>("logText");
+
+    QTest::newRow("response null") << FakeReply::json(NullResponse) << true << QString() << QString();
+    QTest::newRow("no response") << FakeReply::json(R"({"status": 1})") << false
+                                 << "There was an error...\n{\"status\": 1}" << "\nError deleting campaign: 5.\n";
+    QTest::newRow("errors") << FakeReply::json(errorsReply({"not found"})) << false
+                            << "There was an error...\n" + QString::fromUtf8(errorsReply({"not found"}))
+                            << "\nError deleting campaign: 5.\n";
+    QTest::newRow("transport error") << FakeReply::withStatus(502, "bad gateway") << false
+                                     << "Error deleting campaign in Sendgrid.  Aborting."
+                                     << "\nThere was an error deleting campaign 5: bad gateway\n";
+}
+
+void TestSendgridCampaigns::deleteCampaign()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(bool, deleted);
+    QFETCH(QString, boxText);
+    QFETCH(QString, logText);
+    m_gateway->script(QStringLiteral("deleteCampaign"), {reply});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QCOMPARE(SendgridInterface::deleteCampaign(5, QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors, m_logFile),
+             deleted);
+    const auto items = m_gateway->forms(QStringLiteral("deleteCampaign")).first().queryItems(QUrl::FullyDecoded);
+    QCOMPARE(items, (QList<QPair<QString, QString>>{{"action", "deleteCampaign"}, {"campaignId", "5"}, {"apikey", AccountKey}}));
+    QCOMPARE(answerer.seenTexts(), boxText.isEmpty() ? QStringList() : QStringList{boxText});
+    if (!boxText.isEmpty())
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Delete Campaign Error")});
+    QFile log(m_logFile);
+    log.open(QIODevice::ReadOnly);
+    QCOMPARE(QString::fromUtf8(log.readAll()), logText);
+    QVERIFY(m_busy->isVisible());
+}
+
+void TestSendgridCampaigns::deletingAListLinkedToACampaign_data()
+{
+    QTest::addColumn<bool>("deleteTheCampaign");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestSendgridCampaigns::deletingAListLinkedToACampaign()
+{
+    QFETCH(bool, deleteTheCampaign);
+    const QString linked = QStringLiteral(
+        "This List is being used in a campaign and cannot be deleted. The campaign(s) using the List are: 77 :Summer <Sale>");
+    m_gateway->script(QStringLiteral("deleteContactList"),
+                      {FakeReply::json(errorsReply({"other problem", linked})), FakeReply::json(NullResponse)});
+    m_gateway->script(QStringLiteral("deleteCampaign"), NullResponse);
+    ModalAnswerer answerer;
+    answerer.pressButton(deleteTheCampaign ? QMessageBox::Yes : QMessageBox::No);
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(SendgridInterface::deleteContactList(12, QStringLiteral("Party 20240101 120000"),
+                                                 QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors,
+                                                 m_logFile));
+    QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("List linked to Campaign"));
+    QCOMPARE(answerer.seenTexts().value(0),
+             QStringLiteral("The list <b>Party 20240101 120000</b> is linked to campaign <b>Summer &lt;Sale&gt;</b>.\n\nDelete Campaign and list?"));
+    if (deleteTheCampaign) {
+        QCOMPARE(m_gateway->actions(),
+                 (QStringList{"deleteContactList", "deleteCampaign", "deleteContactList"}));
+        QCOMPARE(m_gateway->forms(QStringLiteral("deleteCampaign")).first().queryItemValue(QStringLiteral("campaignId")),
+                 QStringLiteral("77"));
+        QCOMPARE(answerer.seenTitles().size(), 1);
+    } else {
+        QCOMPARE(m_gateway->actions(), QStringList{"deleteContactList"});
+        QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Trying Next List"));
+    }
+    QCOMPARE(m_gateway->forms(QStringLiteral("deleteContactList")).first().queryItemValue(QStringLiteral("listId")),
+             QStringLiteral("12"));
+    QVERIFY(m_busy->isVisible());
+}
+
+void TestSendgridCampaigns::oldestListsAreChosenByTheDateInTheirNames()
+{
+    const QStringList names{QStringLiteral("School Holidays 20240301 101500 - Party"),
+                            QStringLiteral("Reminder 20230101 080000 - Party"),
+                            QStringLiteral("School Holidays 20240301 093000 - Party"),
+                            QStringLiteral("Old list - Party"),
+                            QStringLiteral("Another 20200101 000000 - PARTY")};
+    m_gateway->script(QStringLiteral("getAllContactLists"),
+                      json({{"response", QJsonObject{{"lists", listsNamed(names)}}}}));
+    m_gateway->script(QStringLiteral("deleteContactList"), NullResponse);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    QVERIFY(SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
+                                                        m_busy, &m_errors, m_logFile));
+    // Five choices: the undated list first, then by age (09:30 before 10:15), and one empty
+    // choice since only four names end with the ending (letter case counts).
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Delete List")});
+    QCOMPARE(answerer.seenTexts().value(0),
+             QStringLiteral("I am going to delete the lists named:<BR/>  <b>Old list - Party<BR/>  "
+                            "Reminder 20230101 080000 - Party<BR/>  School Holidays 20240301 093000 - Party<BR/>  "
+                            "School Holidays 20240301 101500 - Party<BR/>  </b>.<BR/>Delete and continue process "
+                            "(<b>Yes</b>) or abort whole process for you to delete manually (<b>Cancel</b>).\n\n\n"
+                            "LET VAREK KNOW IF THIS HAS DONE THE RIGHT THING OR NOT AS IT'S UNTESTED CODE"));
+    QStringList deletedIds;
+    for (const QUrlQuery &form : m_gateway->forms(QStringLiteral("deleteContactList")))
+        deletedIds.append(form.queryItemValue(QStringLiteral("listId")));
+    QCOMPARE(deletedIds, (QStringList{"103", "101", "102", "100"}));
+}
+
+void TestSendgridCampaigns::atMostTenListsAreChosen()
+{
+    QStringList names;
+    for (int i = 0; i < 12; ++i)
+        names.append(QStringLiteral("Run 202401%1 120000 - Party").arg(i + 10));
+    m_gateway->script(QStringLiteral("getAllContactLists"),
+                      json({{"response", QJsonObject{{"lists", listsNamed(names)}}}}));
+    m_gateway->script(QStringLiteral("deleteContactList"), NullResponse);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    QVERIFY(SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
+                                                        m_busy, &m_errors, m_logFile));
+    const QList<QUrlQuery> deletions = m_gateway->forms(QStringLiteral("deleteContactList"));
+    QCOMPARE(deletions.size(), 10);
+    QCOMPARE(deletions.first().queryItemValue(QStringLiteral("listId")), QStringLiteral("100"));
+    QCOMPARE(deletions.last().queryItemValue(QStringLiteral("listId")), QStringLiteral("109"));
+}
+
+void TestSendgridCampaigns::cancelDeletesNothing()
+{
+    m_gateway->script(QStringLiteral("getAllContactLists"),
+                      json({{"response", QJsonObject{{"lists", listsNamed({QStringLiteral("x - Party")})}}}}));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Cancel);
+    QVERIFY(!SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
+                                                         m_busy, &m_errors, m_logFile));
+    QCOMPARE(m_errors, QStringList{QStringLiteral("Cancelling at users request")});
+    QCOMPARE(m_gateway->actions(), QStringList{"getAllContactLists"});
+    QVERIFY(m_busy->isVisible());
+}
+
+void TestSendgridCampaigns::listingFromAWorkerThread()
+{
+    const QJsonArray lists = listsNamed({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    m_gateway->script(QStringLiteral("getAllContactLists"), json({{"response", QJsonObject{{"lists", lists}}}}));
+    m_gateway->script(QStringLiteral("getAllCampaigns"),
+                      json({{"response", QJsonObject{{"result", campaignsNamed(1, 2)}}}}));
+    QStringList listErrors;
+    QStringList campaignErrors;
+    const QCA::SecureArray key(AccountKey.toUtf8());
+    QThread *guiThread = QThread::currentThread();
+    QThread *listThread = nullptr;
+    QFuture<QJsonArray> listing = QtConcurrent::run([&] {
+        listThread = QThread::currentThread();
+        return SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &listErrors);
+    });
+    QFuture<QJsonArray> counting = QtConcurrent::run([&] {
+        return SendgridInterface::getAllCampaigns(key, m_logFile, m_busy, &campaignErrors);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished() && counting.isFinished(), 10000);
+    QVERIFY(listThread && listThread != guiThread);
+    QCOMPARE(listing.result(), lists);
+    QCOMPARE(counting.result().size(), 2);
+    QVERIFY(listErrors.isEmpty());
+    QVERIFY(campaignErrors.isEmpty());
+}
+
+void TestSendgridCampaigns::failedListingOnAWorkerThreadShowsItsBoxOnTheGuiThread()
+{
+    m_gateway->script(QStringLiteral("getAllContactLists"), {FakeReply::withStatus(500, "down")});
+    QThread *boxThread = nullptr;
+    bool busyHiddenDuringBox = false;
+    ModalAnswerer answerer;
+    answerer.handle([&](QWidget *box) {
+        boxThread = box->thread();
+        busyHiddenDuringBox = !m_busy->isVisible();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    QStringList errors;
+    const QCA::SecureArray key(AccountKey.toUtf8());
+    QFuture<QJsonArray> listing = QtConcurrent::run([&] {
+        return SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &errors);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished(), 10000);
+    QVERIFY(listing.result().isEmpty());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});
+    QCOMPARE(boxThread, qApp->thread());
+    QVERIFY(busyHiddenDuringBox);
+    QVERIFY(m_busy->isVisible());
+    QCOMPARE(errors.size(), 1);
+}
+
+void TestSendgridCampaigns::keyNeverReachesTheLogs()
+{
+    // Even a gateway that echoes the key back does not get it into the logs.
+    m_gateway->script(QStringLiteral("deleteCampaign"),
+                      json({{"response", QJsonObject{{"echo", AccountKey}}}}));
+    ModalAnswerer answerer;
+    QString boxText;
+    answerer.handle([&boxText](QWidget *box) {
+        boxText = qobject_cast<QMessageBox *>(box)->text();
+        qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(!SendgridInterface::deleteCampaign(9, QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors, m_logFile));
+    QVERIFY(boxText.contains(QStringLiteral("(hidden)")));
+    QVERIFY(!boxText.contains(AccountKey));
+    QFile log(m_logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(!log.readAll().contains(AccountKey.toUtf8()));
+    for (const QString &line : m_log->lines())
+        QVERIFY2(!line.contains(AccountKey), qPrintable(line));
+}
+
+// ----- campaign sending -----
+
+void TestSendgridCampaigns::recipientsGoInBatchesOf500_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("batches");
+    QTest::newRow("500") << 500 << QList<int>{500};
+    QTest::newRow("501") << 501 << QList<int>{500, 1};
+    QTest::newRow("1200") << 1200 << QList<int>{500, 500, 200};
+}
+
+void TestSendgridCampaigns::recipientsGoInBatchesOf500()
+{
+    QFETCH(int, count);
+    QFETCH(QList<int>, batches);
+    // Each stored recipient's id repeats every 300 people, so ids repeat across batches.
+    m_server->setHandler([](const FakeRequest &request) {
+        const QJsonArray people = FakeGateway::data(request.form()).array();
+        QJsonArray ids;
+        for (const QJsonValue &person : people)
+            ids.append(QStringLiteral("id%1").arg(person.toObject().value("n").toInt() % 300));
+        return FakeReply::json(json({{"response", QJsonObject{{"persisted_recipients", ids}}}}));
+    });
+    QJsonArray recipients;
+    for (int i = 0; i < count; ++i)
+        recipients.append(QJsonObject{{"email", QStringLiteral("p%1@x.test").arg(i)}, {"n", i}});
+    const QStringList ids = SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()),
+                                                             m_busy, &m_errors, m_logFile);
+    QList<int> sizes;
+    for (const FakeRequest &request : m_server->requests()) {
+        QCOMPARE(request.form().queryItemValue(QStringLiteral("action")), QStringLiteral("addRecipients"));
+        sizes.append(FakeGateway::data(request.form()).array().size());
+    }
+    QCOMPARE(sizes, batches);
+    QCOMPARE(ids.size(), qMin(count, 300));
+    QCOMPARE(ids.first(), QStringLiteral("id0"));
+    QCOMPARE(ids.last(), QStringLiteral("id%1").arg(qMin(count, 300) - 1));
+}
+
+void TestSendgridCampaigns::recipientErrorsExceptDuplicatesAreListed()
+{
+    QJsonObject response{{"persisted_recipients", QJsonArray{"a", "b", "a"}},
+                         {"errors", QJsonArray{QJsonObject{{"message", "Email duplicated in request."}},
+                                               QJsonObject{{"message", "Invalid email: x@"}},
+                                               QJsonObject{{"message", "Email duplicated in request."}}}}};
+    m_gateway->script(QStringLiteral("addRecipients"),
+                      {FakeReply::json(json({{"response", response}})), FakeReply::ok("<html>oops</html>")});
+    QJsonArray recipients{QJsonObject{{"email", "a@x.test"}}, QJsonObject{{"email", "x@"}}};
+    QCOMPARE(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), m_busy,
+                                              &m_errors, m_logFile),
+             (QStringList{"a", "b"}));
+    QCOMPARE(m_errors, QStringList{QStringLiteral("Invalid email: x@")});
+    const auto items = m_gateway->forms(QStringLiteral("addRecipients")).first().queryItems(QUrl::FullyDecoded);
+    QCOMPARE(items.at(0).first, QStringLiteral("data"));
+    QCOMPARE(items.at(1), qMakePair(QStringLiteral("action"), QStringLiteral("addRecipients")));
+    QCOMPARE(items.at(2), qMakePair(QStringLiteral("apikey"), AccountKey));
+
+    // A reply that cannot be read is an error of its own, not a batch that stored nobody.
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), m_busy,
+                                             &m_errors, m_logFile).isEmpty());
+    QCOMPARE(m_errors.size(), 2);
+    QVERIFY(m_errors.last().contains(QStringLiteral("<html>oops</html>")));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Add Contact Error")});
+}
+
+void TestSendgridCampaigns::scriptSuccessfulSteps()
+{
+    m_gateway->script(QStringLiteral("addList"), R"({"response": {"id": 987, "name": "x"}})");
+    m_gateway->script(QStringLiteral("addToList"), NullResponse);
+    m_gateway->script(QStringLiteral("createCampaign"), R"({"response": {"id": 654}})");
+    m_gateway->script(QStringLiteral("sendTestCampaign"), NullResponse);
+    m_gateway->script(QStringLiteral("sendCampaign"), R"({"response": {"id": 654, "status": "Scheduled"}})");
+}
+
+QStringList TestSendgridCampaigns::runCampaign(bool *result)
+{
+    *result = SendgridInterface::createAndSendCampaign(
+        QStringLiteral("Party Reminder 20240501 101010 - Springvale"), QStringLiteral(" - Springvale"),
+        QStringLiteral("tester@x.test"), {QStringLiteral("r1"), QStringLiteral("r2")}, QStringLiteral("Party time"),
+        QStringLiteral("<p>Hi [%first_name%]</p>"), QStringLiteral("Hi [%first_name%]"),
+        QCA::SecureArray(AccountKey.toUtf8()), QStringLiteral("4321"), QStringLiteral("55"), 30, m_busy, &m_errors,
+        m_logFile);
+    return m_gateway->actions();
+}
+
+void TestSendgridCampaigns::campaignIsCreatedTestedAndScheduled()
+{
+    scriptSuccessfulSteps();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    bool result = false;
+    QCOMPARE(runCampaign(&result),
+             (QStringList{"addList", "addToList", "createCampaign", "sendTestCampaign", "sendCampaign"}));
+    QVERIFY(result);
+    QVERIFY(m_errors.isEmpty());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Test OK")});
+    QCOMPARE(answerer.seenTexts().value(0),
+             QStringLiteral("A test has just been sent to tester@x.test.  If you are happy and want to proceed, press "
+                            "YES.  Otherwise press NO.\n\nIt may take a few minutes for the test to be received."));
+    QVERIFY(m_busy->isVisible());
+
+    QCOMPARE(FakeGateway::data(m_gateway->forms(QStringLiteral("addList")).first()).object(),
+             QJsonObject({{"name", "Party Reminder 20240501 101010 - Springvale"}}));
+    const QUrlQuery addToList = m_gateway->forms(QStringLiteral("addToList")).first();
+    QCOMPARE(addToList.queryItemValue(QStringLiteral("listId")), QStringLiteral("987"));
+    QCOMPARE(FakeGateway::data(addToList).array(), QJsonArray({"r1", "r2"}));
+    QCOMPARE(FakeGateway::data(m_gateway->forms(QStringLiteral("createCampaign")).first()).object(),
+             QJsonObject({{"title", "Party Reminder 20240501 101010 - Springvale"},
+                          {"subject", "Party time"},
+                          {"sender_id", "4321"},
+                          {"list_ids", QJsonArray{"987"}},
+                          {"suppression_group_id", "55"},
+                          {"html_content", "<p>Hi [%first_name%]</p>"},
+                          {"plain_content", "Hi [%first_name%]"}}));
+    const QUrlQuery test = m_gateway->forms(QStringLiteral("sendTestCampaign")).first();
+    QCOMPARE(test.queryItemValue(QStringLiteral("campaignId")), QStringLiteral("654"));
+    QCOMPARE(FakeGateway::data(test).object(), QJsonObject({{"to", "tester@x.test"}}));
+    const auto sendItems = m_gateway->forms(QStringLiteral("sendCampaign")).first().queryItems(QUrl::FullyDecoded);
+    QCOMPARE(sendItems.size(), 5);
+    QCOMPARE(sendItems.at(1), qMakePair(QStringLiteral("campaignId"), QStringLiteral("654")));
+    QCOMPARE(sendItems.at(2), qMakePair(QStringLiteral("delayMinutes"), QStringLiteral("30")));
+    QCOMPARE(sendItems.at(4), qMakePair(QStringLiteral("data"), QStringLiteral("{\n}\n")));
+}
+
+void TestSendgridCampaigns::noAfterTheTestStopsTheRun()
+{
+    scriptSuccessfulSteps();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::No);
+    answerer.pressButton(QMessageBox::Ok);
+    bool result = true;
+    QCOMPARE(runCampaign(&result), (QStringList{"addList", "addToList", "createCampaign", "sendTestCampaign"}));
+    QVERIFY(!result);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Test OK", "Aborting"}));
+    QVERIFY(m_errors.isEmpty());
+    QVERIFY(!m_busy->isVisible());
+    QFile log(m_logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(log.readAll().endsWith("\nAborting because user cancelled after sending test.\n"));
+}
+
+void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine_data()
+{
+    QTest::addColumn<QString>("failingAction");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("errorPart");
+    QTest::addColumn<QString>("boxTitle");
+
+    QTest::newRow("addList not json") << "addList" << FakeReply::ok("Specified timeout reached (20000 ms)")
+                                      << "Specified timeout reached" << "Add List Error";
+    QTest::newRow("addList without id") << "addList" << FakeReply::json(R"({"response": {}})")
+                                        << "could not be used" << "Add List Error";
+    QTest::newRow("addList other error") << "addList" << FakeReply::json(errorsReply({"name taken"}))
+                                         << "name taken" << "";
+    QTest::newRow("addToList transport") << "addToList" << FakeReply::withStatus(500, "x") << "error code:"
+                                         << "Add Contact To List Error";
+    QTest::newRow("addToList error") << "addToList" << FakeReply::json(errorsReply({"no list"})) << "no list"
+                                     << "Add Contacts To List Error";
+    QTest::newRow("createCampaign errors")
+        << "createCampaign" << FakeReply::json(json({{"response", QJsonObject{{"errors", QJsonArray{
+                                   QJsonObject{{"field", "subject"}, {"message", "missing"}},
+                                   QJsonObject{{"message", "bad sender"}}}}}}}))
+        << "field: subject\nmessage: missing\nmessage: bad sender" << "Add Campaign Error";
+    QTest::newRow("createCampaign without id") << "createCampaign" << FakeReply::json(R"({"response": {"title": "x"}})")
+                                               << "could not be used" << "Add Campaign Error";
+    QTest::newRow("test send errors") << "sendTestCampaign" << FakeReply::json(errorsReply({"bad to"}))
+                                      << "message: bad to" << "Send Test Campaign Error";
+    QTest::newRow("test send not json") << "sendTestCampaign" << FakeReply::ok("<html>502</html>")
+                                        << "could not be used" << "Send Test Campaign Error";
+    QTest::newRow("send errors") << "sendCampaign" << FakeReply::json(errorsReply({"too soon"}))
+                                 << "message: too soon" << "Send Campaign Error";
+    QTest::newRow("send not json") << "sendCampaign" << FakeReply::ok("<html>502</html>")
+                                   << "could not be used" << "Send Campaign Error";
+}
+
+void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine()
+{
+    QFETCH(QString, failingAction);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, errorPart);
+    QFETCH(QString, boxTitle);
+    const QStringList steps{"addList", "addToList", "createCampaign", "sendTestCampaign", "sendCampaign"};
+    scriptSuccessfulSteps();
+    m_gateway->script(failingAction, {reply});
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes); // the test question, when the run gets there
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    bool result = true;
+    const QStringList actions = runCampaign(&result);
+    QVERIFY(!result);
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains(errorPart), qPrintable(m_errors.first()));
+    QStringList expectedTitles;
+    if (failingAction == QLatin1String("sendCampaign"))
+        expectedTitles.append(QStringLiteral("Test OK"));
+    if (!boxTitle.isEmpty())
+        expectedTitles.append(boxTitle);
+    QCOMPARE(answerer.seenTitles(), expectedTitles);
+    // The run stops at the failing step.
+    const int failingStep = steps.indexOf(failingAction);
+    QCOMPARE(actions.last(), failingAction);
+    QVERIFY(!actions.contains(steps.value(failingStep + 1)));
+    QVERIFY(m_busy->isVisible());
+}
+
+void TestSendgridCampaigns::listLimitDeletesOldListsAndRunsAgain()
+{
+    m_gateway->script(QStringLiteral("addList"),
+                      {FakeReply::json(errorsReply({"Your list could not be created because you've reached your limit of 1000 lists"})),
+                       FakeReply::json(R"({"response": {"id": 988}})")});
+    m_gateway->script(QStringLiteral("getAllContactLists"),
+                      json({{"response", QJsonObject{{"lists", listsNamed({"Other", "Party 20230101 010101 - Springvale"})}}}}));
+    m_gateway->script(QStringLiteral("deleteContactList"), NullResponse);
+    m_gateway->script(QStringLiteral("addToList"), NullResponse);
+    m_gateway->script(QStringLiteral("createCampaign"), R"({"response": {"id": 654}})");
+    m_gateway->script(QStringLiteral("sendTestCampaign"), NullResponse);
+    m_gateway->script(QStringLiteral("sendCampaign"), R"({"response": {"status": "Scheduled"}})");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Yes);
+    bool result = false;
+    QCOMPARE(runCampaign(&result),
+             (QStringList{"addList", "getAllContactLists", "deleteContactList", "addList", "addToList",
+                          "createCampaign", "sendTestCampaign", "sendCampaign"}));
+    QVERIFY(result);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Too Many Lists", "Delete List", "Test OK"}));
+    QCOMPARE(m_gateway->forms(QStringLiteral("deleteContactList")).first().queryItemValue(QStringLiteral("listId")),
+             QStringLiteral("101"));
+    QCOMPARE(m_gateway->forms(QStringLiteral("addToList")).first().queryItemValue(QStringLiteral("listId")),
+             QStringLiteral("988"));
+}
+
+void TestSendgridCampaigns::errorLines()
+{
+    const QJsonArray errors{QJsonObject{{"message", "Bad"}, {"field", "title"}},
+                            QJsonObject{{"message", "Worse"}, {"error_id", 17}}};
+    QCOMPARE(SendgridInterface::errorLines(errors),
+             (QStringList{"field: title", "message: Bad", "error_id: ", "message: Worse"}));
+}
+
+TARN_TEST_MAIN(TestSendgridCampaigns)
+#include "tst_SendgridCampaigns.moc"
