@@ -199,7 +199,7 @@ void TestTARNCommon::wristbandsGoToPdfWithoutThePrinter_data()
                                                    "Risk from falls may result in injury."}
                                     << QStringList{"Vornholm"};
     QTest::newRow("other headline") << "Birthday Bash" << ""
-                                    << QStringList{"Birthday Bash", "WARNING:", "Any injuries must be reported to"}
+                                    << QStringList{"Birthday Bash", "WARNING:", "Play by the rules & within your limitations."}
                                     << QStringList{"Vorn"};
 }
 
