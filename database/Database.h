@@ -166,6 +166,15 @@ public:
     // what it was. An empty list changes nothing and succeeds.
     bool adjustGmtOffsetForCountries(const QStringList &countries, int hours);
     bool adjustGmtOffsetForRegions(const QStringList &regions, int hours);
+    // Which of the two shifts of a daylight-saving change went wrong.
+    enum class GmtShiftStep { None, Regions, Countries };
+    // The daylight-saving change: the venues of the regions and those of the countries
+    // shifted by hours in one transaction, so a failure leaves every offset as it was.
+    // failedStep names the shift that failed (a failed begin counts against the regions,
+    // a failed commit against the countries); empty lists run nothing.
+    bool adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
+                                               const QStringList &countries, int hours,
+                                               GmtShiftStep *failedStep = nullptr);
     // Stamps invoiceLastGeneratedDateTimeUTC (UTC) of the venues; an empty list does nothing.
     void setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
 
@@ -261,6 +270,8 @@ private:
 
     // ---- venues (DatabaseVenues.cpp, DatabaseVenueWrites.cpp)
     bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
+    // The shift's one UPDATE on the open connection (lastError set on failure).
+    bool runGmtOffsetShift(const QString &columnTemplate, const QStringList &names, int hours);
     void bindVenueValues(QSqlQuery &query, const QString &name, double taxRate,
                          int numberOfCourts, const QCA::SecureArray &userId,
                          const QString *passwordDigest, const QString &defaultMessage,

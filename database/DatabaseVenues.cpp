@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "DatabaseTransaction.h"
 #include "SqlHelpers.h"
 
 #include <QSqlError>
@@ -149,7 +150,53 @@ bool Database::adjustGmtOffset(const QString &columnTemplate, const QStringList 
     lastError.clear();
     if (names.isEmpty())
         return true;
+    return runGmtOffsetShift(columnTemplate, names, hours);
+}
 
+bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
+                                                     const QStringList &countries, int hours,
+                                                     GmtShiftStep *failedStep)
+{
+    const auto fail = [failedStep](GmtShiftStep step) {
+        if (failedStep)
+            *failedStep = step;
+        return false;
+    };
+    if (failedStep)
+        *failedStep = GmtShiftStep::None;
+    if (!ensureDbOpen())
+        return fail(GmtShiftStep::Regions);
+    lastError.clear();
+    if (regions.isEmpty() && countries.isEmpty())
+        return true;
+
+    // Half a daylight-saving change would leave venues an hour apart from their neighbours,
+    // and pressing the button again would move the first half twice.
+    DatabaseTransaction transaction(database);
+    if (!transaction.isActive()) {
+        lastError = QStringLiteral("%1\nError starting the time-zone change.\n\n%2")
+                        .arg(errorContext(QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries"),
+                                          __LINE__),
+                             withoutConnectionValues(transaction.driverErrorText()));
+        return fail(GmtShiftStep::Regions);
+    }
+    if (!regions.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours))
+        return fail(GmtShiftStep::Regions);
+    if (!countries.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1country"), countries, hours))
+        return fail(GmtShiftStep::Countries);
+    if (!transaction.commit()) {
+        lastError = QStringLiteral("%1\nError saving the time-zone change.\n\n%2")
+                        .arg(errorContext(QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries"),
+                                          __LINE__),
+                             withoutConnectionValues(transaction.driverErrorText()));
+        return fail(countries.isEmpty() ? GmtShiftStep::Regions : GmtShiftStep::Countries);
+    }
+    return true;
+}
+
+bool Database::runGmtOffsetShift(const QString &columnTemplate, const QStringList &names,
+                                 int hours)
+{
     QStringList placeholders;
     for (int i = 0; i < names.size(); ++i)
         placeholders.append(QStringLiteral("?"));

@@ -1,0 +1,251 @@
+#include "Database.h"
+#include "DaylightSavingsDlg.h"
+#include "ModalAnswerer.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+// The daylight-saving dialog against the test database: which venues move for the ticked
+// areas, and that a failure leaves every venue where it was.
+class TestDaylightSavingsDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void shiftsTheTickedAreas_data();
+    void shiftsTheTickedAreas();
+    void cancelChangesNothing();
+    void failedCountryStepMovesNoVenue();
+    void failedRegionStepIsReportedUnderItsTitle();
+    void pressingAgainAfterAFailureMovesOnlyOnce();
+
+private:
+    // Ticks exactly the named boxes (all others unticked).
+    static void tickOnly(DaylightSavingsDlg &dialog, const QStringList &boxNames);
+    QMap<QString, double> offsets();
+    void failUpdatesOfCountry(const QString &country);
+
+    TestDatabase m_db;
+    std::unique_ptr<Database> m_database;
+};
+
+namespace {
+// Venue name, country, region, starting offset.
+struct SeedVenue
+{
+    const char *name;
+    const char *country;
+    const char *region;
+    double offset;
+};
+const SeedVenue seedVenues[] = {
+    {"Canberra", "Australia", "ACT", 10},
+    {"Penrith", "Australia", "New South Wales", 10},
+    {"Brisbane", "Australia", "Queensland", 10},
+    {"Adelaide", "Australia", "South Australia", 9.5},
+    {"Hobart", "Australia", "Tasmania", 10},
+    {"Geelong", "Australia", "Victoria", 10},
+    {"Perth", "Australia", "Western Australia", 8},
+    {"Darwin", "Australia", "Northern Territory", 9.5},
+    {"Auckland", "New Zealand", "Auckland", 12},
+};
+
+QMap<QString, double> startingOffsets()
+{
+    QMap<QString, double> offsets;
+    for (const SeedVenue &venue : seedVenues)
+        offsets.insert(QLatin1String(venue.name), venue.offset);
+    return offsets;
+}
+} // namespace
+
+void TestDaylightSavingsDlg::initTestCase()
+{
+    if (!m_db.isAvailable())
+        QSKIP(qPrintable(m_db.skipReason()));
+}
+
+void TestDaylightSavingsDlg::init()
+{
+    TestEnvironment::clearSettings();
+    m_db.configureDeployment();
+    QVERIFY(m_db.truncateAll());
+    m_db.execute(QStringLiteral("DROP TRIGGER IF EXISTS tst_failing_shift"));
+    int id = 1;
+    for (const SeedVenue &venue : seedVenues) {
+        QString error;
+        QVERIFY2(m_db.execute(QStringLiteral("INSERT INTO Venue (venueDbId, name, userId, country, "
+                                             "region, gmtOffsetHours) VALUES (%1, '%2', 'u%1', "
+                                             "'%3', '%4', %5)")
+                                  .arg(id)
+                                  .arg(QLatin1String(venue.name), QLatin1String(venue.country),
+                                       QLatin1String(venue.region))
+                                  .arg(venue.offset),
+                              &error),
+                 qPrintable(error));
+        ++id;
+    }
+    QString error;
+    m_database = Database::fromDeployment(nullptr, &error);
+    QVERIFY2(m_database, qPrintable(error));
+    QVERIFY2(m_database->lastError.isEmpty(), qPrintable(m_database->lastError));
+}
+
+void TestDaylightSavingsDlg::cleanup()
+{
+    m_db.execute(QStringLiteral("DROP TRIGGER IF EXISTS tst_failing_shift"));
+    m_database.reset();
+}
+
+void TestDaylightSavingsDlg::tickOnly(DaylightSavingsDlg &dialog, const QStringList &boxNames)
+{
+    for (QCheckBox *box : dialog.findChildren<QCheckBox *>())
+        box->setChecked(boxNames.contains(box->objectName()));
+}
+
+QMap<QString, double> TestDaylightSavingsDlg::offsets()
+{
+    QMap<QString, double> result;
+    QSqlQuery query(m_db.connection(QStringLiteral("offset-check")));
+    if (!query.exec(QStringLiteral("SELECT name, gmtOffsetHours FROM Venue")))
+        return result;
+    while (query.next())
+        result.insert(query.value(0).toString(), query.value(1).toDouble());
+    return result;
+}
+
+void TestDaylightSavingsDlg::failUpdatesOfCountry(const QString &country)
+{
+    // One statement with inner semicolons, so it goes to the server whole.
+    QSqlQuery query(m_db.connection(QStringLiteral("trigger-maker")));
+    QVERIFY2(query.exec(QStringLiteral("CREATE TRIGGER tst_failing_shift BEFORE UPDATE ON Venue "
+                                       "FOR EACH ROW BEGIN IF NEW.country = '%1' THEN SIGNAL "
+                                       "SQLSTATE '45000' SET MESSAGE_TEXT = 'injected failure'; "
+                                       "END IF; END")
+                            .arg(country)),
+             qPrintable(query.lastError().text()));
+}
+
+void TestDaylightSavingsDlg::shiftsTheTickedAreas_data()
+{
+    QTest::addColumn<bool>("keepDefaults");
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("movedVenues");
+
+    QTest::newRow("defaults, +1") << true << QStringList() << "pushButtonPlus1Hour"
+                                  << QStringList{"Canberra", "Penrith", "Adelaide", "Hobart",
+                                                 "Geelong", "Auckland"};
+    QTest::newRow("only New Zealand, -1") << false << QStringList{"checkBoxNZ"}
+                                          << "pushButtonMinus1Hour" << QStringList{"Auckland"};
+    QTest::newRow("only regions, +1")
+        << false << QStringList{"checkBoxQld", "checkBoxWA"} << "pushButtonPlus1Hour"
+        << QStringList{"Brisbane", "Perth"};
+    QTest::newRow("nothing ticked") << false << QStringList() << "pushButtonPlus1Hour"
+                                    << QStringList();
+}
+
+void TestDaylightSavingsDlg::shiftsTheTickedAreas()
+{
+    QFETCH(bool, keepDefaults);
+    QFETCH(QStringList, ticked);
+    QFETCH(QString, button);
+    QFETCH(QStringList, movedVenues);
+
+    DaylightSavingsDlg dialog(m_database.get());
+    if (!keepDefaults)
+        tickOnly(dialog, ticked);
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>(button)->click();
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Done"});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{"All venues in the selected areas have been updated!"});
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+
+    const double hours = button == QLatin1String("pushButtonPlus1Hour") ? 1 : -1;
+    QMap<QString, double> expected = startingOffsets();
+    for (const QString &name : movedVenues)
+        expected[name] += hours;
+    QCOMPARE(offsets(), expected);
+}
+
+void TestDaylightSavingsDlg::cancelChangesNothing()
+{
+    DaylightSavingsDlg dialog(m_database.get());
+    dialog.show();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(offsets(), startingOffsets());
+}
+
+void TestDaylightSavingsDlg::failedCountryStepMovesNoVenue()
+{
+    failUpdatesOfCountry(QStringLiteral("New Zealand"));
+    DaylightSavingsDlg dialog(m_database.get());
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPlus1Hour"))->click();
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error doing Countries"});
+    QVERIFY2(answerer.seenTexts().value(0).contains(QLatin1String("injected failure")),
+             qPrintable(answerer.seenTexts().value(0)));
+    // The Australian regions ran first; their shift is rolled back with the failed one.
+    QCOMPARE(offsets(), startingOffsets());
+    QVERIFY(dialog.isVisible());
+}
+
+void TestDaylightSavingsDlg::failedRegionStepIsReportedUnderItsTitle()
+{
+    failUpdatesOfCountry(QStringLiteral("Australia"));
+    DaylightSavingsDlg dialog(m_database.get());
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonMinus1Hour"))->click();
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error doing Australian Regions"});
+    QVERIFY(answerer.seenTexts().value(0).startsWith(QLatin1String("Error running UPDATE Venue")));
+    QCOMPARE(offsets(), startingOffsets());
+    QVERIFY(dialog.isVisible());
+}
+
+void TestDaylightSavingsDlg::pressingAgainAfterAFailureMovesOnlyOnce()
+{
+    failUpdatesOfCountry(QStringLiteral("New Zealand"));
+    DaylightSavingsDlg dialog(m_database.get());
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPlus1Hour"))->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error doing Countries"});
+
+    // With the fault gone, the same press moves every ticked venue by exactly one hour.
+    m_db.execute(QStringLiteral("DROP TRIGGER IF EXISTS tst_failing_shift"));
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPlus1Hour"))->click();
+    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Done"));
+    QMap<QString, double> expected = startingOffsets();
+    for (const char *name : {"Canberra", "Penrith", "Adelaide", "Hobart", "Geelong", "Auckland"})
+        expected[QLatin1String(name)] += 1;
+    QCOMPARE(offsets(), expected);
+}
+
+TARN_TEST_MAIN(TestDaylightSavingsDlg)
+#include "tst_DaylightSavingsDlg.moc"
