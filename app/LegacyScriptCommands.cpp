@@ -1,0 +1,138 @@
+#include "LegacyScriptCommands.h"
+
+#include "ClockHelpers.h"
+#include "DeploymentConfig.h"
+#include "HttpRequestRunner.h"
+#include "QtApplication.h"
+#include "SignedScriptCalls.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QUrl>
+#include <QUrlQuery>
+
+const char *const LegacyScriptCommands::StatusHostKey = "legacy/statusHost";
+
+namespace {
+
+void showBusyScreenText(bool show, const QString &text = QString())
+{
+    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
+        app->showBusyScreenText(show, text);
+}
+
+} // namespace
+
+void LegacyScriptCommands::unblockBookingAccess()
+{
+    showBusyScreenText(true, tr("Unblocking All IP Addresses... Please Wait..."));
+
+    QString errorText;
+    QByteArray body;
+    const QString host =
+        DeploymentConfig::instance().requireValue(QLatin1String(StatusHostKey), &errorText);
+    if (!host.isEmpty()) {
+        QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
+        body = Kalvex::runQNetworkRequest(
+            QUrl(QStringLiteral("https://%1/%2").arg(host, QStringLiteral("cleanFloodTable.php"))),
+            QUrlQuery(), true, &errorText, nullptr, FloodTableTimeoutMs, false, Kalvex::HttpPost,
+            Kalvex::HttpHeaders(), Kalvex::HttpRawHeaders(), protocol);
+    }
+
+    showBusyScreenText(false);
+
+    // The script answers nothing when it worked and reports its own problems as text.
+    if (errorText.isEmpty() && body.isEmpty()) {
+        QMessageBox::information(nullptr, tr("Cleaned"),
+                                 tr("AU and NZ Databases cleaned.  Try logging in again now."));
+        return;
+    }
+    QMessageBox::information(nullptr, tr("Clean Error"),
+                             tr("There was an error running the cleanup script.\n%1")
+                                 .arg(!errorText.isEmpty() ? errorText : QString::fromUtf8(body)));
+}
+
+LegacyScriptCommands::ConsoleBlockAction LegacyScriptCommands::askConsoleBlockAction()
+{
+    QMessageBox question(
+        QMessageBox::Question, tr("Change Block Status"),
+        tr("Change whether TARN Console is blocked for the venue or not.\n\nIn the event a "
+           "Console tablet is stolen, you should block it immediately.  When the customer has a "
+           "new tablet, you will need to Unblock in order for them to register the new one (and "
+           "the old will continue to no longer work)"),
+        QMessageBox::Cancel, nullptr);
+    QPushButton *block = question.addButton(tr("Block"), QMessageBox::YesRole);
+    QPushButton *unblock = question.addButton(tr("Unblock"), QMessageBox::NoRole);
+    question.exec();
+
+    if (question.clickedButton() == block)
+        return ConsoleBlockAction::Block;
+    if (question.clickedButton() == unblock)
+        return ConsoleBlockAction::Unblock;
+    return ConsoleBlockAction::None;
+}
+
+void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, int venueDbId,
+                                                    const QString &venueName)
+{
+    if (venueDbId == -1) {
+        QMessageBox::critical(nullptr, tr("No Venue Selected"),
+                              tr("You haven't selected any venues."));
+        return;
+    }
+    if (action == ConsoleBlockAction::None)
+        return;
+
+    const QJsonObject request{
+        {QStringLiteral("venueDbId"), venueDbId},
+        {QStringLiteral("action"), action == ConsoleBlockAction::Block ? QStringLiteral("block")
+                                                                        : QStringLiteral("unblock")}};
+    // The form carries the JSON text exactly; the signed call posts it form-encoded.
+    QUrlQuery form;
+    TARNCommon::addFormItem(form, QStringLiteral("data"),
+                            QString::fromUtf8(QJsonDocument(request).toJson()));
+
+    const QString method = QStringLiteral("TARNAdmin::on_pushButtonBlockUnblockTARNConsole_clicked");
+    QString errorText;
+    const QUrl url =
+        TARNCommon::legacyApiUrl(QStringLiteral("changeBlockStatusInVenueCodeForStadium.php"),
+                                 &errorText);
+    QByteArray body;
+    if (!url.isEmpty()) {
+        body = TARNCommon::makeSignedHttpCall(url, form, &errorText, ConsoleBlockTimeoutMs,
+                                              Kalvex::HttpPost, nullptr);
+    }
+    if (!errorText.isEmpty()) {
+        appendToLogFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                        QStringLiteral("logfile.txt"),
+                        QStringLiteral("%1->%2").arg(method).arg(__LINE__), method, errorText);
+    }
+
+    // A stolen tablet stays usable until the block goes through, so every way of not getting
+    // an answer (failure, time-out, an unreadable reply) is told to the user.
+    const QJsonDocument reply = QJsonDocument::fromJson(body);
+    if (!errorText.isEmpty() || !reply.isObject()) {
+        QString reason = errorText;
+        if (reason.isEmpty() && body == Kalvex::timeoutBody(ConsoleBlockTimeoutMs))
+            reason = QString::fromUtf8(body);
+        else if (reason.isEmpty() && body.isEmpty())
+            reason = tr("The server gave no answer.");
+        else if (reason.isEmpty())
+            reason = tr("The server's answer could not be read:\n%1").arg(QString::fromUtf8(body));
+        QMessageBox::critical(nullptr, tr("Not Updated"),
+                              tr("There was an error for %1.\n\n%2").arg(venueName, reason));
+        return;
+    }
+
+    const QJsonObject result = reply.object();
+    if (result.value(QStringLiteral("success")).toBool()) {
+        QMessageBox::information(nullptr, tr("Updated"), tr("The requested action was successful."));
+        return;
+    }
+    QMessageBox::critical(nullptr, tr("Not Updated"),
+                          tr("There was an error for %1.\n\n%2")
+                              .arg(venueName, result.value(QStringLiteral("error")).toString()));
+}

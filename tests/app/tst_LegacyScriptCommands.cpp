@@ -1,0 +1,264 @@
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "LegacyScriptCommands.h"
+#include "ModalAnswerer.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QtCrypto>
+#include <QtTest>
+
+using Action = LegacyScriptCommands::ConsoleBlockAction;
+Q_DECLARE_METATYPE(LegacyScriptCommands::ConsoleBlockAction)
+Q_DECLARE_METATYPE(FakeReply)
+
+// The flood-table clean-up and the console block call against the fake HTTPS server: what
+// each sends and what the user is told for every kind of answer.
+class TestLegacyScriptCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void floodTableOutcomes_data();
+    void floodTableOutcomes();
+    void floodTableWithoutStatusHostSendsNothing();
+
+    void blockQuestionAnswers_data();
+    void blockQuestionAnswers();
+    void noVenueSelectedSendsNothing();
+    void cancelledChoiceSendsNothingAndShowsNothing();
+    void blockRequestIsSignedAndCarriesTheVenue_data();
+    void blockRequestIsSignedAndCarriesTheVenue();
+    void blockOutcomes_data();
+    void blockOutcomes();
+    void failedBlockCallIsLogged();
+
+private:
+    static QString logFilePath();
+
+    FakeHttpServer m_server;
+};
+
+void TestLegacyScriptCommands::init()
+{
+    m_server.reset();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.clear();
+    config.setValue(QLatin1String(LegacyScriptCommands::StatusHostKey), m_server.hostAndPort());
+    config.setValue(QStringLiteral("legacy/apiHost"), m_server.hostAndPort());
+    config.setValue(QStringLiteral("legacy/scriptsKey"),
+                    QStringLiteral("0123456789abcdef0123456789abcdef"));
+    QFile::remove(logFilePath());
+}
+
+QString TestLegacyScriptCommands::logFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+           + QStringLiteral("/logfile.txt");
+}
+
+void TestLegacyScriptCommands::floodTableOutcomes_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("empty answer: cleaned")
+        << FakeReply::ok(QByteArray()) << "Cleaned"
+        << "AU and NZ Databases cleaned.  Try logging in again now.";
+    QTest::newRow("script reports a problem")
+        << FakeReply::ok("Could not reach the NZ database") << "Clean Error"
+        << "There was an error running the cleanup script.\nCould not reach the NZ database";
+    QTest::newRow("server error: the error text, not the body")
+        << FakeReply::withStatus(500, "stack trace") << "Clean Error"
+        << "There was an error running the cleanup script.\n";
+}
+
+void TestLegacyScriptCommands::floodTableOutcomes()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    m_server.setDefaultReply(reply);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    LegacyScriptCommands::unblockBookingAccess();
+
+    QCOMPARE(m_server.requestCount(), 1);
+    const FakeRequest request = m_server.lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QStringLiteral("/cleanFloodTable.php"));
+    QVERIFY(request.body.isEmpty());
+    QVERIFY(request.header("authorization").isEmpty());
+
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    const QString shown = answerer.seenTexts().value(0);
+    QVERIFY2(shown.startsWith(text), qPrintable(shown));
+    if (reply.status == 500) {
+        QVERIFY2(shown.size() > text.size() && !shown.contains(QLatin1String("stack trace")),
+                 qPrintable(shown));
+    }
+}
+
+void TestLegacyScriptCommands::floodTableWithoutStatusHostSendsNothing()
+{
+    DeploymentConfig::instance().setValue(QLatin1String(LegacyScriptCommands::StatusHostKey),
+                                          QString());
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    LegacyScriptCommands::unblockBookingAccess();
+
+    QCOMPARE(m_server.requestCount(), 0);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Clean Error"});
+    QVERIFY(answerer.seenTexts().value(0).contains(QLatin1String("legacy/statusHost")));
+}
+
+void TestLegacyScriptCommands::blockQuestionAnswers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<Action>("expected");
+    QTest::newRow("Block") << "Block" << Action::Block;
+    QTest::newRow("Unblock") << "Unblock" << Action::Unblock;
+    QTest::newRow("Cancel") << "Cancel" << Action::None;
+    QTest::newRow("closed") << QString() << Action::None;
+}
+
+void TestLegacyScriptCommands::blockQuestionAnswers()
+{
+    QFETCH(QString, button);
+    QFETCH(Action, expected);
+
+    ModalAnswerer answerer;
+    if (button.isEmpty())
+        answerer.reject();
+    else
+        answerer.pressButton(button);
+    QCOMPARE(LegacyScriptCommands::askConsoleBlockAction(), expected);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Change Block Status"});
+    QVERIFY(answerer.seenTexts().value(0).startsWith(
+        QLatin1String("Change whether TARN Console is blocked for the venue or not.\n\n")));
+}
+
+void TestLegacyScriptCommands::noVenueSelectedSendsNothing()
+{
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    LegacyScriptCommands::changeConsoleBlockStatus(Action::Block, -1, QString());
+    QCOMPARE(answerer.seenTitles(), QStringList{"No Venue Selected"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"You haven't selected any venues."});
+    QCOMPARE(m_server.requestCount(), 0);
+}
+
+void TestLegacyScriptCommands::cancelledChoiceSendsNothingAndShowsNothing()
+{
+    ModalAnswerer answerer;
+    LegacyScriptCommands::changeConsoleBlockStatus(Action::None, 7, QStringLiteral("Penrith"));
+    QTest::qWait(50);
+    QVERIFY(answerer.seenTitles().isEmpty());
+    QCOMPARE(m_server.requestCount(), 0);
+}
+
+void TestLegacyScriptCommands::blockRequestIsSignedAndCarriesTheVenue_data()
+{
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("actionText");
+    QTest::newRow("block") << Action::Block << "block";
+    QTest::newRow("unblock") << Action::Unblock << "unblock";
+}
+
+void TestLegacyScriptCommands::blockRequestIsSignedAndCarriesTheVenue()
+{
+    QFETCH(Action, action);
+    QFETCH(QString, actionText);
+    m_server.setDefaultReply(FakeReply::json(R"({"success": true})"));
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    LegacyScriptCommands::changeConsoleBlockStatus(action, 42, QStringLiteral("Penrith"));
+
+    QCOMPARE(m_server.requestCount(), 1);
+    const FakeRequest request = m_server.lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QStringLiteral("/changeBlockStatusInVenueCodeForStadium.php"));
+    QVERIFY(request.header("authorization").startsWith("trn "));
+    const QString data = request.form().queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded);
+    const QJsonObject expected{{QStringLiteral("venueDbId"), 42},
+                               {QStringLiteral("action"), actionText}};
+    // The script receives the indented JSON text.
+    QCOMPARE(data, QString::fromUtf8(QJsonDocument(expected).toJson()));
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Updated"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"The requested action was successful."});
+}
+
+void TestLegacyScriptCommands::blockOutcomes_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("exact");
+
+    QTest::newRow("refused with a reason")
+        << FakeReply::json(R"({"success": false, "error": "Unknown venue code"})")
+        << "There was an error for Penrith.\n\nUnknown venue code" << true;
+    QTest::newRow("refused without a reason")
+        << FakeReply::json(R"({"success": false})") << "There was an error for Penrith.\n\n"
+        << true;
+    QTest::newRow("success missing") << FakeReply::json(R"({"error": ""})")
+                                     << "There was an error for Penrith.\n\n" << true;
+    QTest::newRow("time-out")
+        << FakeReply::never()
+        << "There was an error for Penrith.\n\nSpecified timeout reached (3000 ms)" << true;
+    QTest::newRow("answer that is no JSON")
+        << FakeReply::ok("<html>maintenance</html>")
+        << "There was an error for Penrith.\n\nThe server's answer could not be read:\n"
+           "<html>maintenance</html>"
+        << true;
+    QTest::newRow("server error") << FakeReply::withStatus(500, "oops")
+                                  << "There was an error for Penrith.\n\n" << false;
+}
+
+void TestLegacyScriptCommands::blockOutcomes()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, text);
+    QFETCH(bool, exact);
+    m_server.setDefaultReply(reply);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    LegacyScriptCommands::changeConsoleBlockStatus(Action::Block, 3, QStringLiteral("Penrith"));
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Not Updated"});
+    const QString shown = answerer.seenTexts().value(0);
+    if (exact)
+        QCOMPARE(shown, text);
+    else
+        QVERIFY2(shown.startsWith(text) && shown.size() > text.size(), qPrintable(shown));
+}
+
+void TestLegacyScriptCommands::failedBlockCallIsLogged()
+{
+    m_server.setDefaultReply(FakeReply::withStatus(503, "down"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    LegacyScriptCommands::changeConsoleBlockStatus(Action::Unblock, 3, QStringLiteral("Penrith"));
+
+    QFile log(logFilePath());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    // One entry: context, method and the runner's (several-line) error text.
+    const QString text = QString::fromUtf8(log.readAll());
+    const QString method = QStringLiteral("TARNAdmin::on_pushButtonBlockUnblockTARNConsole_clicked");
+    QCOMPARE(text.count(QStringLiteral(": %1->").arg(method)), 1);
+    QVERIFY2(text.contains(QStringLiteral(" - %1 - ").arg(method)), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("Service Unavailable")), qPrintable(text));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Not Updated"});
+}
+
+TARN_TEST_MAIN(TestLegacyScriptCommands)
+#include "tst_LegacyScriptCommands.moc"
