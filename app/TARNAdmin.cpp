@@ -3,8 +3,10 @@
 
 #include "CommandPermissions.h"
 #include "Database.h"
+#include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
+#include "LegacyScriptCommands.h"
 #include "ProgramExit.h"
 #include "ProgramInfo.h"
 #include "QtApplication.h"
@@ -406,4 +408,31 @@ void TARNAdmin::on_pushButtonCloneCompliance_clicked()
     copyBetweenVenues(tr("Select Venue To Copy Compliance From"), &Database::copyVenueCompliance,
                       tr("Error copying Compliance questions.\n%1"),
                       tr("Compliance questions copied."));
+}
+
+void TARNAdmin::on_pushButtonUnblockBookingAccess_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonUnblockBookingAccess")))
+        return;
+    LegacyScriptCommands::unblockBookingAccess();
+}
+
+void TARNAdmin::on_pushButtonBlockUnblockTARNConsole_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonBlockUnblockTARNConsole")))
+        return;
+    const LegacyScriptCommands::ConsoleBlockAction action =
+        LegacyScriptCommands::askConsoleBlockAction();
+    int venueId = -1;
+    QString venueName;
+    ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    LegacyScriptCommands::changeConsoleBlockStatus(action, venueId, venueName);
+}
+
+void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonDaylightSavingsTimeAdjustment")))
+        return;
+    DaylightSavingsDlg dialog(db, nullptr);
+    dialog.exec();
 }

@@ -1,5 +1,6 @@
 #include "CommandPermissions.h"
 #include "Database.h"
+#include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "ModalAnswerer.h"
@@ -11,11 +12,15 @@
 #include "TestEnvironment.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTreeView>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -49,6 +54,20 @@ bool AdminUserRecord::*flagMember(const QString &column)
         {"canUnblockBookingSystem", &AdminUserRecord::canUnblockBookingSystem},
         {"canEditPartyDetails", &AdminUserRecord::canEditPartyDetails}};
     return members.value(column);
+}
+
+QModelIndex findIndex(const QAbstractItemModel *model, const QString &text,
+                      const QModelIndex &parent = {})
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == text)
+            return index;
+        const QModelIndex below = findIndex(model, text, index);
+        if (below.isValid())
+            return below;
+    }
+    return {};
 }
 
 } // namespace
@@ -291,6 +310,8 @@ private slots:
         QTest::addColumn<QString>("slot");
         QTest::newRow("clone products") << "no_canEditProducts" << "on_pushButtonCloneProducts_clicked";
         QTest::newRow("clone compliance") << "no_canEditProducts" << "on_pushButtonCloneCompliance_clicked";
+        QTest::newRow("unblock booking access")
+            << "no_canUnblockBookingSystem" << "on_pushButtonUnblockBookingAccess_clicked";
     }
     void commandsRefuseWithoutTheirFlag()
     {
@@ -304,6 +325,10 @@ private slots:
         answerer.pressButton(QMessageBox::Ok);
         QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
         QCOMPARE(answerer.seenTitles(), QStringList{"Not Permitted"});
+        // A refused command sends nothing either.
+        QTest::qWait(50);
+        for (const FakeRequest &request : server->requests())
+            QVERIFY2(!request.path.startsWith("/cleanFloodTable"), qPrintable(request.path));
     }
 
     void permittedCopyAsksForTheSourceVenue()
@@ -342,6 +367,92 @@ private slots:
         window.findChild<QAction *>("actionOptions")->trigger();
         QCOMPARE(QSettings().value("api-server").toString(), QStringLiteral("staging.example.test"));
         QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - staging.example.test"));
+    }
+
+    void unblockBookingAccessCallsTheStatusHost()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        DeploymentConfig::instance().setValue("legacy/statusHost", server->hostAndPort());
+        server->setRoute("/cleanFloodTable.php", FakeReply::ok(QByteArray()));
+        answerer.clearSeen();
+        answerer.pressButton(QMessageBox::Ok);
+        window.findChild<QPushButton *>("pushButtonUnblockBookingAccess")->click();
+        QCOMPARE(answerer.seenTitles(), QStringList{"Cleaned"});
+        QCOMPARE(server->lastRequest().path, QStringLiteral("/cleanFloodTable.php"));
+    }
+
+    void consoleBlockUsesTheSelectedVenue_data()
+    {
+        QTest::addColumn<bool>("selectVenue");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("venue selected") << true << QStringList{"Change Block Status", "Updated"};
+        QTest::newRow("no venue") << false << QStringList{"Change Block Status", "No Venue Selected"};
+    }
+    void consoleBlockUsesTheSelectedVenue()
+    {
+        QFETCH(bool, selectVenue);
+        QFETCH(QStringList, titles);
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        DeploymentConfig::instance().setValue("legacy/apiHost", server->hostAndPort());
+        DeploymentConfig::instance().setValue("legacy/scriptsKey", "0123456789abcdef0123456789abcdef");
+        server->setRoute("/changeBlockStatusInVenueCodeForStadium.php",
+                         FakeReply::json(R"({"success": true})"));
+        if (selectVenue) {
+            auto *view = window.findChild<QTreeView *>("treeViewVenueFilter");
+            const QModelIndex penrith = findIndex(view->model(), "Penrith (pen)");
+            QVERIFY(penrith.isValid());
+            view->selectionModel()->select(penrith, QItemSelectionModel::ClearAndSelect
+                                                        | QItemSelectionModel::Rows);
+        }
+        answerer.clearSeen();
+        answerer.pressButton("Block");
+        answerer.pressButton(QMessageBox::Ok);
+        window.findChild<QPushButton *>("pushButtonBlockUnblockTARNConsole")->click();
+        QCOMPARE(answerer.seenTitles(), titles);
+
+        QList<FakeRequest> blockRequests;
+        for (const FakeRequest &request : server->requests()) {
+            if (request.path == "/changeBlockStatusInVenueCodeForStadium.php")
+                blockRequests.append(request);
+        }
+        QCOMPARE(blockRequests.size(), selectVenue ? 1 : 0);
+        if (selectVenue) {
+            const QJsonObject data =
+                QJsonDocument::fromJson(blockRequests.first()
+                                            .form()
+                                            .queryItemValue("data", QUrl::FullyDecoded)
+                                            .toUtf8())
+                    .object();
+            QCOMPARE(data.value("venueDbId").toInt(), 1);
+            QCOMPARE(data.value("action").toString(), QStringLiteral("block"));
+        }
+    }
+
+    void daylightSavingDialogWorksOnTheWindowsDatabase()
+    {
+        QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = 12 WHERE venueDbId = 2"));
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        answerer.clearSeen();
+        answerer.handle([](QWidget *dialog) {
+            QVERIFY(qobject_cast<DaylightSavingsDlg *>(dialog));
+            for (QCheckBox *box : dialog->findChildren<QCheckBox *>())
+                box->setChecked(box->objectName() == "checkBoxNZ");
+            dialog->findChild<QPushButton *>("pushButtonMinus1Hour")->click();
+        });
+        answerer.pressButton(QMessageBox::Ok);
+        window.findChild<QPushButton *>("pushButtonDaylightSavingsTimeAdjustment")->click();
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Dialog", "Done"}));
+        QCOMPARE(database->scalar("SELECT gmtOffsetHours FROM Venue WHERE venueDbId = 2").toDouble(), 11.0);
+        QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = NULL WHERE venueDbId = 2"));
     }
 
     void cleanupTestCase()
