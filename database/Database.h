@@ -240,6 +240,64 @@ public:
     // nearest multiple of 600, halves away from zero.
     static int roundedClockOffset(int seconds);
 
+    // ---------------------------------------------------------------------------------
+    // Sales report queries (database/reports/DatabaseReportFragments.cpp,
+    // DatabaseDailySalesQuery.cpp, DatabaseAllVenueDailySales.cpp,
+    // DatabaseAuditSummaryQuery.cpp, DatabaseDailySalesComparisonQuery.cpp)
+    //
+    // A venue condition (venueCondition, venueWhereClause) is SQL on Venue columns that is
+    // written into the statements as it stands: callers build it only from fixed constants
+    // (the country conditions of the main window), never from typed or received text.
+    // Everything else travels as bound values. Each method replaces the caller's queries
+    // with fresh ones on the connection, runs them, and returns a copy of lastError
+    // (empty on success).
+    // ---------------------------------------------------------------------------------
+
+    // The condition on the order time `Order`.dateTimeUTC for a UTC range: BETWEEN both ends,
+    // after the start, before the end, or "true " when both are invalid. Appends the values
+    // of its placeholders to boundValues.
+    static QString getOrdersDateRangeCondition(const QDateTime &startUtc, const QDateTime &endUtc,
+                                               QList<QVariant> &boundValues);
+    // A scalar subquery, for a statement with a Venue row in scope: the wristbands the
+    // venue's printer counted within a range (highest reading before the end minus highest
+    // before the start, ten inches a wristband); no row without readings. Its placeholders
+    // take start, end, start, end. readingsA and readingsB receive the two unions of
+    // readings it is made of, for totals over several venues.
+    static QString getPrintedBandsQuery(QString &readingsA, QString &readingsB);
+    // The order filters: the date condition, not removed by the customer, not replaced.
+    static QStringList getOrderFilters(const QString &dateCondition);
+    // The counted-once order set, named `Order`: one order (the lowest id) per booking of
+    // the bookings site however many orders share its ordersToAddDbId, and every other
+    // order; limited by the filters, whose placeholders stand twice in it.
+    static QString getCountedOnceOrdersSource(const QStringList &orderFilters);
+    // Binds the values times over, in order.
+    static void addBindValues(QSqlQuery &query, const QList<QVariant> &values, int times);
+
+    // Daily sales of the current venue over a UTC range (an invalid end leaves it open):
+    // product lines and postponed-invoice lines; with fullReport also deposit and void
+    // lines and the totals statement, which with includePrinterBands has the printer row.
+    QString getDailySalesQuery(const QDateTime &fromUtc, const QDateTime &toUtc, bool fullReport,
+                               bool includePrinterBands, QSqlQuery *dataQuery,
+                               QSqlQuery *totalsQuery);
+    // Daily sales of every venue that venueCondition picks (empty: all venues) over a UTC
+    // range that needs both ends; one row per venue and the totals statement. Without
+    // allVenues it hands over to the one-venue form with fullReport and
+    // includePrinterBands (firstFlag is not read).
+    QString getDailySalesQuery(const QDateTime &startUtc, const QDateTime &endUtc, bool firstFlag,
+                               bool fullReport, bool allVenues, const QString &venueCondition,
+                               bool includePrinterBands, QSqlQuery &dataQuery,
+                               QSqlQuery &totalsQuery);
+    // Per venue that venueWhereClause (not empty) picks, one row per audit category over a
+    // closed UTC range: venue id, "Venue Name", category, count, value.
+    QString getAuditSummaryQuery(const QDateTime &fromUtc, const QDateTime &toUtc,
+                                 const QString &venueWhereClause, QSqlQuery *query);
+    // Wristbands and takings of two UTC ranges side by side: a row per venue name that
+    // venueWhereClause picks (empty: all) and one totals row.
+    QString getDailySalesComparisonQuery(const QDateTime &fromUtc1, const QDateTime &toUtc1,
+                                         const QDateTime &fromUtc2, const QDateTime &toUtc2,
+                                         const QString &venueWhereClause, QSqlQuery *dataQuery,
+                                         QSqlQuery *totalsQuery);
+
 private:
     // ---- connection (Database.cpp)
     void connectToDatabase(const QCA::SecureArray &user, const QCA::SecureArray &password,

@@ -189,7 +189,11 @@ CREATE TABLE `Order` (
     KEY `Order_Order_idx` (`replacedByOrderDbId` ASC),
     KEY `Order_dateTimeUTC_idx` (`dateTimeUTC` ASC),
     -- Every report selects one venue's (or a group of venues') orders over a UTC range.
-    KEY `Order_venue_dateTimeUTC_idx` (`venueDbId`, `dateTimeUTC`),
+    -- The key also holds every column the sales reports filter orders by, so that they
+    -- read a year of orders from the key alone, without visiting the rows.
+    KEY `Order_venue_dateTimeUTC_idx` (`venueDbId`, `dateTimeUTC`, `removedByCustomer`,
+                                       `replacedByOrderDbId`, `ordersToAddDbId`,
+                                       `disregardOrderProductFromInvoice`),
     -- The counted-once order set groups the booking-site orders by their booking.
     KEY `Order_ordersToAddDbId_idx` (`ordersToAddDbId`),
     CONSTRAINT `Order_Order` FOREIGN KEY (`replacedByOrderDbId`)
@@ -210,8 +214,11 @@ CREATE TABLE `OrderProduct` (
     `price` DOUBLE NULL DEFAULT NULL,
     `returningCustomer` TINYINT(1) NULL DEFAULT NULL,
     PRIMARY KEY (`orderProductDbId`),
-    -- Order lines by order: every report joins them to their order.
-    KEY `OrderProduct_order_idx` (`orderDbId`, `venueDbId`),
+    -- Order lines by order: every report joins them to their order. The sales reports
+    -- sum the line's figures, which the key holds too, so they never visit the rows.
+    KEY `OrderProduct_order_idx` (`orderDbId`, `venueDbId`, `venueProductDbId`,
+                                  `numberOfWristbands`, `numberOfPeople`, `price`,
+                                  `returningCustomer`),
     KEY `OrderProduct_product_idx` (`venueProductDbId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
 
