@@ -129,11 +129,7 @@ QString Database::getDailySalesQuery(const QDateTime &startUtc, const QDateTime 
     totalsQuery.prepare(totalsStatement);
     addBindValues(totalsQuery, boundValues, 8);
 
-    qDebug().noquote() << "\nData Query";
-    qDebug().noquote() << executedQueryText(dataQuery);
-    qDebug().noquote() << "\nTotal Query";
-    qDebug().noquote() << executedQueryText(totalsQuery);
-    qDebug().noquote() << "\n";
+    logStatements(dataQuery, totalsQuery);
 
     QCoreApplication::processEvents();
     if (!dataQuery.exec()) {

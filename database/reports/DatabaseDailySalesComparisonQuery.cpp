@@ -96,11 +96,7 @@ QString Database::getDailySalesComparisonQuery(const QDateTime &fromUtc1, const 
     addBindValues(*totalsQuery, boundValues1, 3);
     addBindValues(*totalsQuery, boundValues2, 3);
 
-    qDebug().noquote() << "\nData Query";
-    qDebug().noquote() << executedQueryText(*dataQuery);
-    qDebug().noquote() << "\nTotal Query";
-    qDebug().noquote() << executedQueryText(*totalsQuery);
-    qDebug().noquote() << "\n";
+    logStatements(*dataQuery, *totalsQuery);
 
     QCoreApplication::processEvents();
     if (!dataQuery->exec()) {

@@ -265,11 +265,7 @@ QString Database::getDailySalesQuery(const QDateTime &fromUtc, const QDateTime &
         addBindValues(*totalsQuery, sectionValues, 3);
     }
 
-    qDebug().noquote() << "\nData Query";
-    qDebug().noquote() << executedQueryText(*dataQuery);
-    qDebug().noquote() << "\nTotal Query";
-    qDebug().noquote() << executedQueryText(*totalsQuery);
-    qDebug().noquote() << "\n";
+    logStatements(*dataQuery, *totalsQuery);
 
     QCoreApplication::processEvents();
     if (!dataQuery->exec()) {

@@ -1,7 +1,10 @@
 #pragma once
 
 #include "DatabaseText.h"
+#include "SqlHelpers.h"
 
+#include <QDebug>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
@@ -66,6 +69,17 @@ inline QStringList productJoin()
 {
     return {QStringLiteral("Product"), column(QStringLiteral("venueProductDbId"), QStringLiteral("OrderProduct")),
             column(QStringLiteral("venueProductDbId"), QStringLiteral("Product"))};
+}
+
+// Writes a report's data and totals statements, values written in, to the debug stream
+// before they run.
+inline void logStatements(const QSqlQuery &dataQuery, const QSqlQuery &totalsQuery)
+{
+    qDebug().noquote() << "\nData Query";
+    qDebug().noquote() << executedQueryText(dataQuery);
+    qDebug().noquote() << "\nTotal Query";
+    qDebug().noquote() << executedQueryText(totalsQuery);
+    qDebug().noquote() << "\n";
 }
 
 } // namespace ReportSql
