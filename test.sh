@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts a throw-away MariaDB and runs the whole suite.
 set -euo pipefail
+trap 'echo "test.sh: command failed at line $LINENO" >&2' ERR
 cd "$(dirname "$0")"
 source scripts/common.sh
 

@@ -47,9 +47,14 @@ tarn_mariadb_start() {
     rundir=$(dirname "$datadir")
     mkdir -p "$rundir"
     if [ ! -d "$datadir/mysql" ]; then
-        mariadb-install-db --datadir="$datadir" --user=root \
-            --auth-root-authentication-method=normal >"$rundir/install.log" 2>&1
+        if ! mariadb-install-db --datadir="$datadir" --user=root \
+            --auth-root-authentication-method=normal >"$rundir/install.log" 2>&1; then
+            echo "mariadb-install-db failed:" >&2
+            cat "$rundir/install.log" >&2
+            return 1
+        fi
     fi
+    echo "Starting MariaDB on 127.0.0.1:$port ($datadir)"
     mariadbd --no-defaults --datadir="$datadir" --socket="$rundir/mariadb.sock" \
         --port="$port" --bind-address=127.0.0.1 --user=root \
         --pid-file="$rundir/mariadbd.pid" \
