@@ -55,9 +55,11 @@ tarn_mariadb_start() {
         fi
     fi
     echo "Starting MariaDB on 127.0.0.1:$port ($datadir)"
+    # Its own temporary folder, so nothing that tidies /tmp can pull files from under it.
+    mkdir -p "$rundir/tmp"
     mariadbd --no-defaults --datadir="$datadir" --socket="$rundir/mariadb.sock" \
         --port="$port" --bind-address=127.0.0.1 --user=root \
-        --pid-file="$rundir/mariadbd.pid" \
+        --pid-file="$rundir/mariadbd.pid" --tmpdir="$rundir/tmp" \
         --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
         --innodb-buffer-pool-size=512M --max-connections=500 \
         --log-error="$rundir/mariadb.err" &
