@@ -17,10 +17,11 @@ public:
     DateSelectorDlg(const QString &caption, const QDate &initialDate, QWidget *parent = nullptr);
     ~DateSelectorDlg() override;
 
-    // The date selected on the calendar (the initial date until the user picks another).
+    // The date selected on the calendar (the initial date until the user picks another);
+    // readable until the dialog is destroyed.
     QDate selectedDate() const;
 
-    // The form; callers reach the calendar as ui->calendarWidget.
+private:
     Ui::DateSelectorDlg *ui;
 };
 

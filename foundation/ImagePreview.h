@@ -20,8 +20,7 @@ public:
     // The dialog's scene takes ownership of the item.
     void addItem(QGraphicsItem *item);
 
-    Ui::ImagePreview *ui;
-
 private:
+    Ui::ImagePreview *ui;
     QGraphicsScene scene;
 };

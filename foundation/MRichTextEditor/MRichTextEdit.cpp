@@ -346,10 +346,16 @@ void MRichTextEdit::textRemoveFormat()
 
 void MRichTextEdit::textRemoveAllFormat()
 {
+    // Neither the current format (an image's, when the cursor follows one) nor the images'
+    // placeholder characters may carry over into the plain text.
+    QString plain = f_textedit->toPlainText();
+    plain.remove(QChar::ObjectReplacementCharacter);
+    f_textedit->setCurrentCharFormat(QTextCharFormat());
+    f_textedit->setPlainText(plain);
+    // After the new document's format has updated the tool bar.
     for (QToolButton *button : {f_bold, f_underline, f_italic, f_strikeout})
         button->setChecked(false);
     f_fontsize->setCurrentText(QString::number(RemovedFormatPointSize));
-    f_textedit->setPlainText(f_textedit->toPlainText());
 }
 
 void MRichTextEdit::list(bool checked, QTextListFormat::Style style)
