@@ -3,9 +3,13 @@
 #include "AdminUserRecord.h"
 #include "ComplianceQuestionRecord.h"
 #include "ComplianceSubmissionRecord.h"
+#include "GuestListData.h"
+#include "OrderProductDetails.h"
+#include "OrderSummary.h"
 #include "ProductDetails.h"
 #include "VenueRecord.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -298,6 +302,65 @@ public:
                                          const QString &venueWhereClause, QSqlQuery *dataQuery,
                                          QSqlQuery *totalsQuery);
 
+    // ---------------------------------------------------------------------------------
+    // Orders, guest lists and party finalisation (DatabaseOrders.cpp); order and venue
+    // read queries (reports/DatabaseOrderReads.cpp, DatabaseServerReads.cpp,
+    // DatabaseGuestList.cpp, DatabaseSortedProducts.cpp, DatabaseVenueReads.cpp,
+    // DatabaseTodayAtAGlance.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // Marks an order of the current venue removed, with the reason and, unless -1, the
+    // order that replaces it. True when the update ran (also when no row matched).
+    bool removeOrder(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId = -1);
+    // Stores the guest counts of a parked order; returns the error text, empty on success.
+    QString saveGuestListData(qint64 orderDbId, const GuestListData &guestList);
+    // Closes a pre-booked order in one transaction: a finalised replacement order with its
+    // lines and allocated guests, the guest list moved to it, the old order marked replaced
+    // and the no-shows recorded. Returns the error text, empty on success; on failure
+    // nothing stays written and newOrderDbId is -1.
+    QString finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+                                  int noShowCount, qint64 &newOrderDbId);
+
+    // The current venue's orders within the UTC range (either end may be invalid), one row
+    // per order, newest first, run into query. Returns the error text, empty on success.
+    QString getDailyTransactions(const QDateTime &startUtc, const QDateTime &endUtc,
+                                 QSqlQuery *query);
+    // The product lines of one order of the current venue; empty when it has none or the
+    // query fails (no error text).
+    QList<OrderProductDetails> getOrderProducts(qint64 orderDbId);
+    // The current venue's orders within the UTC range from the API server, one summary per
+    // order, appended to orders. False, with lastError set, when the reply carries an error.
+    bool getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
+                           QList<OrderSummary> &orders);
+    // Fills guestList (which must come in at its defaults) for an order of the current
+    // venue, creating its stored guest-list row on the first read. Returns the error text.
+    QString getGuestListData(qlonglong orderDbId, GuestListData *guestList);
+    // The current venue's pre-booked orders within the UTC range, oldest first, appended.
+    bool getPreBookedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
+                            QList<OrderSummary> *orders);
+    // The current venue's active products in sort order, appended.
+    bool getSortedProducts(QList<ProductDetails> *products);
+    // The UTC date of the current venue's first order, from the API server; null on failure.
+    QDate getFirstOrderDate();
+    // When the venue's commission invoices were last generated (UTC as stored); null when
+    // never, or on failure with lastError set.
+    QDateTime getLastInvoiceDateTimeFromServer(int venueDbId);
+    // When the current venue last synchronised (UTC as stored); null when unknown.
+    QDateTime getLastUpdatedFromVenueDateTime();
+    // The local dates of the current venue's first and last compliance submission.
+    bool getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &latestDate);
+    // The today-at-a-glance figures of the current venue (all times UTC): entrants and
+    // supervising adults today and now, entrants whose session ends between t0..t1,
+    // t1..t2 and t2..t3, and voided wristband lines today. False when the database cannot
+    // be reached or a query failed (its message appended to lastError); the figures of the
+    // queries that ran are filled all the same.
+    bool getTodayAtAGlanceStatistics(const QDateTime &nowUtc, int &entrantsToday,
+                                     int &supervisingAdultsToday, int &entrantsNow,
+                                     int &supervisingAdultsNow, const QDateTime &t0,
+                                     const QDateTime &t1, const QDateTime &t2,
+                                     const QDateTime &t3, int &expiringByT1, int &expiringByT2,
+                                     int &expiringByT3, int &voidsToday);
+
 private:
     // ---- connection (Database.cpp)
     void connectToDatabase(const QCA::SecureArray &user, const QCA::SecureArray &password,
@@ -353,6 +416,31 @@ private:
     // products of one venue (bind the venue id), in sort order; and one row of it read.
     static QSqlQuery prepareCurrentProductsQuery(QSqlDatabase &connection);
     static ProductDetails productDetailsFromRow(const QSqlQuery &query);
+
+    // ---- orders, guest lists and order reads (DatabaseOrders.cpp, reports/)
+    // The removal update without the connection check, so it can run inside a transaction.
+    bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId);
+    // The steps of finaliseGuestListData; each appends its failure to lastError.
+    bool insertReplacementOrder(qint64 orderDbId, const GuestListData &guestList,
+                                qint64 &newOrderDbId);
+    bool copyOrderLinesToReplacement(qint64 orderDbId, const GuestListData &guestList,
+                                     qint64 newOrderDbId);
+    bool insertAllocatedGuests(const GuestListData &guestList, qint64 newOrderDbId);
+    bool moveGuestListToReplacement(qint64 orderDbId, const GuestListData &guestList,
+                                    qint64 newOrderDbId);
+    bool insertNoShows(int noShowCount, qint64 newOrderDbId);
+    // The steps of getGuestListData.
+    bool classifyGuestListLines(qlonglong orderDbId, GuestListData *guestList,
+                                QString *classification);
+    void sendGuestListAnomaly(const QString &body, int line);
+    void readDefaultGuestProducts(GuestListData *guestList, bool party);
+    void readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);
+    // One line in "logfile.txt" on the desktop for a failed API server call.
+    void logServerCallError(const QString &context, const QString &method,
+                            const QString &callError);
+    // The order set in which a booking's orders count once, named `Order`, with the order
+    // conditions inside both halves.
+    static QString ordersSourceTable(const QString &orderConditions);
 
     // The current venue's record, owned; null while nothing is loaded.
     std::unique_ptr<VenueRecord> thisVenue;

@@ -1,0 +1,303 @@
+// Orders and guest lists: removing an order, parking a guest list, finalising a party.
+
+#include "Database.h"
+
+#include "DatabaseTransaction.h"
+#include "SqlHelpers.h"
+
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// The guest-product columns shared by the copy of an order's lines and the allocated guests.
+const QStringList orderProductInsertColumns = {
+    QStringLiteral("venueDbId"),        QStringLiteral("venueProductDbId"),
+    QStringLiteral("numberOfPeople"),   QStringLiteral("numberOfWristbands"),
+    QStringLiteral("price"),            QStringLiteral("returningCustomer"),
+    QStringLiteral("orderDbId")};
+
+} // namespace
+
+bool Database::removeOrder(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId)
+{
+    if (!ensureDbOpen())
+        return false;
+    return markOrderRemoved(orderDbId, reason, replacedByOrderDbId);
+}
+
+bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
+                                qint64 replacedByOrderDbId)
+{
+    const QString replacement = replacedByOrderDbId != -1
+        ? QStringLiteral(", %1=?").arg(QStringLiteral("replacedByOrderDbId"))
+        : QString();
+
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=? %5 WHERE %6=? AND %7=?")
+                      .arg(QStringLiteral("`Order`"), QStringLiteral("removedByCustomer"),
+                           QStringLiteral("reasonRemoved"),
+                           QStringLiteral("lastUpdatedDateTimeUTC"), replacement,
+                           QStringLiteral("orderDbId"), QStringLiteral("venueDbId")));
+    query.addBindValue(true);
+    query.addBindValue(reason);
+    query.addBindValue(localToUtc(QDateTime::currentDateTime()));
+    if (replacedByOrderDbId != -1)
+        query.addBindValue(replacedByOrderDbId);
+    query.addBindValue(orderDbId);
+    query.addBindValue(venueId);
+
+    if (query.exec())
+        return true;
+    lastError = QStringLiteral("%1\nError updating order for removed status.\nError is %2.\n%3")
+                    .arg(errorContext(QStringLiteral("Database::removeOrder"), __LINE__),
+                         withoutConnectionValues(query.lastError().text()), executedQueryText(query));
+    return false;
+}
+
+QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guestList)
+{
+    // No reconnect here: a lost connection shows as the statement's own failure.
+    lastError.clear();
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=? WHERE %5=? AND %6=?")
+                      .arg(QStringLiteral("GuestListData"), QStringLiteral("guestsRecorded"),
+                           QStringLiteral("overAgeQuantity"), QStringLiteral("underAgeQuantity"),
+                           QStringLiteral("orderDbId"), QStringLiteral("venueDbId")));
+    query.addBindValue(guestList.guestsRecorded);
+    query.addBindValue(guestList.overAgeQuantity);
+    query.addBindValue(guestList.underAgeQuantity);
+    query.addBindValue(orderDbId);
+    query.addBindValue(venueId);
+    if (!query.exec()) {
+        lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
+                         .arg(errorContext(QStringLiteral("Database::saveGuestListData"), __LINE__),
+                              withoutConnectionValues(query.lastError().text()));
+    }
+    return lastError;
+}
+
+QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+                                        int noShowCount, qint64 &newOrderDbId)
+{
+    lastError.clear();
+    if (!ensureDbOpen())
+        return lastError;
+
+    // Every write below belongs to one finalisation: either all of them stay or none does.
+    DatabaseTransaction transaction(database);
+    if (!transaction.isActive()) {
+        lastError = QStringLiteral("%1\nError starting the party finalisation.\nError is %2.")
+                        .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
+                                          __LINE__),
+                             withoutConnectionValues(transaction.driverErrorText()));
+        return lastError;
+    }
+
+    if (insertReplacementOrder(orderDbId, guestList, newOrderDbId)
+        && copyOrderLinesToReplacement(orderDbId, guestList, newOrderDbId)) {
+        // Failed guest lines are recorded; the remaining steps still run before the
+        // whole finalisation is rolled back.
+        insertAllocatedGuests(guestList, newOrderDbId);
+        if (moveGuestListToReplacement(orderDbId, guestList, newOrderDbId)
+            && markOrderRemoved(orderDbId, QStringLiteral("Party Finalised - Order Replaced"),
+                                newOrderDbId)) {
+            insertNoShows(noShowCount, newOrderDbId);
+        }
+    }
+
+    if (lastError.isEmpty() && !transaction.commit()) {
+        lastError = QStringLiteral("%1\nError saving the finalised party.\nError is %2.")
+                        .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
+                                          __LINE__),
+                             withoutConnectionValues(transaction.driverErrorText()));
+    }
+    if (!lastError.isEmpty()) {
+        transaction.rollback();
+        // The replacement order was rolled back with the rest: its id names nothing.
+        newOrderDbId = -1;
+    }
+    return lastError;
+}
+
+bool Database::insertReplacementOrder(qint64 orderDbId, const GuestListData &guestList,
+                                      qint64 &newOrderDbId)
+{
+    const int wristbandsPrinted = guestList.isParty()
+        ? guestList.guestsRecorded + guestList.nonPartyWristbands
+        : guestList.guestsRecorded;
+
+    QSqlQuery query(database);
+    query.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12) "
+                       "(SELECT %13, %14, ?, %15, %16, true, ?, %17, %18, %19, %20 FROM %21 "
+                       "WHERE %22=? AND %23=?)")
+            .arg(QStringLiteral("`Order`"), QStringLiteral("venueDbId"),
+                 QStringLiteral("dateTimeUTC"), QStringLiteral("lastUpdatedDateTimeUTC"),
+                 QStringLiteral("messagePrinted"), QStringLiteral("preBooked"),
+                 QStringLiteral("preBookedIsFinalised"), QStringLiteral("numWristbandsPrinted"),
+                 QStringLiteral("passportStamped"))
+            .arg(QStringLiteral("numToysRedeemed"), QStringLiteral("postponeInvoice"),
+                 QStringLiteral("ordersToAddDbId"), QStringLiteral("venueDbId"),
+                 QStringLiteral("dateTimeUTC"), QStringLiteral("messagePrinted"),
+                 QStringLiteral("preBooked"), QStringLiteral("passportStamped"),
+                 QStringLiteral("numToysRedeemed"))
+            .arg(QStringLiteral("postponeInvoice"), QStringLiteral("ordersToAddDbId"),
+                 QStringLiteral("`Order`"), QStringLiteral("orderDbId"),
+                 QStringLiteral("venueDbId")));
+    query.addBindValue(localToUtc(QDateTime::currentDateTime()));
+    query.addBindValue(wristbandsPrinted);
+    query.addBindValue(orderDbId);
+    query.addBindValue(venueId);
+
+    QString failure;
+    if (!query.exec()) {
+        failure = query.lastError().text();
+    } else if (query.numRowsAffected() != 1) {
+        // The order is not one of this venue's: nothing to finalise, and no id for the rest.
+        failure = QStringLiteral("Order %1 was not found for this venue").arg(orderDbId);
+    } else {
+        bool isNumber = false;
+        newOrderDbId = query.lastInsertId().toLongLong(&isNumber);
+        if (isNumber && newOrderDbId > 0)
+            return true;
+        failure = QStringLiteral("The new order's id could not be read");
+    }
+    lastError += QStringLiteral(
+                     "%1\nError adding replacement order for finalised party.\nError is %2.\n%3")
+                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                          withoutConnectionValues(failure),
+                          executedQueryText(query));
+    return false;
+}
+
+bool Database::copyOrderLinesToReplacement(qint64 orderDbId, const GuestListData &guestList,
+                                           qint64 newOrderDbId)
+{
+    // A party keeps its lines as they are; any other order gets the recorded guests on
+    // every line (integers computed here, so they may stand in the statement).
+    QString peopleExpression = QStringLiteral("numberOfPeople");
+    QString wristbandsExpression = QStringLiteral("numberOfWristbands");
+    if (!guestList.isParty()) {
+        peopleExpression = QString::number(guestList.totalPeople + guestList.guestsRecorded
+                                           - guestList.nonPartyWristbands);
+        wristbandsExpression = QString::number(guestList.guestsRecorded);
+    }
+
+    QSqlQuery query(database);
+    query.prepare(
+        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8) (SELECT %9, %10, %11, %12, "
+                       "%13, %14, ? FROM %15 WHERE %16=? AND %17=? AND %18 NOT IN (?, ?, ?))")
+            .arg(QStringLiteral("OrderProduct"), orderProductInsertColumns.at(0),
+                 orderProductInsertColumns.at(1), orderProductInsertColumns.at(2),
+                 orderProductInsertColumns.at(3), orderProductInsertColumns.at(4),
+                 orderProductInsertColumns.at(5), orderProductInsertColumns.at(6),
+                 QStringLiteral("venueDbId"))
+            .arg(QStringLiteral("venueProductDbId"), peopleExpression, wristbandsExpression,
+                 QStringLiteral("price"), QStringLiteral("returningCustomer"),
+                 QStringLiteral("OrderProduct"), QStringLiteral("orderDbId"),
+                 QStringLiteral("venueDbId"), QStringLiteral("venueProductDbId")));
+    query.addBindValue(newOrderDbId);
+    query.addBindValue(orderDbId);
+    query.addBindValue(venueId);
+    query.addBindValue(guestList.overAgeProductDbId);
+    query.addBindValue(guestList.underAgeProductDbId);
+    query.addBindValue(guestList.cateredPartyProductDbId);
+    if (query.exec())
+        return true;
+    lastError += QStringLiteral("%1\nError adding replacement order products for finalised "
+                                "party.\nError is %2.\n%3")
+                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                          withoutConnectionValues(query.lastError().text()), executedQueryText(query));
+    return false;
+}
+
+bool Database::insertAllocatedGuests(const GuestListData &guestList, qint64 newOrderDbId)
+{
+    struct Allocation
+    {
+        int quantity;
+        int productDbId;
+        double price;
+    };
+    const Allocation allocations[] = {
+        {guestList.overAgeQuantity, guestList.overAgeProductDbId, guestList.overAgeProductPrice},
+        {guestList.underAgeQuantity, guestList.underAgeProductDbId,
+         guestList.underAgeProductPrice},
+        {guestList.cateredPartyQuantity, guestList.cateredPartyProductDbId,
+         guestList.cateredPartyProductPrice}};
+
+    QStringList rows;
+    QVariantList values;
+    for (const Allocation &allocation : allocations) {
+        for (int i = 0; i < allocation.quantity; ++i) {
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+            values << venueId << allocation.productDbId << 1 << 1 << allocation.price << false
+                   << newOrderDbId;
+        }
+    }
+    if (rows.isEmpty())
+        return true;
+
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8) VALUES ")
+                      .arg(QStringLiteral("OrderProduct"), orderProductInsertColumns.at(0),
+                           orderProductInsertColumns.at(1), orderProductInsertColumns.at(2),
+                           orderProductInsertColumns.at(3), orderProductInsertColumns.at(4),
+                           orderProductInsertColumns.at(5), orderProductInsertColumns.at(6))
+                  + rows.join(QStringLiteral(", ")));
+    for (const QVariant &value : qAsConst(values))
+        query.addBindValue(value);
+    if (query.exec())
+        return true;
+    lastError += QStringLiteral("%1\nError inserting OrderProduct.\nError is %2.")
+                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                          withoutConnectionValues(query.lastError().text()));
+    return false;
+}
+
+bool Database::moveGuestListToReplacement(qint64 orderDbId, const GuestListData &guestList,
+                                          qint64 newOrderDbId)
+{
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=?, %5=?, %6=? WHERE %7=? AND %8=?")
+                      .arg(QStringLiteral("GuestListData"), QStringLiteral("orderDbId"),
+                           QStringLiteral("guestsRecorded"), QStringLiteral("overAgeQuantity"),
+                           QStringLiteral("underAgeQuantity"),
+                           QStringLiteral("cateredPartyQuantity"), QStringLiteral("orderDbId"),
+                           QStringLiteral("venueDbId")));
+    query.addBindValue(newOrderDbId);
+    query.addBindValue(guestList.guestsRecorded);
+    query.addBindValue(guestList.overAgeQuantity);
+    query.addBindValue(guestList.underAgeQuantity);
+    query.addBindValue(guestList.cateredPartyQuantity);
+    query.addBindValue(orderDbId);
+    query.addBindValue(venueId);
+    if (query.exec())
+        return true;
+    lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
+                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                          withoutConnectionValues(query.lastError().text()));
+    return false;
+}
+
+bool Database::insertNoShows(int noShowCount, qint64 newOrderDbId)
+{
+    if (noShowCount <= 0)
+        return true;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                      .arg(QStringLiteral("NoShow"), QStringLiteral("venueDbId"),
+                           QStringLiteral("orderDbId"), QStringLiteral("number")));
+    query.addBindValue(venueId);
+    query.addBindValue(newOrderDbId);
+    query.addBindValue(noShowCount);
+    if (query.exec())
+        return true;
+    lastError += QStringLiteral("%1\nError inserting NoShow.\nError is %2.")
+                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                          withoutConnectionValues(query.lastError().text()));
+    return false;
+}

@@ -1,0 +1,12 @@
+#include "OrderSummary.h"
+
+void OrderSummary::clear()
+{
+    orderDbId = -1;
+    dateTimeUTC = QDateTime();
+    dateTimeLocal = QDateTime();
+    message.clear();
+    numberOfPeople = 0;
+    numberOfWristbands = 0;
+    orderTotal = 0.0;
+}

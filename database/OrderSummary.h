@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+
+// One order in summary (id, times, message, people, wristbands, total), as the order
+// readers return it to the sales-history, revenue and pre-bookings dialogs.
+struct OrderSummary
+{
+    qint64 orderDbId = -1;
+    QDateTime dateTimeUTC;
+    QDateTime dateTimeLocal;
+    QString message;
+    int numberOfPeople = 0;
+    int numberOfWristbands = 0;
+    double orderTotal = 0.0;
+    bool preBookedIsFinalised = false;
+
+    // Empties everything but the finalised flag, so a reused record can take the next order.
+    void clear();
+};

@@ -1,0 +1,74 @@
+// Single-value reads about a venue: when it was last invoiced and synchronised, and the
+// span of its compliance submissions.
+
+#include "Database.h"
+
+#include "ClockHelpers.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+QDateTime Database::getLastInvoiceDateTimeFromServer(int venueDbId)
+{
+    if (!ensureDbOpen())
+        return QDateTime();
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+                      .arg(QStringLiteral("%1invoiceLastGeneratedDateTimeUTC").arg(QString()),
+                           QStringLiteral("Venue"), QStringLiteral("%1venueDbId").arg(QString())));
+    query.addBindValue(venueDbId);
+    if (!query.exec()) {
+        lastError = QStringLiteral("%1\nError getting Venue last invoice date time.\nError is %2.")
+                        .arg(errorContext(QStringLiteral("Database::getLastInvoiceDateTimeFromServer"), __LINE__),
+                             withoutConnectionValues(query.lastError().text()));
+        return QDateTime();
+    }
+    if (!query.next()) {
+        lastError = QStringLiteral("%1\nNo Venues with id %2.")
+                        .arg(errorContext(QStringLiteral("Database::getLastInvoiceDateTimeFromServer"), __LINE__))
+                        .arg(venueDbId);
+        return QDateTime();
+    }
+    return query.value(0).toDateTime();
+}
+
+QDateTime Database::getLastUpdatedFromVenueDateTime()
+{
+    if (!ensureDbOpen())
+        return QDateTime();
+    QSqlQuery query(database);
+    query.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
+            .arg(QStringLiteral("%1venueLastSuccessfulSynchronisedDateTimeUTC")
+                     .arg(QStringLiteral("%1.").arg(QStringLiteral("Venue"))),
+                 QStringLiteral("Venue"), QStringLiteral("%1venueDbId").arg(QString())));
+    query.addBindValue(venueId);
+    if (!query.exec()) {
+        lastError += QStringLiteral("%1\nError getting last updated date time.\nError is %2.")
+                         .arg(errorContext(QStringLiteral("Database::getLastUpdatedFromVenueDateTime"), __LINE__),
+                              withoutConnectionValues(query.lastError().text()));
+        return QDateTime();
+    }
+    if (!query.next())
+        return QDateTime();
+    return query.value(0).toDateTime();
+}
+
+bool Database::getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &latestDate)
+{
+    if (!ensureDbOpen())
+        return false;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT MIN(%1), MAX(%2) FROM %3 WHERE %4=?")
+                      .arg(QStringLiteral("%1submittedDateTimeUTC").arg(QString()),
+                           QStringLiteral("%1submittedDateTimeUTC").arg(QString()),
+                           QStringLiteral("ComplianceSubmission"),
+                           QStringLiteral("%1venueDbId").arg(QString())));
+    query.addBindValue(venueId);
+    if (!query.exec() || !query.next())
+        return false;
+    earliestDate = toLocalDateTime(query.value(0).toDateTime()).date();
+    latestDate = toLocalDateTime(query.value(1).toDateTime()).date();
+    return true;
+}
