@@ -4,6 +4,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "TARNCommonFolders.h"
 #include "TARNServer.h"
 
 #include <QCoreApplication>
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QStandardPaths>
 #include <QUrlQuery>
 
 #include <cmath>
@@ -36,7 +36,7 @@ qint64 wholeNumber(const QJsonValue &value)
 void Database::logServerCallError(const QString &context, const QString &method,
                                   const QString &callError)
 {
-    appendToLogFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+    appendToLogFile(TARNCommon::desktopLocation(),
                     QStringLiteral("logfile.txt"), context, method, callError);
 }
 

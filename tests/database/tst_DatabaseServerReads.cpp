@@ -1,0 +1,363 @@
+#include "DatabaseTestFixture.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "TARNCommonFolders.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QtCrypto>
+#include <QtTest>
+
+// The venue reads: detailed orders and the first order date from the API server (a fake
+// one), and the single values read from the head-office database.
+class TestDatabaseServerReads : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void detailedOrdersGrouping_data();
+    void detailedOrdersGrouping();
+    void detailedOrdersQueryItems_data();
+    void detailedOrdersQueryItems();
+    void detailedOrdersLocalTime();
+    void detailedOrdersFailures_data();
+    void detailedOrdersFailures();
+
+    void firstOrderDate_data();
+    void firstOrderDate();
+
+    void lastInvoiceDateTime();
+    void lastUpdatedDateTime();
+    void complianceSubmissionDates();
+
+private:
+    // Answers every API request with body, stamped with the server's (correct) clock.
+    void answerWith(const QByteArray &body, int status = 200);
+    static QString describe(const QList<OrderSummary> &orders);
+    QString logFileText() const;
+    void breakTable(const QString &table);
+
+    DatabaseTestFixture m_fixture;
+    FakeHttpServer m_api;
+    std::unique_ptr<Database> m_db;
+    QStringList m_repairs;
+};
+
+namespace {
+const int kVenue = 8;
+
+QDateTime utc(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+} // namespace
+
+void TestDatabaseServerReads::initTestCase()
+{
+    if (!m_fixture.testDb.isAvailable())
+        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    m_db = m_fixture.open();
+    QVERIFY(m_db && m_db->lastError.isEmpty());
+}
+
+void TestDatabaseServerReads::init()
+{
+    DatabaseTestFixture::setUtcOffsetSeconds(0);
+    DeploymentConfig::instance().setValue(QStringLiteral("api/defaultHost"), m_api.hostAndPort());
+    DeploymentConfig::instance().setValue(QStringLiteral("api/signingKey"),
+                                          QStringLiteral("unit-test-signing-key"));
+    m_api.reset();
+    answerWith(R"({"success": true, "resource": []})");
+    m_db->venueId = kVenue;
+    m_db->lastError.clear();
+    QFile::remove(TARNCommon::desktopLocation() + QStringLiteral("/logfile.txt"));
+    QVERIFY(m_fixture.testDb.truncateAll());
+}
+
+void TestDatabaseServerReads::cleanup()
+{
+    for (const QString &repair : qAsConst(m_repairs))
+        QVERIFY(m_fixture.testDb.execute(repair));
+    m_repairs.clear();
+}
+
+void TestDatabaseServerReads::answerWith(const QByteArray &body, int status)
+{
+    m_api.setHandler([body, status](const FakeRequest &) {
+        FakeReply reply = FakeReply::withStatus(status, body);
+        reply.withHeader("Content-Type", "application/json");
+        reply.withHeader("DateTimeUTC", QByteArray::number(QDateTime::currentSecsSinceEpoch()));
+        return reply;
+    });
+}
+
+QString TestDatabaseServerReads::describe(const QList<OrderSummary> &orders)
+{
+    QStringList described;
+    for (const OrderSummary &order : orders)
+        described << QStringLiteral("%1 %2 %3 %4/%5/%6%7")
+                         .arg(order.orderDbId)
+                         .arg(order.dateTimeUTC.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+                              order.message)
+                         .arg(order.numberOfWristbands)
+                         .arg(order.numberOfPeople)
+                         .arg(order.orderTotal)
+                         .arg(order.preBookedIsFinalised ? QStringLiteral(" final") : QString());
+    return described.join(QStringLiteral("; "));
+}
+
+QString TestDatabaseServerReads::logFileText() const
+{
+    QFile file(TARNCommon::desktopLocation() + QStringLiteral("/logfile.txt"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void TestDatabaseServerReads::breakTable(const QString &table)
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE `%1` TO `%1Away`").arg(table)));
+    m_repairs << QStringLiteral("RENAME TABLE `%1Away` TO `%1`").arg(table);
+}
+
+void TestDatabaseServerReads::detailedOrdersGrouping_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray a1 = R"({"orderDbId": 9000000001, "dateTimeUTC": "2024-05-04T01:00:00", "message": "First", "numberWristbands": 1, "numberPeople": 2, "orderTotal": 10.5})";
+    const QByteArray a2 = R"({"orderDbId": 9000000001, "dateTimeUTC": "2024-05-04T01:05:00", "message": "Later row", "numberWristbands": 1, "numberPeople": 2, "orderTotal": 10.5})";
+    const QByteArray b = R"({"orderDbId": 9000000002, "dateTimeUTC": "2024-05-04T02:00:00", "message": "Second", "numberWristbands": 4, "numberPeople": 4, "orderTotal": 40})";
+    const QByteArray noOrder = R"({"orderDbId": -1, "dateTimeUTC": "2024-05-04T00:30:00", "message": "None", "numberWristbands": 5, "numberPeople": 5, "orderTotal": 50})";
+
+    QTest::newRow("one order over three rows")
+        << "[" + a1 + "," + a2 + "," + a2 + "]"
+        << QStringLiteral("9000000001 2024-05-04 01:00 First 3/6/31.5");
+    QTest::newRow("an order split by another")
+        << "[" + a1 + "," + b + "," + a2 + "]"
+        << QStringLiteral("9000000001 2024-05-04 01:00 First 1/2/10.5; "
+                          "9000000002 2024-05-04 02:00 Second 4/4/40; "
+                          "9000000001 2024-05-04 01:05 Later row 1/2/10.5");
+    // Rows without an order make no summary, and their sums never reach the next order.
+    QTest::newRow("rows of no order first")
+        << "[" + noOrder + "," + noOrder + "," + b + "]"
+        << QStringLiteral("9000000002 2024-05-04 02:00 Second 4/4/40");
+    QTest::newRow("row without an id is order 0")
+        << QByteArray(R"([{"dateTimeUTC": "2024-05-04T03:00:00", "message": "No id", "numberWristbands": 2, "numberPeople": 2, "orderTotal": 5}])")
+        << QStringLiteral("0 2024-05-04 03:00 No id 2/2/5");
+    QTest::newRow("unusable numbers count as zero")
+        << QByteArray(R"([{"orderDbId": 7, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Odd", "numberWristbands": "3", "numberPeople": 1.5, "orderTotal": "12"},
+                         {"orderDbId": 7, "numberWristbands": 2, "numberPeople": 2, "orderTotal": 2.25}])")
+        << QStringLiteral("7 2024-05-04 03:00 Odd 2/2/2.25");
+    QTest::newRow("empty array") << QByteArray("[]") << QString();
+}
+
+void TestDatabaseServerReads::detailedOrdersGrouping()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, expected);
+    answerWith(R"({"success": true, "resource": )" + rows + "}");
+
+    QList<OrderSummary> orders;
+    QVERIFY2(m_db->getDetailedOrders(utc(QStringLiteral("2024-05-04 00:00")),
+                                     utc(QStringLiteral("2024-05-05 00:00")), orders),
+             qPrintable(m_db->lastError));
+    QCOMPARE(describe(orders), expected);
+    QCOMPARE(m_db->lastError, QString());
+}
+
+void TestDatabaseServerReads::detailedOrdersQueryItems_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QString>("expectedQuery");
+
+    QTest::newRow("both ends") << utc(QStringLiteral("2024-05-04 00:00")) << utc(QStringLiteral("2024-05-04 23:59"))
+                               << QStringLiteral("fromDateTimeUtc=2024-05-04 00:00:00&toDateTimeUtc=2024-05-04 23:59:00");
+    QTest::newRow("only the end") << QDateTime() << utc(QStringLiteral("2024-05-04 23:59"))
+                                  << QStringLiteral("toDateTimeUtc=2024-05-04 23:59:00");
+    QTest::newRow("open") << QDateTime() << QDateTime() << QString();
+}
+
+void TestDatabaseServerReads::detailedOrdersQueryItems()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QString, expectedQuery);
+
+    QList<OrderSummary> orders;
+    QVERIFY(m_db->getDetailedOrders(start, end, orders));
+    QCOMPARE(m_api.requestCount(), 1);
+    const FakeRequest request = m_api.lastRequest();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.path, QStringLiteral("/api/Sales/detailedOrders/8"));
+    QCOMPARE(request.query.toString(QUrl::FullyDecoded), expectedQuery);
+    QVERIFY(request.header("Authorization").startsWith("ta "));
+}
+
+void TestDatabaseServerReads::detailedOrdersLocalTime()
+{
+    // A computer ten hours ahead of UTC: 02:00 UTC is 12:00 here.
+    DatabaseTestFixture::setUtcOffsetSeconds(-36000);
+    answerWith(R"({"success": true, "resource": [{"orderDbId": 3, "dateTimeUTC": "2024-05-04T02:00:00", "message": "m", "numberWristbands": 1, "numberPeople": 1, "orderTotal": 1}]})");
+    QList<OrderSummary> orders;
+    QVERIFY(m_db->getDetailedOrders(QDateTime(), QDateTime(), orders));
+    QCOMPARE(orders.size(), 1);
+    QCOMPARE(orders.first().dateTimeLocal.toString(QStringLiteral("yyyy-MM-dd hh:mm")),
+             QStringLiteral("2024-05-04 12:00"));
+    QVERIFY(!orders.first().preBookedIsFinalised);
+}
+
+void TestDatabaseServerReads::detailedOrdersFailures_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("expectedEnd");
+    QTest::addColumn<bool>("logged");
+
+    QTest::newRow("server says no")
+        << QByteArray(R"({"success": false, "message": "Unknown stadium", "resource": [{"orderDbId": 1}]})")
+        << 200 << QStringLiteral("\nError getting DetailedOrders.\nError is Unknown stadium.") << false;
+    // A transport failure leaves no usable reply: its call error goes to the log file too.
+    QTest::newRow("server error without a body")
+        << QByteArray() << 500
+        << QStringLiteral("\nError getting DetailedOrders.\nError is Invalid Json Response From Server: .")
+        << true;
+}
+
+void TestDatabaseServerReads::detailedOrdersFailures()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, status);
+    QFETCH(QString, expectedEnd);
+    QFETCH(bool, logged);
+    answerWith(body, status);
+
+    QList<OrderSummary> orders{OrderSummary()};
+    QVERIFY(!m_db->getDetailedOrders(QDateTime(), QDateTime(), orders));
+    QCOMPARE(orders.size(), 1);
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getDetailedOrders->")),
+             qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.endsWith(expectedEnd), qPrintable(m_db->lastError));
+    QCOMPARE(logFileText().contains(QStringLiteral(" - Database::getDetailedOrders - ")), logged);
+}
+
+void TestDatabaseServerReads::firstOrderDate_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<QString>("expectedError");
+
+    QTest::newRow("date of the first order")
+        << QByteArray(R"({"success": true, "resource": "2016-05-14T09:30:00"})") << QDate(2016, 5, 14)
+        << QStringLiteral("left over");
+    QTest::newRow("another format") << QByteArray(R"({"success": true, "resource": "14/05/2016"})")
+                                    << QDate() << QStringLiteral("left over");
+    QTest::newRow("server says no") << QByteArray(R"({"success": false, "message": "No orders"})")
+                                    << QDate() << QStringLiteral("\nError getting First Order Data.\nError is No orders.");
+}
+
+void TestDatabaseServerReads::firstOrderDate()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QDate, expected);
+    QFETCH(QString, expectedError);
+    answerWith(body);
+    m_db->lastError = QStringLiteral("left over");
+
+    QCOMPARE(m_db->getFirstOrderDate(), expected);
+    QCOMPARE(m_api.lastRequest().path, QStringLiteral("/api/Sales/firstOrderDateUtc/8"));
+    if (expectedError == QLatin1String("left over")) {
+        QCOMPARE(m_db->lastError, expectedError);
+    } else {
+        QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getFirstOrderDate->")),
+                 qPrintable(m_db->lastError));
+        QVERIFY2(m_db->lastError.endsWith(expectedError), qPrintable(m_db->lastError));
+    }
+}
+
+void TestDatabaseServerReads::lastInvoiceDateTime()
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "INSERT INTO Venue (venueDbId, name, invoiceLastGeneratedDateTimeUTC) VALUES "
+        "(8, 'Kew', '2024-04-30 23:15:00'), (11, 'Never invoiced', NULL)")));
+    // Any venue, not just the current one; the stored UTC value as it stands.
+    m_db->venueId = 11;
+    QCOMPARE(m_db->getLastInvoiceDateTimeFromServer(8).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+             QStringLiteral("2024-04-30 23:15:00"));
+    QVERIFY(m_db->getLastInvoiceDateTimeFromServer(11).isNull());
+    QCOMPARE(m_db->lastError, QString());
+
+    QVERIFY(m_db->getLastInvoiceDateTimeFromServer(77).isNull());
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getLastInvoiceDateTimeFromServer->")),
+             qPrintable(m_db->lastError));
+    QVERIFY(m_db->lastError.endsWith(QStringLiteral("\nNo Venues with id 77.")));
+
+    breakTable(QStringLiteral("Venue"));
+    QVERIFY(m_db->getLastInvoiceDateTimeFromServer(8).isNull());
+    QVERIFY(m_db->lastError.contains(QStringLiteral("\nError getting Venue last invoice date time.\nError is ")));
+    QVERIFY(!m_db->lastError.contains(QStringLiteral("No Venues")));
+}
+
+void TestDatabaseServerReads::lastUpdatedDateTime()
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "INSERT INTO Venue (venueDbId, name, venueLastSuccessfulSynchronisedDateTimeUTC) VALUES "
+        "(8, 'Kew', '2024-05-04 07:45:10')")));
+    QCOMPARE(m_db->getLastUpdatedFromVenueDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+             QStringLiteral("2024-05-04 07:45:10"));
+
+    // No such venue: nothing, and no error.
+    m_db->venueId = 12;
+    m_db->lastError = QStringLiteral("left over");
+    QVERIFY(m_db->getLastUpdatedFromVenueDateTime().isNull());
+    QCOMPARE(m_db->lastError, QStringLiteral("left over"));
+
+    // A failure is added to what the error text held.
+    breakTable(QStringLiteral("Venue"));
+    QVERIFY(m_db->getLastUpdatedFromVenueDateTime().isNull());
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("left over")), qPrintable(m_db->lastError));
+    QVERIFY(m_db->lastError.contains(QStringLiteral("Database::getLastUpdatedFromVenueDateTime->")));
+    QVERIFY(m_db->lastError.contains(QStringLiteral("\nError getting last updated date time.\nError is ")));
+}
+
+void TestDatabaseServerReads::complianceSubmissionDates()
+{
+    // Ten hours ahead of UTC: 22:00 UTC is the next morning here.
+    DatabaseTestFixture::setUtcOffsetSeconds(-36000);
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "INSERT INTO ComplianceSubmission (venueDbId, submittedDateTimeUTC) VALUES "
+        "(8, '2024-03-01 22:00:00'), (8, '2024-02-10 05:00:00'), (8, '2024-04-20 01:00:00'), "
+        "(9, '2020-01-01 00:00:00')")));
+    QDate earliest;
+    QDate latest;
+    QVERIFY(m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
+    QCOMPARE(earliest, QDate(2024, 2, 10));
+    QCOMPARE(latest, QDate(2024, 4, 20));
+
+    // Without submissions both dates are null, and that is a successful read.
+    m_db->venueId = 10;
+    QVERIFY(m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
+    QVERIFY(earliest.isNull());
+    QVERIFY(latest.isNull());
+
+    m_db->venueId = kVenue;
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("DELETE FROM ComplianceSubmission WHERE venueDbId=8; "
+                                                    "INSERT INTO ComplianceSubmission (venueDbId, submittedDateTimeUTC) "
+                                                    "VALUES (8, '2024-03-01 22:00:00')")));
+    QVERIFY(m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
+    QCOMPARE(earliest, QDate(2024, 3, 2));
+
+    // A failed read leaves the dates and the error text alone.
+    breakTable(QStringLiteral("ComplianceSubmission"));
+    m_db->lastError.clear();
+    QVERIFY(!m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
+    QCOMPARE(earliest, QDate(2024, 3, 2));
+    QCOMPARE(m_db->lastError, QString());
+}
+
+TARN_TEST_MAIN(TestDatabaseServerReads)
+#include "tst_DatabaseServerReads.moc"
