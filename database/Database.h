@@ -321,10 +321,6 @@ public:
     QString finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
                                   int noShowCount, qint64 &newOrderDbId);
 
-    // The current venue's orders within the UTC range (either end may be invalid), one row
-    // per order, newest first, run into query. Returns the error text, empty on success.
-    QString getDailyTransactions(const QDateTime &startUtc, const QDateTime &endUtc,
-                                 QSqlQuery *query);
     // The product lines of one order of the current venue; empty when it has none or the
     // query fails (no error text).
     QList<OrderProductDetails> getOrderProducts(qint64 orderDbId);
