@@ -19,6 +19,7 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
+#include <QUrlQuery>
 #include <QtCrypto>
 
 #include <memory>
@@ -431,9 +432,13 @@ private:
     void sendGuestListAnomaly(const QString &body, int line);
     void readDefaultGuestProducts(GuestListData *guestList, bool party);
     void readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);
-    // One line in "logfile.txt" on the desktop for a failed API server call.
-    void logServerCallError(const QString &context, const QString &method,
-                            const QString &callError);
+    // A GET on the API server's Sales resource for method. A failed call is logged to
+    // "logfile.txt" on the desktop; a reply that carries an error sets lastError to
+    // "Error getting <whatFailed>." and gives false.
+    bool getFromSalesServer(const QString &method, const QString &endpoint,
+                            const QUrlQuery &queryItems, int timeoutMs,
+                            const QString &debugHeading, const QString &whatFailed,
+                            QByteArray *reply);
     // The order set in which a booking's orders count once, named `Order`, with the order
     // conditions inside both halves.
     static QString ordersSourceTable(const QString &orderConditions);

@@ -33,11 +33,28 @@ qint64 wholeNumber(const QJsonValue &value)
 
 } // namespace
 
-void Database::logServerCallError(const QString &context, const QString &method,
-                                  const QString &callError)
+bool Database::getFromSalesServer(const QString &method, const QString &endpoint,
+                                  const QUrlQuery &queryItems, int timeoutMs,
+                                  const QString &debugHeading, const QString &whatFailed,
+                                  QByteArray *reply)
 {
-    appendToLogFile(TARNCommon::desktopLocation(),
-                    QStringLiteral("logfile.txt"), context, method, callError);
+    QString callError;
+    *reply = TARNServer::instance()->getCall(QStringLiteral("Sales"), endpoint, queryItems,
+                                             &callError, nullptr, timeoutMs);
+    // A call error alone decides nothing: the reply does.
+    if (!callError.isEmpty())
+        appendToLogFile(TARNCommon::desktopLocation(), QStringLiteral("logfile.txt"),
+                        errorContext(method, __LINE__), method, callError);
+
+    const QString replyError = Kalvex::APICall::getErrorMessage(*reply);
+    if (replyError.isEmpty())
+        return true;
+    qDebug().noquote() << debugHeading;
+    qDebug().noquote() << "Call Error: " + callError;
+    qDebug().noquote() << replyError;
+    lastError = QStringLiteral("%1\nError getting %2.\nError is %3.")
+                    .arg(errorContext(method, __LINE__), whatFailed, replyError);
+    return false;
 }
 
 bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
@@ -53,23 +70,12 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
         queryItems.addQueryItem(QStringLiteral("toDateTimeUtc"),
                                 endUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 
-    QString callError;
-    const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Sales"), QStringLiteral("detailedOrders/%1").arg(venueId), queryItems,
-        &callError, nullptr, 60000);
-    if (!callError.isEmpty())
-        logServerCallError(errorContext(QStringLiteral("Database::getDetailedOrders"), __LINE__),
-                           QStringLiteral("Database::getDetailedOrders"), callError);
-
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
-    if (!replyError.isEmpty()) {
-        qDebug() << "Error getting sales data";
-        qDebug() << "Call Error: " + callError;
-        qDebug() << replyError;
-        lastError = QStringLiteral("%1\nError getting DetailedOrders.\nError is %2.")
-                        .arg(errorContext(QStringLiteral("Database::getDetailedOrders"), __LINE__), replyError);
+    QByteArray reply;
+    if (!getFromSalesServer(QStringLiteral("Database::getDetailedOrders"),
+                            QStringLiteral("detailedOrders/%1").arg(venueId), queryItems, 60000,
+                            QStringLiteral("Error getting sales data"),
+                            QStringLiteral("DetailedOrders"), &reply))
         return false;
-    }
 
     // Rows of one order arrive side by side; each order's sums start from zero, also after
     // rows that carried no usable order id.
@@ -104,23 +110,12 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
 
 QDate Database::getFirstOrderDate()
 {
-    QString callError;
-    const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Sales"), QStringLiteral("firstOrderDateUtc/%1").arg(venueId),
-        QUrlQuery(), &callError, nullptr, 20000);
-    if (!callError.isEmpty())
-        logServerCallError(errorContext(QStringLiteral("Database::getFirstOrderDate"), __LINE__),
-                           QStringLiteral("Database::getFirstOrderDate"), callError);
-
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
-    if (!replyError.isEmpty()) {
-        qDebug() << "Error getting first order data";
-        qDebug() << "Call Error: " + callError;
-        qDebug() << replyError;
-        lastError = QStringLiteral("%1\nError getting First Order Data.\nError is %2.")
-                        .arg(errorContext(QStringLiteral("Database::getFirstOrderDate"), __LINE__), replyError);
+    QByteArray reply;
+    if (!getFromSalesServer(QStringLiteral("Database::getFirstOrderDate"),
+                            QStringLiteral("firstOrderDateUtc/%1").arg(venueId), QUrlQuery(),
+                            20000, QStringLiteral("Error getting first order data"),
+                            QStringLiteral("First Order Data"), &reply))
         return QDate();
-    }
     return QDateTime::fromString(Kalvex::APICall::getResourceString(reply), serverDateTimeFormat)
         .date();
 }

@@ -1,5 +1,6 @@
 #include "CapturedMail.h"
 #include "DatabaseTestFixture.h"
+#include "FailureInjection.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -35,7 +36,7 @@ private:
     DatabaseTestFixture m_fixture;
     CapturedMail m_mail;
     std::unique_ptr<Database> m_db;
-    QStringList m_ddlToUndo;
+    SchemaDamage m_damage{m_fixture.testDb};
 };
 
 namespace {
@@ -97,9 +98,7 @@ void TestDatabaseGuestList::init()
 void TestDatabaseGuestList::cleanup()
 {
     m_fixture.clearInjectedFailure();
-    for (const QString &statement : qAsConst(m_ddlToUndo))
-        QVERIFY(m_fixture.testDb.execute(statement));
-    m_ddlToUndo.clear();
+    m_damage.repair();
 }
 
 void TestDatabaseGuestList::insertOrder(qint64 orderDbId, const QString &lines)
@@ -303,48 +302,39 @@ void TestDatabaseGuestList::storedCountsReplaceDerivedOnes()
 void TestDatabaseGuestList::readFailures_data()
 {
     QTest::addColumn<QString>("lines");
-    QTest::addColumn<QString>("breakIt");
-    QTest::addColumn<QString>("repair");
+    QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("expectedText");
     QTest::addColumn<bool>("rowStored");
 
     // Lines that cannot be read give no guest count worth storing.
-    QTest::newRow("order lines")
-        << "201:300:10:10" << "RENAME TABLE OrderProduct TO OrderProductAway"
-        << "RENAME TABLE OrderProductAway TO OrderProduct"
-        << "\nError getting Order Products.\nError is " << false;
+    QTest::newRow("order lines") << "201:300:10:10" << "OrderProduct table"
+                                 << "\nError getting Order Products.\nError is " << false;
     // Without the active column both default-product queries fail; the lines still read.
-    QTest::newRow("party products")
-        << "201:300:10:10" << "ALTER TABLE Product CHANGE active activeAway TINYINT(1) NOT NULL DEFAULT 1"
-        << "ALTER TABLE Product CHANGE activeAway active TINYINT(1) NOT NULL DEFAULT 1"
-        << "\nError getting Parkable Entries.\nError is " << true;
-    QTest::newRow("extra guest products")
-        << "206:25:2:2" << "ALTER TABLE Product CHANGE active activeAway TINYINT(1) NOT NULL DEFAULT 1"
-        << "ALTER TABLE Product CHANGE activeAway active TINYINT(1) NOT NULL DEFAULT 1"
-        << "\nError getting Extra Guest Products.\nError is " << true;
-    QTest::newRow("stored guest list")
-        << "201:300:10:10" << "RENAME TABLE GuestListData TO GuestListDataAway"
-        << "RENAME TABLE GuestListDataAway TO GuestListData"
-        << "\nError getting Guest List Data.\nError is " << false;
-    QTest::newRow("new guest list row")
-        << "201:300:10:10"
-        << "CREATE TRIGGER tst_injected_failure BEFORE INSERT ON GuestListData FOR EACH ROW "
-           "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected failure'"
-        << QString() << "\nError adding Guest List Data.\nError is " << false;
+    QTest::newRow("party products") << "201:300:10:10" << "Product.active column"
+                                    << "\nError getting Parkable Entries.\nError is " << true;
+    QTest::newRow("extra guest products") << "206:25:2:2" << "Product.active column"
+                                          << "\nError getting Extra Guest Products.\nError is " << true;
+    QTest::newRow("stored guest list") << "201:300:10:10" << "GuestListData table"
+                                       << "\nError getting Guest List Data.\nError is " << false;
+    QTest::newRow("new guest list row") << "201:300:10:10" << "GuestListData insert"
+                                        << "\nError adding Guest List Data.\nError is " << false;
 }
 
 void TestDatabaseGuestList::readFailures()
 {
     QFETCH(QString, lines);
-    QFETCH(QString, breakIt);
-    QFETCH(QString, repair);
+    QFETCH(QString, damage);
     QFETCH(QString, expectedText);
     QFETCH(bool, rowStored);
 
     insertOrder(kOrder, lines);
-    QVERIFY(m_fixture.testDb.execute(breakIt));
-    if (!repair.isEmpty())
-        m_ddlToUndo << repair;
+    if (damage == QLatin1String("Product.active column"))
+        m_damage.renameColumn(QStringLiteral("Product"), QStringLiteral("active"),
+                              QStringLiteral("TINYINT(1) NOT NULL DEFAULT 1"));
+    else if (damage == QLatin1String("GuestListData insert"))
+        m_fixture.injectFailure(QStringLiteral("GuestListData"), QStringLiteral("INSERT"));
+    else
+        m_damage.renameTable(damage.section(QLatin1Char(' '), 0, 0));
 
     GuestListData guests;
     const QString error = m_db->getGuestListData(kOrder, &guests);
@@ -353,23 +343,17 @@ void TestDatabaseGuestList::readFailures()
     QCOMPARE(m_db->lastError, error);
 
     m_fixture.clearInjectedFailure();
-    for (const QString &statement : qAsConst(m_ddlToUndo))
-        QVERIFY(m_fixture.testDb.execute(statement));
-    m_ddlToUndo.clear();
+    m_damage.repair();
     QCOMPARE(storedRows().size(), rowStored ? 1 : 0);
 }
 
 void TestDatabaseGuestList::unreachableDatabaseLeavesRecordAlone()
 {
     // A database object whose server is gone: the guard's text, and the record untouched.
-    Database broken(QCA::SecureArray(m_fixture.testDb.user().toUtf8()),
-                    QCA::SecureArray(m_fixture.testDb.password().toUtf8()),
-                    QCA::SecureArray("127.0.0.2"), QCA::SecureArray("1"),
-                    QCA::SecureArray(m_fixture.testDb.databaseName().toUtf8()), nullptr);
-    broken.venueId = kVenue;
+    std::unique_ptr<Database> broken = unreachableDatabase(m_fixture.testDb, kVenue);
     GuestListData guests;
     guests.guestsRecorded = 3;
-    const QString error = broken.getGuestListData(kOrder, &guests);
+    const QString error = broken->getGuestListData(kOrder, &guests);
     QVERIFY2(error.contains(QStringLiteral("Can't open database")), qPrintable(error));
     QCOMPARE(guests.guestsRecorded, 3);
     QCOMPARE(guests.overAgeProductDbId, -1);

@@ -1,4 +1,5 @@
 #include "DatabaseTestFixture.h"
+#include "FailureInjection.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -31,11 +32,10 @@ private:
     // "id|utc|local|message|finalised|wristbands|people|total", with either order of the
     // booking 55 written as "booking".
     static QString describe(const OrderSummary &order);
-    void breakTable(const QString &table);
 
     DatabaseTestFixture m_fixture;
     std::unique_ptr<Database> m_db;
-    QStringList m_repairs;
+    SchemaDamage m_damage{m_fixture.testDb};
 };
 
 namespace {
@@ -97,15 +97,7 @@ void TestDatabaseOrderReads::init()
 
 void TestDatabaseOrderReads::cleanup()
 {
-    for (const QString &repair : qAsConst(m_repairs))
-        QVERIFY(m_fixture.testDb.execute(repair));
-    m_repairs.clear();
-}
-
-void TestDatabaseOrderReads::breakTable(const QString &table)
-{
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE `%1` TO `%1Away`").arg(table)));
-    m_repairs << QStringLiteral("RENAME TABLE `%1Away` TO `%1`").arg(table);
+    m_damage.repair();
 }
 
 QString TestDatabaseOrderReads::describe(const OrderSummary &order)
@@ -178,7 +170,7 @@ void TestDatabaseOrderReads::preBookedOrdersLocalTimeAndAppending()
 
 void TestDatabaseOrderReads::preBookedOrdersFailure()
 {
-    breakTable(QStringLiteral("OrderProduct"));
+    m_damage.renameTable(QStringLiteral("OrderProduct"));
     m_db->lastError = QStringLiteral("left over");
     QList<OrderSummary> orders{OrderSummary()};
     QVERIFY(!m_db->getPreBookedOrders(utc(QStringLiteral("2024-05-04 00:00")),
@@ -219,7 +211,7 @@ void TestDatabaseOrderReads::orderProducts()
 
 void TestDatabaseOrderReads::orderProductsFailureKeepsErrorText()
 {
-    breakTable(QStringLiteral("Product"));
+    m_damage.renameTable(QStringLiteral("Product"));
     m_db->lastError = QStringLiteral("left over");
     QVERIFY(m_db->getOrderProducts(7000000001LL).isEmpty());
     QCOMPARE(m_db->lastError, QStringLiteral("left over"));
@@ -262,7 +254,7 @@ INSERT INTO Product (venueProductDbId, venueDbId, name, sortOrder, price, active
 
 void TestDatabaseOrderReads::sortedProductsFailure()
 {
-    breakTable(QStringLiteral("Product"));
+    m_damage.renameTable(QStringLiteral("Product"));
     QList<ProductDetails> products{ProductDetails()};
     QVERIFY(!m_db->getSortedProducts(&products));
     QCOMPARE(products.size(), 1);

@@ -1,4 +1,5 @@
 #include "DatabaseTestFixture.h"
+#include "FailureInjection.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "TARNCommonFolders.h"
@@ -40,12 +41,11 @@ private:
     void answerWith(const QByteArray &body, int status = 200);
     static QString describe(const QList<OrderSummary> &orders);
     QString logFileText() const;
-    void breakTable(const QString &table);
 
     DatabaseTestFixture m_fixture;
     FakeHttpServer m_api;
     std::unique_ptr<Database> m_db;
-    QStringList m_repairs;
+    SchemaDamage m_damage{m_fixture.testDb};
 };
 
 namespace {
@@ -81,9 +81,7 @@ void TestDatabaseServerReads::init()
 
 void TestDatabaseServerReads::cleanup()
 {
-    for (const QString &repair : qAsConst(m_repairs))
-        QVERIFY(m_fixture.testDb.execute(repair));
-    m_repairs.clear();
+    m_damage.repair();
 }
 
 void TestDatabaseServerReads::answerWith(const QByteArray &body, int status)
@@ -115,12 +113,6 @@ QString TestDatabaseServerReads::logFileText() const
 {
     QFile file(TARNCommon::desktopLocation() + QStringLiteral("/logfile.txt"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-void TestDatabaseServerReads::breakTable(const QString &table)
-{
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE `%1` TO `%1Away`").arg(table)));
-    m_repairs << QStringLiteral("RENAME TABLE `%1Away` TO `%1`").arg(table);
 }
 
 void TestDatabaseServerReads::detailedOrdersGrouping_data()
@@ -296,7 +288,7 @@ void TestDatabaseServerReads::lastInvoiceDateTime()
              qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.endsWith(QStringLiteral("\nNo Venues with id 77.")));
 
-    breakTable(QStringLiteral("Venue"));
+    m_damage.renameTable(QStringLiteral("Venue"));
     QVERIFY(m_db->getLastInvoiceDateTimeFromServer(8).isNull());
     QVERIFY(m_db->lastError.contains(QStringLiteral("\nError getting Venue last invoice date time.\nError is ")));
     QVERIFY(!m_db->lastError.contains(QStringLiteral("No Venues")));
@@ -317,7 +309,7 @@ void TestDatabaseServerReads::lastUpdatedDateTime()
     QCOMPARE(m_db->lastError, QStringLiteral("left over"));
 
     // A failure is added to what the error text held.
-    breakTable(QStringLiteral("Venue"));
+    m_damage.renameTable(QStringLiteral("Venue"));
     QVERIFY(m_db->getLastUpdatedFromVenueDateTime().isNull());
     QVERIFY2(m_db->lastError.startsWith(QStringLiteral("left over")), qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.contains(QStringLiteral("Database::getLastUpdatedFromVenueDateTime->")));
@@ -352,7 +344,7 @@ void TestDatabaseServerReads::complianceSubmissionDates()
     QCOMPARE(earliest, QDate(2024, 3, 2));
 
     // A failed read leaves the dates and the error text alone.
-    breakTable(QStringLiteral("ComplianceSubmission"));
+    m_damage.renameTable(QStringLiteral("ComplianceSubmission"));
     m_db->lastError.clear();
     QVERIFY(!m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
     QCOMPARE(earliest, QDate(2024, 3, 2));

@@ -1,4 +1,5 @@
 #include "DatabaseTestFixture.h"
+#include "FailureInjection.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -29,7 +30,7 @@ private:
 
     DatabaseTestFixture m_fixture;
     std::unique_ptr<Database> m_db;
-    QStringList m_repairs;
+    SchemaDamage m_damage{m_fixture.testDb};
 };
 
 namespace {
@@ -84,9 +85,7 @@ void TestDatabaseTodayAtAGlance::init()
 
 void TestDatabaseTodayAtAGlance::cleanup()
 {
-    for (const QString &repair : qAsConst(m_repairs))
-        QVERIFY(m_fixture.testDb.execute(repair));
-    m_repairs.clear();
+    m_damage.repair();
 }
 
 bool TestDatabaseTodayAtAGlance::run(QList<int> *figures, Database *db)
@@ -140,10 +139,8 @@ void TestDatabaseTodayAtAGlance::noOrdersGivesZeros()
 void TestDatabaseTodayAtAGlance::failedQueriesAreReportedAndOthersStillRun()
 {
     // Without this column the five entrant queries fail; the voids query does not use it.
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
-        "ALTER TABLE `Order` CHANGE removedByCustomer removedAway TINYINT(1) NOT NULL DEFAULT 0")));
-    m_repairs << QStringLiteral(
-        "ALTER TABLE `Order` CHANGE removedAway removedByCustomer TINYINT(1) NOT NULL DEFAULT 0");
+    m_damage.renameColumn(QStringLiteral("Order"), QStringLiteral("removedByCustomer"),
+                          QStringLiteral("TINYINT(1) NOT NULL DEFAULT 0"));
     m_db->lastError = QStringLiteral("earlier call;");
 
     QList<int> figures;
@@ -170,18 +167,13 @@ void TestDatabaseTodayAtAGlance::failedQueriesAreReportedAndOthersStillRun()
 
 void TestDatabaseTodayAtAGlance::unreachableDatabaseIsAFailure()
 {
-    Database broken(QCA::SecureArray(m_fixture.testDb.user().toUtf8()),
-                    QCA::SecureArray(m_fixture.testDb.password().toUtf8()),
-                    QCA::SecureArray("127.0.0.2"), QCA::SecureArray("1"),
-                    QCA::SecureArray(m_fixture.testDb.databaseName().toUtf8()), nullptr);
-    broken.venueId = kVenue;
-    broken.lastError.clear();
+    std::unique_ptr<Database> broken = unreachableDatabase(m_fixture.testDb, kVenue);
 
     // No figures could be read: that is a failure, not an empty day.
     QList<int> figures;
-    QVERIFY(!run(&figures, &broken));
+    QVERIFY(!run(&figures, broken.get()));
     QCOMPARE(figures, (QList<int>{-7, -7, -7, -7, -7, -7, -7, -7}));
-    QVERIFY2(broken.lastError.contains(QStringLiteral("Can't open database")), qPrintable(broken.lastError));
+    QVERIFY2(broken->lastError.contains(QStringLiteral("Can't open database")), qPrintable(broken->lastError));
 }
 
 TARN_TEST_MAIN(TestDatabaseTodayAtAGlance)
