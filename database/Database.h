@@ -322,6 +322,10 @@ public:
     QString finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
                                   int noShowCount, qint64 &newOrderDbId);
 
+    // The current venue's orders within the UTC range (either end may be invalid), one row
+    // per order, newest first, run into query. Returns the error text, empty on success.
+    QString getDailyTransactions(const QDateTime &startUtc, const QDateTime &endUtc,
+                                 QSqlQuery *query);
     // The product lines of one order of the current venue; empty when it has none or the
     // query fails (no error text).
     QList<OrderProductDetails> getOrderProducts(qint64 orderDbId);
@@ -439,9 +443,6 @@ private:
                             const QUrlQuery &queryItems, int timeoutMs,
                             const QString &debugHeading, const QString &whatFailed,
                             QByteArray *reply);
-    // The order set in which a booking's orders count once, named `Order`, with the order
-    // conditions inside both halves.
-    static QString ordersSourceTable(const QString &orderConditions);
 
     // The current venue's record, owned; null while nothing is loaded.
     std::unique_ptr<VenueRecord> thisVenue;

@@ -10,3 +10,9 @@ void OrderSummary::clear()
     numberOfWristbands = 0;
     orderTotal = 0.0;
 }
+
+void OrderSummary::setDateTimeUTC(const QDateTime &utc, int offsetSeconds)
+{
+    dateTimeUTC = utc.isValid() ? utc : QDateTime();
+    dateTimeLocal = utc.isValid() ? utc.addSecs(-offsetSeconds) : QDateTime();
+}

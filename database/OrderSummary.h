@@ -17,6 +17,9 @@ struct OrderSummary
     double orderTotal = 0.0;
     bool preBookedIsFinalised = false;
 
+    // Sets the UTC date-time and the local one, which is offsetSeconds (the measured
+    // TimeDiff_Sec_From_UTC) earlier; an invalid date-time leaves both invalid.
+    void setDateTimeUTC(const QDateTime &utc, int offsetSeconds);
     // Empties everything but the finalised flag, so a reused record can take the next order.
     void clear();
 };

@@ -4,6 +4,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "ReportSqlTemplates.h"
 #include "SqlHelpers.h"
 
 #include <QDebug>
@@ -11,16 +12,51 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-QString Database::ordersSourceTable(const QString &orderConditions)
+using namespace ReportSql;
+
+QString Database::getDailyTransactions(const QDateTime &startUtc, const QDateTime &endUtc,
+                                      QSqlQuery *query)
 {
-    // Orders that came from one booking share its ordersToAddDbId and count once; every
-    // order taken at the venue counts by itself. The union keeps the name `Order`.
-    const QString table = QStringLiteral("`Order`");
-    const QString bookingId = QStringLiteral("%1ordersToAddDbId").arg(QString());
-    const QString conditions = QStringLiteral(" AND (%1) ").arg(orderConditions);
-    return QStringLiteral("((SELECT * FROM %1 WHERE %2 IS NOT NULL %3 GROUP BY %4) UNION ALL "
-                          "(SELECT * FROM %5 WHERE %6 IS NULL %7) ) AS %8")
-        .arg(table, bookingId, conditions, bookingId, table, bookingId, conditions, table);
+    lastError.clear();
+    *query = QSqlQuery(database);
+    if (!ensureDbOpen())
+        return lastError;
+
+    QList<QVariant> boundValues{venueId};
+    const QString dateCondition = getOrdersDateRangeCondition(startUtc, endUtc, boundValues);
+    const QStringList orderConditions =
+        QStringList{QStringLiteral("%1=?").arg(orderColumn(QStringLiteral("venueDbId")))}
+        + getOrderFilters(dateCondition);
+
+    const QString orderTime = orderColumn(QStringLiteral("dateTimeUTC"));
+    const QString statement = buildSelectStatement(
+        {orderColumn(QStringLiteral("orderDbId")),
+         aliased(QStringLiteral("DATE_ADD(%1, INTERVAL %2 * 60 MINUTE)")
+                     .arg(orderTime, column(QStringLiteral("gmtOffsetHours"))),
+                 QStringLiteral("Date/Time Of Order")),
+         aliased(column(QStringLiteral("preBooked")), QStringLiteral("Pre Booked?")),
+         aliased(column(QStringLiteral("numWristbandsPrinted")), QStringLiteral("Num Bands Printed")),
+         aliased(QStringLiteral("COUNT(*)"), QStringLiteral("Number of Items in Order")),
+         summed(column(QStringLiteral("price"), QStringLiteral("OrderProduct")),
+                QStringLiteral("Total Cost Of Order")),
+         aliased(column(QStringLiteral("messagePrinted")), QStringLiteral("Message Printed"))},
+        QStringList{getCountedOnceOrdersSource(orderConditions)} + orderProductJoin()
+            + productJoin()
+            + QStringList{QStringLiteral("Venue"), orderColumn(QStringLiteral("venueDbId")),
+                          column(QStringLiteral("venueDbId"), QStringLiteral("Venue"))},
+        orderConditions + QStringList{orderCondition}, {orderColumn(QStringLiteral("orderDbId"))},
+        {QStringLiteral("%1 DESC").arg(orderTime)});
+    query->prepare(statement);
+    // The order conditions stand in both halves of the order set and in the outer query.
+    addBindValues(*query, boundValues, 3);
+
+    if (!query->exec()) {
+        lastError = QStringLiteral("%1\nError getting Daily Orders Data.\nError is %2.\n%3")
+                        .arg(errorContext(QStringLiteral("Database::getDailyTransactions"), __LINE__),
+                             withoutConnectionValues(query->lastError().text()),
+                             executedQueryText(*query));
+    }
+    return lastError;
 }
 
 bool Database::getPreBookedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
@@ -29,52 +65,43 @@ bool Database::getPreBookedOrders(const QDateTime &startUtc, const QDateTime &en
     if (!ensureDbOpen())
         return false;
 
-    const QString orderPrefix = QStringLiteral("%1.").arg(QStringLiteral("`Order`"));
-    const QString orderTime = QStringLiteral("%1dateTimeUTC").arg(orderPrefix);
+    const QString orderTime = orderColumn(QStringLiteral("dateTimeUTC"));
 
     QString dateCondition;
-    QVariantList dateValues;
+    QList<QVariant> conditionValues{venueId};
     if (startUtc.isValid() && endUtc.isValid()) {
         dateCondition = QStringLiteral(" AND %1 BETWEEN ? AND ? ").arg(orderTime);
-        dateValues << startUtc << endUtc;
+        conditionValues << startUtc << endUtc;
     } else if (startUtc.isValid()) {
         dateCondition = QStringLiteral(" AND %1 > ? ").arg(orderTime);
-        dateValues << startUtc;
+        conditionValues << startUtc;
     } else if (endUtc.isValid()) {
         dateCondition = QStringLiteral(" AND %1 < ? ").arg(orderTime);
-        dateValues << endUtc;
+        conditionValues << endUtc;
     }
-
     const QStringList orderConditions = {
-        QStringLiteral("%1=?").arg(QStringLiteral("%1venueDbId").arg(orderPrefix)),
-        QStringLiteral("%1=false").arg(QStringLiteral("%1removedByCustomer").arg(QString())),
-        QStringLiteral("%1 IS NULL").arg(QStringLiteral("%1replacedByOrderDbId").arg(QString())),
-        QStringLiteral("%1=true %2")
-            .arg(QStringLiteral("%1preBooked").arg(QString()), dateCondition)};
-    const QVariantList conditionValues = QVariantList{venueId} + dateValues;
+        QStringLiteral("%1=?").arg(orderColumn(QStringLiteral("venueDbId"))),
+        QStringLiteral("%1=false").arg(column(QStringLiteral("removedByCustomer"))),
+        QStringLiteral("%1 IS NULL").arg(column(QStringLiteral("replacedByOrderDbId"))),
+        QStringLiteral("%1=true %2").arg(column(QStringLiteral("preBooked")), dateCondition)};
 
-    const QString linePrefix = QStringLiteral("%1.").arg(QStringLiteral("OrderProduct"));
+    const QStringList orderFields = {orderColumn(QStringLiteral("orderDbId")), orderTime,
+                                     column(QStringLiteral("messagePrinted")),
+                                     column(QStringLiteral("preBookedIsFinalised"))};
     QSqlQuery query = prepareSelectQuery(
         database,
-        {QStringLiteral("%1orderDbId").arg(orderPrefix), orderTime,
-         QStringLiteral("%1messagePrinted").arg(QString()),
-         QStringLiteral("%1preBookedIsFinalised").arg(QString()),
-         QStringLiteral("SUM(%1)").arg(QStringLiteral("%1numberOfWristbands").arg(linePrefix)),
-         QStringLiteral("SUM(%1)").arg(QStringLiteral("%1numberOfPeople").arg(linePrefix)),
-         QStringLiteral("SUM(%1)").arg(QStringLiteral("%1price").arg(linePrefix))},
-        {ordersSourceTable(orderConditions.join(QStringLiteral(" AND "))),
-         QStringLiteral("OrderProduct"), QStringLiteral("%1orderDbId").arg(orderPrefix),
-         QStringLiteral("%1orderDbId").arg(linePrefix)},
-        orderConditions + QStringList{orderCondition},
-        {QStringLiteral("%1orderDbId").arg(orderPrefix), orderTime,
-         QStringLiteral("%1messagePrinted").arg(QString()),
-         QStringLiteral("%1preBookedIsFinalised").arg(QString())},
+        orderFields
+            + QStringList{
+                QStringLiteral("SUM(%1)").arg(column(QStringLiteral("numberOfWristbands"),
+                                                     QStringLiteral("OrderProduct"))),
+                QStringLiteral("SUM(%1)").arg(
+                    column(QStringLiteral("numberOfPeople"), QStringLiteral("OrderProduct"))),
+                QStringLiteral("SUM(%1)").arg(column(QStringLiteral("price"), QStringLiteral("OrderProduct")))},
+        QStringList{getCountedOnceOrdersSource(orderConditions)} + orderProductJoin(),
+        orderConditions + QStringList{orderCondition}, orderFields,
         {QStringLiteral("%1 ASC ").arg(orderTime)});
-    // The condition group stands three times: both halves of the union and the outer query.
-    for (int place = 0; place < 3; ++place) {
-        for (const QVariant &value : conditionValues)
-            query.addBindValue(value);
-    }
+    // The condition group stands three times: twice in the order set, once outside it.
+    addBindValues(query, conditionValues, 3);
     qDebug() << executedQueryText(query);
 
     if (!query.exec()) {
@@ -88,10 +115,7 @@ bool Database::getPreBookedOrders(const QDateTime &startUtc, const QDateTime &en
     while (query.next()) {
         OrderSummary summary;
         summary.orderDbId = query.value(0).toLongLong();
-        summary.dateTimeUTC = query.value(1).toDateTime();
-        summary.dateTimeLocal = summary.dateTimeUTC.isValid()
-            ? summary.dateTimeUTC.addSecs(-offsetSeconds)
-            : QDateTime();
+        summary.setDateTimeUTC(query.value(1).toDateTime(), offsetSeconds);
         summary.message = query.value(2).toString();
         summary.preBookedIsFinalised = query.value(3).toBool();
         summary.numberOfWristbands = query.value(4).toInt();
@@ -108,22 +132,18 @@ QList<OrderProductDetails> Database::getOrderProducts(qint64 orderDbId)
     if (!ensureDbOpen())
         return products;
 
-    const QString linePrefix = QStringLiteral("%1.").arg(QStringLiteral("OrderProduct"));
-    const QString orderPrefix = QStringLiteral("%1.").arg(QStringLiteral("`Order`"));
+    const QString lines = QStringLiteral("OrderProduct");
     QSqlQuery query = prepareSelectQuery(
         database,
-        {QStringLiteral("%1numberOfPeople").arg(linePrefix),
-         QStringLiteral("%1numberOfWristbands").arg(linePrefix),
-         QStringLiteral("%1price").arg(linePrefix),
-         QStringLiteral("%1returningCustomer").arg(QString()),
-         QStringLiteral("%1name").arg(QString()), QStringLiteral("%1preBooked").arg(QString())},
-        {QStringLiteral("OrderProduct"), QStringLiteral("Product"),
-         QStringLiteral("%1venueProductDbId").arg(linePrefix),
-         QStringLiteral("%1venueProductDbId").arg(QStringLiteral("Product.")),
-         QStringLiteral("`Order`"), QStringLiteral("%1orderDbId").arg(linePrefix),
-         QStringLiteral("%1orderDbId").arg(orderPrefix)},
-        {QStringLiteral("%1=?").arg(QStringLiteral("%1orderDbId").arg(linePrefix)),
-         QStringLiteral("%1=?").arg(QStringLiteral("%1venueDbId").arg(linePrefix))},
+        {column(QStringLiteral("numberOfPeople"), lines),
+         column(QStringLiteral("numberOfWristbands"), lines), column(QStringLiteral("price"), lines),
+         column(QStringLiteral("returningCustomer")), column(QStringLiteral("name")),
+         column(QStringLiteral("preBooked"))},
+        QStringList{lines} + productJoin()
+            + QStringList{orderTable, column(QStringLiteral("orderDbId"), lines),
+                          orderColumn(QStringLiteral("orderDbId"))},
+        {QStringLiteral("%1=?").arg(column(QStringLiteral("orderDbId"), lines)),
+         QStringLiteral("%1=?").arg(column(QStringLiteral("venueDbId"), lines))},
         {});
     query.addBindValue(orderDbId);
     query.addBindValue(venueId);

@@ -90,11 +90,10 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
                 orders.append(summary);
             summary.clear();
             summary.orderDbId = orderDbId;
-            summary.dateTimeUTC = QDateTime::fromString(
-                row.value(QStringLiteral("dateTimeUTC")).toString(), serverDateTimeFormat);
-            summary.dateTimeLocal = summary.dateTimeUTC.isValid()
-                ? summary.dateTimeUTC.addSecs(-offsetSeconds)
-                : QDateTime();
+            summary.setDateTimeUTC(
+                QDateTime::fromString(row.value(QStringLiteral("dateTimeUTC")).toString(),
+                                      serverDateTimeFormat),
+                offsetSeconds);
             summary.message = row.value(QStringLiteral("message")).toString();
         }
         summary.numberOfWristbands +=

@@ -6,8 +6,8 @@
 #include <QtCrypto>
 #include <QtTest>
 
-// Reads of orders and products on the head-office database: pre-booked orders, the lines
-// of one order, the venue's orders of a period, and the products in button order.
+// Reads of orders and products on the head-office database: pre-booked orders, the venue's
+// orders of a period, the lines of one order, and the products in button order.
 class TestDatabaseOrderReads : public QObject
 {
     Q_OBJECT
@@ -21,6 +21,10 @@ private slots:
     void preBookedOrders();
     void preBookedOrdersLocalTimeAndAppending();
     void preBookedOrdersFailure();
+
+    void dailyTransactions_data();
+    void dailyTransactions();
+    void dailyTransactionsFailure();
 
     void orderProducts();
     void orderProductsFailureKeepsErrorText();
@@ -182,6 +186,70 @@ void TestDatabaseOrderReads::preBookedOrdersFailure()
     // The statement follows with its nine values: venue, start, end, three times over.
     QCOMPARE(m_db->lastError.count(QStringLiteral("2024-05-04")), 3);
     QCOMPARE(m_db->lastError.count(QStringLiteral("2024-05-05")), 3);
+}
+
+void TestDatabaseOrderReads::dailyTransactions_data()
+{
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<QStringList>("expected");
+
+    // Newest first, in the venue's own time (9.5 hours ahead); the booking counts once; an
+    // order without lines still makes a row.
+    const QString booking = QStringLiteral("7000000003|2024-05-05 19:30|1|NULL|1|10|Booked online");
+    const QString walkIn = QStringLiteral("7000000005|2024-05-04 11:30|0|NULL|1|10|Walk in");
+    const QString party = QStringLiteral("7000000001|2024-05-04 10:30|1|NULL|3|13|Sam turns 7");
+    const QString early = QStringLiteral("7000000002|2024-05-03 18:30|1|NULL|1|NULL|Early");
+    QTest::newRow("open both ends") << QDateTime() << QDateTime()
+                                    << QStringList{booking, walkIn, party, early};
+    QTest::newRow("one day") << utc(QStringLiteral("2024-05-04 00:00")) << utc(QStringLiteral("2024-05-04 23:00"))
+                             << QStringList{walkIn, party};
+    QTest::newRow("before an order's own time") << QDateTime() << utc(QStringLiteral("2024-05-04 01:00"))
+                                                << QStringList{early};
+}
+
+void TestDatabaseOrderReads::dailyTransactions()
+{
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(QStringList, expected);
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("INSERT INTO Venue (venueDbId, name, gmtOffsetHours) VALUES (8, 'Kew', 9.5)")));
+    m_db->lastError = QStringLiteral("left over");
+
+    QSqlQuery query;
+    QCOMPARE(m_db->getDailyTransactions(start, end, &query), QString());
+    QCOMPARE(m_db->lastError, QString());
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int column = 0; column < 7; ++column)
+            values << (query.isNull(column) ? QStringLiteral("NULL")
+                                            : DatabaseTestFixture::text(query.value(column)));
+        values[1] = values[1].left(16);
+        rows << values.join(QLatin1Char('|'));
+    }
+    QCOMPARE(rows, expected);
+
+    QStringList headers;
+    for (int column = 1; column < 7; ++column)
+        headers << query.record().fieldName(column);
+    QCOMPARE(headers, (QStringList{QStringLiteral("Date/Time Of Order"), QStringLiteral("Pre Booked?"),
+                                   QStringLiteral("Num Bands Printed"), QStringLiteral("Number of Items in Order"),
+                                   QStringLiteral("Total Cost Of Order"), QStringLiteral("Message Printed")}));
+}
+
+void TestDatabaseOrderReads::dailyTransactionsFailure()
+{
+    m_damage.renameTable(QStringLiteral("Venue"));
+    QSqlQuery query;
+    const QString error = m_db->getDailyTransactions(utc(QStringLiteral("2024-05-04 00:00")), QDateTime(), &query);
+    QVERIFY2(error.startsWith(QStringLiteral("Database::getDailyTransactions->")), qPrintable(error));
+    QVERIFY(error.contains(QStringLiteral("\nError getting Daily Orders Data.\nError is ")));
+    // The statement follows with its values: venue and start, three times over.
+    QCOMPARE(error.count(QStringLiteral("2024-05-04")), 3);
+    QCOMPARE(m_db->lastError, error);
+    QVERIFY(!query.next());
 }
 
 void TestDatabaseOrderReads::orderProducts()
