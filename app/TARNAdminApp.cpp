@@ -3,6 +3,17 @@
 #include "DeploymentConfig.h"
 #include "ProgramInfo.h"
 
+// Q_INIT_RESOURCE and Q_CLEANUP_RESOURCE must be used outside any namespace.
+static void registerEditorResources()
+{
+    Q_INIT_RESOURCE(MRichTextEditor);
+}
+
+static void unregisterEditorResources()
+{
+    Q_CLEANUP_RESOURCE(MRichTextEditor);
+}
+
 TARNAdminApp::TARNAdminApp(int &argc, char **argv)
     : Kalvex::QtApplication(argc, argv, QStringLiteral("TARN Admin"),
                             DeploymentConfig::instance().secureValue(QStringLiteral("sendgrid/programKey")),
@@ -12,11 +23,15 @@ TARNAdminApp::TARNAdminApp(int &argc, char **argv)
                             DeploymentConfig::instance().value(QStringLiteral("sendgrid/logAddress")),
                             QStringLiteral("TARN Admin Logs"), QString(), QString())
 {
+    registerEditorResources();
     setApplicationName(ProgramInfo::applicationName());
     setOrganizationName(ProgramInfo::organisationName());
 }
 
-TARNAdminApp::~TARNAdminApp() = default;
+TARNAdminApp::~TARNAdminApp()
+{
+    unregisterEditorResources();
+}
 
 TARNAdminApp *TARNAdminApp::instance()
 {
