@@ -3,8 +3,6 @@
 
 #include "Database.h"
 
-#include "SqlHelpers.h"
-
 #include <QDebug>
 #include <QSqlError>
 #include <QSqlQuery>
