@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// The columns of one daily sales row that a commission invoice reads.
+struct CommissionSalesRow
+{
+    // "Product": the description (empty when the row has none).
+    QString product;
+    // "Total Price", with GST.
+    double totalPrice = 0;
+    // "Total Price (ex GST)".
+    double totalPriceExGst = 0;
+    // "Product Commission Rate": null when the product has none; below zero means the venue's
+    // standard percent always applies.
+    QVariant productCommissionRate;
+};

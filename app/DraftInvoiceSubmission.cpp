@@ -1,0 +1,115 @@
+#include "DraftInvoiceSubmission.h"
+
+#include "APICall.h"
+#include "DeploymentConfig.h"
+#include "HttpRequestRunner.h"
+#include "InvoicingRegion.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+const char *const DraftInvoiceSubmission::UserNameKey = "invoicing/userName";
+const char *const DraftInvoiceSubmission::SigningKeyKey = "invoicing/signingKey";
+
+namespace {
+const QString SchemeWord = QStringLiteral("xapi");
+const QString InvoicesPath = QStringLiteral("/api/Invoices/createNewDraftCustomerInvoices");
+} // namespace
+
+DraftInvoiceSubmission::DraftInvoiceSubmission(const QString &endpointHost)
+    : endpoint(endpointHost)
+{
+}
+
+QString DraftInvoiceSubmission::urlFor(const QString &endpointHost)
+{
+    return QStringLiteral("https://") + endpointHost + InvoicesPath;
+}
+
+QString DraftInvoiceSubmission::configurationError(const QString &endpointHost)
+{
+    if (endpointHost.trimmed().isEmpty())
+        return tr("No invoicing endpoint is set for this run. Check the deployment values %1, "
+                  "%2 and %3.")
+            .arg(QLatin1String(InvoicingRegion::AustraliaHostKey),
+                 QLatin1String(InvoicingRegion::NewZealandHostKey),
+                 QLatin1String(InvoicingRegion::SandboxHostKey));
+    QString error;
+    DeploymentConfig::instance().requireValue(QLatin1String(UserNameKey), &error);
+    if (error.isEmpty())
+        DeploymentConfig::instance().requireSecureValue(QLatin1String(SigningKeyKey), &error);
+    return error;
+}
+
+void DraftInvoiceSubmission::setSigningInputs(const QString &nonce, qint64 utcSeconds)
+{
+    fixedSigningInputs = true;
+    fixedNonce = nonce;
+    fixedUtcSeconds = utcSeconds;
+}
+
+QByteArray DraftInvoiceSubmission::authorizationFor(const QByteArray &body) const
+{
+    const DeploymentConfig &config = DeploymentConfig::instance();
+    const QString userName = config.value(QLatin1String(UserNameKey));
+    const QByteArray key = config.secureValue(QLatin1String(SigningKeyKey)).toByteArray();
+    if (fixedSigningInputs)
+        return Kalvex::APICall::makeAuthorizationHeader(body, SchemeWord, userName, key,
+                                                        fixedNonce, fixedUtcSeconds);
+    return Kalvex::APICall::makeAuthorizationHeader(body, SchemeWord, userName, key);
+}
+
+void DraftInvoiceSubmission::appendError(QString *runErrorText, const QString &detail)
+{
+    if (!runErrorText->isEmpty())
+        runErrorText->append(QLatin1Char('\n'));
+    runErrorText->append(QStringLiteral("Error sending full create Invoice String.\n%1").arg(detail));
+}
+
+bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErrorText)
+{
+    const int invoicesSent = request.value(QStringLiteral("invoices")).toArray().size();
+    const QString configError = configurationError(endpoint);
+    if (!configError.isEmpty()) {
+        appendError(runErrorText, configError);
+        return false;
+    }
+
+    // The signature covers exactly the bytes that are posted.
+    const QByteArray body = Kalvex::APICall::jsonToBytes(request);
+    Kalvex::HttpHeaders headers;
+    headers.insert(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    Kalvex::HttpRawHeaders rawHeaders;
+    rawHeaders.insert("Authorization", authorizationFor(body));
+
+    QString transportError;
+    QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
+    const QByteArray reply = Kalvex::runQNetworkRequest(
+        QUrl(urlFor(endpoint)), Kalvex::APICall::jsonToPostQuery(request), true, &transportError,
+        nullptr, timeoutMs, false, Kalvex::HttpPost, headers, rawHeaders, protocol);
+
+    bool accepted = transportError.isEmpty();
+    if (accepted) {
+        qDebug().noquote() << "response from createInvoiceFromXML is...";
+        qDebug().noquote() << reply;
+        qDebug().noquote() << "That was it";
+    } else {
+        appendError(runErrorText, transportError);
+    }
+
+    // Only a reply that confirms every invoice counts: anything else may mean some of them
+    // were not created.
+    if (reply.trimmed().isEmpty()) {
+        if (accepted)
+            appendError(runErrorText, tr("The invoicing interface sent an empty reply, which "
+                                         "does not confirm the invoices."));
+        return false;
+    }
+    const QJsonObject replyObject = Kalvex::APICall::stringToJsonObject(QString::fromLatin1(reply));
+    const QJsonValue confirmed = replyObject.value(QStringLiteral("invoices"));
+    if (!confirmed.isArray() || confirmed.toArray().size() != invoicesSent) {
+        appendError(runErrorText, QString::fromLatin1(reply));
+        return false;
+    }
+    return accepted;
+}

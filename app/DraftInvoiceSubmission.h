@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QString>
+
+// Posts all draft commission invoices of a run in one signed HTTPS request to the invoicing
+// interface and checks that the reply confirms every one of them.
+class DraftInvoiceSubmission
+{
+    Q_DECLARE_TR_FUNCTIONS(DraftInvoiceSubmission)
+
+public:
+    // endpointHost: host (and optional ":port") of the invoicing endpoint, no scheme.
+    explicit DraftInvoiceSubmission(const QString &endpointHost);
+
+    static QString urlFor(const QString &endpointHost);
+
+    // Empty when the endpoint, the invoicing user and the signing key are all set; otherwise a
+    // text that names what is missing.
+    static QString configurationError(const QString &endpointHost);
+
+    // Posts the request object ({"invoices": [...]}). True only when the call went through and
+    // the reply's "invoices" array has one element per invoice sent; otherwise the failure is
+    // appended to runErrorText (a line break first when it already holds text).
+    bool submit(const QJsonObject &request, QString *runErrorText);
+
+    // The Authorization value for a body: scheme "xapi", the invoicing user and the signing key.
+    QByteArray authorizationFor(const QByteArray &body) const;
+
+    // Signs with this nonce and time instead of fresh ones, for reproducible requests.
+    void setSigningInputs(const QString &nonce, qint64 utcSeconds);
+    void setTimeoutMs(int milliseconds) { timeoutMs = milliseconds; }
+
+    static const char *const UserNameKey;
+    static const char *const SigningKeyKey;
+
+private:
+    static void appendError(QString *runErrorText, const QString &detail);
+
+    QString endpoint;
+    int timeoutMs = 60000;
+    bool fixedSigningInputs = false;
+    QString fixedNonce;
+    qint64 fixedUtcSeconds = 0;
+};
