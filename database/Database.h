@@ -184,6 +184,30 @@ public:
     void setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
 
     // ---------------------------------------------------------------------------------
+    // Administrator users (DatabaseAdminUsers.cpp)
+    // ---------------------------------------------------------------------------------
+
+    // Adds an account in the legacy password form (moved to the hexadecimal form at its
+    // first login). False, with lastError, when refused (an unusable password) or not
+    // written; lastError is emptied first.
+    bool addAdminUser(const QString &userName, const QCA::SecureArray &password,
+                      const QString &emailAddress, bool canInvoice, bool canAddNewVenues,
+                      bool canEditVenues, bool canEditProducts, bool canAddEditAdminUsers,
+                      bool canViewAUSalesSummary, bool canViewNZSalesSummary,
+                      bool canManageConsoleStuff, bool canUnblockBookingSystem,
+                      bool canEditPartyDetails, const QString &venueCountryFilterString,
+                      const QString &venueFilterString);
+    // The signed-in administrator's new password (hexadecimal form); true when exactly one
+    // row changed, false for a wrong old password or an empty new one.
+    bool changeAdminPassword(const QCA::SecureArray &oldPassword,
+                             const QCA::SecureArray &newPassword);
+    // Every administrator, stored under its id (entries of other ids stay).
+    bool getAdminUsers(QMap<int, AdminUserRecord> &users);
+    // True when exactly one row of this user name still waits for the hexadecimal form.
+    // Opens nothing: the login check that calls it has just used the connection.
+    bool selectUnhashedAdminUserCount(const QCA::SecureArray &userName);
+
+    // ---------------------------------------------------------------------------------
     // Copying between venues (DatabaseCopies.cpp)
     // ---------------------------------------------------------------------------------
 

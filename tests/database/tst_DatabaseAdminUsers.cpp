@@ -1,0 +1,345 @@
+#include "DatabaseTestFixture.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QtCrypto>
+#include <QtTest>
+
+// Administrator accounts: adding (legacy password form), listing, the password change and
+// the count of accounts waiting for the hexadecimal form.
+class TestDatabaseAdminUsers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void addAdminUserStoresLegacyDigestAndNoHash();
+    void addAdminUserWritesEachFlagToItsColumn_data();
+    void addAdminUserWritesEachFlagToItsColumn();
+    void addAdminUserRefusesUnusablePasswords_data();
+    void addAdminUserRefusesUnusablePasswords();
+    void addAdminUserReportsFailedInsert();
+
+    void changeAdminPasswordChangesOnlySignedInAccount();
+    void changeAdminPasswordRefusesWrongOldOrEmptyNew_data();
+    void changeAdminPasswordRefusesWrongOldOrEmptyNew();
+    void changeAdminPasswordFailedStatement();
+
+    void getAdminUsersReadsEveryRowAndKeepsOtherEntries();
+    void getAdminUsersReadsNullsAsFalseAndEmpty();
+    void getAdminUsersReportsFailedQuery();
+
+    void selectUnhashedAdminUserCount_data();
+    void selectUnhashedAdminUserCount();
+
+
+private:
+    static QCA::SecureArray secure(const QString &text) { return QCA::SecureArray(text.toUtf8()); }
+    static QString hexDigest(const QString &password);
+    static QString legacyDigest(const QString &password);
+    static QString passwordWithZeroFirstDigestByte();
+    bool addSimpleUser(const QString &name, const QString &password);
+    int insertAccount(const QString &name, const QString &passwordHash, const QString &legacy);
+
+    DatabaseTestFixture m_fixture;
+    std::unique_ptr<Database> m_db;
+};
+
+QString TestDatabaseAdminUsers::hexDigest(const QString &password)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QString TestDatabaseAdminUsers::legacyDigest(const QString &password)
+{
+    // The raw digest cut at its first zero byte and read as UTF-8.
+    QByteArray raw = QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5);
+    const int zero = raw.indexOf('\0');
+    if (zero >= 0)
+        raw.truncate(zero);
+    return QString::fromUtf8(raw);
+}
+
+QString TestDatabaseAdminUsers::passwordWithZeroFirstDigestByte()
+{
+    for (int i = 0;; ++i) {
+        const QString candidate = QStringLiteral("pw%1").arg(i);
+        if (QCryptographicHash::hash(candidate.toUtf8(), QCryptographicHash::Md5).at(0) == '\0')
+            return candidate;
+    }
+}
+
+bool TestDatabaseAdminUsers::addSimpleUser(const QString &name, const QString &password)
+{
+    return m_db->addAdminUser(name, secure(password), name + QStringLiteral("@example.com"), false,
+                              false, false, false, false, false, false, false, false, false,
+                              QString(), QString());
+}
+
+int TestDatabaseAdminUsers::insertAccount(const QString &name, const QString &passwordHash,
+                                          const QString &legacy)
+{
+    QSqlQuery query(m_fixture.testDb.connection(QStringLiteral("fixture-check")));
+    query.prepare(QStringLiteral("INSERT INTO AdminUser (userName, passwordHash, password) VALUES (?, ?, ?)"));
+    query.addBindValue(name);
+    query.addBindValue(passwordHash.isNull() ? QVariant(QVariant::String) : QVariant(passwordHash));
+    query.addBindValue(legacy.isNull() ? QVariant(QVariant::String) : QVariant(legacy));
+    if (!query.exec())
+        return -1;
+    return query.lastInsertId().toInt();
+}
+
+void TestDatabaseAdminUsers::initTestCase()
+{
+    if (!m_fixture.testDb.isAvailable())
+        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    m_db = m_fixture.open();
+    QVERIFY(m_db);
+    QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
+}
+
+void TestDatabaseAdminUsers::init()
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("DELETE FROM AdminUser")));
+    m_db->lastError.clear();
+    m_db->adminUser = AdminUserRecord();
+}
+
+void TestDatabaseAdminUsers::cleanup()
+{
+    m_fixture.clearInjectedFailure();
+}
+
+void TestDatabaseAdminUsers::addAdminUserStoresLegacyDigestAndNoHash()
+{
+    QVERIFY(m_db->addAdminUser(QStringLiteral("anna"), secure(QStringLiteral("s3cret!")),
+                               QStringLiteral("anna@example.com"), true, false, true, false, true,
+                               false, true, false, true, false, QStringLiteral("Australia"),
+                               QStringLiteral("Vornholm Alpha")));
+    QVERIFY(m_db->lastError.isEmpty());
+
+    const QStringList rows = m_fixture.rows(QStringLiteral(
+        "SELECT userName, emailAddress, passwordHash, venueCountryFilterString, venueFilterString, "
+        "canInvoice, canAddNewVenues, canEditVenues, canEditProducts, canAddEditAdminUsers, "
+        "canViewAUSalesSummary, canViewNZSalesSummary, canManageConsoleStuff, "
+        "canUnblockBookingSystem, canEditPartyDetails FROM AdminUser"));
+    QCOMPARE(rows, QStringList{QStringLiteral(
+                       "anna|anna@example.com|NULL|Australia|Vornholm Alpha|1|0|1|0|1|0|1|0|1|0")});
+
+    // The legacy column holds the raw digest as text, compared byte for byte at login.
+    QSqlQuery query(m_fixture.testDb.connection(QStringLiteral("fixture-check")));
+    QVERIFY(query.exec(QStringLiteral("SELECT password FROM AdminUser")));
+    QVERIFY(query.next());
+    QCOMPARE(query.value(0).toString(), legacyDigest(QStringLiteral("s3cret!")));
+}
+
+void TestDatabaseAdminUsers::addAdminUserWritesEachFlagToItsColumn_data()
+{
+    QTest::addColumn<int>("flag");
+    const char *names[] = {"canInvoice", "canAddNewVenues", "canEditVenues", "canEditProducts",
+                           "canAddEditAdminUsers", "canViewAUSalesSummary", "canViewNZSalesSummary",
+                           "canManageConsoleStuff", "canUnblockBookingSystem", "canEditPartyDetails"};
+    for (int i = 0; i < 10; ++i)
+        QTest::newRow(names[i]) << i;
+}
+
+void TestDatabaseAdminUsers::addAdminUserWritesEachFlagToItsColumn()
+{
+    QFETCH(int, flag);
+    bool f[10] = {};
+    f[flag] = true;
+    QVERIFY(m_db->addAdminUser(QStringLiteral("flagged"), secure(QStringLiteral("pw")), QString(),
+                               f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
+                               QStringLiteral("country"), QStringLiteral("venue")));
+
+    // Read back through the list: insert and read must agree on the flag order.
+    QMap<int, AdminUserRecord> users;
+    QVERIFY(m_db->getAdminUsers(users));
+    QCOMPARE(users.size(), 1);
+    const AdminUserRecord user = users.first();
+    const bool read[10] = {user.canInvoice, user.canAddNewVenues, user.canEditVenues,
+                           user.canEditProducts, user.canAddEditAdminUsers,
+                           user.canViewAUSalesSummary, user.canViewNZSalesSummary,
+                           user.canManageConsoleStuff, user.canUnblockBookingSystem,
+                           user.canEditPartyDetails};
+    for (int i = 0; i < 10; ++i)
+        QCOMPARE(read[i], i == flag);
+    QCOMPARE(user.venueCountryFilterString, QStringLiteral("country"));
+    QCOMPARE(user.venueFilterString, QStringLiteral("venue"));
+}
+
+void TestDatabaseAdminUsers::addAdminUserRefusesUnusablePasswords_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("expectedText");
+    QTest::newRow("empty") << QString() << QStringLiteral("The password must not be empty.");
+    // Its legacy digest would be empty, which never signs in.
+    QTest::newRow("digest starting with a zero byte")
+        << passwordWithZeroFirstDigestByte() << QStringLiteral("Please choose another one.");
+}
+
+void TestDatabaseAdminUsers::addAdminUserRefusesUnusablePasswords()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, expectedText);
+    QVERIFY(!addSimpleUser(QStringLiteral("nobody"), password));
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::addAdminUser->")), qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(expectedText), qPrintable(m_db->lastError));
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM AdminUser")).toInt(), 0);
+}
+
+void TestDatabaseAdminUsers::addAdminUserReportsFailedInsert()
+{
+    QVERIFY(addSimpleUser(QStringLiteral("anna"), QStringLiteral("first")));
+    // The user name is unique, so a second "anna" is refused by the database.
+    QVERIFY(!addSimpleUser(QStringLiteral("anna"), QStringLiteral("second")));
+    QVERIFY2(m_db->lastError.contains(QStringLiteral("\nError adding Admin User.\nError is ")),
+             qPrintable(m_db->lastError));
+    // The digest never appears in the text.
+    QVERIFY(!m_db->lastError.contains(legacyDigest(QStringLiteral("second"))));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT userName, emailAddress FROM AdminUser")),
+             QStringList{QStringLiteral("anna|anna@example.com")});
+
+    // A later success empties the text again.
+    QVERIFY(addSimpleUser(QStringLiteral("bert"), QStringLiteral("third")));
+    QVERIFY(m_db->lastError.isEmpty());
+}
+
+void TestDatabaseAdminUsers::changeAdminPasswordChangesOnlySignedInAccount()
+{
+    const int anna = insertAccount(QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
+    const int bert = insertAccount(QStringLiteral("bert"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
+    QVERIFY(anna > 0 && bert > 0);
+    m_db->adminUser.adminUserDbId = anna;
+
+    QVERIFY(m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new pässword"))));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT userName, passwordHash FROM AdminUser ORDER BY userName")),
+             (QStringList{QStringLiteral("anna|") + hexDigest(QStringLiteral("new pässword")),
+                          QStringLiteral("bert|") + hexDigest(QStringLiteral("old"))}));
+}
+
+void TestDatabaseAdminUsers::changeAdminPasswordRefusesWrongOldOrEmptyNew_data()
+{
+    QTest::addColumn<QString>("oldPassword");
+    QTest::addColumn<QString>("newPassword");
+    QTest::newRow("wrong old password") << QStringLiteral("guess") << QStringLiteral("new");
+    // An empty digest never signs in: storing it would lock the account.
+    QTest::newRow("empty new password") << QStringLiteral("old") << QString();
+}
+
+void TestDatabaseAdminUsers::changeAdminPasswordRefusesWrongOldOrEmptyNew()
+{
+    QFETCH(QString, oldPassword);
+    QFETCH(QString, newPassword);
+    m_db->adminUser.adminUserDbId =
+        insertAccount(QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
+    QVERIFY(!m_db->changeAdminPassword(secure(oldPassword), secure(newPassword)));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
+             QStringList{hexDigest(QStringLiteral("old"))});
+}
+
+void TestDatabaseAdminUsers::changeAdminPasswordFailedStatement()
+{
+    m_db->adminUser.adminUserDbId =
+        insertAccount(QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
+    m_fixture.injectFailure(QStringLiteral("AdminUser"), QStringLiteral("UPDATE"));
+    m_db->lastError = QStringLiteral("earlier text");
+    QVERIFY(!m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new"))));
+    QCOMPARE(m_db->lastError, QStringLiteral("earlier text"));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
+             QStringList{hexDigest(QStringLiteral("old"))});
+}
+
+void TestDatabaseAdminUsers::getAdminUsersReadsEveryRowAndKeepsOtherEntries()
+{
+    QVERIFY(m_db->addAdminUser(QStringLiteral("anna"), secure(QStringLiteral("a")), QStringLiteral("a@x"),
+                               false, false, false, false, false, false, false, false, false, true,
+                               QString(), QStringLiteral("Alpha")));
+    QVERIFY(addSimpleUser(QStringLiteral("bert"), QStringLiteral("b")));
+    const int annaId = m_fixture.testDb.scalar(QStringLiteral("SELECT adminUserDbId FROM AdminUser WHERE userName='anna'")).toInt();
+
+    QMap<int, AdminUserRecord> users;
+    AdminUserRecord stale;
+    stale.userName = QStringLiteral("kept by caller");
+    users.insert(-5, stale);
+    AdminUserRecord replaced;
+    replaced.userName = QStringLiteral("replaced");
+    users.insert(annaId, replaced);
+
+    QVERIFY(m_db->getAdminUsers(users));
+    QCOMPARE(users.size(), 3);
+    QCOMPARE(users.value(-5).userName, QStringLiteral("kept by caller"));
+    const AdminUserRecord anna = users.value(annaId);
+    QCOMPARE(anna.adminUserDbId, annaId);
+    QCOMPARE(anna.userName, QStringLiteral("anna"));
+    QCOMPARE(anna.emailAddress, QStringLiteral("a@x"));
+    QVERIFY(anna.canEditPartyDetails);
+    QVERIFY(!anna.canInvoice);
+    QCOMPARE(anna.venueFilterString, QStringLiteral("Alpha"));
+
+    // An empty table leaves the caller's map as it was.
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("DELETE FROM AdminUser")));
+    QMap<int, AdminUserRecord> untouched;
+    untouched.insert(7, stale);
+    QVERIFY(m_db->getAdminUsers(untouched));
+    QCOMPARE(untouched.size(), 1);
+}
+
+void TestDatabaseAdminUsers::getAdminUsersReadsNullsAsFalseAndEmpty()
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "INSERT INTO AdminUser (userName, emailAddress, canInvoice, canEditPartyDetails, "
+        "venueCountryFilterString, venueFilterString) VALUES ('nulls', NULL, NULL, NULL, NULL, NULL)")));
+    QMap<int, AdminUserRecord> users;
+    QVERIFY(m_db->getAdminUsers(users));
+    QCOMPARE(users.size(), 1);
+    const AdminUserRecord user = users.first();
+    QVERIFY(!user.canInvoice);
+    QVERIFY(!user.canEditPartyDetails);
+    QVERIFY(user.emailAddress.isEmpty());
+    QVERIFY(user.venueCountryFilterString.isEmpty());
+    QVERIFY(user.venueFilterString.isEmpty());
+}
+
+void TestDatabaseAdminUsers::getAdminUsersReportsFailedQuery()
+{
+    QVERIFY(addSimpleUser(QStringLiteral("anna"), QStringLiteral("a")));
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE AdminUser RENAME COLUMN emailAddress TO emailAddressGone")));
+    QMap<int, AdminUserRecord> users;
+    const bool ok = m_db->getAdminUsers(users);
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE AdminUser RENAME COLUMN emailAddressGone TO emailAddress")));
+    QVERIFY(!ok);
+    QVERIFY(users.isEmpty());
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Error getting Admin Users.\n")), qPrintable(m_db->lastError));
+    QVERIFY(m_db->lastError.contains(QStringLiteral("emailAddress")));
+}
+
+void TestDatabaseAdminUsers::selectUnhashedAdminUserCount_data()
+{
+    QTest::addColumn<QString>("storedName");
+    QTest::addColumn<QString>("storedHash"); // null: NULL column
+    QTest::addColumn<QString>("askedName");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("legacy row") << QStringLiteral("anna") << QString() << QStringLiteral("anna") << true;
+    QTest::newRow("migrated row") << QStringLiteral("anna") << hexDigest(QStringLiteral("x"))
+                                  << QStringLiteral("anna") << false;
+    QTest::newRow("unknown name") << QStringLiteral("anna") << QString() << QStringLiteral("bert") << false;
+    QTest::newRow("non-ASCII name") << QStringLiteral("zoë") << QString() << QStringLiteral("zoë") << true;
+}
+
+void TestDatabaseAdminUsers::selectUnhashedAdminUserCount()
+{
+    QFETCH(QString, storedName);
+    QFETCH(QString, storedHash);
+    QFETCH(QString, askedName);
+    QFETCH(bool, expected);
+    QVERIFY(insertAccount(storedName, storedHash, legacyDigest(QStringLiteral("pw"))) > 0);
+    QCOMPARE(m_db->selectUnhashedAdminUserCount(secure(askedName)), expected);
+}
+
+TARN_TEST_MAIN(TestDatabaseAdminUsers)
+#include "tst_DatabaseAdminUsers.moc"
