@@ -24,6 +24,7 @@ private slots:
     void addAdminUserRefusesUnusablePasswords();
     void addAdminUserReportsFailedInsert();
 
+    void newAccountSignsInMigratesAndChangesPassword();
     void changeAdminPasswordChangesOnlySignedInAccount();
     void changeAdminPasswordRefusesWrongOldOrEmptyNew_data();
     void changeAdminPasswordRefusesWrongOldOrEmptyNew();
@@ -207,6 +208,30 @@ void TestDatabaseAdminUsers::addAdminUserReportsFailedInsert()
     // A later success empties the text again.
     QVERIFY(addSimpleUser(QStringLiteral("bert"), QStringLiteral("third")));
     QVERIFY(m_db->lastError.isEmpty());
+}
+
+void TestDatabaseAdminUsers::newAccountSignsInMigratesAndChangesPassword()
+{
+    QVERIFY(addSimpleUser(QStringLiteral("carla"), QStringLiteral("first pw")));
+    QVERIFY(m_db->selectUnhashedAdminUserCount(secure(QStringLiteral("carla"))));
+
+    // The first login passes the legacy check and moves the row to the hexadecimal form.
+    QString email;
+    QString error;
+    QVERIFY2(m_db->verifyAdminCredentials(secure(QStringLiteral("carla")), secure(QStringLiteral("first pw")),
+                                          &email, &error),
+             qPrintable(error));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash, password FROM AdminUser")),
+             QStringList{hexDigest(QStringLiteral("first pw")) + QStringLiteral("|not used")});
+    QVERIFY(!m_db->selectUnhashedAdminUserCount(secure(QStringLiteral("carla"))));
+
+    QVERIFY(m_db->changeAdminPassword(secure(QStringLiteral("first pw")), secure(QStringLiteral("second pw"))));
+    QVERIFY(!m_db->verifyAdminCredentials(secure(QStringLiteral("carla")), secure(QStringLiteral("first pw")),
+                                          &email, &error));
+    QVERIFY2(m_db->verifyAdminCredentials(secure(QStringLiteral("carla")), secure(QStringLiteral("second pw")),
+                                          &email, &error),
+             qPrintable(error));
+    QCOMPARE(email, QStringLiteral("carla@example.com"));
 }
 
 void TestDatabaseAdminUsers::changeAdminPasswordChangesOnlySignedInAccount()
