@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+class QSqlQuery;
 
 // One administrator of the AdminUser table: identity, the ten permission flags (always in
 // this order) and the two venue filters. A default record permits nothing and filters nothing.
@@ -24,4 +27,12 @@ struct AdminUserRecord
 
     // True when the filter admits a venue of this country and name (empty filters admit all).
     bool admitsVenue(const QString &country, const QString &name) const;
+
+    // The fifteen AdminUser columns of the record, in its order, as templates ("%1userName")
+    // and filled with a table prefix ("" or "AdminUser.").
+    static const QStringList &columnTemplates();
+    static QStringList columns(const QString &tablePrefix = QString());
+    // The record from a query row whose columns firstColumn onwards are columns(); NULL
+    // flags read as false and NULL texts as empty.
+    static AdminUserRecord fromRow(const QSqlQuery &query, int firstColumn = 0);
 };

@@ -16,25 +16,6 @@ namespace {
 
 const QString kAdminUserTable = QStringLiteral("AdminUser");
 
-// The ten permission flag columns, in the order of AdminUserRecord.
-const QStringList kFlagColumnTemplates = {
-    QStringLiteral("%1canInvoice"),           QStringLiteral("%1canAddNewVenues"),
-    QStringLiteral("%1canEditVenues"),        QStringLiteral("%1canEditProducts"),
-    QStringLiteral("%1canAddEditAdminUsers"), QStringLiteral("%1canViewAUSalesSummary"),
-    QStringLiteral("%1canViewNZSalesSummary"), QStringLiteral("%1canManageConsoleStuff"),
-    QStringLiteral("%1canUnblockBookingSystem"), QStringLiteral("%1canEditPartyDetails")};
-
-// The fifteen columns of AdminUserRecord in its order: id, name, e-mail, flags, filters.
-QStringList adminUserRecordColumns()
-{
-    return DatabaseText::columns(QStringList{QStringLiteral("%1adminUserDbId"),
-                                             QStringLiteral("%1userName"),
-                                             QStringLiteral("%1emailAddress")}
-                                 + kFlagColumnTemplates
-                                 + QStringList{QStringLiteral("%1venueCountryFilterString"),
-                                               QStringLiteral("%1venueFilterString")});
-}
-
 } // namespace
 
 bool Database::addAdminUser(const QString &userName, const QCA::SecureArray &password,
@@ -66,12 +47,12 @@ bool Database::addAdminUser(const QString &userName, const QCA::SecureArray &pas
         return false;
     }
 
-    const QStringList assignedColumns =
-        DatabaseText::columns(QStringList{QStringLiteral("%1userName"), QStringLiteral("%1password"),
-                                          QStringLiteral("%1emailAddress")}
-                              + kFlagColumnTemplates
-                              + QStringList{QStringLiteral("%1venueCountryFilterString"),
-                                            QStringLiteral("%1venueFilterString")});
+    // The record's columns with the password after the user name and without the id.
+    const QStringList recordColumns = AdminUserRecord::columns();
+    const QStringList assignedColumns
+        = QStringList{recordColumns.at(1), column(QStringLiteral("%1password")),
+                      recordColumns.at(2)}
+        + recordColumns.mid(3);
     QSqlQuery query(database);
     query.prepare(fillTemplate(QStringLiteral("INSERT INTO %1 SET %2=?, %3=?, %4=?, %5=?, %6=?, "
                                               "%7=?, %8=?, %9=?, %10=?, %11=?, %12=?, %13=?, "
@@ -90,7 +71,8 @@ bool Database::addAdminUser(const QString &userName, const QCA::SecureArray &pas
     if (!query.exec()) {
         // The statement carries a password digest, so only the driver's text is reported.
         lastError = QStringLiteral("%1\nError adding Admin User.\nError is %2.")
-                        .arg(errorContext(QStringLiteral("Database::addAdminUser"), __LINE__), withoutConnectionValues(query.lastError().text()));
+                        .arg(errorContext(QStringLiteral("Database::addAdminUser"), __LINE__),
+                             driverErrorText(query));
         return false;
     }
     return true;
@@ -105,8 +87,9 @@ bool Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
     // An empty digest never signs in, so an empty new password would lock the account.
     const QCA::SecureArray newDigest = hashPassword(newPassword, true);
     if (newDigest.isEmpty()) {
-        lastError = QStringLiteral("%1\nError changing password.\nThe new password must not be empty.")
-                        .arg(errorContext(QStringLiteral("Database::changeAdminPassword"), __LINE__));
+        lastError
+            = QStringLiteral("%1\nError changing password.\nThe new password must not be empty.")
+                  .arg(errorContext(QStringLiteral("Database::changeAdminPassword"), __LINE__));
         return false;
     }
 
@@ -119,7 +102,7 @@ bool Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
     query.addBindValue(adminUser.adminUserDbId);
     query.addBindValue(secureArrayText(hashPassword(oldPassword, true)));
     if (!query.exec()) {
-        qDebug() << "Database::changeAdminPassword:" << withoutConnectionValues(query.lastError().text());
+        qDebug() << "Database::changeAdminPassword:" << driverErrorText(query);
         return false;
     }
     return query.numRowsAffected() == 1;
@@ -131,31 +114,17 @@ bool Database::getAdminUsers(QMap<int, AdminUserRecord> &users)
         return false;
 
     QSqlQuery query(database);
-    query.prepare(fillTemplate(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
-                                              "%12, %13, %14, %15 FROM %16 "),
-                               adminUserRecordColumns() + QStringList{kAdminUserTable}));
+    query.prepare(
+        fillTemplate(QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, "
+                                    "%12, %13, %14, %15 FROM %16 "),
+                     AdminUserRecord::columns() + QStringList{kAdminUserTable}));
     if (!query.exec()) {
         lastError = QCoreApplication::translate("Database", "Error getting Admin Users.\n%1")
-                        .arg(withoutConnectionValues(query.lastError().text()));
+                        .arg(driverErrorText(query));
         return false;
     }
     while (query.next()) {
-        AdminUserRecord user;
-        user.adminUserDbId = query.value(0).toInt();
-        user.userName = query.value(1).toString();
-        user.emailAddress = query.value(2).toString();
-        user.canInvoice = query.value(3).toBool();
-        user.canAddNewVenues = query.value(4).toBool();
-        user.canEditVenues = query.value(5).toBool();
-        user.canEditProducts = query.value(6).toBool();
-        user.canAddEditAdminUsers = query.value(7).toBool();
-        user.canViewAUSalesSummary = query.value(8).toBool();
-        user.canViewNZSalesSummary = query.value(9).toBool();
-        user.canManageConsoleStuff = query.value(10).toBool();
-        user.canUnblockBookingSystem = query.value(11).toBool();
-        user.canEditPartyDetails = query.value(12).toBool();
-        user.venueCountryFilterString = query.value(13).toString();
-        user.venueFilterString = query.value(14).toString();
+        const AdminUserRecord user = AdminUserRecord::fromRow(query);
         users.insert(user.adminUserDbId, user);
     }
     return true;
@@ -165,9 +134,10 @@ bool Database::selectUnhashedAdminUserCount(const QCA::SecureArray &userName)
 {
     // No ensureDbOpen: the login check that calls this has just used the connection.
     QSqlQuery query(database);
-    query.prepare(fillTemplate(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 IS NULL"),
-                               {kAdminUserTable, column(QStringLiteral("%1userName")),
-                                column(QStringLiteral("%1passwordHash"))}));
+    query.prepare(
+        fillTemplate(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ? AND %3 IS NULL"),
+                     {kAdminUserTable, column(QStringLiteral("%1userName")),
+                      column(QStringLiteral("%1passwordHash"))}));
     query.addBindValue(secureArrayText(userName));
     return query.exec() && query.next() && query.value(0).toLongLong() == 1;
 }

@@ -93,22 +93,13 @@ bool Database::verifyAdminCredentialsOld(const QCA::SecureArray &userName,
 int Database::runLoginQuery(const QString &userName, const QString &digest, DigestForm form,
                             const QString &contextMethod, QString *errorText)
 {
-    const QStringList columns = {
-        QStringLiteral("adminUserDbId"),        QStringLiteral("userName"),
-        QStringLiteral("emailAddress"),         QStringLiteral("canInvoice"),
-        QStringLiteral("canAddNewVenues"),      QStringLiteral("canEditVenues"),
-        QStringLiteral("canEditProducts"),      QStringLiteral("canAddEditAdminUsers"),
-        QStringLiteral("canViewAUSalesSummary"), QStringLiteral("canViewNZSalesSummary"),
-        QStringLiteral("canManageConsoleStuff"), QStringLiteral("canUnblockBookingSystem"),
-        QStringLiteral("canEditPartyDetails"),  QStringLiteral("venueCountryFilterString"),
-        QStringLiteral("venueFilterString"),
-    };
+    const QStringList columns = AdminUserRecord::columns();
     QString statement = QStringLiteral(
         "SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, %15, "
         "TIME_TO_SEC(TIMEDIFF (UTC_TIMESTAMP(), ?)) AS secOffsetFromUTC FROM %16 WHERE %17=? "
         "AND %18=?");
     for (const QString &column : columns)
-        statement = statement.arg(QStringLiteral("%1%2").arg(QString(), column));
+        statement = statement.arg(column);
     statement = statement.arg(QStringLiteral("AdminUser"), QStringLiteral("userName"),
                               form == DigestForm::Hexadecimal ? QStringLiteral("passwordHash")
                                                               : QStringLiteral("password"));
@@ -130,23 +121,7 @@ int Database::runLoginQuery(const QString &userName, const QString &digest, Dige
     if (!query.next())
         return 0;
 
-    AdminUserRecord record;
-    record.adminUserDbId = query.value(0).toInt();
-    record.userName = query.value(1).toString();
-    record.emailAddress = query.value(2).toString();
-    record.canInvoice = query.value(3).toBool();
-    record.canAddNewVenues = query.value(4).toBool();
-    record.canEditVenues = query.value(5).toBool();
-    record.canEditProducts = query.value(6).toBool();
-    record.canAddEditAdminUsers = query.value(7).toBool();
-    record.canViewAUSalesSummary = query.value(8).toBool();
-    record.canViewNZSalesSummary = query.value(9).toBool();
-    record.canManageConsoleStuff = query.value(10).toBool();
-    record.canUnblockBookingSystem = query.value(11).toBool();
-    record.canEditPartyDetails = query.value(12).toBool();
-    record.venueCountryFilterString = query.value(13).toString();
-    record.venueFilterString = query.value(14).toString();
-    adminUser = record;
+    adminUser = AdminUserRecord::fromRow(query);
 
     // The server may give fractions of a second; the offset counts whole seconds.
     storeClockOffset(static_cast<int>(query.value(15).toDouble()), contextMethod, __LINE__);
