@@ -47,11 +47,13 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
 
     QString statement = fillTemplate(
         QStringLiteral("INSERT INTO %1 SET %2=?, %3=?, %4=?, %5=?, %6=?, %7=?, %8=?"),
-        {kSubmissionTable, column(QStringLiteral("%1venueDbId")), column(QStringLiteral("%1managerOnDuty")),
+        {kSubmissionTable, column(QStringLiteral("%1venueDbId")),
+         column(QStringLiteral("%1managerOnDuty")),
          column(QStringLiteral("%1tarnConsoleStateAtSubmission")),
          column(QStringLiteral("%1operationStartDateTimeUTC")),
          column(QStringLiteral("%1operationEndDateTimeUTC")),
-         column(QStringLiteral("%1additionalComments")), column(QStringLiteral("%1updatedDateTimeUTC"))});
+         column(QStringLiteral("%1additionalComments")),
+         column(QStringLiteral("%1updatedDateTimeUTC"))});
     const bool withSubmittedTime = submission.submittedDateTimeUTC.isValid();
     if (withSubmittedTime)
         statement += QStringLiteral(", %1=?").arg(column(QStringLiteral("%1submittedDateTimeUTC")));
@@ -70,7 +72,7 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
     if (!insert.exec()) {
         lastError += QStringLiteral("%1\nError adding to Compliance Submission.\nError is %2.\n%3")
                          .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
-                              withoutConnectionValues(insert.lastError().text()), executedQueryText(insert));
+                              driverErrorText(insert), executedQueryText(insert));
         return false;
     }
     const int newSubmissionId = insert.lastInsertId().toInt();
@@ -95,9 +97,11 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
             answers.addBindValue(response.responseComments);
         }
         if (!answers.exec()) {
-            lastError += QStringLiteral("%1\nError adding to Compliance Submission Response.\nError is %2.\n%3")
-                             .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
-                                  withoutConnectionValues(answers.lastError().text()), executedQueryText(answers));
+            lastError
+                += QStringLiteral(
+                       "%1\nError adding to Compliance Submission Response.\nError is %2.\n%3")
+                       .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
+                            driverErrorText(answers), executedQueryText(answers));
             return false;
         }
     }
@@ -131,29 +135,28 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
         const QDateTime startOfToday = localToUtc(QDateTime(QDate::currentDate(), QTime(0, 0)));
         submissionValues << startOfToday << startOfToday.addDays(1) << venueId;
     } else {
-        submissionCondition =
-            QStringLiteral("%1 = ?").arg(column(QStringLiteral("%1complianceSubmissionDbId")));
+        submissionCondition
+            = QStringLiteral("%1 = ?").arg(column(QStringLiteral("%1complianceSubmissionDbId")));
         submissionValues << complianceSubmissionDbId;
     }
 
     QSqlQuery submissionQuery = prepareSelectQuery(
         database,
-        DatabaseText::columns({QStringLiteral("%1complianceSubmissionDbId"),
-                               QStringLiteral("%1managerOnDuty"),
-                               QStringLiteral("%1tarnConsoleStateAtSubmission"),
-                               QStringLiteral("%1operationStartDateTimeUTC"),
-                               QStringLiteral("%1operationEndDateTimeUTC"),
-                               QStringLiteral("%1additionalComments"),
-                               QStringLiteral("%1updatedDateTimeUTC"),
-                               QStringLiteral("%1submittedDateTimeUTC")}),
+        DatabaseText::columns(
+            {QStringLiteral("%1complianceSubmissionDbId"), QStringLiteral("%1managerOnDuty"),
+             QStringLiteral("%1tarnConsoleStateAtSubmission"),
+             QStringLiteral("%1operationStartDateTimeUTC"),
+             QStringLiteral("%1operationEndDateTimeUTC"), QStringLiteral("%1additionalComments"),
+             QStringLiteral("%1updatedDateTimeUTC"), QStringLiteral("%1submittedDateTimeUTC")}),
         {kSubmissionTable}, {submissionCondition},
         {QStringLiteral("%1 DESC").arg(column(QStringLiteral("%1updatedDateTimeUTC")))});
     for (const QVariant &value : qAsConst(submissionValues))
         submissionQuery.addBindValue(value);
     if (!submissionQuery.exec()) {
-        lastError = QStringLiteral("%1\nError getting Compliance Questions.\nError is %2.")
-                        .arg(errorContext(QStringLiteral("Database::getComplianceQuestions"), __LINE__),
-                             withoutConnectionValues(submissionQuery.lastError().text()));
+        lastError
+            = QStringLiteral("%1\nError getting Compliance Questions.\nError is %2.")
+                  .arg(errorContext(QStringLiteral("Database::getComplianceQuestions"), __LINE__),
+                       driverErrorText(submissionQuery));
         return false;
     }
 
@@ -183,11 +186,11 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
              qualified(kVenueQuestionTable, QStringLiteral("%1venueDbId"))});
         questionValues << submissionQuery.value(0) << venueId;
     } else {
-        filterClause = fillTemplate(
-            QStringLiteral("WHERE %1=? AND (%2 IS NULL OR %3 > UTC_TIMESTAMP()) "),
-            {qualified(kVenueQuestionTable, QStringLiteral("%1venueDbId")),
-             qualified(kQuestionTable, QStringLiteral("%1dateTimeUTCRemoved")),
-             qualified(kQuestionTable, QStringLiteral("%1dateTimeUTCRemoved"))});
+        filterClause
+            = fillTemplate(QStringLiteral("WHERE %1=? AND (%2 IS NULL OR %3 > UTC_TIMESTAMP()) "),
+                           {qualified(kVenueQuestionTable, QStringLiteral("%1venueDbId")),
+                            qualified(kQuestionTable, QStringLiteral("%1dateTimeUTCRemoved")),
+                            qualified(kQuestionTable, QStringLiteral("%1dateTimeUTCRemoved"))});
         questionValues << venueId;
     }
 
@@ -208,7 +211,7 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
     if (!questionQuery.exec()) {
         lastError = QStringLiteral("%1\nError getting Compliance Questions.\nError is %2.")
                         .arg(errorContext(QStringLiteral("Database::getComplianceQuestions"), 2522),
-                             withoutConnectionValues(questionQuery.lastError().text()));
+                             driverErrorText(questionQuery));
         return false;
     }
 
@@ -252,8 +255,8 @@ bool Database::lookupPlaygroundSupervisors(QString &managerOnDuty, QString &morn
     for (const ComplianceQuestionRecord &question : qAsConst(questions)) {
         if (!question.questionText.contains(supervisor, Qt::CaseSensitive))
             continue;
-        const QString name =
-            submission.responsesByQuestion.value(question.complianceQuestionDbId).responseComments;
+        const QString name = submission.responsesByQuestion.value(question.complianceQuestionDbId)
+                                 .responseComments;
         if (question.questionText.contains(QStringLiteral("Morning"), Qt::CaseSensitive))
             morningSupervisor = name;
         else if (question.questionText.contains(QStringLiteral("Afternoon"), Qt::CaseSensitive))

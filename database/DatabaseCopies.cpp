@@ -45,7 +45,8 @@ void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int ta
     DatabaseTransaction transaction(db.database);
     if (!transaction.isActive()) {
         error += QStringLiteral("%1\nError starting the copy of %2. COPY ABORTED\n%3\n")
-                     .arg(context(__LINE__), copy.what, db.withoutConnectionValues(transaction.driverErrorText()));
+                     .arg(context(__LINE__), copy.what,
+                          db.withoutConnectionValues(transaction.driverErrorText()));
         return;
     }
 
@@ -54,8 +55,7 @@ void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int ta
     switchOff.addBindValue(targetVenueId);
     if (!switchOff.exec()) {
         error += QStringLiteral("%1\n%2\n%3\n")
-                     .arg(context(__LINE__), copy.switchOffFailure,
-                          db.withoutConnectionValues(switchOff.lastError().text()));
+                     .arg(context(__LINE__), copy.switchOffFailure, db.driverErrorText(switchOff));
         return;
     }
 
@@ -65,13 +65,14 @@ void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int ta
     insert.addBindValue(sourceVenueId);
     if (!insert.exec()) {
         error += QStringLiteral("%1\n%2\n%3\n")
-                     .arg(context(__LINE__), copy.copyFailure, db.withoutConnectionValues(insert.lastError().text()));
+                     .arg(context(__LINE__), copy.copyFailure, db.driverErrorText(insert));
         return;
     }
 
     if (!transaction.commit()) {
         error += QStringLiteral("%1\nError saving the copy of %2. COPY ABORTED\n%3\n")
-                     .arg(context(__LINE__), copy.what, db.withoutConnectionValues(transaction.driverErrorText()));
+                     .arg(context(__LINE__), copy.what,
+                          db.withoutConnectionValues(transaction.driverErrorText()));
     }
 }
 
@@ -86,9 +87,9 @@ void Database::copyVenueProducts(int sourceVenueId, int targetVenueId)
     const QString product = QStringLiteral("Product");
     // Columns copied unchanged from each live product of the source.
     const QStringList copiedColumns = DatabaseText::columns(
-        {QStringLiteral("%1name"), QStringLiteral("%1sortOrder"), QStringLiteral("%1numberOfPeople"),
-         QStringLiteral("%1numberOfWristbands"), QStringLiteral("%1price"),
-         QStringLiteral("%1colourCode"), QStringLiteral("%1shape"),
+        {QStringLiteral("%1name"), QStringLiteral("%1sortOrder"),
+         QStringLiteral("%1numberOfPeople"), QStringLiteral("%1numberOfWristbands"),
+         QStringLiteral("%1price"), QStringLiteral("%1colourCode"), QStringLiteral("%1shape"),
          QStringLiteral("%1priceCanBeEdited"), QStringLiteral("%1priceShouldBeNegative"),
          QStringLiteral("%1visible"), QStringLiteral("%1`row`"), QStringLiteral("%1`column`"),
          QStringLiteral("%1rowspan"), QStringLiteral("%1colspan"),
@@ -96,18 +97,20 @@ void Database::copyVenueProducts(int sourceVenueId, int targetVenueId)
          QStringLiteral("%1itemExtraInfo"), QStringLiteral("%1extraTextForWristband")});
     // The new row's columns: the target, the first five copied, the time added and the
     // active flag, then the rest of the copied ones.
-    const QStringList insertColumns =
-        QStringList{column(QStringLiteral("%1venueDbId"))} + copiedColumns.mid(0, 5)
-        + QStringList{column(QStringLiteral("%1dateTimeUTCAdded")), column(QStringLiteral("%1active"))}
+    const QStringList insertColumns = QStringList{column(QStringLiteral("%1venueDbId"))}
+        + copiedColumns.mid(0, 5)
+        + QStringList{column(QStringLiteral("%1dateTimeUTCAdded")),
+                      column(QStringLiteral("%1active"))}
         + copiedColumns.mid(5);
 
     VenueCopy copy;
     copy.method = QStringLiteral("Database::copyVenueProducts");
     copy.what = QStringLiteral("products");
-    copy.switchOffStatement = fillTemplate(
-        QStringLiteral("UPDATE %1 SET %2=false, %3=NULL WHERE %4=?"),
-        {product, column(QStringLiteral("%1active")),
-         column(QStringLiteral("%1synchronisedToDateTimeUTC")), column(QStringLiteral("%1venueDbId"))});
+    copy.switchOffStatement
+        = fillTemplate(QStringLiteral("UPDATE %1 SET %2=false, %3=NULL WHERE %4=?"),
+                       {product, column(QStringLiteral("%1active")),
+                        column(QStringLiteral("%1synchronisedToDateTimeUTC")),
+                        column(QStringLiteral("%1venueDbId"))});
     copy.copyStatement = fillTemplate(
         QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, "
                        "%15, %16, %17, %18, %19, %20, %21, %22) (SELECT ?, %23, %24, %25, %26, "
@@ -137,10 +140,11 @@ void Database::copyVenueCompliance(int sourceVenueId, int targetVenueId)
     copy.copyStatement = fillTemplate(
         QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5) (SELECT ?, %6, %7, true FROM %8 WHERE "
                        "%9=true AND %10=?)"),
-        {table, column(QStringLiteral("%1venueDbId")), column(QStringLiteral("%1complianceQuestionDbId")),
-         column(QStringLiteral("%1sortOrder")), column(QStringLiteral("%1enabled")),
-         column(QStringLiteral("%1complianceQuestionDbId")), column(QStringLiteral("%1sortOrder")), table,
-         column(QStringLiteral("%1enabled")), column(QStringLiteral("%1venueDbId"))});
+        {table, column(QStringLiteral("%1venueDbId")),
+         column(QStringLiteral("%1complianceQuestionDbId")), column(QStringLiteral("%1sortOrder")),
+         column(QStringLiteral("%1enabled")), column(QStringLiteral("%1complianceQuestionDbId")),
+         column(QStringLiteral("%1sortOrder")), table, column(QStringLiteral("%1enabled")),
+         column(QStringLiteral("%1venueDbId"))});
     copy.switchOffFailure = QStringLiteral("Error disabling Compliance questions. COPY ABORTED");
     copy.copyFailure = QStringLiteral("Error copying Compliance questions. COPY ABORTED");
     runVenueCopy(*this, copy, sourceVenueId, targetVenueId);

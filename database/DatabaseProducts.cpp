@@ -22,15 +22,14 @@ QSqlQuery Database::prepareCurrentProductsQuery(QSqlDatabase &connection)
 {
     return prepareSelectQuery(
         connection,
-        DatabaseText::columns({QStringLiteral("%1venueProductDbId"), QStringLiteral("%1name"),
-                               QStringLiteral("%1numberOfPeople"), QStringLiteral("%1price"),
-                               QStringLiteral("%1numberOfWristbands"),
-                               QStringLiteral("%1priceCanBeEdited"), QStringLiteral("%1colourCode"),
-                               QStringLiteral("%1shape"), QStringLiteral("%1visible"),
-                               QStringLiteral("%1priceShouldBeNegative"), QStringLiteral("%1`row`"),
-                               QStringLiteral("%1`column`"), QStringLiteral("%1rowspan"),
-                               QStringLiteral("%1colspan"), QStringLiteral("%1partyItemStatus"),
-                               QStringLiteral("%1extraTextForWristband")}),
+        DatabaseText::columns(
+            {QStringLiteral("%1venueProductDbId"), QStringLiteral("%1name"),
+             QStringLiteral("%1numberOfPeople"), QStringLiteral("%1price"),
+             QStringLiteral("%1numberOfWristbands"), QStringLiteral("%1priceCanBeEdited"),
+             QStringLiteral("%1colourCode"), QStringLiteral("%1shape"), QStringLiteral("%1visible"),
+             QStringLiteral("%1priceShouldBeNegative"), QStringLiteral("%1`row`"),
+             QStringLiteral("%1`column`"), QStringLiteral("%1rowspan"), QStringLiteral("%1colspan"),
+             QStringLiteral("%1partyItemStatus"), QStringLiteral("%1extraTextForWristband")}),
         {kProductTable},
         {QStringLiteral("%1=true").arg(column(QStringLiteral("%1active"))),
          QStringLiteral("%1=?").arg(column(QStringLiteral("%1venueDbId")))},
@@ -68,7 +67,8 @@ bool Database::getCurentProducts(QMap<qint64, ProductDetails> *products)
     query.addBindValue(venueId);
     if (!query.exec()) {
         lastError = QStringLiteral("%1\nError getting Products.\nError is %2.")
-                        .arg(errorContext(QStringLiteral("Database::getCurentProducts"), 1967), withoutConnectionValues(query.lastError().text()));
+                        .arg(errorContext(QStringLiteral("Database::getCurentProducts"), 1967),
+                             driverErrorText(query));
         return false;
     }
     while (query.next()) {
@@ -90,9 +90,10 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
     // both back, so a product never has two active versions.
     DatabaseTransaction transaction(database);
     if (!transaction.isActive()) {
-        lastError += QStringLiteral("%1\nError copying product. COPY ABORTED\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), __LINE__),
-                              withoutConnectionValues(transaction.driverErrorText()));
+        lastError
+            += QStringLiteral("%1\nError copying product. COPY ABORTED\n%2\n")
+                   .arg(errorContext(QStringLiteral("Database::updateProductDetails"), __LINE__),
+                        withoutConnectionValues(transaction.driverErrorText()));
         return false;
     }
 
@@ -103,12 +104,13 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
          QStringLiteral("%1`row`"), QStringLiteral("%1`column`"), QStringLiteral("%1rowspan"),
          QStringLiteral("%1colspan"), QStringLiteral("%1partyItemStatus"),
          QStringLiteral("%1productCommissionRate")});
-    const QStringList insertColumns =
-        DatabaseText::columns({QStringLiteral("%1venueDbId"), QStringLiteral("%1name"),
-                               QStringLiteral("%1sortOrder"), QStringLiteral("%1numberOfPeople"),
-                               QStringLiteral("%1numberOfWristbands"), QStringLiteral("%1price"),
-                               QStringLiteral("%1dateTimeUTCAdded"), QStringLiteral("%1active"),
-                               QStringLiteral("%1oldVenueProductDbId"), QStringLiteral("%1colourCode")})
+    const QStringList insertColumns
+        = DatabaseText::columns({QStringLiteral("%1venueDbId"), QStringLiteral("%1name"),
+                                 QStringLiteral("%1sortOrder"), QStringLiteral("%1numberOfPeople"),
+                                 QStringLiteral("%1numberOfWristbands"), QStringLiteral("%1price"),
+                                 QStringLiteral("%1dateTimeUTCAdded"), QStringLiteral("%1active"),
+                                 QStringLiteral("%1oldVenueProductDbId"),
+                                 QStringLiteral("%1colourCode")})
         + keptColumns + QStringList{column(QStringLiteral("%1extraTextForWristband"))};
 
     QSqlQuery query(database);
@@ -118,7 +120,8 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
                        "UTC_TIMESTAMP(), true, ?, ?, %25, %26, %27, %28, %29, %30, %31, %32, %33, "
                        "%34, ? FROM %35 WHERE %36=true AND %37=?)"),
         QStringList{kProductTable} + insertColumns
-            + QStringList{column(QStringLiteral("%1venueDbId")), column(QStringLiteral("%1sortOrder"))}
+            + QStringList{column(QStringLiteral("%1venueDbId")),
+                          column(QStringLiteral("%1sortOrder"))}
             + keptColumns
             + QStringList{kProductTable, column(QStringLiteral("%1active")),
                           column(QStringLiteral("%1venueProductDbId"))}));
@@ -133,7 +136,8 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
     qDebug().noquote() << executedQueryText(query);
     if (!query.exec()) {
         lastError += QStringLiteral("%1\nError copying product. COPY ABORTED\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7196), executedQueryText(query));
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7196),
+                              executedQueryText(query));
         return false;
     }
 
@@ -143,14 +147,16 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
     query.addBindValue(venueProductDbId);
     if (!query.exec()) {
         lastError += QStringLiteral("%1\nError disabling product. COPY ABORTED\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7210), executedQueryText(query));
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7210),
+                              executedQueryText(query));
         return false;
     }
 
     if (!transaction.commit()) {
-        lastError += QStringLiteral("%1\nError saving the product. COPY ABORTED\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), __LINE__),
-                              withoutConnectionValues(transaction.driverErrorText()));
+        lastError
+            += QStringLiteral("%1\nError saving the product. COPY ABORTED\n%2\n")
+                   .arg(errorContext(QStringLiteral("Database::updateProductDetails"), __LINE__),
+                        withoutConnectionValues(transaction.driverErrorText()));
         return false;
     }
     return true;
@@ -173,8 +179,8 @@ bool Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal)
     query.addBindValue(venueId);
     if (!query.exec()) {
         lastError = QStringLiteral("%1\nError updating Order.\nError is %2.\nQuery is %3.")
-                        .arg(errorContext(QStringLiteral("Database::updateOrder"), 4481), withoutConnectionValues(query.lastError().text()),
-                             executedQueryText(query));
+                        .arg(errorContext(QStringLiteral("Database::updateOrder"), 4481),
+                             driverErrorText(query), executedQueryText(query));
         return false;
     }
     return true;

@@ -60,12 +60,13 @@ public:
     {
         clearInjectedFailure();
         QString error;
-        QVERIFY2(testDb.execute(QStringLiteral("CREATE TRIGGER tst_injected_failure BEFORE %1 ON `%2` "
-                                               "FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
-                                               "MESSAGE_TEXT = 'injected failure'")
-                                    .arg(event, table),
-                                &error),
-                 qPrintable(error));
+        QVERIFY2(
+            testDb.execute(QStringLiteral("CREATE TRIGGER tst_injected_failure BEFORE %1 ON `%2` "
+                                          "FOR EACH ROW SIGNAL SQLSTATE '45000' SET "
+                                          "MESSAGE_TEXT = 'injected failure'")
+                               .arg(event, table),
+                           &error),
+            qPrintable(error));
     }
     void clearInjectedFailure()
     {

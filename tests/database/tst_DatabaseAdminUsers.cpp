@@ -37,7 +37,6 @@ private slots:
     void selectUnhashedAdminUserCount_data();
     void selectUnhashedAdminUserCount();
 
-
 private:
     static QCA::SecureArray secure(const QString &text) { return QCA::SecureArray(text.toUtf8()); }
     static QString hexDigest(const QString &password);
@@ -52,7 +51,8 @@ private:
 
 QString TestDatabaseAdminUsers::hexDigest(const QString &password)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QString TestDatabaseAdminUsers::legacyDigest(const QString &password)
@@ -85,7 +85,8 @@ int TestDatabaseAdminUsers::insertAccount(const QString &name, const QString &pa
                                           const QString &legacy)
 {
     QSqlQuery query(m_fixture.testDb.connection(QStringLiteral("fixture-check")));
-    query.prepare(QStringLiteral("INSERT INTO AdminUser (userName, passwordHash, password) VALUES (?, ?, ?)"));
+    query.prepare(QStringLiteral(
+        "INSERT INTO AdminUser (userName, passwordHash, password) VALUES (?, ?, ?)"));
     query.addBindValue(name);
     query.addBindValue(passwordHash.isNull() ? QVariant(QVariant::String) : QVariant(passwordHash));
     query.addBindValue(legacy.isNull() ? QVariant(QVariant::String) : QVariant(legacy));
@@ -128,8 +129,9 @@ void TestDatabaseAdminUsers::addAdminUserStoresLegacyDigestAndNoHash()
         "canInvoice, canAddNewVenues, canEditVenues, canEditProducts, canAddEditAdminUsers, "
         "canViewAUSalesSummary, canViewNZSalesSummary, canManageConsoleStuff, "
         "canUnblockBookingSystem, canEditPartyDetails FROM AdminUser"));
-    QCOMPARE(rows, QStringList{QStringLiteral(
-                       "anna|anna@example.com|NULL|Australia|Vornholm Alpha|1|0|1|0|1|0|1|0|1|0")});
+    QCOMPARE(rows,
+             QStringList{QStringLiteral(
+                 "anna|anna@example.com|NULL|Australia|Vornholm Alpha|1|0|1|0|1|0|1|0|1|0")});
 
     // The legacy column holds the raw digest as text, compared byte for byte at login.
     QSqlQuery query(m_fixture.testDb.connection(QStringLiteral("fixture-check")));
@@ -141,9 +143,16 @@ void TestDatabaseAdminUsers::addAdminUserStoresLegacyDigestAndNoHash()
 void TestDatabaseAdminUsers::addAdminUserWritesEachFlagToItsColumn_data()
 {
     QTest::addColumn<int>("flag");
-    const char *names[] = {"canInvoice", "canAddNewVenues", "canEditVenues", "canEditProducts",
-                           "canAddEditAdminUsers", "canViewAUSalesSummary", "canViewNZSalesSummary",
-                           "canManageConsoleStuff", "canUnblockBookingSystem", "canEditPartyDetails"};
+    const char *names[] = {"canInvoice",
+                           "canAddNewVenues",
+                           "canEditVenues",
+                           "canEditProducts",
+                           "canAddEditAdminUsers",
+                           "canViewAUSalesSummary",
+                           "canViewNZSalesSummary",
+                           "canManageConsoleStuff",
+                           "canUnblockBookingSystem",
+                           "canEditPartyDetails"};
     for (int i = 0; i < 10; ++i)
         QTest::newRow(names[i]) << i;
 }
@@ -162,10 +171,15 @@ void TestDatabaseAdminUsers::addAdminUserWritesEachFlagToItsColumn()
     QVERIFY(m_db->getAdminUsers(users));
     QCOMPARE(users.size(), 1);
     const AdminUserRecord user = users.first();
-    const bool read[10] = {user.canInvoice, user.canAddNewVenues, user.canEditVenues,
-                           user.canEditProducts, user.canAddEditAdminUsers,
-                           user.canViewAUSalesSummary, user.canViewNZSalesSummary,
-                           user.canManageConsoleStuff, user.canUnblockBookingSystem,
+    const bool read[10] = {user.canInvoice,
+                           user.canAddNewVenues,
+                           user.canEditVenues,
+                           user.canEditProducts,
+                           user.canAddEditAdminUsers,
+                           user.canViewAUSalesSummary,
+                           user.canViewNZSalesSummary,
+                           user.canManageConsoleStuff,
+                           user.canUnblockBookingSystem,
                            user.canEditPartyDetails};
     for (int i = 0; i < 10; ++i)
         QCOMPARE(read[i], i == flag);
@@ -188,7 +202,8 @@ void TestDatabaseAdminUsers::addAdminUserRefusesUnusablePasswords()
     QFETCH(QString, password);
     QFETCH(QString, expectedText);
     QVERIFY(!addSimpleUser(QStringLiteral("nobody"), password));
-    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::addAdminUser->")), qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::addAdminUser->")),
+             qPrintable(m_db->lastError));
     QVERIFY2(m_db->lastError.contains(expectedText), qPrintable(m_db->lastError));
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM AdminUser")).toInt(), 0);
 }
@@ -218,31 +233,36 @@ void TestDatabaseAdminUsers::newAccountSignsInMigratesAndChangesPassword()
     // The first login passes the legacy check and moves the row to the hexadecimal form.
     QString email;
     QString error;
-    QVERIFY2(m_db->verifyAdminCredentials(secure(QStringLiteral("carla")), secure(QStringLiteral("first pw")),
-                                          &email, &error),
+    QVERIFY2(m_db->verifyAdminCredentials(secure(QStringLiteral("carla")),
+                                          secure(QStringLiteral("first pw")), &email, &error),
              qPrintable(error));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash, password FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("first pw")) + QStringLiteral("|not used")});
     QVERIFY(!m_db->selectUnhashedAdminUserCount(secure(QStringLiteral("carla"))));
 
-    QVERIFY(m_db->changeAdminPassword(secure(QStringLiteral("first pw")), secure(QStringLiteral("second pw"))));
-    QVERIFY(!m_db->verifyAdminCredentials(secure(QStringLiteral("carla")), secure(QStringLiteral("first pw")),
-                                          &email, &error));
-    QVERIFY2(m_db->verifyAdminCredentials(secure(QStringLiteral("carla")), secure(QStringLiteral("second pw")),
-                                          &email, &error),
+    QVERIFY(m_db->changeAdminPassword(secure(QStringLiteral("first pw")),
+                                      secure(QStringLiteral("second pw"))));
+    QVERIFY(!m_db->verifyAdminCredentials(secure(QStringLiteral("carla")),
+                                          secure(QStringLiteral("first pw")), &email, &error));
+    QVERIFY2(m_db->verifyAdminCredentials(secure(QStringLiteral("carla")),
+                                          secure(QStringLiteral("second pw")), &email, &error),
              qPrintable(error));
     QCOMPARE(email, QStringLiteral("carla@example.com"));
 }
 
 void TestDatabaseAdminUsers::changeAdminPasswordChangesOnlySignedInAccount()
 {
-    const int anna = insertAccount(QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
-    const int bert = insertAccount(QStringLiteral("bert"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
+    const int anna = insertAccount(QStringLiteral("anna"), hexDigest(QStringLiteral("old")),
+                                   QStringLiteral("not used"));
+    const int bert = insertAccount(QStringLiteral("bert"), hexDigest(QStringLiteral("old")),
+                                   QStringLiteral("not used"));
     QVERIFY(anna > 0 && bert > 0);
     m_db->adminUser.adminUserDbId = anna;
 
-    QVERIFY(m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new pässword"))));
-    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT userName, passwordHash FROM AdminUser ORDER BY userName")),
+    QVERIFY(m_db->changeAdminPassword(secure(QStringLiteral("old")),
+                                      secure(QStringLiteral("new pässword"))));
+    QCOMPARE(m_fixture.rows(
+                 QStringLiteral("SELECT userName, passwordHash FROM AdminUser ORDER BY userName")),
              (QStringList{QStringLiteral("anna|") + hexDigest(QStringLiteral("new pässword")),
                           QStringLiteral("bert|") + hexDigest(QStringLiteral("old"))}));
 }
@@ -260,8 +280,8 @@ void TestDatabaseAdminUsers::changeAdminPasswordRefusesWrongOldOrEmptyNew()
 {
     QFETCH(QString, oldPassword);
     QFETCH(QString, newPassword);
-    m_db->adminUser.adminUserDbId =
-        insertAccount(QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
+    m_db->adminUser.adminUserDbId = insertAccount(
+        QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
     QVERIFY(!m_db->changeAdminPassword(secure(oldPassword), secure(newPassword)));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});
@@ -269,11 +289,12 @@ void TestDatabaseAdminUsers::changeAdminPasswordRefusesWrongOldOrEmptyNew()
 
 void TestDatabaseAdminUsers::changeAdminPasswordFailedStatement()
 {
-    m_db->adminUser.adminUserDbId =
-        insertAccount(QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
+    m_db->adminUser.adminUserDbId = insertAccount(
+        QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
     m_fixture.injectFailure(QStringLiteral("AdminUser"), QStringLiteral("UPDATE"));
     m_db->lastError = QStringLiteral("earlier text");
-    QVERIFY(!m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new"))));
+    QVERIFY(
+        !m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new"))));
     QCOMPARE(m_db->lastError, QStringLiteral("earlier text"));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});
@@ -281,11 +302,14 @@ void TestDatabaseAdminUsers::changeAdminPasswordFailedStatement()
 
 void TestDatabaseAdminUsers::getAdminUsersReadsEveryRowAndKeepsOtherEntries()
 {
-    QVERIFY(m_db->addAdminUser(QStringLiteral("anna"), secure(QStringLiteral("a")), QStringLiteral("a@x"),
-                               false, false, false, false, false, false, false, false, false, true,
-                               QString(), QStringLiteral("Alpha")));
+    QVERIFY(m_db->addAdminUser(QStringLiteral("anna"), secure(QStringLiteral("a")),
+                               QStringLiteral("a@x"), false, false, false, false, false, false,
+                               false, false, false, true, QString(), QStringLiteral("Alpha")));
     QVERIFY(addSimpleUser(QStringLiteral("bert"), QStringLiteral("b")));
-    const int annaId = m_fixture.testDb.scalar(QStringLiteral("SELECT adminUserDbId FROM AdminUser WHERE userName='anna'")).toInt();
+    const int annaId
+        = m_fixture.testDb
+              .scalar(QStringLiteral("SELECT adminUserDbId FROM AdminUser WHERE userName='anna'"))
+              .toInt();
 
     QMap<int, AdminUserRecord> users;
     AdminUserRecord stale;
@@ -318,7 +342,8 @@ void TestDatabaseAdminUsers::getAdminUsersReadsNullsAsFalseAndEmpty()
 {
     QVERIFY(m_fixture.testDb.execute(QStringLiteral(
         "INSERT INTO AdminUser (userName, emailAddress, canInvoice, canEditPartyDetails, "
-        "venueCountryFilterString, venueFilterString) VALUES ('nulls', NULL, NULL, NULL, NULL, NULL)")));
+        "venueCountryFilterString, venueFilterString) VALUES ('nulls', NULL, NULL, NULL, NULL, "
+        "NULL)")));
     QMap<int, AdminUserRecord> users;
     QVERIFY(m_db->getAdminUsers(users));
     QCOMPARE(users.size(), 1);
@@ -333,13 +358,16 @@ void TestDatabaseAdminUsers::getAdminUsersReadsNullsAsFalseAndEmpty()
 void TestDatabaseAdminUsers::getAdminUsersReportsFailedQuery()
 {
     QVERIFY(addSimpleUser(QStringLiteral("anna"), QStringLiteral("a")));
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE AdminUser RENAME COLUMN emailAddress TO emailAddressGone")));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("ALTER TABLE AdminUser RENAME COLUMN emailAddress TO emailAddressGone")));
     QMap<int, AdminUserRecord> users;
     const bool ok = m_db->getAdminUsers(users);
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE AdminUser RENAME COLUMN emailAddressGone TO emailAddress")));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("ALTER TABLE AdminUser RENAME COLUMN emailAddressGone TO emailAddress")));
     QVERIFY(!ok);
     QVERIFY(users.isEmpty());
-    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Error getting Admin Users.\n")), qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Error getting Admin Users.\n")),
+             qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.contains(QStringLiteral("emailAddress")));
 }
 
@@ -349,11 +377,14 @@ void TestDatabaseAdminUsers::selectUnhashedAdminUserCount_data()
     QTest::addColumn<QString>("storedHash"); // null: NULL column
     QTest::addColumn<QString>("askedName");
     QTest::addColumn<bool>("expected");
-    QTest::newRow("legacy row") << QStringLiteral("anna") << QString() << QStringLiteral("anna") << true;
+    QTest::newRow("legacy row") << QStringLiteral("anna") << QString() << QStringLiteral("anna")
+                                << true;
     QTest::newRow("migrated row") << QStringLiteral("anna") << hexDigest(QStringLiteral("x"))
                                   << QStringLiteral("anna") << false;
-    QTest::newRow("unknown name") << QStringLiteral("anna") << QString() << QStringLiteral("bert") << false;
-    QTest::newRow("non-ASCII name") << QStringLiteral("zoë") << QString() << QStringLiteral("zoë") << true;
+    QTest::newRow("unknown name") << QStringLiteral("anna") << QString() << QStringLiteral("bert")
+                                  << false;
+    QTest::newRow("non-ASCII name")
+        << QStringLiteral("zoë") << QString() << QStringLiteral("zoë") << true;
 }
 
 void TestDatabaseAdminUsers::selectUnhashedAdminUserCount()

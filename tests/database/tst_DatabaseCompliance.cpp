@@ -160,17 +160,22 @@ void TestDatabaseCompliance::submitComplianceStoresSubmissionAndAnswers()
     QVERIFY(id > 0);
 
     QCOMPARE(m_fixture.rows(QStringLiteral(
-                 "SELECT complianceSubmissionDbId, venueDbId, managerOnDuty, tarnConsoleStateAtSubmission, "
+                 "SELECT complianceSubmissionDbId, venueDbId, managerOnDuty, "
+                 "tarnConsoleStateAtSubmission, "
                  "operationStartDateTimeUTC, operationEndDateTimeUTC, additionalComments, "
                  "updatedDateTimeUTC, submittedDateTimeUTC FROM ComplianceSubmission")),
-             QStringList{QStringLiteral("%1|5|Mia O'Brien|Completed|2024-03-01 21:00:00|2024-03-02 07:30:00|"
-                                        "<b>All good</b>|2024-03-01 20:15:00|2024-03-01 20:16:00").arg(id)});
+             QStringList{QStringLiteral(
+                             "%1|5|Mia O'Brien|Completed|2024-03-01 21:00:00|2024-03-02 07:30:00|"
+                             "<b>All good</b>|2024-03-01 20:15:00|2024-03-01 20:16:00")
+                             .arg(id)});
     QStringList expectedAnswers;
     for (int i = 0; i < 12; ++i)
-        expectedAnswers.append(QStringLiteral("5|%1|%2|Yes %3|note %3").arg(id).arg(100 + (i * 7) % 12).arg(i));
+        expectedAnswers.append(
+            QStringLiteral("5|%1|%2|Yes %3|note %3").arg(id).arg(100 + (i * 7) % 12).arg(i));
     QCOMPARE(m_fixture.rows(QStringLiteral(
                  "SELECT venueDbId, complianceSubmissionDbId, complianceQuestionDbId, response, "
-                 "responseComments FROM ComplianceSubmissionResponse ORDER BY complianceSubmissionResponseDbId")),
+                 "responseComments FROM ComplianceSubmissionResponse ORDER BY "
+                 "complianceSubmissionResponseDbId")),
              expectedAnswers);
 }
 
@@ -190,18 +195,24 @@ void TestDatabaseCompliance::submitComplianceWithoutAnswersOrSubmittedTime()
                  "SELECT complianceSubmissionDbId, managerOnDuty, tarnConsoleStateAtSubmission, "
                  "submittedDateTimeUTC FROM ComplianceSubmission")),
              QStringList{QStringLiteral("%1|Closed by Sam||NULL").arg(id)});
-    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmissionResponse")).toInt(), 0);
+    QCOMPARE(
+        m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmissionResponse"))
+            .toInt(),
+        0);
 }
 
 void TestDatabaseCompliance::submitComplianceFailureWritesNothing_data()
 {
     QTest::addColumn<QString>("failingTable");
     QTest::addColumn<QString>("expectedText");
-    QTest::newRow("submission insert fails") << QStringLiteral("ComplianceSubmission")
+    QTest::newRow("submission insert fails")
+        << QStringLiteral("ComplianceSubmission")
         << QStringLiteral("\nError adding to Compliance Submission.\nError is injected failure");
     // The submission row was already written: the transaction takes it back.
-    QTest::newRow("answers insert fails") << QStringLiteral("ComplianceSubmissionResponse")
-        << QStringLiteral("\nError adding to Compliance Submission Response.\nError is injected failure");
+    QTest::newRow("answers insert fails")
+        << QStringLiteral("ComplianceSubmissionResponse")
+        << QStringLiteral(
+               "\nError adding to Compliance Submission Response.\nError is injected failure");
 }
 
 void TestDatabaseCompliance::submitComplianceFailureWritesNothing()
@@ -214,16 +225,23 @@ void TestDatabaseCompliance::submitComplianceFailureWritesNothing()
     submission.managerOnDuty = QStringLiteral("Mia");
     submission.tarnConsoleStateAtSubmission = QStringLiteral("Pre-use");
     submission.updatedDateTimeUTC = utc(QStringLiteral("2024-03-01T20:15:00"));
-    submission.responses << answer(1, QStringLiteral("Yes"), QString()) << answer(3, QStringLiteral("No"), QStringLiteral("x"));
+    submission.responses << answer(1, QStringLiteral("Yes"), QString())
+                         << answer(3, QStringLiteral("No"), QStringLiteral("x"));
     int id = 777;
     QVERIFY(!m_db->submitCompliance(submission, id));
-    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::submitCompliance->")), qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::submitCompliance->")),
+             qPrintable(m_db->lastError));
     QVERIFY2(m_db->lastError.contains(expectedText), qPrintable(m_db->lastError));
     // The executed statement with its values ends the text.
     QVERIFY(m_db->lastError.contains(QStringLiteral("INSERT INTO ") + failingTable));
     QCOMPARE(id, 777);
-    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmission")).toInt(), 0);
-    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmissionResponse")).toInt(), 0);
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmission"))
+                 .toInt(),
+             0);
+    QCOMPARE(
+        m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmissionResponse"))
+            .toInt(),
+        0);
 }
 
 void TestDatabaseCompliance::questionsWithoutSubmissionAreTheCurrentOnes()
@@ -238,14 +256,17 @@ void TestDatabaseCompliance::questionsWithoutSubmissionAreTheCurrentOnes()
     // then page 2.
     QStringList read;
     for (const ComplianceQuestionRecord &question : qAsConst(questions))
-        read.append(QStringLiteral("%1|%2|%3|%4|%5").arg(question.complianceQuestionDbId)
+        read.append(QStringLiteral("%1|%2|%3|%4|%5")
+                        .arg(question.complianceQuestionDbId)
                         .arg(question.questionText, question.responseFormat)
-                        .arg(question.enabled).arg(question.pageNumber));
-    QCOMPARE(read, (QStringList{QStringLiteral("4|Disabled check|CHECK|0|1"),
-                                QStringLiteral("3|Exits clear?|YES_NO|1|1"),
-                                QStringLiteral("6|Leaving soon|NUMBER_people|1|1"),
-                                QStringLiteral("1|Playground Supervisor (Morning)|TEXT|1|2"),
-                                QStringLiteral("2|Playground Supervisor (Afternoon)|TEXT|1|2")}));
+                        .arg(question.enabled)
+                        .arg(question.pageNumber));
+    QCOMPARE(read,
+             (QStringList{QStringLiteral("4|Disabled check|CHECK|0|1"),
+                          QStringLiteral("3|Exits clear?|YES_NO|1|1"),
+                          QStringLiteral("6|Leaving soon|NUMBER_people|1|1"),
+                          QStringLiteral("1|Playground Supervisor (Morning)|TEXT|1|2"),
+                          QStringLiteral("2|Playground Supervisor (Afternoon)|TEXT|1|2")}));
     QCOMPARE(submission.managerOnDuty, QStringLiteral("as passed"));
     QVERIFY(!submission.submittedDateTimeUTC.isValid());
     QVERIFY(submission.responses.isEmpty());
@@ -265,20 +286,23 @@ void TestDatabaseCompliance::todaysSubmissionIsFoundByLastUpdate()
     QFETCH(bool, found);
     const QDateTime noonToday(QDate::currentDate(), QTime(12, 0));
     insertSubmission(kVenue, noonToday.addSecs(-3600), QStringLiteral("Older today"));
-    const int latest = insertSubmission(kVenue, noonToday.addDays(-daysAgo), QStringLiteral("Latest"));
+    const int latest
+        = insertSubmission(kVenue, noonToday.addDays(-daysAgo), QStringLiteral("Latest"));
     insertSubmission(kOtherVenue, noonToday.addSecs(600), QStringLiteral("Other venue"));
     insertAnswer(kVenue, latest, 3, QStringLiteral("Yes"), QStringLiteral("checked"));
 
     QList<ComplianceQuestionRecord> questions;
     ComplianceSubmissionRecord submission;
     QVERIFY(m_db->getComplianceQuestions(&questions, -1, &submission));
-    QCOMPARE(submission.managerOnDuty, found ? QStringLiteral("Latest") : QStringLiteral("Older today"));
+    QCOMPARE(submission.managerOnDuty,
+             found ? QStringLiteral("Latest") : QStringLiteral("Older today"));
     QCOMPARE(submission.tarnConsoleStateAtSubmission, QStringLiteral("Completed"));
     QVERIFY(submission.submittedDateTimeUTC.isValid());
     if (found) {
         QCOMPARE(questions.size(), 1);
         QCOMPARE(submission.responses.size(), 1);
-        QCOMPARE(submission.responsesByQuestion.value(3).responseComments, QStringLiteral("checked"));
+        QCOMPARE(submission.responsesByQuestion.value(3).responseComments,
+                 QStringLiteral("checked"));
     } else {
         // The older submission of today has no answers, so no question comes back.
         QVERIFY(questions.isEmpty());
@@ -287,7 +311,8 @@ void TestDatabaseCompliance::todaysSubmissionIsFoundByLastUpdate()
 
 void TestDatabaseCompliance::storedSubmissionGivesOnlyAnsweredQuestions()
 {
-    const int stored = insertSubmission(kVenue, QDateTime(QDate(2023, 5, 1), QTime(9, 0)), QStringLiteral("Kim"));
+    const int stored = insertSubmission(kVenue, QDateTime(QDate(2023, 5, 1), QTime(9, 0)),
+                                        QStringLiteral("Kim"));
     insertAnswer(kVenue, stored, 5, QStringLiteral("Yes"), QString()); // removed since
     insertAnswer(kVenue, stored, 1, QString(), QStringLiteral("Alex"));
     insertAnswer(kVenue, stored, 4, QStringLiteral("No"), QStringLiteral("broken"));
@@ -312,7 +337,8 @@ void TestDatabaseCompliance::storedSubmissionGivesOnlyAnsweredQuestions()
 
 void TestDatabaseCompliance::storedSubmissionOfAnotherVenueGivesNoQuestions()
 {
-    const int stored = insertSubmission(kOtherVenue, QDateTime(QDate(2023, 5, 1), QTime(9, 0)), QStringLiteral("Other"));
+    const int stored = insertSubmission(kOtherVenue, QDateTime(QDate(2023, 5, 1), QTime(9, 0)),
+                                        QStringLiteral("Other"));
     insertAnswer(kOtherVenue, stored, 3, QStringLiteral("Yes"), QString());
     QList<ComplianceQuestionRecord> questions;
     ComplianceSubmissionRecord submission;
@@ -326,11 +352,11 @@ void TestDatabaseCompliance::questionsFailedQuery_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("columnName");
     QTest::addColumn<QString>("expectedContext");
-    QTest::newRow("submission query") << QStringLiteral("ComplianceSubmission")
-                                      << QStringLiteral("managerOnDuty") << QString();
-    QTest::newRow("question query") << QStringLiteral("ComplianceQuestion")
-                                    << QStringLiteral("questionText")
-                                    << QStringLiteral("Database::getComplianceQuestions->2522\n");
+    QTest::newRow("submission query")
+        << QStringLiteral("ComplianceSubmission") << QStringLiteral("managerOnDuty") << QString();
+    QTest::newRow("question query")
+        << QStringLiteral("ComplianceQuestion") << QStringLiteral("questionText")
+        << QStringLiteral("Database::getComplianceQuestions->2522\n");
 }
 
 void TestDatabaseCompliance::questionsFailedQuery()
@@ -338,14 +364,17 @@ void TestDatabaseCompliance::questionsFailedQuery()
     QFETCH(QString, table);
     QFETCH(QString, columnName);
     QFETCH(QString, expectedContext);
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO gone").arg(table, columnName)));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO gone").arg(table, columnName)));
     QList<ComplianceQuestionRecord> questions{ComplianceQuestionRecord()};
     ComplianceSubmissionRecord submission;
     const bool ok = m_db->getComplianceQuestions(&questions, -1, &submission);
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE %1 RENAME COLUMN gone TO %2").arg(table, columnName)));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("ALTER TABLE %1 RENAME COLUMN gone TO %2").arg(table, columnName)));
     QVERIFY(!ok);
     QVERIFY(questions.isEmpty());
-    QVERIFY2(m_db->lastError.contains(QStringLiteral("\nError getting Compliance Questions.\nError is ")),
+    QVERIFY2(m_db->lastError.contains(
+                 QStringLiteral("\nError getting Compliance Questions.\nError is ")),
              qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.startsWith(QStringLiteral("Database::getComplianceQuestions->")));
     if (!expectedContext.isEmpty())
@@ -356,19 +385,23 @@ void TestDatabaseCompliance::supervisorsFromTodaysSubmission()
 {
     // The other venue's lower-case question is never read; add one of ours that names both
     // parts of the day: it counts as morning only, and comes later, so it wins.
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
-        "INSERT INTO ComplianceQuestion (complianceQuestionDbId, questionText, responseFormat, pageNumber) "
-        "VALUES (8, 'Playground Supervisor Morning and Afternoon', 'TEXT', 3), "
-        "(9, 'playground supervisor (Afternoon)', 'TEXT', 3);"
-        "INSERT INTO VenueComplianceQuestion (venueDbId, complianceQuestionDbId, sortOrder, enabled) "
-        "VALUES (5, 8, 1, 1), (5, 9, 2, 1)")));
-    const int today = insertSubmission(kVenue, QDateTime(QDate::currentDate(), QTime(12, 0)), QStringLiteral("Duty Dana"));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("INSERT INTO ComplianceQuestion (complianceQuestionDbId, questionText, "
+                       "responseFormat, pageNumber) "
+                       "VALUES (8, 'Playground Supervisor Morning and Afternoon', 'TEXT', 3), "
+                       "(9, 'playground supervisor (Afternoon)', 'TEXT', 3);"
+                       "INSERT INTO VenueComplianceQuestion (venueDbId, complianceQuestionDbId, "
+                       "sortOrder, enabled) "
+                       "VALUES (5, 8, 1, 1), (5, 9, 2, 1)")));
+    const int today = insertSubmission(kVenue, QDateTime(QDate::currentDate(), QTime(12, 0)),
+                                       QStringLiteral("Duty Dana"));
     insertAnswer(kVenue, today, 1, QStringLiteral("Yes"), QStringLiteral("Morgan"));
     insertAnswer(kVenue, today, 2, QStringLiteral("Yes"), QStringLiteral("Avery"));
     insertAnswer(kVenue, today, 8, QStringLiteral("Yes"), QStringLiteral("Both Bo"));
     insertAnswer(kVenue, today, 9, QStringLiteral("Yes"), QStringLiteral("Lower Lee"));
 
-    QString manager = QStringLiteral("x"), morning = QStringLiteral("x"), afternoon = QStringLiteral("x");
+    QString manager = QStringLiteral("x"), morning = QStringLiteral("x"),
+            afternoon = QStringLiteral("x");
     m_db->lastError = QStringLiteral("stale");
     QVERIFY(m_db->lookupPlaygroundSupervisors(manager, morning, afternoon));
     QVERIFY(m_db->lastError.isEmpty());
@@ -379,7 +412,8 @@ void TestDatabaseCompliance::supervisorsFromTodaysSubmission()
 
 void TestDatabaseCompliance::supervisorsWithoutSubmission()
 {
-    QString manager = QStringLiteral("x"), morning = QStringLiteral("x"), afternoon = QStringLiteral("x");
+    QString manager = QStringLiteral("x"), morning = QStringLiteral("x"),
+            afternoon = QStringLiteral("x");
     QVERIFY(m_db->lookupPlaygroundSupervisors(manager, morning, afternoon));
     QVERIFY(manager.isEmpty());
     QVERIFY(morning.isEmpty());
@@ -394,10 +428,13 @@ void TestDatabaseCompliance::supervisorsWithoutSubmission()
 
 void TestDatabaseCompliance::supervisorsReportFailedRead()
 {
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE ComplianceQuestion RENAME COLUMN questionText TO gone")));
-    QString manager = QStringLiteral("m"), morning = QStringLiteral("a"), afternoon = QStringLiteral("p");
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("ALTER TABLE ComplianceQuestion RENAME COLUMN questionText TO gone")));
+    QString manager = QStringLiteral("m"), morning = QStringLiteral("a"),
+            afternoon = QStringLiteral("p");
     const bool ok = m_db->lookupPlaygroundSupervisors(manager, morning, afternoon);
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE ComplianceQuestion RENAME COLUMN gone TO questionText")));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("ALTER TABLE ComplianceQuestion RENAME COLUMN gone TO questionText")));
     QVERIFY(!ok);
     QVERIFY(m_db->lastError.contains(QStringLiteral("Error getting Compliance Questions.")));
     QCOMPARE(manager, QStringLiteral("m"));

@@ -113,14 +113,19 @@ void TestDatabaseCopies::copy(Kind kind, int source, int target)
 QStringList TestDatabaseCopies::liveRows(Kind kind, int venue)
 {
     if (kind == Products)
-        return m_fixture.rows(QStringLiteral(
-            "SELECT name, sortOrder, numberOfPeople, numberOfWristbands, price, colourCode, shape, "
-            "priceCanBeEdited, priceShouldBeNegative, visible, `row`, `column`, rowspan, colspan, "
-            "partyItemStatus, productCommissionRate, itemExtraInfo, extraTextForWristband "
-            "FROM Product WHERE active=true AND venueDbId=%1 ORDER BY sortOrder").arg(venue));
-    return m_fixture.rows(QStringLiteral(
-        "SELECT complianceQuestionDbId, sortOrder FROM VenueComplianceQuestion "
-        "WHERE enabled=true AND venueDbId=%1 ORDER BY sortOrder").arg(venue));
+        return m_fixture.rows(
+            QStringLiteral(
+                "SELECT name, sortOrder, numberOfPeople, numberOfWristbands, price, colourCode, "
+                "shape, "
+                "priceCanBeEdited, priceShouldBeNegative, visible, `row`, `column`, rowspan, "
+                "colspan, "
+                "partyItemStatus, productCommissionRate, itemExtraInfo, extraTextForWristband "
+                "FROM Product WHERE active=true AND venueDbId=%1 ORDER BY sortOrder")
+                .arg(venue));
+    return m_fixture.rows(
+        QStringLiteral("SELECT complianceQuestionDbId, sortOrder FROM VenueComplianceQuestion "
+                       "WHERE enabled=true AND venueDbId=%1 ORDER BY sortOrder")
+            .arg(venue));
 }
 
 QStringList TestDatabaseCopies::allRows(Kind kind)
@@ -131,7 +136,8 @@ QStringList TestDatabaseCopies::allRows(Kind kind)
 void TestDatabaseCopies::copyProductsReplacesTargetsLiveSet()
 {
     const QStringList sourceLive = liveRows(Products, kSource);
-    const QStringList bystander = m_fixture.rows(QStringLiteral("SELECT * FROM Product WHERE venueDbId=33"));
+    const QStringList bystander
+        = m_fixture.rows(QStringLiteral("SELECT * FROM Product WHERE venueDbId=33"));
     m_db->lastError = QStringLiteral("left over from an earlier failure");
 
     m_db->copyVenueProducts(kSource, kTarget);
@@ -143,10 +149,10 @@ void TestDatabaseCopies::copyProductsReplacesTargetsLiveSet()
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product WHERE venueDbId=33")), bystander);
 
     // The old rows stay, switched off and no longer marked synchronised.
-    QCOMPARE(m_fixture.rows(QStringLiteral(
-                 "SELECT name, active, synchronisedToDateTimeUTC FROM Product "
-                 "WHERE venueDbId=22 AND name LIKE 'Old%' ORDER BY name")),
-             (QStringList{QStringLiteral("Old entry|0|NULL"), QStringLiteral("Old retired|0|NULL")}));
+    QCOMPARE(
+        m_fixture.rows(QStringLiteral("SELECT name, active, synchronisedToDateTimeUTC FROM Product "
+                                      "WHERE venueDbId=22 AND name LIKE 'Old%' ORDER BY name")),
+        (QStringList{QStringLiteral("Old entry|0|NULL"), QStringLiteral("Old retired|0|NULL")}));
 
     // The copies are new rows: added now, no previous version, not synchronised.
     QCOMPARE(m_fixture.rows(QStringLiteral(
@@ -160,8 +166,9 @@ void TestDatabaseCopies::copyComplianceReplacesTargetsLiveSet()
 {
     m_db->copyVenueCompliance(kSource, kTarget);
     QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
-    QCOMPARE(liveRows(Compliance, kTarget),
-             (QStringList{QStringLiteral("101|1"), QStringLiteral("102|2"), QStringLiteral("104|4")}));
+    QCOMPARE(
+        liveRows(Compliance, kTarget),
+        (QStringList{QStringLiteral("101|1"), QStringLiteral("102|2"), QStringLiteral("104|4")}));
     QCOMPARE(m_fixture.rows(QStringLiteral(
                  "SELECT complianceQuestionDbId, enabled FROM VenueComplianceQuestion "
                  "WHERE venueDbId=22 AND complianceQuestionDbId > 200 ORDER BY 1")),
@@ -185,9 +192,12 @@ void TestDatabaseCopies::secondCopyLeavesOneLiveSet()
     QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
     QCOMPARE(liveRows(kind, kTarget), sourceLive);
     // Two switched-off copies of the source's live rows plus the target's original two.
-    const QString liveFlag = kind == Products ? QStringLiteral("active") : QStringLiteral("enabled");
-    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE venueDbId=22 AND %2=false")
-                                         .arg(table(kind), liveFlag)).toInt(),
+    const QString liveFlag
+        = kind == Products ? QStringLiteral("active") : QStringLiteral("enabled");
+    QCOMPARE(m_fixture.testDb
+                 .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE venueDbId=22 AND %2=false")
+                             .arg(table(kind), liveFlag))
+                 .toInt(),
              2 + sourceLive.size());
 }
 
@@ -214,9 +224,11 @@ void TestDatabaseCopies::refusedCopiesChangeNothing_data()
     for (Kind kind : {Products, Compliance}) {
         const QByteArray name = kind == Products ? "products" : "compliance";
         // Copying a venue onto itself would switch off the rows it copies.
-        QTest::newRow(name + ": same venue") << kind << kSource << kSource << QStringLiteral("from itself");
+        QTest::newRow(name + ": same venue")
+            << kind << kSource << kSource << QStringLiteral("from itself");
         // -1: no venue chosen as the target.
-        QTest::newRow(name + ": no target") << kind << kSource << -1 << QStringLiteral("No venue to copy");
+        QTest::newRow(name + ": no target")
+            << kind << kSource << -1 << QStringLiteral("No venue to copy");
     }
 }
 
@@ -238,13 +250,17 @@ void TestDatabaseCopies::failedStatementLeavesTargetAsItWas_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("failingEvent");
     QTest::addColumn<QString>("expectedText");
-    QTest::newRow("products: switch-off fails") << Products << QStringLiteral("UPDATE")
+    QTest::newRow("products: switch-off fails")
+        << Products << QStringLiteral("UPDATE")
         << QStringLiteral("\nError disabling products. COPY ABORTED\n");
-    QTest::newRow("products: copy fails after switch-off") << Products << QStringLiteral("INSERT")
+    QTest::newRow("products: copy fails after switch-off")
+        << Products << QStringLiteral("INSERT")
         << QStringLiteral("\nError copying products. COPY ABORTED\n");
-    QTest::newRow("compliance: switch-off fails") << Compliance << QStringLiteral("UPDATE")
+    QTest::newRow("compliance: switch-off fails")
+        << Compliance << QStringLiteral("UPDATE")
         << QStringLiteral("\nError disabling Compliance questions. COPY ABORTED\n");
-    QTest::newRow("compliance: copy fails after switch-off") << Compliance << QStringLiteral("INSERT")
+    QTest::newRow("compliance: copy fails after switch-off")
+        << Compliance << QStringLiteral("INSERT")
         << QStringLiteral("\nError copying Compliance questions. COPY ABORTED\n");
 }
 

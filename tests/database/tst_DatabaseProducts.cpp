@@ -40,10 +40,12 @@ const int kVenue = 8;
 const int kOtherVenue = 9;
 } // namespace
 
-qint64 TestDatabaseProducts::insertProduct(int venue, const QString &name, int sortOrder, bool active)
+qint64 TestDatabaseProducts::insertProduct(int venue, const QString &name, int sortOrder,
+                                           bool active)
 {
     QSqlQuery query(m_fixture.testDb.connection(QStringLiteral("fixture-check")));
-    query.prepare(QStringLiteral("INSERT INTO Product (venueDbId, name, sortOrder, active, price) VALUES (?, ?, ?, ?, 1)"));
+    query.prepare(QStringLiteral(
+        "INSERT INTO Product (venueDbId, name, sortOrder, active, price) VALUES (?, ?, ?, ?, 1)"));
     query.addBindValue(venue);
     query.addBindValue(name);
     query.addBindValue(sortOrder);
@@ -141,13 +143,16 @@ void TestDatabaseProducts::currentProductsAddsToTheCallersMap()
 void TestDatabaseProducts::currentProductsFailedQuery()
 {
     insertProduct(kVenue, QStringLiteral("Entry"), 1, true);
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE Product RENAME COLUMN shape TO gone")));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("ALTER TABLE Product RENAME COLUMN shape TO gone")));
     QMap<qint64, ProductDetails> products;
     const bool ok = m_db->getCurentProducts(&products);
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("ALTER TABLE Product RENAME COLUMN gone TO shape")));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("ALTER TABLE Product RENAME COLUMN gone TO shape")));
     QVERIFY(!ok);
     QVERIFY(products.isEmpty());
-    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getCurentProducts->1967\nError getting Products.\nError is ")),
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral(
+                 "Database::getCurentProducts->1967\nError getting Products.\nError is ")),
              qPrintable(m_db->lastError));
 }
 
@@ -161,31 +166,37 @@ void TestDatabaseProducts::updateProductMakesNewVersion()
         "VALUES (500, 8, 'Entry', 4, 1, 1, 15, '2020-01-01', 1, '1:1:1', 'Rounded', 1, 1, 0, 2, 3, "
         "4, 5, 'OverAgeItem', 7.5, 'ReprintItem', 'old text', '2021-01-01')")));
     m_db->lastError = QStringLiteral("earlier");
-    QVERIFY(m_db->updateProductDetails(500, QStringLiteral("Entry (weekend)"), QStringLiteral("200:100:50"),
-                                       17.5, 2, 3, QStringLiteral("Wear socks")));
+    QVERIFY(m_db->updateProductDetails(500, QStringLiteral("Entry (weekend)"),
+                                       QStringLiteral("200:100:50"), 17.5, 2, 3,
+                                       QStringLiteral("Wear socks")));
     QVERIFY(m_db->lastError.isEmpty());
 
-    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT active FROM Product WHERE venueProductDbId=500")),
-             QStringList{QStringLiteral("0")});
+    QCOMPARE(
+        m_fixture.rows(QStringLiteral("SELECT active FROM Product WHERE venueProductDbId=500")),
+        QStringList{QStringLiteral("0")});
     // The edited values from the editor, the rest carried over; itemExtraInfo and the
     // synchronisation time are not carried.
-    QCOMPARE(m_fixture.rows(QStringLiteral(
-                 "SELECT venueDbId, name, sortOrder, numberOfPeople, numberOfWristbands, price, active, "
-                 "oldVenueProductDbId, colourCode, shape, priceCanBeEdited, priceShouldBeNegative, "
-                 "visible, `row`, `column`, rowspan, colspan, partyItemStatus, productCommissionRate, "
-                 "extraTextForWristband, itemExtraInfo, synchronisedToDateTimeUTC, "
-                 "dateTimeUTCAdded > UTC_TIMESTAMP() - INTERVAL 5 MINUTE "
-                 "FROM Product WHERE venueProductDbId<>500")),
-             QStringList{QStringLiteral("8|Entry (weekend)|4|2|3|17.5|1|500|200:100:50|Rounded|1|1|0|2|3|4|5|"
-                                        "OverAgeItem|7.5|Wear socks|NULL|NULL|1")});
+    QCOMPARE(
+        m_fixture.rows(QStringLiteral(
+            "SELECT venueDbId, name, sortOrder, numberOfPeople, numberOfWristbands, price, active, "
+            "oldVenueProductDbId, colourCode, shape, priceCanBeEdited, priceShouldBeNegative, "
+            "visible, `row`, `column`, rowspan, colspan, partyItemStatus, productCommissionRate, "
+            "extraTextForWristband, itemExtraInfo, synchronisedToDateTimeUTC, "
+            "dateTimeUTCAdded > UTC_TIMESTAMP() - INTERVAL 5 MINUTE "
+            "FROM Product WHERE venueProductDbId<>500")),
+        QStringList{
+            QStringLiteral("8|Entry (weekend)|4|2|3|17.5|1|500|200:100:50|Rounded|1|1|0|2|3|4|5|"
+                           "OverAgeItem|7.5|Wear socks|NULL|NULL|1")});
 }
 
 void TestDatabaseProducts::updateProductOfInactiveIdChangesNothing()
 {
     const qint64 retired = insertProduct(kVenue, QStringLiteral("Retired"), 1, false);
     const QStringList before = m_fixture.rows(QStringLiteral("SELECT * FROM Product"));
-    QVERIFY(m_db->updateProductDetails(retired, QStringLiteral("New"), QStringLiteral("0:0:0"), 1, 1, 1, QString()));
-    QVERIFY(m_db->updateProductDetails(987654, QStringLiteral("New"), QStringLiteral("0:0:0"), 1, 1, 1, QString()));
+    QVERIFY(m_db->updateProductDetails(retired, QStringLiteral("New"), QStringLiteral("0:0:0"), 1,
+                                       1, 1, QString()));
+    QVERIFY(m_db->updateProductDetails(987654, QStringLiteral("New"), QStringLiteral("0:0:0"), 1, 1,
+                                       1, QString()));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
 }
 
@@ -194,10 +205,14 @@ void TestDatabaseProducts::updateProductFailureLeavesOneActiveVersion_data()
     QTest::addColumn<QString>("failingEvent");
     QTest::addColumn<QString>("expectedText");
     QTest::newRow("copy fails") << QStringLiteral("INSERT")
-        << QStringLiteral("Database::updateProductDetails->7196\nError copying product. COPY ABORTED\nINSERT INTO Product");
+                                << QStringLiteral(
+                                       "Database::updateProductDetails->7196\nError copying "
+                                       "product. COPY ABORTED\nINSERT INTO Product");
     // The new version was written first: the transaction takes it back.
-    QTest::newRow("switch-off fails after the copy") << QStringLiteral("UPDATE")
-        << QStringLiteral("Database::updateProductDetails->7210\nError disabling product. COPY ABORTED\nUPDATE Product");
+    QTest::newRow("switch-off fails after the copy")
+        << QStringLiteral("UPDATE")
+        << QStringLiteral("Database::updateProductDetails->7210\nError disabling product. COPY "
+                          "ABORTED\nUPDATE Product");
 }
 
 void TestDatabaseProducts::updateProductFailureLeavesOneActiveVersion()
@@ -208,11 +223,15 @@ void TestDatabaseProducts::updateProductFailureLeavesOneActiveVersion()
     const QStringList before = m_fixture.rows(QStringLiteral("SELECT * FROM Product"));
     m_fixture.injectFailure(QStringLiteral("Product"), failingEvent);
 
-    QVERIFY(!m_db->updateProductDetails(id, QStringLiteral("Renamed"), QStringLiteral("1:2:3"), 2, 1, 1, QString()));
+    QVERIFY(!m_db->updateProductDetails(id, QStringLiteral("Renamed"), QStringLiteral("1:2:3"), 2,
+                                        1, 1, QString()));
     QVERIFY2(m_db->lastError.startsWith(expectedText), qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.endsWith(QLatin1Char('\n')));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
-    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM Product WHERE active=true")).toInt(), 1);
+    QCOMPARE(
+        m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM Product WHERE active=true"))
+            .toInt(),
+        1);
 }
 
 void TestDatabaseProducts::updateOrderMovesOrderOfCurrentVenue()
@@ -226,27 +245,35 @@ void TestDatabaseProducts::updateOrderMovesOrderOfCurrentVenue()
     const QDateTime before = QDateTime::currentDateTime().addSecs(7200 - 2);
 
     QVERIFY(m_db->updateOrder(5000000001LL, QDateTime(QDate(2024, 6, 15), QTime(14, 30))));
-    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT dateTimeUTC FROM `Order` WHERE orderDbId=5000000001")),
+    QCOMPARE(m_fixture.rows(
+                 QStringLiteral("SELECT dateTimeUTC FROM `Order` WHERE orderDbId=5000000001")),
              QStringList{QStringLiteral("2024-06-15 16:30:00")});
-    const QDateTime stamped = m_fixture.testDb.scalar(QStringLiteral(
-        "SELECT lastUpdatedDateTimeUTC FROM `Order` WHERE orderDbId=5000000001")).toDateTime();
+    const QDateTime stamped
+        = m_fixture.testDb
+              .scalar(QStringLiteral(
+                  "SELECT lastUpdatedDateTimeUTC FROM `Order` WHERE orderDbId=5000000001"))
+              .toDateTime();
     QVERIFY2(stamped >= before && stamped <= QDateTime::currentDateTime().addSecs(7200 + 2),
              qPrintable(stamped.toString(Qt::ISODate)));
 
     // Another venue's order is not moved, and that is no failure.
     QVERIFY(m_db->updateOrder(5000000002LL, QDateTime(QDate(2024, 6, 15), QTime(14, 30))));
-    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT dateTimeUTC, lastUpdatedDateTimeUTC FROM `Order` WHERE orderDbId=5000000002")),
-             QStringList{QStringLiteral("2024-01-01 01:00:00|NULL")});
+    QCOMPARE(
+        m_fixture.rows(QStringLiteral(
+            "SELECT dateTimeUTC, lastUpdatedDateTimeUTC FROM `Order` WHERE orderDbId=5000000002")),
+        QStringList{QStringLiteral("2024-01-01 01:00:00|NULL")});
 }
 
 void TestDatabaseProducts::updateOrderFailedStatement()
 {
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
-        "INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC) VALUES (1, 8, '2024-01-01 01:00:00')")));
+    QVERIFY(m_fixture.testDb.execute(
+        QStringLiteral("INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC) VALUES (1, 8, "
+                       "'2024-01-01 01:00:00')")));
     m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("UPDATE"));
     QVERIFY(!m_db->updateOrder(1, QDateTime(QDate(2024, 6, 15), QTime(14, 30))));
-    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::updateOrder->4481\nError updating Order.\n"
-                                                       "Error is injected failure")),
+    QVERIFY2(m_db->lastError.startsWith(
+                 QStringLiteral("Database::updateOrder->4481\nError updating Order.\n"
+                                "Error is injected failure")),
              qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.contains(QStringLiteral("\nQuery is UPDATE `Order` SET dateTimeUTC=")));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT dateTimeUTC FROM `Order`")),
