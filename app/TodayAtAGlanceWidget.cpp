@@ -1,0 +1,249 @@
+#include "TodayAtAGlanceWidget.h"
+#include "ui_TodayAtAGlanceWidget.h"
+
+#include "APICall.h"
+#include "ClockHelpers.h"
+#include "Database.h"
+#include "TARNServer.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QScreen>
+
+namespace {
+
+const QString dateTimeFormat = QStringLiteral("ddd dd MMM, h:mm AP");
+const int staffRequestTimeoutMs = 20000;
+const int slotSeconds = 1800;
+
+std::function<QDateTime()> &clockOverride()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+void setFontPointSize(QWidget *widget, int pointSize, bool bold)
+{
+    QFont font = widget->font();
+    font.setPointSize(pointSize);
+    font.setBold(bold);
+    widget->setFont(font);
+}
+
+} // namespace
+
+TodayAtAGlanceWidget::TodayAtAGlanceWidget(QWidget *parent)
+    : QWidget(parent), ui(new Ui::TodayAtAGlanceWidget)
+{
+    ui->setupUi(this);
+    ui->labelVoidedWristbandsNote->hide();
+    applyFontsForScreenHeight();
+    // The dialogs these open (daily sales, pre-bookings, sales history) are not part of the
+    // program yet.
+    ui->pushButtonPreBookings->setEnabled(false);
+    ui->pushButtonDailySales->setEnabled(false);
+    ui->pushButtonSalesHistory->setEnabled(false);
+    connect(&refreshTimer, &QTimer::timeout, this, &TodayAtAGlanceWidget::updateStaffNumbers);
+}
+
+TodayAtAGlanceWidget::~TodayAtAGlanceWidget()
+{
+    delete ui;
+}
+
+void TodayAtAGlanceWidget::setClockForTesting(std::function<QDateTime()> clock)
+{
+    clockOverride() = std::move(clock);
+}
+
+QDateTime TodayAtAGlanceWidget::currentDateTime()
+{
+    if (clockOverride())
+        return clockOverride()();
+    return QDateTime::currentDateTime();
+}
+
+void TodayAtAGlanceWidget::applyFontsForScreenHeight()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int height = screen ? screen->virtualGeometry().height() : 0;
+    if (height > 1024)
+        return;
+    if (height >= 768) {
+        setFontPointSize(ui->labelDateTime, 14, true);
+        setFontPointSize(ui->lineEditEntrantsInVenue, 16, true);
+    } else {
+        setFontPointSize(ui->labelDateTime, 12, true);
+        setFontPointSize(ui->lineEditEntrantsInVenue, 14, true);
+    }
+}
+
+void TodayAtAGlanceWidget::setDatabase(Database *database, bool refreshNow,
+                                       Kalvex::SendgridInterface *mailer)
+{
+    db = database;
+    errorMailer = mailer;
+    venueId = db->venueId;
+
+    if (refreshNow) {
+        ui->labelDateTime->setText(currentDateTime().toString(dateTimeFormat));
+        updateTodayAtAGlance();
+    } else {
+        for (QLineEdit *edit :
+             {ui->lineEditEntrantsToday, ui->lineEditEntrantsInVenue, ui->lineEditExpiringTime1,
+              ui->lineEditExpiringTime2, ui->lineEditExpiringTime3,
+              ui->lineEditEntrantsExpiringAtTime1, ui->lineEditEntrantsExpiringAtTime2,
+              ui->lineEditEntrantsExpiringAtTime3})
+            edit->clear();
+    }
+
+    ui->groupBoxTodayAtAGlance->setTitle(
+        tr("Today At A Glance (%1 minute sessions)").arg(db->getVenueSessionDurationMinutes()));
+    refreshTimer.start(StaffRefreshIntervalMs);
+    updateStaffNumbers();
+
+    QString manager;
+    QString morning;
+    QString afternoon;
+    if (db->lookupPlaygroundSupervisors(manager, morning, afternoon)) {
+        ui->labelDutyManager->setText(manager);
+        ui->labelMorningSupervisor->setText(morning);
+        ui->labelAfternoonSupervisor->setText(afternoon);
+    }
+}
+
+QMap<QString, QString> TodayAtAGlanceWidget::updateTodayAtAGlance()
+{
+    const QDateTime now = currentDateTime();
+    const QTime time = now.time();
+    const QDateTime slot(now.date(), QTime(time.hour(), time.minute() < 30 ? 0 : 30), now.timeSpec());
+    const QDateTime slotStartUtc = Database::localToUtc(slot);
+    const QDateTime expiry1Utc = slotStartUtc.addSecs(slotSeconds);
+    const QDateTime expiry2Utc = expiry1Utc.addSecs(slotSeconds);
+    const QDateTime expiry3Utc = expiry2Utc.addSecs(slotSeconds);
+    const QDateTime nowUtc = Database::localToUtc(now);
+
+    int entrantsToday = 0;
+    int adultsToday = 0;
+    int entrantsNow = 0;
+    int adultsNow = 0;
+    int expiring1 = 0;
+    int expiring2 = 0;
+    int expiring3 = 0;
+    int voids = 0;
+    // The statistics add to the error text; start empty so each failure keeps only its own.
+    db->lastError.clear();
+    const bool read = db->getTodayAtAGlanceStatistics(nowUtc, entrantsToday, adultsToday,
+                                                      entrantsNow, adultsNow, slotStartUtc,
+                                                      expiry1Utc, expiry2Utc, expiry3Utc,
+                                                      expiring1, expiring2, expiring3, voids);
+
+    QMap<QString, QString> report;
+    if (read) {
+        ui->lineEditEntrantsToday->setText(QString::number(entrantsToday));
+        ui->labelSpectatorsToday->setText(tr("%1 Supervising Adults").arg(adultsToday));
+        ui->lineEditEntrantsInVenue->setText(QString::number(entrantsNow));
+        ui->labelSpectatorsInVenue->setText(tr("%1 Supervising Adults").arg(adultsNow));
+        ui->lineEditEntrantsExpiringAtTime1->setText(QString::number(expiring1));
+        ui->lineEditEntrantsExpiringAtTime2->setText(QString::number(expiring2));
+        ui->lineEditEntrantsExpiringAtTime3->setText(QString::number(expiring3));
+        ui->labelVoidedWristbandsNote->setVisible(voids > 0);
+        databaseErrors.clear();
+    } else {
+        databaseErrors.append(db->lastError);
+        if (databaseErrors.size() >= FailuresBeforeReport) {
+            report.insert(QStringLiteral("userMessage"),
+                          tr("TARN has had an error looking up database data.  Please restart "
+                             "TARN."));
+            report.insert(QStringLiteral("emailSubject"),
+                          QStringLiteral("Error for %1 in %2")
+                              .arg(db->getVenueName(),
+                                   Database::errorContext(
+                                       QStringLiteral("TodayAtAGlanceWidget::updateTodayAtAGlance"),
+                                       150)));
+            report.insert(QStringLiteral("emailText"),
+                          databaseErrors.join(QStringLiteral("\n\n")));
+        }
+    }
+
+    const QString timeFormat = QStringLiteral("h:mm AP");
+    ui->lineEditExpiringTime1->setText(toLocalDateTime(expiry1Utc).toString(timeFormat));
+    ui->lineEditExpiringTime2->setText(toLocalDateTime(expiry2Utc).toString(timeFormat));
+    ui->lineEditExpiringTime3->setText(toLocalDateTime(expiry3Utc).toString(timeFormat));
+    return report;
+}
+
+void TodayAtAGlanceWidget::updateStaffNumbers()
+{
+    QString errorText;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Staff"),
+        QStringLiteral("getStadiumStaffNumbersForDay/%1/%2")
+            .arg(venueId)
+            .arg(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
+        &errorText, nullptr, staffRequestTimeoutMs);
+
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QList<QLineEdit *> staffEdits = {ui->lineEditNumSetupStaff, ui->lineEditNumFloorStaff,
+                                           ui->lineEditNumReceptionStaff,
+                                           ui->lineEditNumDutyManagers};
+    // A transport failure counts even when its body happens to read as a success.
+    if (!message.isEmpty() || !errorText.isEmpty()) {
+        qDebug() << "Error getting Staff numbers" << message << errorText;
+        for (QLineEdit *edit : staffEdits)
+            edit->setText(tr("Unknown"));
+        ui->groupBoxStaffNumbers->setTitle(tr("Staff Numbers Signed In - Updated Unknown"));
+        return;
+    }
+
+    const QMap<QString, QLineEdit *> editOfType = {
+        {QStringLiteral("Setup Staff"), ui->lineEditNumSetupStaff},
+        {QStringLiteral("Floor Staff"), ui->lineEditNumFloorStaff},
+        {QStringLiteral("Reception Staff"), ui->lineEditNumReceptionStaff},
+        {QStringLiteral("Duty Manager"), ui->lineEditNumDutyManagers}};
+    QMap<QLineEdit *, int> counts;
+    const QJsonArray staffTypes = Kalvex::APICall::getResourceArray(reply);
+    for (const QJsonValue &element : staffTypes) {
+        const QJsonObject staffType = element.toObject();
+        QLineEdit *edit = editOfType.value(staffType.value(QStringLiteral("staffType")).toString());
+        const QJsonValue count = staffType.value(QStringLiteral("count"));
+        if (edit)
+            counts.insert(edit, count.isDouble() ? int(count.toDouble()) : 0);
+    }
+    for (QLineEdit *edit : staffEdits)
+        edit->setText(QString::number(counts.value(edit, 0)));
+    ui->groupBoxStaffNumbers->setTitle(tr("Staff Numbers Signed In - Updated %1")
+                                           .arg(currentDateTime().toString(QStringLiteral("hh:mm ap"))));
+}
+
+void TodayAtAGlanceWidget::setLastVenueUpdate(const QString &name)
+{
+    ui->labelCurrentDateTime->setText(tr("Last Updated From\nVenue Date/Time"));
+    const QDateTime last = db->getLastUpdatedFromVenueDateTime();
+    QString theirTime;
+    QString yourTime;
+    if (last.isValid()) {
+        const auto venueOffsetSeconds = qint64(db->getVenueGmtOffset() * 60 * 60);
+        theirTime = last.addSecs(venueOffsetSeconds).toString(dateTimeFormat);
+        yourTime = toLocalDateTime(last).toString(dateTimeFormat);
+    }
+    ui->labelDateTime->setText(tr("%1 your time\n%2 their time").arg(yourTime, theirTime));
+    QFont font = ui->labelDateTime->font();
+    font.setPointSize(15);
+    ui->labelDateTime->setFont(font);
+
+    venueChosen = true;
+    venueName = name;
+}
+
+void TodayAtAGlanceWidget::setDateFrom(const QDate &date)
+{
+    dateFrom = date;
+}
+
+void TodayAtAGlanceWidget::setDateTo(const QDate &date)
+{
+    dateTo = date;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+class Database;
+
+namespace Kalvex {
+class SendgridInterface;
+}
+
+namespace Ui {
+class TodayAtAGlanceWidget;
+}
+
+// The main window's dashboard of the chosen venue's day: entrants today and inside now,
+// sessions ending in the next three half hours, today's supervisors, the signed-in staff
+// (from the API server, refreshed every 15 minutes) and the venue's last synchronisation.
+class TodayAtAGlanceWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    // How often the signed-in staff numbers are fetched again.
+    static const int StaffRefreshIntervalMs = 900000;
+    // Consecutive failed figure refreshes after which a refresh returns an error report.
+    static const int FailuresBeforeReport = 5;
+
+    explicit TodayAtAGlanceWidget(QWidget *parent = nullptr);
+    ~TodayAtAGlanceWidget() override;
+
+    // Takes the database and its current venue, refreshes the figures when refreshNow, and
+    // always the title, staff numbers and supervisors; (re)starts the staff refresh timer.
+    // db is borrowed, never deleted here.
+    void setDatabase(Database *db, bool refreshNow, Kalvex::SendgridInterface *errorMailer);
+    // Shows when the venue last synchronised (the administrator's and the venue's time).
+    void setLastVenueUpdate(const QString &venueName);
+    // Refreshes the figures. Empty unless this and the previous refreshes in a row have
+    // failed FailuresBeforeReport times or more: then "userMessage", "emailSubject" and
+    // "emailText".
+    QMap<QString, QString> updateTodayAtAGlance();
+
+    QDate reportDateFrom() const { return dateFrom; }
+    QDate reportDateTo() const { return dateTo; }
+    bool isRefreshTimerActive() const { return refreshTimer.isActive(); }
+
+    // Replaces the clock that gives "now" on this computer (null restores the real one).
+    static void setClockForTesting(std::function<QDateTime()> clock);
+
+public slots:
+    void updateStaffNumbers();
+    void setDateFrom(const QDate &date);
+    void setDateTo(const QDate &date);
+
+signals:
+    void contentUpdated();
+    void showBusyScreen(bool show);
+
+private:
+    static QDateTime currentDateTime();
+    void applyFontsForScreenHeight();
+
+    Ui::TodayAtAGlanceWidget *ui;
+    Database *db = nullptr;
+    bool venueChosen = false;
+    QString venueName;
+    Kalvex::SendgridInterface *errorMailer = nullptr;
+    QStringList databaseErrors;
+    QDate dateFrom;
+    QDate dateTo;
+    int venueId = -1;
+    QTimer refreshTimer;
+};

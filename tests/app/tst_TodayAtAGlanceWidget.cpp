@@ -1,0 +1,427 @@
+#include "Database.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+#include "TodayAtAGlanceWidget.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSettings>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(FakeReply)
+
+// The today-at-a-glance panel against the test database and the fake API server: its
+// figures and half-hour slots, failure counting, staff numbers, supervisors and the venue's
+// last synchronisation.
+class TestTodayAtAGlanceWidget : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void figuresOfTheVenuesDay_data();
+    void figuresOfTheVenuesDay();
+    void voidNoteFollowsTheLatestRefresh();
+    void expiryTimesFollowTheHalfHour_data();
+    void expiryTimesFollowTheHalfHour();
+    void withoutRefreshTheFiguresAreEmptied();
+    void fifthFailureInARowIsReported();
+    void staffNumbers_data();
+    void staffNumbers();
+    void supervisorsOfTodaysChecklist();
+    void lastSynchronisationInBothTimes();
+    void noSynchronisationGivesEmptyTimes();
+    void fontsFollowTheScreenHeight();
+
+private:
+    void setNow(const QString &localText);
+    QString text(TodayAtAGlanceWidget &panel, const char *name);
+    void execute(const QString &sql);
+
+    TestDatabase m_testDb;
+    std::unique_ptr<Database> m_db;
+    FakeHttpServer m_api;
+    bool m_orderProductRenamed = false;
+};
+
+namespace {
+
+const int kVenue = 8;
+const char *const kStaffPath = "/api/Staff/getStadiumStaffNumbersForDay/8/20240504";
+
+// Venue 8 has 60-minute sessions; the panel's clock says 2024-05-04 14:29 and this computer
+// runs on the database's clock (offset 0). Slot 14:00; windows end 14:30, 15:00, 15:30.
+const char *const kVenueRows =
+    "INSERT INTO Venue (venueDbId, name, userId, sessionDurationMinutes, gmtOffsetHours, "
+    "venueLastSuccessfulSynchronisedDateTimeUTC) VALUES "
+    "(8, 'Kew', 'kew', 60, 10.5, '2024-05-04 01:00:00'), (9, 'Box Hill', 'box', 60, 10, NULL)";
+// Order 1 (09:00, 3 people, 1 adult), 2 (13:15, 5), 3 (13:40, 2), 4 (14:10, 4 with 1 adult);
+// yesterday's order and another venue's never count.
+const char *const kOrders =
+    "INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, removedByCustomer, "
+    "replacedByOrderDbId, disregardOrderProductFromInvoice) VALUES "
+    "(1, 8, '2024-05-04 09:00:00', 0, NULL, 0), (2, 8, '2024-05-04 13:15:00', 0, NULL, 0), "
+    "(3, 8, '2024-05-04 13:40:00', 0, NULL, 0), (4, 8, '2024-05-04 14:10:00', 0, NULL, 0), "
+    "(5, 8, '2024-05-03 23:00:00', 0, NULL, 0), (6, 9, '2024-05-04 14:00:00', 0, NULL, 0)";
+const char *const kOrderLines =
+    "INSERT INTO OrderProduct (orderDbId, venueDbId, numberOfPeople, numberOfWristbands, price) "
+    "VALUES (1, 8, 3, 2, 30), (2, 8, 5, 5, 50), (3, 8, 2, 2, 20), (4, 8, 3, 2, 30), "
+    "(4, 8, 1, 1, 10), (5, 8, 50, 50, 1), (6, 9, 50, 50, 1)";
+const char *const kVoidOrder =
+    "INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, removedByCustomer, "
+    "replacedByOrderDbId, disregardOrderProductFromInvoice) VALUES "
+    "(10, 8, '2024-05-04 12:00:00', 0, NULL, 0)";
+const char *const kVoidLine =
+    "INSERT INTO OrderProduct (orderDbId, venueDbId, numberOfPeople, numberOfWristbands, price) "
+    "VALUES (10, 8, -1, -1, -10)";
+
+QDateTime localTime(const QString &text)
+{
+    return QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd hh:mm"));
+}
+
+QDateTime g_now;
+
+} // namespace
+
+void TestTodayAtAGlanceWidget::initTestCase()
+{
+    if (!m_testDb.isAvailable())
+        QSKIP(qPrintable(m_testDb.skipReason()));
+    TodayAtAGlanceWidget::setClockForTesting([] { return g_now; });
+}
+
+void TestTodayAtAGlanceWidget::cleanupTestCase()
+{
+    TodayAtAGlanceWidget::setClockForTesting(nullptr);
+}
+
+void TestTodayAtAGlanceWidget::init()
+{
+    TestEnvironment::clearSettings();
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
+        .setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), 0);
+    m_testDb.configureDeployment();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.setValue(QStringLiteral("api/defaultHost"), m_api.hostAndPort());
+    config.setValue(QStringLiteral("api/signingKey"), QStringLiteral("panel-test-key"));
+    m_api.reset();
+    m_api.setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
+
+    QVERIFY(m_testDb.truncateAll());
+    execute(QLatin1String(kVenueRows));
+    execute(QLatin1String(kOrders));
+    execute(QLatin1String(kOrderLines));
+    setNow(QStringLiteral("2024-05-04 14:29"));
+
+    QString error;
+    m_db = Database::fromDeployment(nullptr, &error);
+    QVERIFY2(m_db, qPrintable(error));
+    QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
+    QVERIFY(m_db->setVenueId(kVenue));
+}
+
+void TestTodayAtAGlanceWidget::cleanup()
+{
+    if (m_orderProductRenamed)
+        execute(QStringLiteral("RENAME TABLE OrderProductAway TO OrderProduct"));
+    m_orderProductRenamed = false;
+    m_db.reset();
+}
+
+void TestTodayAtAGlanceWidget::setNow(const QString &localText)
+{
+    g_now = localTime(localText);
+}
+
+QString TestTodayAtAGlanceWidget::text(TodayAtAGlanceWidget &panel, const char *name)
+{
+    if (auto *edit = panel.findChild<QLineEdit *>(QLatin1String(name)))
+        return edit->text();
+    if (auto *label = panel.findChild<QLabel *>(QLatin1String(name)))
+        return label->text();
+    if (auto *box = panel.findChild<QGroupBox *>(QLatin1String(name)))
+        return box->title();
+    return QStringLiteral("(no widget %1)").arg(QLatin1String(name));
+}
+
+void TestTodayAtAGlanceWidget::execute(const QString &sql)
+{
+    QString error;
+    QVERIFY2(m_testDb.execute(sql, &error), qPrintable(error));
+}
+
+void TestTodayAtAGlanceWidget::figuresOfTheVenuesDay_data()
+{
+    QTest::addColumn<bool>("withVoid");
+    QTest::addColumn<QString>("entrantsToday");
+    QTest::addColumn<QString>("adultsToday");
+    QTest::addColumn<bool>("voidNote");
+
+    // Now: orders from 13:00 on (2, 3, 4): 11 entrants, 1 adult. Expiring: order 2 ends
+    // 14:15 (5), order 3 14:40 (2), order 4 15:10 (4).
+    QTest::newRow("no voids") << false << "14" << "2 Supervising Adults" << false;
+    // A voided wristband line takes one entrant off and shows the note.
+    QTest::newRow("a voided wristband") << true << "13" << "2 Supervising Adults" << true;
+}
+
+void TestTodayAtAGlanceWidget::figuresOfTheVenuesDay()
+{
+    QFETCH(bool, withVoid);
+    QFETCH(QString, entrantsToday);
+    QFETCH(QString, adultsToday);
+    QFETCH(bool, voidNote);
+    if (withVoid) {
+        execute(QLatin1String(kVoidOrder));
+        execute(QLatin1String(kVoidLine));
+    }
+
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), true, nullptr);
+
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), entrantsToday);
+    QCOMPARE(text(panel, "labelSpectatorsToday"), adultsToday);
+    QCOMPARE(text(panel, "lineEditEntrantsInVenue"), QStringLiteral("11"));
+    QCOMPARE(text(panel, "labelSpectatorsInVenue"), QStringLiteral("1 Supervising Adults"));
+    QCOMPARE(text(panel, "lineEditEntrantsExpiringAtTime1"), QStringLiteral("5"));
+    QCOMPARE(text(panel, "lineEditEntrantsExpiringAtTime2"), QStringLiteral("2"));
+    QCOMPARE(text(panel, "lineEditEntrantsExpiringAtTime3"), QStringLiteral("4"));
+    QCOMPARE(panel.findChild<QLabel *>("labelVoidedWristbandsNote")->isVisibleTo(&panel), voidNote);
+    QCOMPARE(text(panel, "groupBoxTodayAtAGlance"),
+             QStringLiteral("Today At A Glance (60 minute sessions)"));
+    QCOMPARE(text(panel, "labelDateTime"),
+             localTime(QStringLiteral("2024-05-04 14:29")).toString("ddd dd MMM, h:mm AP"));
+    QVERIFY(panel.isRefreshTimerActive());
+}
+
+void TestTodayAtAGlanceWidget::voidNoteFollowsTheLatestRefresh()
+{
+    execute(QLatin1String(kVoidOrder));
+    execute(QLatin1String(kVoidLine));
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), true, nullptr);
+    auto *note = panel.findChild<QLabel *>("labelVoidedWristbandsNote");
+    QVERIFY(note->isVisibleTo(&panel));
+
+    // The next day: no voids any more, so the next successful refresh hides the note.
+    setNow(QStringLiteral("2024-05-05 10:00"));
+    QVERIFY(panel.updateTodayAtAGlance().isEmpty());
+    QVERIFY(!note->isVisibleTo(&panel));
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), QStringLiteral("0"));
+}
+
+void TestTodayAtAGlanceWidget::expiryTimesFollowTheHalfHour_data()
+{
+    QTest::addColumn<QString>("now");
+    QTest::addColumn<QStringList>("expiries");
+    QTest::newRow("14:29") << "2024-05-04 14:29"
+                           << QStringList{"2:30 PM", "3:00 PM", "3:30 PM"};
+    QTest::newRow("14:30") << "2024-05-04 14:30"
+                           << QStringList{"3:00 PM", "3:30 PM", "4:00 PM"};
+    QTest::newRow("23:45") << "2024-05-04 23:45"
+                           << QStringList{"12:00 AM", "12:30 AM", "1:00 AM"};
+}
+
+void TestTodayAtAGlanceWidget::expiryTimesFollowTheHalfHour()
+{
+    QFETCH(QString, now);
+    QFETCH(QStringList, expiries);
+    setNow(now);
+    // The administrator's clock runs 10 hours ahead of the database's: the labels stay in the
+    // administrator's time.
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
+        .setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), -36000);
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), true, nullptr);
+    QCOMPARE((QStringList{text(panel, "lineEditExpiringTime1"), text(panel, "lineEditExpiringTime2"),
+                          text(panel, "lineEditExpiringTime3")}),
+             expiries);
+}
+
+void TestTodayAtAGlanceWidget::withoutRefreshTheFiguresAreEmptied()
+{
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), true, nullptr);
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), QStringLiteral("14"));
+
+    panel.setDatabase(m_db.get(), false, nullptr);
+    for (const char *name :
+         {"lineEditEntrantsToday", "lineEditEntrantsInVenue", "lineEditExpiringTime1",
+          "lineEditExpiringTime2", "lineEditExpiringTime3", "lineEditEntrantsExpiringAtTime1",
+          "lineEditEntrantsExpiringAtTime2", "lineEditEntrantsExpiringAtTime3"})
+        QVERIFY2(text(panel, name).isEmpty(), name);
+    // Labels keep their texts.
+    QCOMPARE(text(panel, "labelSpectatorsToday"), QStringLiteral("2 Supervising Adults"));
+}
+
+void TestTodayAtAGlanceWidget::fifthFailureInARowIsReported()
+{
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), true, nullptr);
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), QStringLiteral("14"));
+
+    execute(QStringLiteral("RENAME TABLE OrderProduct TO OrderProductAway"));
+    m_orderProductRenamed = true;
+    QStringList failures;
+    for (int attempt = 1; attempt <= 4; ++attempt) {
+        QVERIFY2(panel.updateTodayAtAGlance().isEmpty(), qPrintable(QString::number(attempt)));
+        failures.append(m_db->lastError);
+        QVERIFY(!m_db->lastError.isEmpty());
+    }
+    // The figures of the last good refresh stay on screen.
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), QStringLiteral("14"));
+
+    QMap<QString, QString> report = panel.updateTodayAtAGlance();
+    failures.append(m_db->lastError);
+    QCOMPARE(report.value("userMessage"),
+             QStringLiteral("TARN has had an error looking up database data.  Please restart TARN."));
+    QCOMPARE(report.value("emailSubject"),
+             QStringLiteral("Error for Kew in TodayAtAGlanceWidget::updateTodayAtAGlance->150"));
+    QCOMPARE(report.value("emailText"), failures.join(QStringLiteral("\n\n")));
+    // Each entry holds only its own failure.
+    QCOMPARE(failures.first().count(QStringLiteral("Error getting number of voids.")), 1);
+
+    // Further failures keep reporting, with the longer list.
+    report = panel.updateTodayAtAGlance();
+    QCOMPARE(report.value("emailText").count(QStringLiteral("Error getting number of voids.")), 6);
+
+    // One good refresh empties the list: four more failures are quiet again.
+    execute(QStringLiteral("RENAME TABLE OrderProductAway TO OrderProduct"));
+    m_orderProductRenamed = false;
+    QVERIFY(panel.updateTodayAtAGlance().isEmpty());
+    execute(QStringLiteral("RENAME TABLE OrderProduct TO OrderProductAway"));
+    m_orderProductRenamed = true;
+    for (int attempt = 1; attempt <= 4; ++attempt)
+        QVERIFY(panel.updateTodayAtAGlance().isEmpty());
+    QVERIFY(!panel.updateTodayAtAGlance().isEmpty());
+}
+
+void TestTodayAtAGlanceWidget::staffNumbers_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("title");
+
+    QTest::newRow("floor and duty manager only")
+        << FakeReply::json(R"({"success": true, "resource": [
+               {"staffType": "Floor Staff", "count": 3},
+               {"staffType": "Duty Manager", "count": 1},
+               {"staffType": "Cleaner", "count": 9}]})")
+        << QStringList{"0", "3", "0", "1"} << "Staff Numbers Signed In - Updated 02:29 pm";
+    QTest::newRow("later element of a type wins, odd counts read as 0")
+        << FakeReply::json(R"({"success": true, "resource": [
+               {"staffType": "Setup Staff", "count": 2},
+               {"staffType": "Setup Staff", "count": 4},
+               {"staffType": "Reception Staff", "count": "two"},
+               {"staffType": "Floor Staff"}]})")
+        << QStringList{"4", "0", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm";
+    const QStringList unknown{"Unknown", "Unknown", "Unknown", "Unknown"};
+    const QString unknownTitle = QStringLiteral("Staff Numbers Signed In - Updated Unknown");
+    QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "No venue"})")
+                             << unknown << unknownTitle;
+    QTest::newRow("server error") << FakeReply::withStatus(500, R"({"success": true})")
+                                  << unknown << unknownTitle;
+    QTest::newRow("not JSON") << FakeReply::ok("<html/>") << unknown << unknownTitle;
+}
+
+void TestTodayAtAGlanceWidget::staffNumbers()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, title);
+    m_api.setRoute(QLatin1String(kStaffPath), reply);
+
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), false, nullptr);
+
+    QCOMPARE(m_api.lastRequest().method, QByteArray("GET"));
+    QCOMPARE(m_api.lastRequest().path, QLatin1String(kStaffPath));
+    QVERIFY(m_api.lastRequest().header("authorization").startsWith("ta "));
+    QCOMPARE((QStringList{text(panel, "lineEditNumSetupStaff"), text(panel, "lineEditNumFloorStaff"),
+                          text(panel, "lineEditNumReceptionStaff"),
+                          text(panel, "lineEditNumDutyManagers")}),
+             numbers);
+    QCOMPARE(text(panel, "groupBoxStaffNumbers"), title);
+}
+
+void TestTodayAtAGlanceWidget::supervisorsOfTodaysChecklist()
+{
+    // Today's checklist is found by the real clock.
+    const QString updated =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    execute(QStringLiteral(
+        "INSERT INTO ComplianceQuestion (complianceQuestionDbId, questionText, responseFormat, "
+        "pageNumber) VALUES (1, 'Playground Supervisor (Morning)', 'TEXT', 1), "
+        "(2, 'Playground Supervisor (Afternoon)', 'TEXT', 1)"));
+    execute(QStringLiteral("INSERT INTO VenueComplianceQuestion (venueDbId, complianceQuestionDbId, "
+                           "sortOrder, enabled) VALUES (8, 1, 1, 1), (8, 2, 2, 1)"));
+    execute(QStringLiteral("INSERT INTO ComplianceSubmission (complianceSubmissionDbId, venueDbId, "
+                           "managerOnDuty, updatedDateTimeUTC) VALUES (5, 8, '<b>Mia</b>', '%1')")
+                .arg(updated));
+    execute(QStringLiteral("INSERT INTO ComplianceSubmissionResponse (venueDbId, "
+                           "complianceSubmissionDbId, complianceQuestionDbId, response, "
+                           "responseComments) VALUES (8, 5, 1, '', 'Ava'), (8, 5, 2, '', '')"));
+
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), false, nullptr);
+    QCOMPARE(text(panel, "labelDutyManager"), QStringLiteral("<b>Mia</b>"));
+    // Names are shown as typed, never as markup.
+    QCOMPARE(panel.findChild<QLabel *>("labelDutyManager")->textFormat(), Qt::PlainText);
+    QCOMPARE(text(panel, "labelMorningSupervisor"), QStringLiteral("Ava"));
+    QCOMPARE(text(panel, "labelAfternoonSupervisor"), QString());
+}
+
+void TestTodayAtAGlanceWidget::lastSynchronisationInBothTimes()
+{
+    // The venue is 10.5 hours ahead of UTC and last synchronised at 01:00 UTC; this
+    // computer's clock runs two hours behind the database's.
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
+        .setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), 7200);
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), false, nullptr);
+    panel.setLastVenueUpdate(QStringLiteral("Kew"));
+
+    const QString format = QStringLiteral("ddd dd MMM, h:mm AP");
+    const QString yours = localTime(QStringLiteral("2024-05-03 23:00")).toString(format);
+    const QString theirs = localTime(QStringLiteral("2024-05-04 11:30")).toString(format);
+    QVERIFY(theirs.endsWith(QLatin1String("11:30 AM")));
+    QCOMPARE(text(panel, "labelDateTime"), QStringLiteral("%1 your time\n%2 their time").arg(yours, theirs));
+    QCOMPARE(text(panel, "labelCurrentDateTime"), QStringLiteral("Last Updated From\nVenue Date/Time"));
+    QCOMPARE(panel.findChild<QLabel *>("labelDateTime")->font().pointSize(), 15);
+}
+
+void TestTodayAtAGlanceWidget::noSynchronisationGivesEmptyTimes()
+{
+    QVERIFY(m_db->setVenueId(9));
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), false, nullptr);
+    panel.setLastVenueUpdate(QStringLiteral("Box Hill"));
+    QCOMPARE(text(panel, "labelDateTime"), QStringLiteral(" your time\n their time"));
+}
+
+void TestTodayAtAGlanceWidget::fontsFollowTheScreenHeight()
+{
+    // The offscreen screen is 800 x 600: the small-screen fonts.
+    QCOMPARE(QGuiApplication::primaryScreen()->virtualGeometry().height(), 600);
+    TodayAtAGlanceWidget panel;
+    const QFont dateTime = panel.findChild<QLabel *>("labelDateTime")->font();
+    const QFont inVenue = panel.findChild<QLineEdit *>("lineEditEntrantsInVenue")->font();
+    QCOMPARE(dateTime.pointSize(), 12);
+    QVERIFY(dateTime.bold());
+    QCOMPARE(inVenue.pointSize(), 14);
+    QVERIFY(inVenue.bold());
+}
+
+TARN_TEST_MAIN(TestTodayAtAGlanceWidget)
+#include "tst_TodayAtAGlanceWidget.moc"
