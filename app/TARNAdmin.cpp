@@ -15,6 +15,7 @@
 #include "SimpleUpdater.h"
 #include "TARNAdminLoginDlg.h"
 #include "TARNServer.h"
+#include "TodayAtAGlanceWidget.h"
 #include "WindowSettings.h"
 
 #include <QEventLoop>
@@ -202,6 +203,8 @@ bool TARNAdmin::startUp()
     QTimer::singleShot(1000, this, &TARNAdmin::removeDuplicateEmptyOrders);
     QTimer::singleShot(10000, this, &TARNAdmin::removePreBookedDuplicateErrors);
 
+    connectTodayAtAGlance();
+
     Kalvex::WindowSettings(QString()).restoreWindowGeometry(this);
 
     if (Kalvex::QtApplication *app = application())
@@ -295,14 +298,46 @@ void TARNAdmin::selectedVenueChanged(int venueDbId)
     const bool autoRefresh = ui->checkBoxAutoRefresh->isChecked();
     if (autoRefresh)
         showBusyScreenText(true, tr("Looking up data...Please Wait"));
+    showSelectedVenueAtAGlance(autoRefresh);
+    if (autoRefresh)
+        showBusyScreenText(false);
+}
+
+void TARNAdmin::showSelectedVenueAtAGlance(bool refreshFigures)
+{
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
-    if (venueId != -1)
+    if (venueId != -1) {
         db->setVenueId(venueId);
+        ui->widgetTodayAtAGlance->setDatabase(db, refreshFigures, mailer());
+        ui->widgetTodayAtAGlance->setLastVenueUpdate(venueName);
+    }
     ui->widgetTodayAtAGlance->setEnabled(true);
-    if (autoRefresh)
-        showBusyScreenText(false);
+}
+
+void TARNAdmin::connectTodayAtAGlance()
+{
+    TodayAtAGlanceWidget *panel = ui->widgetTodayAtAGlance;
+    if (Kalvex::QtApplication *app = application())
+        connect(panel, &TodayAtAGlanceWidget::showBusyScreen, app, &Kalvex::QtApplication::showBusyScreen);
+    // The panel's report range is always the calendars' dates: from the start (not null
+    // dates) and whenever a selection changes, by a click, the keyboard or a picked venue.
+    panel->setDateFrom(ui->calendarWidgetInvoiceFromDate->selectedDate());
+    panel->setDateTo(ui->calendarWidgetInvoiceToDate->selectedDate());
+    connect(ui->calendarWidgetInvoiceFromDate, &QCalendarWidget::selectionChanged, panel,
+            [this, panel]() { panel->setDateFrom(ui->calendarWidgetInvoiceFromDate->selectedDate()); });
+    connect(ui->calendarWidgetInvoiceToDate, &QCalendarWidget::selectionChanged, panel,
+            [this, panel]() { panel->setDateTo(ui->calendarWidgetInvoiceToDate->selectedDate()); });
+}
+
+void TARNAdmin::on_pushButtonTodayAtAGlance_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonTodayAtAGlance")))
+        return;
+    showBusyScreenText(true, tr("Looking up data...Please Wait"));
+    showSelectedVenueAtAGlance(true);
+    showBusyScreenText(false);
 }
 
 void TARNAdmin::updateWindowTitle()

@@ -66,6 +66,7 @@ private slots:
     void on_pushButtonUnblockBookingAccess_clicked();
     void on_pushButtonBlockUnblockTARNConsole_clicked();
     void on_pushButtonDaylightSavingsTimeAdjustment_clicked();
+    void on_pushButtonTodayAtAGlance_clicked();
 
 private:
     bool startUp();
@@ -75,6 +76,10 @@ private:
     // Shows a refusal and returns false when the administrator may not use the command.
     bool commandPermitted(const QString &objectName);
     void startCleanUpCall(const QString &script);
+    // Makes the selected venue current and shows it in the today-at-a-glance panel
+    // (figures only when refreshFigures); the panel is enabled either way.
+    void showSelectedVenueAtAGlance(bool refreshFigures);
+    void connectTodayAtAGlance();
     void copyBetweenVenues(const QString &pickerTitle, void (Database::*copy)(int, int),
                            const QString &errorText, const QString &doneText);
 

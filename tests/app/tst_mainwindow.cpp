@@ -10,9 +10,14 @@
 #include "TARNAdminApp.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "TodayAtAGlanceWidget.h"
+#include "SelectVenueWidget.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -96,6 +101,17 @@ private:
                                        .arg(flagColumns.join(", "), name, password, values.join(", ")),
                                    &error),
                  qPrintable(error));
+    }
+
+    // Selects the venue row in the main window's venue list as a click does.
+    void selectVenue(TARNAdmin &window, const QString &rowText)
+    {
+        auto *list = window.findChild<SelectVenueWidget *>("widgetSelectVenueWidget");
+        auto *view = list->findChild<QTreeView *>("treeViewVenueFilter");
+        const QModelIndex index = findIndex(view->model(), rowText);
+        QVERIFY2(index.isValid(), qPrintable(rowText));
+        view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        QVERIFY(QMetaObject::invokeMethod(list, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, index)));
     }
 
     void answerLogin(ModalAnswerer &answerer, const QString &user, const QString &password)
@@ -453,6 +469,83 @@ private slots:
         QCOMPARE(answerer.seenTitles(), (QStringList{"Dialog", "Done"}));
         QCOMPARE(database->scalar("SELECT gmtOffsetHours FROM Venue WHERE venueDbId = 2").toDouble(), 11.0);
         QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = NULL WHERE venueDbId = 2"));
+    }
+
+    void todayAtAGlanceRangeIsTheCalendars()
+    {
+        QVERIFY(database->execute("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC = "
+                                  "'2024-02-29 13:00:00' WHERE venueDbId = 1"));
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        auto *panel = window.findChild<TodayAtAGlanceWidget *>("widgetTodayAtAGlance");
+        auto *from = window.findChild<QCalendarWidget *>("calendarWidgetInvoiceFromDate");
+        auto *to = window.findChild<QCalendarWidget *>("calendarWidgetInvoiceToDate");
+        QVERIFY(panel && from && to);
+        // From the start the range is the calendars' dates, not null dates.
+        QVERIFY(panel->reportDateFrom().isValid());
+        QCOMPARE(panel->reportDateFrom(), from->selectedDate());
+        QCOMPARE(panel->reportDateTo(), to->selectedDate());
+
+        to->setSelectedDate(QDate(2024, 3, 31));
+        QCOMPARE(panel->reportDateTo(), QDate(2024, 3, 31));
+        // Picking a venue moves the From calendar to its last invoice, and the panel with it.
+        window.findChild<QCheckBox *>("checkBoxAutoRefresh")->setChecked(false);
+        selectVenue(window, "Penrith (pen)");
+        QCOMPARE(from->selectedDate(), QDate(2024, 2, 29));
+        QCOMPARE(panel->reportDateFrom(), QDate(2024, 2, 29));
+        QVERIFY(database->execute("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC = NULL"));
+    }
+
+    void pickedVenueIsShownAtAGlance_data()
+    {
+        QTest::addColumn<bool>("autoRefresh");
+        QTest::addColumn<QString>("entrantsToday");
+        QTest::newRow("auto refresh") << true << "0";
+        QTest::newRow("no auto refresh") << false << "";
+    }
+    void pickedVenueIsShownAtAGlance()
+    {
+        QFETCH(bool, autoRefresh);
+        QFETCH(QString, entrantsToday);
+        QVERIFY(database->execute("UPDATE Venue SET sessionDurationMinutes = 90 WHERE venueDbId = 2"));
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        auto *panel = window.findChild<TodayAtAGlanceWidget *>("widgetTodayAtAGlance");
+        window.findChild<QCheckBox *>("checkBoxAutoRefresh")->setChecked(autoRefresh);
+        QVERIFY(!panel->isEnabled());
+
+        selectVenue(window, "Albany (alb)");
+        QVERIFY(panel->isEnabled());
+        QCOMPARE(window.database()->venueId, 2);
+        QCOMPARE(panel->findChild<QLineEdit *>("lineEditEntrantsToday")->text(), entrantsToday);
+        QCOMPARE(panel->findChild<QGroupBox *>("groupBoxTodayAtAGlance")->title(),
+                 QStringLiteral("Today At A Glance (90 minute sessions)"));
+        QCOMPARE(panel->findChild<QLabel *>("labelCurrentDateTime")->text(),
+                 QStringLiteral("Last Updated From\nVenue Date/Time"));
+        QVERIFY(panel->isRefreshTimerActive());
+
+        // The command refreshes the figures whatever the check box says.
+        window.findChild<QPushButton *>("pushButtonTodayAtAGlance")->click();
+        QCOMPARE(panel->findChild<QLineEdit *>("lineEditEntrantsToday")->text(), QStringLiteral("0"));
+        QVERIFY(database->execute("UPDATE Venue SET sessionDurationMinutes = NULL"));
+    }
+
+    void todayAtAGlanceCommandWithoutVenueOnlyEnablesThePanel()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        auto *panel = window.findChild<TodayAtAGlanceWidget *>("widgetTodayAtAGlance");
+        window.findChild<QPushButton *>("pushButtonTodayAtAGlance")->click();
+        QVERIFY(panel->isEnabled());
+        QVERIFY(!panel->isRefreshTimerActive());
+        QCOMPARE(panel->findChild<QGroupBox *>("groupBoxTodayAtAGlance")->title(),
+                 QStringLiteral("Today At A Glance"));
     }
 
     void cleanupTestCase()
