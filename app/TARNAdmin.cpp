@@ -471,3 +471,27 @@ void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
     DaylightSavingsDlg dialog(db, nullptr);
     dialog.exec();
 }
+void TARNAdmin::on_pushButtonChangePassword_clicked()
+{
+    bool changed = false;
+    bool ok = false;
+    const QString oldPassword = QInputDialog::getText(nullptr, tr("Old Password"),
+                                                      tr("Enter Old Password"),
+                                                      QLineEdit::Password, QString(), &ok);
+    if (ok) {
+        const QString newPassword = QInputDialog::getText(nullptr, tr("New Password"),
+                                                          tr("Enter New Password"),
+                                                          QLineEdit::Password, QString(), &ok);
+        if (ok && !newPassword.isEmpty()) {
+            const QString verified = QInputDialog::getText(nullptr, tr("Verify New Password"),
+                                                           tr("Re-Enter New Password"),
+                                                           QLineEdit::Password, QString(), &ok);
+            if (ok && verified == newPassword)
+                changed = db->changeAdminPassword(QCA::SecureArray(oldPassword.toUtf8()),
+                                                  QCA::SecureArray(newPassword.toUtf8()));
+        }
+    }
+    QMessageBox::information(nullptr, tr("Password Changed"),
+                             changed ? tr("Your password has been changed")
+                                     : tr("Your password has NOT been changed"));
+}

@@ -63,6 +63,7 @@ private slots:
     void on_checkBoxAutoRefresh_clicked(bool checked);
     void on_pushButtonCloneProducts_clicked();
     void on_pushButtonCloneCompliance_clicked();
+    void on_pushButtonChangePassword_clicked();
     void on_pushButtonUnblockBookingAccess_clicked();
     void on_pushButtonBlockUnblockTARNConsole_clicked();
     void on_pushButtonDaylightSavingsTimeAdjustment_clicked();

@@ -361,6 +361,48 @@ private slots:
                  (QStringList{"Select Venue To Copy Products From", "Aborting"}));
     }
 
+    void changePassword_data()
+    {
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("storedPassword");
+        QTest::newRow("changed") << QStringList{"secret", "fresh", "fresh"}
+                                 << QStringList{"Old Password", "New Password", "Verify New Password"}
+                                 << "Your password has been changed" << "fresh";
+        QTest::newRow("mismatch") << QStringList{"secret", "fresh", "frsh"}
+                                  << QStringList{"Old Password", "New Password", "Verify New Password"}
+                                  << "Your password has NOT been changed" << "secret";
+        QTest::newRow("empty new password asks no more")
+            << QStringList{"secret", ""} << QStringList{"Old Password", "New Password"}
+            << "Your password has NOT been changed" << "secret";
+        QTest::newRow("wrong old password") << QStringList{"guess", "fresh", "fresh"}
+                                            << QStringList{"Old Password", "New Password", "Verify New Password"}
+                                            << "Your password has NOT been changed" << "secret";
+    }
+    void changePassword()
+    {
+        QFETCH(QStringList, answers);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, outcome);
+        QFETCH(QString, storedPassword);
+        QVERIFY(database->execute("DELETE FROM AdminUser WHERE userName = 'carol'"));
+        addAdmin("carol", "secret");
+        ModalAnswerer answerer;
+        answerLogin(answerer, "carol", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        answerer.clearSeen();
+        for (const QString &answer : answers)
+            answerer.fillAndAccept(answer);
+        answerer.pressButton(QMessageBox::Ok);
+        QMetaObject::invokeMethod(&window, "on_pushButtonChangePassword_clicked");
+        QCOMPARE(answerer.seenTitles(), titles + QStringList{"Password Changed"});
+        QCOMPARE(answerer.seenTexts().last(), outcome);
+        QCOMPARE(database->scalar(QStringLiteral("SELECT passwordHash = MD5('%1') FROM AdminUser "
+                                                 "WHERE userName = 'carol'").arg(storedPassword)).toInt(), 1);
+    }
+
     void settingsDialogWritesTheServerAndTheTitleFollows()
     {
         ModalAnswerer answerer;
