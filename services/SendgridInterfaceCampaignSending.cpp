@@ -175,7 +175,6 @@ bool SendgridInterface::createAndSendCampaign(
     }
     call.log(QStringLiteral("\n") + addReply.text);
     if (!addReply.isJson || !addReply.object.value(QStringLiteral("response")).isNull()) {
-        call.addError(QStringLiteral("Error adding contacts to list: ") + addReply.text);
         call.log(QStringLiteral("\nError adding contacts to list: ") + addReply.text);
         call.setBusyVisible(false);
         call.critical(tr("Add Contacts To List Error"), tr("There was an error...\n%1").arg(addReply.text));

@@ -686,7 +686,8 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine_data()
                                          << "name taken" << "";
     QTest::newRow("addToList transport") << "addToList" << FakeReply::withStatus(500, "x") << "error code:"
                                          << "Add Contact To List Error";
-    QTest::newRow("addToList error") << "addToList" << FakeReply::json(errorsReply({"no list"})) << "no list"
+    // A refused list fill is told in its box and the log file only, not in the error list.
+    QTest::newRow("addToList error") << "addToList" << FakeReply::json(errorsReply({"no list"})) << ""
                                      << "Add Contacts To List Error";
     QTest::newRow("createCampaign errors")
         << "createCampaign" << FakeReply::json(json({{"response", QJsonObject{{"errors", QJsonArray{
@@ -722,8 +723,12 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine()
     bool result = true;
     const QStringList actions = runCampaign(&result);
     QVERIFY(!result);
-    QCOMPARE(m_errors.size(), 1);
-    QVERIFY2(m_errors.first().contains(errorPart), qPrintable(m_errors.first()));
+    if (errorPart.isEmpty()) {
+        QVERIFY2(m_errors.isEmpty(), qPrintable(m_errors.join(QLatin1Char('\n'))));
+    } else {
+        QCOMPARE(m_errors.size(), 1);
+        QVERIFY2(m_errors.first().contains(errorPart), qPrintable(m_errors.first()));
+    }
     QStringList expectedTitles;
     if (failingAction == QLatin1String("sendCampaign"))
         expectedTitles.append(QStringLiteral("Test OK"));
