@@ -364,8 +364,10 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
     if (reportedPostError("Error generating annual inspection report", reply, callError, false))
         return;
 
-    // A fresh name each time, in the temporary folder; the viewer still needs the file after
-    // this function returns, so it is kept.
+    // A fresh name each time, in the temporary folder like every other report: the working
+    // folder is often the program's own, which a user may not write to, and the report would
+    // then fail without a word. The viewer still needs the file after this function returns,
+    // so it is kept.
     QTemporaryFile file(tempLocation() + QStringLiteral("/XXXXXX.pdf"));
     if (!file.open())
         return;
