@@ -1,0 +1,69 @@
+#include "AdminUserDlg.h"
+#include "ui_AdminUserDlg.h"
+
+#include "Database.h"
+
+#include <QMessageBox>
+#include <QtCrypto>
+
+AdminUserDlg::AdminUserDlg(Database *db, QWidget *parent)
+    : QDialog(parent), ui(new Ui::AdminUserDlg), db(db)
+{
+    ui->setupUi(this);
+    ui->treeViewAdminUsers->setModel(&itemModel);
+    loadAdminUsers();
+}
+
+AdminUserDlg::~AdminUserDlg()
+{
+    delete ui;
+}
+
+void AdminUserDlg::loadAdminUsers()
+{
+    itemModel.clear();
+    adminUsers.clear();
+    if (!db->getAdminUsers(adminUsers))
+        return;
+
+    for (auto user = adminUsers.cbegin(); user != adminUsers.cend(); ++user) {
+        auto *id = new QStandardItem(QString::number(user.key()));
+        auto *name = new QStandardItem(user->userName);
+        id->setEditable(false);
+        name->setEditable(false);
+        itemModel.appendRow({id, name});
+    }
+}
+
+void AdminUserDlg::on_pushButtonAddNew_clicked()
+{
+    const QString userName = ui->lineEditUsername->text();
+    // An account without a password could never sign in, and an empty digest is no password.
+    if (ui->lineEditPassword->text().isEmpty()) {
+        QMessageBox::warning(nullptr, tr("No Password"),
+                             tr("Enter a password for the new administrator."));
+        return;
+    }
+    const QCA::SecureArray password(ui->lineEditPassword->text().toUtf8());
+
+    const bool added = db->addAdminUser(
+        userName, password, ui->lineEditEmail->text(), ui->checkBoxCanInvoice->isChecked(),
+        ui->checkBoxCanAddNewVenues->isChecked(), ui->checkBoxCanEditVenues->isChecked(),
+        ui->checkBoxCanEditProducts->isChecked(), ui->checkBoxCanAddEditAdminUsers->isChecked(),
+        ui->checkBoxCanViewAUSalesSummary->isChecked(),
+        ui->checkBoxCanViewNZSalesSummary->isChecked(),
+        ui->checkBoxCanManageConsoleStuff->isChecked(),
+        ui->checkBoxCanUnblockBookingSystem->isChecked(),
+        ui->checkBoxCanEditPartyDetails->isChecked(),
+        ui->lineEditVenueCountryFilterString->text(), ui->lineEditVenueFilterString->text());
+    if (!added) {
+        // The dialog stays open with what was typed, so nothing has to be entered again.
+        QMessageBox::critical(nullptr, tr("Insert Error"),
+                              tr("The administrator could not be added.\n%1").arg(db->lastError));
+        return;
+    }
+
+    QMessageBox::information(nullptr, tr("Administrator Added"),
+                             tr("The administrator %1 has been added.").arg(userName));
+    accept();
+}

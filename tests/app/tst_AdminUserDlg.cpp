@@ -1,0 +1,247 @@
+#include "AdminUserDlg.h"
+#include "Database.h"
+#include "ModalAnswerer.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+// The administrator users dialog against the test database: the list, adding an account
+// with its flags and filters, and what the user is told when adding fails.
+class TestAdminUserDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void listShowsEveryAdministratorById();
+    void failedLoadLeavesAnEmptyList();
+    void addedAdministratorIsStoredAndCanSignIn_data();
+    void addedAdministratorIsStoredAndCanSignIn();
+    void emptyPasswordIsRefused();
+    void failedInsertIsReportedAndKeepsTheForm();
+    void closeSavesNothing();
+
+private:
+    static QStringList listedRows(AdminUserDlg &dialog);
+    static void fill(AdminUserDlg &dialog, const char *name, const QString &text);
+    QStringList storedAdministrators();
+    void execute(const QString &sql);
+
+    TestDatabase m_testDb;
+    std::unique_ptr<Database> m_db;
+    bool m_tableRenamed = false;
+};
+
+void TestAdminUserDlg::initTestCase()
+{
+    if (!m_testDb.isAvailable())
+        QSKIP(qPrintable(m_testDb.skipReason()));
+}
+
+void TestAdminUserDlg::init()
+{
+    TestEnvironment::clearSettings();
+    m_testDb.configureDeployment();
+    QVERIFY(m_testDb.truncateAll());
+    execute(QStringLiteral("INSERT INTO AdminUser (adminUserDbId, userName, passwordHash, "
+                           "emailAddress) VALUES (7, 'zoe', MD5('z'), 'zoe@example.test'), "
+                           "(2, 'amir', MD5('a'), 'amir@example.test')"));
+    QString error;
+    m_db = Database::fromDeployment(nullptr, &error);
+    QVERIFY2(m_db, qPrintable(error));
+    QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
+}
+
+void TestAdminUserDlg::cleanup()
+{
+    if (m_tableRenamed)
+        execute(QStringLiteral("RENAME TABLE AdminUserAway TO AdminUser"));
+    m_tableRenamed = false;
+    m_db.reset();
+}
+
+void TestAdminUserDlg::execute(const QString &sql)
+{
+    QString error;
+    QVERIFY2(m_testDb.execute(sql, &error), qPrintable(error));
+}
+
+QStringList TestAdminUserDlg::listedRows(AdminUserDlg &dialog)
+{
+    const QAbstractItemModel *model =
+        dialog.findChild<QTreeView *>(QStringLiteral("treeViewAdminUsers"))->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(model->index(row, 0).data().toString() + QLatin1Char(' ')
+                    + model->index(row, 1).data().toString());
+    return rows;
+}
+
+void TestAdminUserDlg::fill(AdminUserDlg &dialog, const char *name, const QString &text)
+{
+    dialog.findChild<QLineEdit *>(QLatin1String(name))->setText(text);
+}
+
+QStringList TestAdminUserDlg::storedAdministrators()
+{
+    QStringList rows;
+    QSqlQuery query(m_testDb.connection(QStringLiteral("admin-check")));
+    query.exec(QStringLiteral(
+        "SELECT userName, emailAddress, CONCAT(canInvoice, canAddNewVenues, canEditVenues, "
+        "canEditProducts, canAddEditAdminUsers, canViewAUSalesSummary, canViewNZSalesSummary, "
+        "canManageConsoleStuff, canUnblockBookingSystem, canEditPartyDetails), "
+        "venueCountryFilterString, venueFilterString FROM AdminUser ORDER BY adminUserDbId"));
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < 5; ++i)
+            values.append(query.value(i).toString());
+        rows.append(values.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+void TestAdminUserDlg::listShowsEveryAdministratorById()
+{
+    AdminUserDlg dialog(m_db.get());
+    QCOMPARE(listedRows(dialog), (QStringList{"2 amir", "7 zoe"}));
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditPassword")->echoMode(), QLineEdit::Password);
+}
+
+void TestAdminUserDlg::failedLoadLeavesAnEmptyList()
+{
+    execute(QStringLiteral("RENAME TABLE AdminUser TO AdminUserAway"));
+    m_tableRenamed = true;
+    ModalAnswerer answerer;
+    AdminUserDlg dialog(m_db.get());
+    QTest::qWait(50);
+    QVERIFY(listedRows(dialog).isEmpty());
+    QVERIFY(answerer.seenTitles().isEmpty());
+}
+
+void TestAdminUserDlg::addedAdministratorIsStoredAndCanSignIn_data()
+{
+    QTest::addColumn<bool>("emptyTable");
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QString>("flags");
+    QTest::newRow("two flags, existing accounts")
+        << false << QStringList{"checkBoxCanInvoice", "checkBoxCanEditPartyDetails"} << "1000000001";
+    QTest::newRow("every flag, first account")
+        << true
+        << QStringList{"checkBoxCanInvoice", "checkBoxCanAddNewVenues", "checkBoxCanEditVenues",
+                       "checkBoxCanEditProducts", "checkBoxCanAddEditAdminUsers",
+                       "checkBoxCanViewAUSalesSummary", "checkBoxCanViewNZSalesSummary",
+                       "checkBoxCanManageConsoleStuff", "checkBoxCanUnblockBookingSystem",
+                       "checkBoxCanEditPartyDetails"}
+        << "1111111111";
+    QTest::newRow("no flags") << false << QStringList() << "0000000000";
+}
+
+void TestAdminUserDlg::addedAdministratorIsStoredAndCanSignIn()
+{
+    QFETCH(bool, emptyTable);
+    QFETCH(QStringList, ticked);
+    QFETCH(QString, flags);
+    if (emptyTable)
+        execute(QStringLiteral("DELETE FROM AdminUser"));
+
+    AdminUserDlg dialog(m_db.get());
+    QCOMPARE(listedRows(dialog).isEmpty(), emptyTable);
+    dialog.show();
+    fill(dialog, "lineEditUsername", QStringLiteral("priya"));
+    fill(dialog, "lineEditPassword", QStringLiteral("Sëcret 1"));
+    fill(dialog, "lineEditEmail", QStringLiteral("priya@example.test"));
+    // Filters are stored exactly as typed.
+    fill(dialog, "lineEditVenueCountryFilterString", QStringLiteral("New Zealand"));
+    fill(dialog, "lineEditVenueFilterString", QStringLiteral(" Kew'; --"));
+    for (const QString &name : ticked)
+        dialog.findChild<QCheckBox *>(name)->setChecked(true);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonAddNew")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Administrator Added"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"The administrator priya has been added."});
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    QCOMPARE(storedAdministrators().last(),
+             QStringLiteral("priya|priya@example.test|%1|New Zealand| Kew'; --").arg(flags));
+    // The password is stored only as a digest.
+    QCOMPARE(m_testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM AdminUser WHERE "
+                                            "userName='priya' AND password LIKE '%Sëcret%'"))
+                 .toInt(),
+             0);
+
+    // The next opening lists the account, and it signs in with the typed password.
+    AdminUserDlg reopened(m_db.get());
+    QVERIFY(listedRows(reopened).last().endsWith(QLatin1String(" priya")));
+    QString email;
+    QString error;
+    QVERIFY2(m_db->verifyAdminCredentials(QCA::SecureArray("priya"),
+                                          QCA::SecureArray(QStringLiteral("Sëcret 1").toUtf8()),
+                                          &email, &error),
+             qPrintable(error));
+    QCOMPARE(m_db->currentAdminUser().userName, QStringLiteral("priya"));
+    QCOMPARE(m_db->currentAdminUser().emailAddress, QStringLiteral("priya@example.test"));
+}
+
+void TestAdminUserDlg::emptyPasswordIsRefused()
+{
+    AdminUserDlg dialog(m_db.get());
+    dialog.show();
+    fill(dialog, "lineEditUsername", QStringLiteral("nopass"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonAddNew")->click();
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"No Password"});
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(storedAdministrators().size(), 2);
+}
+
+void TestAdminUserDlg::failedInsertIsReportedAndKeepsTheForm()
+{
+    AdminUserDlg dialog(m_db.get());
+    dialog.show();
+    // The user name is taken: the database refuses the row.
+    fill(dialog, "lineEditUsername", QStringLiteral("zoe"));
+    fill(dialog, "lineEditPassword", QStringLiteral("another"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonAddNew")->click();
+
+    QCOMPARE(answerer.seenTitles(), QStringList{"Insert Error"});
+    const QString shown = answerer.seenTexts().value(0);
+    QVERIFY2(shown.startsWith(QLatin1String("The administrator could not be added.\n"))
+                 && shown.contains(QLatin1String("Error adding Admin User.")),
+             qPrintable(shown));
+    QVERIFY(!shown.contains(QLatin1String("another")));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUsername")->text(), QStringLiteral("zoe"));
+    QCOMPARE(storedAdministrators().size(), 2);
+}
+
+void TestAdminUserDlg::closeSavesNothing()
+{
+    AdminUserDlg dialog(m_db.get());
+    dialog.show();
+    fill(dialog, "lineEditUsername", QStringLiteral("ghost"));
+    fill(dialog, "lineEditPassword", QStringLiteral("boo"));
+    dialog.findChild<QPushButton *>("pushButtonClose")->click();
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(storedAdministrators().size(), 2);
+}
+
+TARN_TEST_MAIN(TestAdminUserDlg)
+#include "tst_AdminUserDlg.moc"
