@@ -1,6 +1,7 @@
 #include "TARNAdmin.h"
 #include "ui_TARNAdmin.h"
 
+#include "AdminUserDlg.h"
 #include "CommandPermissions.h"
 #include "Database.h"
 #include "DaylightSavingsDlg.h"
@@ -471,6 +472,7 @@ void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
     DaylightSavingsDlg dialog(db, nullptr);
     dialog.exec();
 }
+
 void TARNAdmin::on_pushButtonChangePassword_clicked()
 {
     bool changed = false;
@@ -494,4 +496,12 @@ void TARNAdmin::on_pushButtonChangePassword_clicked()
     QMessageBox::information(nullptr, tr("Password Changed"),
                              changed ? tr("Your password has been changed")
                                      : tr("Your password has NOT been changed"));
+}
+
+void TARNAdmin::on_pushButtonManageAdminUsers_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonManageAdminUsers")))
+        return;
+    AdminUserDlg dialog(db, nullptr);
+    dialog.exec();
 }

@@ -68,6 +68,7 @@ private slots:
     void on_pushButtonBlockUnblockTARNConsole_clicked();
     void on_pushButtonDaylightSavingsTimeAdjustment_clicked();
     void on_pushButtonTodayAtAGlance_clicked();
+    void on_pushButtonManageAdminUsers_clicked();
 
 private:
     bool startUp();

@@ -1,3 +1,4 @@
+#include "AdminUserDlg.h"
 #include "CommandPermissions.h"
 #include "Database.h"
 #include "DaylightSavingsDlg.h"
@@ -326,6 +327,8 @@ private slots:
         QTest::addColumn<QString>("slot");
         QTest::newRow("clone products") << "no_canEditProducts" << "on_pushButtonCloneProducts_clicked";
         QTest::newRow("clone compliance") << "no_canEditProducts" << "on_pushButtonCloneCompliance_clicked";
+        QTest::newRow("manage admin users")
+            << "no_canAddEditAdminUsers" << "on_pushButtonManageAdminUsers_clicked";
         QTest::newRow("unblock booking access")
             << "no_canUnblockBookingSystem" << "on_pushButtonUnblockBookingAccess_clicked";
     }
@@ -511,6 +514,22 @@ private slots:
         QCOMPARE(answerer.seenTitles(), (QStringList{"Dialog", "Done"}));
         QCOMPARE(database->scalar("SELECT gmtOffsetHours FROM Venue WHERE venueDbId = 2").toDouble(), 11.0);
         QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = NULL WHERE venueDbId = 2"));
+    }
+
+    void adminUsersDialogListsTheAdministrators()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        int listed = -1;
+        answerer.handle([&listed](QWidget *dialog) {
+            if (qobject_cast<AdminUserDlg *>(dialog))
+                listed = dialog->findChild<QTreeView *>("treeViewAdminUsers")->model()->rowCount();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        window.findChild<QPushButton *>("pushButtonManageAdminUsers")->click();
+        QCOMPARE(listed, database->scalar("SELECT COUNT(*) FROM AdminUser").toInt());
     }
 
     void todayAtAGlanceRangeIsTheCalendars()
