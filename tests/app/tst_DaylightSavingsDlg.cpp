@@ -27,14 +27,17 @@ private slots:
     void shiftsTheTickedAreas_data();
     void shiftsTheTickedAreas();
     void cancelChangesNothing();
-    void failedCountryStepMovesNoVenue();
-    void failedRegionStepIsReportedUnderItsTitle();
+    void failedStepMovesNoVenue_data();
+    void failedStepMovesNoVenue();
     void pressingAgainAfterAFailureMovesOnlyOnce();
 
 private:
     // Ticks exactly the named boxes (all others unticked).
     static void tickOnly(DaylightSavingsDlg &dialog, const QStringList &boxNames);
     QMap<QString, double> offsets();
+    // Clicks the button, answers the box that follows with OK and gives its title (and text).
+    static QStringList press(DaylightSavingsDlg &dialog, const QString &button,
+                             QStringList *texts = nullptr);
     void failUpdatesOfCountry(const QString &country);
 
     TestDatabase m_db;
@@ -168,13 +171,9 @@ void TestDaylightSavingsDlg::shiftsTheTickedAreas()
     if (!keepDefaults)
         tickOnly(dialog, ticked);
     dialog.show();
-    ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
-    dialog.findChild<QPushButton *>(button)->click();
-
-    QCOMPARE(answerer.seenTitles(), QStringList{"Done"});
-    QCOMPARE(answerer.seenTexts(),
-             QStringList{"All venues in the selected areas have been updated!"});
+    QStringList texts;
+    QCOMPARE(press(dialog, button, &texts), QStringList{"Done"});
+    QCOMPARE(texts, QStringList{"All venues in the selected areas have been updated!"});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
 
@@ -194,34 +193,31 @@ void TestDaylightSavingsDlg::cancelChangesNothing()
     QCOMPARE(offsets(), startingOffsets());
 }
 
-void TestDaylightSavingsDlg::failedCountryStepMovesNoVenue()
+void TestDaylightSavingsDlg::failedStepMovesNoVenue_data()
 {
-    failUpdatesOfCountry(QStringLiteral("New Zealand"));
-    DaylightSavingsDlg dialog(m_database.get());
-    dialog.show();
-    ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
-    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPlus1Hour"))->click();
-
-    QCOMPARE(answerer.seenTitles(), QStringList{"Error doing Countries"});
-    QVERIFY2(answerer.seenTexts().value(0).contains(QLatin1String("injected failure")),
-             qPrintable(answerer.seenTexts().value(0)));
-    // The Australian regions ran first; their shift is rolled back with the failed one.
-    QCOMPARE(offsets(), startingOffsets());
-    QVERIFY(dialog.isVisible());
+    QTest::addColumn<QString>("failingCountry");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textPart");
+    // The Australian regions run first; their shift is rolled back with the failed one.
+    QTest::newRow("country step") << "New Zealand" << "pushButtonPlus1Hour"
+                                  << "Error doing Countries" << "injected failure";
+    QTest::newRow("region step") << "Australia" << "pushButtonMinus1Hour"
+                                 << "Error doing Australian Regions" << "Error running UPDATE Venue";
 }
 
-void TestDaylightSavingsDlg::failedRegionStepIsReportedUnderItsTitle()
+void TestDaylightSavingsDlg::failedStepMovesNoVenue()
 {
-    failUpdatesOfCountry(QStringLiteral("Australia"));
+    QFETCH(QString, failingCountry);
+    QFETCH(QString, button);
+    QFETCH(QString, title);
+    QFETCH(QString, textPart);
+    failUpdatesOfCountry(failingCountry);
     DaylightSavingsDlg dialog(m_database.get());
     dialog.show();
-    ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
-    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonMinus1Hour"))->click();
-
-    QCOMPARE(answerer.seenTitles(), QStringList{"Error doing Australian Regions"});
-    QVERIFY(answerer.seenTexts().value(0).startsWith(QLatin1String("Error running UPDATE Venue")));
+    QStringList texts;
+    QCOMPARE(press(dialog, button, &texts), QStringList{title});
+    QVERIFY2(texts.value(0).contains(textPart), qPrintable(texts.value(0)));
     QCOMPARE(offsets(), startingOffsets());
     QVERIFY(dialog.isVisible());
 }
@@ -231,20 +227,27 @@ void TestDaylightSavingsDlg::pressingAgainAfterAFailureMovesOnlyOnce()
     failUpdatesOfCountry(QStringLiteral("New Zealand"));
     DaylightSavingsDlg dialog(m_database.get());
     dialog.show();
-    ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
-    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPlus1Hour"))->click();
-    QCOMPARE(answerer.seenTitles(), QStringList{"Error doing Countries"});
+    QCOMPARE(press(dialog, QStringLiteral("pushButtonPlus1Hour")),
+             QStringList{"Error doing Countries"});
 
     // With the fault gone, the same press moves every ticked venue by exactly one hour.
     m_db.execute(QStringLiteral("DROP TRIGGER IF EXISTS tst_failing_shift"));
-    answerer.pressButton(QMessageBox::Ok);
-    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPlus1Hour"))->click();
-    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Done"));
+    QCOMPARE(press(dialog, QStringLiteral("pushButtonPlus1Hour")), QStringList{"Done"});
     QMap<QString, double> expected = startingOffsets();
     for (const char *name : {"Canberra", "Penrith", "Adelaide", "Hobart", "Geelong", "Auckland"})
         expected[QLatin1String(name)] += 1;
     QCOMPARE(offsets(), expected);
+}
+
+QStringList TestDaylightSavingsDlg::press(DaylightSavingsDlg &dialog, const QString &button,
+                                          QStringList *texts)
+{
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>(button)->click();
+    if (texts)
+        *texts = answerer.seenTexts();
+    return answerer.seenTitles();
 }
 
 TARN_TEST_MAIN(TestDaylightSavingsDlg)
