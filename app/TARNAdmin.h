@@ -1,7 +1,9 @@
 #pragma once
 
+#include "InvoicingRegion.h"
 #include "VenueRecord.h"
 
+#include <QDate>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
@@ -70,6 +72,11 @@ private slots:
     void on_pushButtonTodayAtAGlance_clicked();
     void on_pushButtonManageAdminUsers_clicked();
 
+    // Commission invoice runs (TARNAdminInvoicing.cpp).
+    void on_pushButtonGenerateAUInvoices_clicked();
+    void on_pushButtonGenerateNZInvoices_clicked();
+    void on_pushButtonGenerateSelectedVenueInvoice_clicked();
+
 private:
     bool startUp();
     void endProgram(int exitCode);
@@ -84,6 +91,14 @@ private:
     void connectTodayAtAGlance();
     void copyBetweenVenues(const QString &pickerTitle, void (Database::*copy)(int, int),
                            const QString &errorText, const QString &doneText);
+
+    // Commission invoice runs (TARNAdminInvoicing.cpp).
+    // Shows the busy text, starts the order clean-up and loads the venues the user may see.
+    QMap<int, VenueRecord> loadVenuesForInvoicing(const QString &busyText);
+    void generateCountryInvoices(const QString &country, const QString &busyText,
+                                 const InvoicingRegion &region, Qt::DayOfWeek dueWeekday);
+    void setInvoicingRegion(const InvoicingRegion &region);
+    void generateCommissionInvoices(QMap<int, VenueRecord> *runVenues, QDate *defaultDueDate);
 
     Ui::TARNAdminClass *ui;
     Database *db = nullptr;

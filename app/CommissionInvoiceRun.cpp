@@ -1,0 +1,267 @@
+#include "CommissionInvoiceRun.h"
+
+#include "ClockHelpers.h"
+#include "CommissionSalesQuery.h"
+#include "CommissionVariationDlg.h"
+#include "Database.h"
+#include "DateSelectorDlg.h"
+#include "DraftInvoiceSubmission.h"
+#include "QtApplication.h"
+#include "VerifyStadiumCommissionsDlg.h"
+
+#include <QJsonArray>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+void showBusyScreenText(bool show, const QString &text = QString())
+{
+    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
+        app->showBusyScreenText(show, text);
+}
+
+void setBusyScreenVisible(bool visible)
+{
+    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
+        app->setBusyScreenVisible(visible);
+}
+
+// Whether two stored date-times are the same to the second (two unset ones are).
+bool sameSecond(const QDateTime &a, const QDateTime &b)
+{
+    if (a.isValid() != b.isValid())
+        return false;
+    return !a.isValid() || a.toSecsSinceEpoch() == b.toSecsSinceEpoch();
+}
+
+} // namespace
+
+CommissionInvoiceRun::CommissionInvoiceRun(Database *database, const Settings &runSettings)
+    : salesReader(CommissionSalesQuery::reader(database)), db(database), settings(runSettings)
+{
+}
+
+QDate CommissionInvoiceRun::defaultDueDate(const QDate &today, int weekday)
+{
+    QDate due = today.addDays(1);
+    while (due.dayOfWeek() != weekday)
+        due = due.addDays(1);
+    return due;
+}
+
+QStringList CommissionInvoiceRun::verificationLines(
+    const QMap<int, VenueRecord> &venues, const QMultiMap<int, CommissionVariation> &variations)
+{
+    QStringList lines;
+    for (const VenueRecord &venue : venues) {
+        lines.append(QStringLiteral("%1 @ %2%").arg(venue.name,
+                                                    QString::number(venue.siteCommissionRate)));
+        // values() lists the most recently recorded first.
+        for (const CommissionVariation &variation : variations.values(venue.venueDbId)) {
+            if (variation.commissionPercent < venue.siteCommissionRate)
+                lines.append(QStringLiteral("        %1 @ %2% (%3)")
+                                 .arg(variation.date.toString(Qt::TextDate),
+                                      QString::number(variation.commissionPercent),
+                                      variation.reason));
+        }
+    }
+    return lines;
+}
+
+bool CommissionInvoiceRun::sandboxInUse() const
+{
+    return settings.testServer || InvoicingRegion::isSandboxEndpoint(settings.region.endpoint);
+}
+
+void CommissionInvoiceRun::finish(const QString &firstWords)
+{
+    showBusyScreenText(false);
+    QMessageBox::information(nullptr, tr("Complete"),
+                             runErrorText.isEmpty()
+                                 ? firstWords + QStringLiteral("!")
+                                 : firstWords + QStringLiteral(" with errors.\n\n%1").arg(runErrorText));
+}
+
+void CommissionInvoiceRun::run()
+{
+    invoiced.clear();
+    stamped.clear();
+    runErrorText.clear();
+    setBusyScreenVisible(false);
+
+    // Without its endpoint, user and key the run could only fail at the very end.
+    QString configError = DraftInvoiceSubmission::configurationError(settings.region.endpoint);
+    if (configError.isEmpty() && settings.region.brandingThemeId.isEmpty())
+        configError = tr("No invoice branding theme is set for this run. Check the deployment "
+                         "values invoicing/australiaBrandingThemeId, "
+                         "invoicing/newZealandBrandingThemeId and invoicing/sandboxBrandingThemeId.");
+    if (!configError.isEmpty()) {
+        showBusyScreenText(false);
+        QMessageBox::critical(nullptr, tr("Invoicing Not Configured"), configError);
+        return;
+    }
+
+    QMultiMap<int, CommissionVariation> variations;
+    if (QMessageBox::question(nullptr, tr("Variations"),
+                              tr("Are there any commission variations (such as public holidays) "
+                                 "for the period?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes) {
+        auto dialog = std::make_unique<CommissionVariationDlg>(settings.venues, settings.firstDay,
+                                                               settings.lastDay, nullptr);
+        dialog->exec();
+        // Whichever way it closed, what it still holds applies.
+        variations = dialog->variations;
+    }
+
+    Kalvex::DateSelectorDlg dueDateDialog(tr("Select the due date"), settings.defaultDueDate,
+                                          nullptr);
+    if (dueDateDialog.exec() != QDialog::Accepted) {
+        showBusyScreenText(false);
+        QMessageBox::information(nullptr, tr("Cancelling"), tr("Cancelling creating invoices."));
+        return;
+    }
+    const QDate dueDate = dueDateDialog.selectedDate();
+
+    VerifyStadiumCommissionsDlg verify(verificationLines(settings.venues, variations), nullptr);
+    if (verify.exec() != QDialog::Accepted) {
+        showBusyScreenText(false);
+        QMessageBox::information(nullptr, tr("Cancelled"), tr("Cancelled - no invoices created"));
+        return;
+    }
+
+    setBusyScreenVisible(true);
+    QJsonArray invoices;
+    int number = 0;
+    for (const VenueRecord &venue : qAsConst(settings.venues)) {
+        ++number;
+        switch (visitVenue(venue, number, variations, dueDate, &invoices)) {
+        case VenueOutcome::Invoiced:
+            invoiced.append(venue.venueDbId);
+            break;
+        case VenueOutcome::Skipped:
+            break;
+        case VenueOutcome::StopRun:
+            showBusyScreenText(false);
+            if (reloadVenues)
+                reloadVenues();
+            return;
+        }
+    }
+
+    if (invoices.isEmpty()) {
+        finish(tr("No invoices created"));
+        return;
+    }
+
+    showBusyScreenText(true, tr("Generating Invoices...Please Wait"));
+    DraftInvoiceSubmission submission(settings.region.endpoint);
+    if (prepareSubmission)
+        prepareSubmission(submission);
+    const bool accepted = submission.submit(QJsonObject{{QStringLiteral("invoices"), invoices}},
+                                            &runErrorText);
+    finish(tr("Process Complete"));
+
+    // Only venues whose invoices the interface confirmed count as invoiced; the others keep
+    // their last-invoice time so that their commission is not skipped next time. Test runs
+    // leave the live records alone.
+    if (accepted && !sandboxInUse()) {
+        db->lastError.clear();
+        db->setLastInvoiceDateTimeUTC(invoiced, toUtcDateTime(QDateTime::currentDateTime()));
+        if (db->lastError.isEmpty())
+            stamped = invoiced;
+        else
+            QMessageBox::critical(nullptr, tr("Invoice Date Not Saved"),
+                                  tr("The invoices were created, but the venues' last invoice "
+                                     "date could not be saved.\n\n%1")
+                                      .arg(db->lastError));
+    }
+}
+
+CommissionInvoiceRun::VenueOutcome
+CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
+                                 const QMultiMap<int, CommissionVariation> &variations,
+                                 const QDate &dueDate, QJsonArray *invoices)
+{
+    showBusyScreenText(true, tr("Generating Invoice for %1 (%2 of %3)...Please Wait")
+                                 .arg(venue.name, QString::number(number),
+                                      QString::number(settings.venues.size())));
+    QCoreApplication::processEvents();
+    const QDateTime lastOnServer = db->getLastInvoiceDateTimeFromServer(venue.venueDbId);
+    QCoreApplication::processEvents();
+    if (!sameSecond(lastOnServer, venue.invoiceLastGeneratedDateTimeUTC)) {
+        setBusyScreenVisible(false);
+        const auto answer = QMessageBox::critical(
+            nullptr, tr("TARN Admin"),
+            tr("The last invoice generated Date for %1 has changed on the server since you "
+               "started.\nInvoice NOT generated.\nDo you want to continue trying with other "
+               "stadiums?")
+                .arg(venue.name),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        return answer == QMessageBox::Yes ? VenueOutcome::Skipped : VenueOutcome::StopRun;
+    }
+
+    const bool sandbox = sandboxInUse();
+    const QString customerId = sandbox ? venue.xeroSandboxCustomerId : venue.xeroCustomerId;
+    if (customerId.isEmpty()) {
+        if (!settings.testServer) {
+            setBusyScreenVisible(false);
+            QMessageBox::information(nullptr, tr("Customer Not Set Up"),
+                                     tr("No Xero Customer Id for venue %1 - not processing")
+                                         .arg(venue.name));
+            setBusyScreenVisible(true);
+        }
+        return VenueOutcome::Skipped;
+    }
+
+    CommissionInvoiceBuilder::Inputs inputs;
+    inputs.venue = venue;
+    inputs.variations = variations.values(venue.venueDbId);
+    inputs.firstDay = settings.firstDay;
+    inputs.lastDay = settings.lastDay;
+    inputs.dueDate = dueDate;
+    inputs.customerId = customerId;
+    inputs.taxType = settings.region.taxType;
+    inputs.brandingThemeId = settings.region.brandingThemeId;
+    inputs.trackingName = settings.region.trackingName;
+    CommissionInvoiceBuilder builder(inputs);
+
+    // The sales queries read the current venue: if it cannot be made current they would read
+    // the previous venue's sales.
+    QString salesError;
+    bool built = false;
+    db->lastError.clear();
+    if (db->setVenueId(venue.venueDbId))
+        built = builder.build(salesReader, &salesError);
+    else
+        salesError = db->lastError.trimmed().isEmpty() ? tr("The venue could not be loaded.")
+                                                       : db->lastError.trimmed();
+    if (!built) {
+        showBusyScreenText(false);
+        QMessageBox::critical(nullptr, tr("Exec Error - Sales Query"),
+                              tr("Error in sales query for %1\n  %2").arg(venue.name, salesError));
+        showBusyScreenText(true);
+        if (!runErrorText.isEmpty())
+            runErrorText.append(QLatin1Char('\n'));
+        runErrorText.append(tr("No invoice was created for %1: its sales could not be read.")
+                                .arg(venue.name));
+        return VenueOutcome::Skipped;
+    }
+
+    if (!builder.anythingToInvoice()) {
+        setBusyScreenVisible(false);
+        const auto answer = QMessageBox::warning(
+            nullptr, tr("Nothing To Invoice"),
+            tr("There was nothing to invoice for %1.  Do you want an invoice of $0 generated?")
+                .arg(venue.name),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        setBusyScreenVisible(true);
+        if (answer == QMessageBox::No)
+            return VenueOutcome::Skipped;
+    }
+
+    invoices->append(builder.invoice());
+    return VenueOutcome::Invoiced;
+}

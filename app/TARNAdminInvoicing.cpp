@@ -1,0 +1,119 @@
+// The main window's commission invoice commands.
+#include "TARNAdmin.h"
+#include "ui_TARNAdmin.h"
+
+#include "CommissionInvoiceRun.h"
+#include "Database.h"
+#include "QtApplication.h"
+
+#include <QMessageBox>
+
+namespace {
+void showInvoicingBusyScreen(bool show, const QString &text = QString())
+{
+    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
+        app->showBusyScreenText(show, text);
+}
+} // namespace
+
+void TARNAdmin::on_pushButtonGenerateAUInvoices_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonGenerateAUInvoices")))
+        return;
+    generateCountryInvoices(QStringLiteral("Australia"), tr("Generating AU Invoices...Please Wait"),
+                            InvoicingRegion::australia(), Qt::Monday);
+}
+
+void TARNAdmin::on_pushButtonGenerateNZInvoices_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonGenerateNZInvoices")))
+        return;
+    generateCountryInvoices(QStringLiteral("New Zealand"),
+                            tr("Generating NZ Invoices...Please Wait"),
+                            InvoicingRegion::newZealand(), Qt::Friday);
+}
+
+void TARNAdmin::on_pushButtonGenerateSelectedVenueInvoice_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonGenerateSelectedVenueInvoice")))
+        return;
+    const QMap<int, VenueRecord> visible =
+        loadVenuesForInvoicing(tr("Generating Invoice...Please Wait"));
+    int venueId = -1;
+    QString venueName;
+    ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    QMap<int, VenueRecord> runVenues;
+    if (visible.contains(venueId))
+        runVenues.insert(venueId, visible.value(venueId));
+    if (runVenues.size() != 1) {
+        showInvoicingBusyScreen(false);
+        QMessageBox::critical(nullptr, tr("No Venues Selected"),
+                              tr("You didn't select a venue to generate an invoice for"));
+        return;
+    }
+
+    // A venue of another country (such as Test) keeps the settings of the last run.
+    const QString country = runVenues.first().country;
+    if (country == QLatin1String("New Zealand"))
+        setInvoicingRegion(InvoicingRegion::newZealand());
+    else if (country == QLatin1String("Australia"))
+        setInvoicingRegion(InvoicingRegion::australia());
+    QDate dueDate = CommissionInvoiceRun::defaultDueDate(QDate::currentDate(), Qt::Monday);
+    generateCommissionInvoices(&runVenues, &dueDate);
+}
+
+QMap<int, VenueRecord> TARNAdmin::loadVenuesForInvoicing(const QString &busyText)
+{
+    showInvoicingBusyScreen(true, busyText);
+    removeDuplicateEmptyOrders();
+    QMap<int, VenueRecord> visible;
+    db->getVenues(visible);
+    return visible;
+}
+
+void TARNAdmin::generateCountryInvoices(const QString &country, const QString &busyText,
+                                        const InvoicingRegion &region, Qt::DayOfWeek dueWeekday)
+{
+    const QMap<int, VenueRecord> visible = loadVenuesForInvoicing(busyText);
+    QMap<int, VenueRecord> runVenues;
+    for (const VenueRecord &venue : visible) {
+        if (venue.country == country)
+            runVenues.insert(venue.venueDbId, venue);
+    }
+    setInvoicingRegion(region);
+    QDate dueDate = CommissionInvoiceRun::defaultDueDate(QDate::currentDate(), dueWeekday);
+    generateCommissionInvoices(&runVenues, &dueDate);
+}
+
+void TARNAdmin::setInvoicingRegion(const InvoicingRegion &region)
+{
+    invoiceEndpoint = region.endpoint;
+    invoiceTaxType = region.taxType;
+    invoiceBrandingThemeId = region.brandingThemeId;
+    invoiceTrackingName = region.trackingName;
+}
+
+void TARNAdmin::generateCommissionInvoices(QMap<int, VenueRecord> *runVenues,
+                                           QDate *defaultDueDate)
+{
+    const bool testServer = ui->checkBoxRunOnTestServer->isChecked();
+    if (testServer) {
+        // The sandbox keeps the region's tracking name.
+        const InvoicingRegion sandbox = InvoicingRegion::sandbox(invoiceTrackingName);
+        invoiceEndpoint = sandbox.endpoint;
+        invoiceBrandingThemeId = sandbox.brandingThemeId;
+        invoiceTaxType = sandbox.taxType;
+    }
+
+    CommissionInvoiceRun::Settings settings;
+    settings.venues = *runVenues;
+    settings.firstDay = ui->calendarWidgetInvoiceFromDate->selectedDate();
+    settings.lastDay = ui->calendarWidgetInvoiceToDate->selectedDate();
+    settings.defaultDueDate = *defaultDueDate;
+    settings.region = {invoiceEndpoint, invoiceTaxType, invoiceBrandingThemeId, invoiceTrackingName};
+    settings.testServer = testServer;
+
+    CommissionInvoiceRun run(db, settings);
+    run.reloadVenues = [this] { populateVenues(); };
+    run.run();
+}

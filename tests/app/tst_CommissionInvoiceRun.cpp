@@ -1,0 +1,480 @@
+#include "CommissionInvoiceRun.h"
+#include "Database.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Five Australian venues invoiced for March 2024 (10% standard commission, 10% GST):
+//   1 Penrith    sales: Jump Pass $110 on 5 March, Party $220 (always the standard rate) on 17 March
+//   2 Parramatta no live customer id
+//   3 Blacktown  its sales cannot be read (injected by the test)
+//   4 Liverpool  no sales in March
+//   5 Camden     invoiced by another run while this one goes on (changed by the test)
+const char *const RunData = R"SQL(
+INSERT INTO Venue (venueDbId, name, userId, country, region, taxRate, siteCommissionRate,
+                   siteNameForXero, xeroCustomerId, xeroSandboxCustomerId,
+                   invoiceLastGeneratedDateTimeUTC) VALUES
+    (1, 'Penrith', 'pen', 'Australia', 'New South Wales', 10, 10, 'Penrith Site', 'cust-1', 'sb-1', '2024-02-29 23:00:00'),
+    (2, 'Parramatta', 'par', 'Australia', 'New South Wales', 10, 10, 'Parramatta Site', '', 'sb-2', NULL),
+    (3, 'Blacktown', 'bla', 'Australia', 'New South Wales', 10, 10, 'Blacktown Site', 'cust-3', '', '2024-02-29 23:00:00'),
+    (4, 'Liverpool', 'liv', 'Australia', 'New South Wales', 10, 10, 'Liverpool Site', 'cust-4', 'sb-4', '2024-02-29 23:00:00'),
+    (5, 'Camden', 'cam', 'Australia', 'New South Wales', 10, 10, 'Camden Site', 'cust-5', 'sb-5', '2024-02-29 23:00:00');
+INSERT INTO Product (venueProductDbId, venueDbId, name, numberOfPeople, numberOfWristbands, price,
+                     active, productCommissionRate) VALUES
+    (11, 1, 'Jump Pass', 1, 1, 110, 1, NULL),
+    (12, 1, 'Party', 10, 10, 220, 1, -1),
+    (31, 3, 'Jump Pass', 1, 1, 110, 1, NULL),
+    (51, 5, 'Jump Pass', 1, 1, 110, 1, NULL);
+INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, postponeInvoice, removedByCustomer) VALUES
+    (101, 1, '2024-03-05 10:00:00', 0, 0),
+    (102, 1, '2024-03-17 10:00:00', 0, 0),
+    (103, 1, '2024-04-02 10:00:00', 0, 0),
+    (301, 3, '2024-03-06 10:00:00', 0, 0),
+    (501, 5, '2024-03-07 10:00:00', 0, 0);
+INSERT INTO OrderProduct (orderDbId, venueDbId, venueProductDbId, numberOfPeople, numberOfWristbands, price) VALUES
+    (101, 1, 11, 1, 1, 110),
+    (102, 1, 12, 10, 10, 220),
+    (103, 1, 11, 1, 1, 110),
+    (301, 3, 31, 1, 1, 110),
+    (501, 5, 51, 1, 1, 110);
+)SQL";
+
+const QString OldStamp = QStringLiteral("2024-02-29 23:00:00");
+
+QStringList descriptions(const QJsonObject &invoice)
+{
+    QStringList texts;
+    for (const QJsonValue &line : invoice.value(QStringLiteral("lineItemsArray")).toArray())
+        texts.append(line.toObject().value(QStringLiteral("desc")).toString());
+    return texts;
+}
+
+} // namespace
+
+class TestCommissionInvoiceRun : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestDatabase *testDb = nullptr;
+    std::unique_ptr<Database> db;
+    FakeHttpServer liveServer;
+    FakeHttpServer sandboxServer;
+    QStringList seenLines; // the verification dialog's lines of the last run
+
+    // The venues of the given ids as the program loads them.
+    QMap<int, VenueRecord> venues(const QList<int> &ids)
+    {
+        QMap<int, VenueRecord> all;
+        db->getVenues(all);
+        QMap<int, VenueRecord> chosen;
+        for (int id : ids)
+            chosen.insert(id, all.value(id));
+        return chosen;
+    }
+
+    CommissionInvoiceRun::Settings marchRun(const QList<int> &ids, bool testServer = false)
+    {
+        CommissionInvoiceRun::Settings settings;
+        settings.venues = venues(ids);
+        settings.firstDay = QDate(2024, 3, 1);
+        settings.lastDay = QDate(2024, 3, 31);
+        settings.defaultDueDate = QDate(2024, 4, 8);
+        settings.region = testServer ? InvoicingRegion::sandbox(QStringLiteral("Site"))
+                                     : InvoicingRegion::australia();
+        settings.testServer = testServer;
+        return settings;
+    }
+
+    // Answers the run's opening: variations No, due date (optionally changed), Proceed.
+    void answerOpening(ModalAnswerer &answerer, const QDate &dueDate = QDate())
+    {
+        answerer.pressButton(QMessageBox::No);
+        answerer.handle([dueDate](QWidget *dialog) {
+            if (dueDate.isValid())
+                dialog->findChild<QCalendarWidget *>(QStringLiteral("calendarWidget"))
+                    ->setSelectedDate(dueDate);
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answerVerification(answerer);
+    }
+
+    void answerVerification(ModalAnswerer &answerer)
+    {
+        answerer.handle([this](QWidget *dialog) {
+            seenLines.clear();
+            QAbstractItemModel *model =
+                dialog->findChild<QListView *>(QStringLiteral("listView"))->model();
+            for (int row = 0; row < model->rowCount(); ++row)
+                seenLines.append(model->index(row, 0).data().toString());
+            dialog->findChild<QPushButton *>(QStringLiteral("pushButtonProceed"))->click();
+        });
+    }
+
+    QString stampOf(int venueId)
+    {
+        const QVariant value = testDb->scalar(
+            QStringLiteral("SELECT invoiceLastGeneratedDateTimeUTC FROM Venue WHERE venueDbId=%1")
+                .arg(venueId));
+        return value.isNull() ? QStringLiteral("NULL")
+                              : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    }
+
+    bool stampedJustNow(int venueId)
+    {
+        const QDateTime stamp = QDateTime::fromString(stampOf(venueId), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return stamp.isValid() && qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 120;
+    }
+
+    QJsonArray postedInvoices(const FakeHttpServer &server)
+    {
+        return QJsonDocument::fromJson(server.lastRequest().body).object().value("invoices").toArray();
+    }
+
+    static void failSalesOfVenue(CommissionInvoiceRun &run, Database *database, int venueId)
+    {
+        const CommissionInvoiceBuilder::SalesReader real = run.salesReader;
+        run.salesReader = [real, database, venueId](const QDateTime &from, const QDateTime &to,
+                                                    QList<CommissionSalesRow> *rows,
+                                                    QString *errorText) {
+            if (database->venueId == venueId) {
+                *errorText = QStringLiteral("Lost connection to MySQL server during query");
+                return false;
+            }
+            return real(from, to, rows, errorText);
+        };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
+        testDb = new TestDatabase;
+        if (!testDb->isAvailable())
+            QSKIP(qPrintable(testDb->skipReason()));
+        testDb->configureDeployment();
+        QString error;
+        db = Database::fromDeployment(nullptr, &error);
+        QVERIFY2(db && db->lastError.isEmpty(), qPrintable(error));
+        // Local bounds are UTC bounds: the clock offset measured at login is 0.
+        QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
+            .setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), 0);
+
+        DeploymentConfig &config = DeploymentConfig::instance();
+        config.setValue("invoicing/australiaHost", liveServer.hostAndPort());
+        config.setValue("invoicing/sandboxHost", sandboxServer.hostAndPort());
+        config.setValue("invoicing/australiaBrandingThemeId", "theme-au");
+        config.setValue("invoicing/sandboxBrandingThemeId", "theme-sandbox");
+        config.setValue("invoicing/userName", "tarn-admin");
+        config.setValue("invoicing/signingKey", "123e4567-e89b-12d3-a456-426614174000");
+    }
+
+    void init()
+    {
+        liveServer.reset();
+        sandboxServer.reset();
+        seenLines.clear();
+        QVERIFY(testDb->truncateAll());
+        QString error;
+        QVERIFY2(testDb->execute(QString::fromLatin1(RunData), &error), qPrintable(error));
+    }
+
+    void onlyConfirmedVenuesAreStamped()
+    {
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"n":1},{"n":2}]})"));
+        CommissionInvoiceRun run(db.get(), marchRun({1, 2, 3, 4, 5}));
+        failSalesOfVenue(run, db.get(), 3);
+        // Another run invoices Camden after this one loaded its venues.
+        QVERIFY(testDb->execute("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC='2024-04-01 09:00:00' "
+                                "WHERE venueDbId=5"));
+
+        ModalAnswerer answerer;
+        answerOpening(answerer, QDate(2024, 4, 15));
+        answerer.pressButton(QMessageBox::Ok);  // Parramatta: no customer id
+        answerer.pressButton(QMessageBox::Ok);  // Blacktown: sales query failed
+        answerer.pressButton(QMessageBox::Yes); // Liverpool: a $0 invoice
+        answerer.pressButton(QMessageBox::Yes); // Camden changed: go on with the others
+        answerer.pressButton(QMessageBox::Ok);  // Complete
+        run.run();
+
+        QCOMPARE(answerer.seenTitles(),
+                 (QStringList{"Variations", "Select Date", "Verify Stadium Commissions",
+                              "Customer Not Set Up", "Exec Error - Sales Query",
+                              "Nothing To Invoice", "TARN Admin", "Complete"}));
+        const QStringList texts = answerer.seenTexts();
+        QCOMPARE(texts.at(3), QStringLiteral("No Xero Customer Id for venue Parramatta - not processing"));
+        QCOMPARE(texts.at(4), QStringLiteral("Error in sales query for Blacktown\n  Lost connection to "
+                                             "MySQL server during query"));
+        QCOMPARE(texts.at(5), QStringLiteral("There was nothing to invoice for Liverpool.  Do you want "
+                                             "an invoice of $0 generated?"));
+        QVERIFY(texts.at(6).startsWith("The last invoice generated Date for Camden has changed"));
+        QCOMPARE(texts.at(7), QStringLiteral("Process Complete with errors.\n\nNo invoice was created "
+                                             "for Blacktown: its sales could not be read."));
+        QCOMPARE(seenLines, (QStringList{"Penrith @ 10%", "Parramatta @ 10%", "Blacktown @ 10%",
+                                         "Liverpool @ 10%", "Camden @ 10%"}));
+
+        QCOMPARE(liveServer.requestCount(), 1);
+        const QJsonArray invoices = postedInvoices(liveServer);
+        QCOMPARE(invoices.size(), 2);
+        const QJsonObject penrith = invoices.at(0).toObject();
+        QCOMPARE(penrith.value("customerId").toString(), QStringLiteral("cust-1"));
+        QCOMPARE(penrith.value("dueDateYYYYMMDD").toString(), QStringLiteral("2024-04-15"));
+        QCOMPARE(penrith.value("brandingThemeId").toString(), QStringLiteral("theme-au"));
+        QCOMPARE(penrith.value("reference").toString(),
+                 QStringLiteral("Penrith Commission for 01 Mar 2024-31 Mar 2024 (Total $300.00 ex GST)"));
+        QCOMPARE(descriptions(penrith),
+                 (QStringList{"Commission for the Period: 01 Mar 2024-31 Mar 2024",
+                              "Total Sales: $300.00 ex GST", "Jump Pass (10% Commission of $100.00)",
+                              "Party (10% Commission of $200.00)"}));
+        const QJsonObject liverpool = invoices.at(1).toObject();
+        QCOMPARE(liverpool.value("customerId").toString(), QStringLiteral("cust-4"));
+        QCOMPARE(descriptions(liverpool),
+                 (QStringList{"Commission for the Period: 01 Mar 2024-31 Mar 2024",
+                              "Total Sales: $0.00 ex GST"}));
+
+        QCOMPARE(run.stampedVenueIds(), (QList<int>{1, 4}));
+        QVERIFY(stampedJustNow(1));
+        QVERIFY(stampedJustNow(4));
+        QCOMPARE(stampOf(2), QStringLiteral("NULL"));
+        QCOMPARE(stampOf(3), OldStamp);
+        QCOMPARE(stampOf(5), QStringLiteral("2024-04-01 09:00:00"));
+    }
+
+    void unconfirmedInvoicesStampNothing_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("fewer invoices") << 200 << QByteArray(R"({"invoices":[{"n":1}]})");
+        QTest::newRow("empty reply") << 200 << QByteArray();
+        QTest::newRow("server error") << 500 << QByteArray("Internal error");
+    }
+    void unconfirmedInvoicesStampNothing()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, reply);
+        liveServer.setDefaultReply(FakeReply::withStatus(status, reply));
+        CommissionInvoiceRun run(db.get(), marchRun({1, 4}));
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        answerer.pressButton(QMessageBox::Yes); // Liverpool: a $0 invoice
+        answerer.pressButton(QMessageBox::Ok);
+        run.run();
+
+        QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Complete"));
+        const QString complete = answerer.seenTexts().last();
+        QVERIFY2(complete.startsWith("Process Complete with errors.\n\nError sending full create "
+                                     "Invoice String.\n"),
+                 qPrintable(complete));
+        QCOMPARE(liveServer.requestCount(), 1);
+        QCOMPARE(postedInvoices(liveServer).size(), 2);
+        QVERIFY(run.stampedVenueIds().isEmpty());
+        QCOMPARE(stampOf(1), OldStamp);
+        QCOMPARE(stampOf(4), OldStamp);
+    }
+
+    void sandboxRunStampsNothing()
+    {
+        sandboxServer.setDefaultReply(FakeReply::json(R"({"invoices":[1,2]})"));
+        CommissionInvoiceRun run(db.get(), marchRun({1, 2, 3}, true));
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        answerer.pressButton(QMessageBox::Yes); // Parramatta: a $0 invoice
+        answerer.pressButton(QMessageBox::Ok);
+        run.run();
+
+        // Blacktown has no sandbox customer and is passed over without a word.
+        QCOMPARE(answerer.seenTitles(),
+                 (QStringList{"Variations", "Select Date", "Verify Stadium Commissions",
+                              "Nothing To Invoice", "Complete"}));
+        QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Process Complete!"));
+        QCOMPARE(liveServer.requestCount(), 0);
+        QCOMPARE(sandboxServer.requestCount(), 1);
+        const QJsonArray invoices = postedInvoices(sandboxServer);
+        QCOMPARE(invoices.at(0).toObject().value("customerId").toString(), QStringLiteral("sb-1"));
+        QCOMPARE(invoices.at(1).toObject().value("customerId").toString(), QStringLiteral("sb-2"));
+        QCOMPARE(invoices.at(0).toObject().value("brandingThemeId").toString(), QStringLiteral("theme-sandbox"));
+        const QJsonObject firstLine =
+            invoices.at(0).toObject().value("lineItemsArray").toArray().at(0).toObject();
+        QCOMPARE(firstLine.value("taxType").toString(), QStringLiteral("OUTPUT"));
+        QCOMPARE(firstLine.value("trackingName").toString(), QStringLiteral("Site"));
+        QCOMPARE(firstLine.value("trackingOption").toString(), QStringLiteral("Penrith Site"));
+
+        QVERIFY(run.stampedVenueIds().isEmpty());
+        QCOMPARE(stampOf(1), OldStamp);
+        QCOMPARE(stampOf(2), QStringLiteral("NULL"));
+    }
+
+    void stoppingAtAChangedVenueSendsNothing()
+    {
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        CommissionInvoiceRun run(db.get(), marchRun({1, 5}));
+        int reloads = 0;
+        run.reloadVenues = [&reloads] { ++reloads; };
+        QVERIFY(testDb->execute("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC=NULL WHERE venueDbId=5"));
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        answerer.pressButton(QMessageBox::No);
+        run.run();
+
+        QCOMPARE(answerer.seenTitles().last(), QStringLiteral("TARN Admin"));
+        QCOMPARE(answerer.pendingCount(), 0);
+        QCOMPARE(reloads, 1);
+        QCOMPARE(liveServer.requestCount(), 0);
+        QCOMPARE(stampOf(1), OldStamp);
+    }
+
+    void cancellingEndsTheRunWithoutSending_data()
+    {
+        QTest::addColumn<bool>("atDueDate");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("due date") << true << "Cancelling" << "Cancelling creating invoices.";
+        QTest::newRow("verification") << false << "Cancelled" << "Cancelled - no invoices created";
+    }
+    void cancellingEndsTheRunWithoutSending()
+    {
+        QFETCH(bool, atDueDate);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        CommissionInvoiceRun run(db.get(), marchRun({1}));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::No);
+        if (!atDueDate)
+            answerer.handle([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+        answerer.reject();
+        answerer.pressButton(QMessageBox::Ok);
+        run.run();
+        QCOMPARE(answerer.seenTitles().last(), title);
+        QCOMPARE(answerer.seenTexts().last(), text);
+        QCOMPARE(liveServer.requestCount(), 0);
+        QCOMPARE(stampOf(1), OldStamp);
+    }
+
+    void variationsSplitTheInvoice()
+    {
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        CommissionInvoiceRun run(db.get(), marchRun({1}));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Yes);
+        answerer.handle([](QWidget *dialog) {
+            auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("treeViewVenueFilter"));
+            tree->expandAll();
+            QAbstractItemModel *model = tree->model();
+            const QModelIndexList found = model->match(model->index(0, 0), Qt::DisplayRole,
+                                                       QStringLiteral("Penrith (pen)"), 1,
+                                                       Qt::MatchRecursive);
+            tree->selectionModel()->select(found.value(0), QItemSelectionModel::Select
+                                                               | QItemSelectionModel::Rows);
+            dialog->findChild<QCalendarWidget *>()->setSelectedDate(QDate(2024, 3, 17));
+            dialog->findChild<QSpinBox *>()->setValue(5);
+            dialog->findChild<QLineEdit *>(QStringLiteral("lineEditReason"))->setText("St Patrick");
+            dialog->findChild<QPushButton *>(QStringLiteral("pushButtonApplyToVenue"))->click();
+        });
+        answerer.pressButton(QMessageBox::No); // no more variations
+        answerer.handle([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+        answerVerification(answerer);
+        answerer.pressButton(QMessageBox::Ok);
+        run.run();
+
+        QCOMPARE(seenLines, (QStringList{"Penrith @ 10%", "        Sun Mar 17 2024 @ 5% (St Patrick)"}));
+        QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Process Complete!"));
+        const QStringList lines = descriptions(postedInvoices(liveServer).at(0).toObject());
+        QVERIFY2(lines.contains("Commission for the Period: 17 Mar 2024-17 Mar 2024 (St Patrick)"),
+                 qPrintable(lines.join('\n')));
+        QVERIFY(lines.contains("Party (Standard 10% Commission of $200.00)"));
+        QVERIFY(lines.contains("Jump Pass (10% Commission of $100.00)"));
+        QCOMPARE(run.stampedVenueIds(), QList<int>{1});
+    }
+
+    void runWithoutVenuesCreatesNone()
+    {
+        CommissionInvoiceRun empty(db.get(), marchRun({}));
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        answerer.pressButton(QMessageBox::Ok);
+        empty.run();
+        QVERIFY(seenLines.isEmpty());
+        QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Complete"));
+        QCOMPARE(answerer.seenTexts().last(), QStringLiteral("No invoices created!"));
+        QVERIFY(empty.invoicedVenueIds().isEmpty());
+        QCOMPARE(liveServer.requestCount(), 0);
+    }
+
+    void missingInvoicingValuesStopAtOnce()
+    {
+        CommissionInvoiceRun::Settings settings = marchRun({1});
+        settings.region.endpoint.clear();
+        CommissionInvoiceRun run(db.get(), settings);
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        run.run();
+        QCOMPARE(answerer.seenTitles(), QStringList{"Invoicing Not Configured"});
+        QVERIFY(answerer.seenTexts().value(0).contains("invoicing/australiaHost"));
+    }
+
+    void dueDateIsTheNextGivenWeekday_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<int>("weekday");
+        QTest::addColumn<QDate>("expected");
+        QTest::newRow("Monday run, Monday due") << QDate(2024, 4, 1) << 1 << QDate(2024, 4, 8);
+        QTest::newRow("Sunday run, Monday due") << QDate(2024, 4, 7) << 1 << QDate(2024, 4, 8);
+        QTest::newRow("Thursday run, Friday due") << QDate(2024, 4, 4) << 5 << QDate(2024, 4, 5);
+        QTest::newRow("Friday run, Friday due") << QDate(2024, 4, 5) << 5 << QDate(2024, 4, 12);
+    }
+    void dueDateIsTheNextGivenWeekday()
+    {
+        QFETCH(QDate, today);
+        QFETCH(int, weekday);
+        QFETCH(QDate, expected);
+        QCOMPARE(CommissionInvoiceRun::defaultDueDate(today, weekday), expected);
+    }
+
+    void verificationListsOnlyLowerVariations()
+    {
+        QMap<int, VenueRecord> venueMap;
+        for (int id : {2, 1}) {
+            VenueRecord venue;
+            venue.venueDbId = id;
+            venue.name = id == 1 ? QStringLiteral("Penrith") : QStringLiteral("Albany");
+            venue.siteCommissionRate = id == 1 ? 10 : 7.5;
+            venueMap.insert(id, venue);
+        }
+        QMultiMap<int, CommissionVariation> variations;
+        variations.insert(1, {QDate(2024, 3, 29), 5, QStringLiteral("Good Friday")});
+        variations.insert(1, {QDate(2024, 3, 30), 10, QStringLiteral("Not lower")});
+        variations.insert(1, {QDate(2024, 4, 1), 2.5, QString()});
+        variations.insert(2, {QDate(2024, 3, 29), 7.5, QStringLiteral("Equal")});
+        QCOMPARE(CommissionInvoiceRun::verificationLines(venueMap, variations),
+                 (QStringList{"Penrith @ 10%", "        Mon Apr 1 2024 @ 2.5% ()",
+                              "        Fri Mar 29 2024 @ 5% (Good Friday)", "Albany @ 7.5%"}));
+    }
+
+    void cleanupTestCase()
+    {
+        db.reset();
+        delete testDb;
+    }
+};
+
+TARN_TEST_MAIN(TestCommissionInvoiceRun)
+#include "tst_CommissionInvoiceRun.moc"
