@@ -1,12 +1,12 @@
 #include "CommissionInvoiceRun.h"
 
+#include "BusyScreen.h"
 #include "ClockHelpers.h"
 #include "CommissionSalesQuery.h"
 #include "CommissionVariationDlg.h"
 #include "Database.h"
 #include "DateSelectorDlg.h"
 #include "DraftInvoiceSubmission.h"
-#include "QtApplication.h"
 #include "VerifyStadiumCommissionsDlg.h"
 
 #include <QJsonArray>
@@ -16,17 +16,8 @@
 
 namespace {
 
-void showBusyScreenText(bool show, const QString &text = QString())
-{
-    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
-        app->showBusyScreenText(show, text);
-}
-
-void setBusyScreenVisible(bool visible)
-{
-    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
-        app->setBusyScreenVisible(visible);
-}
+using TARNCommon::setBusyScreenVisible;
+using TARNCommon::showBusyScreenText;
 
 // Whether two stored date-times are the same to the second (two unset ones are).
 bool sameSecond(const QDateTime &a, const QDateTime &b)

@@ -2,19 +2,11 @@
 #include "TARNAdmin.h"
 #include "ui_TARNAdmin.h"
 
+#include "BusyScreen.h"
 #include "CommissionInvoiceRun.h"
 #include "Database.h"
-#include "QtApplication.h"
 
 #include <QMessageBox>
-
-namespace {
-void showInvoicingBusyScreen(bool show, const QString &text = QString())
-{
-    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
-        app->showBusyScreenText(show, text);
-}
-} // namespace
 
 void TARNAdmin::on_pushButtonGenerateAUInvoices_clicked()
 {
@@ -46,7 +38,7 @@ void TARNAdmin::on_pushButtonGenerateSelectedVenueInvoice_clicked()
     if (visible.contains(venueId))
         runVenues.insert(venueId, visible.value(venueId));
     if (runVenues.size() != 1) {
-        showInvoicingBusyScreen(false);
+        TARNCommon::showBusyScreenText(false);
         QMessageBox::critical(nullptr, tr("No Venues Selected"),
                               tr("You didn't select a venue to generate an invoice for"));
         return;
@@ -64,7 +56,7 @@ void TARNAdmin::on_pushButtonGenerateSelectedVenueInvoice_clicked()
 
 QMap<int, VenueRecord> TARNAdmin::loadVenuesForInvoicing(const QString &busyText)
 {
-    showInvoicingBusyScreen(true, busyText);
+    TARNCommon::showBusyScreenText(true, busyText);
     removeDuplicateEmptyOrders();
     QMap<int, VenueRecord> visible;
     db->getVenues(visible);
