@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 
@@ -64,9 +65,13 @@ QString executedQueryText(const QSqlQuery &query)
     QString text = query.lastQuery();
 
     const QMap<QString, QVariant> named = query.boundValues();
+    // Positional values carry generated names (":0", ":1", ...); replacing those would garble
+    // literals such as '10:00:00', and the walk below writes positional values in anyway.
+    static const QRegularExpression generatedName(QStringLiteral("^:\\d+$"));
     for (auto it = named.constEnd(); it != named.constBegin();) {
         --it;
-        text.replace(it.key(), it.value().toString(), Qt::CaseSensitive);
+        if (!generatedName.match(it.key()).hasMatch())
+            text.replace(it.key(), it.value().toString(), Qt::CaseSensitive);
     }
 
     const int valueCount = named.size();

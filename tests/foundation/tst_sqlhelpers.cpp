@@ -92,6 +92,14 @@ private slots:
                  QStringLiteral("SELECT name FROM Guest WHERE note = 'why?' AND name = 'O''Brien' "
                                 "AND (age IS NULL OR age > 42)"));
 
+        // A literal that looks like a generated placeholder name stays as written.
+        QSqlQuery timed(db);
+        QVERIFY(timed.prepare(QStringLiteral("SELECT name FROM Guest WHERE '10:00:00' <> ? AND age IS NULL")));
+        timed.addBindValue(QStringLiteral("x"));
+        QVERIFY2(timed.exec(), qPrintable(timed.lastError().text()));
+        QCOMPARE(executedQueryText(timed),
+                 QStringLiteral("SELECT name FROM Guest WHERE '10:00:00' <> 'x' AND age IS NULL"));
+
         QSqlQuery plain(db);
         QVERIFY(plain.exec(QStringLiteral("SELECT 1\nFROM DUAL")));
         QCOMPARE(executedQueryText(plain), QStringLiteral("SELECT 1FROM DUAL"));
