@@ -1,9 +1,9 @@
 #include "LegacyScriptCommands.h"
 
+#include "BusyScreen.h"
 #include "ClockHelpers.h"
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
-#include "QtApplication.h"
 #include "SignedScriptCalls.h"
 
 #include <QJsonDocument>
@@ -16,15 +16,7 @@
 
 const char *const LegacyScriptCommands::StatusHostKey = "legacy/statusHost";
 
-namespace {
-
-void showBusyScreenText(bool show, const QString &text = QString())
-{
-    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
-        app->showBusyScreenText(show, text);
-}
-
-} // namespace
+using TARNCommon::showBusyScreenText;
 
 void LegacyScriptCommands::unblockBookingAccess()
 {

@@ -2,6 +2,7 @@
 #include "ui_TARNAdmin.h"
 
 #include "AdminUserDlg.h"
+#include "BusyScreen.h"
 #include "CommandPermissions.h"
 #include "Database.h"
 #include "DaylightSavingsDlg.h"
@@ -43,18 +44,6 @@ Kalvex::QtApplication *application()
     return Kalvex::QtApplication::instance();
 }
 
-void showBusyScreenText(bool show, const QString &text = QString())
-{
-    if (Kalvex::QtApplication *app = application())
-        app->showBusyScreenText(show, text);
-}
-
-void setBusyScreenVisible(bool visible)
-{
-    if (Kalvex::QtApplication *app = application())
-        app->setBusyScreenVisible(visible);
-}
-
 Kalvex::SendgridInterface *mailer()
 {
     Kalvex::QtApplication *app = application();
@@ -62,6 +51,9 @@ Kalvex::SendgridInterface *mailer()
 }
 
 } // namespace
+
+using TARNCommon::setBusyScreenVisible;
+using TARNCommon::showBusyScreenText;
 
 void TARNAdmin::setDatabaseWaitMs(int milliseconds)
 {

@@ -1,22 +1,14 @@
 #include "TARNAdminLoginDlg.h"
 #include "ui_TARNAdminLoginDlg.h"
 
+#include "BusyScreen.h"
 #include "CurrentAdmin.h"
 #include "Database.h"
-#include "QtApplication.h"
 
 #include <QMessageBox>
 #include <QSettings>
 
-namespace {
-
-void setBusyScreenVisible(bool visible)
-{
-    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
-        app->setBusyScreenVisible(visible);
-}
-
-} // namespace
+using TARNCommon::setBusyScreenVisible;
 
 TARNAdminLoginDlg::TARNAdminLoginDlg(Database *database, QWidget *parent)
     : QDialog(parent), ui(new Ui::TARNAdminLoginDlg), database(database)
