@@ -173,9 +173,9 @@ void SelectVenueWidget::on_treeViewVenueFilter_clicked(const QModelIndex &index)
 
 void SelectVenueWidget::on_lineEditVenueFilter_textChanged(const QString &text)
 {
-    proxyModel.setFilterRegularExpression(QRegularExpression(
-        QRegularExpression::wildcardToRegularExpression(QStringLiteral("*%1*").arg(text)),
-        QRegularExpression::CaseInsensitiveOption));
+    // A plain wildcard search anywhere in the text; the file-name form of wildcards would stop
+    // "*" at a "/" and lose venues whose names contain one.
+    proxyModel.setFilterWildcard(text);
     ui->treeViewVenueFilter->expandAll();
 }
 

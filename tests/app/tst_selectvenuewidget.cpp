@@ -115,6 +115,36 @@ private slots:
         QCOMPARE(shown, visibleVenues);
     }
 
+    // The pattern is found anywhere in a row's texts, slashes and all.
+    void filterFindsThePatternAnywhere_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("visibleVenues");
+        QTest::newRow("text after a slash") << "taupo" << QStringList{"Rotorua / Taupo (u51)"};
+        QTest::newRow("star across a slash") << "rotorua*taupo" << QStringList{"Rotorua / Taupo (u51)"};
+        QTest::newRow("slash itself") << "/" << QStringList{"Rotorua / Taupo (u51)"};
+        QTest::newRow("question mark is one character")
+            << "h?mil" << QStringList{"Hamilton East (u52)"};
+        QTest::newRow("brackets are a set") << "[wh]am*ton" << QStringList{"Hamilton East (u52)"};
+    }
+    void filterFindsThePatternAnywhere()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, visibleVenues);
+        QMap<int, VenueRecord> venues;
+        venues.insert(51, venue(51, "Rotorua / Taupo", "New Zealand", "Rotoroa"));
+        venues.insert(52, venue(52, "Hamilton East", "New Zealand", "Waikato"));
+        SelectVenueWidget widget;
+        widget.setVenues(&venues);
+        widget.findChild<QLineEdit *>("lineEditVenueFilter")->setText(filter);
+        const QAbstractItemModel *model = widget.findChild<QTreeView *>()->model();
+        const QModelIndex newZealand = find(model, "New Zealand");
+        QStringList shown;
+        for (int r = 0; r < model->rowCount(newZealand); ++r)
+            shown += childTexts(model, model->index(r, 0, newZealand));
+        QCOMPARE(shown, visibleVenues);
+    }
+
     void singleClickSignals()
     {
         QMap<int, VenueRecord> venues = sampleVenues();
