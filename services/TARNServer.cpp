@@ -30,9 +30,11 @@ TARNServer *TARNServer::instance()
 
 QString TARNServer::apiServer()
 {
-    const QString host = QSettings().value(QLatin1String(ApiServerSetting)).toString();
-    if (!host.isEmpty())
-        return host;
+    // A stored host counts even when empty: the user chose it, and calls then fail openly
+    // instead of going to the live server unasked.
+    const QSettings settings;
+    if (settings.contains(QLatin1String(ApiServerSetting)))
+        return settings.value(QLatin1String(ApiServerSetting)).toString();
     return DeploymentConfig::instance().value(QLatin1String(DefaultHostKey));
 }
 
@@ -44,8 +46,12 @@ void TARNServer::setApiServer(const QString &host)
 QString TARNServer::hostOrError(QString *errorText)
 {
     const QString host = apiServer();
-    if (host.isEmpty())
-        setError(errorText, DeploymentConfig::missingValueText(QLatin1String(DefaultHostKey)));
+    if (host.isEmpty()) {
+        if (QSettings().contains(QLatin1String(ApiServerSetting)))
+            setError(errorText, QStringLiteral("No API server is set: enter one under Tools > Options."));
+        else
+            setError(errorText, DeploymentConfig::missingValueText(QLatin1String(DefaultHostKey)));
+    }
     return host;
 }
 

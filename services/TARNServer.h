@@ -12,7 +12,7 @@ class TARNServer : public Kalvex::APICall
 public:
     static TARNServer *instance();
 
-    // The host from the setting "api-server", else the configured default host.
+    // The host from the setting "api-server" (even when empty), else the configured default host.
     static QString apiServer();
     static void setApiServer(const QString &host);
 

@@ -428,6 +428,15 @@ private slots:
         window.findChild<QAction *>("actionOptions")->trigger();
         QCOMPARE(QSettings().value("api-server").toString(), QStringLiteral("staging.example.test"));
         QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - staging.example.test"));
+
+        // An emptied field is stored as it stands and shows as an empty host.
+        answerer.handle([](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>("lineEditAPIEndpoint")->clear();
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        window.findChild<QAction *>("actionOptions")->trigger();
+        QVERIFY(QSettings().contains("api-server"));
+        QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - "));
     }
 
     void unblockBookingAccessCallsTheStatusHost()

@@ -111,6 +111,16 @@ void TestTARNServer::defaultHostUntilTheSettingIsMade()
     QCOMPARE(other.requestCount(), 1);
     QCOMPARE(m_server->requestCount(), 1);
     QVERIFY(errorText.isEmpty());
+
+    // An empty stored host is the user's choice too: calls fail instead of going to the default.
+    TARNServer::setApiServer(QString());
+    QCOMPARE(TARNServer::apiServer(), QString());
+    TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
+                                    nullptr, 5000);
+    QVERIFY(!errorText.isEmpty());
+    QVERIFY2(!errorText.contains(QStringLiteral("api/defaultHost")), qPrintable(errorText));
+    QCOMPARE(m_server->requestCount(), 1);
+    QCOMPARE(other.requestCount(), 1);
 }
 
 void TestTARNServer::getPaths_data()
