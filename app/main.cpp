@@ -22,10 +22,14 @@ int main(int argc, char *argv[])
         QMessageBox::critical(nullptr, QObject::tr("SSL Not Enabled"),
                               QObject::tr("SSL isn't properly set up.  You can't run without SSL."),
                               QMessageBox::Ok);
-        qDebug() << "At compile time: " << QSslSocket::sslLibraryBuildVersionNumber();
-        qDebug() << "At compile time: " << QSslSocket::sslLibraryBuildVersionString();
-        qDebug() << "At run time: " << QSslSocket::sslLibraryVersionNumber();
-        qDebug() << "At run time: " << QSslSocket::sslLibraryVersionString();
+        // One line each, the value right after the label (no added blank, no quotes).
+        qDebug().noquote() << QStringLiteral("At compile time: ")
+                                  + QString::number(QSslSocket::sslLibraryBuildVersionNumber());
+        qDebug().noquote() << QStringLiteral("At compile time: ")
+                                  + QSslSocket::sslLibraryBuildVersionString();
+        qDebug().noquote() << QStringLiteral("At run time: ")
+                                  + QString::number(QSslSocket::sslLibraryVersionNumber());
+        qDebug().noquote() << QStringLiteral("At run time: ") + QSslSocket::sslLibraryVersionString();
         return 0;
     }
 
