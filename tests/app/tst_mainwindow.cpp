@@ -1,5 +1,6 @@
 #include "AdminUserDlg.h"
 #include "CommandPermissions.h"
+#include "CurrentAdmin.h"
 #include "Database.h"
 #include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
@@ -9,6 +10,7 @@
 #include "ProgramLauncher.h"
 #include "TARNAdmin.h"
 #include "TARNAdminApp.h"
+#include "TARNAdminLoginDlg.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TodayAtAGlanceWidget.h"
@@ -22,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryFile>
@@ -254,6 +257,70 @@ private slots:
         QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("Username / Password combination not found (2)."));
         QCOMPARE(exitCodes, QList<int>{-1});
         QCOMPARE(QSettings().value("Last_User").toString(), QStringLiteral("alice"));
+    }
+
+    void loginFocusFollowsTheLastUser_data()
+    {
+        QTest::addColumn<QString>("lastUser");
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("first start") << QString() << "lineEditUsername";
+        QTest::newRow("known user") << "alice" << "lineEditPassword";
+    }
+    void loginFocusFollowsTheLastUser()
+    {
+        QFETCH(QString, lastUser);
+        QFETCH(QString, focused);
+        if (lastUser.isEmpty())
+            QSettings().remove("Last_User");
+        else
+            QSettings().setValue("Last_User", lastUser);
+        TARNAdminLoginDlg dialog(nullptr);
+        dialog.show();
+        QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUsername")->text(), lastUser);
+        QVERIFY(dialog.focusWidget());
+        QCOMPARE(dialog.focusWidget()->objectName(), focused);
+    }
+
+    // A failed check remembers the typed name, empties only the password and keeps the busy
+    // screen out of the way of its message; a good one closes the dialog.
+    void loginDialogFailureThenSuccess()
+    {
+        QString error;
+        std::unique_ptr<Database> db = Database::fromDeployment(nullptr, &error);
+        QVERIFY2(db, qPrintable(error));
+        TARNCommon::currentAdminEmailAddress.clear();
+        QSettings().setValue("Last_User", "alice");
+        TARNAdminApp *app = TARNAdminApp::instance();
+        app->showBusyScreenText(true, "Loading...Please Wait");
+
+        TARNAdminLoginDlg dialog(db.get());
+        QVERIFY(!app->busyScreen()->isVisible());
+        dialog.show();
+        auto *user = dialog.findChild<QLineEdit *>("lineEditUsername");
+        auto *password = dialog.findChild<QLineEdit *>("lineEditPassword");
+        user->setText("newcomer");
+        password->setText("guess");
+        ModalAnswerer answerer;
+        bool busyShownUnderBox = true;
+        answerer.handle([&](QWidget *box) {
+            busyShownUnderBox = app->busyScreen()->isVisible();
+            static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        dialog.accept();
+        QCOMPARE(answerer.seenTitles(), QStringList{"Authentication Error"});
+        QVERIFY(!busyShownUnderBox);
+        QCOMPARE(QSettings().value("Last_User").toString(), QStringLiteral("newcomer"));
+        QCOMPARE(user->text(), QStringLiteral("newcomer"));
+        QCOMPARE(password->text(), QString());
+        QVERIFY(dialog.isVisible());
+        QVERIFY(TARNCommon::currentAdminEmailAddress.isEmpty());
+
+        user->setText("alice");
+        password->setText("secret");
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(TARNCommon::currentAdminEmailAddress, QStringLiteral("alice@example.test"));
+        app->showBusyScreenText(false);
     }
 
     void loginShowsTheVenuesAndTagsTheEmails()
