@@ -188,6 +188,7 @@ bool TARNAdmin::startUp()
     connect(ui->widgetSelectVenueWidget, qOverload<int>(&SelectVenueWidget::venueSelected), this,
             &TARNAdmin::selectedVenueChanged);
     hideForbiddenCommands();
+    disableCommandsNotInThisVersion();
 
     ui->widgetTodayAtAGlance->setEnabled(false);
     ui->checkBoxAutoRefresh->setChecked(
@@ -259,6 +260,40 @@ void TARNAdmin::hideForbiddenCommands()
         for (const QString &name : permission.objectNames) {
             if (QWidget *widget = findChild<QWidget *>(name))
                 widget->hide();
+        }
+    }
+}
+
+void TARNAdmin::disableCommandsNotInThisVersion()
+{
+    // These commands open the report, venue, console, staff, product and marketing dialogs,
+    // which this version does not have yet; they stay in place but cannot be pressed.
+    static const QStringList unavailable = {
+        QStringLiteral("pushButtonGenerateSalesSummaryAU"), QStringLiteral("pushButtonGenerateSalesSummaryNZ"),
+        QStringLiteral("pushButtonGenerateSalesSummaryTesting"),
+        QStringLiteral("pushButtonGenerateSalesSummaryComparisonAU"),
+        QStringLiteral("pushButtonGenerateSalesSummaryComparisonNZ"),
+        QStringLiteral("pushButtonGenerateSalesSummaryComparisonTesting"),
+        QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("pushButtonGenerateAuditSummaryNZ"),
+        QStringLiteral("pushButtonGenerateAuditSummaryTesting"),
+        QStringLiteral("pushButtonSynchroniseLogAU"), QStringLiteral("pushButtonSynchroniseLogNZ"),
+        QStringLiteral("pushButtonSynchroniseLogTesting"),
+        QStringLiteral("pushButtonPartyAuditAU"), QStringLiteral("pushButtonPartyAuditNZ"),
+        QStringLiteral("pushButtonPartyAuditTesting"),
+        QStringLiteral("pushButtonProductOrdersAU"), QStringLiteral("pushButtonProductOrdersNZ"),
+        QStringLiteral("pushButtonProductOrdersTesting"),
+        QStringLiteral("pushButtonManageConsoleStuffAU"), QStringLiteral("pushButtonManageConsoleStuffNZ"),
+        QStringLiteral("pushButtonManageConsoleStuff"), QStringLiteral("pushButtonManageConsoleStuffTest"),
+        QStringLiteral("pushButtonAddVenue"), QStringLiteral("pushButtonEditVenueDetails"),
+        QStringLiteral("pushButtonEditVenuePartyEmailDetails"),
+        QStringLiteral("pushButtonPreviewProductsForVenue"), QStringLiteral("pushButtonViewComplianceForVenue"),
+        QStringLiteral("pushButtonViewStaffDetails"), QStringLiteral("pushButtonViewSetupInspection"),
+        QStringLiteral("pushButtonVenueNotes"), QStringLiteral("pushButtonManageVenueBackups"),
+        QStringLiteral("pushButtonManageMarketing")};
+    for (const QString &name : unavailable) {
+        if (QWidget *widget = findChild<QWidget *>(name)) {
+            widget->setEnabled(false);
+            widget->setToolTip(tr("Not available in this version"));
         }
     }
 }

@@ -82,6 +82,7 @@ private:
     void endProgram(int exitCode);
     void applyDeveloperCheck(const QString &loginName);
     void hideForbiddenCommands();
+    void disableCommandsNotInThisVersion();
     // Shows a refusal and returns false when the administrator may not use the command.
     bool commandPermitted(const QString &objectName);
     void startCleanUpCall(const QString &script);

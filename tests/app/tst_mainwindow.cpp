@@ -335,6 +335,10 @@ private slots:
         QVERIFY(!window.findChild<QWidget *>("widgetTodayAtAGlance")->isEnabled());
         QVERIFY(!window.findChild<QPushButton *>("pushButtonManageConsoleStuffTest")->isVisibleTo(&window));
         QCOMPARE(TARNAdminApp::instance()->sendgridInterface.tag1(), QStringLiteral("alice"));
+        // Commands whose dialogs this version lacks stay in place but cannot be pressed.
+        QVERIFY(!window.findChild<QPushButton *>("pushButtonGenerateSalesSummaryAU")->isEnabled());
+        QVERIFY(window.findChild<QPushButton *>("pushButtonGenerateSalesSummaryAU")->isVisibleTo(&window));
+        QVERIFY(window.findChild<QPushButton *>("pushButtonCloneProducts")->isEnabled());
         // The clean-up call goes out a second after start.
         // The release check asked first; the clean-up call goes out a second after start.
         QCOMPARE(server->requests().first().path, QString(releasePath));
