@@ -16,6 +16,13 @@ namespace {
 
 const QString kProductTable = QStringLiteral("Product");
 
+// A text as a bound value that is never NULL: the driver binds a null QString as NULL, and
+// an edited product's empty name, colour or wristband text is stored as an empty text.
+QVariant storedText(const QString &text)
+{
+    return text.isNull() ? QVariant(QStringLiteral("")) : QVariant(text);
+}
+
 } // namespace
 
 QSqlQuery Database::prepareCurrentProductsQuery(QSqlDatabase &connection)
@@ -125,13 +132,13 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
             + keptColumns
             + QStringList{kProductTable, column(QStringLiteral("%1active")),
                           column(QStringLiteral("%1venueProductDbId"))}));
-    query.addBindValue(name);
+    query.addBindValue(storedText(name));
     query.addBindValue(numberOfPeople);
     query.addBindValue(numberOfWristbands);
     query.addBindValue(price);
     query.addBindValue(venueProductDbId);
-    query.addBindValue(colourCode);
-    query.addBindValue(extraTextForWristband);
+    query.addBindValue(storedText(colourCode));
+    query.addBindValue(storedText(extraTextForWristband));
     query.addBindValue(venueProductDbId);
     qDebug().noquote() << executedQueryText(query);
     if (!query.exec()) {

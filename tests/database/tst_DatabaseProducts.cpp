@@ -22,6 +22,8 @@ private slots:
 
     void updateProductMakesNewVersion();
     void updateProductOfInactiveIdChangesNothing();
+    void updateProductStoresEmptyTextsAsEmpty_data();
+    void updateProductStoresEmptyTextsAsEmpty();
     void updateProductFailureLeavesOneActiveVersion_data();
     void updateProductFailureLeavesOneActiveVersion();
 
@@ -198,6 +200,27 @@ void TestDatabaseProducts::updateProductOfInactiveIdChangesNothing()
     QVERIFY(m_db->updateProductDetails(987654, QStringLiteral("New"), QStringLiteral("0:0:0"), 1, 1,
                                        1, QString()));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
+}
+
+void TestDatabaseProducts::updateProductStoresEmptyTextsAsEmpty_data()
+{
+    QTest::addColumn<QString>("emptyText");
+    // The editor may hand over a text it never set (null) or one the user cleared.
+    QTest::newRow("null texts") << QString();
+    QTest::newRow("cleared texts") << QStringLiteral("");
+}
+
+void TestDatabaseProducts::updateProductStoresEmptyTextsAsEmpty()
+{
+    QFETCH(QString, emptyText);
+    const qint64 id = insertProduct(kVenue, QStringLiteral("Entry"), 1, true);
+    QVERIFY(m_db->updateProductDetails(id, emptyText, emptyText, 2, 1, 1, emptyText));
+    // No value is checked: empty texts are stored as empty texts, not as missing values.
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT name, colourCode, extraTextForWristband, "
+                                           "name IS NULL OR colourCode IS NULL OR "
+                                           "extraTextForWristband IS NULL FROM Product "
+                                           "WHERE active=true")),
+             QStringList{QStringLiteral("|||0")});
 }
 
 void TestDatabaseProducts::updateProductFailureLeavesOneActiveVersion_data()
