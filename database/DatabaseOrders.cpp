@@ -83,6 +83,8 @@ QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &g
                                         int noShowCount, qint64 &newOrderDbId)
 {
     lastError.clear();
+    // Until a replacement order has been written and kept, there is no id to hand out.
+    newOrderDbId = -1;
     if (!ensureDbOpen())
         return lastError;
 

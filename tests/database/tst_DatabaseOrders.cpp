@@ -1,4 +1,5 @@
 #include "DatabaseTestFixture.h"
+#include "FailureInjection.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ private slots:
     void finaliseParty();
     void finaliseOrdinaryOrder();
     void finaliseUnknownOrderWritesNothing();
+    void finaliseWithoutDatabaseHandsOutNoId();
     void finaliseFailureRollsEverythingBack_data();
     void finaliseFailureRollsEverythingBack();
 
@@ -298,6 +300,19 @@ void TestDatabaseOrders::finaliseUnknownOrderWritesNothing()
     const QString error = m_db->finaliseGuestListData(kOtherOrder, partyGuestList(), 2, newOrder);
     QVERIFY2(error.startsWith(QStringLiteral("Database::finaliseGuestListData->")), qPrintable(error));
     QVERIFY(error.contains(QStringLiteral("\nError adding replacement order for finalised party.\n")));
+    QCOMPARE(newOrder, qint64(-1));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestDatabaseOrders::finaliseWithoutDatabaseHandsOutNoId()
+{
+    const QStringList before = snapshot();
+    std::unique_ptr<Database> broken = unreachableDatabase(m_fixture.testDb, kVenue);
+    // The caller's variable may hold anything; a failed finalisation never leaves an id in it.
+    qint64 newOrder = 123;
+    const QString error = broken->finaliseGuestListData(kOrder, partyGuestList(), 2, newOrder);
+    QVERIFY2(error.contains(QStringLiteral("Can't open database")), qPrintable(error));
+    QCOMPARE(broken->lastError, error);
     QCOMPARE(newOrder, qint64(-1));
     QCOMPARE(snapshot(), before);
 }
