@@ -27,6 +27,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
 #include <QTreeView>
@@ -121,8 +122,15 @@ private:
     void answerLogin(ModalAnswerer &answerer, const QString &user, const QString &password)
     {
         answerer.handle([user, password](QWidget *dialog) {
-            dialog->findChild<QLineEdit *>("lineEditUsername")->setText(user);
-            dialog->findChild<QLineEdit *>("lineEditPassword")->setText(password);
+            auto *userEdit = dialog->findChild<QLineEdit *>("lineEditUsername");
+            auto *passwordEdit = dialog->findChild<QLineEdit *>("lineEditPassword");
+            if (!userEdit || !passwordEdit) {
+                // Some other box came first: close it and let the checks tell.
+                QMetaObject::invokeMethod(dialog, "reject");
+                return;
+            }
+            userEdit->setText(user);
+            passwordEdit->setText(password);
             QMetaObject::invokeMethod(dialog, "accept");
         });
     }
@@ -242,6 +250,85 @@ private slots:
             "There was an error connecting to the database.  Are you online?"));
         QVERIFY(!answerer.seenTexts().value(0).contains("wrong-password"));
         QCOMPARE(exitCodes, QList<int>{-1});
+    }
+
+    // The old-server warning and the left-over-installation counter, before the login.
+    void startUpWarnings_data()
+    {
+        QTest::addColumn<QString>("apiHost");
+        QTest::addColumn<bool>("leftOverFile");
+        QTest::addColumn<int>("storedRuns"); // -1: none stored
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("lastBoxText");
+        QTest::addColumn<int>("runsAfter"); // -1: none stored
+        const QString upgrade = "This is a major upgrade, and you need Varek to tidy up your computer "
+                                "to ensure it runs properly.\n\nThis is run %1 of 15.\n\nYou can ignore "
+                                "this message %2 more times, and then you will be locked out.";
+        const QString oldServer = "This is using an old server.  Contact Varek before proceeding.  "
+                                  "Information may be old / incorrect";
+        QTest::newRow("old server") << "host-apiv2.example.test" << false << 3
+                                    << QStringList{"Old Server"} << oldServer << 3;
+        QTest::newRow("old server name in capitals") << "host-APIV2.example.test" << false << -1
+                                                     << QStringList{} << QString() << -1;
+        QTest::newRow("first run over a left-over") << "api.example.test" << true << -1
+                                                    << QStringList{"Need Proper Upgrade"}
+                                                    << upgrade.arg(1).arg(14) << 1;
+        QTest::newRow("last allowed run") << "api.example.test" << true << 14
+                                          << QStringList{"Need Proper Upgrade"}
+                                          << upgrade.arg(15).arg(0) << 15;
+        QTest::newRow("locked out") << "api.example.test" << true << 15
+                                    << QStringList{"Too many runs"}
+                                    << "You have ran this program too many times without a proper "
+                                       "upgrade.  Contact Varek to get your computer fixed."
+                                    << 15;
+    }
+    void startUpWarnings()
+    {
+        QFETCH(QString, apiHost);
+        QFETCH(bool, leftOverFile);
+        QFETCH(int, storedRuns);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, lastBoxText);
+        QFETCH(int, runsAfter);
+        QSettings().setValue("api-server", apiHost);
+        QSettings().remove("NumRunsWithoutProperUpgrade");
+        if (storedRuns >= 0)
+            QSettings().setValue("NumRunsWithoutProperUpgrade", storedRuns);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString previousFolder = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(folder.path()));
+        if (leftOverFile) {
+            QFile file("QtCore4.dll");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const bool lockedOut = boxes.contains("Too many runs");
+
+        ModalAnswerer answerer;
+        for (int i = 0; i < boxes.size(); ++i)
+            answerer.pressButton(QMessageBox::Ok);
+        if (!lockedOut)
+            answerLogin(answerer, "alice", "secret");
+        answerer.reject(); // only used when an unexpected box came up; keeps the test from hanging
+        bool started = false;
+        {
+            TARNAdmin window;
+            started = window.isStarted();
+        }
+        QDir::setCurrent(previousFolder);
+        QSettings().remove("api-server");
+        const QVariant runs = QSettings().value("NumRunsWithoutProperUpgrade");
+        QSettings().remove("NumRunsWithoutProperUpgrade");
+
+        QCOMPARE(started, !lockedOut);
+        QCOMPARE(exitCodes, lockedOut ? QList<int>{-1} : QList<int>{});
+        QStringList expectedTitles = boxes;
+        if (!lockedOut)
+            expectedTitles << "TARN Admin Login";
+        QCOMPARE(answerer.seenTitles(), expectedTitles);
+        if (!boxes.isEmpty())
+            QCOMPARE(answerer.seenTexts().value(boxes.size() - 1), lastBoxText);
+        QCOMPARE(runs.isValid() ? runs.toInt() : -1, runsAfter);
     }
 
     void failedLoginThenCancelEnds()
