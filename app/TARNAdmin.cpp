@@ -147,8 +147,9 @@ bool TARNAdmin::startUp()
                               tr("Error connecting to the database.  Please try again.  If this "
                                  "problem persists, please reboot your computer and try again "
                                  "before contacting tech support."));
-        // A failed start is not a success: the exit status says so.
-        endProgram(-1);
+        // A failed start is not a success: the exit status says so. The worker may still be
+        // connecting, so the program ends without tearing down what it could still use.
+        Kalvex::ProgramExit::exitWithWorkersRunning(-1);
         // Only reached where the exit is intercepted: let the worker finish before the
         // window it signals goes away.
         watcher.waitForFinished();

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace Kalvex {
@@ -22,6 +23,17 @@ void ProgramExit::exitNow(int exitCode)
         return;
     }
     std::exit(exitCode);
+}
+
+void ProgramExit::exitWithWorkersRunning(int exitCode)
+{
+    qDebug().noquote() << QStringLiteral("Ending the program with exit code %1").arg(exitCode);
+    if (installedHandler()) {
+        installedHandler()(exitCode);
+        return;
+    }
+    std::fflush(nullptr);
+    std::_Exit(exitCode);
 }
 
 ProgramExit::Handler ProgramExit::setHandler(Handler handler)

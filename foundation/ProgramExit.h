@@ -13,6 +13,9 @@ public:
     using Handler = std::function<void(int exitCode)>;
 
     static void exitNow(int exitCode);
+    // Like exitNow, but without running static destructors: for when a worker thread may still
+    // be running and could otherwise touch global objects while they are torn down.
+    static void exitWithWorkersRunning(int exitCode);
     // Replaces the real exit; an empty handler restores it. Returns the previous handler.
     static Handler setHandler(Handler handler);
 };
