@@ -175,8 +175,9 @@ public:
     enum class GmtShiftStep { None, Regions, Countries };
     // The daylight-saving change: the venues of the regions and those of the countries
     // shifted by hours in one transaction, so a failure leaves every offset as it was.
-    // failedStep names the shift that failed (a failed begin counts against the regions,
-    // a failed commit against the countries); empty lists run nothing.
+    // failedStep names the shift that failed (a failure before the shifts counts against the
+    // first one that would run, a failed commit against the last); empty lists run nothing,
+    // not even the connection check.
     bool adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                const QStringList &countries, int hours,
                                                GmtShiftStep *failedStep = nullptr);

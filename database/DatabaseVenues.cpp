@@ -164,11 +164,17 @@ bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
     };
     if (failedStep)
         *failedStep = GmtShiftStep::None;
-    if (!ensureDbOpen())
-        return fail(GmtShiftStep::Regions);
-    lastError.clear();
-    if (regions.isEmpty() && countries.isEmpty())
+    // Nothing ticked is nothing to do, even with the connection down.
+    if (regions.isEmpty() && countries.isEmpty()) {
+        lastError.clear();
         return true;
+    }
+    // A failure before either shift belongs to the first shift that would have run.
+    const GmtShiftStep firstStep =
+        regions.isEmpty() ? GmtShiftStep::Countries : GmtShiftStep::Regions;
+    if (!ensureDbOpen())
+        return fail(firstStep);
+    lastError.clear();
 
     // Half a daylight-saving change would leave venues an hour apart from their neighbours,
     // and pressing the button again would move the first half twice.
@@ -178,7 +184,7 @@ bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                         .arg(errorContext(QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries"),
                                           __LINE__),
                              withoutConnectionValues(transaction.driverErrorText()));
-        return fail(GmtShiftStep::Regions);
+        return fail(firstStep);
     }
     if (!regions.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours))
         return fail(GmtShiftStep::Regions);

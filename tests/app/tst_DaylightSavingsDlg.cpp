@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "DeploymentConfig.h"
 #include "DaylightSavingsDlg.h"
 #include "ModalAnswerer.h"
 #include "TestDatabase.h"
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -30,6 +32,8 @@ private slots:
     void failedStepMovesNoVenue_data();
     void failedStepMovesNoVenue();
     void pressingAgainAfterAFailureMovesOnlyOnce();
+    void unreachableDatabase_data();
+    void unreachableDatabase();
 
 private:
     // Ticks exactly the named boxes (all others unticked).
@@ -237,6 +241,49 @@ void TestDaylightSavingsDlg::pressingAgainAfterAFailureMovesOnlyOnce()
     for (const char *name : {"Canberra", "Penrith", "Adelaide", "Hobart", "Geelong", "Auckland"})
         expected[QLatin1String(name)] += 1;
     QCOMPARE(offsets(), expected);
+}
+
+void TestDaylightSavingsDlg::unreachableDatabase_data()
+{
+    QTest::addColumn<QStringList>("ticked");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("accepted");
+    // Nothing ticked runs nothing, so a lost connection does not matter.
+    QTest::newRow("nothing ticked") << QStringList() << "Done" << true;
+    // With only New Zealand ticked the country step is the only one that can fail.
+    QTest::newRow("only New Zealand") << QStringList{"checkBoxNZ"} << "Error doing Countries"
+                                      << false;
+    QTest::newRow("a region and New Zealand")
+        << QStringList{"checkBoxVic", "checkBoxNZ"} << "Error doing Australian Regions" << false;
+}
+
+void TestDaylightSavingsDlg::unreachableDatabase()
+{
+    QFETCH(QStringList, ticked);
+    QFETCH(QString, title);
+    QFETCH(bool, accepted);
+
+    // A port that nothing listens on any more: every connection attempt is refused.
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    DeploymentConfig::instance().setValue(QStringLiteral("database/port"),
+                                          QString::number(closedPort));
+    QString error;
+    const std::unique_ptr<Database> unreachable = Database::fromDeployment(nullptr, &error);
+    QVERIFY2(unreachable, qPrintable(error));
+
+    DaylightSavingsDlg dialog(unreachable.get());
+    tickOnly(dialog, ticked);
+    dialog.show();
+    QStringList texts;
+    QCOMPARE(press(dialog, QStringLiteral("pushButtonPlus1Hour"), &texts), QStringList{title});
+    QCOMPARE(dialog.isVisible(), !accepted);
+    if (!accepted)
+        QVERIFY2(texts.value(0).contains(QLatin1String("Can't open database.")),
+                 qPrintable(texts.value(0)));
+    QCOMPARE(offsets(), startingOffsets());
 }
 
 QStringList TestDaylightSavingsDlg::press(DaylightSavingsDlg &dialog, const QString &button,
