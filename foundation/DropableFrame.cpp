@@ -147,11 +147,13 @@ void DropableFrame::dropEvent(QDropEvent *event)
             addLocalFile(path, QFileInfo(path).size());
         }
     } else {
-        qDebug() << "DropableFrame: dropped data of unknown type, formats" << data->formats();
+        // Read before the message box's event loop runs; logged once the user has been told.
+        const QStringList formats = data->formats();
         QMessageBox::warning(nullptr, tr("Unknown Type"),
                              tr("Sorry - I don't know how to handle that type of data.  Not "
                                 "added."),
                              QMessageBox::Ok);
+        qDebug() << "DropableFrame: dropped data of unknown type, formats" << formats;
     }
     event->acceptProposedAction();
 }

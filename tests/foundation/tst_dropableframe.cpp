@@ -1,4 +1,5 @@
 #include "DropableFrame.h"
+#include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
 
@@ -205,26 +206,36 @@ private slots:
     void dataOtherThanFilesIsRefusedWithAWarning_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("html") << "html";
-        QTest::newRow("image") << "image";
+        QTest::addColumn<QString>("format");
+        QTest::newRow("html") << "html" << "text/html";
+        QTest::newRow("image") << "image" << "application/x-qt-image";
     }
 
     void dataOtherThanFilesIsRefusedWithAWarning()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, format);
         DropableFrame frame;
         QScopedPointer<QMimeData> data(new QMimeData);
         if (kind == QLatin1String("html"))
             data->setHtml(QStringLiteral("<b>note</b>"));
         else
             data->setImageData(QImage(4, 4, QImage::Format_RGB32));
+        LogCapture log;
         ModalAnswerer answerer;
-        answerer.pressButton(QMessageBox::Ok);
+        // The format names are logged once the warning has been shown, not before.
+        bool loggedBeforeWarning = true;
+        answerer.handle([&](QWidget *widget) {
+            loggedBeforeWarning = !log.lines().filter(format).isEmpty();
+            qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Ok)->click();
+        });
         drop(&frame, data.data());
         QCOMPARE(answerer.seenTitles(), QStringList({"Unknown Type"}));
         QCOMPARE(answerer.seenTexts(),
                  QStringList({"Sorry - I don't know how to handle that type of data.  Not added."}));
         QCOMPARE(frame.attachmentPaths(), QStringList());
+        QVERIFY(!loggedBeforeWarning);
+        QCOMPARE(log.lines().filter(format).size(), 1);
     }
 
     void doubleClickReportsStoredAttachmentsOnly()
