@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -595,6 +596,69 @@ private slots:
         window.findChild<QAction *>("actionOptions")->trigger();
         QVERIFY(QSettings().contains("api-server"));
         QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - "));
+    }
+
+    void cleanUpCallFailuresAreMailedToHeadOffice_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("duplicate empty orders")
+            << "removeDuplicateEmptyOrders" << "removeDuplicateEmptyOrders.php";
+        QTest::newRow("duplicate pre-booking errors")
+            << "removePreBookedDuplicateErrors" << "removePreBookedDuplicateErrors.php";
+    }
+    void cleanUpCallFailuresAreMailedToHeadOffice()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, script);
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        const QString sendPath = QStringLiteral("/Gateway_Utils/sendgrid/email_send_support.php");
+        DeploymentConfig::instance().setValue("sendgrid/gatewayHost", server->hostAndPort());
+        server->setRoute("/", FakeReply::ok("up"));
+        server->setRoute(sendPath, FakeReply::json(R"({"response": {}})"));
+        server->setRoute("/" + script, FakeReply::withStatus(500, "deadlock <found>"));
+        answerer.clearSeen();
+
+        // The slot returns at once; the reply and the e-mail follow later.
+        QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
+        const auto mailAbout = [this, &script]() {
+            for (const FakeRequest &request : server->requests()) {
+                const QString data = request.form().queryItemValue("data", QUrl::FullyDecoded);
+                if (request.path == QLatin1String("/Gateway_Utils/sendgrid/email_send_support.php")
+                    && data.contains(script))
+                    return QJsonDocument::fromJson(data.toUtf8()).object();
+            }
+            return QJsonObject();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!mailAbout().isEmpty(), 5000);
+        DeploymentConfig::instance().setValue("sendgrid/gatewayHost", QString());
+
+        FakeRequest call;
+        for (const FakeRequest &request : server->requests()) {
+            if (request.path == "/" + script)
+                call = request;
+        }
+        QCOMPARE(call.method, QByteArray("GET"));
+        QVERIFY(call.query.isEmpty());
+        QVERIFY(call.header("authorization").isEmpty());
+
+        const QJsonObject mail = mailAbout();
+        QVERIFY2(mail.value("subject").toString().startsWith(QLatin1String("Email Error - ")),
+                 qPrintable(mail.value("subject").toString()));
+        const QString html =
+            mail.value("content").toArray().first().toObject().value("value").toString();
+        const QString expectedStart =
+            QStringLiteral("<h1>This needs investigating</h1>There was an error making a call to "
+                           "https://%1/%2<BR/><BR/>Response Text: deadlock &lt;found&gt;"
+                           "<BR/><BR/>Error Text: ")
+                .arg(server->hostAndPort(), script);
+        QVERIFY2(html.startsWith(expectedStart), qPrintable(html));
+        QVERIFY(html.size() > expectedStart.size());
+        // Head office hears of it; the user sees nothing.
+        QVERIFY(answerer.seenTitles().isEmpty());
     }
 
     void unblockBookingAccessCallsTheStatusHost()
