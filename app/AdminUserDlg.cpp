@@ -29,6 +29,7 @@ void AdminUserDlg::loadAdminUsers()
     for (auto user = adminUsers.cbegin(); user != adminUsers.cend(); ++user) {
         auto *id = new QStandardItem(QString::number(user.key()));
         auto *name = new QStandardItem(user->userName);
+        // Read-only: the dialog never writes a cell back, so an edit would only look saved.
         id->setEditable(false);
         name->setEditable(false);
         itemModel.appendRow({id, name});
