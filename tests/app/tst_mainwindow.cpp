@@ -180,6 +180,8 @@ private slots:
         TARNAdmin::setDatabaseWaitMs(20000);
         TARNAdmin::setDatabaseFactory(nullptr);
         QSettings().remove("api-server");
+        // Only the test that reads the debug e-mails gives them a gateway.
+        DeploymentConfig::instance().setValue("sendgrid/gatewayHost", QString());
     }
 
     void acceptedReleaseStartsTheUpdaterAndEnds()
@@ -624,17 +626,15 @@ private slots:
 
         // The slot returns at once; the reply and the e-mail follow later.
         QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
-        const auto mailAbout = [this, &script]() {
+        const auto mailAbout = [this, &script, &sendPath]() {
             for (const FakeRequest &request : server->requests()) {
                 const QString data = request.form().queryItemValue("data", QUrl::FullyDecoded);
-                if (request.path == QLatin1String("/Gateway_Utils/sendgrid/email_send_support.php")
-                    && data.contains(script))
+                if (request.path == sendPath && data.contains(script))
                     return QJsonDocument::fromJson(data.toUtf8()).object();
             }
             return QJsonObject();
         };
         QTRY_VERIFY_WITH_TIMEOUT(!mailAbout().isEmpty(), 5000);
-        DeploymentConfig::instance().setValue("sendgrid/gatewayHost", QString());
 
         FakeRequest call;
         for (const FakeRequest &request : server->requests()) {
