@@ -161,13 +161,16 @@ void CommissionInvoiceRun::run()
     if (accepted && !sandboxInUse()) {
         db->lastError.clear();
         db->setLastInvoiceDateTimeUTC(invoiced, toUtcDateTime(QDateTime::currentDateTime()));
-        if (db->lastError.isEmpty())
+        if (db->lastError.isEmpty()) {
             stamped = invoiced;
-        else
+        } else {
+            // Left unsaid, the next run would start from the old date and charge these venues
+            // for the same days again.
             QMessageBox::critical(nullptr, tr("Invoice Date Not Saved"),
                                   tr("The invoices were created, but the venues' last invoice "
                                      "date could not be saved.\n\n%1")
                                       .arg(db->lastError));
+        }
     }
 }
 

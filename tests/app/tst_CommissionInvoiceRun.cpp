@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTreeView>
@@ -321,6 +322,38 @@ private slots:
         QVERIFY(run.stampedVenueIds().isEmpty());
         QCOMPARE(stampOf(1), OldStamp);
         QCOMPARE(stampOf(2), QStringLiteral("NULL"));
+    }
+
+    void unsavedStampIsReported()
+    {
+        // The database refuses the stamp after the interface has confirmed the invoice.
+        QString error;
+        QVERIFY2(testDb->execute("CREATE TRIGGER refuseInvoiceStamp BEFORE UPDATE ON Venue "
+                                 "FOR EACH ROW SIGNAL SQLSTATE '45000' "
+                                 "SET MESSAGE_TEXT = 'Venue rows are locked'",
+                                 &error),
+                 qPrintable(error));
+        const auto dropTrigger = qScopeGuard(
+            [this] { testDb->execute(QStringLiteral("DROP TRIGGER IF EXISTS refuseInvoiceStamp")); });
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        CommissionInvoiceRun run(db.get(), marchRun({1}));
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        answerer.pressButton(QMessageBox::Ok); // Complete
+        answerer.pressButton(QMessageBox::Ok); // the stamp was not saved
+        run.run();
+
+        QCOMPARE(answerer.seenTitles().mid(3),
+                 (QStringList{"Complete", "Invoice Date Not Saved"}));
+        QCOMPARE(answerer.seenTexts().at(3), QStringLiteral("Process Complete!"));
+        const QString told = answerer.seenTexts().at(4);
+        QVERIFY2(told.startsWith("The invoices were created, but the venues' last invoice date "
+                                 "could not be saved.\n\n")
+                     && told.contains("Venue rows are locked"),
+                 qPrintable(told));
+        QCOMPARE(run.invoicedVenueIds(), QList<int>{1});
+        QVERIFY(run.stampedVenueIds().isEmpty());
+        QCOMPARE(stampOf(1), OldStamp);
     }
 
     void stoppingAtAChangedVenueSendsNothing()
