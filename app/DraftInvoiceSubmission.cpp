@@ -108,7 +108,8 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
     const QJsonObject replyObject = Kalvex::APICall::stringToJsonObject(QString::fromLatin1(reply));
     const QJsonValue confirmed = replyObject.value(QStringLiteral("invoices"));
     if (!confirmed.isArray() || confirmed.toArray().size() != invoicesSent) {
-        appendError(runErrorText, QString::fromLatin1(reply));
+        // Shown as the text it is (UTF-8), though it was parsed byte for byte.
+        appendError(runErrorText, QString::fromUtf8(reply));
         return false;
     }
     return accepted;

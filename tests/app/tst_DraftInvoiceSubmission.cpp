@@ -91,6 +91,9 @@ private slots:
                                            << QStringLiteral("{\"invoices\":2}");
         QTest::newRow("not JSON") << 200 << QByteArray("<html>Bad gateway</html>") << false
                                   << QStringLiteral("<html>Bad gateway</html>");
+        QTest::newRow("not JSON, shown as the server wrote it")
+            << 200 << QByteArray("Passerelle indisponible \xe2\x80\x93 r\xc3\xa9" "essayez") << false
+            << QString::fromUtf8("Passerelle indisponible \xe2\x80\x93 r\xc3\xa9" "essayez");
         QTest::newRow("HTTP error, even with a matching body")
             << 500 << QByteArray(R"({"invoices":[1,2]})") << false
             << QStringLiteral("Error sending full create Invoice String.");
