@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -268,14 +269,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    TestEnvironment::prepareProcess();
-    QCA::Initializer cryptoInit;
-    TARNAdminApp app(argc, argv);
-    TestEnvironment::prepareApplication();
-    TestInvoiceCommands test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARN_APP_TEST_MAIN(TestInvoiceCommands)
 
 #include "tst_InvoiceCommands.moc"

@@ -1,3 +1,4 @@
+#include "AppTestMain.h"
 #include "AdminUserDlg.h"
 #include "CommandPermissions.h"
 #include "CurrentAdmin.h"
@@ -847,14 +848,6 @@ private slots:
     }
 };
 
-int main(int argc, char *argv[])
-{
-    TestEnvironment::prepareProcess();
-    QCA::Initializer cryptoInit;
-    TARNAdminApp app(argc, argv);
-    TestEnvironment::prepareApplication();
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+TARN_APP_TEST_MAIN(TestMainWindow)
 
 #include "tst_mainwindow.moc"

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "TARNAdminApp.h"
+#include "TestEnvironment.h"
+
+#include <QtCrypto>
+#include <QtTest>
+
+// Like TARN_TEST_MAIN, but with the program's own application object, for tests of code that
+// uses its busy screen or its e-mail sender. Only test executables that link the app library
+// include this.
+#define TARN_APP_TEST_MAIN(TestClass)                                                          \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        TestEnvironment::prepareProcess();                                                     \
+        QCA::Initializer cryptoInit;                                                           \
+        TARNAdminApp app(argc, argv);                                                          \
+        TestEnvironment::prepareApplication();                                                 \
+        TestClass test;                                                                        \
+        return QTest::qExec(&test, argc, argv);                                                \
+    }
