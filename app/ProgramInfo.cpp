@@ -14,7 +14,7 @@ QString organisationName()
 
 QString version()
 {
-    return QStringLiteral("1.4.0");
+    return QStringLiteral("%1.%2.%3").arg(versionMajor).arg(versionMinor).arg(versionBuild);
 }
 
 } // namespace ProgramInfo

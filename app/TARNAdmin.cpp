@@ -34,9 +34,6 @@ namespace {
 int databaseWaitMs = 20000;
 TARNAdmin::DatabaseFactory databaseFactory;
 
-const int releaseMajor = 1;
-const int releaseMinor = 4;
-const double releaseBuild = 0.0;
 const int maximumRunsWithoutUpgrade = 15;
 
 Kalvex::QtApplication *application()
@@ -87,12 +84,13 @@ void TARNAdmin::endProgram(int exitCode)
 bool TARNAdmin::startUp()
 {
     if (checkForNewRelease(application() ? application()->busyScreen() : nullptr, false)) {
+        // A started updater ends the program; one that cannot start is told, then the program ends.
         QString errorText;
-        Kalvex::SimpleUpdater::startUpdaterAndExit(
-            DeploymentConfig::instance().value(QStringLiteral("updater/path")), &errorText);
-        if (!errorText.isEmpty())
+        if (!Kalvex::SimpleUpdater::startUpdaterAndExit(
+                DeploymentConfig::instance().value(QStringLiteral("updater/path")), &errorText)) {
             QMessageBox::critical(nullptr, tr("Update Error"), errorText);
-        endProgram(-1);
+            endProgram(-1);
+        }
         return false;
     }
 
@@ -221,7 +219,8 @@ bool TARNAdmin::checkForNewRelease(QWidget *busyWidget, bool silent)
             DeploymentConfig::instance().value(QStringLiteral("updater/host")),
             QStringLiteral("Software/TARNAdmin"), releaseFile))
         return false;
-    return updater.isUpdateRequired(releaseMajor, releaseMinor, releaseBuild, busyWidget, silent);
+    return updater.isUpdateRequired(ProgramInfo::versionMajor, ProgramInfo::versionMinor,
+                                    ProgramInfo::versionBuild, busyWidget, silent);
 }
 
 Database *TARNAdmin::createDatabaseConnection()

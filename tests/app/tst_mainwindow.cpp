@@ -195,7 +195,7 @@ private slots:
         QVERIFY(!window.isStarted());
         QCOMPARE(answerer.seenTitles(), QStringList{"Updates Ready"});
         QCOMPARE(launched, QStringList{updater.fileName()});
-        QCOMPARE(exitCodes.value(0), -1);
+        QCOMPARE(exitCodes, QList<int>{-1});
     }
 
     void declinedReleaseGoesOnToTheLogin()
