@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPointer>
@@ -55,6 +56,18 @@ void ModalAnswerer::fillAndAccept(const QString &text)
             edit->setText(text);
         if (auto *dialog = qobject_cast<QDialog *>(widget))
             dialog->accept();
+    });
+}
+
+void ModalAnswerer::chooseFile(const QString &path)
+{
+    handle([path](QWidget *widget) {
+        if (auto *fileDialog = qobject_cast<QFileDialog *>(widget)) {
+            fileDialog->selectFile(path);
+            QMetaObject::invokeMethod(fileDialog, "accept");
+        } else if (auto *dialog = qobject_cast<QDialog *>(widget)) {
+            dialog->reject();
+        }
     });
 }
 

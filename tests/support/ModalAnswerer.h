@@ -26,6 +26,8 @@ public:
     void pressButton(const QString &text);
     // Fills an input dialog (or the first line edit) with text and accepts.
     void fillAndAccept(const QString &text);
+    // Picks path in a file dialog and accepts it.
+    void chooseFile(const QString &path);
     // Rejects the dialog (Escape).
     void reject();
     // Any other handling.

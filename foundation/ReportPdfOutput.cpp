@@ -1,0 +1,60 @@
+#include "ReportPdfOutput.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace Kalvex {
+
+QString ReportPdfOutput::temporaryPath(const QString &reportName, const QDateTime &time)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
+    QString name = reportName;
+    name.replace(unsafe, QStringLiteral("_"));
+    return QStringLiteral("%1/%2_%3.pdf")
+        .arg(QStandardPaths::writableLocation(QStandardPaths::TempLocation), name,
+             time.toString(QStringLiteral("yyyyMMddhhmm")));
+}
+
+bool ReportPdfOutput::printToFile(const QString &pdfPath,
+                                  const std::function<void(const std::string &)> &print)
+{
+    // A report printed twice in one minute gets the same name: without this an earlier file
+    // would pass for the new one when the new one cannot be written.
+    if (QFileInfo::exists(pdfPath))
+        QFile::remove(pdfPath);
+    print(pdfPath.toStdString());
+    const QFileInfo written(pdfPath);
+    return written.isFile() && written.size() > 0;
+}
+
+bool ReportPdfOutput::openOrReport(const QString &pdfPath, bool written, QWidget *parent)
+{
+    if (!written) {
+        QMessageBox::critical(
+            parent, QCoreApplication::translate("Kalvex::ReportPdfOutput", "Report Not Written"),
+            QCoreApplication::translate("Kalvex::ReportPdfOutput",
+                                        "The report could not be written to %1, so it was not "
+                                        "opened.")
+                .arg(QDir::toNativeSeparators(pdfPath)),
+            QMessageBox::Ok);
+        return false;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(pdfPath));
+    return true;
+}
+
+bool ReportPdfOutput::printAndOpen(const QString &pdfPath,
+                                   const std::function<void(const std::string &)> &print,
+                                   QWidget *parent)
+{
+    return openOrReport(pdfPath, printToFile(pdfPath, print), parent);
+}
+
+} // namespace Kalvex

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace Kalvex {
+
+// Report PDFs written to the temporary folder and shown with the default viewer, opened only
+// once the file really exists.
+class ReportPdfOutput
+{
+public:
+    // "<temporary folder>/<reportName>_<yyyyMMddhhmm>.pdf"; characters of the name outside
+    // [A-Za-z0-9._-] become '_', so a name built from data stays one plain file name.
+    static QString temporaryPath(const QString &reportName,
+                                 const QDateTime &time = QDateTime::currentDateTime());
+    // Runs print with the path (the printer writes the file) after removing any older file of
+    // that name, and says whether a non-empty file stands there afterwards.
+    static bool printToFile(const QString &pdfPath,
+                            const std::function<void(const std::string &)> &print);
+    // Opens the written file with the default viewer; otherwise tells the user, naming the
+    // file, and opens nothing.
+    static bool openOrReport(const QString &pdfPath, bool written, QWidget *parent = nullptr);
+    // printToFile, then openOrReport.
+    static bool printAndOpen(const QString &pdfPath,
+                             const std::function<void(const std::string &)> &print,
+                             QWidget *parent = nullptr);
+};
+
+} // namespace Kalvex

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Database.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QCalendarWidget>
+#include <QSettings>
+#include <QString>
+#include <QWidget>
+
+#include <ctime>
+#include <memory>
+
+// Shared by the sales dialog tests: the head-office schema with the sales of
+// tests/sales/data/sales.sql, the program's Database connected to it, and the fake API server
+// as the configured API host. Dates are UTC days: TZ is UTC and the clock offset is 0.
+class SalesTestFixture
+{
+public:
+    // False with the reason when the test server is missing or unusable.
+    bool setUp(QString *reason)
+    {
+        qputenv("TZ", "UTC");
+        tzset();
+        if (!testDb.isAvailable()) {
+            *reason = testDb.skipReason();
+            return false;
+        }
+        if (!testDb.executeFile(TestEnvironment::sourceDir()
+                                    + QStringLiteral("/tests/sales/data/sales.sql"),
+                                reason)) {
+            return false;
+        }
+        testDb.configureDeployment();
+        db = Database::fromDeployment(nullptr, reason);
+        if (!db || !db->lastError.isEmpty()) {
+            *reason = db ? db->lastError : *reason;
+            return false;
+        }
+        resetServer();
+        return true;
+    }
+
+    // Every test starts with a staff reply of no sign-ons and fresh settings.
+    void resetServer()
+    {
+        server.reset();
+        server.setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
+        DeploymentConfig &config = DeploymentConfig::instance();
+        testDb.configureDeployment();
+        config.setValue(QStringLiteral("api/defaultHost"), server.hostAndPort());
+        config.setValue(QStringLiteral("api/signingKey"),
+                        QStringLiteral("sales-test-signing-key-0123456789abcdefghij"));
+        QSettings().remove(QStringLiteral("api-server"));
+    }
+
+    static QCalendarWidget *calendar(QWidget *dialog, const QString &name)
+    {
+        return dialog->findChild<QCalendarWidget *>(name);
+    }
+
+    // Clicks a date on a calendar the way the user does: selection, then the clicked signal.
+    static void clickDate(QWidget *dialog, const QString &name, const QDate &date)
+    {
+        QCalendarWidget *widget = calendar(dialog, name);
+        widget->setSelectedDate(date);
+        emit widget->clicked(date);
+    }
+
+    TestDatabase testDb;
+    std::unique_ptr<Database> db;
+    FakeHttpServer server;
+};
