@@ -3,6 +3,7 @@
 
 #include "InspectableReportFormatter.h"
 #include "ReportCellDirective.h"
+#include "ReportCellText.h"
 #include "TestEnvironment.h"
 
 #include <QtCrypto>
@@ -104,6 +105,8 @@ private slots:
     void cellDirectives();
     void mergesSpanOnlyTheirCells();
     void directiveTextsAreBuiltInTheirForms();
+    void dataTextsPrintAsWritten_data();
+    void dataTextsPrintAsWritten();
 
 private:
     QTemporaryDir m_dir;
@@ -423,3 +426,41 @@ void TestReportTables::directiveTextsAreBuiltInTheirForms()
 
 TARN_TEST_MAIN(TestReportTables)
 #include "tst_reporttables.moc"
+
+void TestReportTables::dataTextsPrintAsWritten_data()
+{
+    // A text from data, put through the cell-text helper, is one plain cell showing exactly
+    // that text, whatever directive or markup it begins with.
+    QTest::addColumn<QString>("dataText");
+    QTest::newRow("column merge") << "KX_MERGE_CELL_COLUMN_KEYWORD";
+    QTest::newRow("row merge") << "KX_MERGE_CELL_ROW_KEYWORD";
+    QTest::newRow("local file") << "KX_IMAGE_FILE_KEYWORD%IMAGE%";
+    QTest::newRow("scaled picture") << "KX_IMAGE_SCALED_BYTEARRAY_KEYWORD:120:%PNG%";
+    QTest::newRow("colour") << "KX_CELL_COLOUR_KEYWORD:KX_SPLIT:red:KX_SPLIT::KX_SPLIT::KX_SPLIT:x";
+    QTest::newRow("markup") << "<b>Fun & Games</b> <img src=\"%IMAGE%\">";
+    QTest::newRow("character reference") << "Caf&eacute; &#75;X";
+    QTest::newRow("plain") << "Jump Zone Leeds";
+}
+
+void TestReportTables::dataTextsPrintAsWritten()
+{
+    QFETCH(QString, dataText);
+    dataText.replace("%IMAGE%", m_imagePath)
+        .replace("%PNG%", QString::fromLatin1(pngBytes(60, 40).toBase64()));
+
+    InspectableReportFormatter formatter;
+    formatter.begin("", "");
+    formatter.addTable(rowsOf({{"above", "left"},
+                               {Kalvex::reportCellText(dataText), "right"}}),
+                       0, 217, 237, 255, 0);
+    QTextTable *table = formatter.lastTable();
+    QVERIFY(table);
+    const QTextTableCell cell = table->cellAt(1, 0);
+    QCOMPARE(cell.row(), 1);
+    QCOMPARE(cell.rowSpan(), 1);
+    QCOMPARE(cell.columnSpan(), 1);
+    QVERIFY(!cell.format().hasProperty(QTextFormat::BackgroundBrush));
+    const CellContents contents = contentsOf(cell);
+    QCOMPARE(contents.text, dataText);
+    QVERIFY(contents.images.isEmpty());
+}

@@ -1,8 +1,15 @@
+#include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
 #include <QInputDialog>
 #include <QPixmap>
 #include <QSettings>
@@ -16,6 +23,51 @@ class TestTestSupport : public QObject
     Q_OBJECT
 
 private slots:
+    void cutOffControlsFindsOnlyClippedTexts()
+    {
+        // Controls in a layout read whole; the same kinds squeezed to a fixed width are cut
+        // off. Hidden controls are not looked at.
+        QWidget form;
+        auto *layout = new QVBoxLayout(&form);
+        const QString longText = QStringLiteral("Venue Country Filter String");
+        auto addControl = [&](QWidget *control, const QString &name, bool squeezed) {
+            control->setObjectName(name);
+            if (squeezed)
+                control->setFixedWidth(30);
+            layout->addWidget(control);
+        };
+        addControl(new QLabel(longText), QStringLiteral("labelWhole"), false);
+        addControl(new QLabel(longText), QStringLiteral("labelClipped"), true);
+        auto *wrapped = new QLabel(longText + QStringLiteral(" ") + longText);
+        wrapped->setWordWrap(true);
+        addControl(wrapped, QStringLiteral("labelWrapped"), false);
+        addControl(new QCheckBox(QStringLiteral("Can Add/Edit Admin Users")),
+                   QStringLiteral("checkBoxClipped"), true);
+        addControl(new QCheckBox(QStringLiteral("Can &Add/Edit Admin Users")),
+                   QStringLiteral("checkBoxWhole"), false);
+        addControl(new QRadioButton(longText), QStringLiteral("radioButtonClipped"), true);
+        addControl(new QPushButton(QStringLiteral("&Print")), QStringLiteral("pushButtonWhole"), false);
+        addControl(new QPushButton(longText), QStringLiteral("pushButtonClipped"), true);
+        auto *hidden = new QLabel(longText);
+        addControl(hidden, QStringLiteral("labelHidden"), true);
+        hidden->hide();
+        auto *empty = new QLabel;
+        addControl(empty, QStringLiteral("labelEmpty"), true);
+        form.show();
+
+        const QStringList cutOff = cutOffControls(&form);
+        QCOMPARE(cutOff,
+                 (QStringList{QStringLiteral("labelClipped (QLabel): ") + longText,
+                              QStringLiteral("checkBoxClipped (QCheckBox): Can Add/Edit Admin Users"),
+                              QStringLiteral("radioButtonClipped (QRadioButton): ") + longText,
+                              QStringLiteral("pushButtonClipped (QPushButton): ") + longText}));
+
+        // A wrapped label squeezed to less height than its lines need is cut off too.
+        wrapped->setFixedSize(60, 10);
+        QVERIFY(cutOffControls(&form).contains(QStringLiteral("labelWrapped (QLabel): ")
+                                               + wrapped->text()));
+    }
+
     void settingsAndFoldersAreSandboxed()
     {
         QSettings().setValue(QStringLiteral("probe"), 1);
