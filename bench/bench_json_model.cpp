@@ -1,6 +1,7 @@
 // Loads a JSON array of N objects with ten members into JsonStandardItemModel, with a
 // sorting and filtering proxy and a table attached as a dialog has them, then sorts and
-// filters through the proxy. Usage: bench_json_model [N ...] (default 1000 20000 100000).
+// filters through the proxy. Usage: bench_json_model [N ...] (default 20000 100000);
+// the ratios compare the last size with the first, in processor time.
 
 #include "JsonStandardItemModel.h"
 #include "SortFilterProxyModel.h"
@@ -11,6 +12,8 @@
 #include <QJsonObject>
 #include <QTableView>
 #include <QTextStream>
+
+#include <ctime>
 
 namespace {
 
@@ -42,7 +45,22 @@ QJsonArray makeArray(int count)
     return array;
 }
 
-void run(int count, QTextStream &out)
+// Milliseconds of processor time this process has used: steadier than the wall clock on a
+// machine that is busy with other work.
+double cpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
+}
+
+struct Timings
+{
+    double populateMs = 0;
+    double filterMs = 0;
+};
+
+Timings run(int count, QTextStream &out)
 {
     const QJsonArray array = makeArray(count);
     Kalvex::JsonStandardItemModel model;
@@ -58,26 +76,35 @@ void run(int count, QTextStream &out)
          Kalvex::JsonStandardItemModel::NotEqual}};
     QElapsedTimer timer;
     timer.start();
+    double cpu = cpuMs();
     model.populateFromJsonArray(array, QStringList(), filters);
     const qint64 populated = timer.elapsed();
+    const double populatedCpu = cpuMs() - cpu;
 
     timer.restart();
     view.sortByColumn(3, Qt::AscendingOrder);
     const int sortedRows = proxy.rowCount();
     const qint64 sorted = timer.elapsed();
 
+    // A selected row that passes the filter must stay selected.
+    view.selectRow(0);
     timer.restart();
+    cpu = cpuMs();
     proxy.setFilterKeyColumn(-1);
     proxy.setFilterFixedString(QStringLiteral("penrith"));
     const int filteredRows = proxy.rowCount();
     const qint64 filtered = timer.elapsed();
+    const double filteredCpu = cpuMs() - cpu;
 
     out << "populate_" << count << ": " << populated << " ms\n"
         << "sort_" << count << ": " << sorted << " ms\n"
         << "filter_" << count << ": " << filtered << " ms\n"
+        << "populate_cpu_" << count << ": " << qRound(populatedCpu) << " ms\n"
+        << "filter_cpu_" << count << ": " << qRound(filteredCpu) << " ms\n"
         << "rows_" << count << ": " << sortedRows << " rows\n"
         << "filtered_rows_" << count << ": " << filteredRows << " rows\n";
     out.flush();
+    return {populatedCpu, filteredCpu};
 }
 
 } // namespace
@@ -91,9 +118,18 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         counts.append(QString::fromLocal8Bit(argv[i]).toInt());
     if (counts.isEmpty())
-        counts = {1000, 20000, 100000};
+        counts = {20000, 100000};
     QTextStream out(stdout);
+    QList<Timings> timings;
     for (int count : qAsConst(counts))
-        run(qMax(1, count), out);
+        timings.append(run(qMax(1, count), out));
+    // Growth from the first size to the last, against the growth of the data.
+    if (counts.size() > 1 && timings.first().populateMs > 0 && timings.first().filterMs > 0) {
+        out << "size_ratio: " << double(counts.last()) / qMax(1, counts.first()) << " times\n"
+            << "populate_ratio: " << timings.last().populateMs / timings.first().populateMs
+            << " times\n"
+            << "filter_ratio: " << timings.last().filterMs / timings.first().filterMs
+            << " times\n";
+    }
     return 0;
 }

@@ -7,6 +7,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
+#include <QTableView>
+#include <QTreeView>
 #include <QTest>
 #include <QtCrypto>
 
@@ -97,6 +99,73 @@ private slots:
         proxy.setFilterKeyColumn(-1);
         proxy.setFilterFixedString(filter);
         QCOMPARE(visiblePaths(proxy), expected);
+    }
+
+    // Changing the filter rebuilds the proxy at once; what the view shows, and its selection,
+    // current row and expanded branches on the rows that stay, must be as before the change.
+    void refilteringKeepsExpansionAndSelection()
+    {
+        QStandardItemModel tree;
+        fillVenueTree(&tree);
+        SortFilterProxyModel proxy(nullptr);
+        proxy.setSourceModel(&tree);
+        proxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+        proxy.setFilterKeyColumn(-1);
+        QTreeView view;
+        view.setModel(&proxy);
+        view.expandAll();
+        const QModelIndex penrith = tree.item(0)->child(0)->child(1)->index();
+        view.setCurrentIndex(proxy.mapFromSource(penrith));
+        view.collapse(proxy.mapFromSource(tree.item(1)->index()));
+
+        for (const QString &filter : {QStringLiteral("an"), QStringLiteral("e"), QString()}) {
+            proxy.setFilterFixedString(filter);
+            SortFilterProxyModel fresh(nullptr);
+            fresh.setSourceModel(&tree);
+            fresh.setFilterCaseSensitivity(Qt::CaseInsensitive);
+            fresh.setFilterKeyColumn(-1);
+            fresh.setFilterFixedString(filter);
+            QCOMPARE(visiblePaths(proxy), visiblePaths(fresh));
+        }
+        // "an" hid Penrith and its region, "e" and "" brought them back.
+        QVERIFY(view.isExpanded(proxy.mapFromSource(tree.item(0)->index())));
+        QVERIFY(!view.isExpanded(proxy.mapFromSource(tree.item(1)->index())));
+
+        proxy.setFilterFixedString(QStringLiteral("e"));
+        view.expandAll();
+        view.setCurrentIndex(proxy.mapFromSource(penrith));
+        view.selectionModel()->select(view.currentIndex(), QItemSelectionModel::ClearAndSelect);
+        proxy.setFilterFixedString(QStringLiteral("pen"));
+        QCOMPARE(proxy.mapToSource(view.currentIndex()), QModelIndex(penrith));
+        QVERIFY(view.selectionModel()->isSelected(proxy.mapFromSource(penrith)));
+        QVERIFY(view.isExpanded(proxy.mapFromSource(tree.item(0)->child(0)->index())));
+    }
+
+    // A sorted table filtered again and again shows what a fresh standard proxy shows.
+    void refilteringSortedTableMatchesTheStandardProxy()
+    {
+        QStandardItemModel table;
+        for (int i = 0; i < 200; ++i)
+            table.appendRow({new QStandardItem(QStringLiteral("Venue %1").arg((i * 37) % 200)),
+                             new QStandardItem(QString::number(i % 7))});
+        SortFilterProxyModel proxy(nullptr);
+        proxy.setSourceModel(&table);
+        QTableView view;
+        view.setModel(&proxy);
+        view.setSortingEnabled(true);
+        view.sortByColumn(0, Qt::DescendingOrder);
+        for (const QString &filter : {QStringLiteral("1"), QStringLiteral("3"),
+                                      QStringLiteral("Venue 1"), QString()}) {
+            proxy.setFilterWildcard(filter);
+            QSortFilterProxyModel standard;
+            standard.setSourceModel(&table);
+            standard.setFilterWildcard(filter);
+            standard.sort(0, Qt::DescendingOrder);
+            QCOMPARE(visiblePaths(proxy), visiblePaths(standard));
+        }
+        proxy.setFilterKeyColumn(1);
+        proxy.setFilterFixedString(QStringLiteral("3"));
+        QCOMPARE(proxy.rowCount(), 29);
     }
 
     void flatTableFiltersLikeTheStandardProxy()
