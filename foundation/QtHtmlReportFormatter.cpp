@@ -425,8 +425,7 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
                 continue;
             }
 
-            QString prefix;
-            QString suffix;
+            QString textColour;
             QString text;
             switch (directive.kind) {
             case ReportCellDirective::ImageFile: {
@@ -457,8 +456,7 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
                 const QColor foreground(directive.textColour);
                 if (foreground.isValid()) {
                     format.setForeground(foreground);
-                    prefix = QStringLiteral("<span style=\"color: %1\">").arg(directive.textColour);
-                    suffix = QStringLiteral("</span>");
+                    textColour = directive.textColour;
                 }
                 cell.setFormat(format);
                 text = directive.text;
@@ -472,15 +470,64 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
                 continue;
 
             const int style = cellStyle(i, j);
-            if (ReportStyle::isUnderlined(style))
-                text = QStringLiteral("<u>%1</u>").arg(text);
-            cursor.insertHtml(QStringLiteral("<body style=\"%1\">%2%3%4</body>")
-                                  .arg(bodyStyle(ReportStyle::cellPointSize(style),
-                                                 ReportStyle::fontWeight(style)),
-                                       prefix, text, suffix));
+            insertCellText(cursor, text,
+                           bodyStyle(ReportStyle::cellPointSize(style),
+                                     ReportStyle::fontWeight(style)),
+                           textColour,
+                           ReportStyle::isUnderlined(style));
         }
     }
     tableCursor.endEditBlock();
+}
+
+namespace {
+
+// Text that HTML would show exactly as written: no markup, no entity, and no white space
+// that HTML would fold.
+bool readsTheSameAsHtml(const QString &text)
+{
+    QChar previous = QLatin1Char(' ');
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('&') || c == QLatin1Char('>'))
+            return false;
+        if (c.isSpace() && (c != QLatin1Char(' ') || previous == QLatin1Char(' ')))
+            return false;
+        previous = c;
+    }
+    return !text.endsWith(QLatin1Char(' '));
+}
+
+QString cellHtml(const QString &bodyStyle, const QString &colour, bool underlined,
+                 const QString &text)
+{
+    const QString shown = underlined ? QStringLiteral("<u>%1</u>").arg(text) : text;
+    if (colour.isEmpty())
+        return QStringLiteral("<body style=\"%1\">%2</body>").arg(bodyStyle, shown);
+    return QStringLiteral("<body style=\"%1\"><span style=\"color: %2\">%3</span></body>")
+        .arg(bodyStyle, colour, shown);
+}
+
+} // namespace
+
+void QtHtmlReportFormatter::insertCellText(QTextCursor &cursor, const QString &text,
+                                           const QString &bodyStyle, const QString &colour,
+                                           bool underlined)
+{
+    if (!readsTheSameAsHtml(text)) {
+        cursor.insertHtml(cellHtml(bodyStyle, colour, underlined, text));
+        return;
+    }
+    const QString key = bodyStyle + QLatin1Char('|') + colour
+                        + (underlined ? QLatin1String("|u") : QLatin1String(""));
+    auto found = m_plainCellFormats.constFind(key);
+    if (found == m_plainCellFormats.constEnd()) {
+        QTextDocument sample;
+        QTextCursor sampleCursor(&sample);
+        sampleCursor.insertHtml(cellHtml(bodyStyle, colour, underlined, QStringLiteral("x")));
+        sampleCursor.setPosition(1);
+        found = m_plainCellFormats.insert(key, sampleCursor.charFormat());
+    }
+    cursor.insertText(text, found.value());
 }
 
 } // namespace Kalvex

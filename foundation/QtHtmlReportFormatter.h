@@ -3,11 +3,14 @@
 #include "ReportFormatter.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QTextCharFormat>
 #include <QList>
 #include <QPrinter>
 #include <QString>
 
 class QPainter;
+class QTextCursor;
 class QTextDocument;
 
 namespace Kalvex {
@@ -85,6 +88,13 @@ private:
     void addHeading(const std::string &text, bool centred, int indent, int bgRed, int bgGreen,
                     int bgBlue, int fgRed, int fgGreen, int fgBlue, int pointSize);
     int paperWidth() const;
+    // Writes one table cell's text. Plain text (most cells) is inserted with the character
+    // format its HTML would give, read once per format: parsing HTML for every cell is the
+    // largest cost of a long table.
+    void insertCellText(QTextCursor &cursor, const QString &cellHtml, const QString &bodyStyle,
+                        const QString &colour, bool underlined);
+
+    QHash<QString, QTextCharFormat> m_plainCellFormats;
 };
 
 } // namespace Kalvex

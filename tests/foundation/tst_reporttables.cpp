@@ -104,6 +104,8 @@ private slots:
     void cellDirectives_data();
     void cellDirectives();
     void mergesSpanOnlyTheirCells();
+    void plainCellsReadLikeTheirHtml_data();
+    void plainCellsReadLikeTheirHtml();
     void directiveTextsAreBuiltInTheirForms();
     void dataTextsPrintAsWritten_data();
     void dataTextsPrintAsWritten();
@@ -463,4 +465,42 @@ void TestReportTables::dataTextsPrintAsWritten()
     const CellContents contents = contentsOf(cell);
     QCOMPARE(contents.text, dataText);
     QVERIFY(contents.images.isEmpty());
+}
+
+void TestReportTables::plainCellsReadLikeTheirHtml_data()
+{
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("style");
+    for (int style = 0; style <= 6; ++style)
+        QTest::addRow("style %d", style) << QStringLiteral("Fairfield 12.50") << style;
+    QTest::newRow("coloured") << QString::fromStdString(Kalvex::ReportCellDirective::colourCell(
+                                     "#ffd0d0", "#a00000", "", "Fairfield 12.50"))
+                              << 1;
+    QTest::newRow("coloured, default text colour")
+        << QString::fromStdString(
+               Kalvex::ReportCellDirective::colourCell("#ffd0d0", "", "", "Fairfield 12.50"))
+        << 2;
+}
+
+// Plain cell texts skip the HTML parser; each must come out with the character format and
+// text that the same cell written as HTML gets.
+void TestReportTables::plainCellsReadLikeTheirHtml()
+{
+    QFETCH(QString, cell);
+    QFETCH(int, style);
+    // A <span> sends the second table's cell through the HTML path.
+    QString asHtml = cell;
+    asHtml.replace(QStringLiteral("Fairfield 12.50"), QStringLiteral("<span>Fairfield 12.50</span>"));
+    InspectableReportFormatter formatter;
+    formatter.begin("", "");
+    QList<QTextCharFormat> formats;
+    for (const QString &text : {cell, asHtml}) {
+        ReportTableRow row;
+        row.addCell(text.toStdString(), -1, style);
+        formatter.addTable({row}, 0, 255, 255, 255, 0);
+        const CellContents contents = contentsOf(formatter.lastTable()->cellAt(0, 0));
+        QCOMPARE(contents.text, QStringLiteral("Fairfield 12.50"));
+        formats << contents.firstTextFormat;
+    }
+    QCOMPARE(formats.at(0).properties(), formats.at(1).properties());
 }
