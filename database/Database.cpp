@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "DatabaseText.h"
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "SqlHelpers.h"
@@ -253,14 +254,5 @@ QString Database::withoutConnectionValues(const QString &text) const
         values.append(secureArrayText(*value));
     }
     values.append(secureArrayText(TARNCommon::SERVER_DB_PRIMARYSERVERNAME()));
-    // Longest first, so that a value inside another one does not leave part of it behind;
-    // values of one or two characters would turn the whole text into noise.
-    std::sort(values.begin(), values.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    QString result = text;
-    for (const QString &value : qAsConst(values)) {
-        if (value.size() >= 3)
-            result.replace(value, QLatin1String(Hidden));
-    }
-    return result;
+    return DatabaseText::hideValues(text, values);
 }

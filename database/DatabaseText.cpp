@@ -1,5 +1,7 @@
 #include "DatabaseText.h"
 
+#include <algorithm>
+
 namespace DatabaseText {
 
 QString fillTemplate(const QString &statementTemplate, const QStringList &parts)
@@ -24,6 +26,18 @@ QStringList columns(const QStringList &columnTemplates, const QString &prefix)
     for (const QString &columnTemplate : columnTemplates)
         filled.append(column(columnTemplate, prefix));
     return filled;
+}
+
+QString hideValues(const QString &text, QStringList values)
+{
+    std::sort(values.begin(), values.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    QString result = text;
+    for (const QString &value : qAsConst(values)) {
+        if (value.size() >= 3)
+            result.replace(value, QStringLiteral("(hidden)"));
+    }
+    return result;
 }
 
 } // namespace DatabaseText

@@ -13,4 +13,9 @@ QString fillTemplate(const QString &statementTemplate, const QStringList &parts)
 QString column(const QString &columnTemplate, const QString &prefix = QString());
 QStringList columns(const QStringList &columnTemplates, const QString &prefix = QString());
 
+// text with each of the values replaced by "(hidden)", longest first so that a value inside
+// another leaves nothing behind; values under three characters are left alone, since hiding
+// them would turn the whole text into noise. For connection values in driver error texts.
+QString hideValues(const QString &text, QStringList values);
+
 } // namespace DatabaseText

@@ -16,4 +16,14 @@ void setBusyScreenVisible(bool visible)
         app->setBusyScreenVisible(visible);
 }
 
+QMessageBox::StandardButton messageBoxOverBusyScreen(QMessageBox::Icon icon, QWidget *parent,
+                                                     const QString &title, const QString &text)
+{
+    setBusyScreenVisible(false);
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+    setBusyScreenVisible(true);
+    return pressed;
+}
+
 } // namespace TARNCommon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 
 // The application's busy screen for code that is not handed the application object; both do
@@ -7,4 +8,8 @@
 namespace TARNCommon {
 void showBusyScreenText(bool show, const QString &text = QString());
 void setBusyScreenVisible(bool visible);
+// A modal message box that the busy screen does not cover: the busy screen is hidden while
+// the box is open and shown again afterwards. Returns the button pressed.
+QMessageBox::StandardButton messageBoxOverBusyScreen(QMessageBox::Icon icon, QWidget *parent,
+                                                     const QString &title, const QString &text);
 } // namespace TARNCommon

@@ -20,7 +20,6 @@ namespace {
 
 const char *const SignatureUser = "rkji svhe - rqc tnyjob vpxk dp wly jkfdkx";
 const int NonceLength = 16;
-const int RemoteQueryTimeoutMs = 20000;
 
 QString escapedFormValue(const QString &value)
 {
@@ -157,7 +156,7 @@ QByteArray makeSignedHttpCall(const QUrl &url, const QUrlQuery &query, QString *
 }
 
 QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
-                             const QString &databaseName, QString *errorText)
+                             const QString &databaseName, QString *errorText, int timeoutMs)
 {
     QString callError;
     const QUrl url = scriptsHostUrl(QStringLiteral("runDatabaseQuery.php"), &callError);
@@ -173,7 +172,7 @@ QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
     QUrlQuery form;
     addFormItem(form, QStringLiteral("data"), QString::fromUtf8(QJsonDocument(request).toJson()));
 
-    const QByteArray body = makeSignedHttpCall(url, form, &callError, RemoteQueryTimeoutMs,
+    const QByteArray body = makeSignedHttpCall(url, form, &callError, timeoutMs,
                                                Kalvex::HttpPost, nullptr);
     if (errorText)
         errorText->clear();

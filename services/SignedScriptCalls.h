@@ -65,7 +65,9 @@ QByteArray makeSignedHttpCall(const QUrl &url, const QUrlQuery &query, QString *
 // Runs one parameterised statement ("?" placeholders, values bound in order) on a server
 // database through runDatabaseQuery.php. Returns the reply object, empty on failure; the
 // error text is set on failure and when the server's "status" is not "OK".
+// The call waits at most timeoutMs for the reply.
 QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
-                             const QString &databaseName, QString *errorText = nullptr);
+                             const QString &databaseName, QString *errorText = nullptr,
+                             int timeoutMs = 20000);
 
 } // namespace TARNCommon

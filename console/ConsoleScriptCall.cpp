@@ -1,0 +1,128 @@
+#include "ConsoleScriptCall.h"
+
+#include "BusyScreen.h"
+#include "ClockHelpers.h"
+#include "HttpRequestRunner.h"
+#include "SignedScriptCalls.h"
+#include "TARNCommonFolders.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+const char *const LogFileName = "logfile.txt";
+}
+
+QString formatJsonErrorDetail(const QJsonObject &reply, const QString &key)
+{
+    if (!reply.contains(key))
+        return QString();
+    const QJsonValue member = reply.value(key);
+    if (member.isArray()) {
+        QString text = QStringLiteral("Array:");
+        const QJsonArray elements = member.toArray();
+        for (const QJsonValue &element : elements)
+            text += QStringLiteral("\n  ") + element.toString();
+        return text;
+    }
+    if (member.isString())
+        return member.toString();
+    return QStringLiteral("COULDN'T DEBUG - NOT AN ARRAY OR STRING");
+}
+
+ConsoleScriptCall::ConsoleScriptCall(const QString &scriptName, const QString &callerName,
+                                     int callerLine)
+    : m_scriptName(scriptName)
+    , m_callerName(callerName)
+    , m_callerLine(callerLine)
+{
+}
+
+ConsoleScriptCall &ConsoleScriptCall::withData(const QJsonObject &data)
+{
+    m_hasData = true;
+    m_data = data;
+    return *this;
+}
+
+ConsoleScriptCall &ConsoleScriptCall::withTimeoutMs(int timeoutMs)
+{
+    m_timeoutMs = timeoutMs;
+    return *this;
+}
+
+ConsoleScriptCall &ConsoleScriptCall::withoutLogLine()
+{
+    m_writeLogLine = false;
+    return *this;
+}
+
+QUrlQuery ConsoleScriptCall::form(const QJsonObject *data)
+{
+    QUrlQuery form;
+    if (data) {
+        // Added in its encoded form: every byte but the unreserved ones travels as "%xx", so
+        // a blank is "%20" and never a "+" that a script could read otherwise.
+        const QByteArray json = QJsonDocument(*data).toJson(QJsonDocument::Indented);
+        form.addQueryItem(QStringLiteral("data"), QString::fromLatin1(QUrl::toPercentEncoding(json)));
+    }
+    form.addQueryItem(QStringLiteral("sandbox"), QStringLiteral("0"));
+    return form;
+}
+
+bool ConsoleScriptCall::run()
+{
+    m_succeeded = false;
+    m_isJson = false;
+    m_reply = QJsonObject();
+    m_body.clear();
+    m_transportError.clear();
+    m_userText.clear();
+
+    const QUrl url = TARNCommon::legacyApiUrl(m_scriptName, &m_transportError);
+    if (m_transportError.isEmpty()) {
+        m_body = TARNCommon::makeSignedHttpCall(url, form(m_hasData ? &m_data : nullptr),
+                                                &m_transportError, m_timeoutMs,
+                                                Kalvex::HttpPost, nullptr);
+    }
+
+    if (!m_transportError.isEmpty() && m_writeLogLine) {
+        appendToLogFile(TARNCommon::desktopLocation(), QLatin1String(LogFileName),
+                        QStringLiteral("%1->%2").arg(m_callerName).arg(m_callerLine),
+                        m_callerName, m_transportError);
+    }
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(m_body, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        // A time-out leaves the error text empty and a notice in the body.
+        m_userText = m_transportError;
+        return false;
+    }
+
+    m_isJson = true;
+    m_reply = document.object();
+    if (m_reply.value(QStringLiteral("success")) == QJsonValue(true)) {
+        m_succeeded = true;
+        return true;
+    }
+    m_userText = m_reply.value(QStringLiteral("error")).toString();
+    qDebug().noquote() << formatJsonErrorDetail(m_reply, QStringLiteral("sql"));
+    return false;
+}
+
+void ConsoleScriptCall::showChangeFailure(QWidget *parent, const QString &title,
+                                          const QString &textTemplate,
+                                          QMessageBox::Icon icon) const
+{
+    TARNCommon::messageBoxOverBusyScreen(icon, parent, title, textTemplate.arg(m_userText));
+}
+
+void ConsoleScriptCall::showReadFailure(QWidget *parent) const
+{
+    if (!m_isJson)
+        return;
+    TARNCommon::messageBoxOverBusyScreen(QMessageBox::Critical, parent,
+                                         tr("Error Getting Data"), m_userText);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QString>
+#include <QUrlQuery>
+
+class QWidget;
+
+// A reply member for the debug stream: an array as "Array:" with one indented line per
+// element, a text as itself, anything else as "COULDN'T DEBUG - NOT AN ARRAY OR STRING";
+// empty when the member is missing.
+QString formatJsonErrorDetail(const QJsonObject &reply, const QString &key);
+
+// One call of an older console script on the legacy script host: a signed form post whose
+// "data" item carries a JSON object, a JSON reply with "success", a desktop log line when
+// the transport fails, and the two ways of telling the user about a failure.
+class ConsoleScriptCall
+{
+    Q_DECLARE_TR_FUNCTIONS(ConsoleScriptCall)
+
+public:
+    static const int DefaultTimeoutMs = 3000;
+
+    // callerName and callerLine name the calling method in the log line
+    // ("ManageConsoleDlg::assignToStadium", __LINE__).
+    ConsoleScriptCall(const QString &scriptName, const QString &callerName, int callerLine);
+
+    // The request object; a call without one posts no "data" item.
+    ConsoleScriptCall &withData(const QJsonObject &data);
+    ConsoleScriptCall &withTimeoutMs(int timeoutMs);
+    // For calls that report a failed transport on the debug stream instead of the log file.
+    ConsoleScriptCall &withoutLogLine();
+
+    // Posts and reads the reply; true when the reply's "success" is the boolean true.
+    // Blocks in the request runner's event loop until the reply or the time-out.
+    bool run();
+
+    bool succeeded() const { return m_succeeded; }
+    // Whether the body was a JSON object; a failure without one is a transport failure.
+    bool isJson() const { return m_isJson; }
+    const QJsonObject &reply() const { return m_reply; }
+    QByteArray body() const { return m_body; }
+    // The runner's error text: empty after a reply, and also after a time-out.
+    QString transportError() const { return m_transportError; }
+    // The failure text for the user: the transport's error text when the body was not JSON,
+    // otherwise the reply's "error" member. Empty on success.
+    QString userText() const { return m_userText; }
+
+    // A change failed: a box with the caller's title and text, "%1" filled with userText().
+    void showChangeFailure(QWidget *parent, const QString &title, const QString &textTemplate,
+                           QMessageBox::Icon icon = QMessageBox::Warning) const;
+    // A read failed: "Error Getting Data" with the reply's "error" text; nothing is shown when
+    // the reply was not JSON.
+    void showReadFailure(QWidget *parent) const;
+
+    // The form that is posted: "data" (percent-encoded JSON text) when given, then "sandbox".
+    static QUrlQuery form(const QJsonObject *data);
+
+private:
+    QString m_scriptName;
+    QString m_callerName;
+    int m_callerLine;
+    bool m_hasData = false;
+    QJsonObject m_data;
+    int m_timeoutMs = DefaultTimeoutMs;
+    bool m_writeLogLine = true;
+
+    bool m_succeeded = false;
+    bool m_isJson = false;
+    QJsonObject m_reply;
+    QByteArray m_body;
+    QString m_transportError;
+    QString m_userText;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+class TARNConsoleDB_Public;
+
+// Finds console tables as the server spells them. A server that keeps table names in the
+// case they were created with (lower_case_table_names=0) refuses "Staff_7" for a table stored
+// as "staff_7", so readers of per-venue tables take the name from the server's list instead
+// of writing it themselves. The list is read once, when the resolver is made.
+class ConsoleTableResolver
+{
+public:
+    explicit ConsoleTableResolver(const TARNConsoleDB_Public &consoleDb);
+    ConsoleTableResolver(const QSqlDatabase &db, const QString &connectionType);
+
+    // The per-venue table of baseName for the venue (named by the connection type's rule),
+    // as the server spells it; empty when the server has no such table.
+    QString venueTable(const QString &baseName, int stadiumId) const;
+    // Any table, matched without regard to case; empty when missing.
+    QString table(const QString &name) const;
+
+private:
+    QString m_connectionType;
+    QHash<QString, QString> m_tablesByLowerName;
+};

@@ -1,0 +1,119 @@
+// The console queries of TARNConsoleDB_Public for views outside the console administration:
+// staff sign-on counts and the time of a venue's last equipment log.
+#include "TARNConsoleDB_Public.h"
+
+#include "ConsoleTableResolver.h"
+#include "SignedScriptCalls.h"
+#include "SqlHelpers.h"
+#include "VenueUnionBuilder.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const int LastLogTimeoutMs = 10000;
+}
+
+QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
+    const QList<int> &stadiumIds, const QDateTime &from, const QDateTime &to)
+{
+    QMap<int, StaffSignonCounts> result;
+    lastError.clear();
+    if (!db.isOpen()) {
+        // Without this an empty map would read as venues where nobody signed on.
+        lastError = QStringLiteral("TARNConsoleDB_Public::getStaffSignonCounts error.\n"
+                                   "  The console database is not open.");
+        return result;
+    }
+
+    // Always the suffixed per-venue names.
+    const QString type = QLatin1String(MySQLServer);
+    const QString signon = VenueUnionBuilder::placeholderTable(type, QStringLiteral("StaffSignon"));
+    const QString staff = VenueUnionBuilder::placeholderTable(type, QStringLiteral("Staff"));
+    const QString venueStatement =
+        QStringLiteral("SELECT <stadiumId> AS theStadiumId, %1, COUNT(*) FROM %2 LEFT JOIN %3 ON "
+                       "%4=%5 LEFT JOIN %6 ON %7=%8 WHERE %9 BETWEEN ? AND ? GROUP BY %10, %11")
+            .arg(QStringLiteral("StaffType.staffType"), signon, staff,
+                 signon + QStringLiteral(".staffDbId"), staff + QStringLiteral(".staffDbId"),
+                 QStringLiteral("StaffType"), staff + QStringLiteral(".staffTypeDbId"),
+                 QStringLiteral("StaffType.staffTypeDbId"), QStringLiteral("dateTimeSystem"))
+            .arg(signon + QStringLiteral(".stadiumId"), QStringLiteral("StaffType.staffTypeDbId"));
+
+    const ConsoleTableResolver resolver(db, type);
+    VenueUnionBuilder builder(resolver, type, venueStatement,
+                              {QStringLiteral("StaffSignon"), QStringLiteral("Staff")});
+    for (int id : stadiumIds)
+        builder.addVenue(id, {from, to});
+    if (builder.isEmpty())
+        return result;
+
+    QSqlQuery query(db);
+    query.prepare(builder.statement() + QStringLiteral(" ORDER BY theStadiumId"));
+    const QVariantList values = builder.boundValues();
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        const QString error = withoutConnectionValues(query.lastError().text());
+        qDebug() << "error";
+        qDebug().noquote() << executedQueryText(query);
+        qDebug().noquote() << error;
+        lastError = QStringLiteral("TARNConsoleDB_Public::getStaffSignonCounts error.\n  %1").arg(error);
+        return result;
+    }
+
+    bool haveVenue = false;
+    int currentId = 0;
+    StaffSignonCounts counts;
+    while (query.next()) {
+        const int rowId = query.value(0).toInt();
+        if (!haveVenue || rowId != currentId) {
+            if (haveVenue)
+                result.insert(currentId, counts);
+            haveVenue = true;
+            currentId = rowId;
+            counts = StaffSignonCounts();
+        }
+        const QString staffType = query.value(1).toString();
+        const int count = query.value(2).toInt();
+        if (staffType == QLatin1String("Setup Staff"))
+            counts.setupStaff = count;
+        else if (staffType == QLatin1String("Floor Staff"))
+            counts.floorStaff = count;
+        else if (staffType == QLatin1String("Reception Staff"))
+            counts.receptionStaff = count;
+        else if (staffType == QLatin1String("Duty Manager"))
+            counts.dutyManager = count;
+    }
+    if (haveVenue)
+        result.insert(currentId, counts);
+    return result;
+}
+
+QDateTime TARNConsoleDB_Public::getLastEquipmentLogSubmitDateTime(const QString &connectionType,
+                                                                  int stadiumId, bool *ok)
+{
+    if (ok)
+        *ok = false;
+    const QString statement = buildSelectStatement(
+        {QStringLiteral("MAX(%1) AS lastSubmitDateTime").arg(QStringLiteral("submittedDateTimeUTC"))},
+        {venueTableName(connectionType, QStringLiteral("StadiumEquipmentLog"), stadiumId)},
+        {QStringLiteral("stadiumId=?")}, {}, {});
+
+    QString errorText;
+    const QJsonObject reply = TARNCommon::runDatabaseQuery(
+        statement, QJsonArray{stadiumId}, QStringLiteral("tarnconsole"), &errorText,
+        LastLogTimeoutMs);
+    if (!errorText.isEmpty()) {
+        qDebug().noquote() << errorText;
+        return QDateTime();
+    }
+    if (ok)
+        *ok = true;
+    const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
+    if (results.isEmpty())
+        return QDateTime();
+    return Kalvex::SQL::getDateTimeFromVariant(
+        results.first().toObject().value(QStringLiteral("lastSubmitDateTime")).toVariant());
+}

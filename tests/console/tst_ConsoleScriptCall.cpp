@@ -1,0 +1,247 @@
+#include "ConsoleScriptCall.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "LogCapture.h"
+#include "ModalAnswerer.h"
+#include "TARNCommonFolders.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QtTest>
+
+// The console script convention: the posted form, the reading of replies, the desktop log
+// line and the two failure forms, against the fake legacy script host.
+class ConsoleScriptCallTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeHttpServer m_server;
+
+    static QString logPath()
+    {
+        return TARNCommon::desktopLocation() + QStringLiteral("/logfile.txt");
+    }
+
+    static QStringList logLines()
+    {
+        QFile file(logPath());
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DeploymentConfig &config = DeploymentConfig::instance();
+        config.setValue(QStringLiteral("legacy/apiHost"), m_server.hostAndPort());
+        config.setValue(QStringLiteral("legacy/scriptsKey"),
+                        QStringLiteral("0123456789abcdef0123456789abcdef"));
+    }
+
+    void init()
+    {
+        m_server.reset();
+        QFile::remove(logPath());
+    }
+
+    void formatJsonErrorDetail_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("array") << QByteArray(R"({"sql":["SELECT 1","SELECT 2"]})")
+                               << "Array:\n  SELECT 1\n  SELECT 2";
+        QTest::newRow("array with a number") << QByteArray(R"({"sql":["A",5]})") << "Array:\n  A\n  ";
+        QTest::newRow("text") << QByteArray(R"({"sql":"UPDATE x"})") << "UPDATE x";
+        QTest::newRow("number") << QByteArray(R"({"sql":5})")
+                                << "COULDN'T DEBUG - NOT AN ARRAY OR STRING";
+        QTest::newRow("null") << QByteArray(R"({"sql":null})")
+                              << "COULDN'T DEBUG - NOT AN ARRAY OR STRING";
+        QTest::newRow("missing") << QByteArray(R"({"error":"x"})") << "";
+    }
+
+    void formatJsonErrorDetail()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, expected);
+        QCOMPARE(::formatJsonErrorDetail(QJsonDocument::fromJson(reply).object(),
+                                         QStringLiteral("sql")),
+                 expected);
+    }
+
+    void replies_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("delayMs");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<bool>("isJson");
+        QTest::addColumn<QString>("userText");
+        QTest::addColumn<QString>("debugDetail");
+        QTest::addColumn<bool>("logLine");
+
+        QTest::newRow("success") << 200 << QByteArray(R"({"success":true,"inventory":{}})") << 0
+                                 << true << true << "" << "" << false;
+        QTest::newRow("true as text") << 200 << QByteArray(R"({"success":"true","error":"E1"})")
+                                      << 0 << false << true << "E1" << "" << false;
+        QTest::newRow("false with error and sql array")
+            << 200 << QByteArray(R"({"success":false,"error":"No such venue","sql":["S1","S2"]})")
+            << 0 << false << true << "No such venue" << "Array:\n  S1\n  S2" << false;
+        QTest::newRow("false without error, sql text")
+            << 200 << QByteArray(R"({"success":false,"sql":"INSERT y"})") << 0 << false << true
+            << "" << "INSERT y" << false;
+        QTest::newRow("sql number") << 200 << QByteArray(R"({"success":false,"error":"E","sql":3})")
+                                    << 0 << false << true << "E"
+                                    << "COULDN'T DEBUG - NOT AN ARRAY OR STRING" << false;
+        QTest::newRow("not json") << 200 << QByteArray("<html>Fatal error</html>") << 0 << false
+                                  << false << "" << "" << false;
+        QTest::newRow("transport error") << 500 << QByteArray("Internal error") << 0 << false
+                                         << false << "*" << "" << true;
+        QTest::newRow("time-out") << 200 << QByteArray(R"({"success":true})") << 2000 << false
+                                  << false << "" << "" << false;
+    }
+
+    void replies()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, delayMs);
+        QFETCH(bool, succeeds);
+        QFETCH(bool, isJson);
+        QFETCH(QString, userText);
+        QFETCH(QString, debugDetail);
+        QFETCH(bool, logLine);
+
+        FakeReply reply = FakeReply::withStatus(status, body);
+        reply.delayMs = delayMs;
+        m_server.queueReply(reply);
+        LogCapture log;
+        ConsoleScriptCall call(QStringLiteral("getStadiumInventory.php"),
+                               QStringLiteral("ManageConsoleDlg::addBlowers"), 321);
+        call.withData(QJsonObject{{QStringLiteral("stadiumId"), 12}}).withTimeoutMs(300);
+
+        QCOMPARE(call.run(), succeeds);
+        QCOMPARE(call.succeeded(), succeeds);
+        QCOMPARE(call.isJson(), isJson);
+        if (userText == QLatin1String("*")) {
+            QVERIFY(!call.transportError().isEmpty());
+            QCOMPARE(call.userText(), call.transportError());
+        } else {
+            QCOMPARE(call.userText(), userText);
+        }
+        if (!debugDetail.isEmpty())
+            QVERIFY(log.contains(debugDetail));
+
+        const QString entry =
+            QStringLiteral(": ManageConsoleDlg::addBlowers->321 - ManageConsoleDlg::addBlowers - ");
+        const QStringList entries = logLines().filter(entry);
+        QCOMPARE(entries.size(), logLine ? 1 : 0);
+        if (logLine)
+            QVERIFY(entries.first().endsWith(entry + call.transportError().section(QLatin1Char('\n'), 0, 0)));
+        QCOMPARE(m_server.lastRequest().path, QStringLiteral("/getStadiumInventory.php"));
+        QVERIFY(m_server.lastRequest().header("authorization").startsWith("trn "));
+    }
+
+    void logFileGrowsByOneLinePerFailure()
+    {
+        m_server.setDefaultReply(FakeReply::withStatus(404));
+        ConsoleScriptCall call(QStringLiteral("addAdminUser.php"),
+                               QStringLiteral("ManageConsoleDlg::addAdminUser"), 10);
+        call.withData(QJsonObject());
+        QVERIFY(!call.run());
+        QVERIFY(!call.run());
+        const QString entry = QStringLiteral(
+            ": ManageConsoleDlg::addAdminUser->10 - ManageConsoleDlg::addAdminUser - ");
+        const QStringList entries = logLines().filter(entry);
+        QCOMPARE(entries.size(), 2);
+        // "<program file> <date and time>: <caller->line> - <caller> - <error>"
+        const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        QVERIFY2(entries.at(1).startsWith(program + QLatin1Char(' ')), qPrintable(entries.at(1)));
+        QVERIFY(entries.at(1).endsWith(entry + call.transportError().section(QLatin1Char('\n'), 0, 0)));
+    }
+
+    void postedForm_data()
+    {
+        QTest::addColumn<bool>("hasData");
+        QTest::addColumn<QJsonObject>("data");
+        QTest::newRow("no data") << false << QJsonObject();
+        QTest::newRow("empty object") << true << QJsonObject();
+        QTest::newRow("blank in a value")
+            << true << QJsonObject{{QStringLiteral("adminUserName"), QStringLiteral("Ann Lee+1 %41")}};
+    }
+
+    void postedForm()
+    {
+        QFETCH(bool, hasData);
+        QFETCH(QJsonObject, data);
+        m_server.queueReply(FakeReply::json(R"({"success":true})"));
+        ConsoleScriptCall call(QStringLiteral("updateStadiumAsDirty.php"),
+                               QStringLiteral("ManageConsoleDlg::markDirty"), 1);
+        if (hasData)
+            call.withData(data);
+        QVERIFY(call.run());
+
+        const FakeRequest request = m_server.lastRequest();
+        QCOMPARE(request.method, QByteArray("POST"));
+        const auto items = request.form().queryItems(QUrl::FullyDecoded);
+        if (!hasData) {
+            QCOMPARE(request.body, QByteArray("sandbox=0"));
+            return;
+        }
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.at(0).first, QStringLiteral("data"));
+        QCOMPARE(items.at(1), qMakePair(QStringLiteral("sandbox"), QStringLiteral("0")));
+        QCOMPARE(QJsonDocument::fromJson(items.at(0).second.toUtf8()).object(), data);
+        QVERIFY(request.body.startsWith("data=%7B"));
+        QVERIFY(!request.body.contains('+'));
+        QVERIFY(!request.body.contains(' '));
+        if (!data.isEmpty())
+            QVERIFY(request.body.contains("Ann%20Lee%2B1%20%2541"));
+    }
+
+    void failureBoxes_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("readBoxShown");
+        QTest::addColumn<QString>("changeText");
+        QTest::newRow("reply error") << QByteArray(R"({"success":false,"error":"Unknown serial"})")
+                                     << true << "Couldn't add equipment to stadium.\n\nUnknown serial";
+        QTest::newRow("no error member") << QByteArray(R"({"success":false})") << true
+                                         << "Couldn't add equipment to stadium.\n\n";
+        QTest::newRow("not json") << QByteArray("oops") << false
+                                  << "Couldn't add equipment to stadium.\n\n";
+    }
+
+    void failureBoxes()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, readBoxShown);
+        QFETCH(QString, changeText);
+        m_server.setDefaultReply(FakeReply::ok(body));
+        ConsoleScriptCall call(QStringLiteral("getAdminUsers.php"),
+                               QStringLiteral("ManageConsoleDlg::loadAdminUsers"), 5);
+        QVERIFY(!call.run());
+
+        ModalAnswerer answerer;
+        if (readBoxShown)
+            answerer.pressButton(QMessageBox::Ok);
+        call.showReadFailure(nullptr);
+        QCOMPARE(answerer.seenTitles().size(), readBoxShown ? 1 : 0);
+        if (readBoxShown) {
+            QCOMPARE(answerer.seenTitles().first(), QStringLiteral("Error Getting Data"));
+            QCOMPARE(answerer.seenTexts().first(), call.userText());
+        }
+
+        answerer.clearSeen();
+        answerer.pressButton(QMessageBox::Ok);
+        call.showChangeFailure(nullptr, QStringLiteral("Add Error"),
+                               QStringLiteral("Couldn't add equipment to stadium.\n\n%1"));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Add Error")});
+        QCOMPARE(answerer.seenTexts().first(), changeText);
+    }
+};
+
+TARN_TEST_MAIN(ConsoleScriptCallTest)
+#include "tst_ConsoleScriptCall.moc"

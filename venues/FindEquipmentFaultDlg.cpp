@@ -1,0 +1,128 @@
+#include "FindEquipmentFaultDlg.h"
+#include "ui_FindEquipmentFaultDlg.h"
+
+#include "ConsoleTableResolver.h"
+#include "SqlHelpers.h"
+#include "TARNConsoleDB_Public.h"
+#include "VenueUnionBuilder.h"
+#include "WindowSettings.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <algorithm>
+
+namespace {
+const char *const SettingsGroup = "FindEquipmentFaultDlg";
+const char *const FaultBase = "InventoryFault";
+const char *const FaultImageBase = "InventoryFaultImage";
+}
+
+FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
+                                             const QString &serialNumber, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::FindEquipmentFaultDlg)
+    , consoleDb(consoleDb)
+{
+    ui->setupUi(this);
+    ui->labelSerialNumber->setText(serialNumber);
+
+    loadFaults(serialNumber);
+
+    ui->tableViewFaults->setModel(&faultModel);
+    ui->tableViewFaults->hideColumn(0);
+    ui->tableViewFaults->hideColumn(1);
+    ui->tableViewFaults->setColumnWidth(2, 250);
+    ui->tableViewFaults->setColumnWidth(3, 180);
+    ui->tableViewFaults->setColumnWidth(4, 120);
+    ui->tableViewFaults->horizontalHeader()->setStretchLastSection(true);
+
+    Kalvex::WindowSettings settings{QLatin1String(SettingsGroup)};
+    settings.restoreWindowGeometry(this);
+    settings.restoreColumnWidths(ui->tableViewFaults);
+}
+
+FindEquipmentFaultDlg::~FindEquipmentFaultDlg()
+{
+    {
+        Kalvex::WindowSettings settings{QLatin1String(SettingsGroup)};
+        settings.saveWindowGeometry(this);
+        settings.saveColumnWidths(ui->tableViewFaults);
+    }
+    delete ui;
+}
+
+void FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
+{
+    QList<int> venues = consoleDb->findEquipmentBySerialNumber(serialNumber).values();
+    if (venues.isEmpty())
+        return;
+    std::sort(venues.begin(), venues.end());
+
+    const QString type = consoleDb->connectionType;
+    const QString faults = VenueUnionBuilder::placeholderTable(type, QLatin1String(FaultBase));
+    const QString images = VenueUnionBuilder::placeholderTable(type, QLatin1String(FaultImageBase));
+    const QString faultPrefix = faults + QLatin1Char('.');
+    const QString venueStatement = buildSelectStatement(
+        {QLatin1String(VenueUnionBuilder::StadiumIdPlaceholder),
+         faultPrefix + QStringLiteral("inventoryFaultDbId"), QStringLiteral("VenueData.name"),
+         faultPrefix + QStringLiteral("submittedDateTimeUTC"),
+         QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE %2=%3)")
+             .arg(images, images + QStringLiteral(".inventoryFaultDbId"),
+                  faultPrefix + QStringLiteral("inventoryFaultDbId")),
+         QStringLiteral("comments")},
+        {faults, QStringLiteral("VenueData"), QStringLiteral("VenueData.venueDbId"),
+         faultPrefix + QStringLiteral("stadiumId")},
+        {faultPrefix + QStringLiteral("serialNumber=?")}, {}, {});
+
+    const ConsoleTableResolver resolver(*consoleDb);
+    VenueUnionBuilder builder(resolver, type, venueStatement,
+                              {QLatin1String(FaultBase), QLatin1String(FaultImageBase)});
+    for (int id : qAsConst(venues))
+        builder.addVenue(id, {serialNumber});
+    // No venue with fault tables: nothing to ask, and an empty table says so.
+    if (builder.isEmpty())
+        return;
+
+    QSqlQuery query(consoleDb->db);
+    query.prepare(QStringLiteral("SELECT * FROM (%1) AS A ORDER BY %2 DESC")
+                      .arg(builder.statement(), QStringLiteral("submittedDateTimeUTC")));
+    const QVariantList values = builder.boundValues();
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    const bool ran = query.exec();
+    qDebug().noquote() << executedQueryText(query);
+    if (!ran)
+        qDebug().noquote() << consoleDb->withoutConnectionValues(query.lastError().text());
+    faultModel.setQuery(query);
+
+    const QStringList headers{QStringLiteral("Stadium Id"),
+                              QStringLiteral("Fault Id"),
+                              QStringLiteral("Venue Name"),
+                              QStringLiteral("Date/Time Submitted (UTC)"),
+                              QStringLiteral("Number of Photos"),
+                              QStringLiteral("Comments")};
+    for (int column = 0; column < headers.size(); ++column)
+        faultModel.setHeaderData(column, Qt::Horizontal, headers.at(column));
+}
+
+void FindEquipmentFaultDlg::accept()
+{
+    selectedFaults.clear();
+    // The ids come from the model's hidden columns, one record per selected row.
+    const QModelIndexList selected = ui->tableViewFaults->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (index.column() != 0)
+            continue;
+        const int row = index.row();
+        LinkedFault fault;
+        fault.inventoryFaultDbId = faultModel.index(row, 1).data().toString().toInt();
+        fault.faultTableId = faultModel.index(row, 0).data().toString().toInt();
+        fault.submittedDateTimeUTC = faultModel.index(row, 3).data().toDateTime();
+        fault.comments = faultModel.index(row, 5).data().toString();
+        selectedFaults.append(fault);
+    }
+    QDialog::accept();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "LinkedFault.h"
+
+#include <QDialog>
+#include <QList>
+#include <QSqlQueryModel>
+
+namespace Ui {
+class FindEquipmentFaultDlg;
+}
+class TARNConsoleDB_Public;
+
+// Lists every fault reported on one serial number at the venues that hold or held the item,
+// newest first, and hands the faults the user selects back to the caller.
+class FindEquipmentFaultDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // consoleDb is borrowed and must outlive the dialog.
+    FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb, const QString &serialNumber,
+                          QWidget *parent = nullptr);
+    ~FindEquipmentFaultDlg() override;
+
+    // The selected faults, filled when the dialog is accepted, in the order of the selection.
+    QList<LinkedFault> selectedFaults;
+
+public slots:
+    void accept() override;
+
+private:
+    void loadFaults(const QString &serialNumber);
+
+    Ui::FindEquipmentFaultDlg *ui;
+    TARNConsoleDB_Public *consoleDb;
+    QSqlQueryModel faultModel;
+};
