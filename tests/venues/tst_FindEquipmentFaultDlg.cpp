@@ -1,0 +1,158 @@
+#include "ConsoleTestDatabase.h"
+#include "ConsoleVenueTables.h"
+#include "CutOffControls.h"
+#include "FindEquipmentFaultDlg.h"
+#include "TARNConsoleDB_Public.h"
+#include "TestEnvironment.h"
+
+#include <QItemSelectionModel>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Serial F1 stands at venue 12 and stood at venue 40; venue 3 held it too but has no
+// console tables.
+const char *const Fixture = R"(
+INSERT INTO Inventory VALUES ('F1','CAS1'), ('F2','CAS1');
+INSERT INTO StadiumEquipment VALUES ('F1',12,'2021-01-01'), ('F2',12,'2021-01-01');
+INSERT INTO StadiumEquipmentArchive (serialNumber, stadiumId, dateDeployedToStadium, dateLeftStadium)
+  VALUES ('F1',40,'2020-01-01','2020-12-31'), ('F1',3,'2019-01-01','2019-12-31');
+INSERT INTO VenueData (venueDbId, name) VALUES (12,'North'), (40,'South');
+INSERT INTO InventoryFault_12 (inventoryFaultDbId, serialNumber, stadiumId, submittedDateTimeUTC, comments)
+  VALUES (1,'F1',12,'2021-01-05 10:00:00','Old tear'), (2,'F1',12,'2021-05-01 09:00:00','Newest'),
+  (3,'F2',12,'2021-06-01 09:00:00','Other item');
+INSERT INTO InventoryFault_40 (inventoryFaultDbId, serialNumber, stadiumId, submittedDateTimeUTC, comments)
+  VALUES (7,'F1',40,'2021-03-01 08:00:00','Middle');
+INSERT INTO InventoryFaultImage_40 (inventoryFaultDbId, dataFileType) VALUES (7,0), (7,0);
+)";
+
+QStringList column(const QAbstractItemModel *model, int col)
+{
+    QStringList values;
+    for (int row = 0; row < model->rowCount(); ++row)
+        values.append(model->index(row, col).data().toString());
+    return values;
+}
+
+} // namespace
+
+// The fault finder over the venues that hold or held a serial number.
+class FindEquipmentFaultDlgTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ConsoleTestDatabase> m_db;
+    std::unique_ptr<TARNConsoleDB_Public> m_console;
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ConsoleTestDatabase>();
+        if (!m_db->isAvailable())
+            QSKIP(qPrintable(m_db->skipReason()));
+        QString error;
+        QVERIFY(m_db->execute(QStringLiteral("INSERT INTO Equipment VALUES ('CAS1','Castle','Castle')")));
+        {
+            TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+            for (int venue : {12, 40}) {
+                ConsoleVenueTables::Failure failure;
+                QVERIFY2(ConsoleVenueTables::create(admin, venue, true, &failure),
+                         qPrintable(failure.errorText));
+            }
+        }
+        QVERIFY2(m_db->execute(QLatin1String(Fixture), &error), qPrintable(error));
+        m_console = std::make_unique<TARNConsoleDB_Public>(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+        QVERIFY2(m_console->db.isOpen(), qPrintable(m_console->lastError));
+    }
+
+    void cleanupTestCase() { m_console.reset(); }
+
+    void faultsOfAllVenuesNewestFirst()
+    {
+        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("F1"));
+        auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"));
+        const QAbstractItemModel *model = view->model();
+        QCOMPARE(column(model, 0), (QStringList{"12", "40", "12"}));
+        QCOMPARE(column(model, 1), (QStringList{"2", "7", "1"}));
+        QCOMPARE(column(model, 2), (QStringList{"North", "South", "North"}));
+        QCOMPARE(column(model, 4), (QStringList{"0", "2", "0"}));
+        QCOMPARE(column(model, 5), (QStringList{"Newest", "Middle", "Old tear"}));
+        QCOMPARE(model->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Date/Time Submitted (UTC)"));
+        QVERIFY(view->isColumnHidden(0));
+        QVERIFY(view->isColumnHidden(1));
+        QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelSerialNumber"))->text(), QStringLiteral("F1"));
+        QCOMPARE(cutOffControls(&dialog), QStringList());
+    }
+
+    // The records come from the hidden columns, in the selection's order.
+    void selectedRowsBecomeLinkedFaults()
+    {
+        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("F1"));
+        auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"));
+        QItemSelectionModel *selection = view->selectionModel();
+        selection->select(view->model()->index(1, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        selection->select(view->model()->index(2, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.selectedFaults.size(), 2);
+        QCOMPARE(dialog.selectedFaults.at(0).faultTableId, 40);
+        QCOMPARE(dialog.selectedFaults.at(0).inventoryFaultDbId, 7);
+        QCOMPARE(dialog.selectedFaults.at(0).comments, QStringLiteral("Middle"));
+        QCOMPARE(dialog.selectedFaults.at(0).submittedDateTimeUTC,
+                 QDateTime(QDate(2021, 3, 1), QTime(8, 0)));
+        QCOMPARE(dialog.selectedFaults.at(1).faultTableId, 12);
+        QCOMPARE(dialog.selectedFaults.at(1).inventoryFaultDbId, 1);
+    }
+
+    void nothingSelectedIsAcceptedEmpty()
+    {
+        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("F1"));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(dialog.selectedFaults.isEmpty());
+    }
+
+    void unknownSerialGivesAnEmptyTable()
+    {
+        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("NOPE"));
+        QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model()->rowCount(), 0);
+    }
+
+    // A console's local database keeps one plain fault table: every venue of the set reads it.
+    void localDatabaseReadsPlainTables()
+    {
+        QTemporaryDir folder;
+        TARNConsoleDB_Public local(QLatin1String(TARNConsoleDB_Public::SQLiteLocal));
+        local.db.setDatabaseName(folder.filePath(QStringLiteral("console.db")));
+        QVERIFY(local.db.open());
+        QSqlQuery setup(local.db);
+        for (const char *statement :
+             {"CREATE TABLE StadiumEquipment (serialNumber TEXT, stadiumId INT)",
+              "CREATE TABLE StadiumEquipmentArchive (serialNumber TEXT, stadiumId INT)",
+              "CREATE TABLE VenueData (venueDbId INT, name TEXT)",
+              "CREATE TABLE InventoryFault (inventoryFaultDbId INT, serialNumber TEXT, stadiumId INT, "
+              "submittedDateTimeUTC TEXT, comments TEXT)",
+              "CREATE TABLE InventoryFaultImage (inventoryFaultDbId INT)",
+              "INSERT INTO StadiumEquipment VALUES ('L1', 3)",
+              "INSERT INTO StadiumEquipmentArchive VALUES ('L1', 5)",
+              "INSERT INTO InventoryFault VALUES (9, 'L1', 3, '2021-01-01 00:00:00', 'Local')"})
+            QVERIFY2(setup.exec(QLatin1String(statement)), statement);
+
+        FindEquipmentFaultDlg dialog(&local, QStringLiteral("L1"));
+        const QAbstractItemModel *model =
+            dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model();
+        QStringList venues = column(model, 0);
+        venues.sort();
+        QCOMPARE(venues, (QStringList{"3", "5"}));
+        QCOMPARE(column(model, 5), (QStringList{"Local", "Local"}));
+    }
+};
+
+TARN_TEST_MAIN(FindEquipmentFaultDlgTest)
+#include "tst_FindEquipmentFaultDlg.moc"
