@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
