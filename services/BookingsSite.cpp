@@ -1,0 +1,53 @@
+#include "BookingsSite.h"
+
+#include "DeploymentConfig.h"
+
+#include <QCryptographicHash>
+
+namespace BookingsSite {
+
+const char *const AustraliaHostKey = "bookings/australiaHost";
+const char *const NewZealandHostKey = "bookings/newZealandHost";
+const char *const QueryTagKey = "bookings/queryTag";
+const char *const DetailsTagKey = "bookings/detailsTag";
+const char *const AccessTokenKey = "bookings/accessToken";
+
+QString hostForCountry(const QString &country, QString *errorText)
+{
+    const char *key = country == QLatin1String("New Zealand") ? NewZealandHostKey
+                                                              : AustraliaHostKey;
+    return DeploymentConfig::instance().requireValue(QLatin1String(key), errorText);
+}
+
+QString queryTag(QString *errorText)
+{
+    return DeploymentConfig::instance().requireValue(QLatin1String(QueryTagKey), errorText);
+}
+
+QString detailsTag(QString *errorText)
+{
+    return DeploymentConfig::instance().requireValue(QLatin1String(DetailsTagKey), errorText);
+}
+
+QCA::SecureArray accessToken(QString *errorText)
+{
+    return DeploymentConfig::instance().requireSecureValue(QLatin1String(AccessTokenKey),
+                                                           errorText);
+}
+
+QString requestKey(const QString &tag, const QString &ids, const QString &from,
+                   const QString &to)
+{
+    const QString signedText = QStringList{tag, ids, from, to}.join(QLatin1Char(':'));
+    return QString::fromLatin1(
+        QCryptographicHash::hash(signedText.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QUrl signedQueryUrl(const QString &host, const QString &path, const QString &ids,
+                    const QString &from, const QString &to, const QString &key)
+{
+    return QUrl(QStringLiteral("https://%1/%2?i=%3&f=%4&t=%5&k=%6")
+                    .arg(host, path, ids, from, to, key));
+}
+
+} // namespace BookingsSite

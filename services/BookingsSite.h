@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <QtCrypto>
+
+// The franchise's bookings web site as the deployment configures it (section [bookings]):
+// the Australian and New Zealand hosts, the tags that sign its query requests and the access
+// token of its admin export. Every reader that calls the site takes its values from here.
+namespace BookingsSite {
+
+// Deployment keys of the section.
+extern const char *const AustraliaHostKey;
+extern const char *const NewZealandHostKey;
+extern const char *const QueryTagKey;
+extern const char *const DetailsTagKey;
+extern const char *const AccessTokenKey;
+
+// The host ("name" or "name:port", no scheme) of the site that serves a country: the New
+// Zealand site for exactly "New Zealand", the Australian site for every other country text.
+// Empty, with errorText naming the missing key, when that host is not configured.
+QString hostForCountry(const QString &country, QString *errorText);
+
+// The tag of the "bookings-query" requests and the tag of the "bookings-details" requests.
+// Empty, with errorText naming the missing key, when not configured. Never log them.
+QString queryTag(QString *errorText);
+QString detailsTag(QString *errorText);
+
+// The admin export's access token; empty, with errorText naming the key, when missing.
+QCA::SecureArray accessToken(QString *errorText);
+
+// The request key k that the site checks: the lower-case hexadecimal MD5 digest of the UTF-8
+// text "tag:i:f:t".
+QString requestKey(const QString &tag, const QString &ids, const QString &from,
+                   const QString &to);
+
+// "https://<host>/<path>?i=..&f=..&t=..&k=.." with the values put in as they stand (the site
+// reads the commas and slashes of i, f and t unescaped).
+QUrl signedQueryUrl(const QString &host, const QString &path, const QString &ids,
+                    const QString &from, const QString &to, const QString &key);
+
+} // namespace BookingsSite
