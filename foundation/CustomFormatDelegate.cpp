@@ -16,8 +16,13 @@ QString CustomFormatDelegate::displayText(const QVariant &value, const QLocale &
     switch (formatType) {
     case Currency:
         return formatCurrency(value, true);
-    case Integer:
-        return formatInteger(value);
+    case Integer: {
+        // A message in a count column (a site's error, say) shows as written, not as 0.
+        bool isNumber = true;
+        if (value.type() == QVariant::String)
+            value.toString().toDouble(&isNumber);
+        return isNumber ? formatInteger(value) : value.toString();
+    }
     }
     return AutoToolTipDelegate::displayText(value, locale);
 }

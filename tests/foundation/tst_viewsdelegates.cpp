@@ -91,6 +91,11 @@ private slots:
                                        << QVariant(QStringLiteral("abc")) << "$0.00";
         QTest::newRow("integer") << int(CustomFormatDelegate::Integer) << QVariant(1234567.0)
                                  << "1,234,567";
+        QTest::newRow("integer of numeric text") << int(CustomFormatDelegate::Integer)
+                                                 << QVariant(QStringLiteral("2500")) << "2,500";
+        QTest::newRow("integer column keeps a message") << int(CustomFormatDelegate::Integer)
+                                                        << QVariant(QStringLiteral("Site offline"))
+                                                        << "Site offline";
         QTest::newRow("other type is standard") << 0 << QVariant(QStringLiteral("plain"))
                                                 << "plain";
     }
