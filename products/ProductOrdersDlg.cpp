@@ -1,0 +1,183 @@
+#include "ProductOrdersDlg.h"
+#include "ui_ProductOrdersDlg.h"
+
+#include "BusyScreen.h"
+#include "JsonStandardItemModel.h"
+#include "SortFilterProxyModel.h"
+#include "TARNServer.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+#include <QMessageBox>
+#include <QSet>
+#include <QUrlQuery>
+
+namespace {
+
+const int OrderIdColumn = 0;
+const int OrderedDateColumn = 2;
+
+// Orders whose details call is waiting: the view may ask for a tool tip again while the
+// call runs its nested event loop, and that request must not start a second call.
+QSet<qlonglong> &ordersBeingFetched()
+{
+    static QSet<qlonglong> orders;
+    return orders;
+}
+
+} // namespace
+
+ProductOrdersDlg::ProductOrdersDlg(QString country, QWidget *parent)
+    : QDialog(parent),
+      country(country),
+      ui(new Ui::ProductOrdersDlg),
+      model(new Kalvex::JsonStandardItemModel()),
+      proxy(new Kalvex::SortFilterProxyModel(this))
+{
+    ui->setupUi(this);
+    model->setParent(this);
+    ui->labelCountry->setText(country);
+
+    ui->treeViewProductOrders->setModel(proxy);
+    proxy->setFilterKeyColumn(-1);
+    proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy->setSourceModel(model);
+
+    model->formatters.insert(OrderedDateColumn, &ProductOrdersDlg::formatOrderedDate);
+    model->formatters.insert(Kalvex::CustomFormatStandardItemModel::AllColumns,
+                             &ProductOrdersDlg::showOrderDetails);
+    proxy->lessThanFunctions.insert(OrderedDateColumn, &ProductOrdersDlg::orderedDateLessThan);
+}
+
+ProductOrdersDlg::~ProductOrdersDlg() = default;
+
+QHash<qlonglong, QString> &ProductOrdersDlg::orderDetailsCache()
+{
+    static QHash<qlonglong, QString> cache;
+    return cache;
+}
+
+QString ProductOrdersDlg::dateFormat()
+{
+    return QStringLiteral("ddd MMM d yyyy");
+}
+
+void ProductOrdersDlg::on_pushButtonGo_clicked()
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("fromDateyyyyMMdd"),
+                       ui->calendarWidgetFrom->selectedDate().toString(QStringLiteral("yyyyMMdd")));
+    query.addQueryItem(QStringLiteral("toDateyyyyMMdd"),
+                       ui->calendarWidgetTo->selectedDate().toString(QStringLiteral("yyyyMMdd")));
+
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Orders"), QStringLiteral("ordersForCountry/%1").arg(country), query,
+        &callError, nullptr, 30000);
+    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply);
+    if (!errorMessage.isEmpty()) {
+        qDebug() << "Error getting ProductOrders";
+        qDebug() << "Call Error: " << callError;
+        qDebug() << errorMessage;
+        TARNCommon::setBusyScreenVisible(false);
+        QMessageBox::critical(nullptr, tr("Error Getting Information"),
+                              tr("Sorry - I couldn't get Product Order Information.  Please try "
+                                 "again.\n\n%1")
+                                  .arg(errorMessage),
+                              QMessageBox::Ok);
+        TARNCommon::setBusyScreenVisible(true);
+        return;
+    }
+
+    model->clear();
+    model->populateFromJsonArray(Kalvex::APICall::getResourceArray(reply),
+                                 {QStringLiteral("orderDbId"), QStringLiteral("venueName"),
+                                  QStringLiteral("orderedDateTimeUtc"),
+                                  QStringLiteral("orderedByStaffName"),
+                                  QStringLiteral("extraInformation")},
+                                 {});
+    model->setHorizontalHeaderLabels({tr("orderdbid"), tr("Venue"), tr("Date/Time Ordered"),
+                                      tr("Ordered By"), tr("Extra Information")});
+    ui->treeViewProductOrders->hideColumn(OrderIdColumn);
+}
+
+QVariant ProductOrdersDlg::formatOrderedDate(const QVariant &value, const QModelIndex &index,
+                                             int role, bool *handled)
+{
+    if (role != Qt::DisplayRole)
+        return value;
+    *handled = true;
+    if (index.column() != OrderedDateColumn)
+        return value;
+    QDate date = value.toDate();
+    if (!date.isValid()) // "yyyy-MM-dd hh:mm:ss" and the like: the date is the first ten
+        date = QDate::fromString(value.toString().left(10), Qt::ISODate);
+    return QLocale().toString(date, dateFormat());
+}
+
+bool ProductOrdersDlg::orderedDateLessThan(const QModelIndex &left, const QModelIndex &right)
+{
+    const QLocale locale;
+    return locale.toDate(left.data(Qt::DisplayRole).toString(), dateFormat())
+           < locale.toDate(right.data(Qt::DisplayRole).toString(), dateFormat());
+}
+
+QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelIndex &index,
+                                            int role, bool *handled)
+{
+    if (role != Qt::ToolTipRole)
+        return value;
+    *handled = true;
+
+    const qlonglong orderId = index.sibling(index.row(), OrderIdColumn).data().toLongLong();
+    QHash<qlonglong, QString> &cache = orderDetailsCache();
+    const auto cached = cache.constFind(orderId);
+    if (cached != cache.constEnd())
+        return cached.value();
+    if (ordersBeingFetched().contains(orderId))
+        return QString();
+
+    ordersBeingFetched().insert(orderId);
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Orders"), QStringLiteral("orderDetails/%1").arg(orderId), QUrlQuery(),
+        &callError, nullptr, 10000);
+    ordersBeingFetched().remove(orderId);
+
+    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply);
+    if (!errorMessage.isEmpty()) {
+        qDebug() << "Error getting detailed ProductOrder";
+        qDebug() << "Call Error: " << callError;
+        qDebug() << errorMessage;
+        TARNCommon::setBusyScreenVisible(false);
+        QMessageBox::critical(nullptr, tr("Error Getting Information"),
+                              tr("Sorry - I couldn't get details for the Product Order.  Please "
+                                 "try again.\n\n%1")
+                                  .arg(errorMessage));
+        TARNCommon::setBusyScreenVisible(true);
+        return QString();
+    }
+
+    // Names come from the server: escaped so that they show as written.
+    const QJsonObject order = Kalvex::APICall::getResourceObject(reply);
+    const QJsonArray items = order.value(QStringLiteral("items")).toArray();
+    QString html;
+    for (int i = 0; i < items.size(); ++i) {
+        const QJsonObject item = items.at(i).toObject();
+        if (i == 0)
+            html += QStringLiteral("<b>Order for %1</b><br/>")
+                        .arg(order.value(QStringLiteral("venueName")).toString().toHtmlEscaped());
+        else
+            html += QStringLiteral("<br/>");
+        html += QStringLiteral("%1: %2 (%3)")
+                    .arg(item.value(QStringLiteral("categoryName")).toString().toHtmlEscaped(),
+                         item.value(QStringLiteral("productName")).toString().toHtmlEscaped())
+                    .arg(item.value(QStringLiteral("quantity")).toVariant().toInt());
+    }
+    if (items.isEmpty())
+        html = tr("Empty Order");
+    cache.insert(orderId, html);
+    return html;
+}

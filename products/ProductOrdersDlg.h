@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class QModelIndex;
+class QVariant;
+
+namespace Kalvex {
+class JsonStandardItemModel;
+class SortFilterProxyModel;
+} // namespace Kalvex
+
+namespace Ui {
+class ProductOrdersDlg;
+}
+
+// The product orders that one country's venues placed between two dates, from the API
+// server; resting on an order shows its items, fetched once and kept for the program's life.
+class ProductOrdersDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit ProductOrdersDlg(QString country, QWidget *parent = nullptr);
+    ~ProductOrdersDlg() override;
+
+    // Column 2 shows the ordered date alone, "ddd MMM d yyyy".
+    static QVariant formatOrderedDate(const QVariant &value, const QModelIndex &index, int role,
+                                      bool *handled);
+    // The tool tip of every cell: the order's items, from the cache or the server.
+    static QVariant showOrderDetails(const QVariant &value, const QModelIndex &index, int role,
+                                     bool *handled);
+    // Column 2 sorts by the date its text shows.
+    static bool orderedDateLessThan(const QModelIndex &left, const QModelIndex &right);
+
+    // Order id to its tool-tip HTML, shared by every product orders dialog.
+    static QHash<qlonglong, QString> &orderDetailsCache();
+
+private slots:
+    void on_pushButtonGo_clicked();
+
+private:
+    static QString dateFormat();
+
+    QString country;
+    std::unique_ptr<Ui::ProductOrdersDlg> ui;
+    Kalvex::JsonStandardItemModel *model;
+    Kalvex::SortFilterProxyModel *proxy;
+};

@@ -1,0 +1,25 @@
+#include "DialogErrorMail.h"
+
+#include "SendgridInterface.h"
+
+namespace TARNCommon {
+
+QString dialogErrorSubject(const QString &qualifiedMethod, int line, bool toInvestigate)
+{
+    const QString subject = QStringLiteral("Error in %1")
+                                .arg(QStringLiteral("%1->%2").arg(qualifiedMethod).arg(line));
+    return toInvestigate ? QStringLiteral("ERROR TO INVESTIGATE: ") + subject : subject;
+}
+
+void mailDialogError(Kalvex::SendgridInterface *mailer, const QString &qualifiedMethod, int line,
+                     const QString &errorText, bool toInvestigate)
+{
+    if (!mailer)
+        return;
+    mailer->sendEmail(dialogErrorSubject(qualifiedMethod, line, toInvestigate), errorText,
+                      QStringList(), Kalvex::SendgridInterface::ContactDataList(),
+                      Kalvex::SendgridInterface::ContactDataList(),
+                      Kalvex::SendgridInterface::ContactDataList(), true);
+}
+
+} // namespace TARNCommon

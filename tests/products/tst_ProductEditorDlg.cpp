@@ -1,0 +1,140 @@
+#include "ProductEditorDlg.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtCrypto>
+#include <QtTest>
+
+// The product editor: colour codes to the hex field and back, the live preview, and values
+// held to the fields' ranges.
+class TestProductEditorDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void storedCodeToHexField_data();
+    void storedCodeToHexField();
+    void hexFieldToColourCode_data();
+    void hexFieldToColourCode();
+    void previewFollowsTextAndColour();
+    void valuesAboveTheRangesAreHeld();
+    void gettersReturnTheFields();
+
+private:
+    static ProductDetails product(const QString &colourCode);
+};
+
+ProductDetails TestProductEditorDlg::product(const QString &colourCode)
+{
+    ProductDetails details;
+    details.venueProductDbId = 7;
+    details.name = QStringLiteral("Jump Pass");
+    details.price = 12.5;
+    details.numberOfPeople = 1;
+    details.numberOfWristbands = 2;
+    details.colourCode = colourCode;
+    details.extraTextForWristband = QStringLiteral("Socks");
+    return details;
+}
+
+void TestProductEditorDlg::storedCodeToHexField_data()
+{
+    QTest::addColumn<QString>("colourCode");
+    QTest::addColumn<QString>("hex");
+    QTest::addColumn<QString>("returned");
+    QTest::newRow("0:128:255") << "0:128:255" << "#0080ff" << "0:128:255";
+    QTest::newRow("component above 255") << "300:0:0" << "#ff0000" << "255:0:0";
+    QTest::newRow("no blue part") << "10:20" << "#0a1400" << "10:20:0";
+    QTest::newRow("empty code") << "" << "#000000" << "0:0:0";
+    QTest::newRow("not a number") << "red:1:2" << "#000102" << "0:1:2";
+}
+
+void TestProductEditorDlg::storedCodeToHexField()
+{
+    QFETCH(QString, colourCode);
+    QFETCH(QString, hex);
+    QFETCH(QString, returned);
+    ProductEditorDlg dialog(product(colourCode));
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditBackgroundColourHex"))->text(),
+             hex);
+    QCOMPARE(dialog.getColourCode(), returned);
+}
+
+void TestProductEditorDlg::hexFieldToColourCode_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("colourCode");
+    QTest::addColumn<QString>("previewSheet");
+    QTest::newRow("#FF0000") << "#FF0000" << "255:0:0" << "background-color: rgb(255, 0, 0)";
+    QTest::newRow("#0080ff") << "#0080ff" << "0:128:255" << "background-color: rgb(0, 128, 255)";
+    QTest::newRow("cleared") << "" << "0:0:0" << "background-color: rgb(0, 0, 0)";
+    QTest::newRow("no colour") << "#12" << "0:0:0" << "background-color: rgb(0, 0, 0)";
+    QTest::newRow("keyword") << "red" << "255:0:0" << "background-color: rgb(255, 0, 0)";
+    QTest::newRow("alpha ignored") << "#80ff0000" << "255:0:0"
+                                   << "background-color: rgb(255, 0, 0)";
+}
+
+void TestProductEditorDlg::hexFieldToColourCode()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, colourCode);
+    QFETCH(QString, previewSheet);
+    ProductEditorDlg dialog(product(QStringLiteral("1:2:3")));
+    auto *hexField = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditBackgroundColourHex"));
+    hexField->selectAll();
+    QTest::keyClick(hexField, Qt::Key_Delete);
+    QTest::keyClicks(hexField, typed);
+    QCOMPARE(dialog.getColourCode(), colourCode);
+    QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonProductPreview"))->styleSheet(),
+             previewSheet);
+}
+
+void TestProductEditorDlg::previewFollowsTextAndColour()
+{
+    ProductEditorDlg dialog(product(QStringLiteral("0:128:255")));
+    auto *preview = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonProductPreview"));
+    // It opens with the product's look, and shows no price.
+    QCOMPARE(preview->text(), QStringLiteral("Jump Pass"));
+    QCOMPARE(preview->styleSheet(), QStringLiteral("background-color: rgb(0, 128, 255)"));
+
+    auto *textField = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditButtonText"));
+    QTest::keyClicks(textField, QStringLiteral(" Plus"));
+    QCOMPARE(preview->text(), QStringLiteral("Jump Pass Plus"));
+    QCOMPARE(dialog.getButtonText(), QStringLiteral("Jump Pass Plus"));
+}
+
+void TestProductEditorDlg::valuesAboveTheRangesAreHeld()
+{
+    ProductDetails details = product(QStringLiteral("0:0:0"));
+    details.numberOfPeople = 120;
+    details.numberOfWristbands = 120;
+    details.price = 1500.0;
+    ProductEditorDlg dialog(details);
+    QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxNumPeople"))->text(),
+             QStringLiteral("99"));
+    QCOMPARE(dialog.getNumberOfPeople(), 99);
+    QCOMPARE(dialog.getNumberOfWristbands(), 99);
+    QCOMPARE(dialog.getPrice(), 999.99);
+
+    details.price = 3.456;
+    ProductEditorDlg rounded(details);
+    QCOMPARE(rounded.getPrice(), 3.46);
+}
+
+void TestProductEditorDlg::gettersReturnTheFields()
+{
+    ProductEditorDlg dialog(product(QStringLiteral("1:2:3")));
+    QCOMPARE(dialog.getPrice(), 12.5);
+    QCOMPARE(dialog.getNumberOfPeople(), 1);
+    QCOMPARE(dialog.getNumberOfWristbands(), 2);
+    QCOMPARE(dialog.getExtraTextForWristband(), QStringLiteral("Socks"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Product Editor"));
+}
+
+TARN_TEST_MAIN(TestProductEditorDlg)
+
+#include "tst_ProductEditorDlg.moc"

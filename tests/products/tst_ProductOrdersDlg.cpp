@@ -1,0 +1,251 @@
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "ProductOrdersDlg.h"
+#include "QtAppTestMain.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QTimer>
+#include <QTreeView>
+
+// Product orders from the API server's "Orders" resource: the list call, its error box, the
+// date column and its sorting, and the order-details tool tips with their program-wide cache.
+class TestProductOrdersDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void goSendsTheDatesAsPicked();
+    void listFillsTheTable();
+    void errorReplyIsShownWithTheBusyScreenHidden();
+    void sortsByDateNotByDayName();
+    void toolTipAsksOncePerOrder();
+    void toolTipEscapesServerNames();
+    void emptyOrder();
+    void failedDetailsAreNotCached();
+    void cacheOutlivesTheDialog();
+    void toolTipAskedWhileWaitingStartsNoSecondCall();
+
+private:
+    QAbstractItemModel *loadedModel(ProductOrdersDlg &dialog);
+    QVariant toolTip(QAbstractItemModel *model, int row, int column);
+    int detailsRequests(qlonglong orderId) const;
+
+    FakeHttpServer m_server;
+};
+
+namespace {
+const QByteArray OrderList = R"({"success": true, "resource": [
+    {"orderDbId": 901, "venueName": "Northside", "orderedDateTimeUtc": "2026-03-02 10:00:00",
+     "orderedByStaffName": "Ann", "extraInformation": "Urgent"},
+    {"orderDbId": 902, "venueName": "Southside", "orderedDateTimeUtc": "2026-01-07 23:30:00",
+     "orderedByStaffName": "Bob", "extraInformation": ""},
+    {"orderDbId": 903, "venueName": "Eastside", "orderedDateTimeUtc": "2026-02-01 08:00:00",
+     "orderedByStaffName": "Cy", "extraInformation": ""}]})";
+} // namespace
+
+void TestProductOrdersDlg::initTestCase()
+{
+    DeploymentConfig::instance().setValue(QStringLiteral("api/defaultHost"), m_server.hostAndPort());
+    DeploymentConfig::instance().setValue(QStringLiteral("api/signingKey"), QStringLiteral("k"));
+}
+
+void TestProductOrdersDlg::init()
+{
+    m_server.reset();
+    m_server.setRoute(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"),
+                      FakeReply::json(OrderList));
+    ProductOrdersDlg::orderDetailsCache().clear();
+}
+
+QAbstractItemModel *TestProductOrdersDlg::loadedModel(ProductOrdersDlg &dialog)
+{
+    QMetaObject::invokeMethod(&dialog, "on_pushButtonGo_clicked");
+    // The rows in the server's order (the view starts sorted by its first column).
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeViewProductOrders"));
+    view->sortByColumn(0, Qt::AscendingOrder);
+    return view->model();
+}
+
+QVariant TestProductOrdersDlg::toolTip(QAbstractItemModel *model, int row, int column)
+{
+    return model->index(row, column).data(Qt::ToolTipRole);
+}
+
+int TestProductOrdersDlg::detailsRequests(qlonglong orderId) const
+{
+    int count = 0;
+    for (const FakeRequest &request : m_server.requests())
+        count += request.path == QStringLiteral("/api/Orders/orderDetails/%1").arg(orderId);
+    return count;
+}
+
+void TestProductOrdersDlg::goSendsTheDatesAsPicked()
+{
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    // Nothing is fetched before Go; a from date after the to date is sent unchanged.
+    QCOMPARE(m_server.requestCount(), 0);
+    dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetFrom"))
+        ->setSelectedDate(QDate(2026, 3, 5));
+    dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetTo"))
+        ->setSelectedDate(QDate(2026, 2, 1));
+    loadedModel(dialog);
+    QCOMPARE(m_server.requestCount(), 1);
+    const FakeRequest request = m_server.lastRequest();
+    QCOMPARE(request.method, QByteArray("GET"));
+    QCOMPARE(request.query.queryItems(),
+             (QList<QPair<QString, QString>>{{"fromDateyyyyMMdd", "20260305"},
+                                              {"toDateyyyyMMdd", "20260201"}}));
+}
+
+void TestProductOrdersDlg::listFillsTheTable()
+{
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeViewProductOrders"));
+    for (int refresh = 0; refresh < 2; ++refresh) {
+        QAbstractItemModel *model = loadedModel(dialog);
+        QCOMPARE(model->rowCount(), 3);
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Northside"));
+        QCOMPARE(model->index(0, 2).data().toString(), QStringLiteral("Mon Mar 2 2026"));
+        // The UTC date as sent, not moved to local time.
+        QCOMPARE(model->index(1, 2).data().toString(), QStringLiteral("Wed Jan 7 2026"));
+        QCOMPARE(model->index(0, 4).data().toString(), QStringLiteral("Urgent"));
+        QStringList headers;
+        for (int column = 0; column < model->columnCount(); ++column)
+            headers << model->headerData(column, Qt::Horizontal).toString();
+        QCOMPARE(headers, (QStringList{"orderdbid", "Venue", "Date/Time Ordered", "Ordered By",
+                                       "Extra Information"}));
+        QVERIFY(view->isColumnHidden(0));
+    }
+    // A list without a resource array leaves the table empty.
+    m_server.setRoute(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"),
+                      FakeReply::json(R"({"success": true})"));
+    QCOMPARE(loadedModel(dialog)->rowCount(), 0);
+}
+
+void TestProductOrdersDlg::errorReplyIsShownWithTheBusyScreenHidden()
+{
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    QAbstractItemModel *model = loadedModel(dialog);
+    QCOMPARE(model->rowCount(), 3);
+
+    m_server.setRoute(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"),
+                      FakeReply::json(R"({"success": false, "message": "No such country"})"));
+    Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
+    app->showBusyScreen(true);
+    bool busyHiddenDuringBox = false;
+    ModalAnswerer answerer;
+    answerer.handle([&](QWidget *box) {
+        busyHiddenDuringBox = app->busyScreen() && !app->busyScreen()->isVisible();
+        static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+    });
+    loadedModel(dialog);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
+    QCOMPARE(answerer.seenTexts().value(0),
+             QStringLiteral("Sorry - I couldn't get Product Order Information.  Please try "
+                            "again.\n\nNo such country"));
+    QVERIFY(busyHiddenDuringBox);
+    QVERIFY(app->busyScreen()->isVisible());
+    app->showBusyScreen(false);
+    QCOMPARE(model->rowCount(), 3);
+}
+
+void TestProductOrdersDlg::sortsByDateNotByDayName()
+{
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    QAbstractItemModel *model = loadedModel(dialog);
+    model->sort(2, Qt::AscendingOrder);
+    QStringList venues;
+    for (int row = 0; row < model->rowCount(); ++row)
+        venues << model->index(row, 1).data().toString();
+    QCOMPARE(venues, (QStringList{"Southside", "Eastside", "Northside"}));
+}
+
+void TestProductOrdersDlg::toolTipAsksOncePerOrder()
+{
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/901"),
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "Northside",
+                          "items": [{"categoryName": "Socks", "productName": "Small", "quantity": 3},
+                                    {"categoryName": "Cups", "productName": "Blue", "quantity": "12"}]}})"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    QAbstractItemModel *model = loadedModel(dialog);
+    const QString expected =
+        QStringLiteral("<b>Order for Northside</b><br/>Socks: Small (3)<br/>Cups: Blue (12)");
+    QCOMPARE(toolTip(model, 0, 1).toString(), expected);
+    QCOMPARE(toolTip(model, 0, 3).toString(), expected);
+    QCOMPARE(toolTip(model, 0, 2).toString(), expected);
+    QCOMPARE(detailsRequests(901), 1);
+}
+
+void TestProductOrdersDlg::toolTipEscapesServerNames()
+{
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/901"),
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "Bounce & <b>Co</b>",
+                          "items": [{"categoryName": "<i>Cat</i>", "productName": "A<B", "quantity": 1}]}})"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    QCOMPARE(toolTip(loadedModel(dialog), 0, 1).toString(),
+             QStringLiteral("<b>Order for Bounce &amp; &lt;b&gt;Co&lt;/b&gt;</b><br/>"
+                            "&lt;i&gt;Cat&lt;/i&gt;: A&lt;B (1)"));
+}
+
+void TestProductOrdersDlg::emptyOrder()
+{
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "Southside", "items": []}})"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    QCOMPARE(toolTip(loadedModel(dialog), 1, 1).toString(), QStringLiteral("Empty Order"));
+}
+
+void TestProductOrdersDlg::failedDetailsAreNotCached()
+{
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/903"),
+                      FakeReply::json(R"({"success": false, "message": "Try later"})"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    QAbstractItemModel *model = loadedModel(dialog);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QCOMPARE(toolTip(model, 2, 1).toString(), QString());
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{QStringLiteral("Sorry - I couldn't get details for the Product Order.  "
+                                        "Please try again.\n\nTry later")});
+
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/903"),
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "E", "items": []}})"));
+    QCOMPARE(toolTip(model, 2, 1).toString(), QStringLiteral("Empty Order"));
+    QCOMPARE(detailsRequests(903), 2);
+}
+
+void TestProductOrdersDlg::cacheOutlivesTheDialog()
+{
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "S", "items": []}})"));
+    {
+        ProductOrdersDlg first(QStringLiteral("New Zealand"));
+        QCOMPARE(toolTip(loadedModel(first), 1, 1).toString(), QStringLiteral("Empty Order"));
+    }
+    ProductOrdersDlg second(QStringLiteral("New Zealand"));
+    QCOMPARE(toolTip(loadedModel(second), 1, 4).toString(), QStringLiteral("Empty Order"));
+    QCOMPARE(detailsRequests(902), 1);
+}
+
+void TestProductOrdersDlg::toolTipAskedWhileWaitingStartsNoSecondCall()
+{
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/901"),
+                      FakeReply::delayed(300, R"({"success": true, "resource": {"venueName": "N", "items": []}})"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    QAbstractItemModel *model = loadedModel(dialog);
+    QVariant nested = QStringLiteral("not asked");
+    // The view asks again from inside the first call's nested event loop.
+    QTimer::singleShot(100, [&] { nested = toolTip(model, 0, 3); });
+    QCOMPARE(toolTip(model, 0, 1).toString(), QStringLiteral("Empty Order"));
+    QCOMPARE(nested.toString(), QString());
+    QCOMPARE(detailsRequests(901), 1);
+}
+
+TARN_QTAPP_TEST_MAIN(TestProductOrdersDlg)
+
+#include "tst_ProductOrdersDlg.moc"

@@ -1,0 +1,298 @@
+#include "CapturedMail.h"
+#include "DatabaseTestFixture.h"
+#include "ModalAnswerer.h"
+#include "ProductsPreviewDlg.h"
+#include "ProductsWidget.h"
+#include "QtAppTestMain.h"
+
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+// The products preview: button texts, style sheets, stretch and font rules, the grid built
+// from the test database, and the keypad and editor run from a click with the edit stored.
+class TestProductsPreviewDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void styleSheets_data();
+    void styleSheets();
+    void stretchByRowSpan_data();
+    void stretchByRowSpan();
+    void fontByDesktopHeight_data();
+    void fontByDesktopHeight();
+
+    void gridShowsVisibleActiveProducts();
+    void onlyInvisibleProductsGiveAnEmptyGrid();
+    void editorCancelledWritesNothing();
+    void keypadCancelledStillOpensTheEditor();
+    void acceptedEditIsStoredAndRebuilt();
+    void failedUpdateIsShownAndRebuilt();
+    void failedReadIsShownAndMailed();
+
+private:
+    qint64 insertProduct(const QString &name, double price, bool visible, bool active,
+                         int row, int column, int rowspan, bool priceCanBeEdited = false);
+    static QPushButton *button(ProductsPreviewDlg &dialog, qint64 productId);
+    static QStringList buttonTexts(ProductsPreviewDlg &dialog);
+
+    DatabaseTestFixture m_fixture;
+    std::unique_ptr<Database> m_db;
+    CapturedMail m_mail;
+};
+
+namespace {
+const int kVenue = 8;
+}
+
+void TestProductsPreviewDlg::initTestCase()
+{
+    if (!m_fixture.testDb.isAvailable())
+        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    m_db = m_fixture.open();
+    QVERIFY(m_db && m_db->lastError.isEmpty());
+}
+
+void TestProductsPreviewDlg::init()
+{
+    if (!m_db)
+        return;
+    m_db->venueId = kVenue;
+    m_db->lastError.clear();
+    m_mail.reset();
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("DELETE FROM Product")));
+}
+
+void TestProductsPreviewDlg::cleanup()
+{
+    m_fixture.clearInjectedFailure();
+}
+
+qint64 TestProductsPreviewDlg::insertProduct(const QString &name, double price, bool visible,
+                                             bool active, int row, int column, int rowspan,
+                                             bool priceCanBeEdited)
+{
+    QSqlQuery query(m_fixture.testDb.connection(QStringLiteral("fixture-check")));
+    query.prepare(QStringLiteral(
+        "INSERT INTO Product (venueDbId, name, sortOrder, active, price, visible, `row`, "
+        "`column`, rowspan, colspan, colourCode, shape, priceCanBeEdited, numberOfPeople, "
+        "numberOfWristbands) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, '255:0:0', 'Rounded', ?, 1, 1)"));
+    for (const QVariant &value :
+         QVariantList{kVenue, name, row * 10 + column, active, price, visible, row, column,
+                      rowspan, priceCanBeEdited})
+        query.addBindValue(value);
+    return query.exec() ? query.lastInsertId().toLongLong() : -1;
+}
+
+QPushButton *TestProductsPreviewDlg::button(ProductsPreviewDlg &dialog, qint64 productId)
+{
+    return dialog.findChild<QPushButton *>(QStringLiteral("pushButtonProduct_%1").arg(productId));
+}
+
+QStringList TestProductsPreviewDlg::buttonTexts(ProductsPreviewDlg &dialog)
+{
+    QStringList texts;
+    for (QPushButton *productButton : dialog.findChild<ProductsWidget *>()->buttons())
+        texts << productButton->text();
+    return texts;
+}
+
+void TestProductsPreviewDlg::styleSheets_data()
+{
+    QTest::addColumn<QString>("colourCode");
+    QTest::addColumn<QString>("shape");
+    QTest::addColumn<QString>("sheet");
+    const QString rounded = QStringLiteral("; border-width: 1px; border-style: ridge; "
+                                           "min-height: 30px; min-width: 100px; border-radius: 30px");
+    QTest::newRow("red square") << "255:0:0" << "Square" << "background-color: rgb(255, 0, 0) ";
+    QTest::newRow("no blue") << "10:20" << "" << "background-color: rgb(10, 20, 0) ";
+    QTest::newRow("empty code") << "" << "" << "background-color: rgb(0, 0, 0) ";
+    QTest::newRow("Rounded") << "0:0:255" << "Rounded"
+                             << "background-color: rgb(0, 0, 255) " + rounded;
+    QTest::newRow("rounded lower case") << "0:0:255" << "rounded"
+                                        << "background-color: rgb(0, 0, 255) ";
+}
+
+void TestProductsPreviewDlg::styleSheets()
+{
+    QFETCH(QString, colourCode);
+    QFETCH(QString, shape);
+    QFETCH(QString, sheet);
+    QCOMPARE(ProductsWidget::buttonStyleSheet(colourCode, shape), sheet);
+}
+
+void TestProductsPreviewDlg::stretchByRowSpan_data()
+{
+    QTest::addColumn<int>("rowspan");
+    QTest::addColumn<int>("stretch");
+    QTest::newRow("1") << 1 << 2;
+    QTest::newRow("2") << 2 << 1;
+    QTest::newRow("3") << 3 << 0;
+    QTest::newRow("0 counts as 1") << 0 << 2;
+    QTest::newRow("-1 counts as 1") << -1 << 2;
+}
+
+void TestProductsPreviewDlg::stretchByRowSpan()
+{
+    QFETCH(int, rowspan);
+    QFETCH(int, stretch);
+    QCOMPARE(ProductsWidget::verticalStretch(rowspan), stretch);
+}
+
+void TestProductsPreviewDlg::fontByDesktopHeight_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("pointSize");
+    QTest::newRow("767") << 767 << 8;
+    QTest::newRow("768") << 768 << 10;
+    QTest::newRow("1024") << 1024 << 10;
+    QTest::newRow("1025 keeps the form's") << 1025 << 10;
+}
+
+void TestProductsPreviewDlg::fontByDesktopHeight()
+{
+    QFETCH(int, height);
+    QFETCH(int, pointSize);
+    ProductsWidget widget;
+    // Back to the form's 10 pt (the constructor applied this screen's height already).
+    auto *contents = widget.findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents"));
+    QFont formFont = contents->font();
+    formFont.setPointSize(10);
+    contents->setFont(formFont);
+    widget.setFontForDesktopHeight(height);
+    QCOMPARE(contents->font().pointSize(), pointSize);
+    QCOMPARE(ProductsWidget::buttonPointSize(height), height > 1024 ? 0 : pointSize);
+}
+
+void TestProductsPreviewDlg::gridShowsVisibleActiveProducts()
+{
+    const qint64 tall = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 2);
+    insertProduct(QStringLiteral("Hidden"), 1, false, true, 0, 1, 1);
+    insertProduct(QStringLiteral("Old"), 1, true, false, 0, 2, 1);
+    const qint64 flat = insertProduct(QStringLiteral("Socks"), 3, true, true, 1, 1, 0);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Products for Northside"));
+    QCOMPARE(buttonTexts(dialog), (QStringList{"Jump Pass\n$12.50", "Socks\n$3.00"}));
+
+    auto *grid = dialog.findChild<QGridLayout *>(QStringLiteral("gridLayoutProducts"));
+    int row, column, rowSpan, columnSpan;
+    grid->getItemPosition(grid->indexOf(button(dialog, tall)), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({0, 0, 2, 1}));
+    QCOMPARE(button(dialog, tall)->sizePolicy().verticalStretch(), 1);
+    // A row span of 0 is placed as one row.
+    grid->getItemPosition(grid->indexOf(button(dialog, flat)), &row, &column, &rowSpan, &columnSpan);
+    QCOMPARE(QList<int>({row, column, rowSpan, columnSpan}), QList<int>({1, 1, 1, 1}));
+    QCOMPARE(button(dialog, flat)->sizePolicy().verticalStretch(), 2);
+    QVERIFY(button(dialog, flat)->styleSheet().startsWith(QStringLiteral("background-color: rgb(255, 0, 0) ;")));
+}
+
+void TestProductsPreviewDlg::onlyInvisibleProductsGiveAnEmptyGrid()
+{
+    insertProduct(QStringLiteral("Hidden"), 1, false, true, 0, 0, 1);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    QCoreApplication::processEvents();
+    QVERIFY(buttonTexts(dialog).isEmpty());
+    QVERIFY(answerer.seenTitles().isEmpty());
+}
+
+void TestProductsPreviewDlg::editorCancelledWritesNothing()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    QPushButton *before = button(dialog, id);
+    ModalAnswerer answerer;
+    answerer.reject();
+    before->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Product Editor")});
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 1);
+    QCOMPARE(button(dialog, id), before); // not rebuilt
+}
+
+void TestProductsPreviewDlg::keypadCancelledStillOpensTheEditor()
+{
+    const qint64 id = insertProduct(QStringLiteral("Deposit"), -20, true, true, 0, 0, 1, true);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    ModalAnswerer answerer;
+    answerer.reject();
+    answerer.reject();
+    button(dialog, id)->click();
+    QCOMPARE(answerer.seenTitles(),
+             (QStringList{QStringLiteral("Product Price"), QStringLiteral("Product Editor")}));
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 1);
+}
+
+void TestProductsPreviewDlg::acceptedEditIsStoredAndRebuilt()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    insertProduct(QStringLiteral("Socks"), 3, true, true, 0, 1, 1);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *editor) {
+        editor->findChild<QLineEdit *>(QStringLiteral("lineEditButtonText"))->setText(QStringLiteral("Big Jump"));
+        editor->findChild<QLineEdit *>(QStringLiteral("lineEditBackgroundColourHex"))->setText(QStringLiteral("#0080ff"));
+        static_cast<QDialog *>(editor)->accept();
+    });
+    answerer.pressButton(QMessageBox::Ok);
+    button(dialog, id)->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
+    QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("Product updated!"));
+
+    const qint64 newId = m_fixture.testDb
+                             .scalar(QStringLiteral("SELECT venueProductDbId FROM Product "
+                                                    "WHERE active = 1 AND name = 'Big Jump'"))
+                             .toLongLong();
+    QVERIFY(newId > id);
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT colourCode FROM Product WHERE venueProductDbId = %1").arg(newId)).toString(),
+             QStringLiteral("0:128:255"));
+    QCOMPARE(buttonTexts(dialog), (QStringList{"Big Jump\n$12.50", "Socks\n$3.00"}));
+    QVERIFY(button(dialog, newId));
+    QVERIFY(!button(dialog, id));
+}
+
+void TestProductsPreviewDlg::failedUpdateIsShownAndRebuilt()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    QPushButton *before = button(dialog, id);
+    m_fixture.injectFailure(QStringLiteral("Product"), QStringLiteral("INSERT"));
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *editor) { static_cast<QDialog *>(editor)->accept(); });
+    answerer.pressButton(QMessageBox::Ok);
+    before->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Update Error"}));
+    QVERIFY2(answerer.seenTexts().value(1).startsWith(
+                 QStringLiteral("Couldn't update product.  Error was:\n")),
+             qPrintable(answerer.seenTexts().value(1)));
+    QVERIFY(answerer.seenTexts().value(1).contains(QStringLiteral("COPY ABORTED")));
+    QCOMPARE(buttonTexts(dialog), QStringList{"Jump Pass\n$12.50"});
+}
+
+void TestProductsPreviewDlg::failedReadIsShownAndMailed()
+{
+    insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE Product TO Product_away")));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE Product_away TO Product")));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN Error")});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{QStringLiteral("TARN has had an error looking up database data.  Please restart TARN")});
+    QVERIFY(buttonTexts(dialog).isEmpty());
+    const auto mails = m_mail.sent();
+    QCOMPARE(mails.size(), 1);
+    QVERIFY2(mails.first().first.startsWith(QStringLiteral("Error in ProductsWidget::populateData->101")),
+             qPrintable(mails.first().first));
+    QVERIFY(mails.first().second.contains(QStringLiteral("Error getting Products")));
+}
+
+TARN_QTAPP_TEST_MAIN(TestProductsPreviewDlg)
+
+#include "tst_ProductsPreviewDlg.moc"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "QtApplication.h"
+#include "TestEnvironment.h"
+
+#include <QtCrypto>
+#include <QtTest>
+
+// Like TARN_TEST_MAIN, but the application object is the program's application base
+// (busy screen and the program's own e-mail sender), for tests below the app library.
+#define TARN_QTAPP_TEST_MAIN(TestClass)                                                        \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        TestEnvironment::prepareProcess();                                                     \
+        QCA::Initializer cryptoInit;                                                           \
+        Kalvex::QtApplication app(argc, argv, QStringLiteral("TARN Admin"),                    \
+                                  QCA::SecureArray(QByteArrayLiteral("SG.test-key")),          \
+                                  QStringLiteral("TARN Admin"), QStringLiteral("system@x.test"), \
+                                  QStringLiteral("TARN Admin System"),                         \
+                                  QStringLiteral("logs@x.test"),                               \
+                                  QStringLiteral("TARN Admin Logs"), QString(), QString());    \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
+        TestEnvironment::prepareApplication();                                                 \
+        TestClass tc;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }
