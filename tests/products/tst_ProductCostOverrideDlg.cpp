@@ -1,5 +1,6 @@
 #include "ModalAnswerer.h"
 #include "ProductCostOverrideDlg.h"
+#include "CutOffControls.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ private slots:
     void hiddenRows();
     void labelsShowTheProduct();
 
+    void noControlIsCutOff();
 private:
     static ProductDetails product(double price, bool deduction);
 };
@@ -217,6 +219,15 @@ void TestProductCostOverrideDlg::labelsShowTheProduct()
     QCOMPARE(field->selectedText(), QStringLiteral("12.50"));
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonAddProduct"))->styleSheet(),
              QStringLiteral("background-color: rgb(0, 255, 0)"));
+}
+
+void TestProductCostOverrideDlg::noControlIsCutOff()
+{
+    ProductCostOverrideDlg dialog(product(12.5, false), true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList cutOff = cutOffControls(&dialog);
+    QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(QStringLiteral("; "))));
 }
 
 TARN_TEST_MAIN(TestProductCostOverrideDlg)

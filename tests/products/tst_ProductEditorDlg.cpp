@@ -1,4 +1,5 @@
 #include "ProductEditorDlg.h"
+#include "CutOffControls.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@ private slots:
     void valuesAboveTheRangesAreHeld();
     void gettersReturnTheFields();
 
+    void noControlIsCutOff();
 private:
     static ProductDetails product(const QString &colourCode);
 };
@@ -133,6 +135,15 @@ void TestProductEditorDlg::gettersReturnTheFields()
     QCOMPARE(dialog.getNumberOfWristbands(), 2);
     QCOMPARE(dialog.getExtraTextForWristband(), QStringLiteral("Socks"));
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Product Editor"));
+}
+
+void TestProductEditorDlg::noControlIsCutOff()
+{
+    ProductEditorDlg dialog(product(QStringLiteral("0:128:255")));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList cutOff = cutOffControls(&dialog);
+    QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(QStringLiteral("; "))));
 }
 
 TARN_TEST_MAIN(TestProductEditorDlg)

@@ -1,5 +1,6 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "ProductOrdersDlg.h"
 #include "QtAppTestMain.h"
@@ -30,6 +31,7 @@ private slots:
     void cacheOutlivesTheDialog();
     void toolTipAskedWhileWaitingStartsNoSecondCall();
 
+    void noControlIsCutOff();
 private:
     QAbstractItemModel *loadedModel(ProductOrdersDlg &dialog);
     QVariant toolTip(QAbstractItemModel *model, int row, int column);
@@ -244,6 +246,16 @@ void TestProductOrdersDlg::toolTipAskedWhileWaitingStartsNoSecondCall()
     QCOMPARE(toolTip(model, 0, 1).toString(), QStringLiteral("Empty Order"));
     QCOMPARE(nested.toString(), QString());
     QCOMPARE(detailsRequests(901), 1);
+}
+
+void TestProductOrdersDlg::noControlIsCutOff()
+{
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    loadedModel(dialog);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList cutOff = cutOffControls(&dialog);
+    QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(QStringLiteral("; "))));
 }
 
 TARN_QTAPP_TEST_MAIN(TestProductOrdersDlg)

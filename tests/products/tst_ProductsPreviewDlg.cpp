@@ -1,5 +1,6 @@
 #include "CapturedMail.h"
 #include "DatabaseTestFixture.h"
+#include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "ProductsPreviewDlg.h"
 #include "ProductsWidget.h"
@@ -35,6 +36,7 @@ private slots:
     void failedUpdateIsShownAndRebuilt();
     void failedReadIsShownAndMailed();
 
+    void noControlIsCutOff();
 private:
     qint64 insertProduct(const QString &name, double price, bool visible, bool active,
                          int row, int column, int rowspan, bool priceCanBeEdited = false);
@@ -291,6 +293,17 @@ void TestProductsPreviewDlg::failedReadIsShownAndMailed()
     QVERIFY2(mails.first().first.startsWith(QStringLiteral("Error in ProductsWidget::populateData->101")),
              qPrintable(mails.first().first));
     QVERIFY(mails.first().second.contains(QStringLiteral("Error getting Products")));
+}
+
+void TestProductsPreviewDlg::noControlIsCutOff()
+{
+    insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    insertProduct(QStringLiteral("Rounded"), 2, true, true, 0, 1, 1);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList cutOff = cutOffControls(&dialog);
+    QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(QStringLiteral("; "))));
 }
 
 TARN_QTAPP_TEST_MAIN(TestProductsPreviewDlg)
