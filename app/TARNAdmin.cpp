@@ -276,8 +276,6 @@ void TARNAdmin::disableCommandsNotInThisVersion()
         QStringLiteral("pushButtonGenerateSalesSummaryComparisonTesting"),
         QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("pushButtonGenerateAuditSummaryNZ"),
         QStringLiteral("pushButtonGenerateAuditSummaryTesting"),
-        QStringLiteral("pushButtonSynchroniseLogAU"), QStringLiteral("pushButtonSynchroniseLogNZ"),
-        QStringLiteral("pushButtonSynchroniseLogTesting"),
         QStringLiteral("pushButtonPartyAuditAU"), QStringLiteral("pushButtonPartyAuditNZ"),
         QStringLiteral("pushButtonPartyAuditTesting"),
         QStringLiteral("pushButtonProductOrdersAU"), QStringLiteral("pushButtonProductOrdersNZ"),

@@ -71,6 +71,9 @@ private slots:
     void on_pushButtonDaylightSavingsTimeAdjustment_clicked();
     void on_pushButtonTodayAtAGlance_clicked();
     void on_pushButtonManageAdminUsers_clicked();
+    void on_pushButtonSynchroniseLogAU_clicked();
+    void on_pushButtonSynchroniseLogNZ_clicked();
+    void on_pushButtonSynchroniseLogTesting_clicked();
 
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     void on_pushButtonGenerateAUInvoices_clicked();
@@ -96,6 +99,8 @@ private:
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     // Shows the busy text, starts the order clean-up and loads the venues the user may see.
     QMap<int, VenueRecord> loadVenuesForInvoicing(const QString &busyText);
+    // The synchronise log of one country's consoles, for the command named commandName.
+    void showSynchroniseLog(const QString &commandName, const QString &country);
     void generateCountryInvoices(const QString &country, const QString &busyText,
                                  const InvoicingRegion &region, Qt::DayOfWeek dueWeekday);
     void setInvoicingRegion(const InvoicingRegion &region);

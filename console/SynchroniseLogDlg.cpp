@@ -1,0 +1,110 @@
+#include "SynchroniseLogDlg.h"
+#include "ui_SynchroniseLogDlg.h"
+
+#include "BusyScreen.h"
+#include "ConsoleTableResolver.h"
+#include "VenueUnionBuilder.h"
+#include "WindowSettings.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+const char *const SettingsGroup = "SynchroniseLogDlg";
+const char *const LogBase = "StadiumEquipmentLog";
+}
+
+SynchroniseLogDlg::SynchroniseLogDlg(const QMap<int, VenueRecord> &venues, const QString &country,
+                                     QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::SynchroniseLogDlg)
+    , consoleDb(QLatin1String(TARNConsoleDB_Public::MySQLServer))
+{
+    ui->setupUi(this);
+
+    filterProxy.setSourceModel(&logModel);
+    filterProxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
+    filterProxy.setFilterKeyColumn(-1);
+    ui->tableViewData->setModel(&filterProxy);
+
+    loadLog(venues, country);
+
+    const QStringList headers{QStringLiteral("Venue Id"),
+                              QStringLiteral("Venue Name"),
+                              QStringLiteral("User Name"),
+                              QStringLiteral("Tablet\nVersion"),
+                              QStringLiteral("Last Tablet Synchronise\nDate Time (Stadium)"),
+                              QStringLiteral("Last Setup Inspection\nDate Time (Stadium)"),
+                              QStringLiteral("Last TARN Synchronise\nDate Time (Stadium)"),
+                              QStringLiteral("Tablet needs\nclean update"),
+                              QStringLiteral("UTC Offset\n(Hours) used")};
+    for (int column = 0; column < headers.size(); ++column)
+        logModel.setHeaderData(column, Qt::Horizontal, headers.at(column));
+
+    ui->tableViewData->hideColumn(0);
+    const int widths[] = {200, 100, 80, 240, 240, 240, 150, 150};
+    for (int column = 1; column <= 8; ++column)
+        ui->tableViewData->setColumnWidth(column, widths[column - 1]);
+
+    Kalvex::WindowSettings settings{QLatin1String(SettingsGroup)};
+    settings.restoreWindowGeometry(this);
+    settings.restoreColumnWidths(ui->tableViewData);
+}
+
+SynchroniseLogDlg::~SynchroniseLogDlg()
+{
+    {
+        Kalvex::WindowSettings settings{QLatin1String(SettingsGroup)};
+        settings.saveWindowGeometry(this);
+        settings.saveColumnWidths(ui->tableViewData);
+    }
+    delete ui;
+}
+
+void SynchroniseLogDlg::loadLog(const QMap<int, VenueRecord> &venues, const QString &country)
+{
+    if (!consoleDb.db.isOpen()) {
+        // An empty table would look like venues that never synchronised.
+        TARNCommon::messageBoxOverBusyScreen(
+            QMessageBox::Critical, this, tr("Synchronise Log Error"),
+            tr("Couldn't read the synchronise log.\n\n%1").arg(consoleDb.lastError));
+        return;
+    }
+
+    const QString logTable = VenueUnionBuilder::placeholderTable(consoleDb.connectionType,
+                                                                 QLatin1String(LogBase));
+    const QString venueStatement =
+        QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9 FROM %10 WHERE %11=<stadiumId>")
+            .arg(QStringLiteral("venueDbId"), QStringLiteral("name"), QStringLiteral("userId"),
+                 QStringLiteral("versionNumber"), QStringLiteral("tabletlastSynchedDateTimeVenue"),
+                 QStringLiteral("(SELECT MAX(%1) FROM %2)").arg(QStringLiteral("dateTimeSystem"), logTable),
+                 QStringLiteral("venueLastSuccessfulSynchronisedDateTimeVenue"),
+                 QStringLiteral("needsCleanUpdateFromServer"), QStringLiteral("gmtOffsetHours"))
+            .arg(QStringLiteral("VenueData"), QStringLiteral("venueDbId"));
+
+    const ConsoleTableResolver resolver(consoleDb);
+    VenueUnionBuilder builder(resolver, consoleDb.connectionType, venueStatement,
+                              {QLatin1String(LogBase)});
+    for (auto it = venues.cbegin(); it != venues.cend(); ++it) {
+        if (it->country == country)
+            builder.addVenue(it.key());
+    }
+    // A country without venue tables asks nothing and shows an empty table.
+    if (builder.isEmpty())
+        return;
+
+    QSqlQuery query(consoleDb.db);
+    if (!query.exec(builder.statement())) {
+        TARNCommon::messageBoxOverBusyScreen(
+            QMessageBox::Critical, this, tr("Synchronise Log Error"),
+            tr("Couldn't read the synchronise log.\n\n%1")
+                .arg(consoleDb.withoutConnectionValues(query.lastError().text())));
+        return;
+    }
+    logModel.setQuery(query);
+}
+
+void SynchroniseLogDlg::on_lineEditFilter_textChanged(const QString &text)
+{
+    filterProxy.setFilterWildcard(text);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "TARNConsoleDB_Public.h"
+#include "VenueRecord.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QSortFilterProxyModel>
+#include <QSqlQueryModel>
+
+namespace Ui {
+class SynchroniseLogDlg;
+}
+
+// The consoles' synchronisation state for the venues of one country, with each venue's
+// latest setup inspection from its equipment log, in one filterable table.
+class SynchroniseLogDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    SynchroniseLogDlg(const QMap<int, VenueRecord> &venues, const QString &country,
+                      QWidget *parent = nullptr);
+    ~SynchroniseLogDlg() override;
+
+private slots:
+    void on_lineEditFilter_textChanged(const QString &text);
+
+private:
+    void loadLog(const QMap<int, VenueRecord> &venues, const QString &country);
+
+    Ui::SynchroniseLogDlg *ui;
+    TARNConsoleDB_Public consoleDb;
+    QSqlQueryModel logModel;
+    QSortFilterProxyModel filterProxy;
+};

@@ -1,0 +1,143 @@
+#include "ConsoleTestDatabase.h"
+#include "ConsoleVenueTables.h"
+#include "CutOffControls.h"
+#include "DeploymentConfig.h"
+#include "ModalAnswerer.h"
+#include "SynchroniseLogDlg.h"
+#include "TestEnvironment.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Venues 3 (North) and 7 (North Shore, log table in lower case) are Australian with log
+// tables; 9 is Australian without one; 20 is in New Zealand with one.
+const char *const Fixture = R"(
+INSERT INTO VenueData (venueDbId, name, userId, versionNumber, needsCleanUpdateFromServer, gmtOffsetHours)
+  VALUES (3,'North','north','1.2',0,10), (7,'North Shore','shore','1.3',1,10),
+  (9,'Inland','inland','1.1',0,9.5), (20,'Auckland','akl','1.3',0,12);
+)";
+
+VenueRecord venue(const QString &name, const QString &country)
+{
+    VenueRecord record;
+    record.name = name;
+    record.country = country;
+    return record;
+}
+
+QStringList column(const QAbstractItemModel *model, int col)
+{
+    QStringList values;
+    for (int row = 0; row < model->rowCount(); ++row)
+        values.append(model->index(row, col).data().toString());
+    values.sort();
+    return values;
+}
+
+} // namespace
+
+// The synchronise log of one country's consoles.
+class SynchroniseLogDlgTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ConsoleTestDatabase> m_db;
+    QMap<int, VenueRecord> m_venues;
+
+private slots:
+    void initTestCase()
+    {
+        m_db = std::make_unique<ConsoleTestDatabase>();
+        if (!m_db->isAvailable())
+            QSKIP(qPrintable(m_db->skipReason()));
+        {
+            TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+            for (int id : {3, 7, 20}) {
+                ConsoleVenueTables::Failure failure;
+                QVERIFY2(ConsoleVenueTables::create(admin, id, true, &failure), qPrintable(failure.errorText));
+            }
+        }
+        QString error;
+        QVERIFY2(m_db->execute(QLatin1String(Fixture), &error), qPrintable(error));
+        QVERIFY(m_db->execute(QStringLiteral(
+            "SET FOREIGN_KEY_CHECKS=0;\n"
+            "INSERT INTO StadiumEquipmentLog_3 (serialNumber, stadiumId, dateTimeSystem) VALUES "
+            "('S',3,'2021-03-01 08:00:00'), ('S',3,'2021-03-02 08:15:00');\n"
+            "SET FOREIGN_KEY_CHECKS=1;\n"
+            "RENAME TABLE StadiumEquipmentLog_7 TO stadiumequipmentlog_7"), &error));
+        m_venues = {{3, venue("North", "Australia")}, {7, venue("North Shore", "Australia")},
+                    {9, venue("Inland", "Australia")}, {20, venue("Auckland", "New Zealand")}};
+    }
+
+    void init() { m_db->configureConsoleDeployment(); }
+
+    void venuesOfTheCountryWithLogTables()
+    {
+        SynchroniseLogDlg dialog(m_venues, QStringLiteral("Australia"));
+        auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableViewData"));
+        const QAbstractItemModel *model = view->model();
+        QCOMPARE(column(model, 1), (QStringList{"North", "North Shore"}));
+        QCOMPARE(model->rowCount(), 2);
+        QVERIFY(view->isColumnHidden(0));
+        QCOMPARE(model->headerData(5, Qt::Horizontal).toString(),
+                 QStringLiteral("Last Setup Inspection\nDate Time (Stadium)"));
+        for (int row = 0; row < 2; ++row) {
+            const QString name = model->index(row, 1).data().toString();
+            const QVariant lastInspection = model->index(row, 5).data();
+            if (name == QLatin1String("North"))
+                QCOMPARE(lastInspection.toDateTime(), QDateTime(QDate(2021, 3, 2), QTime(8, 15)));
+            else
+                QVERIFY(lastInspection.toString().isEmpty());
+        }
+        QCOMPARE(cutOffControls(&dialog), QStringList());
+    }
+
+    void filterMatchesEveryColumn_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty") << "" << QStringList{"North", "North Shore"};
+        QTest::newRow("part of a name, any case") << "shore" << QStringList{"North Shore"};
+        QTest::newRow("wildcards") << "n?rth*sh" << QStringList{"North Shore"};
+        QTest::newRow("user name column") << "north" << QStringList{"North", "North Shore"};
+        QTest::newRow("hidden venue id") << "7" << QStringList{"North Shore"};
+    }
+
+    void filterMatchesEveryColumn()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QStringList, names);
+        SynchroniseLogDlg dialog(m_venues, QStringLiteral("Australia"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("lineEditFilter"))->setText(filter);
+        QCOMPARE(column(dialog.findChild<QTableView *>(QStringLiteral("tableViewData"))->model(), 1), names);
+    }
+
+    void countryWithoutTablesRunsNothing()
+    {
+        SynchroniseLogDlg dialog(m_venues, QStringLiteral("Test"));
+        QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("tableViewData"))->model()->rowCount(), 0);
+    }
+
+    void closedConnectionIsShown()
+    {
+        DeploymentConfig::instance().setValue(QStringLiteral("consoleDatabase/ConsoleDbSyncPassword"),
+                                              QStringLiteral("wrong-password"));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        SynchroniseLogDlg dialog(m_venues, QStringLiteral("Australia"));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Synchronise Log Error")});
+        QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("Couldn't read the synchronise log.")));
+        QVERIFY(!answerer.seenTexts().first().contains(m_db->syncUser()));
+        QVERIFY(!answerer.seenTexts().first().contains(QStringLiteral("wrong-password")));
+        QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("tableViewData"))->model()->rowCount(), 0);
+    }
+};
+
+TARN_TEST_MAIN(SynchroniseLogDlgTest)
+#include "tst_SynchroniseLogDlg.moc"
