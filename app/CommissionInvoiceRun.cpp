@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QMessageBox>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -78,6 +79,7 @@ void CommissionInvoiceRun::finish(const QString &firstWords)
 void CommissionInvoiceRun::run()
 {
     invoiced.clear();
+    declined.clear();
     stamped.clear();
     runErrorText.clear();
     setBusyScreenVisible(false);
@@ -132,6 +134,9 @@ void CommissionInvoiceRun::run()
         case VenueOutcome::Invoiced:
             invoiced.append(venue.venueDbId);
             break;
+        case VenueOutcome::Declined:
+            declined.append(venue.venueDbId);
+            break;
         case VenueOutcome::Skipped:
             break;
         case VenueOutcome::StopRun:
@@ -144,6 +149,7 @@ void CommissionInvoiceRun::run()
 
     if (invoices.isEmpty()) {
         finish(tr("No invoices created"));
+        stampVenues(declined);
         return;
     }
 
@@ -156,21 +162,32 @@ void CommissionInvoiceRun::run()
     finish(tr("Process Complete"));
 
     // Only venues whose invoices the interface confirmed count as invoiced; the others keep
-    // their last-invoice time so that their commission is not skipped next time. Test runs
-    // leave the live records alone.
-    if (accepted && !sandboxInUse()) {
-        db->lastError.clear();
-        db->setLastInvoiceDateTimeUTC(invoiced, toUtcDateTime(QDateTime::currentDateTime()));
-        if (db->lastError.isEmpty()) {
-            stamped = invoiced;
-        } else {
-            // Left unsaid, the next run would start from the old date and charge these venues
-            // for the same days again.
-            QMessageBox::critical(nullptr, tr("Invoice Date Not Saved"),
-                                  tr("The invoices were created, but the venues' last invoice "
-                                     "date could not be saved.\n\n%1")
-                                      .arg(db->lastError));
-        }
+    // their last-invoice time so that their commission is not skipped next time. A declined
+    // venue had nothing to invoice for the period, so stamping it loses nothing, and leaving
+    // it would ask the same question on every later run.
+    QList<int> toStamp = declined;
+    if (accepted)
+        toStamp += invoiced;
+    stampVenues(toStamp);
+}
+
+void CommissionInvoiceRun::stampVenues(QList<int> venueIds)
+{
+    // Test runs leave the live records alone.
+    if (venueIds.isEmpty() || sandboxInUse())
+        return;
+    std::sort(venueIds.begin(), venueIds.end());
+    db->lastError.clear();
+    db->setLastInvoiceDateTimeUTC(venueIds, toUtcDateTime(QDateTime::currentDateTime()));
+    if (db->lastError.isEmpty()) {
+        stamped = venueIds;
+    } else {
+        // Left unsaid, the next run would start from the old date and charge these venues
+        // for the same days again.
+        QMessageBox::critical(nullptr, tr("Invoice Date Not Saved"),
+                              tr("The invoices were created, but the venues' last invoice "
+                                 "date could not be saved.\n\n%1")
+                                  .arg(db->lastError));
     }
 }
 
@@ -253,7 +270,7 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         setBusyScreenVisible(true);
         if (answer == QMessageBox::No)
-            return VenueOutcome::Skipped;
+            return VenueOutcome::Declined;
     }
 
     invoices->append(builder.invoice());

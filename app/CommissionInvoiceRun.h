@@ -63,17 +63,21 @@ public:
                                          const QMultiMap<int, CommissionVariation> &variations);
 
 private:
-    enum class VenueOutcome { Invoiced, Skipped, StopRun };
+    // Declined: nothing to invoice and no $0 invoice wanted.
+    enum class VenueOutcome { Invoiced, Declined, Skipped, StopRun };
     VenueOutcome visitVenue(const VenueRecord &venue, int number,
                             const QMultiMap<int, CommissionVariation> &variations,
                             const QDate &dueDate, QJsonArray *invoices);
     bool sandboxInUse() const;
     // Removes the busy screen and shows the closing "Complete" box.
     void finish(const QString &firstWords);
+    // Saves the run's time as the venues' last invoice time (not on the test server).
+    void stampVenues(QList<int> venueIds);
 
     Database *db;
     Settings settings;
     QList<int> invoiced;
+    QList<int> declined;
     QList<int> stamped;
     QString runErrorText;
 };

@@ -18,8 +18,11 @@ bool CommissionSalesQuery::read(Database *db, const QDateTime &fromLocal,
                                                  false, true, &dataQuery, &totalsQuery);
     QCoreApplication::processEvents();
     if (!error.isEmpty() || !dataQuery.isActive()) {
-        const QString driverError = dataQuery.lastError().text().trimmed();
-        *errorText = driverError.isEmpty() ? error.trimmed() : db->withoutConnectionValues(driverError);
+        // The database's whole text (its method and line, the driver's message and the
+        // statement) tells what failed; the driver's message alone is the fall-back.
+        const QString text = error.trimmed().isEmpty() ? dataQuery.lastError().text().trimmed()
+                                                       : error.trimmed();
+        *errorText = db->withoutConnectionValues(text);
         return false;
     }
 

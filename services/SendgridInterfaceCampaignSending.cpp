@@ -108,8 +108,10 @@ bool SendgridInterface::createAndSendCampaign(
     const QStringList &recipientIds, const QString &subject, const QString &htmlContent,
     const QString &plainContent, const QCA::SecureArray &apiKey, const QString &senderId,
     const QString &suppressionGroupId, int delayMinutes, QWidget *busyWidget, QStringList *errors,
-    const QString &logFilePath)
+    const QString &logFilePath, CampaignOutcome *outcome)
 {
+    if (outcome)
+        *outcome = CampaignOutcome::Failed;
     const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
     call.setBusyVisible(true);
 
@@ -151,7 +153,7 @@ bool SendgridInterface::createAndSendCampaign(
             return createAndSendCampaign(campaignName, listNameEnding, testAddress, recipientIds,
                                          subject, htmlContent, plainContent, apiKey, senderId,
                                          suppressionGroupId, delayMinutes, busyWidget, errors,
-                                         logFilePath);
+                                         logFilePath, outcome);
         }
         return false;
     }
@@ -226,8 +228,10 @@ bool SendgridInterface::createAndSendCampaign(
     }
     call.debug(QStringLiteral("campaign id: %1").arg(campaignId));
 
-    // The two sends share their failure handling; a reply that cannot be read fails too,
-    // since nobody could check a test, or count on a send, that may never have happened.
+    // The two sends share their failure handling. A transport failure or an error the gateway
+    // names is a plain failure. A reply that cannot be read (a time-out among them) leaves
+    // the outcome unknown: the gateway may have done it all the same.
+    enum class SendStep { Done, Failed, Unconfirmed };
     const auto sendStep = [&](const QUrlQuery &form, const QString &debugPrefix,
                               const QString &errorsTitle, const QString &errorsText,
                               SendgridCampaignCall::Reply *reply) {
@@ -237,35 +241,40 @@ bool SendgridInterface::createAndSendCampaign(
         if (reply->transportFailed) {
             call.fail(reply->errorText, failureLine + reply->errorText, tr("Send Campaign Error"),
                       tr("Error sending campaign.  Aborting."));
-            return false;
+            return SendStep::Failed;
         }
         call.log(QStringLiteral("\n") + reply->text);
         if (!debugPrefix.isEmpty())
             call.debug(debugPrefix + reply->text);
         if (reply->hasErrors()) {
             reportErrors(*reply, errorsTitle, errorsText);
-            return false;
+            return SendStep::Failed;
         }
-        if (!reply->isJson) {
-            call.fail(reply->unusableText(), failureLine + reply->unusableText(), errorsTitle,
-                      tr("Error sending campaign.  Aborting."));
-            return false;
-        }
-        return true;
+        return reply->isJson ? SendStep::Done : SendStep::Unconfirmed;
     };
 
-    // The test send.
+    // The test send. Unconfirmed, it may still arrive: the user's inbox is the check, so the
+    // run says so and goes on to the question whether it arrived.
     QUrlQuery testForm;
     testForm.addQueryItem(QStringLiteral("action"), QStringLiteral("sendTestCampaign"));
     testForm.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
     SendgridCampaignCall::addDataField(testForm, QJsonDocument(QJsonObject{{QStringLiteral("to"), testAddress}}));
     call.addKeyField(testForm);
     SendgridCampaignCall::Reply testReply;
-    if (!sendStep(testForm, QStringLiteral("Response from test: "), tr("Send Test Campaign Error"),
-                  tr("Error sending a test campaign.  Error returned was:\n%1"), &testReply))
+    const SendStep testStep =
+        sendStep(testForm, QStringLiteral("Response from test: "), tr("Send Test Campaign Error"),
+                 tr("Error sending a test campaign.  Error returned was:\n%1"), &testReply);
+    if (testStep == SendStep::Failed)
         return false;
 
     call.setBusyVisible(false);
+    if (testStep == SendStep::Unconfirmed) {
+        call.log(QStringLiteral("\nThe test send was not confirmed: ") + testReply.unusableText());
+        call.information(tr("Test Send Not Confirmed"),
+                         tr("The gateway did not confirm the test send to %1 (%2).  It may still "
+                            "arrive: check that inbox before you answer the next question.")
+                             .arg(testAddress, testReply.unusableText()));
+    }
     const auto answer = call.question(
         tr("Test OK"),
         tr("A test has just been sent to %1.  If you are happy and want to proceed, press YES.  "
@@ -279,7 +288,8 @@ bool SendgridInterface::createAndSendCampaign(
     }
     call.setBusyVisible(true);
 
-    // The scheduled send.
+    // The scheduled send, posted once: after an unconfirmed send a second post could mail
+    // every customer twice.
     QUrlQuery sendForm;
     sendForm.addQueryItem(QStringLiteral("action"), QStringLiteral("sendCampaign"));
     sendForm.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
@@ -287,12 +297,29 @@ bool SendgridInterface::createAndSendCampaign(
     call.addKeyField(sendForm);
     SendgridCampaignCall::addDataField(sendForm, QJsonDocument(QJsonObject()));
     SendgridCampaignCall::Reply sendReply;
-    if (!sendStep(sendForm, QString(), tr("Send Campaign Error"),
-                  tr("Error sending campaign.  Error returned was:\n%1"), &sendReply))
+    const SendStep sendResult = sendStep(sendForm, QString(), tr("Send Campaign Error"),
+                                         tr("Error sending campaign.  Error returned was:\n%1"),
+                                         &sendReply);
+    if (sendResult == SendStep::Failed)
         return false;
+    if (sendResult == SendStep::Unconfirmed) {
+        if (outcome)
+            *outcome = CampaignOutcome::Unconfirmed;
+        call.log(QStringLiteral("\nThe campaign send was not confirmed: ") + sendReply.unusableText());
+        call.setBusyVisible(false);
+        call.warning(tr("Campaign Send Not Confirmed"),
+                     tr("The gateway did not confirm that campaign %1 was scheduled (%2).  It may "
+                        "have gone out: check the gateway's campaign list before you send it "
+                        "again.")
+                         .arg(campaignName, sendReply.unusableText()));
+        call.setBusyVisible(true);
+        return false;
+    }
     const QString status = sendReply.response().value(QStringLiteral("status")).toString();
     call.debug(QStringLiteral("sendCampaign: ") + sendReply.text);
     call.debug(QStringLiteral("status: ") + status);
+    if (outcome)
+        *outcome = CampaignOutcome::Scheduled;
     return true;
 }
 

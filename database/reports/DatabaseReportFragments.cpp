@@ -69,7 +69,10 @@ QString Database::getCountedOnceOrdersSource(const QStringList &orderFilters)
 {
     // Orders made from one booking of the bookings site share ordersToAddDbId and count
     // once: of each booking's orders that pass the filters only the one with the lowest id
-    // stays; orders taken at the venue all stay. This is written as one filtered SELECT
+    // (the first stored) stays; orders taken at the venue all stay. The lowest id is a choice
+    // that does not depend on how the server happens to read the rows, so a booking always
+    // counts with the same order, its time and its total; a grouped SELECT * would keep
+    // whichever row the server picked. This is written as one filtered SELECT
     // rather than a union of a grouped half and an ungrouped half: the server merges it
     // into the outer statement and reads the orders through their keys, where a union
     // would be copied into a temporary table with every column of every order first (a

@@ -260,6 +260,79 @@ private slots:
         QCOMPARE(stampOf(5), QStringLiteral("2024-04-01 09:00:00"));
     }
 
+    void stampsOfARun_data()
+    {
+        // Venues 1 (sales), 2 (no customer id), 3 (sales query fails), 4 (nothing to
+        // invoice, declined); the submission confirmed or not.
+        QTest::addColumn<QList<int>>("venues");
+        QTest::addColumn<bool>("testServer");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QList<int>>("stamped");
+        QTest::addColumn<int>("requests");
+        QTest::newRow("confirmed: invoiced and declined venues")
+            << QList<int>{1, 2, 3, 4} << false << 200 << QList<int>{1, 4} << 1;
+        QTest::newRow("submission failed: the declined venue only")
+            << QList<int>{1, 2, 3, 4} << false << 500 << QList<int>{4} << 1;
+        QTest::newRow("only a declined venue: nothing sent, still stamped")
+            << QList<int>{4} << false << 200 << QList<int>{4} << 0;
+        QTest::newRow("test server: nothing stamped")
+            << QList<int>{4} << true << 200 << QList<int>() << 0;
+    }
+    void stampsOfARun()
+    {
+        QFETCH(QList<int>, venues);
+        QFETCH(bool, testServer);
+        QFETCH(int, status);
+        QFETCH(QList<int>, stamped);
+        QFETCH(int, requests);
+        FakeHttpServer &server = testServer ? sandboxServer : liveServer;
+        server.setDefaultReply(FakeReply::withStatus(status, R"({"invoices":[{"n":1}]})"));
+        CommissionInvoiceRun run(db.get(), marchRun(venues, testServer));
+        failSalesOfVenue(run, db.get(), 3);
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        if (venues.contains(2))
+            answerer.pressButton(QMessageBox::Ok); // Parramatta: no customer id
+        if (venues.contains(3))
+            answerer.pressButton(QMessageBox::Ok); // Blacktown: sales query failed
+        answerer.pressButton(QMessageBox::No);     // Liverpool: no $0 invoice
+        answerer.pressButton(QMessageBox::Ok);     // Complete
+        run.run();
+
+        QCOMPARE(answerer.pendingCount(), 0);
+        QCOMPARE(server.requestCount(), requests);
+        QCOMPARE(run.stampedVenueIds(), stamped);
+        for (int id : venues) {
+            if (stamped.contains(id))
+                QVERIFY(stampedJustNow(id));
+            else
+                QCOMPARE(stampOf(id), id == 2 ? QStringLiteral("NULL") : OldStamp);
+        }
+    }
+
+    void failingSalesStatementShowsTheDatabaseText()
+    {
+        // The whole text: where it failed, the driver's message and the statement; the
+        // connection's values stay hidden.
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[]})"));
+        QVERIFY(testDb->execute("RENAME TABLE Product TO ProductAway"));
+        auto restore = qScopeGuard([this] { testDb->execute("RENAME TABLE ProductAway TO Product"); });
+        CommissionInvoiceRun run(db.get(), marchRun({1}));
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        answerer.pressButton(QMessageBox::Ok); // the sales query box
+        answerer.pressButton(QMessageBox::Ok); // Complete
+        run.run();
+        QCOMPARE(answerer.seenTitles().value(3), QStringLiteral("Exec Error - Sales Query"));
+        const QString text = answerer.seenTexts().value(3);
+        QVERIFY2(text.startsWith(QStringLiteral("Error in sales query for Penrith\n  Database::getDailySalesQuery->")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("\nError getting Daily Sales Data.\nError is ")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Product")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("SELECT")), qPrintable(text));
+        QVERIFY2(!text.contains(testDb->databaseName()), qPrintable(text));
+    }
+
     void unconfirmedInvoicesStampNothing_data()
     {
         QTest::addColumn<int>("status");

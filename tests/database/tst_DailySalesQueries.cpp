@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QtCrypto>
+#include <QScopeGuard>
 #include <QtTest>
 
 class DailySalesQueriesTest : public QObject
@@ -30,6 +31,7 @@ private slots:
     void oneVenueWithoutFullReport();
     void oneVenueUsesTheVenuesTaxRate();
     void oneVenueOpenRange();
+    void bookingCountsItsLowestIdOrder();
 
     void allVenuesDataRows();
     void allVenuesTotals();
@@ -389,6 +391,37 @@ void DailySalesQueriesTest::oneVenueOpenRange()
         QCOMPARE(row.at(3).toDouble(), 0.0);
         QCOMPARE(row.at(5).toInt(), 0);
     }
+}
+
+void DailySalesQueriesTest::bookingCountsItsLowestIdOrder()
+{
+    // One booking of the bookings site stored as two orders: 9001 later in the day and
+    // cheaper, 9002 earlier and dearer. The lowest id counts, not the earliest, the latest
+    // or the dearer order.
+    const QString cleanUp = QStringLiteral(
+        "DELETE FROM OrderProduct WHERE orderDbId IN (9001, 9002);\n"
+        "DELETE FROM `Order` WHERE orderDbId IN (9001, 9002);\n"
+        "DELETE FROM OrdersToAdd WHERE ordersToAddDbId=90;\n");
+    auto restore = qScopeGuard([&] { fixture.testDb.execute(cleanUp); });
+    QString error;
+    QVERIFY2(fixture.testDb.execute(QStringLiteral(
+                 "INSERT INTO OrdersToAdd (ordersToAddDbId, venueDbId, bookingReferenceText, dateTimeOrderReceivedUTC) "
+                 "VALUES (90, 1, 'BK-900', '2023-05-05 00:00:00');\n"
+                 "INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, messagePrinted, postponeInvoice, "
+                 "removedByCustomer, ordersToAddDbId, disregardOrderProductFromInvoice) VALUES "
+                 "(9001, 1, '2023-05-05 03:00:00', NULL, 0, 0, 90, 0), "
+                 "(9002, 1, '2023-05-05 01:00:00', NULL, 0, 0, 90, 0);\n"
+                 "INSERT INTO OrderProduct (orderDbId, venueDbId, venueProductDbId, numberOfPeople, "
+                 "numberOfWristbands, price, returningCustomer) VALUES "
+                 "(9001, 1, 11, 1, 1, 10, 0), (9002, 1, 11, 3, 3, 25, 0);\n"),
+                                    &error),
+             qPrintable(error));
+    const QList<QVariantList> totals = oneVenueRows(true, false, true, ReportQueriesFixture::utc("2023-05-05 00:00:00"),
+                                                    ReportQueriesFixture::utc("2023-05-05 23:59:59"));
+    const QVariantList grandTotal = ReportQueriesFixture::rowsWith(totals, 0, QStringLiteral("GRAND TOTAL")).value(0);
+    QCOMPARE(grandTotal.value(2).toInt(), 1);
+    QCOMPARE(grandTotal.value(3).toDouble(), 10.0);
+    QCOMPARE(grandTotal.value(5).toInt(), 1);
 }
 
 void DailySalesQueriesTest::allVenuesDataRows()
