@@ -10,7 +10,14 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 tarn_install_packages
-tarn_build build
+# Only the program: the tests and benchmarks are built by ./test.sh.
+tarn_build build TARNAdmin
+
+# Qt's debug lines (SQL, request bodies) stay out of the terminal unless asked for with
+# TARN_DEBUG=1; warnings and errors still show. A rule set by the user is left alone.
+if [ "${TARN_DEBUG:-0}" != "1" ] && [ -z "${QT_LOGGING_RULES:-}" ]; then
+    export QT_LOGGING_RULES="*.debug=false"
+fi
 
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1

@@ -16,7 +16,11 @@ cleanup() {
     rm -rf "$rundir"
 }
 trap cleanup EXIT
-tarn_mariadb_start "$rundir/data" "$port"
+# The server proves itself with a certificate from the test CA, so the TLS connections of
+# the tests are checked for real; connections that ask for no TLS still work.
+testca=$(cd "$build_dir/testca" && pwd)
+tarn_mariadb_start "$rundir/data" "$port" --ssl-ca="$testca/ca.crt" \
+    --ssl-cert="$testca/server.crt" --ssl-key="$testca/server.key"
 
 export TARN_TEST_MYSQL_HOST=127.0.0.1
 export TARN_TEST_MYSQL_PORT=$port

@@ -12,6 +12,8 @@
 #include <QJsonObject>
 #include <QScreen>
 
+#include <limits>
+
 namespace {
 
 const QString dateTimeFormat = QStringLiteral("ddd dd MMM, h:mm AP");
@@ -209,8 +211,12 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
         const QJsonObject staffType = element.toObject();
         QLineEdit *edit = editOfType.value(staffType.value(QStringLiteral("staffType")).toString());
         const QJsonValue count = staffType.value(QStringLiteral("count"));
+        // A number outside an int (a hostile 1e300) is as unreadable as one that is no number.
+        const double number = count.toDouble();
+        const bool readable = count.isDouble() && number >= std::numeric_limits<int>::min()
+                              && number <= std::numeric_limits<int>::max();
         if (edit)
-            counts.insert(edit, count.isDouble() ? int(count.toDouble()) : 0);
+            counts.insert(edit, readable ? int(number) : 0);
     }
     for (QLineEdit *edit : staffEdits)
         edit->setText(QString::number(counts.value(edit, 0)));

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "DatabaseConnectOptions.h"
 #include "DatabaseText.h"
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
@@ -114,7 +115,11 @@ void Database::connectToDatabase(const QCA::SecureArray &user, const QCA::Secure
     database.setPort(secureArrayText(port).toInt(nullptr, 10));
     database.setUserName(secureArrayText(user));
     database.setPassword(secureArrayText(password));
-    database.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1"));
+    // TLS and the connect time-out come from the deployment values. Values that cannot be
+    // used keep the connection shut (ensureDbOpen says why): never a quiet fall-back to an
+    // unchecked connection.
+    connectOptionsError.clear();
+    database.setConnectOptions(TARNCommon::databaseConnectOptions(&connectOptionsError));
 }
 
 bool Database::isDbAlive(QSqlDatabase &connection)
@@ -128,6 +133,12 @@ bool Database::isDbAlive(QSqlDatabase &connection)
 
 bool Database::ensureDbOpen()
 {
+    if (!connectOptionsError.isEmpty()) {
+        lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2")
+                        .arg(errorContext(QStringLiteral("Database::ensureDbOpen"), __LINE__),
+                             connectOptionsError);
+        return false;
+    }
     if (isDbAlive(database) || database.open())
         return true;
 

@@ -388,6 +388,9 @@ public:
                                      int &expiringByT3, int &voidsToday);
 
 private:
+    // Why the deployment's connect options (TLS, time-out) cannot be used; empty when they can.
+    QString connectOptionsError;
+
     // ---- connection (Database.cpp)
     void connectToDatabase(const QCA::SecureArray &user, const QCA::SecureArray &password,
                            const QCA::SecureArray &host, const QCA::SecureArray &port,

@@ -12,8 +12,9 @@ struct OrderSummary
     QDateTime dateTimeUTC;
     QDateTime dateTimeLocal;
     QString message;
-    int numberOfPeople = 0;
-    int numberOfWristbands = 0;
+    // 64 bits: the sums over an order's rows must not overflow whatever a server sends.
+    qint64 numberOfPeople = 0;
+    qint64 numberOfWristbands = 0;
     double orderTotal = 0.0;
     bool preBookedIsFinalised = false;
 

@@ -435,10 +435,14 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
                 break;
             }
             case ReportCellDirective::ScaledImage: {
+                // Bytes that are no picture leave the cell empty. A picture is never
+                // scaled wider than the page's printable width: a cell asking for tens of
+                // thousands of pixels would cost seconds and gigabytes for nothing visible.
                 const QImage image = QImage::fromData(directive.imageBytes);
-                if (!image.isNull() && directive.scaledWidth > 0)
-                    cursor.insertImage(image.scaledToWidth(directive.scaledWidth,
-                                                           Qt::FastTransformation));
+                const int width = std::min(directive.scaledWidth,
+                                           std::max(1, paperWidth() - rightMargin - leftMargin));
+                if (!image.isNull() && width > 0)
+                    cursor.insertImage(image.scaledToWidth(width, Qt::FastTransformation));
                 break;
             }
             case ReportCellDirective::CellColour: {

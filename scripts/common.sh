@@ -23,10 +23,16 @@ tarn_install_packages() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# tarn_build BUILDDIR [TARGET...]: configures and builds the given targets (all when none).
 tarn_build() {
     local build_dir=$1
+    shift
+    local targets=()
+    for target in "$@"; do
+        targets+=(--target "$target")
+    done
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build_dir" -j "${TARN_JOBS:-$(nproc)}"
+    cmake --build "$build_dir" -j "${TARN_JOBS:-$(nproc)}" "${targets[@]}"
 }
 
 tarn_free_port() {
@@ -39,10 +45,12 @@ s.close()
 PY
 }
 
-# tarn_mariadb_start DATADIR PORT: starts a private server (initialising DATADIR when new)
-# and leaves its pid in DATADIR/../mariadb.pid. User "tarn" / "tarn" may do everything.
+# tarn_mariadb_start DATADIR PORT [MARIADBD-OPTION...]: starts a private server (initialising
+# DATADIR when new) and leaves its pid in DATADIR/../mariadb.pid. User "tarn" / "tarn" may do
+# everything. Further options go to mariadbd (the test suite gives it a TLS certificate).
 tarn_mariadb_start() {
     local datadir=$1 port=$2
+    shift 2
     local rundir
     rundir=$(dirname "$datadir")
     mkdir -p "$rundir"
@@ -62,7 +70,7 @@ tarn_mariadb_start() {
         --pid-file="$rundir/mariadbd.pid" --tmpdir="$rundir/tmp" \
         --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
         --innodb-buffer-pool-size=512M --max-connections=500 \
-        --log-error="$rundir/mariadb.err" &
+        --log-error="$rundir/mariadb.err" "$@" &
     echo $! >"$rundir/mariadb.pid"
     for _ in $(seq 1 120); do
         if mariadb --socket="$rundir/mariadb.sock" -uroot -e 'select 1' >/dev/null 2>&1; then

@@ -19,6 +19,10 @@ namespace Kalvex {
 namespace {
 const int NonceLength = 12;
 const qint64 AllowedClockDifferenceSeconds = 60;
+// The server times a clock check can read: the first second of year 1 to the last of year 9999.
+// Anything outside would overflow the difference to the client's clock.
+const qint64 EarliestServerSeconds = -62135596800;
+const qint64 LatestServerSeconds = 253402300799;
 
 std::function<qint64()> &clockOverride()
 {
@@ -171,7 +175,11 @@ QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
         qDebug().noquote() << "Error: " + *errorText;
 
     if (method == HttpGet && errorText && reply->hasRawHeader("DateTimeUTC")) {
-        const qint64 serverSeconds = reply->rawHeader("DateTimeUTC").toLongLong();
+        bool readable = false;
+        qint64 serverSeconds = reply->rawHeader("DateTimeUTC").toLongLong(&readable);
+        // An out-of-range time is as unreadable as text that is no number: both read as 0.
+        if (!readable || serverSeconds < EarliestServerSeconds || serverSeconds > LatestServerSeconds)
+            serverSeconds = 0;
         const qint64 clientSeconds = currentUtcSeconds();
         const qint64 difference = clientSeconds - serverSeconds;
         if (std::llabs(difference) > AllowedClockDifferenceSeconds) {

@@ -134,6 +134,12 @@ void SendgridCampaignCall::information(const QString &title, const QString &text
     runOnGuiThread([&] { QMessageBox::information(nullptr, title, shownText, QMessageBox::Ok); });
 }
 
+void SendgridCampaignCall::warning(const QString &title, const QString &text) const
+{
+    const QString shownText = hidden(text);
+    runOnGuiThread([&] { QMessageBox::warning(nullptr, title, shownText, QMessageBox::Ok); });
+}
+
 QMessageBox::StandardButton
 SendgridCampaignCall::question(const QString &title, const QString &text,
                                QMessageBox::StandardButtons buttons,
@@ -149,13 +155,7 @@ SendgridCampaignCall::question(const QString &title, const QString &text,
 
 QString SendgridCampaignCall::hidden(const QString &text) const
 {
-    const QString key = QString::fromUtf8(m_apiKey.toByteArray());
-    if (key.isEmpty())
-        return text;
-    QString shown = text;
-    shown.replace(key, QStringLiteral("(hidden)"));
-    shown.replace(SendgridInterface::encodedKeyField(m_apiKey), QStringLiteral("(hidden)"));
-    return shown;
+    return SendgridInterface::withKeyHidden(text, m_apiKey);
 }
 
 } // namespace Kalvex

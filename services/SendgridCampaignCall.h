@@ -55,6 +55,7 @@ public:
     void setBusyVisible(bool visible) const;
     void critical(const QString &title, const QString &text) const;
     void information(const QString &title, const QString &text) const;
+    void warning(const QString &title, const QString &text) const;
     QMessageBox::StandardButton question(const QString &title, const QString &text,
                                          QMessageBox::StandardButtons buttons,
                                          QMessageBox::StandardButton defaultButton) const;

@@ -227,6 +227,17 @@ QString SendgridInterface::encodedKeyField(const QCA::SecureArray &apiKey)
     return QString::fromLatin1(QUrl::toPercentEncoding(QString::fromUtf8(apiKey.toByteArray())));
 }
 
+QString SendgridInterface::withKeyHidden(const QString &text, const QCA::SecureArray &apiKey)
+{
+    const QString key = QString::fromUtf8(apiKey.toByteArray());
+    if (key.isEmpty())
+        return text;
+    QString shown = text;
+    shown.replace(key, QStringLiteral("(hidden)"));
+    shown.replace(encodedKeyField(apiKey), QStringLiteral("(hidden)"));
+    return shown;
+}
+
 QString SendgridInterface::encodedDataField(const QJsonDocument &document)
 {
     // Every byte but the unreserved ones is percent-encoded, so "+" and "&" in the JSON
@@ -271,7 +282,7 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
     QByteArray reply =
         runQNetworkRequest(url, form, blocking, &callError, nullptr, timeoutMs, false, HttpPost);
     if (!callError.isEmpty()) {
-        qDebug().noquote() << "Call error:" << callError;
+        qDebug().noquote() << "Call error:" << withKeyHidden(callError, apiKey);
         qDebug().noquote() << "Trying again.";
         reply = runQNetworkRequest(url, form, blocking, &callError, nullptr, timeoutMs, false,
                                    HttpPost);
@@ -284,7 +295,8 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
         return result;
 
     const QString replyText = QString::fromUtf8(reply);
-    qDebug().noquote() << "sendMessageResponse: " + replyText;
+    // The gateway may echo the request, key included, in its reply.
+    qDebug().noquote() << "sendMessageResponse: " + withKeyHidden(replyText, apiKey);
     if (replyText.startsWith(QLatin1String("Specified timeout reached"))) {
         result.message = replyText;
         return result;

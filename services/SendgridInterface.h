@@ -92,6 +92,9 @@ public:
     static QString encodedDataField(const QJsonDocument &document);
     // The key's characters for a form's "apikey" field.
     static QString encodedKeyField(const QCA::SecureArray &apiKey);
+    // The text with the account key, as written or as sent in a form, replaced by "(hidden)":
+    // the filter every debug line, log line and box text of the gateway calls goes through.
+    static QString withKeyHidden(const QString &text, const QCA::SecureArray &apiKey);
 
     // --- contact lists and campaigns (class level) ---
     // These post to the gateway's campaign script. Failures go to the caller's error list,
@@ -124,7 +127,12 @@ public:
     static QStringList addRecipients(const QJsonArray &recipients,
                                      const QCA::SecureArray &apiKey, QWidget *busyWidget,
                                      QStringList *errors, const QString &logFilePath);
+    // How a campaign run ended. Unconfirmed: the send was posted but its reply could not be
+    // read (a time-out among them), so it may have gone out; nothing was posted twice.
+    enum class CampaignOutcome { Scheduled, Failed, Unconfirmed };
     // List, recipients, campaign, test send, the user's go-ahead, then the scheduled send.
+    // True only when the send was confirmed; outcome, when given, tells a failure from a send
+    // of unknown outcome.
     static bool createAndSendCampaign(const QString &campaignName, const QString &listNameEnding,
                                       const QString &testAddress,
                                       const QStringList &recipientIds, const QString &subject,
@@ -132,7 +140,8 @@ public:
                                       const QCA::SecureArray &apiKey, const QString &senderId,
                                       const QString &suppressionGroupId, int delayMinutes,
                                       QWidget *busyWidget, QStringList *errors,
-                                      const QString &logFilePath);
+                                      const QString &logFilePath,
+                                      CampaignOutcome *outcome = nullptr);
     // "key: value" for each member of each SendGrid error object.
     static QStringList errorLines(const QJsonArray &errors);
 

@@ -19,6 +19,9 @@ const int ListingFirstTimeoutMs = 120000;
 const int ListingSecondTimeoutMs = 20000;
 const int DeletionTimeoutMs = 20000;
 const int MaxListsDeletedAtOnce = 10;
+// No real account has this many pages of campaigns; a gateway that keeps answering full pages
+// (or the same page again) is stopped here instead of being asked for ever.
+const int MaxCampaignPages = 1000;
 const char *const LinkedCampaignMessage =
     "This List is being used in a campaign and cannot be deleted. The campaign(s) using the "
     "List are:";
@@ -116,7 +119,10 @@ QJsonArray SendgridInterface::getAllCampaigns(int numberPerPage, int pageToGet,
         }
         if (items.size() < numberPerPage || pageToGet != -1)
             break;
-        ++page;
+        if (++page >= MaxCampaignPages)
+            return failed(tr("The gateway still answered full pages after %1 pages; the "
+                             "listing was stopped.")
+                              .arg(MaxCampaignPages));
     }
     return campaigns;
 }

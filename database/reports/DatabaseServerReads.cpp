@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -29,6 +30,16 @@ qint64 wholeNumber(const QJsonValue &value)
     if (std::trunc(number) != number || std::fabs(number) > 9.0e18)
         return 0;
     return static_cast<qint64>(number);
+}
+
+// A row's count of wristbands or people: a whole number that fits an int, else 0. Summed in
+// 64 bits, any number of such rows stays exact.
+qint64 rowCount(const QJsonValue &value)
+{
+    const qint64 number = wholeNumber(value);
+    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+        return 0;
+    return number;
 }
 
 } // namespace
@@ -96,10 +107,8 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
                 offsetSeconds);
             summary.message = row.value(QStringLiteral("message")).toString();
         }
-        summary.numberOfWristbands +=
-            static_cast<int>(wholeNumber(row.value(QStringLiteral("numberWristbands"))));
-        summary.numberOfPeople +=
-            static_cast<int>(wholeNumber(row.value(QStringLiteral("numberPeople"))));
+        summary.numberOfWristbands += rowCount(row.value(QStringLiteral("numberWristbands")));
+        summary.numberOfPeople += rowCount(row.value(QStringLiteral("numberPeople")));
         summary.orderTotal += row.value(QStringLiteral("orderTotal")).toDouble();
     }
     if (summary.orderDbId != -1)

@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "AdminUserDlg.h"
 #include "Database.h"
 #include "ModalAnswerer.h"
@@ -22,6 +23,7 @@ class TestAdminUserDlg : public QObject
 
 private slots:
     void initTestCase();
+    void formReadsWhole();
     void init();
     void cleanup();
 
@@ -241,6 +243,14 @@ void TestAdminUserDlg::closeSavesNothing()
     dialog.findChild<QPushButton *>("pushButtonClose")->click();
     QVERIFY(!dialog.isVisible());
     QCOMPARE(storedAdministrators().size(), 2);
+}
+
+void TestAdminUserDlg::formReadsWhole()
+{
+    AdminUserDlg dialog(m_db.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 TARN_TEST_MAIN(TestAdminUserDlg)

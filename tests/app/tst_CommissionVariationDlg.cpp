@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "CommissionVariationDlg.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
@@ -84,6 +85,14 @@ private:
     }
 
 private slots:
+    void formReadsWhole()
+    {
+        CommissionVariationDlg dialog(runVenues(), QDate(2024, 3, 1), QDate(2024, 3, 31));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        TARN_VERIFY_READS_WHOLE(&dialog);
+    }
+
     void formStartsWithThePeriodAndDefaults_data()
     {
         QTest::addColumn<QDate>("first");

@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "DaylightSavingsDlg.h"
@@ -23,6 +24,7 @@ class TestDaylightSavingsDlg : public QObject
 
 private slots:
     void initTestCase();
+    void formReadsWhole();
     void init();
     void cleanup();
 
@@ -295,6 +297,14 @@ QStringList TestDaylightSavingsDlg::press(DaylightSavingsDlg &dialog, const QStr
     if (texts)
         *texts = answerer.seenTexts();
     return answerer.seenTitles();
+}
+
+void TestDaylightSavingsDlg::formReadsWhole()
+{
+    DaylightSavingsDlg dialog(m_database.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 TARN_TEST_MAIN(TestDaylightSavingsDlg)

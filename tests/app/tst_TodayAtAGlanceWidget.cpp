@@ -326,6 +326,13 @@ void TestTodayAtAGlanceWidget::staffNumbers_data()
                {"staffType": "Reception Staff", "count": "two"},
                {"staffType": "Floor Staff"}]})")
         << QStringList{"4", "0", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm";
+    QTest::newRow("counts beyond an int read as 0, the largest int is read")
+        << FakeReply::json(R"({"success": true, "resource": [
+               {"staffType": "Setup Staff", "count": 1e300},
+               {"staffType": "Floor Staff", "count": 2147483647},
+               {"staffType": "Reception Staff", "count": 2147483648},
+               {"staffType": "Duty Manager", "count": -1e300}]})")
+        << QStringList{"0", "2147483647", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm";
     const QStringList unknown{"Unknown", "Unknown", "Unknown", "Unknown"};
     const QString unknownTitle = QStringLiteral("Staff Numbers Signed In - Updated Unknown");
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "No venue"})")

@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
 #include "VerifyStadiumCommissionsDlg.h"
@@ -12,6 +13,14 @@ class TestVerifyStadiumCommissionsDlg : public QObject
     Q_OBJECT
 
 private slots:
+    void formReadsWhole()
+    {
+        VerifyStadiumCommissionsDlg dialog(QStringList{QStringLiteral("Penrith @ 10%")});
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        TARN_VERIFY_READS_WHOLE(&dialog);
+    }
+
     void showsTheLinesAsGivenWithTheirIndent()
     {
         const QStringList lines{"Northside @ 10%", "        Fri Mar 29 2024 @ 5% (Good Friday)",

@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "AppTestMain.h"
 #include "AdminUserDlg.h"
 #include "CommandPermissions.h"
@@ -16,6 +17,7 @@
 #include "TestEnvironment.h"
 #include "TodayAtAGlanceWidget.h"
 #include "SelectVenueWidget.h"
+#include "SettingsDlg.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -138,6 +140,26 @@ private:
     }
 
 private slots:
+    void formsReadWhole()
+    {
+        TARNAdminLoginDlg login(nullptr);
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        TARN_VERIFY_READS_WHOLE(&login);
+        SettingsDlg settings;
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        TARN_VERIFY_READS_WHOLE(&settings);
+
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        TARN_VERIFY_READS_WHOLE(&window);
+    }
+
     void initTestCase()
     {
         database = new TestDatabase;

@@ -144,6 +144,15 @@ void TestDatabaseServerReads::detailedOrdersGrouping_data()
         << QByteArray(R"([{"orderDbId": 7, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Odd", "numberWristbands": "3", "numberPeople": 1.5, "orderTotal": "12"},
                          {"orderDbId": 7, "numberWristbands": 2, "numberPeople": 2, "orderTotal": 2.25}])")
         << QStringLiteral("7 2024-05-04 03:00 Odd 2/2/2.25");
+    // Sums run in 64 bits; a row's count beyond an int is unreadable and counts as zero.
+    QTest::newRow("largest counts summed without overflow")
+        << QByteArray(R"([{"orderDbId": 8, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Big", "numberWristbands": 2147483647, "numberPeople": 2147483647, "orderTotal": 1},
+                         {"orderDbId": 8, "numberWristbands": 2147483647, "numberPeople": 2147483647, "orderTotal": 1}])")
+        << QStringLiteral("8 2024-05-04 03:00 Big 4294967294/4294967294/2");
+    QTest::newRow("counts beyond an int count as zero")
+        << QByteArray(R"([{"orderDbId": 8, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Huge", "numberWristbands": 2147483648, "numberPeople": -9000000000000000000, "orderTotal": 1},
+                         {"orderDbId": 8, "numberWristbands": 1, "numberPeople": 1e300, "orderTotal": 1}])")
+        << QStringLiteral("8 2024-05-04 03:00 Huge 1/0/2");
     QTest::newRow("empty array") << QByteArray("[]") << QString();
 }
 

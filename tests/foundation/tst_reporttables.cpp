@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -107,6 +108,7 @@ private slots:
     void plainCellsReadLikeTheirHtml_data();
     void plainCellsReadLikeTheirHtml();
     void directiveTextsAreBuiltInTheirForms();
+    void hugeScaledPictureIsCappedAtThePrintableWidth();
     void dataTextsPrintAsWritten_data();
     void dataTextsPrintAsWritten();
 
@@ -503,4 +505,23 @@ void TestReportTables::plainCellsReadLikeTheirHtml()
         formats << contents.firstTextFormat;
     }
     QCOMPARE(formats.at(0).properties(), formats.at(1).properties());
+}
+
+void TestReportTables::hugeScaledPictureIsCappedAtThePrintableWidth()
+{
+    // A cell asking for 23,000 pixels gets the printable width, quickly; the proportions stay.
+    InspectableReportFormatter formatter;
+    formatter.begin("", "");
+    const QString cell = QStringLiteral("KX_IMAGE_SCALED_BYTEARRAY_KEYWORD:23000:%1")
+                             .arg(QString::fromLatin1(pngBytes(60, 40).toBase64()));
+    QElapsedTimer timer;
+    timer.start();
+    formatter.addTable(rowsOf({{cell}}), 0, 217, 237, 255, 0);
+    QVERIFY2(timer.elapsed() < 3000, qPrintable(QString::number(timer.elapsed())));
+    const CellContents contents = contentsOf(formatter.lastTable()->cellAt(0, 0));
+    QCOMPARE(contents.images.size(), 1);
+    const QSizeF size = contents.images.first();
+    QVERIFY2(size.width() <= formatter.currentDocument()->pageSize().width(), qPrintable(QString::number(size.width())));
+    QVERIFY(size.width() > 100);
+    QCOMPARE(qRound(size.height()), qRound(size.width() * 40 / 60));
 }

@@ -171,6 +171,20 @@ void TestAPICall::getClockCheck_data()
         << QByteArray::number(ClientNow + 125) << wrong + QStringLiteral("Your clock is behind by 2 minute(s)");
     QTest::newRow("not a number reads as 0")
         << QByteArray("yesterday") << wrong + QStringLiteral("Your clock is ahead by %1 minute(s)").arg(ClientNow / 60);
+    // Times that would overflow the difference read as unreadable; the last second of 9999 is
+    // the latest that is read.
+    QTest::newRow("hostile negative time reads as 0")
+        << QByteArray("-9223372036854775000") << wrong + QStringLiteral("Your clock is ahead by %1 minute(s)").arg(ClientNow / 60);
+    QTest::newRow("largest 64-bit time reads as 0")
+        << QByteArray("9223372036854775807") << wrong + QStringLiteral("Your clock is ahead by %1 minute(s)").arg(ClientNow / 60);
+    QTest::newRow("one second after the year 9999 reads as 0")
+        << QByteArray("253402300800") << wrong + QStringLiteral("Your clock is ahead by %1 minute(s)").arg(ClientNow / 60);
+    QTest::newRow("last second of the year 9999 is read")
+        << QByteArray("253402300799")
+        << wrong + QStringLiteral("Your clock is behind by %1 minute(s)").arg((Q_INT64_C(253402300799) - ClientNow) / 60);
+    QTest::newRow("first second of the year 1 is read")
+        << QByteArray("-62135596800")
+        << wrong + QStringLiteral("Your clock is ahead by %1 minute(s)").arg((ClientNow + Q_INT64_C(62135596800)) / 60);
 }
 
 void TestAPICall::getClockCheck()

@@ -130,6 +130,7 @@ private slots:
     void failedLaterPageGivesNoShortList_data();
     void failedLaterPageGivesNoShortList();
     void sendgridErrorsInAListingJoinTheErrorList();
+    void endlessFullPagesStopWithAnError();
     void contactListsAreListed();
     void contactListingThatCannotBeReadFails();
     void deleteCampaign_data();
@@ -150,12 +151,14 @@ private slots:
     void campaignIsCreatedTestedAndScheduled();
     void noAfterTheTestStopsTheRun();
     void eachFailedStepGivesItsErrorLine_data();
+    void sendsOfUnknownOutcome_data();
+    void sendsOfUnknownOutcome();
     void eachFailedStepGivesItsErrorLine();
     void listLimitDeletesOldListsAndRunsAgain();
     void errorLines();
 
 private:
-    QStringList runCampaign(bool *result);
+    QStringList runCampaign(bool *result, SendgridInterface::CampaignOutcome *outcome = nullptr);
     void scriptSuccessfulSteps();
 
     FakeHttpServer *m_server = nullptr;
@@ -291,6 +294,25 @@ void TestSendgridCampaigns::sendgridErrorsInAListingJoinTheErrorList()
         3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
     QCOMPARE(campaigns.size(), 2);
     QCOMPARE(m_errors, QStringList{QStringLiteral("rate limited")});
+}
+
+void TestSendgridCampaigns::endlessFullPagesStopWithAnError()
+{
+    // A gateway that answers the same full page whatever is asked: the listing stops after
+    // 1000 pages with the listing's error, not after ever more requests.
+    m_gateway->script(QStringLiteral("getAllCampaigns"),
+                      json({{"response", QJsonObject{{"result", campaignsNamed(1, 1)}}}}));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
+        1, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+    QVERIFY(campaigns.isEmpty());
+    const QList<QUrlQuery> forms = m_gateway->forms(QStringLiteral("getAllCampaigns"));
+    QCOMPARE(forms.size(), 1000);
+    QCOMPARE(forms.last().queryItemValue(QStringLiteral("pageToGet")), QStringLiteral("999"));
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().contains(QStringLiteral("after 1000 pages")), qPrintable(m_errors.first()));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Campaigns Error")});
 }
 
 void TestSendgridCampaigns::contactListsAreListed()
@@ -604,14 +626,14 @@ void TestSendgridCampaigns::scriptSuccessfulSteps()
     m_gateway->script(QStringLiteral("sendCampaign"), R"({"response": {"id": 654, "status": "Scheduled"}})");
 }
 
-QStringList TestSendgridCampaigns::runCampaign(bool *result)
+QStringList TestSendgridCampaigns::runCampaign(bool *result, SendgridInterface::CampaignOutcome *outcome)
 {
     *result = SendgridInterface::createAndSendCampaign(
         QStringLiteral("Party Reminder 20240501 101010 - Springvale"), QStringLiteral(" - Springvale"),
         QStringLiteral("tester@x.test"), {QStringLiteral("r1"), QStringLiteral("r2")}, QStringLiteral("Party time"),
         QStringLiteral("<p>Hi [%first_name%]</p>"), QStringLiteral("Hi [%first_name%]"),
         QCA::SecureArray(AccountKey.toUtf8()), QStringLiteral("4321"), QStringLiteral("55"), 30, m_busy, &m_errors,
-        m_logFile);
+        m_logFile, outcome);
     return m_gateway->actions();
 }
 
@@ -698,12 +720,8 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine_data()
                                                << "could not be used" << "Add Campaign Error";
     QTest::newRow("test send errors") << "sendTestCampaign" << FakeReply::json(errorsReply({"bad to"}))
                                       << "message: bad to" << "Send Test Campaign Error";
-    QTest::newRow("test send not json") << "sendTestCampaign" << FakeReply::ok("<html>502</html>")
-                                        << "could not be used" << "Send Test Campaign Error";
     QTest::newRow("send errors") << "sendCampaign" << FakeReply::json(errorsReply({"too soon"}))
                                  << "message: too soon" << "Send Campaign Error";
-    QTest::newRow("send not json") << "sendCampaign" << FakeReply::ok("<html>502</html>")
-                                   << "could not be used" << "Send Campaign Error";
 }
 
 void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine()
@@ -739,6 +757,72 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine()
     const int failingStep = steps.indexOf(failingAction);
     QCOMPARE(actions.last(), failingAction);
     QVERIFY(!actions.contains(steps.value(failingStep + 1)));
+    QVERIFY(m_busy->isVisible());
+}
+
+void TestSendgridCampaigns::sendsOfUnknownOutcome_data()
+{
+    // The runner gives its time-out text as the body of a reply that came too late.
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("errorCount");
+
+    const FakeReply late = FakeReply::ok("Specified timeout reached (20000 ms)");
+    const FakeReply unreadable = FakeReply::ok("<html>502 Bad Gateway</html>");
+    const int scheduled = int(SendgridInterface::CampaignOutcome::Scheduled);
+    const int failed = int(SendgridInterface::CampaignOutcome::Failed);
+    const int unconfirmed = int(SendgridInterface::CampaignOutcome::Unconfirmed);
+    QTest::newRow("test send too late: said, then the question")
+        << "sendTestCampaign" << late << QStringList{"Test Send Not Confirmed", "Test OK"} << scheduled << 0;
+    QTest::newRow("test send unreadable: said, then the question")
+        << "sendTestCampaign" << unreadable << QStringList{"Test Send Not Confirmed", "Test OK"} << scheduled << 0;
+    QTest::newRow("test send refused: a plain failure")
+        << "sendTestCampaign" << FakeReply::json(errorsReply({"bad to"}))
+        << QStringList{"Send Test Campaign Error"} << failed << 1;
+    QTest::newRow("campaign send too late: may have gone out")
+        << "sendCampaign" << late << QStringList{"Test OK", "Campaign Send Not Confirmed"} << unconfirmed << 0;
+    QTest::newRow("campaign send unreadable: may have gone out")
+        << "sendCampaign" << unreadable << QStringList{"Test OK", "Campaign Send Not Confirmed"} << unconfirmed << 0;
+    QTest::newRow("campaign send refused: a plain failure")
+        << "sendCampaign" << FakeReply::json(errorsReply({"too soon"}))
+        << QStringList{"Test OK", "Send Campaign Error"} << failed << 1;
+}
+
+void TestSendgridCampaigns::sendsOfUnknownOutcome()
+{
+    QFETCH(QString, action);
+    QFETCH(FakeReply, reply);
+    QFETCH(QStringList, titles);
+    QFETCH(int, outcome);
+    QFETCH(int, errorCount);
+    scriptSuccessfulSteps();
+    m_gateway->script(action, {reply});
+
+    ModalAnswerer answerer;
+    for (const QString &title : titles)
+        answerer.pressButton(title == QLatin1String("Test OK") ? QMessageBox::Yes : QMessageBox::Ok);
+    bool result = false;
+    SendgridInterface::CampaignOutcome seen = SendgridInterface::CampaignOutcome::Scheduled;
+    const QStringList actions = runCampaign(&result, &seen);
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(int(seen), outcome);
+    QCOMPARE(result, outcome == int(SendgridInterface::CampaignOutcome::Scheduled));
+    QCOMPARE(m_errors.size(), errorCount);
+    // Nothing is sent twice, whatever the outcome.
+    QCOMPARE(actions.count(QStringLiteral("sendTestCampaign")), 1);
+    QCOMPARE(actions.count(QStringLiteral("sendCampaign")), action == QLatin1String("sendTestCampaign")
+                                                                 && outcome == int(SendgridInterface::CampaignOutcome::Failed)
+                                                             ? 0 : 1);
+    if (titles.first() == QLatin1String("Test Send Not Confirmed"))
+        QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral(
+                     "The gateway did not confirm the test send to tester@x.test (")),
+                 qPrintable(answerer.seenTexts().first()));
+    if (titles.last() == QLatin1String("Campaign Send Not Confirmed"))
+        QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral(
+                     "It may have gone out: check the gateway's campaign list before you send it again.")),
+                 qPrintable(answerer.seenTexts().last()));
     QVERIFY(m_busy->isVisible());
 }
 

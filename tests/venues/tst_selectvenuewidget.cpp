@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "SelectVenueDlg.h"
 #include "SelectVenueWidget.h"
@@ -65,6 +66,20 @@ class TestSelectVenueWidget : public QObject
     Q_OBJECT
 
 private slots:
+    void formsReadWhole()
+    {
+        QMap<int, VenueRecord> venues = sampleVenues();
+        SelectVenueDlg dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        TARN_VERIFY_READS_WHOLE(&dialog);
+        SelectVenueWidget widget;
+        widget.setVenues(&venues);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        TARN_VERIFY_READS_WHOLE(&widget);
+    }
+
     void treeGroupsVenuesByCountryAndRegion()
     {
         QMap<int, VenueRecord> venues = sampleVenues();
