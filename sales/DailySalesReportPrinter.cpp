@@ -3,6 +3,7 @@
 #include "ClockHelpers.h"
 #include "CustomFormatDelegate.h"
 #include "ReportCellDirective.h"
+#include "ReportCellText.h"
 #include "ReportFormatter.h"
 #include "ReportHead.h"
 #include "ReportTableRow.h"
@@ -33,10 +34,11 @@ std::string text(const QString &value)
     return value.toStdString();
 }
 
-// Text from the data: the formatter reads HTML, so names print as they are written.
+// Text from the data prints as it is written, never as markup or a cell directive.
 std::string dataText(const QAbstractItemModel *model, int row, int column)
 {
-    return model->index(row, column).data(Qt::DisplayRole).toString().toHtmlEscaped().toStdString();
+    return Kalvex::reportCellText(model->index(row, column).data(Qt::DisplayRole).toString())
+        .toStdString();
 }
 
 QVariant value(const QAbstractItemModel *model, int row, int column)

@@ -1,6 +1,7 @@
 // The daily sales comparison dialog against the test database: loading only on Refresh,
 // row colours, errors, ranks, window state, the CSV export and the print command.
 
+#include "CutOffControls.h"
 #include "DailySalesComparisonDlg.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
@@ -110,6 +111,8 @@ void TestDailySalesComparisonDlg::emptyUntilRefresh()
     QCOMPARE(sales->model()->rowCount(), 4);
     QVERIFY(sales->isColumnHidden(0));
     QCOMPARE(view(dialog.get(), "tableViewTotalsComparison")->model()->rowCount(), 1);
+    dialog->show();
+    QCOMPARE(cutOffControls(dialog.get()), QStringList());
 }
 
 void TestDailySalesComparisonDlg::rowColoursBySign_data()

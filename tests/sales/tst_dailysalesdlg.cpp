@@ -2,6 +2,7 @@
 // the period, the staff lists, errors, window state, the CSV export and the print command;
 // and the ranks of its proxy.
 
+#include "CutOffControls.h"
 #include "DailySalesDlg.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
@@ -221,6 +222,8 @@ void TestDailySalesDlg::modes()
     shown.sort();
     QCOMPARE(shown, names);
     QVERIFY(view(dialog.get(), "tableViewTotals")->model()->rowCount() > 0);
+    dialog->show();
+    QCOMPARE(cutOffControls(dialog.get()), QStringList());
     // The filter is case-insensitive over every column.
     if (ranksAndFilter) {
         dialog->findChild<QLineEdit *>("lineEditFilter")->setText(globalMode ? "*LEVEL*" : "*refund*");

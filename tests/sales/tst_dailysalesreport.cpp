@@ -103,7 +103,9 @@ void TestDailySalesReport::initTestCase()
 void TestDailySalesReport::salesReportLayout()
 {
     QObject owner;
-    auto *sales = tableModel({{1, "Alpha", 10, 9, 8, 100.5, 91.36, 4}}, 8, &owner);
+    auto *sales = tableModel({{1, "Alpha", 10, 9, 8, 100.5, 91.36, 4},
+                              {2, "KX_IMAGE_FILE_KEYWORD/etc/passwd", 0, 0, 0, 0, 0, 0}},
+                             8, &owner);
     auto *totals = tableModel({{"Total", 10, 8, 100.5, 91.36, 4}}, 6, &owner);
     RecordingReportFormatter formatter;
     DailySalesReportPrinter printer(&formatter);
@@ -125,7 +127,12 @@ void TestDailySalesReport::salesReportLayout()
     QCOMPARE(RecordingReportFormatter::cellTexts(tables.at(0)),
              Rows({{"Ranking", "Stadium", "Number of Wristbands", "Number of People",
                     "Total Price", "Total Price (ex GST)", "Quantity"},
-                   {"1", "Alpha", "10", "8", "$100.50", "$91.36", "4"}}));
+                   {"1", "Alpha", "10", "8", "$100.50", "$91.36", "4"},
+                   {"2", tables.at(0).at(2).cells.at(1).c_str(), "0", "0", "$0.00", "$0.00", "0"}}));
+    // A name that looks like a cell directive prints as written instead of reading a file.
+    const auto named = Kalvex::ReportCellDirective::parse(
+        QString::fromStdString(tables.at(0).at(2).cells.at(1)));
+    QCOMPARE(named.kind, Kalvex::ReportCellDirective::PlainText);
     for (const auto &call : formatter.callsOf("addTable"))
         QCOMPARE(call.arguments, QVariantList({0, QColor(217, 237, 255), 0}));
     // Header cells bold, data cells plain.

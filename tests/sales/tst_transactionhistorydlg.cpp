@@ -1,6 +1,7 @@
 // The transaction history against the test database: its rows, the orders' tool tips, the
 // range and its errors.
 
+#include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "SalesTestFixture.h"
 #include "TooltipOrderDataQSqlQueryModel.h"
@@ -75,6 +76,8 @@ void TestTransactionHistoryDlg::ordersNewestFirst()
     QCOMPARE(ids, QList<qint64>({1004, 1003, 1002, 1001}));
     QVERIFY(table(&dialog)->isColumnHidden(0));
     QCOMPARE(table(&dialog)->columnWidth(3), 120);
+    dialog.show();
+    QCOMPARE(cutOffControls(&dialog), QStringList());
 }
 
 void TestTransactionHistoryDlg::toolTips_data()
