@@ -116,6 +116,8 @@ void DailySalesDlg::setGlobalMode(bool globalMode)
 {
     this->globalMode = globalMode;
     ui->tableViewDailySales->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->tableViewDailySales, &QWidget::customContextMenuRequested, this,
+            &DailySalesDlg::tableContextMenu, Qt::UniqueConnection);
 }
 
 void DailySalesDlg::setVenueWhereClause(const QString &venueWhereClause)

@@ -60,8 +60,14 @@ private slots:
     void on_lineEditFilter_textChanged(const QString &text);
     void on_pushButtonExportAsCSV_clicked();
     void on_pushButtonPrintReport_clicked();
+    // The all-venue drill-down menu on the current row and its action.
+    void tableContextMenu(const QPoint &position);
+    void viewDailySalesTriggered();
 
 private:
+    // Makes the menu row's venue the database's current venue; when it cannot be loaded, says
+    // so and returns false (the caller then opens nothing).
+    bool makeMenuVenueCurrent(QString *venueName);
     void refreshNow();
     void loadStaff();
     QString windowSettingsGroup() const;
