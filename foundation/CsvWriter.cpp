@@ -55,8 +55,11 @@ QStringList CsvWriter::tableLines(const QTableView *view)
 
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList values;
-        for (int column : columns)
-            values.append(model->index(row, column).data(Qt::DisplayRole).toString());
+        for (int column : columns) {
+            // A missing value (SQL NULL) is an empty field, not the "0" its text would be.
+            const QVariant value = model->index(row, column).data(Qt::DisplayRole);
+            values.append(value.isNull() ? QString() : value.toString());
+        }
         lines.append(line(values));
     }
     return lines;

@@ -19,7 +19,8 @@ public:
     static QString line(const QStringList &fields);
     // A table as its view shows it: a header line with the headers of the columns that are not
     // hidden, then one line per row of the view's model (so its sort and filter are followed)
-    // with the raw display values of those columns. No lines when the model has no rows.
+    // with the raw display values of those columns (a missing value as an empty field). No
+    // lines when the model has no rows.
     static QStringList tableLines(const QTableView *view);
 
     // Writes the lines, one CR LF between two lines and none after the last, replacing the

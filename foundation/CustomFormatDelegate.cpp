@@ -12,7 +12,7 @@ CustomFormatDelegate::CustomFormatDelegate(const FormatType &formatType, QObject
 
 QString CustomFormatDelegate::displayText(const QVariant &value, const QLocale &locale) const
 {
-    // Both formats follow the default locale, whatever the view passes.
+    // The formats follow the default locale, whatever the view passes.
     switch (formatType) {
     case Currency:
         return formatCurrency(value, true);
@@ -23,6 +23,8 @@ QString CustomFormatDelegate::displayText(const QVariant &value, const QLocale &
             value.toString().toDouble(&isNumber);
         return isNumber ? formatInteger(value) : value.toString();
     }
+    case Percent:
+        return value.isNull() ? QString() : formatPercent(value, numberOfDecimals);
     }
     return AutoToolTipDelegate::displayText(value, locale);
 }

@@ -6,13 +6,13 @@
 
 namespace Kalvex {
 
-// Shows a column's numbers as currency or as whole numbers (with the automatic tool tip of
+// Shows a column's numbers as currency, whole numbers or percentages (with the automatic tool tip of
 // its base); its static functions format numbers the same way for reports and labels.
 class CustomFormatDelegate : public AutoToolTipDelegate
 {
     Q_OBJECT
 public:
-    enum FormatType { Currency = 1, Integer = 2 };
+    enum FormatType { Currency = 1, Integer = 2, Percent = 3 };
 
     CustomFormatDelegate(const FormatType &formatType, QObject *parent);
 
@@ -26,6 +26,8 @@ public:
     static QString formatPercent(const QVariant &value, int decimals);
 
     FormatType formatType;
+    // Decimals of the percent format; a missing (null) percentage shows as an empty cell.
+    int numberOfDecimals = 1;
 };
 
 } // namespace Kalvex

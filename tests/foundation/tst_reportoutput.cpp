@@ -71,6 +71,8 @@ void TestReportOutput::csvTableFollowsViewAndSkipsHiddenColumns()
     model.appendRow({new QStandardItem("2"), new QStandardItem("Bel \"B\""),
                      new QStandardItem("30")});
     model.appendRow({new QStandardItem("3"), new QStandardItem("Gamma"), new QStandardItem("20")});
+    model.appendRow({new QStandardItem("4"), new QStandardItem("Delta"), new QStandardItem});
+    model.setData(model.index(3, 2), QVariant(QVariant::Double));   // a SQL NULL
     QSortFilterProxyModel proxy;
     proxy.setSourceModel(&model);
     proxy.setFilterKeyColumn(-1);
@@ -81,7 +83,7 @@ void TestReportOutput::csvTableFollowsViewAndSkipsHiddenColumns()
     proxy.sort(1, Qt::DescendingOrder);
     proxy.setFilterFixedString("l");
     QCOMPARE(Kalvex::CsvWriter::tableLines(&view),
-             QStringList({"\"Venue, Name\",Total", "\"Bel \"\"B\"\"\",30", "Alpha,10.5"}));
+             QStringList({"\"Venue, Name\",Total", "Delta,", "\"Bel \"\"B\"\"\",30", "Alpha,10.5"}));
 
     proxy.setFilterFixedString("nothing matches");
     QVERIFY(Kalvex::CsvWriter::tableLines(&view).isEmpty());

@@ -64,6 +64,9 @@ void ModalAnswerer::chooseFile(const QString &path)
     handle([path](QWidget *widget) {
         if (auto *fileDialog = qobject_cast<QFileDialog *>(widget)) {
             fileDialog->selectFile(path);
+            // The dialog accepts what its file name box says.
+            if (auto *fileName = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                fileName->setText(path);
             QMetaObject::invokeMethod(fileDialog, "accept");
         } else if (auto *dialog = qobject_cast<QDialog *>(widget)) {
             dialog->reject();

@@ -1,0 +1,187 @@
+#include "DailySalesComparisonDlg.h"
+#include "ui_DailySalesComparisonDlg.h"
+
+#include "ClockHelpers.h"
+#include "CsvWriter.h"
+#include "CustomFormatDelegate.h"
+#include "DailySalesReportPrinter.h"
+#include "Database.h"
+#include "PosGreenNegRedSqlQueryModel.h"
+#include "RankedSortFilterProxyModel.h"
+#include "ReportPdfOutput.h"
+#include "SalesReportCsv.h"
+#include "SalesReportPeriod.h"
+#include "TARNHtmlReportFormatter.h"
+#include "WindowSettings.h"
+
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QSqlQuery>
+
+namespace {
+const char *const SettingsGroup = "DailySalesComparisonDlg";
+const int SalesSignColumn = 7;
+const int TotalsSignColumn = 6;
+
+Kalvex::CustomFormatDelegate *percentDelegate(QObject *parent)
+{
+    auto *delegate = new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Percent, parent);
+    delegate->numberOfDecimals = 2;
+    return delegate;
+}
+} // namespace
+
+DailySalesComparisonDlg::DailySalesComparisonDlg(Database *database, const QDate &startDate1,
+                                                 const QDate &endDate1, const QDate &startDate2,
+                                                 const QDate &endDate2,
+                                                 Kalvex::SendgridInterface *emailSender,
+                                                 QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::DailySalesComparisonDlg)
+    , database(database)
+    , salesModel(new Kalvex::PosGreenNegRedSqlQueryModel(SalesSignColumn))
+    , rankedProxy(new RankedSortFilterProxyModel(this))
+    , totalsModel(new Kalvex::PosGreenNegRedSqlQueryModel(TotalsSignColumn))
+    , emailSender(emailSender)
+    , integerDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Integer, nullptr))
+    , currencyDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Currency, nullptr))
+    , refresh([this] { refreshNow(); })
+{
+    ui->setupUi(this);
+    salesModel->setParent(this);
+    totalsModel->setParent(this);
+    salesToolTipDelegate = new Kalvex::AutoToolTipDelegate(ui->tableViewDailySalesComparison, true);
+    totalsToolTipDelegate = new Kalvex::AutoToolTipDelegate(ui->tableViewTotalsComparison, true);
+
+    QTableView *sales = ui->tableViewDailySalesComparison;
+    sales->setItemDelegate(salesToolTipDelegate);
+    for (int column : {2, 3, 4})
+        sales->setItemDelegateForColumn(column, integerDelegate);
+    for (int column : {5, 6, 7})
+        sales->setItemDelegateForColumn(column, currencyDelegate);
+    sales->setItemDelegateForColumn(8, percentDelegate(this));
+    rankedProxy->setSourceModel(salesModel);
+    rankedProxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    rankedProxy->setFilterKeyColumn(-1);
+    sales->setModel(rankedProxy);
+    sales->setSortingEnabled(true);
+
+    QTableView *totals = ui->tableViewTotalsComparison;
+    totals->setItemDelegate(totalsToolTipDelegate);
+    for (int column : {1, 2, 3})
+        totals->setItemDelegateForColumn(column, integerDelegate);
+    for (int column : {4, 5, 6})
+        totals->setItemDelegateForColumn(column, currencyDelegate);
+    totals->setItemDelegateForColumn(7, percentDelegate(this));
+    totals->setModel(totalsModel);
+
+    ui->calendarWidgetFrom1->setSelectedDate(startDate1);
+    ui->calendarWidgetTo1->setSelectedDate(endDate1);
+    ui->calendarWidgetFrom2->setSelectedDate(startDate2);
+    ui->calendarWidgetTo2->setSelectedDate(endDate2);
+    for (QCalendarWidget *calendar : {ui->calendarWidgetFrom1, ui->calendarWidgetTo1,
+                                      ui->calendarWidgetFrom2, ui->calendarWidgetTo2}) {
+        calendar->setMaximumDate(QDate::currentDate());
+    }
+}
+
+DailySalesComparisonDlg::~DailySalesComparisonDlg()
+{
+    Kalvex::WindowSettings settings(QString::fromLatin1(SettingsGroup));
+    settings.saveWindowGeometry(this);
+    settings.saveColumnWidths(ui->tableViewDailySalesComparison);
+    settings.saveColumnWidths(ui->tableViewTotalsComparison);
+    integerDelegate->deleteLater();
+    currencyDelegate->deleteLater();
+    salesToolTipDelegate->deleteLater();
+    totalsToolTipDelegate->deleteLater();
+    delete ui;
+}
+
+void DailySalesComparisonDlg::setVenueWhereClause(const QString &venueWhereClause)
+{
+    this->venueWhereClause = venueWhereClause;
+}
+
+void DailySalesComparisonDlg::setGlobalMode(bool, const QString &caption)
+{
+    this->caption = caption;
+    ui->tableViewDailySalesComparison->verticalHeader()->setVisible(true);
+}
+
+void DailySalesComparisonDlg::updateDailySalesComparison()
+{
+    refresh.request();
+}
+
+void DailySalesComparisonDlg::on_pushButtonRefresh_clicked()
+{
+    updateDailySalesComparison();
+}
+
+void DailySalesComparisonDlg::refreshNow()
+{
+    emit showBusyScreen(true);
+    startLocal1 = SalesReportPeriod::start(ui->calendarWidgetFrom1->selectedDate());
+    endLocal1 = SalesReportPeriod::end(ui->calendarWidgetTo1->selectedDate());
+    startLocal2 = SalesReportPeriod::start(ui->calendarWidgetFrom2->selectedDate());
+    endLocal2 = SalesReportPeriod::end(ui->calendarWidgetTo2->selectedDate());
+
+    QSqlQuery dataQuery(database->database);
+    QSqlQuery totalsQuery(database->database);
+    database->getDailySalesComparisonQuery(toUtcDateTime(startLocal1), toUtcDateTime(endLocal1),
+                                           toUtcDateTime(startLocal2), toUtcDateTime(endLocal2),
+                                           venueWhereClause, &dataQuery, &totalsQuery);
+    salesModel->setQuery(dataQuery);
+    totalsModel->setQuery(totalsQuery);
+    if (!database->lastError.isEmpty())
+        QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
+
+    ui->tableViewDailySalesComparison->setColumnHidden(0, true);
+    // Every refresh puts back the layout saved when the last such dialog closed.
+    Kalvex::WindowSettings settings(QString::fromLatin1(SettingsGroup));
+    settings.restoreWindowGeometry(this);
+    settings.restoreColumnWidths(ui->tableViewDailySalesComparison);
+    settings.restoreColumnWidths(ui->tableViewTotalsComparison);
+    emit showBusyScreen(false);
+}
+
+void DailySalesComparisonDlg::on_lineEditFilter_textChanged(const QString &text)
+{
+    rankedProxy->setFilterWildcard(text);
+}
+
+void DailySalesComparisonDlg::on_pushButtonExportAsCSV_clicked()
+{
+    const QString fileName = SalesReportCsv::askForFile(QStringLiteral("DailySalesComparisonReport"));
+    if (fileName.isEmpty())
+        return;
+    emit showBusyScreen(true);
+    const QStringList headLines = {
+        tr("Report for comparing %1 to %2")
+            .arg(ui->calendarWidgetFrom1->selectedDate().toString(),
+                 ui->calendarWidgetTo1->selectedDate().toString()),
+        tr("with %1 to %2")
+            .arg(ui->calendarWidgetFrom2->selectedDate().toString(),
+                 ui->calendarWidgetTo2->selectedDate().toString())};
+    const QStringList lines = SalesReportCsv::lines(headLines, ui->tableViewDailySalesComparison,
+                                                    ui->tableViewTotalsComparison);
+    emit showBusyScreen(false);
+    Kalvex::CsvWriter::writeFileAndOpen(fileName, lines);
+}
+
+void DailySalesComparisonDlg::on_pushButtonPrintReport_clicked()
+{
+    emit showBusyScreen(true);
+    TARNHtmlReportFormatter formatter(QPrinter::Portrait);
+    DailySalesReportPrinter printer(&formatter);
+    const QString pdfPath =
+        Kalvex::ReportPdfOutput::temporaryPath(QStringLiteral("DailySalesComparisonReport"));
+    const bool written = Kalvex::ReportPdfOutput::printToFile(pdfPath, [&](const std::string &file) {
+        printer.printDailySalesComparisonReport(toUtcDateTime(startLocal1), toUtcDateTime(endLocal1),
+                                                toUtcDateTime(startLocal2), toUtcDateTime(endLocal2),
+                                                caption, rankedProxy, totalsModel, file);
+    });
+    emit showBusyScreen(false);
+    Kalvex::ReportPdfOutput::openOrReport(pdfPath, written);
+}

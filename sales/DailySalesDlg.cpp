@@ -1,0 +1,314 @@
+#include "DailySalesDlg.h"
+#include "ui_DailySalesDlg.h"
+
+#include "ClockHelpers.h"
+#include "CsvWriter.h"
+#include "CustomFormatDelegate.h"
+#include "DailySalesReportPrinter.h"
+#include "Database.h"
+#include "JsonStandardItemModel.h"
+#include "RankedSortFilterProxyModel.h"
+#include "ReportPdfOutput.h"
+#include "SalesReportCsv.h"
+#include "SalesReportPeriod.h"
+#include "TARNHtmlReportFormatter.h"
+#include "TARNServer.h"
+#include "WindowSettings.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QSqlQuery>
+#include <QUrlQuery>
+
+namespace {
+const int StaffRequestTimeoutMs = 20000;
+
+void setLabelColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::All, QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+} // namespace
+
+DailySalesDlg::DailySalesDlg(Database *database, const QDate &startDate, const QDate &endDate,
+                             Kalvex::SendgridInterface *emailSender, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::DailySalesDlg)
+    , database(database)
+    , rankedProxy(new RankedSortFilterProxyModel(this))
+    , setupStaffModel(new Kalvex::JsonStandardItemModel)
+    , floorStaffModel(new Kalvex::JsonStandardItemModel)
+    , receptionStaffModel(new Kalvex::JsonStandardItemModel)
+    , dutyManagerModel(new Kalvex::JsonStandardItemModel)
+    , emailSender(emailSender)
+    , integerDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Integer, nullptr))
+    , currencyDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Currency, nullptr))
+    , refresh([this] { refreshNow(); })
+{
+    ui->setupUi(this);
+    for (Kalvex::JsonStandardItemModel *model :
+         {setupStaffModel, floorStaffModel, receptionStaffModel, dutyManagerModel}) {
+        model->setParent(this);
+    }
+
+    salesToolTipDelegate = new Kalvex::AutoToolTipDelegate(ui->tableViewDailySales, true);
+    totalsToolTipDelegate = new Kalvex::AutoToolTipDelegate(ui->tableViewTotals, true);
+
+    ui->tableViewDailySales->setItemDelegate(salesToolTipDelegate);
+    for (int column : {2, 3, 4, 7})
+        ui->tableViewDailySales->setItemDelegateForColumn(column, integerDelegate);
+    for (int column : {5, 6})
+        ui->tableViewDailySales->setItemDelegateForColumn(column, currencyDelegate);
+    rankedProxy->setSourceModel(&salesModel);
+    rankedProxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    rankedProxy->setFilterKeyColumn(-1);
+    ui->tableViewDailySales->setModel(rankedProxy);
+    ui->tableViewDailySales->setSortingEnabled(true);
+
+    ui->tableViewTotals->setItemDelegate(totalsToolTipDelegate);
+    for (int column : {1, 2, 5})
+        ui->tableViewTotals->setItemDelegateForColumn(column, integerDelegate);
+    for (int column : {3, 4})
+        ui->tableViewTotals->setItemDelegateForColumn(column, currencyDelegate);
+    ui->tableViewTotals->setModel(&totalsModel);
+
+    for (Kalvex::JsonStandardItemModel *model :
+         {setupStaffModel, floorStaffModel, receptionStaffModel, dutyManagerModel}) {
+        model->formatters.insert(1, &DailySalesDlg::formatStaffDates);
+        model->formatters.insert(2, &DailySalesDlg::formatStaffDates);
+    }
+    ui->tableViewSetupStaff->setModel(setupStaffModel);
+    ui->tableViewFloorStaff->setModel(floorStaffModel);
+    ui->tableViewReceptionStaff->setModel(receptionStaffModel);
+    ui->tableViewDutyManager->setModel(dutyManagerModel);
+
+    staffKeys << QStringLiteral("staffName") << QStringLiteral("dob")
+              << QStringLiteral("signonDateTimeSystem");
+    staffHeaders << tr("Name") << tr("Date of Birth") << tr("Date/Time Signed On");
+
+    connect(ui->calendarWidgetFrom, &QCalendarWidget::clicked, this, &DailySalesDlg::updateDailySales);
+    connect(ui->calendarWidgetTo, &QCalendarWidget::clicked, this, &DailySalesDlg::updateDailySales);
+    ui->calendarWidgetFrom->setSelectedDate(startDate);
+    ui->calendarWidgetTo->setSelectedDate(endDate);
+    ui->calendarWidgetFrom->setMaximumDate(QDate::currentDate());
+    ui->calendarWidgetTo->setMaximumDate(QDate::currentDate());
+}
+
+DailySalesDlg::~DailySalesDlg()
+{
+    saveWindowState();
+    // The delegates have no parent (the two format delegates serve several views).
+    integerDelegate->deleteLater();
+    integerDelegate = nullptr;
+    currencyDelegate->deleteLater();
+    currencyDelegate = nullptr;
+    salesToolTipDelegate->deleteLater();
+    salesToolTipDelegate = nullptr;
+    totalsToolTipDelegate->deleteLater();
+    totalsToolTipDelegate = nullptr;
+    delete ui;
+}
+
+void DailySalesDlg::setGlobalMode(bool globalMode)
+{
+    this->globalMode = globalMode;
+    ui->tableViewDailySales->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->tableViewDailySales, &QWidget::customContextMenuRequested, this,
+            &DailySalesDlg::tableContextMenu, Qt::UniqueConnection);
+}
+
+void DailySalesDlg::setVenueWhereClause(const QString &venueWhereClause)
+{
+    this->venueWhereClause = venueWhereClause;
+}
+
+void DailySalesDlg::initialise(bool fullView, const QString &caption)
+{
+    this->fullView = fullView;
+    this->caption = caption;
+    updateDailySales();
+
+    ui->tableViewDailySales->setColumnHidden(0, true);
+    ui->tableViewDailySales->setColumnHidden(9, true);
+    if (fullView) {
+        ui->tableViewDailySales->verticalHeader()->setVisible(true);
+        setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle(), caption));
+    } else {
+        for (int column : {3, 6, 8})
+            ui->tableViewDailySales->setColumnHidden(column, true);
+        ui->tableViewTotals->setColumnHidden(4, true);
+        ui->frameFilter->hide();
+    }
+
+    ui->tableViewDailySales->setColumnWidth(1, 300);
+    for (int column : {2, 3, 4})
+        ui->tableViewDailySales->setColumnWidth(column, 150);
+    ui->tableViewDailySales->setColumnWidth(5, 100);
+    ui->tableViewDailySales->setColumnWidth(6, 120);
+    ui->tableViewTotals->setColumnWidth(0, 300);
+    ui->tableViewTotals->setColumnWidth(1, 150);
+    ui->tableViewTotals->setColumnWidth(2, 150);
+    ui->tableViewTotals->setColumnWidth(3, 100);
+    ui->tableViewTotals->setColumnWidth(4, 120);
+
+    Kalvex::WindowSettings settings(windowSettingsGroup());
+    settings.restoreWindowGeometry(this);
+    for (QTableView *view : {ui->tableViewDailySales, ui->tableViewTotals, ui->tableViewSetupStaff,
+                             ui->tableViewFloorStaff, ui->tableViewReceptionStaff,
+                             ui->tableViewDutyManager}) {
+        settings.restoreColumnWidths(view);
+    }
+}
+
+QString DailySalesDlg::windowSettingsGroup() const
+{
+    return QStringLiteral("DailySalesDlg %1")
+        .arg(globalMode ? QStringLiteral("global") : QStringLiteral("stadium drilldown"));
+}
+
+void DailySalesDlg::saveWindowState()
+{
+    Kalvex::WindowSettings settings(windowSettingsGroup());
+    settings.saveWindowGeometry(this);
+    for (QTableView *view : {ui->tableViewDailySales, ui->tableViewTotals, ui->tableViewSetupStaff,
+                             ui->tableViewFloorStaff, ui->tableViewReceptionStaff,
+                             ui->tableViewDutyManager}) {
+        settings.saveColumnWidths(view);
+    }
+}
+
+QVariant DailySalesDlg::formatStaffDates(const QVariant &value, const QModelIndex &index,
+                                         int role, bool *handled)
+{
+    if (role != Qt::DisplayRole) {
+        *handled = false;
+        return value;
+    }
+    *handled = true;
+    QString format;
+    if (index.column() == 1)
+        format = QStringLiteral("dd/MM/yyyy");
+    else if (index.column() == 2)
+        format = QStringLiteral("dd/MM/yyyy hh:mm");
+    else
+        return value;
+    // Text that is no date shows as an empty cell.
+    return QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-ddThh:mm:ss"))
+        .toString(format);
+}
+
+void DailySalesDlg::updateDailySales()
+{
+    refresh.request();
+}
+
+void DailySalesDlg::refreshNow()
+{
+    emit showBusyScreen(true);
+    periodStart = SalesReportPeriod::start(ui->calendarWidgetFrom->selectedDate());
+    periodEnd = SalesReportPeriod::end(ui->calendarWidgetTo->selectedDate());
+
+    QSqlQuery dataQuery(database->database);
+    QSqlQuery totalsQuery(database->database);
+    database->getDailySalesQuery(toUtcDateTime(periodStart), toUtcDateTime(periodEnd), true, true,
+                                 globalMode, venueWhereClause, fullView, dataQuery, totalsQuery);
+    salesModel.setQuery(dataQuery);
+    totalsModel.setQuery(totalsQuery);
+    if (!database->lastError.isEmpty())
+        QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
+
+    loadStaff();
+    emit showBusyScreen(false);
+}
+
+void DailySalesDlg::loadStaff()
+{
+    const QList<Kalvex::JsonStandardItemModel *> models = {setupStaffModel, floorStaffModel,
+                                                           receptionStaffModel, dutyManagerModel};
+    for (Kalvex::JsonStandardItemModel *model : models)
+        model->clear();
+
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDD"),
+                       periodStart.toString(QStringLiteral("yyyyMMdd")));
+    query.addQueryItem(QStringLiteral("toDateAsYYYYMMDD"),
+                       periodEnd.toString(QStringLiteral("yyyyMMdd")));
+    QString errorText;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Staff"),
+        QStringLiteral("getStadiumStaffDetails/%1").arg(database->venueId), query, &errorText,
+        nullptr, StaffRequestTimeoutMs);
+
+    const QList<QLabel *> countLabels = {ui->labelNumSetupStaff, ui->labelNumFloorStaff,
+                                         ui->labelNumReceptionStaff, ui->labelNumDutyManager};
+    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply);
+    if (!errorMessage.isEmpty()) {
+        qDebug() << "Error getting Staff Details" << errorMessage << errorText;
+        for (Kalvex::JsonStandardItemModel *model : models)
+            model->setItem(0, 0, new QStandardItem(tr("Connection Error")));
+        for (QLabel *label : countLabels)
+            label->clear();
+    } else {
+        const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
+                                   QStringLiteral("Reception Staff"),
+                                   QStringLiteral("Duty Manager")};
+        const QList<QLabel *> typeLabels = {ui->labelSetupStaff, ui->labelFloorStaff,
+                                            ui->labelReceptionStaff, ui->labelDutyManager};
+        const QJsonArray staffByType = Kalvex::APICall::getResourceArray(reply);
+        for (const QJsonValue &entry : staffByType) {
+            const QJsonObject object = entry.toObject();
+            const int type = types.indexOf(object.value(QStringLiteral("staffType")).toString());
+            if (type < 0)
+                continue;
+            Kalvex::JsonStandardItemModel *model = models.at(type);
+            model->populateFromJsonArray(object.value(QStringLiteral("staff")).toArray(),
+                                         staffKeys, {});
+            countLabels.at(type)->setText(QStringLiteral("(%1)").arg(model->rowCount()));
+            const QColor colour = model->rowCount() == 0 ? Qt::red : Qt::black;
+            setLabelColour(typeLabels.at(type), colour);
+            setLabelColour(countLabels.at(type), colour);
+        }
+    }
+    for (Kalvex::JsonStandardItemModel *model : models) {
+        for (int column = 0; column < staffHeaders.size(); ++column)
+            model->setHeaderData(column, Qt::Horizontal, staffHeaders.at(column), Qt::EditRole);
+    }
+}
+
+void DailySalesDlg::on_lineEditFilter_textChanged(const QString &text)
+{
+    rankedProxy->setFilterWildcard(text);
+}
+
+void DailySalesDlg::on_pushButtonExportAsCSV_clicked()
+{
+    const QString fileName = SalesReportCsv::askForFile(QStringLiteral("DailySalesReport"));
+    if (fileName.isEmpty())
+        return;
+    emit showBusyScreen(true);
+    const QString headLine = tr("Report for %1 to %2")
+                                 .arg(ui->calendarWidgetFrom->selectedDate().toString(),
+                                      ui->calendarWidgetTo->selectedDate().toString());
+    const QStringList lines =
+        SalesReportCsv::lines({headLine}, ui->tableViewDailySales, ui->tableViewTotals);
+    emit showBusyScreen(false);
+    Kalvex::CsvWriter::writeFileAndOpen(fileName, lines);
+}
+
+void DailySalesDlg::on_pushButtonPrintReport_clicked()
+{
+    emit showBusyScreen(true);
+    TARNHtmlReportFormatter formatter(QPrinter::Portrait);
+    DailySalesReportPrinter printer(&formatter);
+    const QString pdfPath = Kalvex::ReportPdfOutput::temporaryPath(QStringLiteral("DailySalesReport"));
+    const bool written = Kalvex::ReportPdfOutput::printToFile(pdfPath, [&](const std::string &file) {
+        printer.printDailySalesReport(toUtcDateTime(periodStart), toUtcDateTime(periodEnd), caption,
+                                      rankedProxy, &totalsModel, setupStaffModel, floorStaffModel,
+                                      receptionStaffModel, dutyManagerModel, file);
+    });
+    emit showBusyScreen(false);
+    Kalvex::ReportPdfOutput::openOrReport(pdfPath, written);
+}

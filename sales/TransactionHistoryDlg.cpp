@@ -1,0 +1,75 @@
+#include "TransactionHistoryDlg.h"
+#include "ui_TransactionHistoryDlg.h"
+
+#include "ClockHelpers.h"
+#include "CustomFormatDelegate.h"
+#include "Database.h"
+#include "SalesReportPeriod.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QSqlQuery>
+
+TransactionHistoryDlg::TransactionHistoryDlg(Database *database, const QDate &from,
+                                             const QDate &to, QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::TransactionHistoryDlg)
+    , database(database)
+    , model(database)
+    , refresh([this] { refreshNow(); })
+{
+    ui->setupUi(this);
+    ui->tableViewTransactions->setModel(&model);
+    currencyDelegate = new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Currency, nullptr);
+    toolTipDelegate = new Kalvex::AutoToolTipDelegate(ui->tableViewTransactions, true);
+    ui->tableViewTransactions->setItemDelegateForColumn(5, currencyDelegate);
+
+    // Only a click on a date refreshes; moving through the dates with the keyboard does not.
+    connect(ui->calendarWidgetFrom, &QCalendarWidget::clicked, this,
+            &TransactionHistoryDlg::updateTransactions);
+    connect(ui->calendarWidgetTo, &QCalendarWidget::clicked, this,
+            &TransactionHistoryDlg::updateTransactions);
+    ui->calendarWidgetFrom->setSelectedDate(from);
+    ui->calendarWidgetTo->setSelectedDate(to);
+    ui->calendarWidgetFrom->setMaximumDate(QDate::currentDate());
+    ui->calendarWidgetTo->setMaximumDate(QDate::currentDate());
+
+    updateTransactions();
+
+    QTableView *table = ui->tableViewTransactions;
+    table->setItemDelegate(toolTipDelegate);
+    table->setColumnHidden(0, true);
+    table->setColumnWidth(1, 150);
+    table->setColumnWidth(2, 80);
+    table->setColumnWidth(3, 120);
+    table->setColumnWidth(4, 150);
+    table->setColumnWidth(5, 150);
+    table->horizontalHeader()->setStretchLastSection(true);
+}
+
+TransactionHistoryDlg::~TransactionHistoryDlg()
+{
+    currencyDelegate->deleteLater();
+    toolTipDelegate->deleteLater();
+    delete ui;
+}
+
+void TransactionHistoryDlg::updateTransactions()
+{
+    refresh.request();
+}
+
+void TransactionHistoryDlg::refreshNow()
+{
+    emit showBusyScreen(true);
+    rangeStart = SalesReportPeriod::start(ui->calendarWidgetFrom->selectedDate());
+    rangeEnd = SalesReportPeriod::end(ui->calendarWidgetTo->selectedDate());
+    QSqlQuery query(database->database);
+    QCoreApplication::processEvents();
+    database->getDailyTransactions(toUtcDateTime(rangeStart), toUtcDateTime(rangeEnd), &query);
+    model.setQuery(query);
+    emit showBusyScreen(false);
+    if (!database->lastError.isEmpty())
+        QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
+}

@@ -1,0 +1,271 @@
+// The daily sales comparison dialog against the test database: loading only on Refresh,
+// row colours, errors, ranks, window state, the CSV export and the print command.
+
+#include "CutOffControls.h"
+#include "DailySalesComparisonDlg.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "SalesTestFixture.h"
+
+#include <QtCrypto>
+#include <QtTest>
+
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+const QDate Day1(2024, 3, 10);
+const QDate Day2(2024, 3, 3);
+const QString Australia =
+    QStringLiteral("Venue.country = 'Australia' OR (Venue.country = 'Archived' AND "
+                   "Venue.region = 'Australia')");
+
+QTableView *view(QWidget *dialog, const QString &name)
+{
+    return dialog->findChild<QTableView *>(name);
+}
+
+// The row of the shown table whose name column starts with the text.
+int rowOf(const QAbstractItemModel *model, const QString &name)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 1).data().toString().startsWith(name))
+            return row;
+    }
+    return -1;
+}
+
+QString shownText(QTableView *table, int row, int column)
+{
+    const QModelIndex index = table->model()->index(row, column);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(table->itemDelegateForColumn(column));
+    if (!delegate)
+        return index.data().toString();
+    return delegate->displayText(index.data(), QLocale());
+}
+
+} // namespace
+
+class TestDailySalesComparisonDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void emptyUntilRefresh();
+    void rowColoursBySign_data();
+    void rowColoursBySign();
+    void totalsRowColour();
+    void failingQueryShowsError();
+    void ranksFollowSortAndFilter();
+    void refreshRestoresSavedLayout();
+    void refreshClickDuringRefreshWaitsForIt();
+    void csvExactFile();
+    void printBeforeAndAfterRefresh();
+
+private:
+    std::unique_ptr<DailySalesComparisonDlg> openDialog();
+    SalesTestFixture fixture;
+};
+
+void TestDailySalesComparisonDlg::initTestCase()
+{
+    QString reason;
+    if (!fixture.setUp(&reason))
+        QSKIP(qPrintable(reason));
+}
+
+void TestDailySalesComparisonDlg::init()
+{
+    TestEnvironment::clearSettings();
+}
+
+std::unique_ptr<DailySalesComparisonDlg> TestDailySalesComparisonDlg::openDialog()
+{
+    auto dialog = std::make_unique<DailySalesComparisonDlg>(fixture.db.get(), Day1, Day1, Day2,
+                                                            Day2, nullptr);
+    dialog->setVenueWhereClause(Australia);
+    dialog->setGlobalMode(true, "Australia");
+    return dialog;
+}
+
+void TestDailySalesComparisonDlg::emptyUntilRefresh()
+{
+    auto dialog = openDialog();
+    QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
+    QCOMPARE(sales->model()->rowCount(), 0);
+    QVERIFY(sales->verticalHeader()->isVisibleTo(dialog.get()));
+    // Picking dates does not load anything.
+    SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom1", Day1.addDays(-1));
+    QCOMPARE(sales->model()->rowCount(), 0);
+    dialog->findChild<QPushButton *>("pushButtonRefresh")->click();
+    QCOMPARE(sales->model()->rowCount(), 4);
+    QVERIFY(sales->isColumnHidden(0));
+    QCOMPARE(view(dialog.get(), "tableViewTotalsComparison")->model()->rowCount(), 1);
+    dialog->show();
+    QCOMPARE(cutOffControls(dialog.get()), QStringList());
+}
+
+void TestDailySalesComparisonDlg::rowColoursBySign_data()
+{
+    QTest::addColumn<QString>("venue");
+    QTest::addColumn<QVariant>("colour");
+    QTest::addColumn<QString>("percentShown");
+    QTest::newRow("rise") << "Fun, \"Jump\" & Co" << QVariant(QColor(Qt::darkGreen)) << "100.00%";
+    QTest::newRow("fall") << "Bravo <B>" << QVariant(QColor(Qt::red)) << "-50.00%";
+    QTest::newRow("unchanged") << "Level" << QVariant() << "0.00%";
+    // No takings in range 2: no percentage rather than a "0.00%" that reads as no change.
+    QTest::newRow("range 1 only") << "Newbie" << QVariant(QColor(Qt::darkGreen)) << "";
+}
+
+void TestDailySalesComparisonDlg::rowColoursBySign()
+{
+    QFETCH(QString, venue);
+    QFETCH(QVariant, colour);
+    QFETCH(QString, percentShown);
+    auto dialog = openDialog();
+    dialog->updateDailySalesComparison();
+    QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
+    const int row = rowOf(sales->model(), venue);
+    QVERIFY(row >= 0);
+    for (int column = 1; column < 9; ++column)
+        QCOMPARE(sales->model()->index(row, column).data(Qt::ForegroundRole), colour);
+    QCOMPARE(shownText(sales, row, 8), percentShown);
+}
+
+void TestDailySalesComparisonDlg::totalsRowColour()
+{
+    auto dialog = openDialog();
+    dialog->updateDailySalesComparison();
+    // 190.00 against 150.00: a rise of 26.67 %.
+    QTableView *totals = view(dialog.get(), "tableViewTotalsComparison");
+    QCOMPARE(totals->model()->index(0, 1).data(Qt::ForegroundRole), QVariant(QColor(Qt::darkGreen)));
+    QCOMPARE(shownText(totals, 0, 6), QString("$40.00"));
+    QCOMPARE(shownText(totals, 0, 7), QString("26.67%"));
+}
+
+void TestDailySalesComparisonDlg::failingQueryShowsError()
+{
+    auto dialog = openDialog();
+    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->updateDailySalesComparison();
+    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
+    QCOMPARE(answerer.seenTitles(), QStringList("Error"));
+    QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Comparison Data."),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(view(dialog.get(), "tableViewDailySalesComparison")->model()->rowCount(), 0);
+}
+
+void TestDailySalesComparisonDlg::ranksFollowSortAndFilter()
+{
+    auto dialog = openDialog();
+    dialog->updateDailySalesComparison();
+    QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
+    sales->sortByColumn(5, Qt::DescendingOrder);
+    dialog->findChild<QLineEdit *>("lineEditFilter")->setText("*E*");
+    QAbstractItemModel *model = sales->model();
+    QStringList names;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        names << model->index(row, 1).data().toString();
+        QCOMPARE(model->headerData(row, Qt::Vertical).toInt(), row + 1);
+    }
+    QCOMPARE(names, QStringList({"Level (level)", "Newbie (newbie)"}));
+}
+
+void TestDailySalesComparisonDlg::refreshRestoresSavedLayout()
+{
+    {
+        auto dialog = openDialog();
+        dialog->updateDailySalesComparison();
+        dialog->resize(1000, 650);
+        view(dialog.get(), "tableViewDailySalesComparison")->setColumnWidth(1, 222);
+    }
+    auto dialog = openDialog();
+    dialog->resize(1300, 800);
+    dialog->updateDailySalesComparison();
+    QCOMPARE(dialog->size(), QSize(1000, 650));
+    QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
+    QCOMPARE(sales->columnWidth(1), 222);
+    sales->setColumnWidth(1, 150);
+    dialog->updateDailySalesComparison();
+    QCOMPARE(sales->columnWidth(1), 222);
+}
+
+void TestDailySalesComparisonDlg::refreshClickDuringRefreshWaitsForIt()
+{
+    auto dialog = openDialog();
+    QList<bool> busy;
+    connect(dialog.get(), &DailySalesComparisonDlg::showBusyScreen, [&busy, &dialog](bool show) {
+        busy << show;
+        // The database lets events through while it works; a click arrives meanwhile.
+        if (show && busy.size() == 1)
+            dialog->findChild<QPushButton *>("pushButtonRefresh")->click();
+    });
+    dialog->findChild<QPushButton *>("pushButtonRefresh")->click();
+    QCOMPARE(busy, QList<bool>({true, false, true, false}));
+}
+
+void TestDailySalesComparisonDlg::csvExactFile()
+{
+    auto dialog = openDialog();
+    dialog->updateDailySalesComparison();
+    QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
+    sales->sortByColumn(7, Qt::DescendingOrder);
+    // The date lines follow the calendars, not the loaded tables.
+    SalesTestFixture::clickDate(dialog.get(), "calendarWidgetTo1", Day1.addDays(1));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("comparison.csv");
+    ModalAnswerer answerer;
+    answerer.chooseFile(path);
+    OpenedUrlRecorder opened;
+    dialog->findChild<QPushButton *>("pushButtonExportAsCSV")->click();
+    QCOMPARE(opened.urls(), QList<QUrl>({QUrl::fromLocalFile(path)}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    // The quoted name, the empty "% Diff" of a venue without takings in range 2, no line end
+    // after the last line.
+    QCOMPARE(QString::fromUtf8(file.readAll()).split("\r\n"),
+             QStringList({"Report for comparing Sun Mar 10 2024 to Mon Mar 11 2024",
+                          "with Sun Mar 3 2024 to Sun Mar 3 2024",
+                          "Venue Name,Num Wristbands Date Range 1,Num Wristbands Date Range 2,"
+                          "Num Wristbands (Difference),Total Price Date Range 1,"
+                          "Total Price Date Range 2,Total Price (Difference),Total Price Diff %",
+                          "\"Fun, \"\"Jump\"\" & Co (fun)\",5,2,3,100,50,50,100",
+                          "Newbie (newbie),1,0,1,20,0,20,",
+                          "Level (level),1,1,0,40,40,0,0",
+                          "Bravo <B> (bravo),1,2,-1,30,60,-30,-50",
+                          "",
+                          "Total,Num Wristbands Date Range 1,Num Wristbands Date Range 2,"
+                          "Num Wristbands (Difference),Total Price Date Range 1,"
+                          "Total Price Date Range 2,Total Price (Difference),Total Price Diff %",
+                          "Total,8,5,3,190,150,40,26.666666666666668"}));
+}
+
+void TestDailySalesComparisonDlg::printBeforeAndAfterRefresh()
+{
+    auto dialog = openDialog();
+    OpenedUrlRecorder opened;
+    QSignalSpy busy(dialog.get(), &DailySalesComparisonDlg::showBusyScreen);
+    // Before the first refresh: no dates and empty tables, still a report.
+    dialog->findChild<QPushButton *>("pushButtonPrintReport")->click();
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(opened.urls().size(), 1);
+    const QString file = opened.urls().first().toLocalFile();
+    QVERIFY2(QFileInfo(file).fileName().startsWith("DailySalesComparisonReport_"), qPrintable(file));
+    QVERIFY(QFileInfo(file).size() > 0);
+    QFile::remove(file);
+}
+
+TARN_TEST_MAIN(TestDailySalesComparisonDlg)
+#include "tst_dailysalescomparisondlg.moc"

@@ -1,0 +1,490 @@
+// The daily sales dialog against the test database and the fake API server: its two modes,
+// the period, the staff lists, errors, window state, the CSV export and the print command;
+// and the ranks of its proxy.
+
+#include "CutOffControls.h"
+#include "DailySalesDlg.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "RankedSortFilterProxyModel.h"
+#include "SalesTestFixture.h"
+
+#include <QtCrypto>
+#include <QtTest>
+
+#include <QFile>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+const QDate ReportDay(2024, 3, 10);
+const QString Australia = QStringLiteral("Venue.country='Australia'");
+
+QByteArray staffReply(const QList<QPair<QString, int>> &types)
+{
+    QStringList entries;
+    for (const auto &type : types) {
+        QStringList staff;
+        for (int i = 1; i <= type.second; ++i) {
+            staff << QStringLiteral(R"({"staffName": "%1 %2", "dob": "2001-02-03T00:00:00", )"
+                                    R"("signonDateTimeSystem": "2024-03-10T09:1%2:00"})")
+                         .arg(type.first)
+                         .arg(i);
+        }
+        entries << QStringLiteral(R"({"staffType": "%1", "staff": [%2]})")
+                       .arg(type.first, staff.join(QLatin1Char(',')));
+    }
+    return QStringLiteral(R"({"success": true, "resource": [%1]})")
+        .arg(entries.join(QLatin1Char(',')))
+        .toUtf8();
+}
+
+QTableView *view(QWidget *dialog, const QString &name)
+{
+    return dialog->findChild<QTableView *>(name);
+}
+
+QLabel *label(QWidget *dialog, const QString &name)
+{
+    return dialog->findChild<QLabel *>(name);
+}
+
+QStringList column(const QAbstractItemModel *model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+QList<int> hiddenColumns(QTableView *table)
+{
+    QList<int> hidden;
+    for (int column = 0; column < table->model()->columnCount(); ++column) {
+        if (table->isColumnHidden(column))
+            hidden << column;
+    }
+    return hidden;
+}
+
+} // namespace
+
+class TestDailySalesDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void ranks_data();
+    void ranks();
+
+    void modes_data();
+    void modes();
+    void periodEnd_data();
+    void periodEnd();
+    void staffReplies_data();
+    void staffReplies();
+    void failingQueryShowsError();
+    void windowStatePerGroup();
+    void dateClickDuringRefreshWaitsForIt();
+
+    void csvExactFile();
+    void csvEmptySalesTable();
+    void csvCancelledOrUnwritable_data();
+    void csvCancelledOrUnwritable();
+    void printOpensTheWrittenReport();
+
+private:
+    // A dialog as the main window's country button makes it, or as a single-venue view.
+    std::unique_ptr<DailySalesDlg> openDialog(bool globalMode, bool fullView, const QString &caption,
+                                              const QDate &from = ReportDay,
+                                              const QDate &to = ReportDay);
+
+    SalesTestFixture fixture;
+};
+
+void TestDailySalesDlg::initTestCase()
+{
+    QString reason;
+    if (!fixture.setUp(&reason))
+        QSKIP(qPrintable(reason));
+}
+
+void TestDailySalesDlg::init()
+{
+    fixture.resetServer();
+    TestEnvironment::clearSettings();
+    fixture.db->setVenueId(1);
+}
+
+std::unique_ptr<DailySalesDlg> TestDailySalesDlg::openDialog(bool globalMode, bool fullView,
+                                                             const QString &caption,
+                                                             const QDate &from, const QDate &to)
+{
+    auto dialog = std::make_unique<DailySalesDlg>(fixture.db.get(), from, to, nullptr);
+    if (globalMode) {
+        dialog->setGlobalMode(true);
+        dialog->setVenueWhereClause(Australia);
+    }
+    dialog->initialise(fullView, caption);
+    return dialog;
+}
+
+void TestDailySalesDlg::ranks_data()
+{
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("descending") << Qt::DescendingOrder << "" << QStringList({"d", "c", "b", "a"});
+    QTest::newRow("ascending") << Qt::AscendingOrder << "" << QStringList({"a", "b", "c", "d"});
+    QTest::newRow("first rows filtered") << Qt::AscendingOrder << "[cd]" << QStringList({"c", "d"});
+    QTest::newRow("all filtered") << Qt::AscendingOrder << "x" << QStringList();
+}
+
+void TestDailySalesDlg::ranks()
+{
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QString, filter);
+    QFETCH(QStringList, shown);
+    QStandardItemModel source;
+    for (const char *name : {"b", "d", "a", "c"})
+        source.appendRow(new QStandardItem(name));
+    source.setHorizontalHeaderLabels({"Venue Name"});
+    RankedSortFilterProxyModel proxy(nullptr);
+    proxy.setSourceModel(&source);
+    proxy.sort(0, order);
+    proxy.setFilterRegularExpression(filter);
+    QCOMPARE(column(&proxy, 0), shown);
+    for (int row = 0; row < proxy.rowCount(); ++row)
+        QCOMPARE(proxy.headerData(row, Qt::Vertical).toInt(), row + 1);
+    QCOMPARE(proxy.headerData(0, Qt::Horizontal).toString(), QString("Venue Name"));
+    QCOMPARE(proxy.headerData(0, Qt::Vertical, Qt::ToolTipRole),
+             source.headerData(0, Qt::Vertical, Qt::ToolTipRole));
+}
+
+void TestDailySalesDlg::modes_data()
+{
+    QTest::addColumn<bool>("globalMode");
+    QTest::addColumn<bool>("fullView");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QList<int>>("hiddenSales");
+    QTest::addColumn<QList<int>>("hiddenTotals");
+    QTest::addColumn<bool>("ranksAndFilter");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("all venues, full view")
+        << true << true << "Australia" << "Daily Sales - Australia" << QList<int>({0})
+        << QList<int>() << true
+        << QStringList({"Bravo <B> (bravo)", "Fun, \"Jump\" & Co (fun)", "Level (level)",
+                        "Newbie (newbie)"});
+    QTest::newRow("all venues, short view")
+        << true << false << "Australia" << "Daily Sales" << QList<int>({0, 3, 6, 8})
+        << QList<int>({4}) << false
+        << QStringList({"Bravo <B> (bravo)", "Fun, \"Jump\" & Co (fun)", "Level (level)",
+                        "Newbie (newbie)"});
+    QTest::newRow("one venue, full view")
+        << false << true << "Fun, \"Jump\" & Co (fun)" << "Daily Sales - Fun, \"Jump\" & Co (fun)"
+        << QList<int>({0, 9}) << QList<int>() << true
+        << QStringList({"Jump Pass", "Refund <Pass>"});
+    QTest::newRow("panel before it knows its venue")
+        << false << false << "" << "Daily Sales" << QList<int>({0, 3, 6, 8, 9}) << QList<int>({4})
+        << false << QStringList({"Jump Pass", "Refund <Pass>"});
+}
+
+void TestDailySalesDlg::modes()
+{
+    QFETCH(bool, globalMode);
+    QFETCH(bool, fullView);
+    QFETCH(QString, caption);
+    QFETCH(QString, title);
+    QFETCH(QList<int>, hiddenSales);
+    QFETCH(QList<int>, hiddenTotals);
+    QFETCH(bool, ranksAndFilter);
+    QFETCH(QStringList, names);
+    auto dialog = openDialog(globalMode, fullView, caption);
+    QCOMPARE(dialog->windowTitle(), title);
+    QTableView *sales = view(dialog.get(), "tableViewDailySales");
+    QCOMPARE(hiddenColumns(sales), hiddenSales);
+    QCOMPARE(hiddenColumns(view(dialog.get(), "tableViewTotals")), hiddenTotals);
+    QCOMPARE(sales->verticalHeader()->isVisibleTo(dialog.get()), ranksAndFilter);
+    QCOMPARE(dialog->findChild<QFrame *>("frameFilter")->isVisibleTo(dialog.get()), ranksAndFilter);
+    QStringList shown = column(sales->model(), 1);
+    shown.sort();
+    QCOMPARE(shown, names);
+    QVERIFY(view(dialog.get(), "tableViewTotals")->model()->rowCount() > 0);
+    dialog->show();
+    QCOMPARE(cutOffControls(dialog.get()), QStringList());
+    // The filter is case-insensitive over every column.
+    if (ranksAndFilter) {
+        dialog->findChild<QLineEdit *>("lineEditFilter")->setText(globalMode ? "*LEVEL*" : "*refund*");
+        QCOMPARE(sales->model()->rowCount(), 1);
+    }
+}
+
+void TestDailySalesDlg::periodEnd_data()
+{
+    QTest::addColumn<int>("daysBack");
+    QTest::newRow("today ends now") << 0;
+    QTest::newRow("yesterday ends at midnight") << 1;
+}
+
+void TestDailySalesDlg::periodEnd()
+{
+    QFETCH(int, daysBack);
+    const QDate to = QDate::currentDate().addDays(-daysBack);
+    const QDateTime before = QDateTime::currentDateTime();
+    auto dialog = openDialog(false, true, "Venue", to.addDays(-2), to);
+    const QDateTime after = QDateTime::currentDateTime();
+    QCOMPARE(dialog->periodStartLocal(), QDateTime(to.addDays(-2), QTime(0, 0)));
+    if (daysBack == 0) {
+        QVERIFY(dialog->periodEndLocal() >= before.addMSecs(-1));
+        QVERIFY(dialog->periodEndLocal() <= after);
+    } else {
+        QCOMPARE(dialog->periodEndLocal(), QDateTime(to, QTime(23, 59, 59, 999)));
+    }
+    // The staff request gets the local dates.
+    const FakeRequest request = fixture.server.lastRequest();
+    QCOMPARE(request.path, QString("/api/Staff/getStadiumStaffDetails/1"));
+    QCOMPARE(request.query.queryItemValue("fromDateAsYYYYMMDD"), to.addDays(-2).toString("yyyyMMdd"));
+    QCOMPARE(request.query.queryItemValue("toDateAsYYYYMMDD"), to.toString("yyyyMMdd"));
+}
+
+void TestDailySalesDlg::staffReplies_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("counts");      // setup, floor, reception, duty manager
+    QTest::addColumn<QStringList>("firstNames");
+    QTest::addColumn<QList<bool>>("red");
+    QTest::newRow("four types")
+        << staffReply({{"Setup Staff", 2}, {"Floor Staff", 1}, {"Reception Staff", 3},
+                       {"Duty Manager", 1}, {"Cleaner", 2}})
+        << QStringList({"(2)", "(1)", "(3)", "(1)"})
+        << QStringList({"Setup Staff 1", "Floor Staff 1", "Reception Staff 1", "Duty Manager 1"})
+        << QList<bool>({false, false, false, false});
+    QTest::newRow("a missing type and an empty list")
+        << staffReply({{"Setup Staff", 1}, {"Floor Staff", 0}, {"Duty Manager", 2}})
+        << QStringList({"(1)", "(0)", "(number)", "(2)"})
+        << QStringList({"Setup Staff 1", "", "", "Duty Manager 1"})
+        << QList<bool>({false, true, false, false});
+    QTest::newRow("error reply")
+        << QByteArray(R"({"success": false, "message": "no such venue"})")
+        << QStringList({"", "", "", ""})
+        << QStringList({"Connection Error", "Connection Error", "Connection Error",
+                        "Connection Error"})
+        << QList<bool>({false, false, false, false});
+    QTest::newRow("not JSON")
+        << QByteArray("<html>gateway</html>") << QStringList({"", "", "", ""})
+        << QStringList({"Connection Error", "Connection Error", "Connection Error",
+                        "Connection Error"})
+        << QList<bool>({false, false, false, false});
+}
+
+void TestDailySalesDlg::staffReplies()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, counts);
+    QFETCH(QStringList, firstNames);
+    QFETCH(QList<bool>, red);
+    fixture.server.setDefaultReply(FakeReply::json(reply));
+    auto dialog = openDialog(true, true, "Australia");
+    const QStringList types = {"SetupStaff", "FloorStaff", "ReceptionStaff", "DutyManager"};
+    for (int i = 0; i < types.size(); ++i) {
+        QLabel *count = label(dialog.get(), "labelNum" + types[i]);
+        QCOMPARE(count->text(), counts[i]);
+        QTableView *list = view(dialog.get(), "tableView" + types[i]);
+        QCOMPARE(list->model()->index(0, 0).data().toString(), firstNames[i]);
+        const QColor expected = red[i] ? Qt::red : Qt::black;
+        if (counts[i].startsWith("(") && counts[i] != "(number)") {
+            QCOMPARE(count->palette().color(QPalette::Active, QPalette::WindowText), expected);
+            QCOMPARE(label(dialog.get(), "label" + types[i])->palette().color(QPalette::Inactive,
+                                                                               QPalette::WindowText),
+                     expected);
+        }
+        if (firstNames[i].startsWith(types[i].left(4))) {
+            // Dates shown in the lists' own forms, under the lists' headers.
+            QCOMPARE(list->model()->index(0, 1).data().toString(), QString("03/02/2001"));
+            QCOMPARE(list->model()->index(0, 2).data().toString(), QString("10/03/2024 09:11"));
+            QCOMPARE(list->model()->headerData(2, Qt::Horizontal).toString(),
+                     QString("Date/Time Signed On"));
+        }
+    }
+}
+
+void TestDailySalesDlg::failingQueryShowsError()
+{
+    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = openDialog(true, true, "Australia");
+    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
+    QCOMPARE(answerer.seenTitles(), QStringList("Error"));
+    QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Data."),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(view(dialog.get(), "tableViewDailySales")->model()->rowCount(), 0);
+    // The staff lists are still loaded.
+    QCOMPARE(label(dialog.get(), "labelNumSetupStaff")->text(), QString("(number)"));
+    QCOMPARE(fixture.server.requestCount(), 1);
+}
+
+void TestDailySalesDlg::windowStatePerGroup()
+{
+    {
+        auto dialog = openDialog(true, true, "Australia");
+        dialog->resize(900, 650);
+        view(dialog.get(), "tableViewTotals")->setColumnWidth(0, 211);
+    }
+    QSettings settings;
+    QVERIFY(settings.contains("DailySalesDlg global/geometry"));
+    QVERIFY(settings.contains("DailySalesDlg global/tableViewDutyManager"));
+    QVERIFY(!settings.contains("DailySalesDlg stadium drilldown/geometry"));
+
+    auto again = openDialog(true, true, "Australia");
+    QCOMPARE(again->size(), QSize(900, 650));
+    QCOMPARE(view(again.get(), "tableViewTotals")->columnWidth(0), 211);
+    auto drillDown = openDialog(false, true, "Venue");
+    QCOMPARE(drillDown->size(), QSize(1082, 714));
+    QCOMPARE(view(drillDown.get(), "tableViewTotals")->columnWidth(0), 300);
+}
+
+void TestDailySalesDlg::dateClickDuringRefreshWaitsForIt()
+{
+    auto dialog = openDialog(true, true, "Australia");
+    QList<bool> busy;
+    connect(dialog.get(), &DailySalesDlg::showBusyScreen, [&busy](bool show) { busy << show; });
+    fixture.server.reset();
+    fixture.server.queueReply(FakeReply::delayed(300, R"({"success": true, "resource": []})"));
+    fixture.server.setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
+    // While the first refresh waits for the staff reply, the user clicks another day.
+    QTimer::singleShot(100, dialog.get(), [&dialog] {
+        SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom", ReportDay.addDays(-1));
+    });
+    SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom", ReportDay.addDays(-2));
+    QCOMPARE(busy, QList<bool>({true, false, true, false}));
+    QCOMPARE(fixture.server.requestCount(), 2);
+    QCOMPARE(fixture.server.lastRequest().query.queryItemValue("fromDateAsYYYYMMDD"),
+             ReportDay.addDays(-1).toString("yyyyMMdd"));
+    QCOMPARE(dialog->periodStartLocal().date(), ReportDay.addDays(-1));
+}
+
+// Exports the dialog's tables to a new file and returns its lines (split at CR LF), with the
+// totals' query time, which changes with every run, replaced by "<now>".
+static QStringList exportedLines(DailySalesDlg *dialog)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sales.csv");
+    ModalAnswerer answerer;
+    answerer.chooseFile(path);
+    OpenedUrlRecorder opened;
+    QSignalSpy busy(dialog, &DailySalesDlg::showBusyScreen);
+    dialog->findChild<QPushButton *>("pushButtonExportAsCSV")->click();
+    if (opened.urls() != QList<QUrl>({QUrl::fromLocalFile(path)}) || busy.count() != 2)
+        return {"not opened or no busy screen"};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {"not written"};
+    QString text = QString::fromUtf8(file.readAll());
+    text.replace(QRegularExpression(",\\d{4}-\\d\\d-\\d\\dT[0-9:.]+(\r|$)"), ",<now>\\1");
+    return text.split("\r\n");
+}
+
+static const QStringList TotalsLines = {
+    "Total,Number Of Wristbands,Number Of People,Total Price,Total Price (ex GST),Total Orders,"
+    "Date/Time of Query",
+    "Total,8,8,190,172.72727272727272,8,<now>",
+    "\"Total Wristbands Reported by all Printers (10\"\")\",,,,,,",
+    "Total Customers (New),0,0,,,,",
+    "Total Customers (New),7,7,,,,",
+    "Total Customers (Returning),1,1,,,,"};
+
+void TestDailySalesDlg::csvExactFile()
+{
+    auto dialog = openDialog(true, true, "Australia");
+    view(dialog.get(), "tableViewDailySales")->sortByColumn(5, Qt::DescendingOrder);
+    dialog->findChild<QLineEdit *>("lineEditFilter")->setText("*N*");
+    // The quoted name, the sort and the filter followed, the hidden id column left out, a
+    // missing value as an empty field, and no line end after the last line.
+    QCOMPARE(exportedLines(dialog.get()),
+             QStringList({"Report for Sun Mar 10 2024 to Sun Mar 10 2024",
+                          "Venue Name,Number Of Wristbands,Wristbands Dispensed,Number Of People,"
+                          "Total Price,Total Price (ex GST),Orders for Stadium,"
+                          "Last Synchronised Date Time (Venue Time)",
+                          "\"Fun, \"\"Jump\"\" & Co (fun)\",5,0,5,100,90.9090909090909,5,",
+                          "Newbie (newbie),1,0,1,20,18.18181818181818,1,",
+                          ""})
+                 + TotalsLines);
+}
+
+void TestDailySalesDlg::csvEmptySalesTable()
+{
+    auto dialog = openDialog(true, false, "Australia");
+    dialog->findChild<QLineEdit *>("lineEditFilter")->setText("nothing matches");
+    // The short view hides columns 3, 6 and 8 and the totals' column 4.
+    QStringList totals = TotalsLines;
+    totals[0] = "Total,Number Of Wristbands,Number Of People,Total Price,Total Orders,"
+                "Date/Time of Query";
+    totals[1] = "Total,8,8,190,8,<now>";
+    for (int i = 2; i < totals.size(); ++i)
+        totals[i].chop(1);
+    QCOMPARE(exportedLines(dialog.get()),
+             QStringList({"Report for Sun Mar 10 2024 to Sun Mar 10 2024", "", ""}) + totals);
+}
+
+void TestDailySalesDlg::csvCancelledOrUnwritable_data()
+{
+    QTest::addColumn<bool>("cancel");
+    QTest::newRow("cancelled") << true;
+    QTest::newRow("folder missing") << false;
+}
+
+void TestDailySalesDlg::csvCancelledOrUnwritable()
+{
+    QFETCH(bool, cancel);
+    auto dialog = openDialog(true, true, "Australia");
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/sales.csv");
+    ModalAnswerer answerer;
+    if (cancel) {
+        answerer.reject();
+    } else {
+        answerer.chooseFile(path);
+        answerer.pressButton(QMessageBox::Ok);
+    }
+    OpenedUrlRecorder opened;
+    QSignalSpy busy(dialog.get(), &DailySalesDlg::showBusyScreen);
+    dialog->findChild<QPushButton *>("pushButtonExportAsCSV")->click();
+    QTRY_COMPARE(answerer.pendingCount(), 0);
+    QVERIFY(opened.urls().isEmpty());
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(busy.count(), cancel ? 0 : 2);
+    if (!cancel) {
+        QCOMPARE(answerer.seenTitles().value(1), QString("Export Error"));
+        QVERIFY(answerer.seenTexts().value(1).contains(path));
+    }
+}
+
+void TestDailySalesDlg::printOpensTheWrittenReport()
+{
+    auto dialog = openDialog(true, true, "Australia");
+    OpenedUrlRecorder opened;
+    QSignalSpy busy(dialog.get(), &DailySalesDlg::showBusyScreen);
+    dialog->findChild<QPushButton *>("pushButtonPrintReport")->click();
+    QCOMPARE(busy.count(), 2);
+    QCOMPARE(opened.urls().size(), 1);
+    const QString file = opened.urls().first().toLocalFile();
+    QVERIFY2(QFileInfo(file).fileName().startsWith("DailySalesReport_"), qPrintable(file));
+    QVERIFY(QFileInfo(file).size() > 0);
+    QFile::remove(file);
+}
+
+TARN_TEST_MAIN(TestDailySalesDlg)
+#include "tst_dailysalesdlg.moc"

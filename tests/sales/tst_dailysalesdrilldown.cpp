@@ -1,0 +1,185 @@
+// The daily sales dialog's drill-down menu: each action opens its dialog on the clicked row's
+// venue, which stays the current venue; no menu without a current row; nothing opened when
+// the venue cannot be loaded.
+
+#include "DailySalesDlg.h"
+#include "ModalAnswerer.h"
+#include "SalesTestFixture.h"
+
+#include <QtCrypto>
+#include <QtTest>
+
+#include <QMenu>
+#include <QTableView>
+
+namespace {
+
+const QDate ReportDay(2024, 3, 10);
+
+QTableView *salesView(QWidget *dialog)
+{
+    return dialog->findChild<QTableView *>("tableViewDailySales");
+}
+
+// The shown row of the venue whose name starts with the text.
+QModelIndex rowOf(QTableView *view, const QString &name)
+{
+    for (int row = 0; row < view->model()->rowCount(); ++row) {
+        const QModelIndex index = view->model()->index(row, 1);
+        if (index.data().toString().startsWith(name))
+            return index;
+    }
+    return QModelIndex();
+}
+
+QMenu *shownMenu(QWidget *dialog)
+{
+    for (QMenu *menu : dialog->findChildren<QMenu *>()) {
+        if (menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+QAction *menuAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestDailySalesDrillDown : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void actions_data();
+    void actions();
+    void noCurrentRowNoMenu();
+    void venueThatCannotBeLoaded();
+
+private:
+    std::unique_ptr<DailySalesDlg> openAustralia();
+    SalesTestFixture fixture;
+};
+
+void TestDailySalesDrillDown::initTestCase()
+{
+    QString reason;
+    if (!fixture.setUp(&reason))
+        QSKIP(qPrintable(reason));
+}
+
+void TestDailySalesDrillDown::init()
+{
+    fixture.resetServer();
+    TestEnvironment::clearSettings();
+    QVERIFY(fixture.db->setVenueId(1));
+}
+
+std::unique_ptr<DailySalesDlg> TestDailySalesDrillDown::openAustralia()
+{
+    auto dialog = std::make_unique<DailySalesDlg>(fixture.db.get(), ReportDay, ReportDay, nullptr);
+    dialog->setGlobalMode(true);
+    dialog->setVenueWhereClause(QStringLiteral("Venue.country='Australia'"));
+    dialog->initialise(true, QStringLiteral("Australia"));
+    dialog->show();
+    return dialog;
+}
+
+void TestDailySalesDrillDown::actions_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("daily sales") << "View Daily Sales" << "DailySalesDlg"
+                                 << "Daily Sales - Bravo <B> (bravo)";
+}
+
+void TestDailySalesDrillDown::actions()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, dialogClass);
+    QFETCH(QString, title);
+    auto dialog = openAustralia();
+    QTableView *view = salesView(dialog.get());
+    // The menu acts on the current row, not on the row under the pointer.
+    view->setCurrentIndex(rowOf(view, "Bravo"));
+    const QPoint overAnotherRow = view->visualRect(rowOf(view, "Level")).center();
+    emit view->customContextMenuRequested(overAnotherRow);
+    QMenu *menu = shownMenu(dialog.get());
+    QVERIFY(menu);
+    QStringList texts;
+    for (QAction *entry : menu->actions())
+        texts << entry->text();
+    QCOMPARE(texts, QStringList({"View Daily Sales"}));
+
+    QString seenClass;
+    QString seenTitle;
+    int seenVenue = 0;
+    bool singleVenueView = false;
+    ModalAnswerer answerer;
+    answerer.handle([&](QWidget *opened) {
+        seenClass = QString::fromLatin1(opened->metaObject()->className());
+        seenTitle = opened->windowTitle();
+        seenVenue = fixture.db->venueId;
+        // A drill-down daily sales dialog has no menu of its own.
+        if (auto *drillDown = qobject_cast<DailySalesDlg *>(opened))
+            singleVenueView = salesView(drillDown)->contextMenuPolicy() != Qt::CustomContextMenu;
+        qobject_cast<QDialog *>(opened)->reject();
+    });
+    menuAction(menu, action)->trigger();
+    QTRY_COMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(seenClass, dialogClass);
+    if (!title.isEmpty())
+        QCOMPARE(seenTitle, title);
+    else
+        QVERIFY2(seenTitle.contains("Bravo <B> (bravo)"), qPrintable(seenTitle));
+    QCOMPARE(seenVenue, 2);
+    QCOMPARE(fixture.db->venueId, 2);
+    if (dialogClass == "DailySalesDlg") {
+        QVERIFY(singleVenueView);
+        QVERIFY(QSettings().contains("DailySalesDlg stadium drilldown/geometry"));
+    }
+}
+
+void TestDailySalesDrillDown::noCurrentRowNoMenu()
+{
+    auto dialog = openAustralia();
+    QTableView *view = salesView(dialog.get());
+    view->setCurrentIndex(QModelIndex());
+    emit view->customContextMenuRequested(QPoint(5, 5));
+    QVERIFY(!shownMenu(dialog.get()));
+}
+
+void TestDailySalesDrillDown::venueThatCannotBeLoaded()
+{
+    auto dialog = openAustralia();
+    QTableView *view = salesView(dialog.get());
+    view->setCurrentIndex(rowOf(view, "Bravo"));
+    emit view->customContextMenuRequested(QPoint(5, 5));
+    QMenu *menu = shownMenu(dialog.get());
+    QVERIFY(menu);
+    QList<bool> busy;
+    connect(dialog.get(), &DailySalesDlg::showBusyScreen, [&busy](bool show) { busy << show; });
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(fixture.testDb.execute("RENAME TABLE Venue TO VenueAway"));
+    menuAction(menu, "View Daily Sales")->trigger();
+    QVERIFY(fixture.testDb.execute("RENAME TABLE VenueAway TO Venue"));
+    QCOMPARE(answerer.seenTitles(), QStringList("Error"));
+    QVERIFY2(answerer.seenTexts().value(0).contains("Bravo <B> (bravo)"),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(fixture.db->venueId, 1);
+    QCOMPARE(busy, QList<bool>({true, false}));
+}
+
+TARN_TEST_MAIN(TestDailySalesDrillDown)
+#include "tst_dailysalesdrilldown.moc"

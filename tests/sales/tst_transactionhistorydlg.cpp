@@ -1,0 +1,204 @@
+// The transaction history against the test database: its rows, the orders' tool tips, the
+// range and its errors.
+
+#include "CutOffControls.h"
+#include "ModalAnswerer.h"
+#include "SalesTestFixture.h"
+#include "TooltipOrderDataQSqlQueryModel.h"
+#include "TransactionHistoryDlg.h"
+
+#include <QtCrypto>
+#include <QtTest>
+
+#include <QSignalSpy>
+#include <QTableView>
+
+namespace {
+
+const QDate Day(2024, 3, 10);
+
+QTableView *table(QWidget *dialog)
+{
+    return dialog->findChild<QTableView *>("tableViewTransactions");
+}
+
+int rowOfOrder(const QAbstractItemModel *model, qint64 orderDbId)
+{
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 0).data().toLongLong() == orderDbId)
+            return row;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestTransactionHistoryDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void ordersNewestFirst();
+    void toolTips_data();
+    void toolTips();
+    void rangeEnd_data();
+    void rangeEnd();
+    void fromAfterToIsEmptyWithoutError();
+    void failingQueryShowsErrorEachTime();
+    void calendarsAndKeyboard();
+
+private:
+    SalesTestFixture fixture;
+};
+
+void TestTransactionHistoryDlg::initTestCase()
+{
+    QString reason;
+    if (!fixture.setUp(&reason))
+        QSKIP(qPrintable(reason));
+}
+
+void TestTransactionHistoryDlg::init()
+{
+    QVERIFY(fixture.db->setVenueId(1));
+}
+
+void TestTransactionHistoryDlg::ordersNewestFirst()
+{
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    QAbstractItemModel *model = table(&dialog)->model();
+    QList<qint64> ids;
+    for (int row = 0; row < model->rowCount(); ++row)
+        ids << model->index(row, 0).data().toLongLong();
+    QCOMPARE(ids, QList<qint64>({1004, 1003, 1002, 1001}));
+    QVERIFY(table(&dialog)->isColumnHidden(0));
+    QCOMPARE(table(&dialog)->columnWidth(3), 120);
+    dialog.show();
+    QCOMPARE(cutOffControls(&dialog), QStringList());
+}
+
+void TestTransactionHistoryDlg::toolTips_data()
+{
+    QTest::addColumn<QString>("update");
+    QTest::addColumn<qint64>("order");
+    QTest::addColumn<QString>("toolTip");
+    QTest::newRow("pre-booked single line")
+        << "DELETE FROM OrderProduct WHERE orderDbId = 1001 AND price = 25" << qint64(1001)
+        << "<b>Pre booked</b> Jump Pass - $50.00 new customer (2 wristband(s), 2 person(s))";
+    // Two lines, in the order the order products query gives them (see toolTips).
+    QTest::newRow("two lines")
+        << "UPDATE `Order` SET preBooked = 0 WHERE orderDbId = 1001" << qint64(1001)
+        << "Jump Pass - $50.00 new customer (2 wristband(s), 2 person(s))<BR/><BR/>"
+           "Jump Pass - $25.00 returning customer (1 wristband(s), 1 person(s))";
+    QTest::newRow("no lines") << "" << qint64(1004) << "";
+    QTest::newRow("name holding markup")
+        << "" << qint64(1003)
+        << "Refund &lt;Pass&gt; - $-25.00 new customer (0 wristband(s), 0 person(s))";
+}
+
+void TestTransactionHistoryDlg::toolTips()
+{
+    QFETCH(QString, update);
+    QFETCH(qint64, order);
+    QFETCH(QString, toolTip);
+    if (QTest::currentDataTag() == QLatin1String("two lines")) {
+        const QList<OrderProductDetails> lines = fixture.db->getOrderProducts(1001);
+        QCOMPARE(lines.size(), 2);
+        if (lines.first().price < lines.last().price) {
+            const QStringList entries = toolTip.split("<BR/><BR/>");
+            toolTip = entries.last() + "<BR/><BR/>" + entries.first();
+        }
+    }
+    if (!update.isEmpty())
+        QVERIFY(fixture.testDb.execute(update));
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    QAbstractItemModel *model = table(&dialog)->model();
+    const int row = rowOfOrder(model, order);
+    QVERIFY(row >= 0);
+    const QString shown = model->index(row, 3).data(Qt::ToolTipRole).toString();
+    // Put the fixture back before comparing.
+    QVERIFY(fixture.testDb.execute("DELETE FROM OrderProduct WHERE orderDbId = 1001"));
+    QVERIFY(fixture.testDb.execute(
+        "INSERT INTO OrderProduct (orderDbId, venueDbId, venueProductDbId, numberOfPeople, "
+        "numberOfWristbands, price, returningCustomer) VALUES (1001, 1, 11, 2, 2, 50, 0), "
+        "(1001, 1, 11, 1, 1, 25, 1)"));
+    QVERIFY(fixture.testDb.execute("UPDATE `Order` SET preBooked = 1 WHERE orderDbId = 1001"));
+    QCOMPARE(shown, toolTip);
+    // Other roles are the query's own values.
+    QCOMPARE(model->index(row, 0).data().toLongLong(), order);
+}
+
+void TestTransactionHistoryDlg::rangeEnd_data()
+{
+    QTest::addColumn<int>("daysBack");
+    QTest::newRow("today ends now") << 0;
+    QTest::newRow("an earlier day ends at midnight") << 3;
+}
+
+void TestTransactionHistoryDlg::rangeEnd()
+{
+    QFETCH(int, daysBack);
+    const QDate to = QDate::currentDate().addDays(-daysBack);
+    const QDateTime before = QDateTime::currentDateTime();
+    TransactionHistoryDlg dialog(fixture.db.get(), to.addDays(-1), to);
+    const QDateTime after = QDateTime::currentDateTime();
+    QCOMPARE(dialog.rangeStartLocal(), QDateTime(to.addDays(-1), QTime(0, 0)));
+    if (daysBack == 0) {
+        QVERIFY(dialog.rangeEndLocal() >= before.addMSecs(-1) && dialog.rangeEndLocal() <= after);
+    } else {
+        QCOMPARE(dialog.rangeEndLocal(), QDateTime(to, QTime(23, 59, 59, 999)));
+    }
+}
+
+void TestTransactionHistoryDlg::fromAfterToIsEmptyWithoutError()
+{
+    ModalAnswerer answerer;
+    TransactionHistoryDlg dialog(fixture.db.get(), Day.addDays(1), Day);
+    QCOMPARE(table(&dialog)->model()->rowCount(), 0);
+    QVERIFY(answerer.seenTitles().isEmpty());
+}
+
+void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
+{
+    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    QList<bool> busy;
+    connect(&dialog, &TransactionHistoryDlg::showBusyScreen, [&busy](bool show) { busy << show; });
+    SalesTestFixture::clickDate(&dialog, "calendarWidgetFrom", Day.addDays(-1));
+    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
+    QCOMPARE(answerer.seenTitles(), QStringList({"Error", "Error"}));
+    QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Orders Data."),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(busy, QList<bool>({true, false}));
+    QCOMPARE(table(&dialog)->model()->rowCount(), 0);
+}
+
+void TestTransactionHistoryDlg::calendarsAndKeyboard()
+{
+    const QDate future = QDate::currentDate().addDays(5);
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, future);
+    auto *to = SalesTestFixture::calendar(&dialog, "calendarWidgetTo");
+    auto *from = SalesTestFixture::calendar(&dialog, "calendarWidgetFrom");
+    QCOMPARE(to->selectedDate(), QDate::currentDate());
+    QCOMPARE(to->maximumDate(), QDate::currentDate());
+    QCOMPARE(from->maximumDate(), QDate::currentDate());
+
+    QSignalSpy busy(&dialog, &TransactionHistoryDlg::showBusyScreen);
+    dialog.show();
+    from->setFocus();
+    from->setSelectedDate(Day);
+    QTest::keyClick(from->findChild<QAbstractItemView *>(), Qt::Key_Right);
+    QCOMPARE(from->selectedDate(), Day.addDays(1));
+    QCOMPARE(busy.count(), 0);
+    SalesTestFixture::clickDate(&dialog, "calendarWidgetFrom", Day);
+    QCOMPARE(busy.count(), 2);
+}
+
+TARN_TEST_MAIN(TestTransactionHistoryDlg)
+#include "tst_transactionhistorydlg.moc"
