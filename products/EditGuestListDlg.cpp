@@ -1,0 +1,351 @@
+#include "EditGuestListDlg.h"
+#include "ui_EditGuestListDlg.h"
+
+#include "CustomFormatDelegate.h"
+#include "Database.h"
+#include "DialogErrorMail.h"
+#include "ReceiptExtrasDlg.h"
+#include "ReceiptPrinter.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QSettings>
+
+namespace {
+
+QString money(double amount)
+{
+    return Kalvex::CustomFormatDelegate::formatCurrency(amount, true);
+}
+
+} // namespace
+
+EditGuestListDlg::EditGuestListDlg(Database *db, Kalvex::SendgridInterface *errorMailer,
+                                   qlonglong orderDbId, QString orderTitle, bool finaliseMode,
+                                   QWidget *parent)
+    : QDialog(parent),
+      db(db),
+      errorMailer(errorMailer),
+      orderDbId(orderDbId),
+      ui(new Ui::EditGuestListDlg)
+{
+    ui->setupUi(this);
+
+    if (finaliseMode) {
+        for (QWidget *widget : {static_cast<QWidget *>(ui->pushButtonAddGuestArrived),
+                                static_cast<QWidget *>(ui->pushButtonRemoveUnallocatedGuest),
+                                static_cast<QWidget *>(ui->labelGuestsArrived),
+                                static_cast<QWidget *>(ui->labelAddInstructions),
+                                static_cast<QWidget *>(ui->labelRemoveInstructions),
+                                static_cast<QWidget *>(ui->labelMessageLabel),
+                                static_cast<QWidget *>(ui->labelMessage),
+                                static_cast<QWidget *>(ui->labelNumberOfBandsToPrintLabel),
+                                static_cast<QWidget *>(ui->labelNumToPrint)})
+            widget->hide();
+    } else {
+        ui->stackedWidgetAllocationPart->hide();
+        ui->pushButtonFinaliseOrder->hide();
+        ui->checkBoxPrintReceipt->hide();
+    }
+
+    const QString readError = db->getGuestListData(orderDbId, &guestList);
+    if (guestList.isParty())
+        showPartyRows();
+    else
+        showSetValueBooking();
+    updateGuestCounts();
+    ui->labelMessage->setText(orderTitle);
+
+    if (!readError.isEmpty())
+        offerOnlyCancel(readError);
+}
+
+EditGuestListDlg::~EditGuestListDlg() = default;
+
+void EditGuestListDlg::showPartyRows()
+{
+    ui->stackedWidgetAllocationPart->setCurrentWidget(ui->pageProductItems);
+    if (!guestList.partyProductName.isEmpty()) {
+        ui->labelPartyProductText->setText(tr("%1 - includes %2 guests")
+                                               .arg(guestList.partyProductName)
+                                               .arg(guestList.partyGuestsIncluded));
+        ui->labelPartyProductCost->setText(money(guestList.partyProductPrice));
+        ui->labelPartyProductTotalCost->setText(money(guestList.partyProductPrice));
+    } else {
+        for (QLabel *label : {ui->labelPartyProductText, ui->labelPartyProductCost,
+                              ui->labelPartyProductNumber, ui->labelPartyProductTotalCost})
+            label->hide();
+    }
+
+    auto showProductRow = [](int productDbId, const QString &name, double price,
+                             const QList<QLabel *> &row) {
+        if (productDbId < 1) {
+            for (QLabel *label : row)
+                label->hide();
+            return;
+        }
+        row.at(0)->setText(name);
+        row.at(1)->setText(money(price));
+    };
+    showProductRow(guestList.overAgeProductDbId, guestList.overAgeProductName,
+                   guestList.overAgeProductPrice,
+                   {ui->labelOverAgeProductText, ui->labelOverAgeProductCost,
+                    ui->labelOverAgeNumber, ui->labelOverAgeProductTotalCost});
+    showProductRow(guestList.underAgeProductDbId, guestList.underAgeProductName,
+                   guestList.underAgeProductPrice,
+                   {ui->labelUnderAgeProductText, ui->labelUnderAgeProductCost,
+                    ui->labelUnderAgeNumber, ui->labelUnderAgeProductTotalCost});
+
+    const QList<QLabel *> cateredRow{ui->labelCateredPartyProductText,
+                                     ui->labelCateredPartyProductCost,
+                                     ui->labelCateredPartyNumber,
+                                     ui->labelCateredPartyProductTotalCost};
+    if (guestList.cateredPartyProductDbId < 1 || guestList.cateredPartyQuantity < 1) {
+        for (QLabel *label : cateredRow)
+            label->hide();
+    } else {
+        ui->labelCateredPartyProductText->setText(guestList.cateredPartyProductName);
+        ui->labelCateredPartyProductCost->setText(money(guestList.cateredPartyProductPrice));
+        if (guestList.overAgeQuantity == 0 && guestList.underAgeQuantity == 0
+            && guestList.partyProductPrice < 0.01) {
+            // A catered-only party: every recorded guest beyond those the party includes is a
+            // catered guest, so there is nothing to allocate.
+            for (QWidget *widget :
+                 {static_cast<QWidget *>(ui->labelPartyProductText), static_cast<QWidget *>(ui->labelPartyProductCost),
+                  static_cast<QWidget *>(ui->labelPartyProductNumber), static_cast<QWidget *>(ui->labelPartyProductTotalCost),
+                  static_cast<QWidget *>(ui->labelOverAgeProductText), static_cast<QWidget *>(ui->labelOverAgeProductCost),
+                  static_cast<QWidget *>(ui->labelOverAgeNumber), static_cast<QWidget *>(ui->labelOverAgeProductTotalCost),
+                  static_cast<QWidget *>(ui->labelUnderAgeProductText), static_cast<QWidget *>(ui->labelUnderAgeProductCost),
+                  static_cast<QWidget *>(ui->labelUnderAgeNumber), static_cast<QWidget *>(ui->labelUnderAgeProductTotalCost),
+                  static_cast<QWidget *>(ui->pushButtonAllocateGuests),
+                  static_cast<QWidget *>(ui->widgetAllocateGuests)})
+                widget->hide();
+            // Fewer guests recorded than the party includes leaves no catered guests, not a
+            // negative number of them.
+            guestList.cateredPartyQuantity =
+                qMax(0, guestList.guestsRecorded - guestList.underAgeQuantity
+                            - guestList.overAgeQuantity - guestList.partyGuestsIncluded);
+        }
+    }
+    ui->labelDepositPaid->setText(money(guestList.depositsPaid));
+}
+
+void EditGuestListDlg::showSetValueBooking()
+{
+    ui->stackedWidgetAllocationPart->setCurrentWidget(ui->pageNonPartyItem);
+    ui->labelNumInitialWristbands->setText(QString::number(guestList.totalWristbands));
+    ui->labelNumInitialSpectators->setText(
+        QString::number(guestList.totalPeople - guestList.totalWristbands));
+    ui->labelNumGuestsAdded->setText(
+        QString::number(guestList.guestsRecorded - guestList.nonPartyWristbands));
+    ui->pushButtonFinaliseOrder->setText(tr("Finalise and Close Order"));
+    for (QWidget *widget : {static_cast<QWidget *>(ui->pushButtonParkOrder),
+                            static_cast<QWidget *>(ui->labelGuestsIncluded),
+                            static_cast<QWidget *>(ui->labelGuestsIncludedCaption),
+                            static_cast<QWidget *>(ui->labelGuestsToAllocate),
+                            static_cast<QWidget *>(ui->labelGuestsToAllocateCaption),
+                            static_cast<QWidget *>(ui->checkBoxPrintReceipt)})
+        widget->hide();
+}
+
+void EditGuestListDlg::offerOnlyCancel(const QString &readError)
+{
+    readFailed = true;
+    for (QWidget *widget : {static_cast<QWidget *>(ui->pushButtonAddGuestArrived),
+                            static_cast<QWidget *>(ui->pushButtonRemoveUnallocatedGuest),
+                            static_cast<QWidget *>(ui->pushButtonAllocateGuests),
+                            static_cast<QWidget *>(ui->pushButtonUnallocateGuests),
+                            static_cast<QWidget *>(ui->pushButtonParkOrder),
+                            static_cast<QWidget *>(ui->pushButtonFinaliseOrder),
+                            static_cast<QWidget *>(ui->checkBoxPrintReceipt)})
+        widget->hide();
+    QMessageBox::warning(nullptr, tr("TARN"),
+                         tr("The guest list of this order could not be read, so it cannot be "
+                            "changed here.  Please close this window and try again.\n\n%1")
+                             .arg(readError));
+}
+
+int EditGuestListDlg::allocated() const
+{
+    return guestList.cateredPartyQuantity + guestList.underAgeQuantity
+           + guestList.overAgeQuantity + guestList.partyGuestsIncluded;
+}
+
+int EditGuestListDlg::toAllocate() const
+{
+    return guestList.guestsRecorded - allocated() - ui->spinBoxNumGuestsToVoid->value();
+}
+
+int EditGuestListDlg::numberToPrint() const
+{
+    return ui->labelNumToPrint->text().toInt();
+}
+
+void EditGuestListDlg::updateGuestCounts()
+{
+    // No more voids than unallocated guests, and never a negative number of them.
+    ui->spinBoxNumGuestsToVoid->setMaximum(qMax(0, guestList.guestsRecorded - allocated()));
+    ui->labelGuestsIncluded->setText(QString::number(guestList.partyGuestsIncluded));
+    ui->labelGuestsRecorded->setText(QString::number(
+        guestList.isParty() ? guestList.guestsRecorded
+                            : guestList.totalPeople - guestList.nonPartyWristbands
+                                  + guestList.guestsRecorded));
+
+    const double overAgeTotal = guestList.overAgeQuantity * guestList.overAgeProductPrice;
+    const double underAgeTotal = guestList.underAgeQuantity * guestList.underAgeProductPrice;
+    const double cateredTotal = guestList.cateredPartyQuantity * guestList.cateredPartyProductPrice;
+    ui->labelOverAgeNumber->setText(QString::number(guestList.overAgeQuantity));
+    ui->labelOverAgeProductTotalCost->setText(money(overAgeTotal));
+    ui->labelUnderAgeNumber->setText(QString::number(guestList.underAgeQuantity));
+    ui->labelUnderAgeProductTotalCost->setText(money(underAgeTotal));
+    ui->labelCateredPartyNumber->setText(QString::number(guestList.cateredPartyQuantity));
+    ui->labelCateredPartyProductTotalCost->setText(money(cateredTotal));
+
+    const double orderTotal =
+        guestList.partyProductPrice + overAgeTotal + underAgeTotal + cateredTotal;
+    ui->labelOrderTotalCost->setText(money(orderTotal));
+    ui->labelOutstandingCost->setText(money(guestList.depositsPaid + orderTotal));
+    ui->labelGuestsToAllocate->setText(QString::number(toAllocate()));
+    ui->labelNumToPrint->setText(QString::number(guestsAddedHere));
+    ui->pushButtonRemoveUnallocatedGuest->setEnabled(guestsAddedHere > 0);
+}
+
+void EditGuestListDlg::on_pushButtonAddGuestArrived_clicked()
+{
+    ++guestsAddedHere;
+    ++guestList.guestsRecorded;
+    changed = true;
+    updateGuestCounts();
+}
+
+void EditGuestListDlg::on_pushButtonRemoveUnallocatedGuest_clicked()
+{
+    // Only guests added in this run can be taken off again.
+    if (guestsAddedHere > 0) {
+        --guestList.guestsRecorded;
+        --guestsAddedHere;
+    }
+    updateGuestCounts();
+}
+
+void EditGuestListDlg::on_pushButtonAllocateGuests_clicked()
+{
+    // With fewer guests recorded than the party includes there is nobody to allocate.
+    const int unallocated = qMax(0, toAllocate());
+    const int underFives = qMin(ui->spinBoxNumGuestsUnder5->value(), unallocated);
+    guestList.underAgeQuantity += underFives;
+    guestList.overAgeQuantity += unallocated - underFives;
+    changed = true;
+    updateGuestCounts();
+}
+
+void EditGuestListDlg::on_pushButtonUnallocateGuests_clicked()
+{
+    guestList.overAgeQuantity = 0;
+    guestList.underAgeQuantity = 0;
+    ui->spinBoxNumGuestsToVoid->setValue(0);
+    updateGuestCounts();
+}
+
+void EditGuestListDlg::on_pushButtonParkOrder_clicked()
+{
+    if (readFailed)
+        return;
+    const QString error = db->saveGuestListData(orderDbId, guestList);
+    if (error.isEmpty()) {
+        accept();
+        return;
+    }
+    QMessageBox::warning(nullptr, tr("TARN"),
+                         tr("An error was experienced editing the order.  Vornholm have been "
+                            "notified."));
+    TARNCommon::mailDialogError(errorMailer, QStringLiteral("EditGuestListDlg::on_pushButtonParkOrder_clicked"),
+                                232, error, true);
+}
+
+void EditGuestListDlg::on_pushButtonFinaliseOrder_clicked()
+{
+    if (readFailed)
+        return;
+    setEnabled(false);
+    finalise();
+    setEnabled(true);
+}
+
+bool EditGuestListDlg::printReceiptIfTicked()
+{
+    if (!ui->checkBoxPrintReceipt->isChecked())
+        return true;
+    const QString printerName =
+        QSettings().value(QStringLiteral("CurrentStandardPrinter")).toString();
+    if (printerName.isEmpty()
+        && QMessageBox::question(nullptr, tr("TARN"),
+                                 tr("You have not set a printer.  Do you want to print this "
+                                    "receipt to your default printer?  Otherwise go in to Admin "
+                                    "settings to change the printer."),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
+
+    ReceiptExtrasDlg extras(ui->labelMessage->text());
+    if (extras.exec() != QDialog::Accepted)
+        return false;
+    const QString comment = extras.comment().isEmpty() ? tr("Sundries") : extras.comment();
+    ReceiptPrinter::printOnNamedPrinter(printerName, &guestList, extras.heading(), comment,
+                                        extras.sundriesAmount());
+    return true;
+}
+
+void EditGuestListDlg::finalise()
+{
+    if (guestList.cateredPartyProductDbId > 0 && toAllocate() > 0
+        && QMessageBox::warning(nullptr, tr("TARN"),
+                                tr("You have not allocated all party guests.  Do you REALLY want "
+                                   "to finalise this order with unallocated guests?  This can "
+                                   "not be changed later."),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    if (!printReceiptIfTicked())
+        return;
+
+    // The no-shows come off a copy, so that a retry after a failure does not take them twice.
+    const int voids = ui->spinBoxNumGuestsToVoid->value();
+    GuestListData finalised = guestList;
+    if (voids > 0)
+        finalised.guestsRecorded -= voids;
+    qint64 newOrderDbId = -1;
+    const QString error = db->finaliseGuestListData(orderDbId, finalised, voids, newOrderDbId);
+    if (error.isEmpty()) {
+        accept();
+        return;
+    }
+    QMessageBox::warning(nullptr, tr("TARN"),
+                         tr("The order could not be finalised.\n%1").arg(error));
+    TARNCommon::mailDialogError(errorMailer, QStringLiteral("EditGuestListDlg::on_pushButtonFinaliseOrder_clicked"),
+                                318, error);
+}
+
+void EditGuestListDlg::on_pushButtonCancel_clicked()
+{
+    if (changed
+        && QMessageBox::warning(nullptr, tr("TARN"),
+                                tr("You have made changes.  Do you really want to close and lose "
+                                   "them?"),
+                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return;
+    closeAllowed = true;
+    reject();
+}
+
+void EditGuestListDlg::reject()
+{
+    if (closeAllowed)
+        QDialog::reject();
+}
+
+void EditGuestListDlg::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "GuestListData.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <memory>
+
+class Database;
+class QCloseEvent;
+
+namespace Kalvex {
+class SendgridInterface;
+}
+
+namespace Ui {
+class EditGuestListDlg;
+}
+
+// The guest list of one pre-booked order: counting guests in as they arrive and parking the
+// order (guest-list mode), or allocating the guests to the party's products, voiding
+// no-shows, printing a receipt and finalising the order (finalise mode). It closes only
+// through Cancel or a successful park or finalisation.
+class EditGuestListDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    EditGuestListDlg(Database *db, Kalvex::SendgridInterface *errorMailer, qlonglong orderDbId,
+                     QString orderTitle, bool finaliseMode, QWidget *parent = nullptr);
+    ~EditGuestListDlg() override;
+
+    // Refreshes the limits and labels from the guest list.
+    void updateGuestCounts();
+    // The number of wristbands to print after parking (the guests added in this run).
+    int numberToPrint() const;
+    const GuestListData &guestListData() const { return guestList; }
+
+    // Only Cancel closes the dialog (Escape and the window's close button do nothing).
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void on_pushButtonAddGuestArrived_clicked();
+    void on_pushButtonRemoveUnallocatedGuest_clicked();
+    void on_pushButtonAllocateGuests_clicked();
+    void on_pushButtonUnallocateGuests_clicked();
+    void on_pushButtonParkOrder_clicked();
+    void on_pushButtonFinaliseOrder_clicked();
+    void on_pushButtonCancel_clicked();
+
+private:
+    void showPartyRows();
+    void showSetValueBooking();
+    void offerOnlyCancel(const QString &readError);
+    int allocated() const;
+    int toAllocate() const;
+    // The receipt, when asked for; false when the user stopped the finalisation on the way.
+    bool printReceiptIfTicked();
+    void finalise();
+
+    Database *db;
+    Kalvex::SendgridInterface *errorMailer;
+    qlonglong orderDbId;
+    GuestListData guestList;
+    int guestsAddedHere = 0;
+    bool changed = false;
+    bool closeAllowed = false;
+    // A guest list that could not be read is never written back.
+    bool readFailed = false;
+    std::unique_ptr<Ui::EditGuestListDlg> ui;
+};

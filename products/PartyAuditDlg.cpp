@@ -1,0 +1,228 @@
+#include "PartyAuditDlg.h"
+#include "ui_PartyAuditDlg.h"
+
+#include "BookingsSite.h"
+#include "ClockHelpers.h"
+#include "CustomFormatDelegate.h"
+#include "HttpRequestRunner.h"
+#include "PartyAuditReportPrinter.h"
+#include "ProxyModelWithHeaderModels.h"
+#include "ReportPdfOutput.h"
+#include "TARNHtmlReportFormatter.h"
+#include "WindowSettings.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QStandardItemModel>
+#include <cmath>
+
+namespace {
+
+const char *const SettingsGroup = "PartyAuditDlg";
+const int FirstCountColumn = 2;
+const int LastCountColumn = 7;
+const int ResultColumns = 8;
+
+// A count as the site sends it; missing, fractional or text values count 0.
+int wholeCount(const QJsonObject &site, const QString &key)
+{
+    const QJsonValue value = site.value(key);
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (number != std::floor(number) || qAbs(number) > 2147483647.0)
+        return 0;
+    return int(number);
+}
+
+} // namespace
+
+PartyAuditDlg::PartyAuditDlg(Database *db, const QDate &from, const QDate &to,
+                             const QString &venueCondition, const QMap<int, VenueRecord> &venues,
+                             const QString &country, QWidget *parent)
+    : QDialog(parent),
+      db(db),
+      venueCondition(venueCondition),
+      venues(venues),
+      country(country),
+      ui(new Ui::PartyAuditDlg),
+      model(new QStandardItemModel(this)),
+      proxy(new ProxyModelWithHeaderModels(this)),
+      countDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Integer, this))
+{
+    ui->setupUi(this);
+    for (int column = FirstCountColumn; column <= LastCountColumn; ++column)
+        ui->tableViewResults->setItemDelegateForColumn(column, countDelegate);
+
+    ui->calendarWidgetFrom->setSelectedDate(from);
+    ui->calendarWidgetTo->setSelectedDate(to);
+    connect(ui->calendarWidgetFrom, &QCalendarWidget::clicked, this, &PartyAuditDlg::updatePartyAudit);
+    connect(ui->calendarWidgetTo, &QCalendarWidget::clicked, this, &PartyAuditDlg::updatePartyAudit);
+
+    proxy->setSourceModel(model);
+    proxy->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    proxy->setFilterKeyColumn(-1);
+    ui->tableViewResults->setModel(proxy);
+    ui->tableViewResults->horizontalHeader()->setStretchLastSection(true);
+
+    connect(ui->tableViewResults->horizontalHeader(), &QHeaderView::sectionResized, this,
+            &PartyAuditDlg::placeTotalsLabels);
+    for (int column = 1; column <= LastCountColumn - 1; ++column)
+        totalsLabel(column)->raise();
+
+    bookingHost = BookingsSite::hostForCountry(country, &bookingHostError);
+
+    Kalvex::WindowSettings settings{QString::fromLatin1(SettingsGroup)};
+    settings.restoreWindowGeometry(this);
+    settings.restoreColumnWidths(ui->tableViewResults);
+
+    updatePartyAudit();
+    setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle(), country));
+}
+
+PartyAuditDlg::~PartyAuditDlg()
+{
+    Kalvex::WindowSettings settings{QString::fromLatin1(SettingsGroup)};
+    settings.saveWindowGeometry(this);
+    settings.saveColumnWidths(ui->tableViewResults);
+}
+
+QLabel *PartyAuditDlg::totalsLabel(int column) const
+{
+    // Column c of the result model carries the total of table column c + 1.
+    const QList<QLabel *> labels{ui->labelTotal,       ui->labelRequested, ui->labelConfirmed,
+                                 ui->labelDepositPaid, ui->labelCancelled, ui->labelUnknown};
+    return labels.value(column - 1);
+}
+
+QByteArray PartyAuditDlg::queryBookingsSite(const QString &ids)
+{
+    QString errorText = bookingHostError;
+    QString tag;
+    if (errorText.isEmpty())
+        tag = BookingsSite::queryTag(&errorText);
+    if (!errorText.isEmpty()) {
+        QMessageBox::information(nullptr, tr("Error Getting Party Data"), errorText);
+        return QByteArray();
+    }
+
+    const QString fromText = start.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString toText = end.toString(QStringLiteral("dd/MM/yyyy"));
+    const QUrl url = BookingsSite::signedQueryUrl(
+        bookingHost, QStringLiteral("bookings-query"), ids, fromText, toText,
+        BookingsSite::requestKey(tag, ids, fromText, toText));
+    QByteArray reply = Kalvex::runQNetworkRequest(url, QUrlQuery(), true, &errorText, nullptr,
+                                                  requestTimeoutMs, false, Kalvex::HttpPost);
+    // A time-out returns its own text as the body and leaves the error text alone; it is a
+    // failure like any other, not a site that has no bookings.
+    if (errorText.isEmpty() && reply == Kalvex::timeoutBody(requestTimeoutMs))
+        errorText = QString::fromUtf8(reply);
+    if (!errorText.isEmpty()) {
+        QMessageBox::information(nullptr, tr("Error Getting Party Data"), errorText);
+        return QByteArray();
+    }
+    return reply;
+}
+
+void PartyAuditDlg::updatePartyAudit()
+{
+    emit showBusyScreen(true);
+
+    start = QDateTime(ui->calendarWidgetFrom->selectedDate(), QTime(0, 0));
+    const QDate toDate = ui->calendarWidgetTo->selectedDate();
+    end = toDate == QDate::currentDate() ? QDateTime::currentDateTime()
+                                         : QDateTime(toDate, QTime(23, 59, 59, 999));
+
+    QStringList siteIds;
+    for (const VenueRecord &venue : qAsConst(venues))
+        siteIds << QString::number(venue.bookingSiteUniqueId);
+    const QByteArray reply = queryBookingsSite(siteIds.join(QLatin1Char(',')));
+    const QJsonObject sites =
+        QJsonDocument::fromJson(reply).object().value(QStringLiteral("sites")).toObject();
+
+    model->clear();
+    int totals[LastCountColumn - 1] = {0, 0, 0, 0, 0, 0};
+    int row = 0;
+    for (auto venue = venues.constBegin(); venue != venues.constEnd(); ++venue, ++row) {
+        QCoreApplication::processEvents();
+        model->setItem(row, 0, new QStandardItem(QString::number(venue.key())));
+        model->setItem(row, 1, new QStandardItem(QStringLiteral("%1 (%2)").arg(venue->name, venue->userId)));
+
+        const QString siteKey = QString::number(venue->bookingSiteUniqueId);
+        if (!sites.contains(siteKey))
+            continue;
+        const QJsonObject site = sites.value(siteKey).toObject();
+        const QString siteError = site.value(QStringLiteral("Error")).toString();
+        if (!siteError.isEmpty()) {
+            model->setItem(row, FirstCountColumn, new QStandardItem(siteError));
+            continue;
+        }
+
+        const int requested = wholeCount(site, QStringLiteral("Requested"));
+        const int confirmed = wholeCount(site, QStringLiteral("Confirmed"));
+        const int depositPaid = wholeCount(site, QStringLiteral("Deposit Paid"));
+        const int counts[LastCountColumn - 1] = {
+            requested + confirmed + depositPaid, requested, confirmed, depositPaid,
+            wholeCount(site, QStringLiteral("Cancelled")), wholeCount(site, QStringLiteral("Unknown"))};
+        for (int i = 0; i < LastCountColumn - 1; ++i) {
+            auto *item = new QStandardItem(QString::number(counts[i]));
+            if (i == 0) {
+                QFont bold = item->font();
+                bold.setBold(true);
+                item->setFont(bold);
+            } else if (i >= 4) {
+                item->setForeground(QBrush(Qt::red));
+            }
+            model->setItem(row, FirstCountColumn + i, item);
+            totals[i] += counts[i];
+        }
+    }
+    model->setColumnCount(ResultColumns);
+
+    for (int column = 1; column <= LastCountColumn - 1; ++column)
+        totalsLabel(column)->setText(QString::number(totals[column - 1]));
+    model->setHorizontalHeaderLabels({QString(), tr("Venue Name"), tr("Total"), tr("Requested"),
+                                      tr("Confirmed"), tr("Deposit Paid"), tr("Cancelled"),
+                                      tr("Unknown")});
+    ui->tableViewResults->hideColumn(0);
+
+    Kalvex::WindowSettings settings{QString::fromLatin1(SettingsGroup)};
+    settings.restoreWindowGeometry(this);
+    settings.restoreColumnWidths(ui->tableViewResults);
+
+    emit showBusyScreen(false);
+}
+
+void PartyAuditDlg::placeTotalsLabels(int logicalIndex)
+{
+    const QHeaderView *header = ui->tableViewResults->horizontalHeader();
+    for (int column = qMax(1, logicalIndex); column <= LastCountColumn - 1; ++column) {
+        QLabel *label = totalsLabel(column);
+        const int anchor = column + 1 < header->count() ? column + 1 : column;
+        label->setGeometry(header->sectionPosition(anchor) + 5, label->y(), 250, label->height());
+    }
+}
+
+void PartyAuditDlg::on_lineEditFilter_textChanged(const QString &text)
+{
+    proxy->setFilterWildcard(text);
+}
+
+void PartyAuditDlg::on_pushButtonPrintReport_clicked()
+{
+    emit showBusyScreen(true);
+    TARNHtmlReportFormatter formatter(QPrinter::Portrait);
+    PartyAuditReportPrinter printer(&formatter);
+    const QString pdfPath = Kalvex::ReportPdfOutput::temporaryPath(QStringLiteral("AuditReport"));
+    Kalvex::ReportPdfOutput::printAndOpen(pdfPath, [&](const std::string &fileName) {
+        printer.printReport(toUtcDateTime(start), toUtcDateTime(end), proxy,
+                            ui->labelTotal->text().toInt(), ui->labelRequested->text().toInt(),
+                            ui->labelConfirmed->text().toInt(), ui->labelDepositPaid->text().toInt(),
+                            ui->labelCancelled->text().toInt(), ui->labelUnknown->text().toInt(),
+                            fileName);
+    });
+    emit showBusyScreen(false);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+
+#include <string>
+
+class QAbstractItemModel;
+
+namespace Kalvex {
+class ReportFormatter;
+}
+
+// The party audit table as a one-table PDF report: head, the audited days, one row per venue
+// in the table's order and filter, and the totals of all venues.
+class PartyAuditReportPrinter
+{
+public:
+    explicit PartyAuditReportPrinter(Kalvex::ReportFormatter *formatter);
+    virtual ~PartyAuditReportPrinter();
+
+    // The model has the party audit's columns: 1 venue, 2 total (or a site's error text),
+    // 3 to 7 the counts; column 0 is not printed.
+    virtual void printReport(const QDateTime &fromUtc, const QDateTime &toUtc,
+                             QAbstractItemModel *model, int total, int requested, int confirmed,
+                             int depositPaid, int cancelled, int unknown,
+                             const std::string &pdfFileName);
+    void buildPartyAuditReport(const QDateTime &fromUtc, const QDateTime &toUtc,
+                               QAbstractItemModel *model, int total, int requested,
+                               int confirmed, int depositPaid, int cancelled, int unknown);
+
+private:
+    Kalvex::ReportFormatter *formatter;
+};

@@ -1,0 +1,319 @@
+#include "BookingsSite.h"
+#include "ClockHelpers.h"
+#include "DatabaseTestFixture.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "PartyAuditDlg.h"
+#include "PartyAuditReportPrinter.h"
+#include "PdfReadBack.h"
+#include "RecordingReportFormatter.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QStyledItemDelegate>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtCrypto>
+#include <QtTest>
+
+// The party audit against a fake bookings site: the signed query, the host by country, the
+// counts and totals, failures, the filter, and the printed report.
+class TestPartyAuditDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void querySignsIdsAndDays();
+    void rangeEndingTodaySendsToday();
+    void hostByCountry_data();
+    void hostByCountry();
+    void countsAndTotals();
+    void failedRequests_data();
+    void failedRequests();
+    void missingHostIsNamed();
+    void filterFindsTheHiddenId();
+    void printingWithFilterKeepsAllTotals();
+    void reportOfEmptyModel();
+    void reportPrintsTheSelectedLocalDays();
+
+private:
+    static QMap<int, VenueRecord> venues(const QList<QPair<int, int>> &idsAndSites);
+    std::unique_ptr<PartyAuditDlg> open(const QMap<int, VenueRecord> &venueMap,
+                                        const QString &country = QStringLiteral("Australia"),
+                                        const QDate &from = QDate(2026, 2, 1),
+                                        const QDate &to = QDate(2026, 2, 3));
+    static QStringList row(PartyAuditDlg &dialog, int venueId);
+    static QStringList totals(PartyAuditDlg &dialog);
+
+    FakeHttpServer m_au;
+    FakeHttpServer m_nz;
+};
+
+namespace {
+const QByteArray Sites = R"({"sites": {
+    "12": {"name": "Kew site", "Requested": 2, "Confirmed": 3, "Deposit Paid": 1, "Cancelled": 4, "Unknown": 1},
+    "7": {"Requested": 2.5, "Confirmed": "3", "Deposit Paid": 5, "Cancelled": 0},
+    "9": {"Error": "Site closed for maintenance", "Requested": 50}}})";
+}
+
+void TestPartyAuditDlg::initTestCase()
+{
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.setValue(QLatin1String(BookingsSite::AustraliaHostKey), m_au.hostAndPort());
+    config.setValue(QLatin1String(BookingsSite::NewZealandHostKey), m_nz.hostAndPort());
+    config.setValue(QLatin1String(BookingsSite::QueryTagKey), QStringLiteral("TAGTAG12"));
+}
+
+void TestPartyAuditDlg::init()
+{
+    TestEnvironment::clearSettings();
+    DatabaseTestFixture::setUtcOffsetSeconds(0);
+    m_au.reset();
+    m_nz.reset();
+    m_au.setDefaultReply(FakeReply::json(Sites));
+    m_nz.setDefaultReply(FakeReply::json(R"({"sites": {}})"));
+}
+
+QMap<int, VenueRecord> TestPartyAuditDlg::venues(const QList<QPair<int, int>> &idsAndSites)
+{
+    QMap<int, VenueRecord> map;
+    for (const auto &idAndSite : idsAndSites) {
+        VenueRecord venue;
+        venue.venueDbId = idAndSite.first;
+        venue.name = QStringLiteral("Venue %1").arg(QChar('A' + map.size()));
+        venue.userId = QStringLiteral("user");
+        venue.bookingSiteUniqueId = idAndSite.second;
+        map.insert(idAndSite.first, venue);
+    }
+    return map;
+}
+
+std::unique_ptr<PartyAuditDlg> TestPartyAuditDlg::open(const QMap<int, VenueRecord> &venueMap,
+                                                       const QString &country, const QDate &from,
+                                                       const QDate &to)
+{
+    return std::make_unique<PartyAuditDlg>(nullptr, from, to, QStringLiteral("v.country='Australia'"),
+                                           venueMap, country);
+}
+
+QStringList TestPartyAuditDlg::row(PartyAuditDlg &dialog, int venueId)
+{
+    QAbstractItemModel *model = dialog.findChild<QTableView *>()->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, 0).data().toInt() != venueId)
+            continue;
+        QStringList cells;
+        for (int c = 1; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        return cells;
+    }
+    return {};
+}
+
+QStringList TestPartyAuditDlg::totals(PartyAuditDlg &dialog)
+{
+    QStringList texts;
+    for (const char *name : {"labelTotal", "labelRequested", "labelConfirmed", "labelDepositPaid",
+                             "labelCancelled", "labelUnknown"})
+        texts << dialog.findChild<QLabel *>(QLatin1String(name))->text();
+    return texts;
+}
+
+void TestPartyAuditDlg::querySignsIdsAndDays()
+{
+    auto dialog = open(venues({{5, 7}, {3, 12}}));
+    QCOMPARE(m_au.requestCount(), 1);
+    const FakeRequest request = m_au.lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QStringLiteral("/bookings-query"));
+    QVERIFY(request.body.isEmpty());
+    // In venue id order, not booking-site id order; k over the tag as md5sum computes it.
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("i")), QStringLiteral("12,7"));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("f")), QStringLiteral("01/02/2026"));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("t")), QStringLiteral("03/02/2026"));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("k")),
+             QStringLiteral("45529edb09749a5ce8b561ee16e76d12"));
+    QCOMPARE(dialog->rangeStart(), QDateTime(QDate(2026, 2, 1), QTime(0, 0)));
+    QCOMPARE(dialog->rangeEnd(), QDateTime(QDate(2026, 2, 3), QTime(23, 59, 59, 999)));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Party Audit - Australia"));
+}
+
+void TestPartyAuditDlg::rangeEndingTodaySendsToday()
+{
+    const QDate today = QDate::currentDate();
+    const QDateTime before = QDateTime::currentDateTime();
+    auto dialog = open(venues({{3, 12}}), QStringLiteral("Australia"), today.addDays(-2), today);
+    QCOMPARE(m_au.lastRequest().query.queryItemValue(QStringLiteral("t")),
+             today.toString(QStringLiteral("dd/MM/yyyy")));
+    QVERIFY(dialog->rangeEnd() >= before);
+    QVERIFY(dialog->rangeEnd() <= QDateTime::currentDateTime());
+}
+
+void TestPartyAuditDlg::hostByCountry_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<bool>("newZealand");
+    QTest::newRow("New Zealand") << "New Zealand" << true;
+    QTest::newRow("Australia") << "Australia" << false;
+    QTest::newRow("Testing Venues") << "Testing Venues" << false;
+}
+
+void TestPartyAuditDlg::hostByCountry()
+{
+    QFETCH(QString, country);
+    QFETCH(bool, newZealand);
+    auto dialog = open(venues({{3, 12}}), country);
+    QCOMPARE(m_nz.requestCount(), newZealand ? 1 : 0);
+    QCOMPARE(m_au.requestCount(), newZealand ? 0 : 1);
+}
+
+void TestPartyAuditDlg::countsAndTotals()
+{
+    // Venue 4 shares site 12 with venue 3; venue 6's site is not in the reply.
+    auto dialog = open(venues({{3, 12}, {4, 12}, {5, 7}, {6, 40}, {8, 9}}));
+    QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "6", "2", "3", "1", "4", "1"}));
+    QCOMPARE(row(*dialog, 4), (QStringList{"Venue B (user)", "6", "2", "3", "1", "4", "1"}));
+    // 2.5 and a text count 0.
+    QCOMPARE(row(*dialog, 5), (QStringList{"Venue C (user)", "5", "0", "0", "5", "0", "0"}));
+    QCOMPARE(row(*dialog, 6), (QStringList{"Venue D (user)", "", "", "", "", "", ""}));
+    QCOMPARE(row(*dialog, 8), (QStringList{"Venue E (user)", "Site closed for maintenance", "", "", "", "", ""}));
+    QCOMPARE(totals(*dialog), (QStringList{"17", "4", "6", "7", "8", "2"}));
+
+    auto *table = dialog->findChild<QTableView *>();
+    QVERIFY(table->isColumnHidden(0));
+    QAbstractItemModel *model = table->model();
+    QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));
+    int venue3 = 0;
+    while (model->index(venue3, 0).data().toInt() != 3)
+        ++venue3;
+    QVERIFY(model->index(venue3, 2).data(Qt::FontRole).value<QFont>().bold());
+    QCOMPARE(model->index(venue3, 6).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+    // The count columns show their numbers grouped, a site's message as written.
+    QAbstractItemDelegate *delegate = table->itemDelegateForColumn(2);
+    QVERIFY(delegate);
+    QCOMPARE(static_cast<QStyledItemDelegate *>(delegate)->displayText(QStringLiteral("Site closed"), QLocale()),
+             QStringLiteral("Site closed"));
+}
+
+void TestPartyAuditDlg::failedRequests_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("dropped connection") << int(FakeReply::DropConnection) << "";
+    QTest::newRow("time-out") << int(FakeReply::NeverAnswer) << "Specified timeout reached (300 ms)";
+    QTest::newRow("error status") << -500 << "";
+}
+
+void TestPartyAuditDlg::failedRequests()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    m_au.setDefaultReply(kind == int(FakeReply::DropConnection) ? FakeReply::drop()
+                         : kind == int(FakeReply::NeverAnswer)  ? FakeReply::never()
+                                                                : FakeReply::withStatus(500, Sites));
+    auto dialog = open(venues({{3, 12}}));
+    // Told like any failure, then the venues are listed without counts and the totals are 0.
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->requestTimeoutMs = 300;
+    dialog->updatePartyAudit();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
+    if (!message.isEmpty())
+        QCOMPARE(answerer.seenTexts().first(), message);
+    QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "", "", "", "", "", ""}));
+    QCOMPARE(totals(*dialog), (QStringList{"0", "0", "0", "0", "0", "0"}));
+}
+
+void TestPartyAuditDlg::missingHostIsNamed()
+{
+    DeploymentConfig::instance().setValue(QLatin1String(BookingsSite::NewZealandHostKey), QString());
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = open(venues({{3, 12}}), QStringLiteral("New Zealand"));
+    DeploymentConfig::instance().setValue(QLatin1String(BookingsSite::NewZealandHostKey), m_nz.hostAndPort());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
+    QVERIFY(answerer.seenTexts().first().contains(QLatin1String("bookings/newZealandHost")));
+    QCOMPARE(row(*dialog, 3).size(), 7);
+}
+
+void TestPartyAuditDlg::filterFindsTheHiddenId()
+{
+    auto dialog = open(venues({{3, 12}, {105, 7}}));
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditFilter"))->setText(QStringLiteral("105"));
+    QAbstractItemModel *model = dialog->findChild<QTableView *>()->model();
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("Venue B (user)"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditFilter"))->setText(QStringLiteral("venue ?"));
+    QCOMPARE(model->rowCount(), 2);
+}
+
+void TestPartyAuditDlg::printingWithFilterKeepsAllTotals()
+{
+    auto dialog = open(venues({{3, 12}, {105, 7}}));
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditFilter"))->setText(QStringLiteral("Venue B"));
+    OpenedUrlRecorder opened;
+    QSignalSpy busy(dialog.get(), &PartyAuditDlg::showBusyScreen);
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->click();
+    QCOMPARE(busy.size(), 2);
+    QCOMPARE(opened.urls().size(), 1);
+    const QString path = opened.urls().first().toLocalFile();
+    QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("AuditReport_")), qPrintable(path));
+    const QString text = PdfReadBack::text(path);
+    QVERIFY2(text.contains(QStringLiteral("Party Audit Report")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Venue B (user)")));
+    QVERIFY(!text.contains(QStringLiteral("Venue A (user)")));
+    QVERIFY(text.contains(QStringLiteral("Date: Sun 01 Feb 2026 to Tue 03 Feb 2026")));
+    // The totals row carries both venues: 6 + 5.
+    QVERIFY(text.contains(QStringLiteral("11")));
+}
+
+void TestPartyAuditDlg::reportOfEmptyModel()
+{
+    QStandardItemModel model(0, 8);
+    RecordingReportFormatter formatter;
+    PartyAuditReportPrinter printer(&formatter);
+    printer.printReport(QDateTime(QDate(2026, 2, 1), QTime(0, 0)), QDateTime(QDate(2026, 2, 3), QTime(23, 59)),
+                        &model, 1, 2, 3, 4, 5, 6, "/tmp/x.pdf");
+    QCOMPARE(formatter.operations().first(), QStringLiteral("begin"));
+    QCOMPARE(formatter.operations().last(), QStringLiteral("end"));
+    QCOMPARE(formatter.callsOf(QStringLiteral("begin")).first().argument(0).toString(), QStringLiteral("/tmp/x.pdf"));
+    QCOMPARE(formatter.callsOf(QStringLiteral("addImageWithCaption")).first().argument(1).toString(),
+             QStringLiteral("Party Audit Report"));
+    const auto table = RecordingReportFormatter::cellTexts(formatter.tables().first());
+    QCOMPARE(table, (QList<QStringList>{{"Venue Name", "Total", "Requested", "Confirmed", "Deposit Paid", "Cancelled", "Unknown"},
+                                         {"Total", "1", "2", "3", "4", "5", "6"}}));
+    const auto call = formatter.callsOf(QStringLiteral("addTable")).first();
+    QCOMPARE(call.argument(2).toInt(), 0); // no shaded header rows
+}
+
+void TestPartyAuditDlg::reportPrintsTheSelectedLocalDays()
+{
+    // The dialog adds the clock offset, the printer takes it off: the selected days print.
+    DatabaseTestFixture::setUtcOffsetSeconds(-36000);
+    QStandardItemModel model;
+    model.appendRow({new QStandardItem("3"), new QStandardItem("Kew <b>&"), new QStandardItem("Site closed"),
+                     new QStandardItem(), new QStandardItem(), new QStandardItem(), new QStandardItem(), new QStandardItem()});
+    RecordingReportFormatter formatter;
+    PartyAuditReportPrinter printer(&formatter);
+    printer.printReport(toUtcDateTime(QDateTime(QDate(2026, 2, 1), QTime(0, 0))),
+                        toUtcDateTime(QDateTime(QDate(2026, 2, 3), QTime(23, 59, 59, 999))), &model,
+                        0, 0, 0, 0, 0, 0, "/tmp/x.pdf");
+    QVERIFY2(formatter.texts().contains(QStringLiteral("Date: Sun 01 Feb 2026 to Tue 03 Feb 2026")),
+             qPrintable(formatter.describe()));
+    const auto table = RecordingReportFormatter::cellTexts(formatter.tables().first());
+    QCOMPARE(table.at(1), (QStringList{"Kew &lt;b&gt;&amp;", "Site closed", "", "", "", "", ""}));
+    QCOMPARE(formatter.tables().first().at(1).styles.at(1), 1);
+}
+
+TARN_TEST_MAIN(TestPartyAuditDlg)
+
+#include "tst_PartyAuditDlg.moc"

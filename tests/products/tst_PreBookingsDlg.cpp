@@ -1,0 +1,347 @@
+#include "CapturedMail.h"
+#include "DateTimeSelector.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "PartyOrdersFixture.h"
+#include "PreBookingsDlg.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QtCrypto>
+#include <QtTest>
+
+// The pre-bookings list on the test database: its two rows per order, rounding, editable and
+// view-only cells, selection, date change, removal and failures.
+class TestPreBookingsDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void roundToNearestHour_data();
+    void roundToNearestHour();
+    void emptyListKeepsHeaders();
+    void rowsOfTodaysOrders();
+    void selectingEitherRowSelectsThePair();
+    void dateChangeGetsTheUnroundedTime();
+    void failedDateChangeIsShown();
+    void cellsByState_data();
+    void cellsByState();
+    void rangeChoices();
+    void failedListing_data();
+    void failedListing();
+    void removalAsksAndStoresUtcReason();
+    void parkingPrintsTheAddedGuests();
+
+private:
+    QTreeView *tree(PreBookingsDlg &dialog)
+    {
+        return dialog.findChild<QTreeView *>(QStringLiteral("treeViewUpcomingEntries"));
+    }
+    QString cell(PreBookingsDlg &dialog, int row, int column)
+    {
+        return tree(dialog)->model()->index(row, column).data().toString();
+    }
+    void press(PreBookingsDlg &dialog, const char *name)
+    {
+        dialog.findChild<QPushButton *>(QLatin1String(name))->click();
+    }
+    QDateTime today(int hour, int minute) const
+    {
+        return QDateTime(QDate::currentDate(), QTime(hour, minute));
+    }
+
+    DatabaseTestFixture m_fixture;
+    PartyOrdersFixture m_orders{m_fixture};
+    CapturedMail m_mail;
+    std::unique_ptr<Database> m_db;
+};
+
+void TestPreBookingsDlg::initTestCase()
+{
+    if (!m_fixture.testDb.isAvailable())
+        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    m_db = m_fixture.open();
+    QVERIFY(m_db && m_db->lastError.isEmpty());
+}
+
+void TestPreBookingsDlg::init()
+{
+    DatabaseTestFixture::setUtcOffsetSeconds(0);
+    QVERIFY(m_orders.reset());
+    QVERIFY(m_db->setVenueId(PartyOrdersFixture::Venue));
+    m_db->lastError.clear();
+    m_mail.reset();
+}
+
+void TestPreBookingsDlg::cleanup()
+{
+    m_fixture.clearInjectedFailure();
+    m_fixture.testDb.execute(QStringLiteral("RENAME TABLE Order_away TO `Order`"));
+}
+
+void TestPreBookingsDlg::roundToNearestHour_data()
+{
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QTime>("rounded");
+    QTest::newRow("13:03") << QTime(13, 3) << QTime(13, 0);
+    QTest::newRow("13:57") << QTime(13, 57) << QTime(14, 0);
+    QTest::newRow("13:05") << QTime(13, 5) << QTime(13, 5);
+    QTest::newRow("13:55") << QTime(13, 55) << QTime(13, 55);
+    QTest::newRow("13:00") << QTime(13, 0) << QTime(13, 0);
+    QTest::newRow("seconds kept") << QTime(10, 57, 30) << QTime(11, 0, 30);
+    QTest::newRow("into the next day") << QTime(23, 58) << QTime(0, 0);
+}
+
+void TestPreBookingsDlg::roundToNearestHour()
+{
+    QFETCH(QTime, time);
+    QFETCH(QTime, rounded);
+    const QDateTime when(QDate(2026, 3, 1), time);
+    QCOMPARE(PreBookingsDlg::roundToNearestHour(when).time(), rounded);
+}
+
+void TestPreBookingsDlg::emptyListKeepsHeaders()
+{
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    QAbstractItemModel *model = tree(dialog)->model();
+    QCOMPARE(model->rowCount(), 0);
+    QStringList headers;
+    for (int column = 0; column < model->columnCount(); ++column)
+        headers << model->headerData(column, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{"Number", "Order Id", "Date / Time of Booking", "Party Started",
+                                   "Settle Account", "Edit Guests", "Num Wristbands",
+                                   "Num People on Booking"}));
+    QList<int> widths;
+    for (int column = 0; column < model->columnCount(); ++column)
+        widths << tree(dialog)->columnWidth(column);
+    QCOMPARE(widths, (QList<int>{80, 0, 150, 100, 100, 100, 140, 140}));
+}
+
+void TestPreBookingsDlg::rowsOfTodaysOrders()
+{
+    const qint64 bigId = 6000000001LL;
+    QVERIFY(m_orders.insertOrder(bigId, today(13, 3), QStringLiteral("201:300:6:6, 207:5:0:1"), QStringLiteral("Mia")));
+    QVERIFY(m_orders.insertOrder(11, today(13, 57), QStringLiteral("206:25:2:2"), QStringLiteral("Zed")));
+    QVERIFY(m_orders.insertOrder(12, today(13, 5), QStringLiteral("206:25:1:1"), QStringLiteral("Ann")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    QCOMPARE(tree(dialog)->model()->rowCount(), 6);
+    QCOMPARE(cell(dialog, 0, 0), QStringLiteral("1") + QString(20, QLatin1Char(' ')) + QStringLiteral("Mia"));
+    QVERIFY(tree(dialog)->isFirstColumnSpanned(0, QModelIndex()));
+    QCOMPARE(cell(dialog, 0, 1), QString::number(bigId));
+    QCOMPARE(cell(dialog, 1, 1), QString::number(bigId));
+    QCOMPARE(cell(dialog, 1, 2), QLocale().toString(today(13, 0), QStringLiteral("ddd dd MMM, h:mm AP")));
+    // Earliest first.
+    QCOMPARE(cell(dialog, 3, 2), QLocale().toString(today(13, 5), QStringLiteral("ddd dd MMM, h:mm AP")));
+    QCOMPARE(cell(dialog, 5, 2), QLocale().toString(today(14, 0), QStringLiteral("ddd dd MMM, h:mm AP")));
+    QCOMPARE(cell(dialog, 1, 4), QStringLiteral("%1;;Finalise Party;;1").arg(bigId));
+    QCOMPARE(cell(dialog, 1, 5), QStringLiteral("%1;;Edit Guest List;;1").arg(bigId));
+    QCOMPARE(cell(dialog, 1, 6), QStringLiteral("6"));
+    QCOMPARE(cell(dialog, 1, 7), QStringLiteral("7"));
+    const bool started = QDateTime::currentDateTime() > today(13, 3);
+    QCOMPARE(!tree(dialog)->model()->index(1, 3).data(Qt::DecorationRole).isNull(), started);
+}
+
+void TestPreBookingsDlg::selectingEitherRowSelectsThePair()
+{
+    QVERIFY(m_orders.insertOrder(10, today(9, 0), QStringLiteral("206:25:1:1"), QStringLiteral("A")));
+    QVERIFY(m_orders.insertOrder(11, today(10, 0), QStringLiteral("206:25:1:1"), QStringLiteral("B")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    QAbstractItemModel *model = tree(dialog)->model();
+    for (int row : {2, 3}) {
+        dialog.updateSelection(model->index(row, 0));
+        QModelIndexList rows = tree(dialog)->selectionModel()->selectedRows();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(qMin(rows[0].row(), rows[1].row()), 2);
+        QCOMPARE(qMax(rows[0].row(), rows[1].row()), 3);
+    }
+}
+
+void TestPreBookingsDlg::dateChangeGetsTheUnroundedTime()
+{
+    QVERIFY(m_orders.insertOrder(11, today(13, 57), QStringLiteral("206:25:1:1"), QStringLiteral("Zed")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    // Nothing selected: nothing opens.
+    press(dialog, "pushButtonEditDateTimeOfSelected");
+
+    dialog.updateSelection(tree(dialog)->model()->index(0, 0));
+    QString hourShown;
+    const QDate newDay = QDate::currentDate().addDays(3);
+    ModalAnswerer answerer;
+    answerer.handle([&](QWidget *selector) {
+        hourShown = selector->findChild<QComboBox *>(QStringLiteral("comboBoxHour"))->currentText();
+        selector->findChild<QCalendarWidget *>()->setSelectedDate(newDay);
+        static_cast<DateTimeSelector *>(selector)->accept();
+    });
+    answerer.pressButton(QMessageBox::Yes);
+    press(dialog, "pushButtonEditDateTimeOfSelected");
+    QCOMPARE(hourShown, QStringLiteral("1 PM"));
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT dateTimeUTC FROM `Order` WHERE orderDbId = 11")).toDateTime(),
+             QDateTime(newDay, QTime(13, 0)));
+    QCOMPARE(tree(dialog)->model()->rowCount(), 0); // moved off today's list
+}
+
+void TestPreBookingsDlg::failedDateChangeIsShown()
+{
+    QVERIFY(m_orders.insertOrder(11, today(10, 0), QStringLiteral("206:25:1:1")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    dialog.updateSelection(tree(dialog)->model()->index(1, 0));
+    m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("UPDATE"));
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *selector) { static_cast<DateTimeSelector *>(selector)->accept(); });
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    press(dialog, "pushButtonEditDateTimeOfSelected");
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Order Not Updated"));
+    QVERIFY(answerer.seenTexts().last().startsWith(QStringLiteral("Your order could not be updated.\n")));
+    QVERIFY(answerer.seenTexts().last().contains(QStringLiteral("injected failure")));
+    QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+}
+
+void TestPreBookingsDlg::cellsByState_data()
+{
+    QTest::addColumn<bool>("viewOnly");
+    QTest::addColumn<bool>("finalised");
+    QTest::addColumn<QString>("settle");
+    QTest::addColumn<QString>("guests");
+    QTest::newRow("editable, open") << false << false << "21;;Finalise Party;;1" << "21;;Edit Guest List;;1";
+    QTest::newRow("editable, finalised") << false << true << "21;;PARTY;;0" << "21;;FINALISED;;0";
+    QTest::newRow("view-only, finalised") << true << true << "Party" << "Finalised";
+    QTest::newRow("view-only, open") << true << false << "Not yet" << "Open";
+}
+
+void TestPreBookingsDlg::cellsByState()
+{
+    QFETCH(bool, viewOnly);
+    QFETCH(bool, finalised);
+    QFETCH(QString, settle);
+    QFETCH(QString, guests);
+    QVERIFY(m_orders.insertOrder(21, today(12, 0), QStringLiteral("201:300:6:6"), QStringLiteral("M"), finalised));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    if (viewOnly)
+        dialog.setViewOnly(QStringLiteral("Kew"));
+    QCOMPARE(cell(dialog, 1, 4), settle);
+    QCOMPARE(cell(dialog, 1, 5), guests);
+    const QVariant colour = tree(dialog)->model()->index(1, 5).data(Qt::ForegroundRole);
+    QCOMPARE(colour.isValid() && colour.value<QBrush>().color() == Qt::red, finalised);
+    QCOMPARE(tree(dialog)->itemDelegateForColumn(5) == nullptr, viewOnly);
+    if (viewOnly) {
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Pre Bookings - Kew"));
+        QVERIFY(!dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRemoveSelectedOrder"))->isEnabled());
+        QVERIFY(dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonShowAllBookings"))->isHidden());
+    }
+}
+
+void TestPreBookingsDlg::rangeChoices()
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    QVERIFY(m_orders.insertOrder(30, today(0, 30), QStringLiteral("206:25:1:1")));
+    QVERIFY(m_orders.insertOrder(31, QDateTime(tomorrow, QTime(10, 0)), QStringLiteral("206:25:1:1")));
+    QVERIFY(m_orders.insertOrder(32, QDateTime(QDate::currentDate().addDays(-1), QTime(23, 0)), QStringLiteral("206:25:1:1")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonShowAllBookings"))->click();
+    QCOMPARE(tree(dialog)->model()->rowCount(), 4);
+    dialog.findChild<QRadioButton *>(QStringLiteral("radioButtonShowTodaysBookings"))->click();
+    QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+
+    // View-only lists the calendars' days.
+    dialog.setViewOnly(QStringLiteral("Kew"));
+    dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetFrom"))->setSelectedDate(QDate::currentDate().addDays(-1));
+    dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetTo"))->setSelectedDate(tomorrow);
+    dialog.populateUpcomingEntries();
+    QCOMPARE(tree(dialog)->model()->rowCount(), 6);
+}
+
+void TestPreBookingsDlg::failedListing_data()
+{
+    QTest::addColumn<bool>("withMailer");
+    QTest::newRow("with mailer") << true;
+    QTest::newRow("without mailer") << false;
+}
+
+void TestPreBookingsDlg::failedListing()
+{
+    QFETCH(bool, withMailer);
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE `Order` TO Order_away")));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    PreBookingsDlg dialog(m_db.get(), withMailer ? &m_mail.sender : nullptr);
+    QSignalSpy busy(&dialog, &PreBookingsDlg::showBusyScreen);
+    dialog.setViewOnly(QStringLiteral("Kew"));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"TARN Error", "TARN Error"}));
+    QCOMPARE(answerer.seenTexts().first(),
+             QStringLiteral("TARN has had an error looking up database data.  Please restart TARN"));
+    QCOMPARE(busy.size(), 2);
+    QCOMPARE(busy.last().first().toBool(), false);
+    const auto mails = m_mail.sent();
+    QCOMPARE(mails.size(), withMailer ? 2 : 0);
+    if (withMailer)
+        QVERIFY(mails.first().first.startsWith(
+            QStringLiteral("Error in PreBookingsDlg::populateUpcomingEntries->167")));
+}
+
+void TestPreBookingsDlg::removalAsksAndStoresUtcReason()
+{
+    DatabaseTestFixture::setUtcOffsetSeconds(3600);
+    QVERIFY(m_orders.insertOrder(40, today(12, 0).addSecs(3600), QStringLiteral("206:25:1:1")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+    dialog.updateSelection(tree(dialog)->model()->index(0, 0));
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::No);
+    press(dialog, "pushButtonRemoveSelectedOrder");
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Remove Order?")});
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT removedByCustomer FROM `Order`")).toInt(), 0);
+
+    answerer.pressButton(QMessageBox::Yes);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(3600);
+    press(dialog, "pushButtonRemoveSelectedOrder");
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT removedByCustomer FROM `Order`")).toInt(), 1);
+    const QString reason = m_fixture.testDb.scalar(QStringLiteral("SELECT reasonRemoved FROM `Order`")).toString();
+    const QString prefix = QStringLiteral("Removed by customer UTC Date Time ");
+    QVERIFY2(reason.startsWith(prefix), qPrintable(reason));
+    const QDateTime stamped = QDateTime::fromString(reason.mid(prefix.size()), Qt::TextDate);
+    QVERIFY2(qAbs(stamped.secsTo(before)) <= 5, qPrintable(reason));
+    QCOMPARE(tree(dialog)->model()->rowCount(), 0);
+}
+
+void TestPreBookingsDlg::parkingPrintsTheAddedGuests()
+{
+    QVERIFY(m_orders.insertOrder(50, today(12, 0), QStringLiteral("201:300:6:6"), QStringLiteral("Mia")));
+    QVERIFY(m_orders.insertGuestList(50, 6));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    QAbstractItemModel *model = tree(dialog)->model();
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *guests) {
+        guests->findChild<QPushButton *>(QStringLiteral("pushButtonParkOrder"))->click();
+    });
+    dialog.editGuestList(model->index(1, 5), 50);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Edit Guests")});
+    QVERIFY(opened.urls().isEmpty());
+
+    answerer.handle([](QWidget *guests) {
+        guests->findChild<QPushButton *>(QStringLiteral("pushButtonAddGuestArrived"))->click();
+        guests->findChild<QPushButton *>(QStringLiteral("pushButtonAddGuestArrived"))->click();
+        guests->findChild<QPushButton *>(QStringLiteral("pushButtonParkOrder"))->click();
+    });
+    dialog.editGuestList(model->index(1, 5), 50);
+    QCOMPARE(opened.urls().size(), 1); // the wristbands, to a PDF as no printer is set
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData")).toInt(), 8);
+}
+
+TARN_TEST_MAIN(TestPreBookingsDlg)
+
+#include "tst_PreBookingsDlg.moc"
