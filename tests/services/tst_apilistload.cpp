@@ -1,3 +1,4 @@
+#include "ApiEnvelope.h"
 #include "ApiListLoad.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -14,14 +15,6 @@
 Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
-
-QByteArray envelope(const QJsonValue &resource)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
-                                     {QStringLiteral("message"), QString()},
-                                     {QStringLiteral("resource"), resource}})
-        .toJson();
-}
 
 QStringList headerLabels(const QStandardItemModel &model)
 {
@@ -72,7 +65,7 @@ private slots:
 
     void rowsFillTheModelInKeyOrder()
     {
-        m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+        m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonArray{
             QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")},
                         {QStringLiteral("trackableDocumentDbId"), 12}},
             QJsonObject{{QStringLiteral("name"), QStringLiteral("Poster")},
@@ -100,7 +93,7 @@ private slots:
 
     void filtersKeepOnlyMatchingRows()
     {
-        m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+        m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonArray{
             QJsonObject{{QStringLiteral("code"), QStringLiteral("C1")}, {QStringLiteral("type"), QStringLiteral("Castle")}},
             QJsonObject{{QStringLiteral("code"), QStringLiteral("B1")}, {QStringLiteral("type"), QStringLiteral("Blower")}}})));
         Kalvex::JsonStandardItemModel model;

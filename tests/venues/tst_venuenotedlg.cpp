@@ -1,3 +1,4 @@
+#include "ApiEnvelope.h"
 #include "DeploymentConfig.h"
 #include "DropableFrame.h"
 #include "FakeHttpServer.h"
@@ -33,21 +34,6 @@
 namespace {
 
 const int AdminId = 5;
-
-QByteArray envelope(const QJsonValue &resource)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
-                                     {QStringLiteral("message"), QString()},
-                                     {QStringLiteral("resource"), resource}})
-        .toJson();
-}
-
-QByteArray failure(const QString &message)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("success"), false},
-                                     {QStringLiteral("message"), message}})
-        .toJson();
-}
 
 VenueRecord venue(int id, const QString &name, const QString &region, const QString &stadium,
                   const QString &licensee)
@@ -183,16 +169,16 @@ void TestVenueNoteDlg::init()
     config.clear();
     config.setValue(QStringLiteral("api/defaultHost"), m_server.hostAndPort());
     config.setValue(QStringLiteral("api/signingKey"), QStringLiteral("notes-test-key"));
-    m_server.setDefaultReply(FakeReply::json(envelope(QJsonObject())));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonObject())));
     m_server.setRoute(QStringLiteral("/api/Notes/getNoteTypes"),
-                      FakeReply::json(envelope(QJsonArray{
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{
                           QJsonObject{{QStringLiteral("noteTypeDbId"), 1}, {QStringLiteral("noteType"), QStringLiteral("General")}},
                           QJsonObject{{QStringLiteral("noteTypeDbId"), 4}, {QStringLiteral("noteType"), QStringLiteral("Maintenance")}}})));
-    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"), FakeReply::json(envelope(QJsonArray())));
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"), FakeReply::json(ApiEnvelope::success(QJsonArray())));
     m_server.setRoute(QStringLiteral("/api/Common/getAdminUserContactDetails/5"),
-                      FakeReply::json(envelope(QJsonObject{{QStringLiteral("emailAddress"), QStringLiteral("me@ho.test")}})));
-    m_server.setRoute(QStringLiteral("/api/Notes/7"), FakeReply::json(envelope(storedNote(true))));
-    m_server.setRoute(QStringLiteral("/api/Notes/8"), FakeReply::json(envelope(storedNote(false))));
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{{QStringLiteral("emailAddress"), QStringLiteral("me@ho.test")}})));
+    m_server.setRoute(QStringLiteral("/api/Notes/7"), FakeReply::json(ApiEnvelope::success(storedNote(true))));
+    m_server.setRoute(QStringLiteral("/api/Notes/8"), FakeReply::json(ApiEnvelope::success(storedNote(false))));
 }
 
 VenueNoteDlg *TestVenueNoteDlg::makeDialog()
@@ -478,7 +464,7 @@ void TestVenueNoteDlg::unreadableAttachmentStopsTheSave()
 void TestVenueNoteDlg::failedPostKeepsTheForm()
 {
     makeDialog();
-    m_server.setRoute(QStringLiteral("/api/Notes"), FakeReply::json(failure(QStringLiteral("Refused"))));
+    m_server.setRoute(QStringLiteral("/api/Notes"), FakeReply::json(ApiEnvelope::failure(QStringLiteral("Refused"))));
     setType(QStringLiteral("General"));
     child<QLineEdit>("lineEditSummary")->setText(QStringLiteral("Kept"));
     addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
@@ -576,7 +562,7 @@ void TestVenueNoteDlg::resourceLinkIsInsertedAsEntities()
 {
     makeDialog();
     m_server.setRoute(QStringLiteral("/api/TrackedDocument/TrackedDocuments"),
-                      FakeReply::json(envelope(QJsonArray{QJsonObject{
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
                           {"trackableDocumentDbId", 12}, {"name", "Manual"},
                           {"url", "https://d.test/m"}, {"documentType", "PDF"}}})));
     ModalAnswerer answerer;
@@ -603,13 +589,13 @@ void TestVenueNoteDlg::resourcePicker_data()
     const QStringList headers{"id", "Name", "Url", "Document Type"};
     const QJsonArray documents{QJsonObject{{"trackableDocumentDbId", 3}, {"name", "Poster"}, {"url", "u"}, {"documentType", "Image"}},
                                QJsonObject{{"trackableDocumentDbId", 12}, {"name", "Manual"}, {"url", "v"}, {"documentType", "PDF"}}};
-    QTest::newRow("chosen") << FakeReply::json(envelope(documents)) << true << 2 << headers
+    QTest::newRow("chosen") << FakeReply::json(ApiEnvelope::success(documents)) << true << 2 << headers
                             << "&lt;&lt;VHA_INSERT_RESOURCE 3&gt;&gt;" << QStringList();
-    QTest::newRow("none chosen") << FakeReply::json(envelope(documents)) << false << 2 << headers << ""
+    QTest::newRow("none chosen") << FakeReply::json(ApiEnvelope::success(documents)) << false << 2 << headers << ""
                                  << QStringList();
-    QTest::newRow("empty list") << FakeReply::json(envelope(QJsonArray())) << false << 0 << headers << ""
+    QTest::newRow("empty list") << FakeReply::json(ApiEnvelope::success(QJsonArray())) << false << 0 << headers << ""
                                 << QStringList();
-    QTest::newRow("failure") << FakeReply::json(failure("Down")) << false << 0 << QStringList() << ""
+    QTest::newRow("failure") << FakeReply::json(ApiEnvelope::failure("Down")) << false << 0 << QStringList() << ""
                              << QStringList{"Error Getting Information"};
 }
 
@@ -642,7 +628,7 @@ void TestVenueNoteDlg::resourcePicker()
 void TestVenueNoteDlg::noteRowsUnderEachVenue()
 {
     m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"),
-                      FakeReply::json(envelope(QJsonArray{
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{
                           QJsonObject{{"noteDbId", 7}, {"noteDate", "2024-03-01T09:15:00"}, {"summary", "Fan fixed"}, {"venues", QJsonArray{1, 2, 3}}},
                           QJsonObject{{"noteDbId", 9}, {"noteDate", "2024-04-10T23:59:59"}, {"summary", "Visit"}, {"venues", QJsonArray{1}}}})));
     makeDialog();
@@ -692,7 +678,7 @@ void TestVenueNoteDlg::storedNoteIsShownReadOnly()
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 8)));
     QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
     m_server.setRoute(QStringLiteral("/api/Notes/8"),
-                      FakeReply::json(envelope(QJsonObject{{"noteType", "Retired type"}})));
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{{"noteType", "Retired type"}})));
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 8)));
     QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QString());
 
@@ -729,7 +715,7 @@ void TestVenueNoteDlg::failedLoadHidesResend()
     makeDialog();
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
     QVERIFY(child<QPushButton>("pushButtonResendNote")->isVisible());
-    m_server.setRoute(QStringLiteral("/api/Notes/11"), FakeReply::json(failure(QStringLiteral("Gone"))));
+    m_server.setRoute(QStringLiteral("/api/Notes/11"), FakeReply::json(ApiEnvelope::failure(QStringLiteral("Gone"))));
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 11)));
     QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
     QVERIFY(!child<QPushButton>("pushButtonAddNoteToDatabase")->isVisible());
@@ -759,7 +745,7 @@ void TestVenueNoteDlg::attachments()
     QFETCH(QStringList, titles);
     makeDialog();
     m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"),
-                      FakeReply::json(envelope(QJsonObject{
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{
                           {"attachmentName", serverName},
                           {"base64content", QString::fromLatin1(QByteArray("content").toBase64())}})));
     OpenedUrlRecorder recorder;
@@ -784,7 +770,7 @@ void TestVenueNoteDlg::attachmentCopyInUse()
 {
     makeDialog();
     m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"),
-                      FakeReply::json(envelope(QJsonObject{{"attachmentName", "busy.pdf"}, {"base64content", "eA=="}})));
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{{"attachmentName", "busy.pdf"}, {"base64content", "eA=="}})));
     const QString path = Kalvex::TempFileOpener::pathFor(QStringLiteral("busy.pdf"));
     // A folder of that name cannot be removed, as a copy open in a viewer on Windows.
     QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
@@ -797,7 +783,7 @@ void TestVenueNoteDlg::attachmentCopyInUse()
     QVERIFY(recorder.urls().isEmpty());
     QDir(path).removeRecursively();
 
-    m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), FakeReply::json(failure("No such attachment")));
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), FakeReply::json(ApiEnvelope::failure("No such attachment")));
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 72),
@@ -811,8 +797,8 @@ void TestVenueNoteDlg::resend_data()
 {
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("title");
-    QTest::newRow("sent") << FakeReply::json(envelope(QJsonObject())) << "Note Resent";
-    QTest::newRow("refused") << FakeReply::json(failure("Mail down")) << "Resend Note Failed";
+    QTest::newRow("sent") << FakeReply::json(ApiEnvelope::success(QJsonObject())) << "Note Resent";
+    QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("Mail down")) << "Resend Note Failed";
     QTest::newRow("server error") << FakeReply::withStatus(500, "") << "Resend Note Failed";
 }
 
