@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "Database.h"
 #include "ModalAnswerer.h"
 #include "TestDatabase.h"
@@ -28,6 +29,7 @@ private slots:
     void init();
     void cleanup();
 
+    void noControlIsCutOff();
     void newVenueSavedUntouched();
     void regionChoiceIsSavedAsShown_data();
     void regionChoiceIsSavedAsShown();
@@ -127,6 +129,14 @@ int TestVenueDlg::save(VenueDlg &dialog, ModalAnswerer &answerer)
     dialog.setResult(-1);
     button(dialog, "pushButtonOK")->click();
     return dialog.result();
+}
+
+void TestVenueDlg::noControlIsCutOff()
+{
+    VenueDlg dialog(m_db.get(), -1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(cutOffControls(&dialog), QStringList());
 }
 
 void TestVenueDlg::newVenueSavedUntouched()

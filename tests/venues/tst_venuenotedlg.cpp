@@ -1,4 +1,5 @@
 #include "ApiEnvelope.h"
+#include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "DropableFrame.h"
 #include "FakeHttpServer.h"
@@ -106,6 +107,7 @@ private slots:
     void initTestCase();
     void init();
 
+    void noControlIsCutOff();
     void recipientKinds_data();
     void recipientKinds();
     void removingARecipientCountsAndMarksChanged();
@@ -241,6 +243,19 @@ QList<FakeRequest> TestVenueNoteDlg::requestsTo(const QString &path) const
         if (request.path == path)
             found.append(request);
     return found;
+}
+
+void TestVenueNoteDlg::noControlIsCutOff()
+{
+    makeDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.data()));
+    QCOMPARE(cutOffControls(m_dialog.data()), QStringList());
+    m_server.setRoute(QStringLiteral("/api/TrackedDocument/TrackedDocuments"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray())));
+    SelectResourceDlg picker;
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QCOMPARE(cutOffControls(&picker), QStringList());
 }
 
 void TestVenueNoteDlg::recipientKinds_data()
