@@ -21,7 +21,7 @@ namespace {
 const char *const SettingsGroup = "VenueNoteDlg";
 const char *const SignatureKey = "SignatureContent";
 const int LookupTimeoutMs = 20000;
-const int SaveTimeoutMs = 120000;
+const int SlowCallTimeoutMs = 120000;
 
 enum RecipientColumn { VenueIdColumn = 0, VenueNameColumn = 1, StaffNameColumn = 2, StaffEmailColumn = 3 };
 
@@ -295,24 +295,9 @@ bool VenueNoteDlg::saveNote()
         {QStringLiteral("noteAttachments"), attachments},
         {QStringLiteral("loggedBy"), adminUserDbId},
         {QStringLiteral("emailRecipients"), ui->checkBoxEmailRecipients->isChecked()}};
-    TARNCommon::showBusyScreenText(
-        true, tr("Command with high timeout (2 minutes), as it is a slow process"));
-
-    QString callError;
-    const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("Notes"), QString(), note, &callError, nullptr,
-        TARNCommon::busyDialog(), SaveTimeoutMs);
-    emit showBusyScreen(false);
-    qDebug().noquote() << QStringLiteral("postError: ") + callError;
-    qDebug().noquote() << "response: " << reply;
-
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
-    if (!message.isEmpty() || !callError.isEmpty()) {
-        qDebug().noquote() << "Error adding note";
-        qDebug().noquote() << (callError.isEmpty() ? message : callError);
-        QMessageBox::critical(nullptr, tr("Note Failed"), tr("There was an error adding the new note"));
+    if (!postSlowNotesCall(QString(), note, "Error adding note", tr("Note Failed"),
+                           tr("There was an error adding the new note")))
         return false;
-    }
 
     noteChanged = false;
     QMessageBox::information(nullptr, tr("Note Added"), tr("Note Added"));
@@ -323,6 +308,29 @@ bool VenueNoteDlg::saveNote()
                                     "the date to today."));
     on_pushButtonCreateNewNote_clicked();
     return true;
+}
+
+bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &body,
+                                     const char *failureLine, const QString &failureTitle,
+                                     const QString &failureText)
+{
+    TARNCommon::showBusyScreenText(
+        true, tr("Command with high timeout (2 minutes), as it is a slow process"));
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QStringLiteral("Notes"), action, body, &callError, nullptr, TARNCommon::busyDialog(),
+        SlowCallTimeoutMs);
+    emit showBusyScreen(false);
+    qDebug().noquote() << QStringLiteral("postError: ") + callError;
+    qDebug().noquote() << "response: " << reply;
+
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (message.isEmpty() && callError.isEmpty())
+        return true;
+    qDebug().noquote() << failureLine;
+    qDebug().noquote() << (callError.isEmpty() ? message : callError);
+    QMessageBox::critical(nullptr, failureTitle, failureText);
+    return false;
 }
 
 void VenueNoteDlg::reject()

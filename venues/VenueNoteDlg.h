@@ -3,6 +3,7 @@
 #include "VenueRecord.h"
 
 #include <QDialog>
+#include <QJsonObject>
 #include <QMap>
 #include <QModelIndex>
 #include <QStandardItemModel>
@@ -47,6 +48,10 @@ private slots:
 
 private:
     bool saveNote();
+    // Posts to the Notes resource behind the slow-call busy text; false, after the debug
+    // lines and the failure box, when the call failed or the server refused.
+    bool postSlowNotesCall(const QString &action, const QJsonObject &body, const char *failureLine,
+                           const QString &failureTitle, const QString &failureText);
     void setEditable(bool editable);
     void loadNotesSummary();
     void resetRecipientModel();

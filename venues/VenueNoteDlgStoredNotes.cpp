@@ -18,7 +18,6 @@
 namespace {
 
 const int LookupTimeoutMs = 20000;
-const int ResendTimeoutMs = 120000;
 const char *const ServerDateTimeFormat = "yyyy-MM-ddThh:mm:ss";
 // The name an attachment gets when the server's name leaves nothing usable.
 const char *const FallbackAttachmentName = "attachment";
@@ -200,24 +199,10 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
 void VenueNoteDlg::on_pushButtonResendNote_clicked()
 {
     emit showBusyScreen(true);
-    TARNCommon::showBusyScreenText(
-        true, tr("Command with high timeout (2 minutes), as it is a slow process"));
-    QString callError;
-    const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("Notes"), QStringLiteral("Resend/%1").arg(currentNoteDbId), QJsonObject(),
-        &callError, nullptr, TARNCommon::busyDialog(), ResendTimeoutMs);
-    emit showBusyScreen(false);
-    qDebug().noquote() << QStringLiteral("postError: ") + callError;
-    qDebug().noquote() << "response: " << reply;
-
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
-    if (!message.isEmpty() || !callError.isEmpty()) {
-        qDebug().noquote() << "Error resending note";
-        qDebug().noquote() << (callError.isEmpty() ? message : callError);
-        QMessageBox::critical(nullptr, tr("Resend Note Failed"),
-                              tr("There was an error resending the note"));
+    if (!postSlowNotesCall(QStringLiteral("Resend/%1").arg(currentNoteDbId), QJsonObject(),
+                           "Error resending note", tr("Resend Note Failed"),
+                           tr("There was an error resending the note")))
         return;
-    }
     noteChanged = false;
     QMessageBox::information(nullptr, tr("Note Resent"), tr("Note has been resent to all recipients"));
 }

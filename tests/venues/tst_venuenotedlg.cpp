@@ -5,6 +5,7 @@
 #include "FakeHttpServer.h"
 #include "MRichTextEdit.h"
 #include "ModalAnswerer.h"
+#include "ModelSearch.h"
 #include "OpenedUrlRecorder.h"
 #include "SelectResourceDlg.h"
 #include "SelectVenueWidget.h"
@@ -48,19 +49,6 @@ VenueRecord venue(int id, const QString &name, const QString &region, const QStr
     record.stadiumEmailAddress = stadium;
     record.licenseeEmailAddress = licensee;
     return record;
-}
-
-QModelIndex find(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == text)
-            return index;
-        const QModelIndex below = find(model, text, index);
-        if (below.isValid())
-            return below;
-    }
-    return {};
 }
 
 QStringList childTexts(const QAbstractItemModel *model, const QModelIndex &parent)
@@ -200,7 +188,7 @@ void TestVenueNoteDlg::selectVenueRows(const QStringList &rowTexts)
     auto *view = child<QTreeView>("treeViewVenueFilter");
     view->selectionModel()->clearSelection();
     for (const QString &text : rowTexts) {
-        const QModelIndex index = find(view->model(), text);
+        const QModelIndex index = findItemText(view->model(), text);
         QVERIFY2(index.isValid(), qPrintable(text));
         view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
@@ -209,7 +197,7 @@ void TestVenueNoteDlg::selectVenueRows(const QStringList &rowTexts)
 void TestVenueNoteDlg::clickTreeRow(const QString &rowText)
 {
     auto *view = child<QTreeView>("treeViewVenueFilter");
-    const QModelIndex index = find(view->model(), rowText);
+    const QModelIndex index = findItemText(view->model(), rowText);
     QVERIFY2(index.isValid(), qPrintable(rowText));
     view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QVERIFY(QMetaObject::invokeMethod(child<SelectVenueWidget>("widgetSelectVenueWidget"),
@@ -648,13 +636,13 @@ void TestVenueNoteDlg::noteRowsUnderEachVenue()
                           QJsonObject{{"noteDbId", 9}, {"noteDate", "2024-04-10T23:59:59"}, {"summary", "Visit"}, {"venues", QJsonArray{1}}}})));
     makeDialog();
     QAbstractItemModel *tree = venueTree();
-    const QModelIndex penrith = find(tree, QStringLiteral("Penrith (u1) (2 Venue Note(s))"));
+    const QModelIndex penrith = findItemText(tree, QStringLiteral("Penrith (u1) (2 Venue Note(s))"));
     QVERIFY(penrith.isValid());
     // The tree sorts its rows, so the notes show in date order.
     QCOMPARE(childTexts(tree, penrith),
              (QStringList{"2024-03-01 - Fan fixed", "2024-04-10 - Visit"}));
-    QVERIFY(find(tree, QStringLiteral("Albany (u2) (1 Venue Note(s))")).isValid());
-    QVERIFY(find(tree, QStringLiteral("Manly (u3) (1 Venue Note(s))")).isValid());
+    QVERIFY(findItemText(tree, QStringLiteral("Albany (u2) (1 Venue Note(s))")).isValid());
+    QVERIFY(findItemText(tree, QStringLiteral("Manly (u3) (1 Venue Note(s))")).isValid());
 
     QSignalSpy loaded(m_dialog.data(), SIGNAL(showBusyScreen(bool)));
     clickTreeRow(QStringLiteral("2024-03-01 - Fan fixed"));
