@@ -282,11 +282,10 @@ void TARNAdmin::disableCommandsNotInThisVersion()
         QStringLiteral("pushButtonProductOrdersTesting"),
         QStringLiteral("pushButtonManageConsoleStuffAU"), QStringLiteral("pushButtonManageConsoleStuffNZ"),
         QStringLiteral("pushButtonManageConsoleStuff"), QStringLiteral("pushButtonManageConsoleStuffTest"),
-        QStringLiteral("pushButtonAddVenue"), QStringLiteral("pushButtonEditVenueDetails"),
         QStringLiteral("pushButtonEditVenuePartyEmailDetails"),
         QStringLiteral("pushButtonPreviewProductsForVenue"), QStringLiteral("pushButtonViewComplianceForVenue"),
         QStringLiteral("pushButtonViewStaffDetails"), QStringLiteral("pushButtonViewSetupInspection"),
-        QStringLiteral("pushButtonVenueNotes"), QStringLiteral("pushButtonManageVenueBackups"),
+        QStringLiteral("pushButtonManageVenueBackups"),
         QStringLiteral("pushButtonManageMarketing")};
     for (const QString &name : unavailable) {
         if (QWidget *widget = findChild<QWidget *>(name)) {

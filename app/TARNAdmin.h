@@ -75,6 +75,11 @@ private slots:
     void on_pushButtonSynchroniseLogNZ_clicked();
     void on_pushButtonSynchroniseLogTesting_clicked();
 
+    // Venue editor and venue notes (TARNAdminVenueCommands.cpp).
+    void on_pushButtonAddVenue_clicked();
+    void on_pushButtonEditVenueDetails_clicked();
+    void on_pushButtonVenueNotes_clicked();
+
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     void on_pushButtonGenerateAUInvoices_clicked();
     void on_pushButtonGenerateNZInvoices_clicked();

@@ -41,6 +41,7 @@ MRichTextEdit::MRichTextEdit(QWidget *parent)
 {
     registerRichTextEditorResources();
     setupUi(this);
+    connect(f_textedit, &QTextEdit::textChanged, this, &MRichTextEdit::textChanged);
     f_textedit->setTabStopDistance(40);
     f_undo->setShortcut(QKeySequence::Undo);
     f_redo->setShortcut(QKeySequence::Redo);

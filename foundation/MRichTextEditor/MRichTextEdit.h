@@ -27,6 +27,10 @@ public:
     // The link step of toHtml, on any HTML text.
     static QString linkAddresses(const QString &html);
 
+signals:
+    // The text area's text changed (by the user or the program).
+    void textChanged();
+
 public slots:
     // Text starting with "<" is HTML; anything else is shown exactly as typed.
     void setText(const QString &text);

@@ -16,6 +16,8 @@
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TodayAtAGlanceWidget.h"
+#include "VenueDlg.h"
+#include "VenueNoteDlg.h"
 #include "SelectVenueWidget.h"
 #include "SettingsDlg.h"
 
@@ -515,6 +517,8 @@ private slots:
             << "no_canAddEditAdminUsers" << "on_pushButtonManageAdminUsers_clicked";
         QTest::newRow("unblock booking access")
             << "no_canUnblockBookingSystem" << "on_pushButtonUnblockBookingAccess_clicked";
+        QTest::newRow("add venue") << "no_canAddNewVenues" << "on_pushButtonAddVenue_clicked";
+        QTest::newRow("edit venue") << "no_canEditVenues" << "on_pushButtonEditVenueDetails_clicked";
     }
     void commandsRefuseWithoutTheirFlag()
     {
@@ -784,6 +788,73 @@ private slots:
         });
         window.findChild<QPushButton *>("pushButtonManageAdminUsers")->click();
         QCOMPARE(listed, database->scalar("SELECT COUNT(*) FROM AdminUser").toInt());
+    }
+
+    void addedVenueIsListedAfterTheEditor()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        QVERIFY(window.findChild<QPushButton *>("pushButtonAddVenue")->isEnabled());
+        answerer.handle([](QWidget *dialog) {
+            QVERIFY(qobject_cast<VenueDlg *>(dialog));
+            dialog->findChild<QLineEdit *>("lineEditVenueName")->setText("Opened Today");
+            dialog->findChild<QLineEdit *>("lineEditUserId")->setText("new");
+            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>("pushButtonOK"), "click",
+                                      Qt::QueuedConnection);
+        });
+        answerer.pressButton(QMessageBox::Ok);
+        window.findChild<QPushButton *>("pushButtonAddVenue")->click();
+        const int id = database->scalar("SELECT venueDbId FROM Venue WHERE name = 'Opened Today'").toInt();
+        QVERIFY(id > 3);
+        QVERIFY(window.venueMap().contains(id));
+        QVERIFY(database->execute(QStringLiteral("DELETE FROM Venue WHERE venueDbId = %1").arg(id)));
+    }
+
+    void editVenueOpensTheSelectedVenue()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        answerer.clearSeen();
+        // Without a selected venue the command does nothing.
+        window.findChild<QPushButton *>("pushButtonEditVenueDetails")->click();
+        QVERIFY(answerer.seenTitles().isEmpty());
+        selectVenue(window, "Albany (alb)");
+        QString shownName;
+        answerer.handle([&shownName](QWidget *dialog) {
+            shownName = dialog->findChild<QLineEdit *>("lineEditVenueName")->text();
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        window.findChild<QPushButton *>("pushButtonEditVenueDetails")->click();
+        QCOMPARE(shownName, QStringLiteral("Albany"));
+    }
+
+    void venueNotesOpenOverTheVenueList()
+    {
+        DeploymentConfig::instance().setValue("api/defaultHost", server->hostAndPort());
+        DeploymentConfig::instance().setValue("api/signingKey", "notes-key");
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        int venueRows = -1;
+        answerer.handle([&venueRows](QWidget *dialog) {
+            if (qobject_cast<VenueNoteDlg *>(dialog))
+                venueRows = dialog->findChild<QTreeView *>("treeViewVenueFilter")->model()->rowCount();
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        window.findChild<QPushButton *>("pushButtonVenueNotes")->click();
+        DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
+        DeploymentConfig::instance().setValue("api/signingKey", QString());
+        QVERIFY(venueRows > 0);
+        QVERIFY(!TARNAdminApp::instance()->busyScreen());
+        bool askedForNoteTypes = false;
+        for (const FakeRequest &request : server->requests())
+            askedForNoteTypes |= request.path == QLatin1String("/api/Notes/getNoteTypes");
+        QVERIFY(askedForNoteTypes);
     }
 
     void todayAtAGlanceRangeIsTheCalendars()

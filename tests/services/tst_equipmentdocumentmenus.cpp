@@ -1,3 +1,4 @@
+#include "ApiEnvelope.h"
 #include "DeploymentConfig.h"
 #include "EquipmentDocumentMenus.h"
 #include "FakeHttpServer.h"
@@ -20,24 +21,9 @@
 
 namespace {
 
-QByteArray envelope(const QJsonValue &resource)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
-                                     {QStringLiteral("message"), QString()},
-                                     {QStringLiteral("resource"), resource}})
-        .toJson();
-}
-
-QByteArray failure(const QString &message)
-{
-    return QJsonDocument(QJsonObject{{QStringLiteral("success"), false},
-                                     {QStringLiteral("message"), message}})
-        .toJson();
-}
-
 QByteArray pdfReply(const QByteArray &pdf)
 {
-    return envelope(QJsonObject{{QStringLiteral("base64"), QString::fromLatin1(pdf.toBase64())}});
+    return ApiEnvelope::success(QJsonObject{{QStringLiteral("base64"), QString::fromLatin1(pdf.toBase64())}});
 }
 
 QJsonObject supplementaryDocument(const QString &name, const QJsonValue &equipmentCode, int id)
@@ -183,7 +169,7 @@ void TestEquipmentDocumentMenus::init()
 
 void TestEquipmentDocumentMenus::annualInspectionsSubmenu()
 {
-    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonArray{
         QJsonObject{{QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2024-03-05T10:00:00")},
                     {QStringLiteral("dateTimeUtc"), QStringLiteral("2024-03-04T23:00:00")}},
         QJsonObject{{QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2023-02-28T09:30:00")},
@@ -204,7 +190,7 @@ void TestEquipmentDocumentMenus::annualInspectionsSubmenu()
 
 void TestEquipmentDocumentMenus::emptyAnnualInspectionsShowNone()
 {
-    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray())));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonArray())));
     QMenu menu;
     TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
     QCOMPARE(entryTexts(menu), (QStringList{QStringLiteral("Annual Inspections>"), QStringLiteral("-")}));
@@ -215,7 +201,7 @@ void TestEquipmentDocumentMenus::emptyAnnualInspectionsShowNone()
 
 void TestEquipmentDocumentMenus::annualInspectionFailureShowsPostError()
 {
-    m_server.setDefaultReply(FakeReply::json(failure(QStringLiteral("Unknown serial number"))));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::failure(QStringLiteral("Unknown serial number"))));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QMenu menu;
@@ -231,7 +217,7 @@ void TestEquipmentDocumentMenus::annualInspectionReportIsSavedInTheTemporaryFold
     const QByteArray pdf("%PDF-1.4 annual inspection");
     m_server.setHandler([pdf](const FakeRequest &request) {
         if (request.path.startsWith(QLatin1String("/api/Inventory/annualInspectionDates/")))
-            return FakeReply::json(envelope(QJsonArray{QJsonObject{
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
                 {QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2024-03-05T10:00:00")},
                 {QStringLiteral("dateTimeUtc"), QStringLiteral("2024-03-04T23:00:00")}}}));
         return FakeReply::delayed(200, pdfReply(pdf)).withHeader("Content-Type", "application/json");
@@ -267,7 +253,7 @@ void TestEquipmentDocumentMenus::annualInspectionReportIsSavedInTheTemporaryFold
 
 void TestEquipmentDocumentMenus::serialNumberCannotChangeTheRequest()
 {
-    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray())));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonArray())));
     QMenu menu;
     TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN/1+2?x=1#3"), &m_entryParent);
     FakeRequest request = m_server.lastRequest();
@@ -286,7 +272,7 @@ void TestEquipmentDocumentMenus::serialNumberCannotChangeTheRequest()
 
 void TestEquipmentDocumentMenus::dataRecordsSubmenu()
 {
-    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonArray{
         QJsonObject{{QStringLiteral("addedDateTimeUTC"), QStringLiteral("2024-03-05T23:30:00")},
                     {QStringLiteral("summary"), QStringLiteral("Blower check")},
                     {QStringLiteral("equipmentDataRecordDbId"), 17}}})));
@@ -316,7 +302,7 @@ void TestEquipmentDocumentMenus::dataRecordReportReplacesEarlierOnes()
     const QByteArray pdf("%PDF-1.4 data record");
     m_server.setHandler([pdf](const FakeRequest &request) {
         if (request.path == QLatin1String("/api/DataRecords"))
-            return FakeReply::json(envelope(QJsonArray{QJsonObject{
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
                 {QStringLiteral("addedDateTimeUTC"), QStringLiteral("2024-03-05T23:30:00")},
                 {QStringLiteral("summary"), QStringLiteral("Blower check")},
                 {QStringLiteral("equipmentDataRecordDbId"), 17}}}));
@@ -343,7 +329,7 @@ void TestEquipmentDocumentMenus::dataRecordReportReplacesEarlierOnes()
 
 void TestEquipmentDocumentMenus::dataRecordFailureHidesTheBusyScreenForTheBox()
 {
-    m_server.setDefaultReply(FakeReply::json(failure(QStringLiteral("Record gone"))));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::failure(QStringLiteral("Record gone"))));
     app()->showBusyScreenText(true, QStringLiteral("Fetching Data Record...please wait"));
     ModalAnswerer answerer;
     bool busyVisibleDuringBox = true;
@@ -363,7 +349,7 @@ void TestEquipmentDocumentMenus::supplementaryDocumentsSplitByEquipmentCode()
 {
     QJsonObject withoutCode = supplementaryDocument(QStringLiteral("Own manual"), QJsonValue(), 11);
     withoutCode.remove(QStringLiteral("equipmentCode"));
-    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonArray{
         supplementaryDocument(QStringLiteral("Serial certificate"), QJsonValue::Null, 10),
         supplementaryDocument(QStringLiteral("Type manual"), QStringLiteral("BCASTLE"), 12),
         withoutCode})));
@@ -383,9 +369,9 @@ void TestEquipmentDocumentMenus::supplementaryDocumentOpensItsLink()
 {
     m_server.setHandler([](const FakeRequest &request) {
         if (request.path == QLatin1String("/api/SupplementaryDocuments"))
-            return FakeReply::json(envelope(QJsonArray{supplementaryDocument(
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{supplementaryDocument(
                 QStringLiteral("Type manual"), QStringLiteral("BCASTLE"), 12)}));
-        return FakeReply::json(envelope(QStringLiteral("https://files.example.test/12.pdf?sig=abc")));
+        return FakeReply::json(ApiEnvelope::success(QStringLiteral("https://files.example.test/12.pdf?sig=abc")));
     });
     QMenu menu;
     TARNCommon::addSupplementaryDocumentsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
@@ -404,12 +390,12 @@ void TestEquipmentDocumentMenus::trainingDocumentsAndTheirLinks()
 {
     m_server.setHandler([](const FakeRequest &request) {
         if (request.path.endsWith(QLatin1String("getTrainingDocumentsForSerialNumber")))
-            return FakeReply::json(envelope(QJsonArray{
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{
                 trainingDocument(QStringLiteral("Safety video"), QJsonValue::Null,
                                  QStringLiteral("https://video.example.test/safety"), 1),
                 trainingDocument(QStringLiteral("Setup guide"), QStringLiteral("BCASTLE"),
                                  QString(), 2)}));
-        return FakeReply::json(envelope(QStringLiteral("https://files.example.test/guide.pdf")));
+        return FakeReply::json(ApiEnvelope::success(QStringLiteral("https://files.example.test/guide.pdf")));
     });
     QMenu menu;
     TARNCommon::addTrainingDocumentsToMenuForSerialNumber(&menu, QStringLiteral("SN1"),
@@ -451,7 +437,7 @@ static const MenuBuilder listBuilders[] = {&TARNCommon::addDataRecordsToMenu,
 void TestEquipmentDocumentMenus::emptyListsAddNothing()
 {
     QFETCH(int, builder);
-    m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray())));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonArray())));
     QMenu menu;
     listBuilders[builder](&menu, QStringLiteral("SN1"), &m_entryParent);
     QVERIFY(menu.actions().isEmpty());
@@ -482,7 +468,7 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
     QFETCH(int, builder);
     QFETCH(QString, boxText);
     QFETCH(QString, logContext);
-    m_server.setDefaultReply(FakeReply::json(failure(QStringLiteral("No access"))));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::failure(QStringLiteral("No access"))));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QMenu menu;
@@ -497,7 +483,7 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
 
 void TestEquipmentDocumentMenus::failedLinkOpensNothing()
 {
-    m_server.setDefaultReply(FakeReply::json(failure(QStringLiteral("Expired"))));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::failure(QStringLiteral("Expired"))));
     ModalAnswerer answerer;
     QCOMPARE(TARNCommon::getDocumentSasUrl(QStringLiteral("SupplementaryDocuments"),
                                            QStringLiteral("getSupplementaryDocumentSAS"), 5),
@@ -527,7 +513,7 @@ void TestEquipmentDocumentMenus::onlyWebLinksAreOpened()
     // Straight from the list, and through a short-lived link.
     TARNCommon::openTrainingDocument(
         trainingDocument(QStringLiteral("Doc"), QJsonValue::Null, link, 1));
-    m_server.setDefaultReply(FakeReply::json(envelope(link)));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(link)));
     TARNCommon::openSupplementaryDocument(9);
     QCOMPARE(m_opened.urls.size(), opened ? 2 : 0);
 }

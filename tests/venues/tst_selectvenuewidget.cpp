@@ -1,5 +1,6 @@
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "ModelSearch.h"
 #include "SelectVenueDlg.h"
 #include "SelectVenueWidget.h"
 #include "TestEnvironment.h"
@@ -46,19 +47,6 @@ QStringList childTexts(const QAbstractItemModel *model, const QModelIndex &paren
     return texts;
 }
 
-QModelIndex find(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == text)
-            return index;
-        const QModelIndex below = find(model, text, index);
-        if (below.isValid())
-            return below;
-    }
-    return {};
-}
-
 } // namespace
 
 class TestSelectVenueWidget : public QObject
@@ -91,13 +79,13 @@ private slots:
         QCOMPARE(childTexts(model), (QStringList{"0 New Stadiums", "Archived", "Australia", "Lunar",
                                                  "New Zealand", "Test", "Z AU Unallocated",
                                                  "Z NZ Unallocated"}));
-        const QModelIndex australia = find(model, "Australia");
+        const QModelIndex australia = findItemText(model, "Australia");
         // Only regions with venues remain; the empty region is its own row.
         QCOMPARE(childTexts(model, australia), (QStringList{"", "New South Wales", "Victoria"}));
-        QCOMPARE(childTexts(model, find(model, "Victoria", australia)),
+        QCOMPARE(childTexts(model, findItemText(model, "Victoria", australia)),
                  (QStringList{"Ballarat (u12)", "Geelong (u13)"}));
-        QCOMPARE(model->rowCount(find(model, "Test")), 0);
-        QVERIFY(!find(model, "<Select One>").isValid());
+        QCOMPARE(model->rowCount(findItemText(model, "Test")), 0);
+        QVERIFY(!findItemText(model, "<Select One>").isValid());
     }
 
     void filterKeepsAncestorsAndDescendants_data()
@@ -123,7 +111,7 @@ private slots:
         const QAbstractItemModel *model = widget.findChild<QTreeView *>()->model();
         QStringList shown;
         for (const QString &group : childTexts(model)) {
-            const QModelIndex groupIndex = find(model, group);
+            const QModelIndex groupIndex = findItemText(model, group);
             for (int r = 0; r < model->rowCount(groupIndex); ++r)
                 shown += childTexts(model, model->index(r, 0, groupIndex));
         }
@@ -153,7 +141,7 @@ private slots:
         widget.setVenues(&venues);
         widget.findChild<QLineEdit *>("lineEditVenueFilter")->setText(filter);
         const QAbstractItemModel *model = widget.findChild<QTreeView *>()->model();
-        const QModelIndex newZealand = find(model, "New Zealand");
+        const QModelIndex newZealand = findItemText(model, "New Zealand");
         QStringList shown;
         for (int r = 0; r < model->rowCount(newZealand); ++r)
             shown += childTexts(model, model->index(r, 0, newZealand));
@@ -170,12 +158,12 @@ private slots:
         QSignalSpy texts(&widget, qOverload<const QString &>(&SelectVenueWidget::venueSelected));
         QSignalSpy items(&widget, &SelectVenueWidget::itemForVenueSelected);
 
-        const QModelIndex group = find(view->model(), "New Zealand");
+        const QModelIndex group = findItemText(view->model(), "New Zealand");
         QMetaObject::invokeMethod(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, group));
         QCOMPARE(ids.takeFirst().at(0).toInt(), 0);
         QCOMPARE(texts.takeFirst().at(0).toString(), QStringLiteral("New Zealand"));
 
-        const QModelIndex albany = find(view->model(), "Albany (u21)");
+        const QModelIndex albany = findItemText(view->model(), "Albany (u21)");
         view->selectionModel()->select(albany, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QMetaObject::invokeMethod(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, albany));
         QCOMPARE(ids.takeFirst().at(0).toInt(), 21);
@@ -195,7 +183,7 @@ private slots:
         widget.multipleSelection = true;
         widget.findChild<QLineEdit *>("lineEditVenueFilter")->setText("vic");
         auto *view = widget.findChild<QTreeView *>();
-        const QModelIndex australia = find(view->model(), "Australia");
+        const QModelIndex australia = findItemText(view->model(), "Australia");
         view->selectionModel()->select(australia, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         QMetaObject::invokeMethod(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, australia));
         QList<int> selected = widget.getSelectedVenues();
@@ -217,14 +205,14 @@ private slots:
         notes.insert(21, {503, QStringLiteral("Signage")});
         QCOMPARE(widget.setVenueChildItems(notes, QStringLiteral(" Venue Note(s)")), 3);
         const QAbstractItemModel *model = widget.findChild<QTreeView *>()->model();
-        QVERIFY(find(model, "Ballarat (u12) (2 Venue Note(s))").isValid());
-        QVERIFY(find(model, "Victoria (2 Venue Note(s))").isValid());
-        QVERIFY(find(model, "Australia (2 Venue Note(s))").isValid());
-        QVERIFY(find(model, "New South Wales (0 Venue Note(s))").isValid());
-        QVERIFY(find(model, "Test").isValid());
+        QVERIFY(findItemText(model, "Ballarat (u12) (2 Venue Note(s))").isValid());
+        QVERIFY(findItemText(model, "Victoria (2 Venue Note(s))").isValid());
+        QVERIFY(findItemText(model, "Australia (2 Venue Note(s))").isValid());
+        QVERIFY(findItemText(model, "New South Wales (0 Venue Note(s))").isValid());
+        QVERIFY(findItemText(model, "Test").isValid());
 
         QSignalSpy items(&widget, &SelectVenueWidget::itemForVenueSelected);
-        const QModelIndex note = find(model, "Signage");
+        const QModelIndex note = findItemText(model, "Signage");
         QMetaObject::invokeMethod(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, note));
         QCOMPARE(items.takeFirst().at(0).toInt(), 503);
     }
@@ -239,7 +227,7 @@ private slots:
         QCOMPARE(SelectVenueDlg::getVenue(QStringLiteral("Pick one"), &venues), -1);
         answerer.handle([](QWidget *dialog) {
             auto *view = dialog->findChild<QTreeView *>();
-            view->selectionModel()->select(find(view->model(), "Penrith (u11)"),
+            view->selectionModel()->select(findItemText(view->model(), "Penrith (u11)"),
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             static_cast<QDialog *>(dialog)->accept();
         });

@@ -1,0 +1,15 @@
+#include "ModelSearch.h"
+
+QModelIndex findItemText(const QAbstractItemModel *model, const QString &text,
+                         const QModelIndex &parent)
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        if (index.data().toString() == text)
+            return index;
+        const QModelIndex below = findItemText(model, text, index);
+        if (below.isValid())
+            return below;
+    }
+    return {};
+}

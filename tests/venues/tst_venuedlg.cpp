@@ -1,0 +1,428 @@
+#include "CutOffControls.h"
+#include "Database.h"
+#include "ModalAnswerer.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+#include "VenueDlg.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringListModel>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+// The venue editor against the test database: new venues, edits, the notification lists and
+// their prompts, and what a failed load or save does.
+class TestVenueDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void noControlIsCutOff();
+    void newVenueSavedUntouched();
+    void regionChoiceIsSavedAsShown_data();
+    void regionChoiceIsSavedAsShown();
+    void editedVenueLoadsAndSavesBack();
+    void unknownCountryOrRegionShowsAndSavesEmpty_data();
+    void unknownCountryOrRegionShowsAndSavesEmpty();
+    void listRoundTrips_data();
+    void listRoundTrips();
+    void emailAndPhonePrompts_data();
+    void emailAndPhonePrompts();
+    void duplicatesAreRemovedTogether();
+    void removeWithoutSelectionIsTold();
+    void bookingIdThatIsNoNumberIsSavedZero();
+    void passwordDigestKeptOrReplaced_data();
+    void passwordDigestKeptOrReplaced();
+    void failedLoadDisablesOk();
+    void failedSaveKeepsTheDialogOpen();
+
+private:
+    QVariantMap storedVenue(int venueDbId);
+    int insertVenue(const QString &assignments);
+    void execute(const QString &sql);
+    static QPushButton *button(VenueDlg &dialog, const char *name);
+    static QStringListModel *listModel(VenueDlg &dialog, const char *name);
+    // Presses OK and answers the outcome box; returns the dialog's result.
+    static int save(VenueDlg &dialog, ModalAnswerer &answerer);
+
+    TestDatabase m_testDb;
+    std::unique_ptr<Database> m_db;
+    bool m_tableRenamed = false;
+};
+
+void TestVenueDlg::initTestCase()
+{
+    if (!m_testDb.isAvailable())
+        QSKIP(qPrintable(m_testDb.skipReason()));
+}
+
+void TestVenueDlg::init()
+{
+    TestEnvironment::clearSettings();
+    m_testDb.configureDeployment();
+    QVERIFY(m_testDb.truncateAll());
+    QString error;
+    m_db = Database::fromDeployment(nullptr, &error);
+    QVERIFY2(m_db, qPrintable(error));
+    QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
+}
+
+void TestVenueDlg::cleanup()
+{
+    if (m_tableRenamed)
+        execute(QStringLiteral("RENAME TABLE VenueAway TO Venue"));
+    m_tableRenamed = false;
+    m_db.reset();
+}
+
+void TestVenueDlg::execute(const QString &sql)
+{
+    QString error;
+    QVERIFY2(m_testDb.execute(sql, &error), qPrintable(error));
+}
+
+int TestVenueDlg::insertVenue(const QString &assignments)
+{
+    execute(QStringLiteral("INSERT INTO Venue SET ") + assignments);
+    return m_testDb.scalar(QStringLiteral("SELECT MAX(venueDbId) FROM Venue")).toInt();
+}
+
+QVariantMap TestVenueDlg::storedVenue(int venueDbId)
+{
+    QSqlQuery query(m_testDb.connection(QStringLiteral("venue-check")));
+    query.exec(QStringLiteral("SELECT * FROM Venue WHERE venueDbId = %1").arg(venueDbId));
+    QVariantMap values;
+    if (!query.next())
+        return values;
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        values.insert(record.fieldName(i), record.value(i));
+    return values;
+}
+
+QPushButton *TestVenueDlg::button(VenueDlg &dialog, const char *name)
+{
+    return dialog.findChild<QPushButton *>(QLatin1String(name));
+}
+
+QStringListModel *TestVenueDlg::listModel(VenueDlg &dialog, const char *name)
+{
+    return qobject_cast<QStringListModel *>(
+        dialog.findChild<QListView *>(QLatin1String(name))->model());
+}
+
+int TestVenueDlg::save(VenueDlg &dialog, ModalAnswerer &answerer)
+{
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.setResult(-1);
+    button(dialog, "pushButtonOK")->click();
+    return dialog.result();
+}
+
+void TestVenueDlg::noControlIsCutOff()
+{
+    VenueDlg dialog(m_db.get(), -1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(cutOffControls(&dialog), QStringList());
+}
+
+void TestVenueDlg::newVenueSavedUntouched()
+{
+    VenueDlg dialog(m_db.get(), -1);
+    ModalAnswerer answerer;
+    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Created")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("Venue Created")});
+
+    const int id = m_testDb.scalar(QStringLiteral("SELECT MAX(venueDbId) FROM Venue")).toInt();
+    const QVariantMap venue = storedVenue(id);
+    QCOMPARE(venue.value("country").toString(), QStringLiteral("0 New Stadiums"));
+    QCOMPARE(venue.value("region").toString(), QStringLiteral("New Stadiums"));
+    QCOMPARE(venue.value("taxRate").toDouble(), 10.0);
+    QCOMPARE(venue.value("numberOfCourts").toInt(), 3);
+    QCOMPARE(venue.value("sessionDurationMinutes").toInt(), 120);
+    QCOMPARE(venue.value("syncIntervalMinutes").toInt(), 20);
+    QCOMPARE(venue.value("siteCommissionRate").toDouble(), 40.0);
+    QCOMPARE(venue.value("defaultMessage").toString(),
+             QStringLiteral("{MULTILINE VORNHOLM} {DATE} {TIME}"));
+    QCOMPARE(venue.value("nonComplianceNotificationEmails").toString(), QString());
+    QCOMPARE(venue.value("nonComplianceNotificationPhones").toString(), QString());
+    QCOMPARE(venue.value("password").toString(), QString());
+    QCOMPARE(venue.value("bookingSiteUniqueId").toInt(), 0);
+    QCOMPARE(venue.value("enabled").toInt(), 1);
+}
+
+void TestVenueDlg::regionChoiceIsSavedAsShown_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("region");
+    QTest::newRow("Australia preselects") << "Australia" << "<Select One>";
+    QTest::newRow("New Zealand preselects") << "New Zealand" << "<Select One>";
+    QTest::newRow("Test") << "Test" << "Test";
+    QTest::newRow("NZ unallocated") << "Z NZ Unallocated" << "Sold";
+}
+
+void TestVenueDlg::regionChoiceIsSavedAsShown()
+{
+    QFETCH(QString, country);
+    QFETCH(QString, region);
+    VenueDlg dialog(m_db.get(), -1);
+    auto *countries = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxCountry"));
+    QCOMPARE(countries->count(), 7);
+    QCOMPARE(countries->itemText(1), QStringLiteral("Test"));
+    countries->setCurrentText(country);
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBoxRegion"))->currentText(), region);
+    ModalAnswerer answerer;
+    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
+    const QVariantMap venue = storedVenue(
+        m_testDb.scalar(QStringLiteral("SELECT MAX(venueDbId) FROM Venue")).toInt());
+    QCOMPARE(venue.value("country").toString(), country);
+    QCOMPARE(venue.value("region").toString(), region);
+}
+
+void TestVenueDlg::editedVenueLoadsAndSavesBack()
+{
+    const int id = insertVenue(QStringLiteral(
+        "name='Riverside', taxRate=15, numberOfCourts=5, userId='river', password='abc', "
+        "defaultMessage='Hi', country='New Zealand', region='Nelson', address='1 Road', "
+        "sessionDurationMinutes=90, xeroCustomerId='X1', bookingsURL='https://b.test', "
+        "stadiumEmailAddress='s@r.test', licenseeEmailAddress='l@r.test', gmtOffsetHours=12.5, "
+        "bookingSiteUniqueId=77, maxFailedUploadAttemptsBeforeWarning=4, syncIntervalMinutes=30, "
+        "debugKeywords='a;;b', siteNameForXero='RS', siteCommissionRate=35, "
+        "nonComplianceNotificationEmails='a@r.test;b@r.test', nonComplianceNotificationPhones='6421', "
+        "publicSiteURL='https://p.test', senderId='9', enablePassport=1, targetNumPartiesSat=6, "
+        "targetNumPartiesSun=4, allowInvoiceLater=1, allowUnder21SetupInspectors=0"));
+    const QVariantMap before = storedVenue(id);
+    VenueDlg dialog(m_db.get(), id);
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPassword"))->text(), QString());
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBoxRegion"))->currentText(),
+             QStringLiteral("Nelson"));
+    QCOMPARE(listModel(dialog, "listViewNonComplianceEmail")->stringList(),
+             (QStringList{QStringLiteral("a@r.test"), QStringLiteral("b@r.test")}));
+    ModalAnswerer answerer;
+    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Updated")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("Venue Updated")});
+    QCOMPARE(storedVenue(id), before);
+}
+
+void TestVenueDlg::unknownCountryOrRegionShowsAndSavesEmpty_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("savedCountry");
+    QTest::newRow("unknown country") << "Mars" << "Crater" << "";
+    QTest::newRow("other case") << "australia" << "Victoria" << "";
+    QTest::newRow("unknown region") << "Australia" << "Perth" << "Australia";
+}
+
+void TestVenueDlg::unknownCountryOrRegionShowsAndSavesEmpty()
+{
+    QFETCH(QString, country);
+    QFETCH(QString, region);
+    QFETCH(QString, savedCountry);
+    const int id = insertVenue(QStringLiteral("name='V', country='%1', region='%2'")
+                                   .arg(country, region));
+    VenueDlg dialog(m_db.get(), id);
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBoxCountry"))->currentText(),
+             savedCountry);
+    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBoxRegion"))->currentText(),
+             QString());
+    ModalAnswerer answerer;
+    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
+    QCOMPARE(storedVenue(id).value("country").toString(), savedCountry);
+    QCOMPARE(storedVenue(id).value("region").toString(), QString());
+}
+
+void TestVenueDlg::listRoundTrips_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("saved");
+    QTest::newRow("empty column unchanged") << "" << QStringList{""} << "" << "";
+    QTest::newRow("double separator unchanged")
+        << "a@x.com;;b@x.com" << QStringList{"a@x.com", "", "b@x.com"} << "" << "a@x.com;;b@x.com";
+    QTest::newRow("adding drops blanks")
+        << "a@x.com;;b@x.com" << QStringList{"a@x.com", "", "b@x.com"} << "c@x.org"
+        << "a@x.com;b@x.com;c@x.org";
+    QTest::newRow("adding to an empty column") << "" << QStringList{""} << "c@x.org" << "c@x.org";
+    QTest::newRow("same address twice") << "c@x.org" << QStringList{"c@x.org"} << "c@x.org"
+                                        << "c@x.org;c@x.org";
+}
+
+void TestVenueDlg::listRoundTrips()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, added);
+    QFETCH(QString, saved);
+    const int id = insertVenue(
+        QStringLiteral("name='V', country='Test', region='Test', nonComplianceNotificationEmails='%1'")
+            .arg(stored));
+    VenueDlg dialog(m_db.get(), id);
+    QCOMPARE(listModel(dialog, "listViewNonComplianceEmail")->stringList(), shown);
+    ModalAnswerer answerer;
+    if (!added.isEmpty()) {
+        answerer.fillAndAccept(added);
+        button(dialog, "pushButtonAddNonComplianceEmail")->click();
+    }
+    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
+    QCOMPARE(storedVenue(id).value("nonComplianceNotificationEmails").toString(), saved);
+}
+
+void TestVenueDlg::emailAndPhonePrompts_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("accepted");
+    const QString email = QStringLiteral("pushButtonAddNonComplianceEmail");
+    const QString phone = QStringLiteral("pushButtonAddNonCompliancePhone");
+    QTest::newRow("plain address") << email << "ops@venue.co" << true;
+    QTest::newRow("upper case") << email << "OPS@VENUE.INFO" << true;
+    QTest::newRow("five-letter ending") << email << "ops@venue.zones" << false;
+    QTest::newRow("no dot after at") << email << "ops@venue" << false;
+    QTest::newRow("text around") << email << "mail ops@venue.co now" << false;
+    QTest::newRow("64") << phone << "6421555" << true;
+    QTest::newRow("61 with letters") << phone << "61abc" << true;
+    QTest::newRow("plus sign") << phone << "+6421555" << false;
+    QTest::newRow("zero") << phone << "021555" << false;
+}
+
+void TestVenueDlg::emailAndPhonePrompts()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, entry);
+    QFETCH(bool, accepted);
+    VenueDlg dialog(m_db.get(), -1);
+    const bool isEmail = button.contains(QLatin1String("Email"));
+    QStringListModel *model =
+        listModel(dialog, isEmail ? "listViewNonComplianceEmail" : "listViewNonCompliancePhone");
+    QString refilled;
+    ModalAnswerer answerer;
+    answerer.fillAndAccept(entry);
+    if (!accepted) {
+        answerer.pressButton(QMessageBox::Ok);
+        // The prompt comes back with the refused text; Cancel ends it unchanged.
+        answerer.handle([&refilled](QWidget *prompt) {
+            refilled = prompt->findChild<QLineEdit *>()->text();
+            QMetaObject::invokeMethod(prompt, "reject", Qt::QueuedConnection);
+        });
+    }
+    dialog.findChild<QPushButton *>(button)->click();
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(model->stringList(), accepted ? QStringList{entry} : QStringList());
+    if (!accepted) {
+        QCOMPARE(refilled, entry);
+        QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Invalid"));
+        QCOMPARE(answerer.seenTexts().value(1),
+                 isEmail ? QStringLiteral("Invalid Email Address Entered.  Try Again.")
+                         : QStringLiteral("Invalid Mobile Entered.  Needs to start with 61 or "
+                                          "64.  Try Again."));
+    }
+}
+
+void TestVenueDlg::duplicatesAreRemovedTogether()
+{
+    const int id = insertVenue(QStringLiteral(
+        "name='V', nonComplianceNotificationPhones='6411;6422;6411'"));
+    VenueDlg dialog(m_db.get(), id);
+    auto *view = dialog.findChild<QListView *>(QStringLiteral("listViewNonCompliancePhone"));
+    view->setCurrentIndex(view->model()->index(2, 0));
+    view->actions().first()->trigger();
+    QCOMPARE(listModel(dialog, "listViewNonCompliancePhone")->stringList(),
+             QStringList{QStringLiteral("6422")});
+    QCOMPARE(view->actions().first()->text(), QStringLiteral("Remove Current Entry"));
+}
+
+void TestVenueDlg::removeWithoutSelectionIsTold()
+{
+    const int id = insertVenue(QStringLiteral("name='V', nonComplianceNotificationEmails='a@b.cd'"));
+    VenueDlg dialog(m_db.get(), id);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QListView *>(QStringLiteral("listViewNonComplianceEmail"))
+        ->actions()
+        .first()
+        ->trigger();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Nothing Selected")});
+    QCOMPARE(listModel(dialog, "listViewNonComplianceEmail")->stringList(),
+             QStringList{QStringLiteral("a@b.cd")});
+}
+
+void TestVenueDlg::bookingIdThatIsNoNumberIsSavedZero()
+{
+    const int id = insertVenue(QStringLiteral("name='V', bookingSiteUniqueId=31"));
+    VenueDlg dialog(m_db.get(), id);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditBookingSiteUniqueId"))
+        ->setText(QStringLiteral("12a"));
+    ModalAnswerer answerer;
+    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
+    QCOMPARE(storedVenue(id).value("bookingSiteUniqueId").toInt(), 0);
+}
+
+void TestVenueDlg::passwordDigestKeptOrReplaced_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("empty keeps") << "" << "0cc175b9c0f1b6a831c399e269772661";
+    QTest::newRow("typed replaces") << "secret" << "5ebe2294ecd0e0f08eab7690d2a6ee69";
+}
+
+void TestVenueDlg::passwordDigestKeptOrReplaced()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    const int id = insertVenue(QStringLiteral("name='V', password=MD5('a')"));
+    VenueDlg dialog(m_db.get(), id);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPassword"))->setText(typed);
+    ModalAnswerer answerer;
+    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
+    QCOMPARE(storedVenue(id).value("password").toString(), stored);
+}
+
+void TestVenueDlg::failedLoadDisablesOk()
+{
+    const int id = insertVenue(QStringLiteral("name='Kept', taxRate=7"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    VenueDlg dialog(m_db.get(), id + 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Venue Not Loaded")});
+    QVERIFY(answerer.seenTexts().first().contains(
+        QStringLiteral("Could not find Venue with id %1.").arg(id + 1)));
+    QVERIFY(!button(dialog, "pushButtonOK")->isEnabled());
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))->text(), QString());
+    QCOMPARE(storedVenue(id).value("name").toString(), QStringLiteral("Kept"));
+}
+
+void TestVenueDlg::failedSaveKeepsTheDialogOpen()
+{
+    VenueDlg dialog(m_db.get(), -1);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))
+        ->setText(QStringLiteral("Typed"));
+    execute(QStringLiteral("RENAME TABLE Venue TO VenueAway"));
+    m_tableRenamed = true;
+    ModalAnswerer answerer;
+    QCOMPARE(save(dialog, answerer), -1);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error")});
+    QVERIFY(answerer.seenTexts().first().startsWith(
+        QStringLiteral("Error creating venue.\nDatabase::createVenue->")));
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))->text(),
+             QStringLiteral("Typed"));
+}
+
+TARN_TEST_MAIN(TestVenueDlg)
+#include "tst_venuedlg.moc"

@@ -1,0 +1,826 @@
+#include "ApiEnvelope.h"
+#include "CutOffControls.h"
+#include "DeploymentConfig.h"
+#include "DropableFrame.h"
+#include "FakeHttpServer.h"
+#include "MRichTextEdit.h"
+#include "ModalAnswerer.h"
+#include "ModelSearch.h"
+#include "OpenedUrlRecorder.h"
+#include "SelectResourceDlg.h"
+#include "SelectVenueWidget.h"
+#include "TempFileOpener.h"
+#include "TestEnvironment.h"
+#include "VenueNoteDlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QtCrypto>
+#include <QtTest>
+
+namespace {
+
+const int AdminId = 5;
+
+VenueRecord venue(int id, const QString &name, const QString &region, const QString &stadium,
+                  const QString &licensee)
+{
+    VenueRecord record;
+    record.venueDbId = id;
+    record.name = name;
+    record.country = QStringLiteral("Australia");
+    record.region = region;
+    record.userId = QStringLiteral("u%1").arg(id);
+    record.stadiumEmailAddress = stadium;
+    record.licenseeEmailAddress = licensee;
+    return record;
+}
+
+QStringList childTexts(const QAbstractItemModel *model, const QModelIndex &parent)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(parent); ++row)
+        texts.append(model->index(row, 0, parent).data().toString());
+    return texts;
+}
+
+QJsonObject storedNote(bool emailed)
+{
+    return {{QStringLiteral("noteDate"), QStringLiteral("2024-03-01T09:15:00")},
+            {QStringLiteral("noteType"), QStringLiteral("Maintenance")},
+            {QStringLiteral("summary"), QStringLiteral("Fan fixed")},
+            {QStringLiteral("details"), QStringLiteral("<p>Replaced the <b>fan</b></p>")},
+            {QStringLiteral("recipientsEmailed"), emailed},
+            {QStringLiteral("noteAttachments"),
+             QJsonArray{QJsonObject{{QStringLiteral("noteAttachmentDbId"), 70},
+                                    {QStringLiteral("attachmentName"), QStringLiteral("invoice.pdf")},
+                                    {QStringLiteral("attachmentSizeBytes"), 2048}}}},
+            {QStringLiteral("noteContacts"),
+             QJsonArray{QJsonObject{{QStringLiteral("venueDbId"), 1},
+                                    {QStringLiteral("venueName"), QStringLiteral("Penrith")},
+                                    {QStringLiteral("name"), QStringLiteral("Penrith")},
+                                    {QStringLiteral("email"), QStringLiteral("s1@x.test")}},
+                        QJsonObject{{QStringLiteral("venueDbId"), 3},
+                                    {QStringLiteral("venueName"), QStringLiteral("Manly")},
+                                    {QStringLiteral("name"), QStringLiteral("Jo")},
+                                    {QStringLiteral("email"), QString()}}}}};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeReply)
+
+// The venue notes dialog against a fake API server: writing and posting a note, its
+// recipients and questions, and the stored notes with their attachments and resending.
+class TestVenueNoteDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void noControlIsCutOff();
+    void recipientKinds_data();
+    void recipientKinds();
+    void removingARecipientCountsAndMarksChanged();
+    void postedNote_data();
+    void postedNote();
+    void refusals_data();
+    void refusals();
+    void unreadableAttachmentStopsTheSave();
+    void failedPostKeepsTheForm();
+    void dateIsResetAfterSaving();
+    void signatureIsAppendedEachTimeTheBoxIsTicked();
+    void closingQuestions_data();
+    void closingQuestions();
+    void resourceLinkIsInsertedAsEntities();
+    void resourcePicker_data();
+    void resourcePicker();
+
+    void noteRowsUnderEachVenue();
+    void storedNoteIsShownReadOnly();
+    void loadingAnotherNoteAsksFirst();
+    void failedLoadHidesResend();
+    void attachments_data();
+    void attachments();
+    void attachmentCopyInUse();
+    void resend_data();
+    void resend();
+
+private:
+    // The dialog, shown (visibility decides the closing questions), with its requests done.
+    VenueNoteDlg *makeDialog();
+    template <typename T> T *child(const char *name) { return m_dialog->findChild<T *>(QLatin1String(name)); }
+    QAbstractItemModel *venueTree();
+    void selectVenueRows(const QStringList &rowTexts);
+    void clickTreeRow(const QString &rowText);
+    QStringList recipientRows();
+    void addRecipients(const char *radio, const QStringList &rowTexts);
+    void setType(const QString &type) { child<QComboBox>("comboBoxNoteType")->setCurrentText(type); }
+    QList<FakeRequest> requestsTo(const QString &path) const;
+
+    FakeHttpServer m_server;
+    QMap<int, VenueRecord> m_venues;
+    QScopedPointer<VenueNoteDlg> m_dialog;
+    QTemporaryDir m_files;
+};
+
+void TestVenueNoteDlg::initTestCase()
+{
+    for (const VenueRecord &record :
+         {venue(1, "Penrith", "New South Wales", "s1@x.test", "l1@x.test"),
+          venue(2, "Albany", "Victoria", "s2@x.test", QString()),
+          venue(3, "Manly", "New South Wales", "s3@x.test", "l3@x.test")})
+        m_venues.insert(record.venueDbId, record);
+}
+
+void TestVenueNoteDlg::init()
+{
+    m_dialog.reset();
+    m_server.reset();
+    TestEnvironment::clearSettings();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.clear();
+    config.setValue(QStringLiteral("api/defaultHost"), m_server.hostAndPort());
+    config.setValue(QStringLiteral("api/signingKey"), QStringLiteral("notes-test-key"));
+    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::success(QJsonObject())));
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteTypes"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{
+                          QJsonObject{{QStringLiteral("noteTypeDbId"), 1}, {QStringLiteral("noteType"), QStringLiteral("General")}},
+                          QJsonObject{{QStringLiteral("noteTypeDbId"), 4}, {QStringLiteral("noteType"), QStringLiteral("Maintenance")}}})));
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"), FakeReply::json(ApiEnvelope::success(QJsonArray())));
+    m_server.setRoute(QStringLiteral("/api/Common/getAdminUserContactDetails/5"),
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{{QStringLiteral("emailAddress"), QStringLiteral("me@ho.test")}})));
+    m_server.setRoute(QStringLiteral("/api/Notes/7"), FakeReply::json(ApiEnvelope::success(storedNote(true))));
+    m_server.setRoute(QStringLiteral("/api/Notes/8"), FakeReply::json(ApiEnvelope::success(storedNote(false))));
+}
+
+VenueNoteDlg *TestVenueNoteDlg::makeDialog()
+{
+    m_dialog.reset(new VenueNoteDlg(&m_venues, AdminId));
+    m_dialog->show();
+    return m_dialog.data();
+}
+
+QAbstractItemModel *TestVenueNoteDlg::venueTree()
+{
+    return child<QTreeView>("treeViewVenueFilter")->model();
+}
+
+void TestVenueNoteDlg::selectVenueRows(const QStringList &rowTexts)
+{
+    auto *view = child<QTreeView>("treeViewVenueFilter");
+    view->selectionModel()->clearSelection();
+    for (const QString &text : rowTexts) {
+        const QModelIndex index = findItemText(view->model(), text);
+        QVERIFY2(index.isValid(), qPrintable(text));
+        view->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
+void TestVenueNoteDlg::clickTreeRow(const QString &rowText)
+{
+    auto *view = child<QTreeView>("treeViewVenueFilter");
+    const QModelIndex index = findItemText(view->model(), rowText);
+    QVERIFY2(index.isValid(), qPrintable(rowText));
+    view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QVERIFY(QMetaObject::invokeMethod(child<SelectVenueWidget>("widgetSelectVenueWidget"),
+                                      "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, index)));
+}
+
+QStringList TestVenueNoteDlg::recipientRows()
+{
+    const QAbstractItemModel *model = child<QTreeView>("treeViewVenuesForNote")->model();
+    QStringList rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < 4; ++column)
+            cells.append(model->index(row, column).data().toString());
+        rows.append(cells.join(QLatin1Char('|')));
+    }
+    return rows;
+}
+
+void TestVenueNoteDlg::addRecipients(const char *radio, const QStringList &rowTexts)
+{
+    child<QRadioButton>(radio)->setChecked(true);
+    selectVenueRows(rowTexts);
+    child<QPushButton>("pushButtonAddVenueForNote")->click();
+}
+
+QList<FakeRequest> TestVenueNoteDlg::requestsTo(const QString &path) const
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : m_server.requests())
+        if (request.path == path)
+            found.append(request);
+    return found;
+}
+
+void TestVenueNoteDlg::noControlIsCutOff()
+{
+    makeDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.data()));
+    QCOMPARE(cutOffControls(m_dialog.data()), QStringList());
+    m_server.setRoute(QStringLiteral("/api/TrackedDocument/TrackedDocuments"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray())));
+    SelectResourceDlg picker;
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    QCOMPARE(cutOffControls(&picker), QStringList());
+}
+
+void TestVenueNoteDlg::recipientKinds_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<bool>("regionClick");
+    QTest::addColumn<QStringList>("recipients");
+    QTest::newRow("stadium") << "radioButtonStadiumEmailAddress" << QStringList{"Penrith (u1)"} << false
+                             << QStringList{"1|Penrith|Penrith|s1@x.test"};
+    QTest::newRow("licensee without address")
+        << "radioButtonLicenseeEmailAddress" << QStringList{"Albany (u2)"} << false
+        << QStringList{"2|Albany|Albany Licensee|"};
+    QTest::newRow("empty custom") << "radioButtonCustomEmailAddress" << QStringList{"Manly (u3)"} << false
+                                  << QStringList{"3|Manly||"};
+    QTest::newRow("region click") << "radioButtonLicenseeEmailAddress" << QStringList{"New South Wales (0 Venue Note(s))"}
+                                  << true
+                                  << QStringList{"3|Manly|Manly Licensee|l3@x.test",
+                                                 "1|Penrith|Penrith Licensee|l1@x.test"};
+    QTest::newRow("nothing selected") << "radioButtonStadiumEmailAddress" << QStringList() << false
+                                      << QStringList();
+}
+
+void TestVenueNoteDlg::recipientKinds()
+{
+    QFETCH(QString, radio);
+    QFETCH(QStringList, rows);
+    QFETCH(bool, regionClick);
+    QFETCH(QStringList, recipients);
+    makeDialog();
+    child<QRadioButton>(qPrintable(radio))->setChecked(true);
+    if (regionClick)
+        clickTreeRow(rows.first());
+    else
+        selectVenueRows(rows);
+    child<QPushButton>("pushButtonAddVenueForNote")->click();
+    QStringList shown = recipientRows();
+    if (regionClick)
+        std::sort(shown.begin(), shown.end(), std::greater<QString>());
+    QCOMPARE(shown, recipients);
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QString::number(recipients.size()));
+    // Even an empty addition counts as a change.
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Cancel);
+    m_dialog->reject();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Save Changes")});
+    QVERIFY(m_dialog->isVisible());
+}
+
+void TestVenueNoteDlg::removingARecipientCountsAndMarksChanged()
+{
+    makeDialog();
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)", "Manly (u3)"});
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("2"));
+    // Start clean, so that only the removal can mark the note changed.
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "on_pushButtonCreateNewNote_clicked"));
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)", "Manly (u3)"});
+    const QString kept = recipientRows().at(1);
+
+    QTimer::singleShot(0, this, [] {
+        // The context menu is a popup; choose its only entry.
+        QTimer *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [poll] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                QCOMPARE(menu->actions().first()->text(), QStringLiteral("Remove Contact"));
+                menu->actions().first()->trigger();
+                menu->close();
+            }
+        });
+        poll->start(10);
+    });
+    auto *view = child<QTreeView>("treeViewVenuesForNote");
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "on_treeViewVenuesForNote_rightButtonPressed",
+                                      Q_ARG(QModelIndex, view->model()->index(0, 1))));
+    QCOMPARE(recipientRows(), QStringList{kept});
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("1"));
+}
+
+void TestVenueNoteDlg::postedNote_data()
+{
+    QTest::addColumn<bool>("withRecipientsAndAttachment");
+    QTest::newRow("two recipients, one attachment, e-mailed") << true;
+    QTest::newRow("one recipient, nothing attached") << false;
+}
+
+void TestVenueNoteDlg::postedNote()
+{
+    QFETCH(bool, withRecipientsAndAttachment);
+    makeDialog();
+    const QString attachment = m_files.filePath(QStringLiteral("photo one.jpg"));
+    {
+        QFile file(attachment);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("\x00\xff jpeg", 7);
+    }
+    setType(QStringLiteral("Maintenance"));
+    child<QLineEdit>("lineEditSummary")->setText(QStringLiteral("Blower check"));
+    child<MRichTextEdit>("textEditDetails")->setText(QStringLiteral("See https://www.example.test/x"));
+    if (withRecipientsAndAttachment) {
+        addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+        child<QLineEdit>("lineEditContactName")->setText(QStringLiteral("Jo"));
+        child<QLineEdit>("lineEditContactEmail")->setText(QStringLiteral("jo@x.test"));
+        addRecipients("radioButtonCustomEmailAddress", {"Manly (u3)"});
+        child<Kalvex::DropableFrame>("frameAttachments")->addLocalFile(attachment, 7);
+        child<QCheckBox>("checkBoxEmailRecipients")->setChecked(true);
+        QVERIFY(child<QLabel>("labelEmailFromText")->isVisible());
+        QCOMPARE(child<QLabel>("labelEmailFromText")->text(),
+                 QStringLiteral("Email will report as coming from me@ho.test, and a copy will "
+                                "also be sent to that address for your records."));
+    } else {
+        addRecipients("radioButtonCustomEmailAddress", {"Albany (u2)"});
+    }
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonAddNoteToDatabase")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Note Added")});
+
+    const QList<FakeRequest> posts = requestsTo(QStringLiteral("/api/Notes"));
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(posts.first().method, QByteArray("POST"));
+    const QJsonObject note = QJsonDocument::fromJson(posts.first().body).object();
+    QCOMPARE(note.value("noteTypeDbId").toInt(), 4);
+    QCOMPARE(note.value("noteDate").toString(), QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(note.value("summary").toString(), QStringLiteral("Blower check"));
+    QVERIFY(note.value("details").toString().contains(QStringLiteral("<a href=")));
+    QCOMPARE(note.value("loggedBy").toInt(), AdminId);
+    QCOMPARE(note.value("emailRecipients").toBool(), withRecipientsAndAttachment);
+    if (withRecipientsAndAttachment) {
+        QCOMPARE(note.value("noteContacts").toArray(),
+                 (QJsonArray{QJsonObject{{"venueDbId", 1}, {"name", "Penrith"}, {"email", "s1@x.test"}},
+                             QJsonObject{{"venueDbId", 3}, {"name", "Jo"}, {"email", "jo@x.test"}}}));
+        QCOMPARE(note.value("noteAttachments").toArray(),
+                 (QJsonArray{QJsonObject{{"attachmentName", "photo one.jpg"},
+                                         {"base64content", QString::fromLatin1(QByteArray("\x00\xff jpeg", 7).toBase64())}}}));
+    } else {
+        QCOMPARE(note.value("noteContacts").toArray(),
+                 (QJsonArray{QJsonObject{{"venueDbId", 2}, {"name", ""}, {"email", ""}}}));
+        QVERIFY(note.value("noteAttachments").isArray());
+        QVERIFY(note.value("noteAttachments").toArray().isEmpty());
+    }
+    // A saved note starts a new one and the stored notes are read again.
+    QVERIFY(recipientRows().isEmpty());
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QString());
+    QVERIFY(!child<QCheckBox>("checkBoxEmailRecipients")->isChecked());
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getAllNotesSummary")).size(), 2);
+}
+
+void TestVenueNoteDlg::refusals_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("recipients");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("posts");
+    QTest::newRow("no type") << "<Select Type>" << true << int(QMessageBox::Ok)
+                             << QStringList{"Type Not Selected"} << 0;
+    QTest::newRow("no recipients") << "General" << false << int(QMessageBox::Ok)
+                                   << QStringList{"No Venues Selected"} << 0;
+    QTest::newRow("no address, stop") << "General" << true << int(QMessageBox::No)
+                                      << QStringList{"Some Venues No Email Set - Continue Anyway?"} << 0;
+    QTest::newRow("no address, go on")
+        << "General" << true << int(QMessageBox::Yes)
+        << QStringList{"Some Venues No Email Set - Continue Anyway?", "Note Added"} << 1;
+}
+
+void TestVenueNoteDlg::refusals()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, recipients);
+    QFETCH(int, answer);
+    QFETCH(QStringList, titles);
+    QFETCH(int, posts);
+    makeDialog();
+    setType(type);
+    if (recipients) {
+        addRecipients("radioButtonLicenseeEmailAddress", {"Albany (u2)"});
+        addRecipients("radioButtonCustomEmailAddress", {"Manly (u3)"});
+    }
+    child<QCheckBox>("checkBoxEmailRecipients")->setChecked(true);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::StandardButton(answer));
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonAddNoteToDatabase")->click();
+    QCOMPARE(answerer.seenTitles(), titles);
+    if (titles.first().startsWith(QLatin1String("Some Venues")))
+        QCOMPARE(answerer.seenTexts().first(),
+                 QStringLiteral("The following recipient Venues do not have an email address set.\n"
+                                "  -Albany\n  -Manly\n\nDo you want to continue anyway (they will "
+                                "not receive the notification)"));
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), posts);
+    QCOMPARE(recipientRows().size(), posts ? 0 : (recipients ? 2 : 0));
+}
+
+void TestVenueNoteDlg::unreadableAttachmentStopsTheSave()
+{
+    makeDialog();
+    const QString path = m_files.filePath(QStringLiteral("gone.pdf"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("pdf");
+    }
+    setType(QStringLiteral("General"));
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+    child<Kalvex::DropableFrame>("frameAttachments")->addLocalFile(path, 3);
+    QVERIFY(QFile::remove(path));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonAddNoteToDatabase")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Attachment Not Readable")});
+    QVERIFY(answerer.seenTexts().first().contains(QDir::toNativeSeparators(path)));
+    QVERIFY(requestsTo(QStringLiteral("/api/Notes")).isEmpty());
+    QCOMPARE(recipientRows().size(), 1);
+    QCOMPARE(child<Kalvex::DropableFrame>("frameAttachments")->attachmentPaths().size(), 1);
+}
+
+void TestVenueNoteDlg::failedPostKeepsTheForm()
+{
+    makeDialog();
+    m_server.setRoute(QStringLiteral("/api/Notes"), FakeReply::json(ApiEnvelope::failure(QStringLiteral("Refused"))));
+    setType(QStringLiteral("General"));
+    child<QLineEdit>("lineEditSummary")->setText(QStringLiteral("Kept"));
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonAddNoteToDatabase")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Note Failed")});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("There was an error adding the new note")});
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Kept"));
+    QCOMPARE(recipientRows().size(), 1);
+}
+
+void TestVenueNoteDlg::dateIsResetAfterSaving()
+{
+    makeDialog();
+    const QDate yesterday = QDate::currentDate().addDays(-1);
+    child<QDateEdit>("dateEditNoteDate")->setDate(yesterday);
+    setType(QStringLiteral("General"));
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonAddNoteToDatabase")->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Note Added", "Date Updated"}));
+    const QJsonObject note =
+        QJsonDocument::fromJson(requestsTo(QStringLiteral("/api/Notes")).first().body).object();
+    QCOMPARE(note.value("noteDate").toString(), yesterday.toString("yyyy-MM-dd"));
+    QCOMPARE(child<QDateEdit>("dateEditNoteDate")->date(), QDate::currentDate());
+}
+
+void TestVenueNoteDlg::signatureIsAppendedEachTimeTheBoxIsTicked()
+{
+    makeDialog();
+    auto *details = child<MRichTextEdit>("textEditDetails");
+    auto *box = child<QCheckBox>("checkBoxEmailRecipients");
+    box->setChecked(true);
+    QCOMPARE(details->f_textedit->toPlainText(), QString());
+    box->setChecked(false);
+    details->setText(QStringLiteral("Regards, Sam"));
+    child<QPushButton>("pushButtonSaveCurrentContentAsSignature")->click();
+    QVERIFY(QSettings().value(QStringLiteral("SignatureContent")).toString().contains(QStringLiteral("Regards, Sam")));
+    details->setText(QStringLiteral("Body"));
+    box->setChecked(true);
+    box->setChecked(false);
+    box->setChecked(true);
+    QCOMPARE(details->f_textedit->toPlainText().count(QStringLiteral("Regards, Sam")), 2);
+    QCOMPARE(requestsTo(QStringLiteral("/api/Common/getAdminUserContactDetails/5")).size(), 3);
+}
+
+void TestVenueNoteDlg::closingQuestions_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("unchanged") << "" << int(QMessageBox::Ok) << QStringList() << int(QDialog::Rejected) << false;
+    QTest::newRow("date only, cancel") << "date" << int(QMessageBox::Cancel) << QStringList{"Save Changes"} << -1 << true;
+    QTest::newRow("summary, no") << "summary" << int(QMessageBox::No) << QStringList{"Save Changes"}
+                                 << int(QDialog::Rejected) << false;
+    QTest::newRow("details, yes but unsaved")
+        << "details" << int(QMessageBox::Yes)
+        << QStringList{"Save Changes", "Type Not Selected", "Not Exiting"} << -1 << true;
+    QTest::newRow("stored note shown") << "stored" << int(QMessageBox::Ok) << QStringList()
+                                       << int(QDialog::Rejected) << false;
+}
+
+void TestVenueNoteDlg::closingQuestions()
+{
+    QFETCH(QString, change);
+    QFETCH(int, answer);
+    QFETCH(QStringList, titles);
+    QFETCH(int, result);
+    QFETCH(bool, open);
+    makeDialog();
+    if (change == QLatin1String("date"))
+        child<QDateEdit>("dateEditNoteDate")->setDate(QDate(2020, 1, 2));
+    else if (change == QLatin1String("summary"))
+        QTest::keyClicks(child<QLineEdit>("lineEditSummary"), QStringLiteral("x"));
+    else if (change == QLatin1String("details"))
+        child<MRichTextEdit>("textEditDetails")->setText(QStringLiteral("typed"));
+    else if (change == QLatin1String("stored"))
+        QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    ModalAnswerer answerer;
+    for (int i = 0; i < 3; ++i)
+        answerer.pressButton(i == 0 ? QMessageBox::StandardButton(answer) : QMessageBox::Ok);
+    m_dialog->setResult(-1);
+    m_dialog->reject();
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(m_dialog->result(), result);
+    QCOMPARE(m_dialog->isVisible(), open);
+}
+
+void TestVenueNoteDlg::resourceLinkIsInsertedAsEntities()
+{
+    makeDialog();
+    m_server.setRoute(QStringLiteral("/api/TrackedDocument/TrackedDocuments"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
+                          {"trackableDocumentDbId", 12}, {"name", "Manual"},
+                          {"url", "https://d.test/m"}, {"documentType", "PDF"}}})));
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *dialog) {
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeViewResources"));
+        view->selectionModel()->select(view->model()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    child<QPushButton>("pushButtonInsertResource")->click();
+    auto *details = child<MRichTextEdit>("textEditDetails");
+    QCOMPARE(details->f_textedit->toPlainText(), QStringLiteral("<<VHA_INSERT_RESOURCE 12>>"));
+    QVERIFY(details->toHtml().contains(QStringLiteral("&lt;&lt;VHA_INSERT_RESOURCE 12&gt;&gt;")));
+}
+
+void TestVenueNoteDlg::resourcePicker_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QStringList>("headers");
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QStringList>("boxes");
+    const QStringList headers{"id", "Name", "Url", "Document Type"};
+    const QJsonArray documents{QJsonObject{{"trackableDocumentDbId", 3}, {"name", "Poster"}, {"url", "u"}, {"documentType", "Image"}},
+                               QJsonObject{{"trackableDocumentDbId", 12}, {"name", "Manual"}, {"url", "v"}, {"documentType", "PDF"}}};
+    QTest::newRow("chosen") << FakeReply::json(ApiEnvelope::success(documents)) << true << 2 << headers
+                            << "&lt;&lt;VHA_INSERT_RESOURCE 3&gt;&gt;" << QStringList();
+    QTest::newRow("none chosen") << FakeReply::json(ApiEnvelope::success(documents)) << false << 2 << headers << ""
+                                 << QStringList();
+    QTest::newRow("empty list") << FakeReply::json(ApiEnvelope::success(QJsonArray())) << false << 0 << headers << ""
+                                << QStringList();
+    QTest::newRow("failure") << FakeReply::json(ApiEnvelope::failure("Down")) << false << 0 << QStringList() << ""
+                             << QStringList{"Error Getting Information"};
+}
+
+void TestVenueNoteDlg::resourcePicker()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(bool, select);
+    QFETCH(int, rows);
+    QFETCH(QStringList, headers);
+    QFETCH(QString, tag);
+    QFETCH(QStringList, boxes);
+    m_server.setRoute(QStringLiteral("/api/TrackedDocument/TrackedDocuments"), reply);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    SelectResourceDlg dialog;
+    QCOMPARE(answerer.seenTitles(), boxes);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Select Resource"));
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeViewResources"));
+    QCOMPARE(view->model()->rowCount(), rows);
+    QStringList shownHeaders;
+    for (int column = 0; column < view->model()->columnCount(); ++column)
+        shownHeaders.append(view->model()->headerData(column, Qt::Horizontal).toString());
+    QCOMPARE(shownHeaders, headers);
+    if (select)
+        view->selectionModel()->select(view->model()->index(0, 2),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(dialog.getResourceTag(), tag);
+}
+
+void TestVenueNoteDlg::noteRowsUnderEachVenue()
+{
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{
+                          QJsonObject{{"noteDbId", 7}, {"noteDate", "2024-03-01T09:15:00"}, {"summary", "Fan fixed"}, {"venues", QJsonArray{1, 2, 3}}},
+                          QJsonObject{{"noteDbId", 9}, {"noteDate", "2024-04-10T23:59:59"}, {"summary", "Visit"}, {"venues", QJsonArray{1}}}})));
+    makeDialog();
+    QAbstractItemModel *tree = venueTree();
+    const QModelIndex penrith = findItemText(tree, QStringLiteral("Penrith (u1) (2 Venue Note(s))"));
+    QVERIFY(penrith.isValid());
+    // The tree sorts its rows, so the notes show in date order.
+    QCOMPARE(childTexts(tree, penrith),
+             (QStringList{"2024-03-01 - Fan fixed", "2024-04-10 - Visit"}));
+    QVERIFY(findItemText(tree, QStringLiteral("Albany (u2) (1 Venue Note(s))")).isValid());
+    QVERIFY(findItemText(tree, QStringLiteral("Manly (u3) (1 Venue Note(s))")).isValid());
+
+    QSignalSpy loaded(m_dialog.data(), SIGNAL(showBusyScreen(bool)));
+    clickTreeRow(QStringLiteral("2024-03-01 - Fan fixed"));
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes/7")).size(), 1);
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes/7")).first().query.queryItemValue("noteDbId"),
+             QStringLiteral("7"));
+    QCOMPARE(loaded.size(), 2);
+}
+
+void TestVenueNoteDlg::storedNoteIsShownReadOnly()
+{
+    makeDialog();
+    QSettings().setValue(QStringLiteral("SignatureContent"), QStringLiteral("<p>SIGNATURE</p>"));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QCOMPARE(child<QDateEdit>("dateEditNoteDate")->date(), QDate(2024, 3, 1));
+    QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QStringLiteral("Maintenance"));
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
+    auto *details = child<MRichTextEdit>("textEditDetails");
+    QCOMPARE(details->f_textedit->toPlainText(), QStringLiteral("Replaced the fan"));
+    QVERIFY(details->f_textedit->isReadOnly());
+    QVERIFY(child<QCheckBox>("checkBoxEmailRecipients")->isChecked());
+    QVERIFY(!child<QCheckBox>("checkBoxEmailRecipients")->isEnabled());
+    // The loaded box neither appends the signature nor looks up the sender.
+    QVERIFY(requestsTo(QStringLiteral("/api/Common/getAdminUserContactDetails/5")).isEmpty());
+    QCOMPARE(recipientRows(), (QStringList{"1|Penrith|Penrith|s1@x.test", "3|Manly|Jo|"}));
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("2"));
+    QCOMPARE(child<Kalvex::DropableFrame>("frameAttachments")->attachmentPaths(),
+             QStringList{"invoice.pdf"});
+    QVERIFY(child<QPushButton>("pushButtonResendNote")->isVisible());
+    QVERIFY(!child<QPushButton>("pushButtonAddNoteToDatabase")->isVisible());
+    QVERIFY(child<QPushButton>("pushButtonCreateNewNote")->isVisible());
+    QVERIFY(!child<QGroupBox>("groupBoxContactNameWidgets")->isVisible());
+    QVERIFY(child<QLineEdit>("lineEditSummary")->isReadOnly());
+
+    // A note that was not e-mailed hides "Resend Note" again.
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 8)));
+    QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
+    m_server.setRoute(QStringLiteral("/api/Notes/8"),
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{{"noteType", "Retired type"}})));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 8)));
+    QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QString());
+
+    child<QPushButton>("pushButtonCreateNewNote")->click();
+    QVERIFY(child<QPushButton>("pushButtonAddNoteToDatabase")->isVisible());
+    QVERIFY(!details->f_textedit->isReadOnly());
+    QVERIFY(recipientRows().isEmpty());
+}
+
+void TestVenueNoteDlg::loadingAnotherNoteAsksFirst()
+{
+    makeDialog();
+    child<QLineEdit>("lineEditSummary")->setText(QStringLiteral("draft"));
+    QTest::keyClicks(child<QLineEdit>("lineEditSummary"), QStringLiteral("!"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Cancel);
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("draft!"));
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{"Would you like to save your changes before loading this note?"});
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QCOMPARE(answerer.seenTitles().mid(1), (QStringList{"Save Changes", "Type Not Selected", "Not Saved"}));
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("draft!"));
+    answerer.pressButton(QMessageBox::No);
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
+}
+
+void TestVenueNoteDlg::failedLoadHidesResend()
+{
+    makeDialog();
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QVERIFY(child<QPushButton>("pushButtonResendNote")->isVisible());
+    m_server.setRoute(QStringLiteral("/api/Notes/11"), FakeReply::json(ApiEnvelope::failure(QStringLiteral("Gone"))));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 11)));
+    QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
+    QVERIFY(!child<QPushButton>("pushButtonAddNoteToDatabase")->isVisible());
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
+}
+
+void TestVenueNoteDlg::attachments_data()
+{
+    QTest::addColumn<QString>("serverName");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("plain") << "invoice.pdf" << "invoice.pdf" << true << QStringList();
+    QTest::newRow("folder parts") << "../../etc/evil name.pdf" << "evil_name.pdf" << true << QStringList();
+    QTest::newRow("windows folders") << "C:\\Users\\x\\a.txt" << "a.txt" << true << QStringList();
+    QTest::newRow("dot dot") << ".." << "attachment" << true << QStringList();
+    QTest::newRow("empty") << "" << "attachment" << true << QStringList();
+    QTest::newRow("program") << "setup.exe" << "setup.exe" << false << QStringList{"Attachment Saved"};
+    QTest::newRow("script") << "tidy.PS1" << "tidy.PS1" << false << QStringList{"Attachment Saved"};
+}
+
+void TestVenueNoteDlg::attachments()
+{
+    QFETCH(QString, serverName);
+    QFETCH(QString, fileName);
+    QFETCH(bool, opened);
+    QFETCH(QStringList, titles);
+    makeDialog();
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"),
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{
+                          {"attachmentName", serverName},
+                          {"base64content", QString::fromLatin1(QByteArray("content").toBase64())}})));
+    OpenedUrlRecorder recorder;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 70),
+                                      Q_ARG(QString, QStringLiteral("ignored")), Q_ARG(qlonglong, 7)));
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(fileName);
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getNoteAttachment")).first().query.queryItemValue("noteAttachmentDbId"),
+             QStringLiteral("70"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("content"));
+    QCOMPARE(recorder.urls(), opened ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>());
+    QCOMPARE(answerer.seenTitles(), titles);
+    if (!opened)
+        QVERIFY(answerer.seenTexts().first().contains(QDir::toNativeSeparators(path)));
+    QFile::remove(path);
+}
+
+void TestVenueNoteDlg::attachmentCopyInUse()
+{
+    makeDialog();
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"),
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{{"attachmentName", "busy.pdf"}, {"base64content", "eA=="}})));
+    const QString path = Kalvex::TempFileOpener::pathFor(QStringLiteral("busy.pdf"));
+    // A folder of that name cannot be removed, as a copy open in a viewer on Windows.
+    QVERIFY(QDir().mkpath(path + QStringLiteral("/inside")));
+    OpenedUrlRecorder recorder;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 71),
+                                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Temp File Exists"});
+    QVERIFY(recorder.urls().isEmpty());
+    QDir(path).removeRecursively();
+
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), FakeReply::json(ApiEnvelope::failure("No such attachment")));
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 72),
+                                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
+    QVERIFY(answerer.seenTexts().first().contains(QStringLiteral("No such attachment")));
+    QVERIFY(recorder.urls().isEmpty());
+}
+
+void TestVenueNoteDlg::resend_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("sent") << FakeReply::json(ApiEnvelope::success(QJsonObject())) << "Note Resent";
+    QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("Mail down")) << "Resend Note Failed";
+    QTest::newRow("server error") << FakeReply::withStatus(500, "") << "Resend Note Failed";
+}
+
+void TestVenueNoteDlg::resend()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
+    makeDialog();
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    m_server.setRoute(QStringLiteral("/api/Notes/Resend/7"), reply);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonResendNote")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    const QList<FakeRequest> sent = requestsTo(QStringLiteral("/api/Notes/Resend/7"));
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent.first().method, QByteArray("POST"));
+    QCOMPARE(QJsonDocument::fromJson(sent.first().body).object(), QJsonObject());
+}
+
+TARN_TEST_MAIN(TestVenueNoteDlg)
+#include "tst_venuenotedlg.moc"

@@ -1,0 +1,37 @@
+#include "SelectResourceDlg.h"
+#include "ui_SelectResourceDlg.h"
+
+#include "ApiListLoad.h"
+
+SelectResourceDlg::SelectResourceDlg(QWidget *parent)
+    : QDialog(parent), ui(new Ui::SelectResourceDlg)
+{
+    ui->setupUi(this);
+    ui->treeViewResources->setModel(&resourceModel);
+
+    TARNCommon::ApiListRequest request;
+    request.resource = QStringLiteral("TrackedDocument");
+    request.action = QStringLiteral("TrackedDocuments");
+    request.timeoutMs = 3000;
+    request.debugTitle = QStringLiteral("Error getting Documents");
+    request.failureText = tr("Sorry - I couldn't get Tracked Documents.  Please try again.\n\n%1");
+    TARNCommon::loadApiList(request, &resourceModel,
+                            {QStringLiteral("trackableDocumentDbId"), QStringLiteral("name"),
+                             QStringLiteral("url"), QStringLiteral("documentType")},
+                            {tr("id"), tr("Name"), tr("Url"), tr("Document Type")});
+}
+
+SelectResourceDlg::~SelectResourceDlg()
+{
+    delete ui;
+}
+
+QString SelectResourceDlg::getResourceTag() const
+{
+    const QModelIndexList rows = ui->treeViewResources->selectionModel()->selectedRows(0);
+    if (rows.isEmpty())
+        return QString();
+    // The brackets are entities so that the tag survives insertion into the editor as HTML.
+    return QStringLiteral("&lt;&lt;VHA_INSERT_RESOURCE %1&gt;&gt;")
+        .arg(rows.first().data().toString().toInt());
+}

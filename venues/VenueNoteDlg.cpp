@@ -1,0 +1,370 @@
+#include "VenueNoteDlg.h"
+#include "ui_VenueNoteDlg.h"
+
+#include "BusyScreen.h"
+#include "SelectResourceDlg.h"
+#include "TARNServer.h"
+#include "WindowSettings.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QSettings>
+
+namespace {
+
+const char *const SettingsGroup = "VenueNoteDlg";
+const char *const SignatureKey = "SignatureContent";
+const int LookupTimeoutMs = 20000;
+const int SlowCallTimeoutMs = 120000;
+
+enum RecipientColumn { VenueIdColumn = 0, VenueNameColumn = 1, StaffNameColumn = 2, StaffEmailColumn = 3 };
+
+} // namespace
+
+VenueNoteDlg::VenueNoteDlg(QMap<int, VenueRecord> *venues, int adminUserDbId, QWidget *parent)
+    : QDialog(parent), ui(new Ui::VenueNoteDlg), venues(venues), adminUserDbId(adminUserDbId)
+{
+    ui->setupUi(this);
+    ui->dateEditNoteDate->setDate(QDate::currentDate());
+
+    ui->widgetSelectVenueWidget->setVenues(venues);
+    // A click on a region then selects all its venues at once.
+    ui->widgetSelectVenueWidget->multipleSelection = true;
+
+    ui->treeViewVenuesForNote->setModel(&recipientModel);
+    ui->textEditDetails->hideAttachments();
+    connect(ui->frameAttachments, &Kalvex::DropableFrame::itemDoubleClicked, this,
+            &VenueNoteDlg::openAttachmentDbId);
+
+    loadNoteTypes();
+
+    connect(ui->widgetSelectVenueWidget, &SelectVenueWidget::itemForVenueSelected, this,
+            &VenueNoteDlg::updateFromNote);
+    loadNotesSummary();
+
+    resetRecipientModel();
+    setEditable(true);
+    noteChanged = false;
+
+    Kalvex::WindowSettings(QLatin1String(SettingsGroup)).restoreWindowGeometry(this);
+    ui->pushButtonResendNote->hide();
+}
+
+VenueNoteDlg::~VenueNoteDlg()
+{
+    Kalvex::WindowSettings(QLatin1String(SettingsGroup)).saveWindowGeometry(this);
+    delete ui;
+}
+
+void VenueNoteDlg::loadNoteTypes()
+{
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &callError, nullptr,
+        LookupTimeoutMs);
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (!message.isEmpty()) {
+        qDebug().noquote() << "Error getting Note Types";
+        qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
+        qDebug().noquote() << message;
+        return;
+    }
+    ui->comboBoxNoteType->addItem(QStringLiteral("<Select Type>"));
+    for (const QJsonValue &value : Kalvex::APICall::getResourceArray(reply)) {
+        const QJsonObject type = value.toObject();
+        const QString name = type.value(QStringLiteral("noteType")).toString();
+        ui->comboBoxNoteType->addItem(name);
+        noteTypeIds.insert(name, type.value(QStringLiteral("noteTypeDbId")).toInt());
+    }
+}
+
+void VenueNoteDlg::resetRecipientModel()
+{
+    recipientModel.clear();
+    recipientModel.setHorizontalHeaderLabels(
+        {QStringLiteral("venueDbId"), tr("Venue Name"), tr("Staff Name"), tr("Staff Email")});
+    ui->treeViewVenuesForNote->setColumnWidth(VenueIdColumn, 0);
+    ui->treeViewVenuesForNote->setColumnHidden(VenueIdColumn, true);
+}
+
+void VenueNoteDlg::updateRecipientCount()
+{
+    ui->labelNumEntries->setText(QString::number(recipientModel.rowCount()));
+}
+
+void VenueNoteDlg::on_pushButtonAddVenueForNote_clicked()
+{
+    const QList<int> selected = ui->widgetSelectVenueWidget->getSelectedVenues();
+    if (!selected.isEmpty()) {
+        const QString customName = ui->lineEditContactName->text();
+        const QString customEmail = ui->lineEditContactEmail->text();
+        for (int venueId : selected) {
+            const VenueRecord venue = venues->value(venueId);
+            QString staffName = customName;
+            QString staffEmail = customEmail;
+            if (ui->radioButtonStadiumEmailAddress->isChecked()) {
+                staffName = venue.name;
+                staffEmail = venue.stadiumEmailAddress;
+            } else if (ui->radioButtonLicenseeEmailAddress->isChecked()) {
+                staffName = venue.name + QStringLiteral(" Licensee");
+                staffEmail = venue.licenseeEmailAddress;
+            }
+            recipientModel.appendRow({new QStandardItem(QString::number(venueId)),
+                                      new QStandardItem(venue.name), new QStandardItem(staffName),
+                                      new QStandardItem(staffEmail)});
+        }
+    }
+    updateRecipientCount();
+    noteChanged = true;
+}
+
+void VenueNoteDlg::on_pushButtonCreateNewNote_clicked()
+{
+    resetRecipientModel();
+    ui->lineEditContactName->clear();
+    ui->lineEditContactEmail->clear();
+    ui->dateEditNoteDate->setDate(QDate::currentDate());
+    ui->comboBoxNoteType->setCurrentIndex(0);
+    ui->checkBoxEmailRecipients->setChecked(false);
+    ui->lineEditSummary->clear();
+    ui->textEditDetails->setText(QString());
+    ui->frameAttachments->clear();
+    ui->labelNumEntries->setText(QStringLiteral("0"));
+    setEditable(true);
+    noteChanged = false;
+    ui->pushButtonResendNote->hide();
+}
+
+void VenueNoteDlg::on_treeViewVenuesForNote_rightButtonPressed(QModelIndex index)
+{
+    if (!index.isValid())
+        return;
+    const QPersistentModelIndex row(index);
+    QMenu menu;
+    connect(menu.addAction(tr("Remove Contact")), &QAction::triggered, this, [this, row]() {
+        if (!row.isValid())
+            return;
+        recipientModel.removeRow(row.row());
+        // A removal changes the note as much as an addition does.
+        updateRecipientCount();
+        noteChanged = true;
+    });
+    menu.exec(QCursor::pos());
+}
+
+void VenueNoteDlg::on_dateEditNoteDate_dateChanged(const QDate &)
+{
+    noteChanged = true;
+}
+
+void VenueNoteDlg::on_lineEditSummary_textEdited(const QString &)
+{
+    noteChanged = true;
+}
+
+void VenueNoteDlg::on_textEditDetails_textChanged()
+{
+    noteChanged = true;
+}
+
+void VenueNoteDlg::on_pushButtonClear_clicked()
+{
+    ui->lineEditContactName->clear();
+    ui->lineEditContactEmail->clear();
+}
+
+void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
+{
+    if (!checked) {
+        ui->labelEmailFromText->hide();
+        return;
+    }
+    const QString signature = QSettings().value(QLatin1String(SignatureKey)).toString();
+    if (!signature.isEmpty())
+        ui->textEditDetails->appendHtml(signature);
+
+    emit showBusyScreen(true);
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Common"),
+        QStringLiteral("getAdminUserContactDetails/%1").arg(adminUserDbId), &callError, nullptr,
+        LookupTimeoutMs);
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (message.isEmpty()) {
+        ui->labelEmailFromText->setText(
+            tr("Email will report as coming from %1, and a copy will also be sent to that "
+               "address for your records.")
+                .arg(Kalvex::APICall::getResourceObject(reply)
+                         .value(QStringLiteral("emailAddress"))
+                         .toString()));
+        ui->labelEmailFromText->show();
+    } else {
+        qDebug().noquote() << "Error getting Admin User Details";
+        qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
+        qDebug().noquote() << message;
+    }
+    emit showBusyScreen(false);
+}
+
+void VenueNoteDlg::on_pushButtonSaveCurrentContentAsSignature_clicked()
+{
+    QSettings().setValue(QLatin1String(SignatureKey), ui->textEditDetails->toHtml());
+}
+
+void VenueNoteDlg::on_pushButtonInsertResource_clicked()
+{
+    SelectResourceDlg dialog;
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString tag = dialog.getResourceTag();
+    if (!tag.isEmpty())
+        ui->textEditDetails->insertHtml(tag);
+}
+
+void VenueNoteDlg::on_pushButtonAddNoteToDatabase_clicked()
+{
+    saveNote();
+}
+
+bool VenueNoteDlg::saveNote()
+{
+    const QString noteType = ui->comboBoxNoteType->currentText();
+    if (noteType == QLatin1String("<Select Type>") || !noteTypeIds.contains(noteType)) {
+        QMessageBox::warning(nullptr, tr("Type Not Selected"),
+                             tr("You have not selected the type of the note.  Not saving"));
+        return false;
+    }
+    if (recipientModel.rowCount() == 0) {
+        QMessageBox::warning(nullptr, tr("No Venues Selected"),
+                             tr("You have not selected any venues.  Not saving"));
+        return false;
+    }
+
+    QJsonArray contacts;
+    QStringList venuesWithoutAddress;
+    for (int row = 0; row < recipientModel.rowCount(); ++row) {
+        const QString email = recipientModel.item(row, StaffEmailColumn)->text();
+        contacts.append(QJsonObject{
+            {QStringLiteral("venueDbId"), recipientModel.item(row, VenueIdColumn)->text().toInt()},
+            {QStringLiteral("name"), recipientModel.item(row, StaffNameColumn)->text()},
+            {QStringLiteral("email"), email}});
+        if (email.isEmpty())
+            venuesWithoutAddress.append(recipientModel.item(row, VenueNameColumn)->text());
+    }
+    if (ui->checkBoxEmailRecipients->isChecked() && !venuesWithoutAddress.isEmpty()) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            nullptr, tr("Some Venues No Email Set - Continue Anyway?"),
+            tr("The following recipient Venues do not have an email address set.\n  -%1\n\nDo "
+               "you want to continue anyway (they will not receive the notification)")
+                .arg(venuesWithoutAddress.join(QStringLiteral("\n  -"))),
+            QMessageBox::Yes | QMessageBox::No);
+        if (answer == QMessageBox::No)
+            return false;
+    }
+
+    emit showBusyScreen(true);
+    QJsonArray attachments;
+    for (const QString &path : ui->frameAttachments->attachmentPaths()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            // Sending it empty would store a note whose attachment has lost its content.
+            emit showBusyScreen(false);
+            QMessageBox::warning(nullptr, tr("Attachment Not Readable"),
+                                 tr("The attachment\n%1\ncould not be read (%2), so the note was "
+                                    "not saved.")
+                                     .arg(path, file.errorString()));
+            return false;
+        }
+        attachments.append(QJsonObject{
+            {QStringLiteral("attachmentName"), QFileInfo(path).fileName()},
+            {QStringLiteral("base64content"), QString::fromLatin1(file.readAll().toBase64())}});
+    }
+
+    const QJsonObject note{
+        {QStringLiteral("noteTypeDbId"), noteTypeIds.value(noteType)},
+        {QStringLiteral("noteDate"), ui->dateEditNoteDate->date().toString(QStringLiteral("yyyy-MM-dd"))},
+        {QStringLiteral("summary"), ui->lineEditSummary->text()},
+        {QStringLiteral("details"), ui->textEditDetails->toHtml()},
+        {QStringLiteral("noteContacts"), contacts},
+        {QStringLiteral("noteAttachments"), attachments},
+        {QStringLiteral("loggedBy"), adminUserDbId},
+        {QStringLiteral("emailRecipients"), ui->checkBoxEmailRecipients->isChecked()}};
+    if (!postSlowNotesCall(QString(), note, "Error adding note", tr("Note Failed"),
+                           tr("There was an error adding the new note")))
+        return false;
+
+    noteChanged = false;
+    QMessageBox::information(nullptr, tr("Note Added"), tr("Note Added"));
+    loadNotesSummary();
+    if (ui->dateEditNoteDate->date() != QDate::currentDate())
+        QMessageBox::information(nullptr, tr("Date Updated"),
+                                 tr("Your last note had a date different to today.  I have reset "
+                                    "the date to today."));
+    on_pushButtonCreateNewNote_clicked();
+    return true;
+}
+
+bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &body,
+                                     const char *failureLine, const QString &failureTitle,
+                                     const QString &failureText)
+{
+    TARNCommon::showBusyScreenText(
+        true, tr("Command with high timeout (2 minutes), as it is a slow process"));
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QStringLiteral("Notes"), action, body, &callError, nullptr, TARNCommon::busyDialog(),
+        SlowCallTimeoutMs);
+    emit showBusyScreen(false);
+    qDebug().noquote() << QStringLiteral("postError: ") + callError;
+    qDebug().noquote() << "response: " << reply;
+
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (message.isEmpty() && callError.isEmpty())
+        return true;
+    qDebug().noquote() << failureLine;
+    qDebug().noquote() << (callError.isEmpty() ? message : callError);
+    QMessageBox::critical(nullptr, failureTitle, failureText);
+    return false;
+}
+
+void VenueNoteDlg::reject()
+{
+    if (ui->pushButtonAddNoteToDatabase->isVisible() && noteChanged) {
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            nullptr, tr("Save Changes"), tr("Would you like to save your changes first?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer == QMessageBox::Cancel)
+            return;
+        if (answer == QMessageBox::Yes) {
+            if (saveNote()) {
+                accept();
+            } else {
+                QMessageBox::critical(nullptr, tr("Not Exiting"),
+                                      tr("The note wasn't saved, so I'm not closing."));
+            }
+            return;
+        }
+    }
+    QDialog::reject();
+}
+
+void VenueNoteDlg::setEditable(bool editable)
+{
+    ui->groupBoxContactNameWidgets->setVisible(editable);
+    ui->treeViewVenuesForNote->setEnabled(editable);
+    ui->dateEditNoteDate->setEnabled(editable);
+    ui->comboBoxNoteType->setEnabled(editable);
+    ui->checkBoxEmailRecipients->setEnabled(editable);
+    ui->lineEditSummary->setReadOnly(!editable);
+    ui->textEditDetails->f_textedit->setReadOnly(!editable);
+    ui->frameAttachments->setReadOnly(!editable);
+    ui->labelEmailFromText->hide();
+    ui->pushButtonAddNoteToDatabase->setVisible(editable);
+    ui->pushButtonCreateNewNote->setVisible(!editable);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "VenueRecord.h"
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QMap>
+#include <QModelIndex>
+#include <QStandardItemModel>
+
+namespace Ui {
+class VenueNoteDlg;
+}
+
+// Venue notes: writes a note addressed to contacts at one or more venues, which the API
+// server stores and, when asked, e-mails with its attachments; also lists the stored notes
+// under each venue, shows one read-only, opens its attachments and sends it again.
+class VenueNoteDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    VenueNoteDlg(QMap<int, VenueRecord> *venues, int adminUserDbId, QWidget *parent = nullptr);
+    ~VenueNoteDlg() override;
+
+public slots:
+    // Asks to save a changed new note first; closes only when that is settled.
+    void reject() override;
+
+signals:
+    void showBusyScreen(bool show);
+
+private slots:
+    void on_pushButtonAddVenueForNote_clicked();
+    void on_pushButtonCreateNewNote_clicked();
+    void on_treeViewVenuesForNote_rightButtonPressed(QModelIndex index);
+    void on_dateEditNoteDate_dateChanged(const QDate &date);
+    void on_lineEditSummary_textEdited(const QString &text);
+    void on_textEditDetails_textChanged();
+    void on_pushButtonClear_clicked();
+    void updateFromNote(int noteDbId);
+    void openAttachmentDbId(int noteAttachmentDbId, QString name, qlonglong sizeBytes);
+    void on_pushButtonAddNoteToDatabase_clicked();
+    void on_pushButtonResendNote_clicked();
+    void on_checkBoxEmailRecipients_toggled(bool checked);
+    void on_pushButtonSaveCurrentContentAsSignature_clicked();
+    void on_pushButtonInsertResource_clicked();
+
+private:
+    bool saveNote();
+    // Posts to the Notes resource behind the slow-call busy text; false, after the debug
+    // lines and the failure box, when the call failed or the server refused.
+    bool postSlowNotesCall(const QString &action, const QJsonObject &body, const char *failureLine,
+                           const QString &failureTitle, const QString &failureText);
+    void setEditable(bool editable);
+    void loadNotesSummary();
+    void resetRecipientModel();
+    void updateRecipientCount();
+    void loadNoteTypes();
+
+    Ui::VenueNoteDlg *ui;
+    QMap<QString, int> noteTypeIds;
+    QMap<int, VenueRecord> *venues;
+    QStandardItemModel recipientModel;
+    int adminUserDbId;
+    bool noteChanged = false;
+    int currentNoteDbId = -1;
+};
