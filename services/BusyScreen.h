@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QProgressDialog;
+
 // The application's busy screen for code that is not handed the application object; both do
 // nothing while the running application is not the program's (as in some tests).
 namespace TARNCommon {
@@ -12,4 +14,6 @@ void setBusyScreenVisible(bool visible);
 // the box is open and shown again afterwards. Returns the button pressed.
 QMessageBox::StandardButton messageBoxOverBusyScreen(QMessageBox::Icon icon, QWidget *parent,
                                                      const QString &title, const QString &text);
+// The busy dialog while one is shown, else null; callers pass it to API calls as busy widget.
+QProgressDialog *busyDialog();
 } // namespace TARNCommon

@@ -1,5 +1,6 @@
 #include "EquipmentDocumentMenus.h"
 
+#include "ApiListLoad.h"
 #include "ClockHelpers.h"
 #include "QtApplication.h"
 #include "SignedScriptCalls.h"
@@ -139,27 +140,18 @@ bool reportedPostError(const char *debugTitle, const QByteArray &reply, const QS
 bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
                        QJsonArray *list)
 {
-    QString callError;
-    const QByteArray reply = TARNServer::instance()->getCall(
-        QLatin1String(call.resource), QLatin1String(call.id), serialNumberQuery(serialNumber),
-        &callError, nullptr, ListTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
-    if (message.isEmpty()) {
-        *list = Kalvex::APICall::getResourceArray(reply);
-        return true;
-    }
-
-    qDebug().noquote() << call.debugTitle;
-    qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
-    qDebug().noquote() << message;
-    const QString qualifiedName = QLatin1String(call.qualifiedName);
-    appendToLogFile(desktopLocation(),
-                    QStringLiteral("logfile.txt"),
-                    QStringLiteral("%1->%2").arg(qualifiedName).arg(call.logLineNumber),
-                    qualifiedName, message);
-    QMessageBox::critical(nullptr, QStringLiteral("Error Getting Information"),
-                          QString::fromLatin1(call.failureText).arg(message), QMessageBox::Ok);
-    return false;
+    ApiListRequest request;
+    request.resource = QLatin1String(call.resource);
+    request.action = QLatin1String(call.id);
+    request.query = serialNumberQuery(serialNumber);
+    request.timeoutMs = ListTimeoutMs;
+    request.debugTitle = QLatin1String(call.debugTitle);
+    request.failureText = QString::fromLatin1(call.failureText);
+    request.logQualifiedName = QLatin1String(call.qualifiedName);
+    request.logLineNumber = call.logLineNumber;
+    const ApiListReply reply = fetchApiList(request);
+    *list = reply.rows;
+    return reply.ok;
 }
 
 // Adds the submenu when it has entries and lets it go with the context menu; drops it

@@ -1,0 +1,166 @@
+#include "TempFileOpener.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSet>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace Kalvex {
+
+namespace {
+
+QString translated(const char *text)
+{
+    return QCoreApplication::translate("Kalvex::TempFileOpener", text);
+}
+
+// Suffixes that Windows or a desktop runs as a program or script when the file is opened.
+const QSet<QString> &programSuffixes()
+{
+    static const QSet<QString> suffixes = {
+        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
+        QStringLiteral("cmd"), QStringLiteral("msi"), QStringLiteral("msp"),
+        QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("cpl"),
+        QStringLiteral("ps1"), QStringLiteral("psm1"), QStringLiteral("vbs"),
+        QStringLiteral("vbe"), QStringLiteral("js"),  QStringLiteral("jse"),
+        QStringLiteral("wsf"), QStringLiteral("wsh"), QStringLiteral("hta"),
+        QStringLiteral("lnk"), QStringLiteral("reg"), QStringLiteral("jar"),
+        QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("command"),
+        QStringLiteral("app"), QStringLiteral("desktop"), QStringLiteral("appimage"),
+        QStringLiteral("run"), QStringLiteral("py"),  QStringLiteral("pl"),
+        QStringLiteral("dll"), QStringLiteral("scf"), QStringLiteral("url"),
+        QStringLiteral("application"), QStringLiteral("gadget"), QStringLiteral("msc")};
+    return suffixes;
+}
+
+} // namespace
+
+QString TempFileOpener::cleanFileName(const QString &name, const QString &fallback)
+{
+    QString cleaned;
+    cleaned.reserve(name.size());
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        const bool allowed = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z')
+                             || (u >= '0' && u <= '9') || u == '.' || u == '_' || u == '-';
+        cleaned.append(allowed ? c : QLatin1Char('_'));
+    }
+    if (cleaned.isEmpty() || cleaned == QLatin1String(".") || cleaned == QLatin1String(".."))
+        return fallback;
+    return cleaned;
+}
+
+QString TempFileOpener::pathFor(const QString &name)
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+        .filePath(cleanFileName(name));
+}
+
+bool TempFileOpener::isProgramFileName(const QString &name)
+{
+    // Trailing dots and blanks are dropped by Windows, so "x.exe." still runs.
+    QString trimmed = name.trimmed();
+    while (trimmed.endsWith(QLatin1Char('.')) || trimmed.endsWith(QLatin1Char(' ')))
+        trimmed.chop(1);
+    const int dot = trimmed.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    return programSuffixes().contains(trimmed.mid(dot + 1).toLower());
+}
+
+TempFileOpener::Status TempFileOpener::write(const QString &name, const QByteArray &bytes,
+                                             QString *path, QString *errorText)
+{
+    return writeWith(
+        name,
+        [&bytes](const QString &target, QString *error) {
+            QFile file(target);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                *error = file.errorString();
+                return false;
+            }
+            if (file.write(bytes) != bytes.size() || !file.flush()) {
+                *error = file.errorString();
+                return false;
+            }
+            file.close();
+            return true;
+        },
+        path, errorText);
+}
+
+TempFileOpener::Status TempFileOpener::writeWith(
+    const QString &name, const std::function<bool(const QString &, QString *)> &writer,
+    QString *path, QString *errorText)
+{
+    const QString target = pathFor(name);
+    if (path)
+        *path = target;
+    // Without a temporary folder the path would be relative to the working folder.
+    if (QStandardPaths::writableLocation(QStandardPaths::TempLocation).isEmpty()) {
+        if (errorText)
+            *errorText = translated("There is no temporary folder to write to.");
+        return WriteFailed;
+    }
+    QString error;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+        if (errorText)
+            *errorText = translated("A file of that name exists and cannot be replaced.");
+        return ExistingInUse;
+    }
+    if (!writer(target, &error) || !QFileInfo(target).isFile()) {
+        QFile::remove(target);
+        if (errorText)
+            *errorText = error.isEmpty() ? translated("The file was not written.") : error;
+        return WriteFailed;
+    }
+    return Written;
+}
+
+bool TempFileOpener::open(const QString &path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void TempFileOpener::showWriteFailure(const QString &path, const QString &errorText,
+                                      QWidget *parent)
+{
+    QMessageBox::warning(parent, translated("File Not Saved"),
+                         translated("The file\n%1\ncould not be written.\n\n%2")
+                             .arg(QDir::toNativeSeparators(path), errorText));
+}
+
+QString TempFileOpener::writeAndOpen(const QString &name, const QByteArray &bytes,
+                                     QWidget *parent)
+{
+    QString path;
+    QString error;
+    if (write(name, bytes, &path, &error) != Written) {
+        showWriteFailure(path, error, parent);
+        return QString();
+    }
+    open(path);
+    return path;
+}
+
+QString TempFileOpener::writeWithAndOpen(
+    const QString &name, const std::function<bool(const QString &, QString *)> &writer,
+    QWidget *parent)
+{
+    QString path;
+    QString error;
+    if (writeWith(name, writer, &path, &error) != Written) {
+        showWriteFailure(path, error, parent);
+        return QString();
+    }
+    open(path);
+    return path;
+}
+
+} // namespace Kalvex

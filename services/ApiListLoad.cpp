@@ -1,0 +1,65 @@
+#include "ApiListLoad.h"
+
+#include "BusyScreen.h"
+#include "ClockHelpers.h"
+#include "TARNCommonFolders.h"
+#include "TARNServer.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMessageBox>
+
+namespace TARNCommon {
+
+ApiListReply fetchApiList(const ApiListRequest &request)
+{
+    ApiListReply result;
+    result.body = TARNServer::instance()->getCall(request.resource, request.action, request.query,
+                                                  &result.callError, request.busyWidget,
+                                                  request.timeoutMs);
+    result.errorMessage = Kalvex::APICall::getErrorMessage(result.body);
+    if (result.errorMessage.isEmpty()) {
+        result.ok = true;
+        result.rows = Kalvex::APICall::getResourceArray(result.body);
+        return result;
+    }
+
+    qDebug().noquote() << request.debugTitle;
+    qDebug().noquote() << QStringLiteral("Call Error: ") + result.callError;
+    qDebug().noquote() << result.errorMessage;
+    if (!request.logQualifiedName.isEmpty())
+        appendToLogFile(desktopLocation(), QStringLiteral("logfile.txt"),
+                        QStringLiteral("%1->%2")
+                            .arg(request.logQualifiedName)
+                            .arg(request.logLineNumber),
+                        request.logQualifiedName, result.errorMessage);
+    if (request.hideBusyScreenAroundBox)
+        setBusyScreenVisible(false);
+    QMessageBox::critical(nullptr,
+                          QCoreApplication::translate("TARNCommon", "Error Getting Information"),
+                          request.failureText.arg(result.errorMessage), QMessageBox::Ok);
+    if (request.hideBusyScreenAroundBox)
+        setBusyScreenVisible(true);
+    return result;
+}
+
+void fillListModel(Kalvex::JsonStandardItemModel *model, const QJsonArray &rows,
+                   const QStringList &keys, const QStringList &headers,
+                   const QList<Kalvex::JsonStandardItemModel::Filter> &filters)
+{
+    model->clear();
+    model->populateFromJsonArray(rows, keys, filters);
+    model->setHorizontalHeaderLabels(headers);
+}
+
+ApiListReply loadApiList(const ApiListRequest &request, Kalvex::JsonStandardItemModel *model,
+                         const QStringList &keys, const QStringList &headers,
+                         const QList<Kalvex::JsonStandardItemModel::Filter> &filters)
+{
+    ApiListReply result = fetchApiList(request);
+    if (result.ok)
+        fillListModel(model, result.rows, keys, headers, filters);
+    return result;
+}
+
+} // namespace TARNCommon

@@ -1,0 +1,183 @@
+#include "ApiListLoad.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "LogCapture.h"
+#include "ModalAnswerer.h"
+#include "TestEnvironment.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QStandardPaths>
+#include <QtCrypto>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FakeReply)
+
+namespace {
+
+QByteArray envelope(const QJsonValue &resource)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("success"), true},
+                                     {QStringLiteral("message"), QString()},
+                                     {QStringLiteral("resource"), resource}})
+        .toJson();
+}
+
+QStringList headerLabels(const QStandardItemModel &model)
+{
+    QStringList labels;
+    for (int column = 0; column < model.columnCount(); ++column)
+        labels.append(model.headerData(column, Qt::Horizontal).toString());
+    return labels;
+}
+
+TARNCommon::ApiListRequest documentsRequest()
+{
+    TARNCommon::ApiListRequest request;
+    request.resource = QStringLiteral("TrackedDocument");
+    request.action = QStringLiteral("TrackedDocuments");
+    request.timeoutMs = 3000;
+    request.debugTitle = QStringLiteral("Error getting Documents");
+    request.failureText =
+        QStringLiteral("Sorry - I couldn't get Tracked Documents.  Please try again.\n\n%1");
+    return request;
+}
+
+QString logFileText()
+{
+    QFile file(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+               + QStringLiteral("/logfile.txt"));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+} // namespace
+
+// A list loaded from the API server into a model, and how a failed load is told.
+class TestApiListLoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_server.reset();
+        DeploymentConfig &config = DeploymentConfig::instance();
+        config.clear();
+        config.setValue(QStringLiteral("api/defaultHost"), m_server.hostAndPort());
+        config.setValue(QStringLiteral("api/signingKey"), QStringLiteral("list-test-key"));
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                      + QStringLiteral("/logfile.txt"));
+    }
+
+    void rowsFillTheModelInKeyOrder()
+    {
+        m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+            QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")},
+                        {QStringLiteral("trackableDocumentDbId"), 12}},
+            QJsonObject{{QStringLiteral("name"), QStringLiteral("Poster")},
+                        {QStringLiteral("trackableDocumentDbId"), 3}}})));
+        TARNCommon::ApiListRequest request = documentsRequest();
+        request.query.addQueryItem(QStringLiteral("country"), QStringLiteral("New Zealand"));
+        Kalvex::JsonStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("stale")));
+
+        const TARNCommon::ApiListReply reply = TARNCommon::loadApiList(
+            request, &model, {QStringLiteral("trackableDocumentDbId"), QStringLiteral("name")},
+            {QStringLiteral("id"), QStringLiteral("Name")});
+
+        QVERIFY(reply.ok);
+        QCOMPARE(reply.rows.size(), 2);
+        const FakeRequest sent = m_server.lastRequest();
+        QCOMPARE(sent.method, QByteArray("GET"));
+        QCOMPARE(sent.path, QStringLiteral("/api/TrackedDocument/TrackedDocuments"));
+        QCOMPARE(sent.query.queryItemValue(QStringLiteral("country")), QStringLiteral("New Zealand"));
+        QCOMPARE(model.rowCount(), 2);
+        QCOMPARE(model.item(0, 0)->text(), QStringLiteral("12"));
+        QCOMPARE(model.item(1, 1)->text(), QStringLiteral("Poster"));
+        QCOMPARE(headerLabels(model), (QStringList{QStringLiteral("id"), QStringLiteral("Name")}));
+    }
+
+    void filtersKeepOnlyMatchingRows()
+    {
+        m_server.setDefaultReply(FakeReply::json(envelope(QJsonArray{
+            QJsonObject{{QStringLiteral("code"), QStringLiteral("C1")}, {QStringLiteral("type"), QStringLiteral("Castle")}},
+            QJsonObject{{QStringLiteral("code"), QStringLiteral("B1")}, {QStringLiteral("type"), QStringLiteral("Blower")}}})));
+        Kalvex::JsonStandardItemModel model;
+        TARNCommon::loadApiList(documentsRequest(), &model, {QStringLiteral("code")},
+                                {QStringLiteral("Code")},
+                                {{QStringLiteral("type"), QStringLiteral("Blower"),
+                                  Kalvex::JsonStandardItemModel::NotEqual}});
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.item(0, 0)->text(), QStringLiteral("C1"));
+    }
+
+    void failuresAreToldAndLeaveTheModel_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("callError");
+        QTest::newRow("refused") << FakeReply::json(QJsonDocument(QJsonObject{
+                                         {QStringLiteral("success"), false},
+                                         {QStringLiteral("message"), QStringLiteral("No access")}})
+                                                                .toJson())
+                                 << "No access" << false;
+        QTest::newRow("empty reply") << FakeReply::ok(QByteArray())
+                                     << "Invalid Json Response From Server: " << false;
+        QTest::newRow("server error") << FakeReply::withStatus(500, "oops")
+                                      << "Invalid Json Response From Server: oops" << true;
+    }
+    void failuresAreToldAndLeaveTheModel()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, message);
+        QFETCH(bool, callError);
+        m_server.setDefaultReply(reply);
+        Kalvex::JsonStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("kept")));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        LogCapture log;
+
+        TARNCommon::ApiListRequest request = documentsRequest();
+        request.logQualifiedName = QStringLiteral("ManageConsoleDlg::populateTrainingDocuments");
+        request.logLineNumber = 812;
+        const TARNCommon::ApiListReply result = TARNCommon::loadApiList(
+            request, &model, {QStringLiteral("name")}, {QStringLiteral("Name")});
+
+        QVERIFY(!result.ok);
+        QVERIFY(result.rows.isEmpty());
+        QCOMPARE(result.errorMessage, message);
+        QCOMPARE(!result.callError.isEmpty(), callError);
+        QCOMPARE(model.rowCount(), 1);
+        QCOMPARE(model.item(0, 0)->text(), QStringLiteral("kept"));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
+        QCOMPARE(answerer.seenTexts(),
+                 QStringList{QStringLiteral("Sorry - I couldn't get Tracked Documents.  Please "
+                                            "try again.\n\n") + message});
+        const QStringList lines = log.lines();
+        const int first = lines.indexOf(QStringLiteral("Error getting Documents"));
+        QVERIFY(first >= 0);
+        QCOMPARE(lines.value(first + 1), QStringLiteral("Call Error: ") + result.callError);
+        QCOMPARE(lines.value(first + 2), message);
+        QVERIFY(logFileText().contains(
+            QStringLiteral("ManageConsoleDlg::populateTrainingDocuments->812 - "
+                           "ManageConsoleDlg::populateTrainingDocuments - ")
+            + message.section(QLatin1Char('\n'), 0, 0)));
+    }
+
+    void noLogLineUnlessAsked()
+    {
+        m_server.setDefaultReply(FakeReply::ok(QByteArray()));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        QVERIFY(!TARNCommon::fetchApiList(documentsRequest()).ok);
+        QVERIFY(logFileText().isEmpty());
+    }
+
+private:
+    FakeHttpServer m_server;
+};
+
+TARN_TEST_MAIN(TestApiListLoad)
+#include "tst_apilistload.moc"
