@@ -75,6 +75,12 @@ private slots:
     void on_pushButtonSynchroniseLogNZ_clicked();
     void on_pushButtonSynchroniseLogTesting_clicked();
 
+    // Console management (TARNAdminConsole.cpp).
+    void on_pushButtonManageConsoleStuffAU_clicked();
+    void on_pushButtonManageConsoleStuffNZ_clicked();
+    void on_pushButtonManageConsoleStuffTest_clicked();
+    void on_pushButtonManageConsoleStuff_clicked();
+
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     void on_pushButtonGenerateAUInvoices_clicked();
     void on_pushButtonGenerateNZInvoices_clicked();
@@ -95,6 +101,10 @@ private:
     void connectTodayAtAGlance();
     void copyBetweenVenues(const QString &pickerTitle, void (Database::*copy)(int, int),
                            const QString &errorText, const QString &doneText);
+
+    // Opens the console management dialog for one country's venues (every venue when the
+    // country is empty) once the administrator's right is checked (TARNAdminConsole.cpp).
+    void openConsoleManagement(const QString &objectName, const QString &country);
 
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     // Shows the busy text, starts the order clean-up and loads the venues the user may see.
