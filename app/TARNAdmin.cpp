@@ -266,7 +266,7 @@ void TARNAdmin::hideForbiddenCommands()
 
 void TARNAdmin::disableCommandsNotInThisVersion()
 {
-    // These commands open the report, venue, console, staff, product and marketing dialogs,
+    // These commands open the report, venue, staff, product and marketing dialogs,
     // which this version does not have yet; they stay in place but cannot be pressed.
     static const QStringList unavailable = {
         QStringLiteral("pushButtonGenerateSalesSummaryAU"), QStringLiteral("pushButtonGenerateSalesSummaryNZ"),
@@ -280,8 +280,6 @@ void TARNAdmin::disableCommandsNotInThisVersion()
         QStringLiteral("pushButtonPartyAuditTesting"),
         QStringLiteral("pushButtonProductOrdersAU"), QStringLiteral("pushButtonProductOrdersNZ"),
         QStringLiteral("pushButtonProductOrdersTesting"),
-        QStringLiteral("pushButtonManageConsoleStuffAU"), QStringLiteral("pushButtonManageConsoleStuffNZ"),
-        QStringLiteral("pushButtonManageConsoleStuff"), QStringLiteral("pushButtonManageConsoleStuffTest"),
         QStringLiteral("pushButtonEditVenuePartyEmailDetails"),
         QStringLiteral("pushButtonPreviewProductsForVenue"), QStringLiteral("pushButtonViewComplianceForVenue"),
         QStringLiteral("pushButtonViewStaffDetails"), QStringLiteral("pushButtonViewSetupInspection"),

@@ -79,6 +79,11 @@ private slots:
     void on_pushButtonAddVenue_clicked();
     void on_pushButtonEditVenueDetails_clicked();
     void on_pushButtonVenueNotes_clicked();
+    // Console management (TARNAdminConsole.cpp).
+    void on_pushButtonManageConsoleStuffAU_clicked();
+    void on_pushButtonManageConsoleStuffNZ_clicked();
+    void on_pushButtonManageConsoleStuffTest_clicked();
+    void on_pushButtonManageConsoleStuff_clicked();
 
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     void on_pushButtonGenerateAUInvoices_clicked();
@@ -100,6 +105,10 @@ private:
     void connectTodayAtAGlance();
     void copyBetweenVenues(const QString &pickerTitle, void (Database::*copy)(int, int),
                            const QString &errorText, const QString &doneText);
+
+    // Opens the console management dialog for one country's venues (every venue when the
+    // country is empty) once the administrator's right is checked (TARNAdminConsole.cpp).
+    void openConsoleManagement(const QString &objectName, const QString &country);
 
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     // Shows the busy text, starts the order clean-up and loads the venues the user may see.

@@ -25,7 +25,10 @@ function(tarn_add_library name)
         return()
     endif()
     add_library(tarn_${name} STATIC ${sources})
-    target_include_directories(tarn_${name} PUBLIC ${dirs})
+    # The generated form headers are public too, so a dialog may hold its form by value and
+    # its tests may reach the widgets through it.
+    target_include_directories(tarn_${name} PUBLIC ${dirs}
+        ${CMAKE_CURRENT_BINARY_DIR}/tarn_${name}_autogen/include)
     target_link_libraries(tarn_${name} PUBLIC ${ARG_DEPS})
     set_target_properties(tarn_${name} PROPERTIES AUTOUIC_SEARCH_PATHS "${dirs}")
 endfunction()

@@ -36,9 +36,12 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QtCrypto>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 
@@ -519,6 +522,10 @@ private slots:
             << "no_canUnblockBookingSystem" << "on_pushButtonUnblockBookingAccess_clicked";
         QTest::newRow("add venue") << "no_canAddNewVenues" << "on_pushButtonAddVenue_clicked";
         QTest::newRow("edit venue") << "no_canEditVenues" << "on_pushButtonEditVenueDetails_clicked";
+        QTest::newRow("console, Australia")
+            << "no_canManageConsoleStuff" << "on_pushButtonManageConsoleStuffAU_clicked";
+        QTest::newRow("console, every venue")
+            << "no_canManageConsoleStuff" << "on_pushButtonManageConsoleStuff_clicked";
     }
     void commandsRefuseWithoutTheirFlag()
     {
@@ -536,6 +543,90 @@ private slots:
         QTest::qWait(50);
         for (const FakeRequest &request : server->requests())
             QVERIFY2(!request.path.startsWith("/cleanFloodTable"), qPrintable(request.path));
+    }
+
+    void consoleCommandsOpenTheDialogForTheirVenues_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QStringList>("venues");
+        QTest::newRow("Australia") << "on_pushButtonManageConsoleStuffAU_clicked" << "Australia"
+                                   << QStringList{"Penrith (pen)"};
+        QTest::newRow("New Zealand") << "on_pushButtonManageConsoleStuffNZ_clicked" << "New Zealand"
+                                     << QStringList{"Albany (alb)"};
+        QTest::newRow("every venue") << "on_pushButtonManageConsoleStuff_clicked" << QString()
+                                     << QStringList{"Albany (alb)", "Bench (tst)", "Penrith (pen)"};
+    }
+    void consoleCommandsOpenTheDialogForTheirVenues()
+    {
+        QFETCH(QString, slot);
+        QFETCH(QString, country);
+        QFETCH(QStringList, venues);
+        DeploymentConfig::instance().setValue("api/defaultHost", server->hostAndPort());
+        DeploymentConfig::instance().setValue("api/signingKey", "main-window-test-key");
+        server->setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        // The busy screen is modal too while the dialog loads, so the shown dialog is looked
+        // for by its title.
+        QStringList shownVenues;
+        QStringList shownTitles;
+        QTimer poll;
+        poll.setInterval(15);
+        connect(&poll, &QTimer::timeout, [&]() {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible() || dialog->windowTitle() != "Manage Console Items")
+                return;
+            shownTitles << dialog->windowTitle();
+            auto *view = dialog->findChild<SelectVenueWidget *>()->findChild<QTreeView *>("treeViewVenueFilter");
+            const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
+                for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+                    const QModelIndex index = view->model()->index(row, 0, parent);
+                    if (!view->model()->hasChildren(index))
+                        shownVenues << index.data().toString();
+                    collect(index);
+                }
+            };
+            collect(QModelIndex());
+            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        });
+        poll.start();
+        QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
+        poll.stop();
+        DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
+        QCOMPARE(shownTitles, QStringList{"Manage Console Items"});
+        shownVenues.sort();
+        QCOMPARE(shownVenues, venues);
+        bool inventoryAsked = false;
+        for (const FakeRequest &request : server->requests()) {
+            if (request.path == "/api/Inventory/getStadiumInventoryAndInspectionInfo") {
+                inventoryAsked = true;
+                QCOMPARE(request.query.queryItemValue("country", QUrl::FullyDecoded), country);
+            }
+        }
+        QVERIFY(inventoryAsked);
+        QVERIFY(!TARNAdminApp::instance()->busyScreen());
+    }
+
+    void consoleDialogThatFailedToLoadIsNotShown()
+    {
+        DeploymentConfig::instance().setValue("api/defaultHost", server->hostAndPort());
+        DeploymentConfig::instance().setValue("api/signingKey", "main-window-test-key");
+        server->setRoute("/api/Equipment/allEquipment",
+                         FakeReply::json(R"({"success": false, "message": "no equipment"})"));
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        answerer.clearSeen();
+        answerer.pressButton(QMessageBox::Ok);
+        QVERIFY(window.findChild<QPushButton *>("pushButtonManageConsoleStuffAU")->isEnabled());
+        QVERIFY(QMetaObject::invokeMethod(&window, "on_pushButtonManageConsoleStuffAU_clicked"));
+        DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
+        QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
+        QVERIFY(!TARNAdminApp::instance()->busyScreen());
     }
 
     void permittedCopyAsksForTheSourceVenue()

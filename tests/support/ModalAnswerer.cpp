@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 
 ModalAnswerer::ModalAnswerer(QObject *parent) : QObject(parent)
@@ -89,6 +90,26 @@ void ModalAnswerer::handle(std::function<void(QWidget *)> action)
     m_actions.enqueue(std::move(action));
 }
 
+void ModalAnswerer::chooseMenuEntry(const QString &text)
+{
+    handle([text](QWidget *widget) {
+        auto *menu = qobject_cast<QMenu *>(widget);
+        if (!menu) {
+            widget->close();
+            return;
+        }
+        QAction *chosen = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->text().remove(QLatin1Char('&')) == text)
+                chosen = action;
+        }
+        // Closed first, so a dialog that the entry opens is the next one answered.
+        menu->close();
+        if (chosen)
+            chosen->trigger();
+    });
+}
+
 void ModalAnswerer::clearSeen()
 {
     m_titles.clear();
@@ -97,17 +118,26 @@ void ModalAnswerer::clearSeen()
 
 void ModalAnswerer::poll()
 {
-    QWidget *modal = QApplication::activeModalWidget();
+    // A context menu open over a modal dialog is answered before the dialog.
+    QWidget *modal = QApplication::activePopupWidget();
+    if (!modal)
+        modal = QApplication::activeModalWidget();
     if (m_lastHandled && !m_lastHandled->isVisible())
         m_lastHandled = nullptr;
     if (!modal || modal == m_lastHandled || m_actions.isEmpty() || !modal->isVisible())
         return;
     m_lastHandled = modal;
     m_titles.append(modal->windowTitle());
-    if (auto *box = qobject_cast<QMessageBox *>(modal))
+    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         m_texts.append(box->text());
-    else
+    } else if (auto *menu = qobject_cast<QMenu *>(modal)) {
+        QStringList entries;
+        for (QAction *action : menu->actions())
+            entries << action->text();
+        m_texts.append(entries.join(QLatin1Char('|')));
+    } else {
         m_texts.append(modal->windowTitle());
+    }
     auto action = m_actions.dequeue();
     QPointer<QWidget> target(modal);
     // Act from the event loop, not from inside the timer slot that found the dialog.

@@ -30,6 +30,9 @@ public:
     void chooseFile(const QString &path);
     // Rejects the dialog (Escape).
     void reject();
+    // Chooses the entry of a context menu (a popup) whose text (without '&') equals text;
+    // the menu's entries are kept as the seen text, joined by "|".
+    void chooseMenuEntry(const QString &text);
     // Any other handling.
     void handle(std::function<void(QWidget *)> action);
 

@@ -1,0 +1,390 @@
+#include "ConsoleTrainingDocumentDlg.h"
+
+#include "APICall.h"
+#include "ConsoleCallLog.h"
+#include "ConsoleScriptCall.h"
+#include "DeploymentConfig.h"
+#include "ApiListLoad.h"
+#include "BusyScreen.h"
+#include "TARNServer.h"
+#include "WindowSettings.h"
+
+#include <QProgressDialog>
+#include <QDate>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QUrl>
+
+const char *const ConsoleTrainingDocumentDlg::FilesHostKey = "consoleFiles/webHost";
+
+namespace {
+
+const char *const SettingsGroup = "ConsoleTrainingDocumentDlg";
+const int StaffTypesTimeoutMs = 10000;
+const int ReadTimeoutMs = 3000;
+const int WriteTimeoutMs = 20000;
+const char *const SetupStaff = "Setup Staff";
+
+void selectText(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+// Addresses are stored without their scheme.
+QString withoutScheme(QString address)
+{
+    if (address.startsWith(QLatin1String("http://")))
+        address.remove(0, 7);
+    if (address.startsWith(QLatin1String("https://")))
+        address.remove(0, 8);
+    return address;
+}
+
+} // namespace
+
+ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(const QString &equipmentCode,
+                                                       const QString &equipmentName,
+                                                       const QString &equipmentType, QWidget *parent)
+    : QDialog(parent)
+{
+    Q_UNUSED(equipmentType)
+    ui.setupUi(this);
+    loadStaffTypesAndEquipment();
+    ui.lineEditDocumentName->setText(QStringLiteral("%1 (%2)").arg(equipmentName, equipmentCode));
+    ui.dateTimeEditReleaseDateUTC->setDate(QDate::currentDate());
+    ui.lineEditVersion->setText(QStringLiteral("1.0"));
+    ui.checkBoxNonSetupStaff->setChecked(true);
+    ui.checkBoxEquipmentSpecific->setChecked(true);
+    ui.comboBoxEquipment->setEnabled(true);
+    selectText(ui.comboBoxEquipment, equipmentCode);
+    ui.checkBoxCurrent->setChecked(true);
+}
+
+ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(int trainingDocumentDbId, QWidget *parent)
+    : QDialog(parent)
+    , trainingDocumentDbId(trainingDocumentDbId)
+{
+    ui.setupUi(this);
+    loadStaffTypesAndEquipment();
+    loadExistingDocument();
+}
+
+ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(QWidget *parent)
+    : QDialog(parent)
+{
+    ui.setupUi(this);
+    loadStaffTypesAndEquipment();
+    ui.dateTimeEditReleaseDateUTC->setDate(QDate::currentDate());
+}
+
+ConsoleTrainingDocumentDlg::~ConsoleTrainingDocumentDlg()
+{
+    Kalvex::WindowSettings(QString::fromLatin1(SettingsGroup)).saveWindowGeometry(this);
+}
+
+void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
+{
+    ConsoleScriptCall staffTypes(QStringLiteral("getAllStaffTypes.php"),
+                                 QStringLiteral("ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment"),
+                                 __LINE__);
+    staffTypes.withTimeoutMs(StaffTypesTimeoutMs).withoutLogLine();
+    staffTypes.run();
+    qDebug() << "callError: " << staffTypes.transportError();
+    qDebug() << "response: " << staffTypes.body();
+    if (staffTypes.succeeded()) {
+        const QJsonArray types = staffTypes.reply().value(QStringLiteral("staffTypes")).toArray();
+        for (const QJsonValue &type : types) {
+            const QJsonObject object = type.toObject();
+            staffTypeModel.appendRow(
+                {new QStandardItem(QString::number(object.value(QStringLiteral("staffTypeDbId")).toInt())),
+                 new QStandardItem(object.value(QStringLiteral("staffType")).toString())});
+        }
+    } else {
+        staffTypes.showReadFailure(nullptr);
+    }
+    ui.comboBoxStaffType->setModel(&staffTypeModel);
+    ui.comboBoxStaffType->setModelColumn(1);
+
+    TARNCommon::ApiListRequest request;
+    request.resource = QStringLiteral("Equipment");
+    request.action = QStringLiteral("allEquipment");
+    request.timeoutMs = ReadTimeoutMs;
+    request.debugTitle = QStringLiteral("Error getting Equipment");
+    request.failureText = tr("Sorry - I couldn't get Equipment Information.  Please try again.\n\n%1");
+    const TARNCommon::ApiListReply equipment = TARNCommon::fetchApiList(request);
+    for (const QJsonValue &kind : equipment.rows)
+        equipmentCodeModel.appendRow(new QStandardItem(kind.toObject().value(QStringLiteral("equipmentCode")).toString()));
+    ui.comboBoxEquipment->setModel(&equipmentCodeModel);
+    ui.comboBoxEquipment->setModelColumn(0);
+
+    ui.frameFile->setMaximumAttachments(1);
+    connect(ui.frameFile, &Kalvex::DropableFrame::itemAdded, this, [this](const QString &path) {
+        addedFilePath = path;
+        ui.lineEditURL->clear();
+        ui.radioButtonFile->setChecked(true);
+        ui.dateTimeEditReleaseDateUTC->setDate(QDate::currentDate());
+    });
+    connect(ui.frameFile, &Kalvex::DropableFrame::itemDoubleClicked, this,
+            [this](int dbId, const QString &name, qlonglong) { showAttachmentFile(dbId, name); });
+    Kalvex::WindowSettings(QString::fromLatin1(SettingsGroup)).restoreWindowGeometry(this);
+}
+
+void ConsoleTrainingDocumentDlg::loadExistingDocument()
+{
+    QString errorText;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("TrainingDocuments"), QStringLiteral("getTrainingDocument/%1").arg(trainingDocumentDbId),
+        &errorText, TARNCommon::busyDialog(), ReadTimeoutMs);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    if (!replyError.isEmpty()) {
+        qDebug() << "Error getting Training Document";
+        qDebug() << "Call Error: " << errorText;
+        qDebug() << replyError;
+        QMessageBox::warning(nullptr, tr("Error"),
+                             tr("There was an error getting the Training Document.  The response was:\n%1")
+                                 .arg(QString::fromUtf8(reply)));
+        return;
+    }
+    const QJsonObject document = Kalvex::APICall::getResourceObject(reply);
+    ui.lineEditDocumentName->setText(document.value(QStringLiteral("docName")).toString());
+    ui.dateTimeEditReleaseDateUTC->setDateTime(QDateTime::fromString(
+        document.value(QStringLiteral("releaseDateUTC")).toString(), QStringLiteral("yyyy-MM-ddThh:mm:ss")));
+    ui.lineEditVersion->setText(document.value(QStringLiteral("version")).toString());
+    const QString address = document.value(QStringLiteral("trainingDocumentURL")).toString();
+    ui.lineEditURL->setText(address);
+    if (address.isEmpty()) {
+        ui.radioButtonFile->setChecked(true);
+        ui.frameFile->addStoredAttachment(trainingDocumentDbId,
+                                          document.value(QStringLiteral("dataFilePath")).toString(), -1);
+    } else {
+        ui.radioButtonWebpage->setChecked(true);
+    }
+    selectText(ui.comboBoxStaffType, document.value(QStringLiteral("staffType")).toString());
+
+    const QJsonValue equipmentCode = document.value(QStringLiteral("equipmentCode"));
+    const bool equipmentSpecific = !equipmentCode.isNull() && !equipmentCode.isUndefined();
+    if (equipmentSpecific)
+        selectText(ui.comboBoxEquipment, equipmentCode.toString());
+    ui.checkBoxEquipmentSpecific->setChecked(equipmentSpecific);
+    ui.comboBoxEquipment->setEnabled(equipmentSpecific);
+
+    const int countryCode = document.value(QStringLiteral("countryCode")).toInt();
+    if (countryCode != 0)
+        selectText(ui.comboBoxCountryCode, QString::number(countryCode));
+    ui.checkBoxCountrySpecific->setChecked(countryCode != 0);
+    ui.comboBoxCountryCode->setEnabled(countryCode != 0);
+
+    ui.checkBoxNonSetupStaff->setChecked(false);
+    ui.checkBoxNonSetupStaff->setEnabled(false);
+    ui.checkBoxNonSetupStaff->setToolTip(tr("Can't set for multiple staff types when editing"));
+    ui.checkBoxCurrent->setChecked(document.value(QStringLiteral("current")).toBool());
+}
+
+int ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const
+{
+    return staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data().toInt();
+}
+
+bool ConsoleTrainingDocumentDlg::doApply()
+{
+    if (!ui.checkBoxCurrent->isChecked()
+        && QMessageBox::question(nullptr, tr("Document not *current*"),
+                                 tr("You did not make this document a current document.  That means it won't be available.  Continue anyway?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return false;
+
+    if (trainingDocumentDbId == -1) {
+        if (ui.checkBoxNonSetupStaff->isChecked()) {
+            // Every staff type but the setup staff gets its own entry; a failed one keeps the
+            // dialog open so it can be released again.
+            bool allUploaded = true;
+            for (int row = 0; row < staffTypeModel.rowCount(); ++row) {
+                if (staffTypeModel.index(row, 1).data().toString() == QLatin1String(SetupStaff))
+                    continue;
+                if (!uploadTrainingDocument(staffTypeModel.index(row, 0).data().toInt(), -1))
+                    allUploaded = false;
+            }
+            return allUploaded;
+        }
+        // Without a chosen staff type the server would file the document under id 0.
+        if (ui.comboBoxStaffType->currentIndex() < 0) {
+            QMessageBox::warning(nullptr, tr("No Staff Type"),
+                                 tr("Please choose the staff type the document is for."));
+            return false;
+        }
+        return uploadTrainingDocument(currentStaffTypeDbId(), -1);
+    }
+
+    if (!ui.checkBoxCurrent->isChecked()) {
+        QMessageBox::critical(nullptr, tr("Not Current"),
+                              tr("This isn't a current document.  So can't continue.  Aborting."));
+        return false;
+    }
+    if (QMessageBox::question(nullptr, tr("Archive and Update"),
+                              tr("Do you want to archive the existing document, and create a new entry with these details?  Please make sure you have set the version number appropriately before proceeding."),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return true;
+    if (ui.dateTimeEditReleaseDateUTC->date() < QDate::currentDate()
+        && QMessageBox::question(nullptr, tr("Is Date Correct"),
+                                 tr("The Release Date is before today.  Is this correct?  If you have just edited a document, then you should update the release date to today manually."),
+                                 QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
+               != QMessageBox::Yes)
+        return false;
+    if (ui.comboBoxStaffType->currentIndex() < 0) {
+        QMessageBox::warning(nullptr, tr("No Staff Type"),
+                             tr("Please choose the staff type the document is for."));
+        return false;
+    }
+    // A failed upload keeps the dialog and its fields, so the user can try again.
+    if (!uploadTrainingDocument(currentStaffTypeDbId(), trainingDocumentDbId))
+        return false;
+
+    QString errorText;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
+        QJsonObject{{"trainingDocumentDbId", trainingDocumentDbId}, {"newCurrentState", false}}, &errorText,
+        nullptr, TARNCommon::busyDialog(), WriteTimeoutMs);
+    if (!errorText.isEmpty())
+        appendConsoleCallLogLine(QStringLiteral("ConsoleTrainingDocumentDlg::doApply"), __LINE__, errorText);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    if (!replyError.isEmpty() || !errorText.isEmpty()) {
+        qDebug() << "Error disabling old Training Document Status";
+        qDebug() << replyError;
+        QMessageBox::critical(nullptr, tr("Error"),
+                              tr("Error disabling old document.  There could now be duplicates!  Have a good look.  Error is:\n\n%1")
+                                  .arg(replyError.isEmpty() ? errorText : replyError));
+        return true;
+    }
+    QMessageBox::information(nullptr, tr("Done"), tr("Old document archived, and new one created"));
+    accept();
+    return true;
+}
+
+bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId)
+{
+    QJsonObject document{{"docName", ui.lineEditDocumentName->text()},
+                         {"releaseDateUTC", ui.dateTimeEditReleaseDateUTC->date().toString(QStringLiteral("yyyy-MM-dd"))},
+                         {"version", ui.lineEditVersion->text()},
+                         {"staffTypeDbId", staffTypeDbId},
+                         {"current", ui.checkBoxCurrent->isChecked()}};
+    if (ui.checkBoxEquipmentSpecific->isChecked())
+        document.insert(QStringLiteral("equipmentCode"),
+                        equipmentCodeModel.index(ui.comboBoxEquipment->currentIndex(), 0).data().toString());
+    if (ui.checkBoxCountrySpecific->isChecked())
+        document.insert(QStringLiteral("countryCode"), ui.comboBoxCountryCode->currentText().toInt());
+    document.insert(QStringLiteral("trainingDocumentURL"),
+                    ui.radioButtonWebpage->isChecked() ? withoutScheme(ui.lineEditURL->text()) : QString());
+
+    const QStringList entries = ui.frameFile->attachmentPaths();
+    if (ui.radioButtonFile->isChecked() && !entries.isEmpty()) {
+        const QString path = entries.first();
+        QByteArray content;
+        // A stored entry's path names a file on the server: it is never opened here, and the
+        // server keeps its stored file for an empty blob.
+        if (!addedFilePath.isEmpty() && path == addedFilePath) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly)) {
+                QMessageBox::warning(nullptr, tr("File Error"),
+                                     tr("Couldn't read %1, so nothing was uploaded.\n\n%2").arg(path, file.errorString()));
+                return false;
+            }
+            content = file.readAll();
+        }
+        const QString name = QFileInfo(path).fileName();
+        const int dot = name.lastIndexOf(QLatin1Char('.'));
+        document.insert(QStringLiteral("blob"), QString::fromLatin1(content.toBase64()));
+        document.insert(QStringLiteral("extension"),
+                        QStringLiteral(".") + (dot >= 0 ? name.mid(dot + 1) : QString()));
+    }
+
+    QString errorText;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QStringLiteral("TrainingDocuments"), QStringLiteral("AddTrainingDocument"), document, &errorText, nullptr,
+        TARNCommon::busyDialog(), WriteTimeoutMs);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    if (!replyError.isEmpty()) {
+        qDebug() << "Error adding Training Document";
+        qDebug() << "Call Error: " << errorText;
+        qDebug() << replyError;
+        QMessageBox::warning(nullptr, tr("Error"),
+                             tr("There was an error adding the Training Document.  The response was:\n%1")
+                                 .arg(QString::fromUtf8(reply)));
+        return false;
+    }
+    const QJsonObject result = Kalvex::APICall::getResourceObject(reply);
+    QString extra;
+    if (result.contains(QStringLiteral("existingFile")))
+        extra = tr(".  File NOT uploaded though.  I used existing file %1\n\nIf you're adding for all non setup staff, this is expected on the 2nd and 3rd occurrences of this dialog.")
+                    .arg(result.value(QStringLiteral("existingFile")).toString());
+    if (result.contains(QStringLiteral("numDuplicateEntries"))) {
+        const int duplicates = result.value(QStringLiteral("numDuplicateEntries")).toInt();
+        if (previousTrainingDocumentDbId == -1 || duplicates > 2)
+            extra += QStringLiteral("\n\n%1").arg(result.value(QStringLiteral("numDuplicateEntriesMessage")).toString());
+        if (previousTrainingDocumentDbId != -1 && duplicates != 2
+            && result.value(QStringLiteral("duplicateEntriesDbIds")).toArray().contains(previousTrainingDocumentDbId))
+            extra += tr("\n\nEntry %1 is about to be archived.").arg(previousTrainingDocumentDbId);
+    }
+    QMessageBox::information(nullptr, tr("Inserted"), tr("Entry Inserted%1").arg(extra));
+    return true;
+}
+
+void ConsoleTrainingDocumentDlg::on_pushButtonApply_clicked()
+{
+    doApply();
+}
+
+void ConsoleTrainingDocumentDlg::on_pushButtonOK_clicked()
+{
+    if (doApply())
+        accept();
+}
+
+void ConsoleTrainingDocumentDlg::on_pushButtonClose_clicked()
+{
+    reject();
+}
+
+void ConsoleTrainingDocumentDlg::on_checkBoxEquipmentSpecific_clicked(bool ticked)
+{
+    ui.comboBoxEquipment->setEnabled(ticked);
+}
+
+void ConsoleTrainingDocumentDlg::on_checkBoxCountrySpecific_clicked(bool ticked)
+{
+    ui.comboBoxCountryCode->setEnabled(ticked);
+}
+
+void ConsoleTrainingDocumentDlg::on_checkBoxNonSetupStaff_stateChanged(int state)
+{
+    ui.comboBoxStaffType->setEnabled(state == 0);
+}
+
+void ConsoleTrainingDocumentDlg::on_pushButtonTestWebpage_clicked()
+{
+    const QString text = ui.lineEditURL->text();
+    const QString filesHost = DeploymentConfig::instance().value(QString::fromLatin1(FilesHostKey));
+    const QUrl url = !filesHost.isEmpty() && text.startsWith(filesHost)
+                         ? QUrl(QStringLiteral("https://%1").arg(text))
+                         : QUrl(text);
+    // Only web pages are opened; any other address could start a program or open a file.
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        QMessageBox::warning(nullptr, tr("Not a Web Address"),
+                             tr("Only web addresses beginning with http:// or https:// can be tested."));
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}
+
+void ConsoleTrainingDocumentDlg::showAttachmentFile(int dbId, const QString &name)
+{
+    Q_UNUSED(dbId)
+    Q_UNUSED(name)
+    QMessageBox::information(nullptr, tr("here"), tr("Not yet implemented"));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "ui_ConsoleTrainingDocumentDlg.h"
+
+#include <QDialog>
+#include <QStandardItemModel>
+#include <QString>
+
+// Records a training document that the consoles show to venue staff: a file or a web page,
+// released for a staff type (or every non-setup staff type), optionally for one kind of
+// equipment and one country. An existing document is replaced by a new entry and archived.
+class ConsoleTrainingDocumentDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // A new document preset for an equipment kind just added to the catalogue; the type is
+    // accepted and not used.
+    ConsoleTrainingDocumentDlg(const QString &equipmentCode, const QString &equipmentName,
+                               const QString &equipmentType, QWidget *parent = nullptr);
+    // An existing document, loaded for replacement.
+    ConsoleTrainingDocumentDlg(int trainingDocumentDbId, QWidget *parent = nullptr);
+    // A new document.
+    explicit ConsoleTrainingDocumentDlg(QWidget *parent = nullptr);
+    ~ConsoleTrainingDocumentDlg() override;
+
+    // The deployment key of the host that serves the consoles' training files.
+    static const char *const FilesHostKey;
+
+private slots:
+    void on_pushButtonApply_clicked();
+    void on_pushButtonOK_clicked();
+    void on_pushButtonClose_clicked();
+    void on_checkBoxEquipmentSpecific_clicked(bool ticked);
+    void on_checkBoxCountrySpecific_clicked(bool ticked);
+    void on_checkBoxNonSetupStaff_stateChanged(int state);
+    void on_pushButtonTestWebpage_clicked();
+    void showAttachmentFile(int dbId, const QString &name);
+
+private:
+    void loadStaffTypesAndEquipment();
+    void loadExistingDocument();
+    // Uploads the form as a new entry for one staff type; false when it was not stored.
+    bool uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId);
+    // Checks, questions, uploads and archiving; false keeps the dialog open.
+    bool doApply();
+    int currentStaffTypeDbId() const;
+
+    Ui::ConsoleTrainingDocumentDlg ui;
+    QStandardItemModel staffTypeModel;
+    QStandardItemModel equipmentCodeModel;
+    int trainingDocumentDbId = -1;
+    // The local file the user added to the frame, as opposed to the stored entry of an
+    // existing document, whose path names a file on the server.
+    QString addedFilePath;
+};

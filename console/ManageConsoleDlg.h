@@ -1,0 +1,177 @@
+#pragma once
+
+#include "InventoryDataModel.h"
+#include "JsonStandardItemModel.h"
+#include "SortFilterProxyModel.h"
+#include "TARNConsoleDB_Public.h"
+#include "VenueRecord.h"
+#include "ui_ManageConsoleDlg.h"
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QMap>
+#include <QMultiMap>
+#include <QString>
+#include <QStringList>
+
+// Head office's window onto the venues' consoles: the equipment catalogue and the inventory
+// deployed to the venues, the consoles' equipment questions, the staff training documents and
+// the consoles' administrator users, one tab each.
+class ManageConsoleDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // venues: the venues of one country with that country's name ("Australia", "New Zealand",
+    // "Test"), or all venues with an empty country.
+    ManageConsoleDlg(QMap<int, VenueRecord> venues, QString country, QWidget *parent = nullptr);
+    ~ManageConsoleDlg() override;
+
+    // (Re)loads the catalogue, the Questions tab's equipment list and the inventory, then
+    // reapplies the type filter and the saved layout; false when a load failed.
+    bool populateEquipmentAndInventory();
+    // Sets the inventory's type filter from the seven view check boxes.
+    void applyInventoryTypeFilter();
+    // Puts back the window geometry and the six trees' column widths last saved.
+    void restoreLayout();
+
+    // Inventory assignment (ManageConsoleDlgInventoryCommands.cpp): assigns the items of
+    // selectedSerialNumbers to the venue, marks it dirty and reloads; -1 does nothing.
+    void assignToStadium(int stadiumId);
+    // Takes the selected items from their venues after asking; true when the server did.
+    bool doremoveFromStadium(bool announce);
+    // Marks one venue dirty, so its console downloads a clean database at its next start;
+    // false, after a warning, when the mark was not accepted.
+    bool dosetStadiumDirty(int stadiumId);
+
+    // Venue console tables (ManageConsoleDlgVenueTables.cpp): creates the venue's tables,
+    // grants and registration; false, after a message, when a statement failed.
+    bool createVenueConsoleTables(int stadiumId, bool ignoreExisting);
+
+    // QR-code labels (ManageConsoleDlgQRCodes.cpp): one label per item of
+    // selectedSerialNumbers on A4 sheets, written for the venue and opened.
+    void buildQRCodeLabelsPdf(int stadiumId);
+
+    // Administrator users (ManageConsoleDlgAdminUsers.cpp): reloads the list and empties
+    // the fields.
+    void populateAdminUsers();
+    // Equipment questions (ManageConsoleDlgQuestions.cpp): reloads the questions and their
+    // mappings; saves the shown equipment's changed ticks after asking.
+    void populateQuestions();
+    void promptAndSaveEquipmentQuestionMapping();
+    // Training documents (ManageConsoleDlgTraining.cpp): reloads the list.
+    void populateTrainingDocuments();
+
+    // True once the catalogue and the inventory loaded at construction; the creator shows the
+    // dialog only then.
+    bool loaded = false;
+
+private slots:
+    // Inventory tab: filters, picture and reports.
+    void on_lineEdit_inventory_EquipmentFilter_textChanged(const QString &text);
+    void on_lineEdit_inventory_InventoryFilter_textChanged(const QString &text);
+    void on_checkBoxViewCastles_clicked();
+    void on_checkBoxViewCastleAddons_clicked();
+    void on_checkBoxViewBlowers_clicked();
+    void on_checkBoxViewVenues_clicked();
+    void on_checkBoxViewCoolers_clicked();
+    void on_checkBoxViewComms_clicked();
+    void on_checkBoxViewOther_clicked();
+    void on_treeView_inventory_Equipment_clicked(const QModelIndex &index);
+    void selectedVenueChanged(const QString &venueName);
+    void on_pushButtonPrintEquipment_clicked();
+    void on_pushButtonPrintInventoryView_clicked();
+
+    // Inventory assignment (ManageConsoleDlgInventoryCommands.cpp).
+    void assignToStadium();
+    void moveToStadium();
+    void removeFromStadium();
+    void on_pushButtonForceCleanDownloadOfDatabase_clicked();
+    void on_pushButtonTrainingForceDeployment_clicked();
+
+    // New inventory items (ManageConsoleDlgInventoryAdditions.cpp).
+    void on_pushButton_inventory_AddEquipmentToInventory_clicked();
+    void on_pushButton_inventory_AddBlowers_clicked();
+
+    // Venue console tables (ManageConsoleDlgVenueTables.cpp).
+    void on_pushButton_inventory_createVenueFacilitySafetyChecklist_clicked();
+
+    // QR-code labels (ManageConsoleDlgQRCodes.cpp).
+    void generateQRCodes();
+
+    // Administrator users (ManageConsoleDlgAdminUsers.cpp).
+    void on_treeView_admin_AdminUsers_clicked(const QModelIndex &index);
+    void on_pushButton_admin_applyChanges_clicked();
+    void on_pushButton_admin_addNew_clicked();
+    void on_pushButton_admin_clearUserDetails_clicked();
+
+    // Equipment questions (ManageConsoleDlgQuestions.cpp).
+    void on_lineEdit_questions_EquipmentFilter_textChanged(const QString &text);
+    void on_treeView_questions_Equipment_clicked(const QModelIndex &index);
+    void on_treeView_questions_questions_clicked(const QModelIndex &index);
+    void on_tabWidget_currentChanged(int index);
+
+    // Training documents (ManageConsoleDlgTraining.cpp).
+    void on_lineEdit_training_documentFilter_textChanged(const QString &text);
+    void on_radioButtonTrainingDocumentsCurrent_clicked();
+    void on_radioButtonTrainingDocumentsNonCurrent_clicked();
+    void on_radioButtonTrainingDocumentsAll_clicked();
+    void on_pushButtonAddTrainingDocument_clicked();
+    void on_treeView_training_TrainingDocuments_rightButtonPressed(const QModelIndex &index);
+    void editTrainingDocument();
+    void toggleCurrentFlagForTrainingDocument();
+
+private:
+    // The request object of the add and update scripts, without the password digest.
+    QJsonObject adminUserRequest() const;
+    // Asks "Remove Item" for the selected items; false when the answer was not Yes or nothing
+    // is selected.
+    bool confirmRemoval();
+    // The removal without its question (ManageConsoleDlgInventoryCommands.cpp).
+    bool removeSelectedItems(bool announce);
+
+    // The six trees whose column widths are remembered, in the order they are saved.
+    QList<QTreeView *> rememberedTrees() const;
+    void removeOldAnnualInspectionDocuments();
+    void setUpProxy(Kalvex::SortFilterProxyModel *proxy, QAbstractItemModel *source,
+                    int sortColumn, int filterKeyColumn, Qt::CaseSensitivity caseSensitivity);
+
+    Ui::ManageConsoleDlg ui;
+
+    Kalvex::JsonStandardItemModel equipmentModel;
+    InventoryDataModel inventoryModel;
+    Kalvex::JsonStandardItemModel questionEquipmentModel;
+    Kalvex::JsonStandardItemModel questionModel;
+    Kalvex::JsonStandardItemModel trainingDocumentModel;
+    Kalvex::JsonStandardItemModel adminUserModel;
+
+    Kalvex::SortFilterProxyModel equipmentProxy{nullptr};
+    Kalvex::SortFilterProxyModel inventoryTypeProxy{nullptr};
+    Kalvex::SortFilterProxyModel inventoryTextProxy{nullptr};
+    Kalvex::SortFilterProxyModel inventoryVenueProxy{nullptr};
+    Kalvex::SortFilterProxyModel questionEquipmentProxy{nullptr};
+    Kalvex::SortFilterProxyModel questionProxy{nullptr};
+    Kalvex::SortFilterProxyModel trainingCurrentProxy{nullptr};
+    Kalvex::SortFilterProxyModel trainingTextProxy{nullptr};
+    Kalvex::SortFilterProxyModel adminUserProxy{nullptr};
+
+    TARNConsoleDB_Public consoleDb;
+
+    // Serial numbers of the inventory rows the current command applies to.
+    QStringList selectedSerialNumbers;
+    // Equipment code of the right-clicked catalogue row.
+    QString selectedEquipmentCode;
+    // The dialog's own copy of the venues; the venue selector keeps a pointer to it.
+    QMap<int, VenueRecord> venues;
+    // Question ids mapped to each equipment code, as the last load listed them.
+    QMultiMap<QString, int> questionMappings;
+    bool questionMappingChanged = false;
+    QString currentQuestionEquipmentCode;
+    int selectedTrainingDocumentDbId = -1;
+    bool selectedTrainingDocumentCurrent = false;
+    int selectedAdminUserDbId = -1;
+    QString country;
+
+    // Tests reach the members that the commands of the other tabs work on.
+    friend class ManageConsoleDlgTestAccess;
+};

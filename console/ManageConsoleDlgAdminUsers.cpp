@@ -1,0 +1,121 @@
+// The consoles' administrator users: list, choose, add, change and clear.
+#include "ManageConsoleDlg.h"
+
+#include "BusyScreen.h"
+#include "ConsoleScriptCall.h"
+#include "PasswordHash.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+
+namespace {
+
+const char *const LeavePasswordUnchanged = "Leave Password Unchanged";
+
+QString passwordDigest(const QString &password)
+{
+    const QCA::SecureArray digest = hashPassword(QCA::SecureArray(password.toUtf8()), true);
+    return QString::fromLatin1(digest.toByteArray());
+}
+
+} // namespace
+
+void ManageConsoleDlg::populateAdminUsers()
+{
+    TARNCommon::showBusyScreenText(true, tr("Populating Admin Users"));
+    QCoreApplication::processEvents();
+    adminUserModel.clear();
+    ConsoleScriptCall call(QStringLiteral("getAdminUsers.php"),
+                           QStringLiteral("ManageConsoleDlg::populateAdminUsers"), __LINE__);
+    if (call.run()) {
+        const QStringList keys = {QStringLiteral("adminUserDbId"), QStringLiteral("name"),
+                                  QStringLiteral("userId"), QStringLiteral("email"),
+                                  QStringLiteral("qualifications")};
+        adminUserModel.populateFromJsonArray(call.reply().value(QStringLiteral("adminUsers")).toArray(), keys, {});
+        adminUserModel.setHorizontalHeaderLabels(keys);
+    } else {
+        call.showReadFailure(nullptr);
+    }
+    on_pushButton_admin_clearUserDetails_clicked();
+    restoreLayout();
+    TARNCommon::showBusyScreenText(false);
+}
+
+void ManageConsoleDlg::on_treeView_admin_AdminUsers_clicked(const QModelIndex &)
+{
+    ui.lineEdit_admin_password->setText(QLatin1String(LeavePasswordUnchanged));
+    QLineEdit *const fields[] = {nullptr, ui.lineEdit_admin_fullname, ui.lineEdit_admin_username,
+                                 ui.lineEdit_admin_email, ui.lineEdit_admin_qualifications};
+    const QModelIndexList selected = ui.treeView_admin_AdminUsers->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (index.column() == 0)
+            selectedAdminUserDbId = index.data().toInt();
+        else if (index.column() < 5)
+            fields[index.column()]->setText(index.data().toString());
+    }
+}
+
+QJsonObject ManageConsoleDlg::adminUserRequest() const
+{
+    return {{"adminUserDbId", selectedAdminUserDbId},
+            {"adminUserName", ui.lineEdit_admin_fullname->text()},
+            {"adminUserId", ui.lineEdit_admin_username->text()},
+            {"adminEmail", ui.lineEdit_admin_email->text()},
+            {"adminQualifications", ui.lineEdit_admin_qualifications->text()}};
+}
+
+void ManageConsoleDlg::on_pushButton_admin_addNew_clicked()
+{
+    const QString password = ui.lineEdit_admin_password->text();
+    // Either would become the new user's password: the marker text, or no password at all.
+    if (password.isEmpty() || password == QLatin1String(LeavePasswordUnchanged)) {
+        QMessageBox::warning(nullptr, tr("Password Needed"),
+                             tr("Please type a password for the new admin user."));
+        return;
+    }
+    QJsonObject request = adminUserRequest();
+    request.insert(QStringLiteral("adminPassHash"), passwordDigest(password));
+    ConsoleScriptCall call(QStringLiteral("addAdminUser.php"),
+                           QStringLiteral("ManageConsoleDlg::on_pushButton_admin_addNew_clicked"), __LINE__);
+    call.withData(request);
+    if (call.run())
+        QMessageBox::information(nullptr, tr("Added"), tr("New Admin User added - refreshing."));
+    else
+        call.showChangeFailure(nullptr, tr("Add Error"), tr("Couldn't add admin user.?\n\n%1"));
+    populateAdminUsers();
+}
+
+void ManageConsoleDlg::on_pushButton_admin_applyChanges_clicked()
+{
+    if (selectedAdminUserDbId == -1) {
+        QMessageBox::warning(nullptr, tr("No Current User"),
+                             tr("You haven't selected a user.  Do you really mean \"Add New\"?"));
+        return;
+    }
+    const QString password = ui.lineEdit_admin_password->text();
+    // An emptied field would store an empty password; the marker keeps the current one.
+    if (password.isEmpty()) {
+        QMessageBox::warning(nullptr, tr("Password Needed"),
+                             tr("The password is empty.  Type a new password, or choose the user again to keep the current one."));
+        return;
+    }
+    QJsonObject request = adminUserRequest();
+    if (password != QLatin1String(LeavePasswordUnchanged))
+        request.insert(QStringLiteral("adminPassHash"), passwordDigest(password));
+    ConsoleScriptCall call(QStringLiteral("updateAdminUser.php"),
+                           QStringLiteral("ManageConsoleDlg::on_pushButton_admin_applyChanges_clicked"), __LINE__);
+    call.withData(request);
+    if (call.run())
+        QMessageBox::information(nullptr, tr("Done"), tr("Update complete!"));
+    else
+        call.showChangeFailure(nullptr, tr("Update Error"), tr("Couldn't Update.\n\n%1"));
+    populateAdminUsers();
+}
+
+void ManageConsoleDlg::on_pushButton_admin_clearUserDetails_clicked()
+{
+    for (QLineEdit *field : {ui.lineEdit_admin_fullname, ui.lineEdit_admin_username, ui.lineEdit_admin_email,
+                             ui.lineEdit_admin_password, ui.lineEdit_admin_qualifications})
+        field->clear();
+    selectedAdminUserDbId = -1;
+}

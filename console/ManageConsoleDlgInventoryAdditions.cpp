@@ -1,0 +1,138 @@
+// New inventory items: one item of a catalogue kind, or a numbered batch of blowers for a venue.
+#include "ManageConsoleDlg.h"
+
+#include "BusyScreen.h"
+#include "ConsoleScriptCall.h"
+#include "SelectVenueDlg.h"
+
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QMessageBox>
+
+namespace {
+
+const char *const BlowerCode = "BLOWER";
+
+// The highest running number of the venue's blowers whose serial number starts with prefix;
+// a rest that is not a number counts as 0.
+int highestBlowerNumber(const QJsonObject &reply, const QString &prefix)
+{
+    int highest = 0;
+    const QJsonArray blowers = reply.value(QStringLiteral("inventory")).toObject()
+                                   .value(QStringLiteral("Blower")).toArray();
+    for (const QJsonValue &blower : blowers) {
+        const QString serial = blower.toObject().value(QStringLiteral("serialNumber")).toString();
+        if (!serial.startsWith(prefix))
+            continue;
+        highest = qMax(highest, serial.mid(prefix.size()).toInt());
+    }
+    return highest;
+}
+
+} // namespace
+
+void ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked()
+{
+    QString code;
+    const QModelIndexList selected = ui.treeView_inventory_Equipment->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (index.column() == 0)
+            code = index.data(Qt::DisplayRole).toString();
+    }
+    if (code.isEmpty())
+        return;
+
+    const QString countryCode = ui.radioButtonAu->isChecked() ? QStringLiteral("AUS") : QStringLiteral("NZ");
+    const QString prefix = QStringLiteral("%1-%2-").arg(QString(code).remove(QLatin1Char('-')), countryCode);
+    bool ok = false;
+    const QString serialNumber = QInputDialog::getText(nullptr, tr("Serial Number"), tr("Enter Serial Number"),
+                                                       QLineEdit::Normal, prefix, &ok);
+    if (!ok || serialNumber.isEmpty())
+        return;
+
+    ConsoleScriptCall call(QStringLiteral("addEquipmentToInventory.php"),
+                           QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked"),
+                           __LINE__);
+    call.withData({{"serialNumber", serialNumber}, {"equipmentCode", code}});
+    if (call.run())
+        QMessageBox::information(nullptr, tr("Added"), tr("New Item Added To Inventory - refreshing."));
+    else
+        call.showChangeFailure(nullptr, tr("Add Error"),
+                               tr("Couldn't add.  Maybe serial No already exists?\n\n%1"));
+    populateEquipmentAndInventory();
+}
+
+void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
+{
+    selectedSerialNumbers.clear();
+    if (QMessageBox::warning(nullptr, tr("Are you Sure"),
+                             tr("You shouldn't just <b>Add Blower</b> anymore.  All blowers that have QR codes printed have already been created, so you should only do this if you have just sent a batch to the printer.  Proceed?"),
+                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+
+    const int stadiumId = SelectVenueDlg::getVenue(tr("Select Venue To Assign To"), &venues);
+    if (stadiumId == -1) {
+        QMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting"));
+        return;
+    }
+    const QString prefix = QStringLiteral("%1-%2-").arg(QLatin1String(BlowerCode)).arg(stadiumId);
+
+    TARNCommon::showBusyScreenText(true, tr("Getting Blower Information...please wait..."));
+    ConsoleScriptCall read(QStringLiteral("getStadiumInventory.php"),
+                           QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked"), __LINE__);
+    read.withData({{"stadiumId", stadiumId}});
+    const bool readOk = read.run();
+    TARNCommon::showBusyScreenText(false);
+    // Without the venue's blowers the numbering would start again at 1 and repeat serial
+    // numbers already on printed labels, so a failed read ends the command.
+    if (!readOk) {
+        QString reason = read.userText();
+        if (reason.isEmpty())
+            reason = tr("The server gave no readable answer about the venue's blowers.");
+        QMessageBox::critical(nullptr, tr("Error Getting Data"), reason);
+        return;
+    }
+    const int highest = highestBlowerNumber(read.reply(), prefix);
+
+    bool ok = false;
+    const int count = QInputDialog::getInt(nullptr, tr("Blowers"), tr("How many blowers do you want to add?"),
+                                           50, 0, 999, 1, &ok);
+    if (!ok || count == 0)
+        return;
+    if (QMessageBox::question(nullptr, tr("Continue"),
+                              tr("Add %1 blowers, starting at %2?").arg(count).arg(highest + 1),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+
+    TARNCommon::showBusyScreenText(true, tr("Adding Blowers... Please wait..."));
+    QJsonArray itemsToAdd;
+    for (int i = 0; i < count; ++i) {
+        const QString serialNumber = prefix + QStringLiteral("%1").arg(highest + 1 + i, 3, 10, QLatin1Char('0'));
+        itemsToAdd.append(QJsonObject{{"serialNumber", serialNumber}, {"equipmentCode", QLatin1String(BlowerCode)}});
+        selectedSerialNumbers.append(serialNumber);
+    }
+    ConsoleScriptCall add(QStringLiteral("addEquipmentToInventory.php"),
+                          QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked"), __LINE__);
+    add.withData({{"itemsToAdd", itemsToAdd}});
+    if (add.run()) {
+        const QMessageBox::StandardButton assign = [] {
+            TARNCommon::setBusyScreenVisible(false);
+            const QMessageBox::StandardButton answer = QMessageBox::question(
+                nullptr, tr("Assign To Stadium"), tr("Do you want to assign to the stadium too?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            TARNCommon::setBusyScreenVisible(true);
+            return answer;
+        }();
+        if (assign == QMessageBox::Yes)
+            assignToStadium(stadiumId);
+        else
+            populateEquipmentAndInventory();
+        TARNCommon::showBusyScreenText(false);
+        return;
+    }
+    TARNCommon::showBusyScreenText(false);
+    add.showChangeFailure(nullptr, tr("Add Blower Error"), tr("Couldn't add blowers.\n\n%1"),
+                          QMessageBox::Critical);
+}

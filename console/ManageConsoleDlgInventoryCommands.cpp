@@ -1,0 +1,153 @@
+// Inventory assignment: items assigned to, moved between and taken from venues, and venues
+// marked dirty so that their consoles download a clean database at their next start.
+#include "ManageConsoleDlg.h"
+
+#include "BusyScreen.h"
+#include "ConsoleScriptCall.h"
+#include "SelectVenueDlg.h"
+
+#include <QJsonArray>
+#include <QMessageBox>
+
+namespace {
+
+QJsonArray textArray(const QStringList &texts)
+{
+    QJsonArray array;
+    for (const QString &text : texts)
+        array.append(text);
+    return array;
+}
+
+} // namespace
+
+void ManageConsoleDlg::assignToStadium()
+{
+    const int stadiumId = SelectVenueDlg::getVenue(tr("Select Venue To Assign To"), &venues);
+    if (stadiumId != -1)
+        assignToStadium(stadiumId);
+    else
+        populateEquipmentAndInventory();
+}
+
+void ManageConsoleDlg::assignToStadium(int stadiumId)
+{
+    if (stadiumId == -1)
+        return;
+    ConsoleScriptCall call(QStringLiteral("addInventoryToStadium.php"),
+                           QStringLiteral("ManageConsoleDlg::assignToStadium"), __LINE__);
+    call.withData({{"stadiumId", stadiumId}, {"serialNumbers", textArray(selectedSerialNumbers)}});
+    if (call.run())
+        TARNCommon::messageBoxOverBusyScreen(QMessageBox::Information, nullptr, tr("Updated"),
+                                             tr("Equipment added to stadium - refreshing."));
+    else
+        call.showChangeFailure(nullptr, tr("Update Error"),
+                               tr("Couldn't add equipment to stadium.\n\n%1"));
+    // The venue's console must fetch its inventory again even after a partial failure.
+    dosetStadiumDirty(stadiumId);
+    populateEquipmentAndInventory();
+}
+
+void ManageConsoleDlg::moveToStadium()
+{
+    if (!confirmRemoval())
+        return;
+    // The target is chosen before anything is removed, so a cancelled pick changes nothing
+    // instead of leaving the items held by no venue.
+    const int stadiumId = SelectVenueDlg::getVenue(tr("Select Venue To Assign To"), &venues);
+    if (stadiumId == -1)
+        return;
+    if (removeSelectedItems(false))
+        assignToStadium(stadiumId);
+}
+
+void ManageConsoleDlg::removeFromStadium()
+{
+    doremoveFromStadium(true);
+    populateEquipmentAndInventory();
+}
+
+bool ManageConsoleDlg::confirmRemoval()
+{
+    const QMessageBox::StandardButton answer = QMessageBox::warning(
+        nullptr, tr("Remove Item"), tr("Are you sure you want to remove this castle from the stadium?"),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes && !selectedSerialNumbers.isEmpty();
+}
+
+bool ManageConsoleDlg::doremoveFromStadium(bool announce)
+{
+    if (!confirmRemoval())
+        return false;
+    return removeSelectedItems(announce);
+}
+
+bool ManageConsoleDlg::removeSelectedItems(bool announce)
+{
+    TARNCommon::showBusyScreenText(true, tr("Removing inventory from stadium...please wait..."));
+    ConsoleScriptCall call(QStringLiteral("removeInventoryFromStadium.php"),
+                           QStringLiteral("ManageConsoleDlg::doremoveFromStadium"), __LINE__);
+    call.withData({{"serialNumbers", textArray(selectedSerialNumbers)}});
+    const bool removed = call.run();
+    if (removed) {
+        const QJsonArray updated = call.reply().value(QStringLiteral("stadiumIdsUpdated")).toArray();
+        for (const QJsonValue &id : updated)
+            dosetStadiumDirty(id.toInt());
+        if (announce)
+            TARNCommon::messageBoxOverBusyScreen(QMessageBox::Information, nullptr, tr("Removed"),
+                                                 tr("Item removed from stadium.  This event has been archived."));
+    } else {
+        call.showChangeFailure(nullptr, tr("Error removing item"),
+                               tr("Couldn't archive or remove equipment from stadium.\n\n%1"));
+    }
+    // The reload closes the busy screen; with an announcement the caller reloads.
+    if (!announce)
+        populateEquipmentAndInventory();
+    return removed;
+}
+
+bool ManageConsoleDlg::dosetStadiumDirty(int stadiumId)
+{
+    ConsoleScriptCall call(QStringLiteral("updateStadiumAsDirty.php"),
+                           QStringLiteral("ManageConsoleDlg::dosetStadiumDirty"), __LINE__);
+    call.withData({{"stadiumId", stadiumId}});
+    if (call.run())
+        return true;
+    call.showChangeFailure(nullptr, tr("Error setting stadium dirty"), QStringLiteral("%1"));
+    return false;
+}
+
+void ManageConsoleDlg::on_pushButtonForceCleanDownloadOfDatabase_clicked()
+{
+    int stadiumId = -1;
+    QString venueName;
+    ui.widgetSelectVenueWidget->getSelectedVenue(&stadiumId, &venueName);
+    // Without a venue the script would be sent the id -1; ask for a venue instead.
+    if (stadiumId == -1) {
+        QMessageBox::information(nullptr, tr("No Venue Selected"),
+                                 tr("Please select a venue in the venue list first."));
+        return;
+    }
+    if (!dosetStadiumDirty(stadiumId))
+        return;
+    QMessageBox::information(nullptr, tr("Venue Dirty"),
+                             tr("Just forced a clean download of the database for %1 next time they start TARN Console")
+                                 .arg(venueName));
+}
+
+void ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked()
+{
+    TARNCommon::showBusyScreenText(true, tr("Setting stadiums as \"dirty\"...please wait..."));
+    ConsoleScriptCall call(QStringLiteral("updateStadiumAsDirty.php"),
+                           QStringLiteral("ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked"),
+                           __LINE__);
+    // An empty object marks every venue.
+    call.withData(QJsonObject());
+    const bool marked = call.run();
+    TARNCommon::showBusyScreenText(false);
+    if (marked)
+        QMessageBox::information(nullptr, tr("All stadiums dirty"),
+                                 tr("All stadiums set to dirty - they will download fresh information on next startup"));
+    else
+        call.showChangeFailure(nullptr, tr("Error setting stadiums dirty"), QStringLiteral("%1"));
+}

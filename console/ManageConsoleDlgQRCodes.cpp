@@ -1,0 +1,53 @@
+// QR-code label sheets for the selected inventory items of one venue.
+#include "ManageConsoleDlg.h"
+
+#include "QRCodeLabelSheet.h"
+#include "TempFileOpener.h"
+
+#include <QDateTime>
+#include <QMessageBox>
+
+void ManageConsoleDlg::generateQRCodes()
+{
+    QString stadiumText;
+    const QModelIndexList selected = ui.treeView_inventory_Inventory->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (index.column() != InventoryDataModel::StadiumColumn)
+            continue;
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        if (stadiumText.isEmpty()) {
+            stadiumText = text;
+        } else if (text != stadiumText) {
+            QMessageBox::critical(nullptr, tr("Mixed Stadiums"),
+                                  tr("You have selected blowers from multiple stadiums.  Can't continue as you'll get them mixed up later!"));
+            return;
+        }
+    }
+    int stadiumId = -1;
+    for (auto it = venues.cbegin(); it != venues.cend() && !stadiumText.isEmpty(); ++it) {
+        if (QStringLiteral("%1 (%2)").arg(it.value().name, it.value().userId) == stadiumText) {
+            stadiumId = it.key();
+            break;
+        }
+    }
+    buildQRCodeLabelsPdf(stadiumId);
+}
+
+void ManageConsoleDlg::buildQRCodeLabelsPdf(int stadiumId)
+{
+    // Every code is made before the sheet is written, so a code that cannot be made stops the
+    // command before a half-filled sheet is opened.
+    QRCodeLabelSheet sheet(selectedSerialNumbers);
+    QString errorText;
+    if (!sheet.makeCodes(&errorText)) {
+        QMessageBox::critical(nullptr, tr("QR Code Error"), tr("No labels were written.  %1").arg(errorText));
+        return;
+    }
+    const QString userId = venues.contains(stadiumId) ? venues.value(stadiumId).userId : QString();
+    const QString name = QStringLiteral("%1_QRCodes_%2.pdf")
+                             .arg(userId, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmm")));
+    Kalvex::TempFileOpener::writeWithAndOpen(
+        name, [&sheet](const QString &path, QString *error) { return sheet.writePdf(path, error); }, this);
+}

@@ -1,0 +1,134 @@
+// The Questions tab: which of the consoles' equipment questions belong to which equipment.
+#include "ManageConsoleDlg.h"
+
+#include "BusyScreen.h"
+#include "ConsoleScriptCall.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QMessageBox>
+
+#include <algorithm>
+
+void ManageConsoleDlg::populateQuestions()
+{
+    TARNCommon::showBusyScreenText(true, tr("Populating Questions"));
+    QCoreApplication::processEvents();
+    questionModel.clear();
+    questionMappings.clear();
+    ConsoleScriptCall call(QStringLiteral("getEquipmentQuestions.php"),
+                           QStringLiteral("ManageConsoleDlg::populateQuestions"), __LINE__);
+    if (call.run()) {
+        const QStringList keys = {QStringLiteral("equipmentQuestionDbId"), QStringLiteral("questionText"),
+                                  QStringLiteral("responseType"), QStringLiteral("compulsory"),
+                                  QStringLiteral("buttonText"), QStringLiteral("buttonSlotString"),
+                                  QStringLiteral("responseTypeSlots")};
+        questionModel.populateFromJsonArray(call.reply().value(QStringLiteral("equipmentQuestions")).toArray(),
+                                            keys, {});
+        questionModel.setHorizontalHeaderLabels({tr("Id"), tr("Text"), tr("Response Type"), tr("compulsory"),
+                                                 tr("button text"), tr("button slot"), tr("responsetype slots")});
+        const QJsonArray mappings = call.reply().value(QStringLiteral("equipmentQuestionMappings")).toArray();
+        for (const QJsonValue &mapping : mappings) {
+            QCoreApplication::processEvents();
+            const QJsonObject object = mapping.toObject();
+            questionMappings.insert(object.value(QStringLiteral("equipmentCode")).toString(),
+                                    object.value(QStringLiteral("equipmentQuestionDbId")).toInt());
+        }
+    } else {
+        call.showReadFailure(nullptr);
+    }
+    restoreLayout();
+    TARNCommon::showBusyScreenText(false);
+}
+
+void ManageConsoleDlg::on_treeView_questions_Equipment_clicked(const QModelIndex &)
+{
+    promptAndSaveEquipmentQuestionMapping();
+    QItemSelectionModel *ticks = ui.treeView_questions_questions->selectionModel();
+    ticks->clearSelection();
+    const QModelIndexList selected = ui.treeView_questions_Equipment->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (index.column() == 0) {
+            currentQuestionEquipmentCode = index.data().toString();
+            break;
+        }
+    }
+    const QList<int> mapped = questionMappings.values(currentQuestionEquipmentCode);
+    for (int row = 0; row < questionModel.rowCount(); ++row) {
+        const QModelIndex index = questionProxy.index(row, 0);
+        if (mapped.contains(index.data().toInt()))
+            ticks->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    questionMappingChanged = false;
+}
+
+void ManageConsoleDlg::on_treeView_questions_questions_clicked(const QModelIndex &index)
+{
+    if (questionMappingChanged)
+        return;
+    if (QMessageBox::question(nullptr, tr("Make Changes"),
+                              tr("Do you want to make changes to the questions for this equipment item?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        != QMessageBox::Yes) {
+        ui.treeView_questions_questions->selectionModel()->select(
+            index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+        return;
+    }
+    questionMappingChanged = true;
+}
+
+void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
+{
+    if (!questionMappingChanged || currentQuestionEquipmentCode.isEmpty())
+        return;
+    if (QMessageBox::question(nullptr, tr("Save Changes"),
+                              tr("Do you want to save changes you made to the questions for %1?")
+                                  .arg(currentQuestionEquipmentCode),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes) {
+        // QMultiMap hands back the most recent entry first; the list keeps the reply's order.
+        QList<int> toRemove = questionMappings.values(currentQuestionEquipmentCode);
+        std::reverse(toRemove.begin(), toRemove.end());
+        QJsonArray toAdd;
+        const QModelIndexList ticked = ui.treeView_questions_questions->selectionModel()->selectedIndexes();
+        for (const QModelIndex &index : ticked) {
+            if (index.column() != 0)
+                continue;
+            const int id = index.data().toInt();
+            if (toRemove.contains(id))
+                toRemove.removeAll(id);
+            else
+                toAdd.append(id);
+        }
+        QJsonArray removeArray;
+        for (int id : qAsConst(toRemove))
+            removeArray.append(id);
+
+        ConsoleScriptCall call(QStringLiteral("updateQuestionsForEquipment.php"),
+                               QStringLiteral("ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping"), __LINE__);
+        call.withData({{"equipmentCode", currentQuestionEquipmentCode},
+                       {"questionDbIdsToAdd", toAdd},
+                       {"questionDbIdsToRemove", removeArray}});
+        if (call.run())
+            QMessageBox::information(nullptr, tr("Updated"), tr("Equipment Questions updated - refreshing."));
+        else
+            call.showChangeFailure(nullptr, tr("Update Error"), tr("Couldn't Update.\n\n%1"));
+    }
+    populateQuestions();
+    questionMappingChanged = false;
+}
+
+void ManageConsoleDlg::on_tabWidget_currentChanged(int)
+{
+    if (questionMappingChanged)
+        promptAndSaveEquipmentQuestionMapping();
+    ui.treeView_questions_Equipment->clearSelection();
+}
+
+void ManageConsoleDlg::on_lineEdit_questions_EquipmentFilter_textChanged(const QString &text)
+{
+    questionEquipmentProxy.setFilterWildcard(text);
+    ui.treeView_questions_Equipment->expandAll();
+}

@@ -1,0 +1,138 @@
+// The Training Documents tab: the list with its status and text filters, the editor for new
+// and replaced documents, and the current flag.
+#include "ManageConsoleDlg.h"
+
+#include "APICall.h"
+#include "BusyScreen.h"
+#include "ConsoleCallLog.h"
+#include "ConsoleTrainingDocumentDlg.h"
+#include "ApiListLoad.h"
+#include "TARNServer.h"
+
+#include <QProgressDialog>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QMenu>
+#include <QMessageBox>
+
+namespace {
+
+const int CurrentColumn = 7;
+const int ListTimeoutMs = 3000;
+const int StatusTimeoutMs = 20000;
+
+} // namespace
+
+void ManageConsoleDlg::populateTrainingDocuments()
+{
+    TARNCommon::showBusyScreenText(true, tr("Populating Training Documents"));
+    QCoreApplication::processEvents();
+    trainingDocumentModel.clear();
+    TARNCommon::ApiListRequest request;
+    request.resource = QStringLiteral("TrainingDocuments");
+    request.action = QStringLiteral("getTrainingDocuments");
+    request.timeoutMs = ListTimeoutMs;
+    request.busyWidget = TARNCommon::busyDialog();
+    request.debugTitle = QStringLiteral("Error getting Training Documents");
+    request.failureText =
+        tr("Sorry - I couldn't get Training Document Information (1).  Please try again.\n\n%1");
+    request.hideBusyScreenAroundBox = true;
+    // Every failure the reply reports is logged, not only a failed transport.
+    request.logQualifiedName = QStringLiteral("ManageConsoleDlg::populateTrainingDocuments");
+    request.logLineNumber = __LINE__;
+    const QStringList keys = {QStringLiteral("trainingDocumentDbId"), QStringLiteral("releaseDateUTC"),
+                              QStringLiteral("docName"), QStringLiteral("version"), QStringLiteral("staffType"),
+                              QStringLiteral("equipmentCode"), QStringLiteral("countryCode"),
+                              QStringLiteral("current")};
+    TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys);
+    restoreLayout();
+    if (ui.radioButtonTrainingDocumentsAll->isChecked())
+        on_radioButtonTrainingDocumentsAll_clicked();
+    else if (ui.radioButtonTrainingDocumentsCurrent->isChecked())
+        on_radioButtonTrainingDocumentsCurrent_clicked();
+    else if (ui.radioButtonTrainingDocumentsNonCurrent->isChecked())
+        on_radioButtonTrainingDocumentsNonCurrent_clicked();
+    TARNCommon::showBusyScreenText(false);
+}
+
+void ManageConsoleDlg::on_radioButtonTrainingDocumentsCurrent_clicked()
+{
+    trainingCurrentProxy.setFilterKeyColumn(CurrentColumn);
+    trainingCurrentProxy.setFilterFixedString(QStringLiteral("true"));
+}
+
+void ManageConsoleDlg::on_radioButtonTrainingDocumentsNonCurrent_clicked()
+{
+    trainingCurrentProxy.setFilterKeyColumn(CurrentColumn);
+    trainingCurrentProxy.setFilterFixedString(QStringLiteral("false"));
+}
+
+void ManageConsoleDlg::on_radioButtonTrainingDocumentsAll_clicked()
+{
+    trainingCurrentProxy.setFilterKeyColumn(-1);
+    trainingCurrentProxy.setFilterFixedString(QString());
+}
+
+void ManageConsoleDlg::on_lineEdit_training_documentFilter_textChanged(const QString &text)
+{
+    trainingTextProxy.setFilterWildcard(text);
+    ui.treeView_training_TrainingDocuments->expandAll();
+}
+
+void ManageConsoleDlg::on_treeView_training_TrainingDocuments_rightButtonPressed(const QModelIndex &)
+{
+    const QModelIndexList selected = ui.treeView_training_TrainingDocuments->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (index.column() == 0)
+            selectedTrainingDocumentDbId = index.data().toInt();
+        else if (index.column() == CurrentColumn)
+            selectedTrainingDocumentCurrent = index.data().toString() == QLatin1String("true");
+    }
+    QMenu *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("View"), this, &ManageConsoleDlg::editTrainingDocument);
+    menu->addAction(tr("Make Document %1")
+                        .arg(selectedTrainingDocumentCurrent ? tr("Uncurrent") : tr("Current")),
+                    this, &ManageConsoleDlg::toggleCurrentFlagForTrainingDocument);
+    menu->exec(QCursor::pos());
+}
+
+void ManageConsoleDlg::editTrainingDocument()
+{
+    {
+        ConsoleTrainingDocumentDlg editor(selectedTrainingDocumentDbId, nullptr);
+        editor.exec();
+    }
+    populateTrainingDocuments();
+}
+
+void ManageConsoleDlg::on_pushButtonAddTrainingDocument_clicked()
+{
+    {
+        ConsoleTrainingDocumentDlg editor(nullptr);
+        editor.exec();
+    }
+    populateTrainingDocuments();
+}
+
+void ManageConsoleDlg::toggleCurrentFlagForTrainingDocument()
+{
+    QString errorText;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
+        QJsonObject{{"trainingDocumentDbId", selectedTrainingDocumentDbId},
+                    {"newCurrentState", !selectedTrainingDocumentCurrent}},
+        &errorText, nullptr, TARNCommon::busyDialog(), StatusTimeoutMs);
+    if (!errorText.isEmpty())
+        appendConsoleCallLogLine(QStringLiteral("ManageConsoleDlg::toggleCurrentFlagForTrainingDocument"), __LINE__, errorText);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    if (!replyError.isEmpty() || !errorText.isEmpty()) {
+        qDebug() << "Error toggling Training Document Status";
+        qDebug() << replyError;
+        QMessageBox::critical(nullptr, tr("Error"), tr("Error toggling Training Document Current Status"));
+        return;
+    }
+    populateTrainingDocuments();
+    QMessageBox::information(nullptr, tr("Done"), tr("Update complete!"));
+}

@@ -1,0 +1,76 @@
+// A new venue's facility safety checklist on the API server and its set of console tables.
+#include "ManageConsoleDlg.h"
+
+#include "APICall.h"
+#include "BusyScreen.h"
+#include "ConsoleCallLog.h"
+#include "ConsoleVenueTables.h"
+#include "SelectVenueDlg.h"
+#include "TARNServer.h"
+
+#include <QProgressDialog>
+#include <QDebug>
+#include <QMessageBox>
+
+namespace {
+const int FacilitySafetyTimeoutMs = 20000;
+}
+
+void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklist_clicked()
+{
+    const int stadiumId = SelectVenueDlg::getVenue(tr("Select Venue To Create Checklist For"), &venues);
+    if (stadiumId == -1) {
+        QMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting"));
+        return;
+    }
+    if (stadiumId < 1)
+        return;
+
+    TARNCommon::showBusyScreenText(true, tr("Adding Venue Safety Data... Please wait..."));
+    QString errorText;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QStringLiteral("Equipment"), QStringLiteral("AddFacilitySafety/%1").arg(stadiumId),
+        QJsonObject{{"astring", venues.value(stadiumId).name}}, &errorText, nullptr,
+        TARNCommon::busyDialog(), FacilitySafetyTimeoutMs);
+    if (!errorText.isEmpty())
+        appendConsoleCallLogLine(
+            QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklist_clicked"),
+            __LINE__, errorText);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    bool added = errorText.isEmpty() && replyError.isEmpty();
+    QString message;
+    if (!added) {
+        qDebug() << "Error setting Facility Safety";
+        qDebug() << replyError;
+        qDebug() << errorText;
+        message = replyError.isEmpty() ? errorText : replyError;
+    } else {
+        message = Kalvex::APICall::getResourceString(reply);
+        // The venue is only set up once its console tables exist too.
+        if (!createVenueConsoleTables(stadiumId, false)) {
+            added = false;
+            message = tr("The facility safety checklist was added, but the venue's console tables were not all created.");
+        }
+    }
+    TARNCommon::showBusyScreenText(false);
+    if (added)
+        QMessageBox::information(nullptr, tr("Venue Added"), tr("Venue has been set up.\n\n%1").arg(message));
+    else
+        QMessageBox::critical(nullptr, tr("Add Venue Error"), tr("Couldn't add venue.\n\n%1").arg(message));
+}
+
+bool ManageConsoleDlg::createVenueConsoleTables(int stadiumId, bool ignoreExisting)
+{
+    TARNConsoleDB_Public adminDb(QString::fromLatin1(TARNConsoleDB_Public::MySQLServerAdmin));
+    ConsoleVenueTables::Failure failure;
+    if (!ConsoleVenueTables::create(adminDb, stadiumId, ignoreExisting, &failure)) {
+        TARNCommon::messageBoxOverBusyScreen(
+            QMessageBox::Critical, nullptr, tr("Create Database Error"),
+            tr("Create error...aborting:\n%1\n\n%2").arg(failure.errorText, failure.executedStatement));
+        return false;
+    }
+    if (!ignoreExisting)
+        TARNCommon::messageBoxOverBusyScreen(QMessageBox::Information, nullptr,
+                                             tr("Create Database Successful"), tr("Created"));
+    return true;
+}

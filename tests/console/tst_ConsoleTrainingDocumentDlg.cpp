@@ -1,0 +1,422 @@
+#include "ConsoleDialogFixture.h"
+#include "ConsoleTrainingDocumentDlg.h"
+#include "CutOffControls.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "QtAppTestMain.h"
+
+#include <QTemporaryDir>
+
+using namespace ConsoleDialogFixture;
+
+namespace {
+
+const char *const AddPath = "/api/TrainingDocuments/AddTrainingDocument";
+const char *const ArchivePath = "/api/TrainingDocuments/changeTrainingDocumentCurrentStatus";
+
+QByteArray staffTypes(const QStringList &names)
+{
+    QJsonArray types;
+    for (int i = 0; i < names.size(); ++i)
+        types.append(QJsonObject{{"staffTypeDbId", i + 1}, {"staffType", names.at(i)}});
+    return QJsonDocument(QJsonObject{{"success", true}, {"staffTypes", types}}).toJson();
+}
+
+QByteArray storedDocument(const QString &url, const QString &path, const QJsonValue &equipmentCode, int country,
+                          const QString &date = QDate::currentDate().toString("yyyy-MM-ddT08:00:00"))
+{
+    return envelope(QJsonObject{{"docName", "Blower safety"}, {"releaseDateUTC", date}, {"version", "2.1"},
+                                {"trainingDocumentURL", url}, {"dataFilePath", path}, {"staffType", "Floor Staff"},
+                                {"equipmentCode", equipmentCode}, {"countryCode", country}, {"current", true}});
+}
+
+QList<QJsonObject> posted(const FakeHttpServer &server, const QString &path)
+{
+    QList<QJsonObject> bodies;
+    for (const FakeRequest &request : server.requests()) {
+        if (request.path == path)
+            bodies << QJsonDocument::fromJson(request.body).object();
+    }
+    return bodies;
+}
+
+} // namespace
+
+class TestConsoleTrainingDocumentDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void equipmentPresetForm();
+    void existingDocumentForm_data();
+    void existingDocumentForm();
+    void newDocumentForm();
+    void allNonSetupStaff();
+    void postedObject_data();
+    void postedObject();
+    void notCurrentAsksFirst();
+    void replacementQuestions_data();
+    void replacementQuestions();
+    void duplicateTexts_data();
+    void duplicateTexts();
+    void failedUploadKeepsTheDialog();
+    void storedPathIsNeverRead();
+    void unreadableAddedFileStopsTheUpload();
+    void noStaffTypeSendsNothing();
+    void testOpensOnlyWebAddresses_data();
+    void testOpensOnlyWebAddresses();
+    void noControlIsCutOff();
+
+private:
+    FakeHttpServer m_server;
+};
+
+void TestConsoleTrainingDocumentDlg::initTestCase()
+{
+    configure(m_server);
+    DeploymentConfig::instance().setValue(QString::fromLatin1(ConsoleTrainingDocumentDlg::FilesHostKey),
+                                          QStringLiteral("files.example.test"));
+}
+
+void TestConsoleTrainingDocumentDlg::init()
+{
+    TestEnvironment::clearSettings();
+    m_server.reset();
+    m_server.setDefaultReply(FakeReply::json(R"({"success": true, "resource": {}})"));
+    m_server.setRoute("/getAllStaffTypes.php",
+                      FakeReply::json(staffTypes({"Setup Staff", "Floor Staff", "Duty Manager", "setup staff"})));
+    m_server.setRoute(equipmentPath(), FakeReply::json(envelope(equipment())));
+}
+
+void TestConsoleTrainingDocumentDlg::equipmentPresetForm()
+{
+    ConsoleTrainingDocumentDlg dialog(QStringLiteral("BLOWER"), QStringLiteral("Blower"), QStringLiteral("Blower"));
+    auto *ui = &dialog;
+    QCOMPARE(ui->findChild<QLineEdit *>("lineEditDocumentName")->text(), QStringLiteral("Blower (BLOWER)"));
+    QCOMPARE(ui->findChild<QLineEdit *>("lineEditVersion")->text(), QStringLiteral("1.0"));
+    QCOMPARE(ui->findChild<QDateTimeEdit *>("dateTimeEditReleaseDateUTC")->date(), QDate::currentDate());
+    QVERIFY(ui->findChild<QCheckBox *>("checkBoxNonSetupStaff")->isChecked());
+    QVERIFY(!ui->findChild<QComboBox *>("comboBoxStaffType")->isEnabled());
+    QVERIFY(ui->findChild<QCheckBox *>("checkBoxEquipmentSpecific")->isChecked());
+    QCOMPARE(ui->findChild<QComboBox *>("comboBoxEquipment")->currentText(), QStringLiteral("BLOWER"));
+    QVERIFY(ui->findChild<QComboBox *>("comboBoxEquipment")->isEnabled());
+    QVERIFY(ui->findChild<QCheckBox *>("checkBoxCurrent")->isChecked());
+    QCOMPARE(ui->findChild<QComboBox *>("comboBoxStaffType")->count(), 4);
+    // The staff types are read without a "data" item.
+    QCOMPARE(scriptRequests(m_server).first().hasData, false);
+}
+
+void TestConsoleTrainingDocumentDlg::existingDocumentForm_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QJsonValue>("equipmentCode");
+    QTest::addColumn<int>("country");
+    QTest::newRow("stored file, not specific") << QString() << QJsonValue(QJsonValue::Null) << 0;
+    QTest::newRow("web page, blower in New Zealand") << "files.example.test/blower.html" << QJsonValue("BLOWER") << 64;
+}
+
+void TestConsoleTrainingDocumentDlg::existingDocumentForm()
+{
+    QFETCH(QString, url);
+    QFETCH(QJsonValue, equipmentCode);
+    QFETCH(int, country);
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77",
+                      FakeReply::json(storedDocument(url, "docs/blower.pdf", equipmentCode, country)));
+    ConsoleTrainingDocumentDlg dialog(77);
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditDocumentName")->text(), QStringLiteral("Blower safety"));
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditVersion")->text(), QStringLiteral("2.1"));
+    QCOMPARE(dialog.findChild<QDateTimeEdit *>("dateTimeEditReleaseDateUTC")->time(), QTime(8, 0));
+    QCOMPARE(dialog.findChild<QRadioButton *>("radioButtonFile")->isChecked(), url.isEmpty());
+    QCOMPARE(dialog.findChild<QRadioButton *>("radioButtonWebpage")->isChecked(), !url.isEmpty());
+    QCOMPARE(dialog.findChild<Kalvex::DropableFrame *>("frameFile")->attachmentPaths(),
+             url.isEmpty() ? QStringList{"docs/blower.pdf"} : QStringList{});
+    QCOMPARE(dialog.findChild<QComboBox *>("comboBoxStaffType")->currentText(), QStringLiteral("Floor Staff"));
+    const bool specific = !equipmentCode.isNull();
+    QCOMPARE(dialog.findChild<QCheckBox *>("checkBoxEquipmentSpecific")->isChecked(), specific);
+    QCOMPARE(dialog.findChild<QComboBox *>("comboBoxEquipment")->isEnabled(), specific);
+    QCOMPARE(dialog.findChild<QCheckBox *>("checkBoxCountrySpecific")->isChecked(), country != 0);
+    QCOMPARE(dialog.findChild<QComboBox *>("comboBoxCountryCode")->isEnabled(), country != 0);
+    if (country)
+        QCOMPARE(dialog.findChild<QComboBox *>("comboBoxCountryCode")->currentText(), QString::number(country));
+    QCheckBox *allStaff = dialog.findChild<QCheckBox *>("checkBoxNonSetupStaff");
+    QVERIFY(!allStaff->isEnabled());
+    QCOMPARE(allStaff->toolTip(), QStringLiteral("Can't set for multiple staff types when editing"));
+    QVERIFY(dialog.findChild<QCheckBox *>("checkBoxCurrent")->isChecked());
+}
+
+void TestConsoleTrainingDocumentDlg::newDocumentForm()
+{
+    ConsoleTrainingDocumentDlg dialog;
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Console Training Document"));
+    QCOMPARE(dialog.findChild<QDateTimeEdit *>("dateTimeEditReleaseDateUTC")->date(), QDate::currentDate());
+    QVERIFY(dialog.findChild<QRadioButton *>("radioButtonFile")->isChecked());
+    QVERIFY(!dialog.findChild<QComboBox *>("comboBoxEquipment")->isEnabled());
+    QVERIFY(dialog.findChild<QComboBox *>("comboBoxStaffType")->isEnabled());
+    QCOMPARE(dialog.findChild<QComboBox *>("comboBoxCountryCode")->count(), 3);
+    QVERIFY(!dialog.findChild<QCheckBox *>("checkBoxCurrent")->isChecked());
+}
+
+void TestConsoleTrainingDocumentDlg::allNonSetupStaff()
+{
+    ConsoleTrainingDocumentDlg dialog(QStringLiteral("BLOWER"), QStringLiteral("Blower"), QString());
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonOK")->click();
+    const QList<QJsonObject> uploads = posted(m_server, AddPath);
+    QCOMPARE(uploads.size(), 3);
+    QCOMPARE(uploads.at(0).value("staffTypeDbId").toInt(), 2);
+    QCOMPARE(uploads.at(1).value("staffTypeDbId").toInt(), 3);
+    // Only the exact name is the setup staff.
+    QCOMPARE(uploads.at(2).value("staffTypeDbId").toInt(), 4);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Inserted", "Inserted", "Inserted"}));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestConsoleTrainingDocumentDlg::postedObject_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("http stripped") << "http://files.example.test/a.html" << "files.example.test/a.html";
+    QTest::newRow("https stripped") << "https://files.example.test/a.html" << "files.example.test/a.html";
+    QTest::newRow("capitals kept") << "HTTPS://files.example.test/a.html" << "HTTPS://files.example.test/a.html";
+}
+
+void TestConsoleTrainingDocumentDlg::postedObject()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    ConsoleTrainingDocumentDlg dialog;
+    dialog.findChild<QLineEdit *>("lineEditDocumentName")->setText("Greeting");
+    dialog.findChild<QLineEdit *>("lineEditVersion")->setText("3");
+    dialog.findChild<QRadioButton *>("radioButtonWebpage")->setChecked(true);
+    dialog.findChild<QLineEdit *>("lineEditURL")->setText(typed);
+    dialog.findChild<QComboBox *>("comboBoxStaffType")->setCurrentIndex(2);
+    dialog.findChild<QCheckBox *>("checkBoxCountrySpecific")->click();
+    dialog.findChild<QComboBox *>("comboBoxCountryCode")->setCurrentText("-1");
+    dialog.findChild<QCheckBox *>("checkBoxCurrent")->setChecked(true);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonApply")->click();
+    const QList<QJsonObject> uploads = posted(m_server, AddPath);
+    QCOMPARE(uploads.size(), 1);
+    QCOMPARE(uploads.first(), (QJsonObject{{"docName", "Greeting"},
+                                           {"releaseDateUTC", QDate::currentDate().toString("yyyy-MM-dd")},
+                                           {"version", "3"}, {"staffTypeDbId", 3}, {"current", true},
+                                           {"countryCode", -1}, {"trainingDocumentURL", sent}}));
+}
+
+void TestConsoleTrainingDocumentDlg::notCurrentAsksFirst()
+{
+    ConsoleTrainingDocumentDlg dialog;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("READ_ME");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("hello");
+    }
+    dialog.findChild<Kalvex::DropableFrame *>("frameFile")->addLocalFile(file, 5);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonApply")->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Document not *current*", "Inserted"}));
+    const QJsonObject upload = posted(m_server, AddPath).value(0);
+    QCOMPARE(upload.value("current").toBool(true), false);
+    QCOMPARE(upload.value("blob").toString(), QString::fromLatin1(QByteArray("hello").toBase64()));
+    QCOMPARE(upload.value("extension").toString(), QStringLiteral("."));
+    QCOMPARE(upload.value("staffTypeDbId").toInt(), 1);
+}
+
+void TestConsoleTrainingDocumentDlg::replacementQuestions_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<bool>("current");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("uploads");
+    QTest::addColumn<bool>("closed");
+    const QString today = QDate::currentDate().toString("yyyy-MM-ddT08:00:00");
+    const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-ddT08:00:00");
+    QTest::newRow("not current") << today << false << QStringList{"Yes", "OK"}
+                                 << QStringList{"Document not *current*", "Not Current"} << 0 << false;
+    QTest::newRow("archive declined") << today << true << QStringList{"No"} << QStringList{"Archive and Update"} << 0
+                                      << true;
+    QTest::newRow("old date cancelled") << yesterday << true << QStringList{"Yes", "Cancel"}
+                                        << QStringList{"Archive and Update", "Is Date Correct"} << 0 << false;
+    QTest::newRow("replaced") << today << true << QStringList{"Yes", "OK", "OK"}
+                              << QStringList{"Archive and Update", "Inserted", "Done"} << 1 << true;
+}
+
+void TestConsoleTrainingDocumentDlg::replacementQuestions()
+{
+    QFETCH(QString, date);
+    QFETCH(bool, current);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, titles);
+    QFETCH(int, uploads);
+    QFETCH(bool, closed);
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77",
+                      FakeReply::json(storedDocument("files.example.test/x.html", QString(), QJsonValue::Null, 0, date)));
+    ConsoleTrainingDocumentDlg dialog(77);
+    dialog.show();
+    dialog.findChild<QCheckBox *>("checkBoxCurrent")->setChecked(current);
+    ModalAnswerer answerer;
+    for (const QString &answer : answers)
+        answerer.pressButton(answer);
+    dialog.findChild<QPushButton *>("pushButtonOK")->click();
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(posted(m_server, AddPath).size(), uploads);
+    QCOMPARE(posted(m_server, ArchivePath).size(), uploads);
+    if (uploads)
+        QCOMPARE(posted(m_server, ArchivePath).first(),
+                 (QJsonObject{{"trainingDocumentDbId", 77}, {"newCurrentState", false}}));
+    QCOMPARE(dialog.isVisible(), !closed);
+}
+
+void TestConsoleTrainingDocumentDlg::duplicateTexts_data()
+{
+    QTest::addColumn<int>("previousId");
+    QTest::addColumn<int>("duplicates");
+    QTest::addColumn<QString>("text");
+    const QString message = "\n\n3 entries share this name";
+    QTest::newRow("new, 2") << -1 << 2 << "Entry Inserted\n\n3 entries share this name";
+    QTest::newRow("replacement, 2") << 77 << 2 << "Entry Inserted";
+    QTest::newRow("replacement, 3") << 77 << 3
+                                    << "Entry Inserted\n\n3 entries share this name\n\nEntry 77 is about to be archived.";
+}
+
+void TestConsoleTrainingDocumentDlg::duplicateTexts()
+{
+    QFETCH(int, previousId);
+    QFETCH(int, duplicates);
+    QFETCH(QString, text);
+    m_server.setRoute(AddPath, FakeReply::json(envelope(QJsonObject{
+                                   {"numDuplicateEntries", duplicates},
+                                   {"numDuplicateEntriesMessage", "3 entries share this name"},
+                                   {"duplicateEntriesDbIds", QJsonArray{77, 78}}})));
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77",
+                      FakeReply::json(storedDocument("files.example.test/x.html", QString(), QJsonValue::Null, 0)));
+    std::unique_ptr<ConsoleTrainingDocumentDlg> dialog =
+        previousId == -1 ? std::make_unique<ConsoleTrainingDocumentDlg>()
+                         : std::make_unique<ConsoleTrainingDocumentDlg>(previousId);
+    dialog->findChild<QCheckBox *>("checkBoxCurrent")->setChecked(true);
+    ModalAnswerer answerer;
+    if (previousId != -1)
+        answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>("pushButtonApply")->click();
+    QVERIFY(answerer.seenTitles().contains("Inserted"));
+    QCOMPARE(answerer.seenTexts().at(answerer.seenTitles().indexOf("Inserted")), text);
+}
+
+void TestConsoleTrainingDocumentDlg::failedUploadKeepsTheDialog()
+{
+    m_server.setRoute(AddPath, FakeReply::json(R"({"success": false, "message": "storage full"})"));
+    ConsoleTrainingDocumentDlg dialog(QStringLiteral("BLOWER"), QStringLiteral("Blower"), QString());
+    dialog.show();
+    ModalAnswerer answerer;
+    for (int i = 0; i < 3; ++i)
+        answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonOK")->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Error", "Error", "Error"}));
+    QVERIFY(answerer.seenTexts().first().contains("storage full"));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.findChild<QLineEdit *>("lineEditDocumentName")->text(), QStringLiteral("Blower (BLOWER)"));
+}
+
+void TestConsoleTrainingDocumentDlg::storedPathIsNeverRead()
+{
+    QTemporaryDir dir;
+    const QString local = dir.filePath("secret.txt");
+    {
+        QFile out(local);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("local content");
+    }
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77",
+                      FakeReply::json(storedDocument(QString(), local, QJsonValue::Null, 0)));
+    ConsoleTrainingDocumentDlg dialog(77);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonApply")->click();
+    const QJsonObject upload = posted(m_server, AddPath).value(0);
+    QCOMPARE(upload.value("blob").toString("missing"), QString());
+    QCOMPARE(upload.value("extension").toString(), QStringLiteral(".txt"));
+}
+
+void TestConsoleTrainingDocumentDlg::unreadableAddedFileStopsTheUpload()
+{
+    ConsoleTrainingDocumentDlg dialog;
+    dialog.findChild<QCheckBox *>("checkBoxCurrent")->setChecked(true);
+    dialog.findChild<Kalvex::DropableFrame *>("frameFile")->addLocalFile("/nonexistent/plan.pdf", 10);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonApply")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"File Error"});
+    QVERIFY(answerer.seenTexts().first().contains("/nonexistent/plan.pdf"));
+    QCOMPARE(posted(m_server, AddPath).size(), 0);
+}
+
+void TestConsoleTrainingDocumentDlg::noStaffTypeSendsNothing()
+{
+    m_server.setRoute("/getAllStaffTypes.php", FakeReply::json(R"({"success": false, "error": "no types"})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ConsoleTrainingDocumentDlg dialog;
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Data"});
+    dialog.show();
+    dialog.findChild<QCheckBox *>("checkBoxCurrent")->setChecked(true);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonOK")->click();
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("No Staff Type"));
+    QCOMPARE(posted(m_server, AddPath).size(), 0);
+    QVERIFY(dialog.isVisible());
+}
+
+void TestConsoleTrainingDocumentDlg::testOpensOnlyWebAddresses_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("opened");
+    QTest::newRow("files host") << "files.example.test/doc.html" << "https://files.example.test/doc.html";
+    QTest::newRow("web page") << "http://www.example.test/a" << "http://www.example.test/a";
+    QTest::newRow("local file") << "file:///etc/passwd" << QString();
+    QTest::newRow("no scheme") << "other.example.test/a" << QString();
+}
+
+void TestConsoleTrainingDocumentDlg::testOpensOnlyWebAddresses()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, opened);
+    ConsoleTrainingDocumentDlg dialog;
+    OpenedUrlRecorder recorder;
+    ModalAnswerer answerer;
+    if (opened.isEmpty())
+        answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QLineEdit *>("lineEditURL")->setText(typed);
+    dialog.findChild<QPushButton *>("pushButtonTestWebpage")->click();
+    QCOMPARE(recorder.urls().size(), opened.isEmpty() ? 0 : 1);
+    if (!opened.isEmpty())
+        QCOMPARE(recorder.urls().first().toString(), opened);
+}
+
+void TestConsoleTrainingDocumentDlg::noControlIsCutOff()
+{
+    ConsoleTrainingDocumentDlg dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QStringList cut = cutOffControls(&dialog);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join("\n")));
+}
+
+TARN_QTAPP_TEST_MAIN(TestConsoleTrainingDocumentDlg)
+#include "tst_ConsoleTrainingDocumentDlg.moc"

@@ -1,0 +1,323 @@
+#include "ConsoleDialogFixture.h"
+#include "ModalAnswerer.h"
+#include "QtAppTestMain.h"
+#include "VenuePicking.h"
+
+#include <QInputDialog>
+
+using namespace ConsoleDialogFixture;
+using Access = ManageConsoleDlgTestAccess;
+
+class TestManageConsoleInventoryCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void assignWithPickerCancelledOnlyReloads();
+    void assignMarksTheVenueDirty_data();
+    void assignMarksTheVenueDirty();
+    void removalMarksEachVenueInReplyOrder();
+    void removalAnsweredNoSendsNothing();
+    void moveAsksOnceAndAssignsTheSameItems();
+    void moveWithPickerCancelledRemovesNothing();
+    void allVenuesDirtyWithoutQuestion();
+    void oneVenueDirty_data();
+    void oneVenueDirty();
+    void oneItemSuggestsCountryPrefix();
+    void blowers_data();
+    void blowers();
+
+private:
+    std::unique_ptr<ManageConsoleDlg> openDialog();
+
+    FakeHttpServer m_server;
+};
+
+void TestManageConsoleInventoryCommands::initTestCase()
+{
+    configure(m_server);
+}
+
+void TestManageConsoleInventoryCommands::init()
+{
+    TestEnvironment::clearSettings();
+    answerLoads(m_server);
+}
+
+std::unique_ptr<ManageConsoleDlg> TestManageConsoleInventoryCommands::openDialog()
+{
+    auto dialog = std::make_unique<ManageConsoleDlg>(venues(), QString(), nullptr);
+    Access::selectedSerialNumbers(*dialog) = QStringList{"S-1", "S-3"};
+    m_server.reset();
+    answerLoads(m_server);
+    return dialog;
+}
+
+void TestManageConsoleInventoryCommands::assignWithPickerCancelledOnlyReloads()
+{
+    auto dialog = openDialog();
+    ModalAnswerer answerer;
+    answerer.pressButton(QStringLiteral("Cancel"));
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "assignToStadium"));
+    QCOMPARE(scriptNames(m_server), QStringList{});
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+}
+
+void TestManageConsoleInventoryCommands::assignMarksTheVenueDirty_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("success") << QByteArray(R"({"success": true})") << "Updated"
+                             << "Equipment added to stadium - refreshing.";
+    QTest::newRow("refused") << QByteArray(R"({"success": false, "error": "already there", "sql": ["a", "b"]})")
+                             << "Update Error" << "Couldn't add equipment to stadium.\n\nalready there";
+    QTest::newRow("text true") << QByteArray(R"({"success": "true"})") << "Update Error"
+                               << "Couldn't add equipment to stadium.\n\n";
+}
+
+void TestManageConsoleInventoryCommands::assignMarksTheVenueDirty()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    auto dialog = openDialog();
+    m_server.setRoute("/addInventoryToStadium.php", FakeReply::json(reply));
+    ModalAnswerer answerer;
+    answerVenuePicker(answerer, "Tarn North (u13)");
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "assignToStadium"));
+    const QList<ScriptRequest> requests = scriptRequests(m_server);
+    QCOMPARE(scriptNames(m_server), (QStringList{"addInventoryToStadium.php", "updateStadiumAsDirty.php"}));
+    QCOMPARE(requests.at(0).data, (QJsonObject{{"stadiumId", 13}, {"serialNumbers", QJsonArray{"S-1", "S-3"}}}));
+    QCOMPARE(requests.at(1).data, (QJsonObject{{"stadiumId", 13}}));
+    QCOMPARE(answerer.seenTitles().mid(1), QStringList{title});
+    QCOMPARE(answerer.seenTexts().value(1), text);
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+void TestManageConsoleInventoryCommands::removalMarksEachVenueInReplyOrder()
+{
+    auto dialog = openDialog();
+    m_server.setRoute("/removeInventoryFromStadium.php",
+                      FakeReply::json(R"({"success": true, "stadiumIdsUpdated": [13, 12]})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
+    const QList<ScriptRequest> requests = scriptRequests(m_server);
+    QCOMPARE(scriptNames(m_server), (QStringList{"removeInventoryFromStadium.php", "updateStadiumAsDirty.php",
+                                                 "updateStadiumAsDirty.php"}));
+    QCOMPARE(requests.at(0).data, (QJsonObject{{"serialNumbers", QJsonArray{"S-1", "S-3"}}}));
+    QCOMPARE(requests.at(1).data.value("stadiumId").toInt(), 13);
+    QCOMPARE(requests.at(2).data.value("stadiumId").toInt(), 12);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Remove Item", "Removed"}));
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+void TestManageConsoleInventoryCommands::removalAnsweredNoSendsNothing()
+{
+    auto dialog = openDialog();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::No);
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
+    QCOMPARE(scriptNames(m_server), QStringList{});
+    // "Remove From Stadium" reloads whatever the answer.
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+
+    Access::selectedSerialNumbers(*dialog).clear();
+    answerer.pressButton(QMessageBox::Yes);
+    QVERIFY(!dialog->doremoveFromStadium(true));
+    QCOMPARE(scriptNames(m_server), QStringList{});
+}
+
+void TestManageConsoleInventoryCommands::moveAsksOnceAndAssignsTheSameItems()
+{
+    auto dialog = openDialog();
+    m_server.setRoute("/removeInventoryFromStadium.php",
+                      FakeReply::json(R"({"success": true, "stadiumIdsUpdated": [12]})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerVenuePicker(answerer, "Tarn North (u13)");
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "moveToStadium"));
+    const QList<ScriptRequest> requests = scriptRequests(m_server);
+    QCOMPARE(scriptNames(m_server), (QStringList{"removeInventoryFromStadium.php", "updateStadiumAsDirty.php",
+                                                 "addInventoryToStadium.php", "updateStadiumAsDirty.php"}));
+    QCOMPARE(requests.at(2).data, (QJsonObject{{"stadiumId", 13}, {"serialNumbers", QJsonArray{"S-1", "S-3"}}}));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Remove Item", "Select Venue To Assign To", "Updated"}));
+}
+
+void TestManageConsoleInventoryCommands::moveWithPickerCancelledRemovesNothing()
+{
+    auto dialog = openDialog();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QStringLiteral("Cancel"));
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "moveToStadium"));
+    QCOMPARE(scriptNames(m_server), QStringList{});
+    QCOMPARE(answerer.pendingCount(), 0);
+}
+
+void TestManageConsoleInventoryCommands::allVenuesDirtyWithoutQuestion()
+{
+    auto dialog = openDialog();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    Access::ui(*dialog).pushButtonTrainingForceDeployment->click();
+    const QList<ScriptRequest> requests = scriptRequests(m_server);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().script, QStringLiteral("updateStadiumAsDirty.php"));
+    QVERIFY(requests.first().hasData);
+    QCOMPARE(requests.first().data, QJsonObject());
+    QCOMPARE(answerer.seenTitles(), QStringList{"All stadiums dirty"});
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 0);
+}
+
+void TestManageConsoleInventoryCommands::oneVenueDirty_data()
+{
+    QTest::addColumn<QString>("venue");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("marked") << "Tarn (u12)" << QByteArray(R"({"success": true})") << QStringList{"Venue Dirty"} << 1;
+    QTest::newRow("refused") << "Tarn (u12)" << QByteArray(R"({"success": false, "error": "no"})")
+                             << QStringList{"Error setting stadium dirty"} << 1;
+    QTest::newRow("no venue selected") << QString() << QByteArray(R"({"success": true})")
+                                       << QStringList{"No Venue Selected"} << 0;
+}
+
+void TestManageConsoleInventoryCommands::oneVenueDirty()
+{
+    QFETCH(QString, venue);
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, titles);
+    QFETCH(int, requests);
+    auto dialog = openDialog();
+    m_server.setRoute("/updateStadiumAsDirty.php", FakeReply::json(reply));
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    if (!venue.isEmpty()) {
+        QTreeView *tree = ui.widgetSelectVenueWidget->findChild<QTreeView *>();
+        const QModelIndexList found = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, venue, 1,
+                                                           Qt::MatchExactly | Qt::MatchRecursive);
+        QVERIFY(!found.isEmpty());
+        tree->selectionModel()->select(found.first(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ui.pushButtonForceCleanDownloadOfDatabase->click();
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(scriptRequests(m_server).size(), requests);
+    if (requests)
+        QCOMPARE(scriptRequests(m_server).first().data, (QJsonObject{{"stadiumId", 12}}));
+}
+
+void TestManageConsoleInventoryCommands::oneItemSuggestsCountryPrefix()
+{
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    ui.radioButtonNZ->setChecked(true);
+    QAbstractItemModel *catalogue = ui.treeView_inventory_Equipment->model();
+    ui.treeView_inventory_Equipment->selectionModel()->select(catalogue->index(0, 0),
+                                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QString suggested;
+    ModalAnswerer answerer;
+    answerer.handle([&suggested](QWidget *widget) {
+        auto *input = qobject_cast<QInputDialog *>(widget);
+        suggested = input->textValue();
+        input->setTextValue(suggested + "0042");
+        input->accept();
+    });
+    answerer.pressButton(QMessageBox::Ok);
+    ui.pushButton_inventory_AddEquipmentToInventory->click();
+    QCOMPARE(suggested, QStringLiteral("CASTLEA-NZ-"));
+    const QList<ScriptRequest> requests = scriptRequests(m_server);
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().data, (QJsonObject{{"serialNumber", "CASTLEA-NZ-0042"}, {"equipmentCode", "CASTLE-A"}}));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Serial Number", "Added"}));
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+}
+
+void TestManageConsoleInventoryCommands::blowers_data()
+{
+    QTest::addColumn<QByteArray>("inventoryReply");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("serials");
+    QTest::addColumn<QString>("readFailure");
+
+    const auto blowers = [](const QStringList &serials) {
+        QJsonArray array;
+        for (const QString &serial : serials)
+            array.append(QJsonObject{{"serialNumber", serial}});
+        return QJsonDocument(QJsonObject{{"success", true}, {"inventory", QJsonObject{{"Blower", array}}}}).toJson();
+    };
+    QTest::newRow("none yet") << blowers({}) << 1 << QStringList{"BLOWER-12-001"} << QString();
+    QTest::newRow("past 999") << blowers({"BLOWER-12-998", "BLOWER-12-004"}) << 3
+                              << QStringList{"BLOWER-12-999", "BLOWER-12-1000", "BLOWER-12-1001"} << QString();
+    QTest::newRow("non-numeric rest") << blowers({"BLOWER-12-abc", "BLOWER-12-005", "BLOWER-13-070"}) << 1
+                                      << QStringList{"BLOWER-12-006"} << QString();
+    QTest::newRow("lower-case prefix") << blowers({"blower-12-900"}) << 1 << QStringList{"BLOWER-12-001"} << QString();
+    QTest::newRow("count 0") << blowers({}) << 0 << QStringList{} << QString();
+    QTest::newRow("read refused") << QByteArray(R"({"success": false, "error": "inventory locked"})") << 1
+                                  << QStringList{} << "inventory locked";
+    QTest::newRow("read not JSON") << QByteArray("<html>oops</html>") << 1 << QStringList{}
+                                   << "The server gave no readable answer about the venue's blowers.";
+}
+
+void TestManageConsoleInventoryCommands::blowers()
+{
+    QFETCH(QByteArray, inventoryReply);
+    QFETCH(int, count);
+    QFETCH(QStringList, serials);
+    QFETCH(QString, readFailure);
+    auto dialog = openDialog();
+    m_server.setRoute("/getStadiumInventory.php", FakeReply::ok(inventoryReply, "application/json"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerVenuePicker(answerer, "Tarn (u12)");
+    if (!readFailure.isEmpty()) {
+        answerer.pressButton(QMessageBox::Ok);
+    } else {
+        answerer.handle([count](QWidget *widget) {
+            auto *input = qobject_cast<QInputDialog *>(widget);
+            input->setIntValue(count);
+            input->accept();
+        });
+        answerer.pressButton(QMessageBox::Yes);
+        answerer.pressButton(QMessageBox::No);
+    }
+    Access::ui(*dialog).pushButton_inventory_AddBlowers->click();
+
+    const QList<ScriptRequest> requests = scriptRequests(m_server);
+    QCOMPARE(requests.first().script, QStringLiteral("getStadiumInventory.php"));
+    QCOMPARE(requests.first().data, (QJsonObject{{"stadiumId", 12}}));
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+    if (!readFailure.isEmpty()) {
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Error Getting Data"));
+        QCOMPARE(answerer.seenTexts().last(), readFailure);
+        return;
+    }
+    if (serials.isEmpty()) {
+        QCOMPARE(requests.size(), 1);
+        return;
+    }
+    QCOMPARE(requests.size(), 2);
+    QJsonArray items;
+    for (const QString &serial : serials)
+        items.append(QJsonObject{{"serialNumber", serial}, {"equipmentCode", "BLOWER"}});
+    QCOMPARE(requests.at(1).data, (QJsonObject{{"itemsToAdd", items}}));
+    QCOMPARE(Access::selectedSerialNumbers(*dialog), serials);
+    QCOMPARE(answerer.seenTexts().at(3),
+             QStringLiteral("Add %1 blowers, starting at %2?").arg(count).arg(serials.first().section('-', 2).toInt()));
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Assign To Stadium"));
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+}
+
+TARN_QTAPP_TEST_MAIN(TestManageConsoleInventoryCommands)
+#include "tst_ManageConsoleInventoryCommands.moc"

@@ -1,0 +1,417 @@
+#include "ConsoleDialogFixture.h"
+#include "ModalAnswerer.h"
+#include "PasswordHash.h"
+#include "QtAppTestMain.h"
+
+#include <QCryptographicHash>
+
+using namespace ConsoleDialogFixture;
+using Access = ManageConsoleDlgTestAccess;
+
+namespace {
+
+const char *const TrainingListPath = "/api/TrainingDocuments/getTrainingDocuments";
+const char *const StatusPath = "/api/TrainingDocuments/changeTrainingDocumentCurrentStatus";
+
+QJsonObject document(int id, const QJsonValue &current)
+{
+    QJsonObject object{{"trainingDocumentDbId", id}, {"releaseDateUTC", "2026-01-0" + QString::number(id)},
+                       {"docName", QStringLiteral("Doc %1").arg(id)}, {"version", "1"}, {"staffType", "Floor Staff"}};
+    if (!current.isUndefined())
+        object.insert("current", current);
+    return object;
+}
+
+QByteArray questions(const QList<QPair<QString, int>> &mappings)
+{
+    QJsonArray list;
+    for (int id : {5, 6, 7, 8})
+        list.append(QJsonObject{{"equipmentQuestionDbId", id}, {"questionText", QStringLiteral("Question %1").arg(id)},
+                                {"responseType", 1}, {"compulsory", true}});
+    QJsonArray mapped;
+    for (const auto &pair : mappings)
+        mapped.append(QJsonObject{{"equipmentCode", pair.first}, {"equipmentQuestionDbId", pair.second}});
+    return QJsonDocument(QJsonObject{{"success", true}, {"equipmentQuestions", list},
+                                     {"equipmentQuestionMappings", mapped}})
+        .toJson();
+}
+
+QByteArray adminUsers()
+{
+    const QJsonArray users = {QJsonObject{{"adminUserDbId", 4}, {"name", "Ana Bell"}, {"userId", "ana"},
+                                          {"email", "ana@example.test"}, {"qualifications", "First aid"}}};
+    return QJsonDocument(QJsonObject{{"success", true}, {"adminUsers", users}}).toJson();
+}
+
+QStringList shownColumn(QTreeView *tree, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < tree->model()->rowCount(); ++row)
+        texts << tree->model()->index(row, column).data().toString();
+    texts.sort();
+    return texts;
+}
+
+// Selects (or toggles) the row whose column holds text, as a click does, and returns its index.
+QModelIndex selectRow(QTreeView *tree, int column, const QString &text,
+                      QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect)
+{
+    const QModelIndexList found =
+        tree->model()->match(tree->model()->index(0, column), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return {};
+    tree->selectionModel()->select(found.first(), flags | QItemSelectionModel::Rows);
+    return found.first();
+}
+
+} // namespace
+
+class TestManageConsoleTabs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void constructionLoadsEveryTab();
+    void trainingStatusFilter_data();
+    void trainingStatusFilter();
+    void toggleSendsTheOppositeState_data();
+    void toggleSendsTheOppositeState();
+    void failedToggleKeepsTheList();
+
+    void questionDifference_data();
+    void questionDifference();
+    void declinedMakeChangesUnticks();
+    void tabChangeAsksOnce();
+    void closingSavesChanges();
+
+    void adminApplyNeedsAUser();
+    void adminDigestSentOrNot_data();
+    void adminDigestSentOrNot();
+    void adminAddNewAfterClear();
+    void adminRefusals_data();
+    void adminRefusals();
+
+private:
+    std::unique_ptr<ManageConsoleDlg> openDialog();
+    QList<ScriptRequest> scriptsNamed(const QString &name) const;
+
+    FakeHttpServer m_server;
+};
+
+void TestManageConsoleTabs::initTestCase()
+{
+    configure(m_server);
+}
+
+void TestManageConsoleTabs::init()
+{
+    TestEnvironment::clearSettings();
+    answerLoads(m_server);
+    m_server.setRoute(TrainingListPath, FakeReply::json(envelope(QJsonArray{
+                                            document(1, true), document(2, false), document(3, QJsonValue::Undefined)})));
+    m_server.setRoute("/getEquipmentQuestions.php",
+                      FakeReply::json(questions({{"CASTLE-A", 5}, {"CASTLE-A", 6}, {"CASTLE-A", 6}, {"GHOST", 7}})));
+    m_server.setRoute("/getAdminUsers.php", FakeReply::json(adminUsers()));
+}
+
+std::unique_ptr<ManageConsoleDlg> TestManageConsoleTabs::openDialog()
+{
+    auto dialog = std::make_unique<ManageConsoleDlg>(venues(), QString(), nullptr);
+    dialog->show();
+    return dialog;
+}
+
+QList<ScriptRequest> TestManageConsoleTabs::scriptsNamed(const QString &name) const
+{
+    QList<ScriptRequest> found;
+    for (const ScriptRequest &request : scriptRequests(m_server)) {
+        if (request.script == name)
+            found << request;
+    }
+    return found;
+}
+
+void TestManageConsoleTabs::constructionLoadsEveryTab()
+{
+    auto dialog = openDialog();
+    QVERIFY(dialog->loaded);
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    QVERIFY(ui.radioButtonTrainingDocumentsCurrent->isChecked());
+    QCOMPARE(shownColumn(ui.treeView_training_TrainingDocuments, 0), QStringList{"1"});
+    QCOMPARE(ui.treeView_training_TrainingDocuments->model()->headerData(1, Qt::Horizontal).toString(),
+             QStringLiteral("releaseDateUTC"));
+    QCOMPARE(ui.treeView_questions_questions->model()->rowCount(), 4);
+    QCOMPARE(shownColumn(ui.treeView_admin_AdminUsers, 1), QStringList{"Ana Bell"});
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+    QCOMPARE(scriptsNamed("getAdminUsers.php").first().hasData, false);
+}
+
+void TestManageConsoleTabs::trainingStatusFilter_data()
+{
+    QTest::addColumn<QString>("radio");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("current") << "radioButtonTrainingDocumentsCurrent" << QStringList{"1"};
+    QTest::newRow("non current") << "radioButtonTrainingDocumentsNonCurrent" << QStringList{"2"};
+    QTest::newRow("all, current missing too") << "radioButtonTrainingDocumentsAll" << QStringList{"1", "2", "3"};
+}
+
+void TestManageConsoleTabs::trainingStatusFilter()
+{
+    QFETCH(QString, radio);
+    QFETCH(QStringList, shown);
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    dialog->findChild<QRadioButton *>(radio)->click();
+    QCOMPARE(shownColumn(ui.treeView_training_TrainingDocuments, 0), shown);
+    // A reload keeps the choice.
+    dialog->populateTrainingDocuments();
+    QCOMPARE(shownColumn(ui.treeView_training_TrainingDocuments, 0), shown);
+}
+
+void TestManageConsoleTabs::toggleSendsTheOppositeState_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("newState");
+    QTest::newRow("current") << "1" << "Make Document Uncurrent" << false;
+    QTest::newRow("not current") << "2" << "Make Document Current" << true;
+}
+
+void TestManageConsoleTabs::toggleSendsTheOppositeState()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, entry);
+    QFETCH(bool, newState);
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    ui.radioButtonTrainingDocumentsAll->click();
+    selectRow(ui.treeView_training_TrainingDocuments, 0, id);
+    const int listsBefore = requestsTo(m_server, TrainingListPath);
+    ModalAnswerer answerer;
+    answerer.chooseMenuEntry(entry);
+    answerer.pressButton(QMessageBox::Ok);
+    emit ui.treeView_training_TrainingDocuments->rightButtonPressed(QModelIndex());
+    QCOMPARE(answerer.seenTexts().first(), QStringLiteral("View|") + entry);
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Done"));
+    QCOMPARE(QJsonDocument::fromJson(m_server.requests().at(m_server.requestCount() - 2).body).object(),
+             (QJsonObject{{"trainingDocumentDbId", id.toInt()}, {"newCurrentState", newState}}));
+    QCOMPARE(requestsTo(m_server, TrainingListPath), listsBefore + 1);
+}
+
+void TestManageConsoleTabs::failedToggleKeepsTheList()
+{
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    selectRow(ui.treeView_training_TrainingDocuments, 0, "1");
+    m_server.setRoute(StatusPath, FakeReply::json(R"({"success": false, "message": "locked"})"));
+    const int listsBefore = requestsTo(m_server, TrainingListPath);
+    ModalAnswerer answerer;
+    answerer.chooseMenuEntry("Make Document Uncurrent");
+    answerer.pressButton(QMessageBox::Ok);
+    emit ui.treeView_training_TrainingDocuments->rightButtonPressed(QModelIndex());
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Error"));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Error toggling Training Document Current Status"));
+    QCOMPARE(requestsTo(m_server, TrainingListPath), listsBefore);
+}
+
+void TestManageConsoleTabs::questionDifference_data()
+{
+    QTest::addColumn<QStringList>("toggled");
+    QTest::addColumn<QJsonArray>("added");
+    QTest::addColumn<QJsonArray>("removed");
+    // CASTLE-A has 5 and, listed twice, 6.
+    QTest::newRow("pair listed twice kept") << QStringList{"8"} << QJsonArray{8} << QJsonArray{};
+    QTest::newRow("pair listed twice unticked") << QStringList{"6"} << QJsonArray{} << QJsonArray{6, 6};
+    QTest::newRow("added and removed") << QStringList{"5", "7"} << QJsonArray{7} << QJsonArray{5};
+    QTest::newRow("toggled back") << QStringList{"7", "7"} << QJsonArray{} << QJsonArray{};
+}
+
+void TestManageConsoleTabs::questionDifference()
+{
+    QFETCH(QStringList, toggled);
+    QFETCH(QJsonArray, added);
+    QFETCH(QJsonArray, removed);
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    QItemSelectionModel *ticks = ui.treeView_questions_questions->selectionModel();
+    QCOMPARE(ticks->selectedRows().size(), 2);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    for (const QString &id : toggled) {
+        const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, id, QItemSelectionModel::Toggle);
+        QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    }
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->promptAndSaveEquipmentQuestionMapping();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Make Changes", "Save Changes", "Updated"}));
+    const QList<ScriptRequest> updates = scriptsNamed("updateQuestionsForEquipment.php");
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates.first().data, (QJsonObject{{"equipmentCode", "CASTLE-A"}, {"questionDbIdsToAdd", added},
+                                                {"questionDbIdsToRemove", removed}}));
+    // The reload drops every tick.
+    QCOMPARE(ticks->selectedRows().size(), 0);
+}
+
+void TestManageConsoleTabs::declinedMakeChangesUnticks()
+{
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::No);
+    const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, "8", QItemSelectionModel::Toggle);
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    QCOMPARE(ui.treeView_questions_questions->selectionModel()->selectedRows().size(), 2);
+    // Nothing changed, so leaving the tab asks nothing.
+    ui.tabWidget->setCurrentIndex(2);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Make Changes"});
+    QCOMPARE(scriptsNamed("updateQuestionsForEquipment.php").size(), 0);
+}
+
+void TestManageConsoleTabs::tabChangeAsksOnce()
+{
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    ui.tabWidget->setCurrentIndex(1);
+    selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, "8", QItemSelectionModel::Toggle);
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    answerer.pressButton(QMessageBox::No);
+    ui.tabWidget->setCurrentIndex(2);
+    ui.tabWidget->setCurrentIndex(3);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Make Changes", "Save Changes"}));
+    QCOMPARE(scriptsNamed("updateQuestionsForEquipment.php").size(), 0);
+    QCOMPARE(scriptsNamed("getEquipmentQuestions.php").size(), 2);
+}
+
+void TestManageConsoleTabs::closingSavesChanges()
+{
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, "5", QItemSelectionModel::Toggle);
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.reset();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Make Changes", "Save Changes", "Updated"}));
+    const QList<ScriptRequest> updates = scriptsNamed("updateQuestionsForEquipment.php");
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates.first().data.value("questionDbIdsToRemove").toArray(), QJsonArray{5});
+}
+
+void TestManageConsoleTabs::adminApplyNeedsAUser()
+{
+    auto dialog = openDialog();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    Access::ui(*dialog).pushButton_admin_applyChanges->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"No Current User"});
+    QCOMPARE(scriptsNamed("updateAdminUser.php").size(), 0);
+}
+
+void TestManageConsoleTabs::adminDigestSentOrNot_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("digest");
+    QTest::newRow("unchanged") << QString() << QString();
+    QTest::newRow("new password")
+        << "s3cret" << QString::fromLatin1(QCryptographicHash::hash("s3cret", QCryptographicHash::Md5).toHex());
+}
+
+void TestManageConsoleTabs::adminDigestSentOrNot()
+{
+    QFETCH(QString, password);
+    QFETCH(QString, digest);
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    selectRow(ui.treeView_admin_AdminUsers, 1, "Ana Bell");
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
+    QCOMPARE(ui.lineEdit_admin_username->text(), QStringLiteral("ana"));
+    QCOMPARE(ui.lineEdit_admin_password->text(), QStringLiteral("Leave Password Unchanged"));
+    if (!password.isEmpty())
+        ui.lineEdit_admin_password->setText(password);
+    ui.lineEdit_admin_qualifications->setText("First aid, pool");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ui.pushButton_admin_applyChanges->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Done"});
+    const QJsonObject sent = scriptsNamed("updateAdminUser.php").value(0).data;
+    QCOMPARE(sent.value("adminUserDbId").toInt(), 4);
+    QCOMPARE(sent.value("adminQualifications").toString(), QStringLiteral("First aid, pool"));
+    QCOMPARE(sent.contains("adminPassHash"), !digest.isEmpty());
+    QCOMPARE(sent.value("adminPassHash").toString(), digest);
+    // Reloaded: fields empty, no user shown.
+    QCOMPARE(ui.lineEdit_admin_fullname->text(), QString());
+    QCOMPARE(scriptsNamed("getAdminUsers.php").size(), 2);
+}
+
+void TestManageConsoleTabs::adminAddNewAfterClear()
+{
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    selectRow(ui.treeView_admin_AdminUsers, 1, "Ana Bell");
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
+    ui.pushButton_admin_clearUserDetails->click();
+    ui.lineEdit_admin_fullname->setText("Ben Cole");
+    ui.lineEdit_admin_password->setText("pw");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ui.pushButton_admin_addNew->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Added"});
+    const QJsonObject sent = scriptsNamed("addAdminUser.php").value(0).data;
+    QCOMPARE(sent.value("adminUserDbId").toInt(), -1);
+    QCOMPARE(sent.value("adminUserName").toString(), QStringLiteral("Ben Cole"));
+    QCOMPARE(sent.value("adminPassHash").toString().size(), 32);
+}
+
+void TestManageConsoleTabs::adminRefusals_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("chooseUser");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("add with the marker") << "pushButton_admin_addNew" << true << "Leave Password Unchanged"
+                                         << "Password Needed";
+    QTest::newRow("add without password") << "pushButton_admin_addNew" << false << "" << "Password Needed";
+    QTest::newRow("apply with emptied password") << "pushButton_admin_applyChanges" << true << ""
+                                                 << "Password Needed";
+}
+
+void TestManageConsoleTabs::adminRefusals()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, chooseUser);
+    QFETCH(QString, password);
+    QFETCH(QString, title);
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    if (chooseUser) {
+        selectRow(ui.treeView_admin_AdminUsers, 1, "Ana Bell");
+        QMetaObject::invokeMethod(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
+    }
+    ui.lineEdit_admin_password->setText(password);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>(button)->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QCOMPARE(scriptsNamed("addAdminUser.php").size() + scriptsNamed("updateAdminUser.php").size(), 0);
+    QCOMPARE(ui.lineEdit_admin_fullname->text().isEmpty(), !chooseUser);
+}
+
+TARN_QTAPP_TEST_MAIN(TestManageConsoleTabs)
+#include "tst_ManageConsoleTabs.moc"

@@ -1,0 +1,213 @@
+#include "InventoryDataModel.h"
+
+#include "TARNServer.h"
+
+#include <QColor>
+#include <QDate>
+#include <QDebug>
+#include <QHash>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+const int InventoryTimeoutMs = 100000;
+const int OperatingHoursTimeoutMs = 10000;
+const int LastInspectionLimitDays = 28;
+const int AnnualInspectionLimitDays = 308;
+
+// Serial number to operating-hours tool tip, for the whole run: the first hover over an item
+// decides its tip, so each serial number costs one request at most.
+QHash<QString, QString> &operatingHoursCache()
+{
+    static QHash<QString, QString> cache;
+    return cache;
+}
+
+const QStringList &jsonKeys()
+{
+    static const QStringList keys = {
+        QStringLiteral("equipmentCode"), QStringLiteral("equipmentName"),
+        QStringLiteral("serialNumber"), QStringLiteral("stadiumName"),
+        QStringLiteral("dateDeployedToStadium"), QStringLiteral("lastInspectionDateTime"),
+        QStringLiteral("lastAnnualInspectionDateTime"), QStringLiteral("numSuppDocs"),
+        QStringLiteral("equipmentType"), QStringLiteral("numTrainingDocs")};
+    return keys;
+}
+
+// A date written as "yyyyMMdd" and read as a number, so dates compare as numbers; 0 when
+// there is no date.
+int dateNumber(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")).toInt() : 0;
+}
+
+int displayedDateNumber(const QModelIndex &index, int column)
+{
+    const QString text = index.sibling(index.row(), column).data(Qt::DisplayRole).toString();
+    return dateNumber(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
+}
+
+void setBusyDialogVisible(QProgressDialog *busyDialog, bool visible)
+{
+    if (busyDialog)
+        busyDialog->setVisible(visible);
+}
+
+// A whole number member written in decimal; 0 when missing or not a whole number.
+QString wholeNumberText(const QJsonValue &value)
+{
+    bool ok = false;
+    const qlonglong number = value.toVariant().toString().toLongLong(&ok);
+    return QString::number(ok ? number : 0);
+}
+
+QString fetchOperatingHoursToolTip(const QString &serialNumber)
+{
+    QString errorText;
+    // The serial number comes from data: encoded, it can only name the item, never change
+    // the request's path or query.
+    const QString action = QStringLiteral("operatingHours/%1")
+                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(serialNumber)));
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Equipment"), action, &errorText, nullptr, OperatingHoursTimeoutMs);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    if (!replyError.isEmpty()) {
+        qDebug() << "Error getting operating hours";
+        qDebug() << "Call Error: " << errorText;
+        qDebug() << replyError;
+        return QString();
+    }
+    const QJsonObject hours = Kalvex::APICall::getResourceObject(reply);
+    return QObject::tr("Total operating time for <b>%1</b><br/><em>%2 hours</em><br/>%3 sessions")
+        .arg(serialNumber.toHtmlEscaped(),
+             wholeNumberText(hours.value(QStringLiteral("totalOperatingTimeHours"))),
+             wholeNumberText(hours.value(QStringLiteral("totalNumberOfOperatingDays"))));
+}
+
+} // namespace
+
+QVariant formatDates(const QVariant &value, const QModelIndex &index, int role, bool *handled)
+{
+    *handled = false;
+    if (role != Qt::DisplayRole)
+        return value;
+    *handled = true;
+    const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
+    if (!date.isValid())
+        return QString();
+    if (index.column() == InventoryDataModel::DateDeployedColumn)
+        return date.toString(QStringLiteral("ddd MMM d yyyy"));
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QVariant inspectionAgeColour(const QVariant &value, const QModelIndex &index, int role,
+                             bool *handled)
+{
+    *handled = false;
+    if (role != Qt::ForegroundRole)
+        return value;
+    *handled = true;
+    const QDate today = QDate::currentDate();
+    if (index.column() == InventoryDataModel::LastAnnualInspectionColumn) {
+        const int annual = displayedDateNumber(index, InventoryDataModel::LastAnnualInspectionColumn);
+        if (annual < dateNumber(today.addDays(-AnnualInspectionLimitDays)))
+            return QColor(Qt::magenta);
+        return value;
+    }
+    const QModelIndex lastInspected = index.sibling(index.row(), InventoryDataModel::LastInspectedColumn);
+    if (lastInspected.data(Qt::DisplayRole).toString().isEmpty()) {
+        const QModelIndex deployed = index.sibling(index.row(), InventoryDataModel::DateDeployedColumn);
+        // Neither inspected nor deployed: nothing to be overdue for.
+        if (deployed.data(Qt::DisplayRole).toString().isEmpty())
+            return value;
+    }
+    const int inspected = displayedDateNumber(index, InventoryDataModel::LastInspectedColumn);
+    if (inspected < dateNumber(today.addDays(-LastInspectionLimitDays)))
+        return QColor(Qt::red);
+    return value;
+}
+
+QVariant operatingHoursToolTip(const QVariant &value, const QModelIndex &index, int role,
+                               bool *handled)
+{
+    *handled = false;
+    if (role != Qt::ToolTipRole)
+        return value;
+    *handled = true;
+    const QString serialNumber =
+        index.sibling(index.row(), InventoryDataModel::SerialNumberColumn).data(Qt::DisplayRole).toString();
+    QHash<QString, QString> &cache = operatingHoursCache();
+    auto found = cache.constFind(serialNumber);
+    if (found != cache.constEnd())
+        return found.value();
+    // A failed request is remembered as an empty tip too, so it is not asked again.
+    const QString toolTip = fetchOperatingHoursToolTip(serialNumber);
+    cache.insert(serialNumber, toolTip);
+    return toolTip;
+}
+
+InventoryDataModel::InventoryDataModel()
+{
+    formatters.insert(DateDeployedColumn, &formatDates);
+    formatters.insert(LastInspectedColumn, &formatDates);
+    formatters.insert(LastAnnualInspectionColumn, &formatDates);
+    for (int column : {LastAnnualInspectionColumn, CodeColumn, NameColumn, SerialNumberColumn,
+                       StadiumColumn, DateDeployedColumn, LastInspectedColumn, SuppDocsColumn,
+                       TrainingDocsColumn})
+        formatters.insert(column, &inspectionAgeColour);
+    formatters.insert(AllColumns, &operatingHoursToolTip);
+}
+
+InventoryDataModel::~InventoryDataModel() = default;
+
+bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId, QString country)
+{
+    QUrlQuery query;
+    if (stadiumId != -1)
+        query.addQueryItem(QStringLiteral("stadiumId"), QString::number(stadiumId));
+    if (!country.isEmpty())
+        query.addQueryItem(QStringLiteral("country"), country);
+
+    QString errorText;
+    QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Inventory"), QStringLiteral("getStadiumInventoryAndInspectionInfo"), query,
+        &errorText, nullptr, InventoryTimeoutMs);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    if (!replyError.isEmpty()) {
+        qDebug() << "Error getting Stadiums Inventory and Inspection Data";
+        qDebug() << "Call Error: " << errorText;
+        qDebug() << replyError;
+        setBusyDialogVisible(busyDialog, false);
+        QMessageBox::critical(nullptr, tr("Error Getting Information"),
+                              tr("Sorry - I couldn't access the inventory information.  Please try again.\n\n%1")
+                                  .arg(replyError),
+                              QMessageBox::Ok);
+        setBusyDialogVisible(busyDialog, true);
+        return false;
+    }
+    const QString message = Kalvex::APICall::getMessage(reply);
+    if (!message.isEmpty()) {
+        setBusyDialogVisible(busyDialog, false);
+        QMessageBox::warning(nullptr, tr("Warning"),
+                             tr("There was a message from getting data.  I am continuing anyway.  The message was:\n\n%1")
+                                 .arg(message),
+                             QMessageBox::Ok);
+        setBusyDialogVisible(busyDialog, true);
+    }
+    if (busyDialog)
+        busyDialog->setLabelText(tr("Rendering Data"));
+
+    // The server writes this where an item has no date; without it the cell stays empty.
+    reply.replace("0001-01-01", "");
+    populateFromJsonArray(Kalvex::APICall::getResourceArray(reply), jsonKeys(), {});
+    setHorizontalHeaderLabels({tr("Code"), tr("Name"), tr("Serial No"), tr("Stadium"),
+                               tr("Date Deployed"), tr("Last Inspected"),
+                               tr("Last Annual Inspection"),
+                               tr("Num Supp Docs -specific(general)"), tr("Equipment Type"),
+                               tr("Num Training Docs")});
+    return true;
+}
