@@ -26,4 +26,11 @@ QMessageBox::StandardButton messageBoxOverBusyScreen(QMessageBox::Icon icon, QWi
     return pressed;
 }
 
+QWidget *currentBusyScreen()
+{
+    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
+        return app->busyScreen();
+    return nullptr;
+}
+
 } // namespace TARNCommon

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+class QWidget;
+
 // The application's busy screen for code that is not handed the application object; both do
 // nothing while the running application is not the program's (as in some tests).
 namespace TARNCommon {
@@ -12,4 +14,7 @@ void setBusyScreenVisible(bool visible);
 // the box is open and shown again afterwards. Returns the button pressed.
 QMessageBox::StandardButton messageBoxOverBusyScreen(QMessageBox::Icon icon, QWidget *parent,
                                                      const QString &title, const QString &text);
+// The busy screen open at the moment, for operations that hide it while they show a box of
+// their own; null when none is open.
+QWidget *currentBusyScreen();
 } // namespace TARNCommon
