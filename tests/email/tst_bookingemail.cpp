@@ -1,4 +1,5 @@
 #include "BookingEmailTestSettings.h"
+#include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "EmailDetailsDlg.h"
 #include "FakeHttpServer.h"
@@ -182,6 +183,8 @@ void TestBookingEmail::mixedReplyBuildsRowsAndChecksDistinctIds()
     QCOMPARE(dialog->findChildren<QPushButton *>("pushButtonSendTestEmail").size(), 4);
     QCOMPARE(dialog->findChildren<QLineEdit *>("lineEditSetting").size(), 6);
     QCOMPARE(dialog->settingEditor("Reply Address")->text(), QStringLiteral("venue@example.invalid"));
+    dialog->show();
+    QVERIFY2(cutOffControls(dialog.data()).isEmpty(), qPrintable(cutOffControls(dialog.data()).join('\n')));
 
     const QList<FakeRequest> checks = m_fake->requests("GET", m_checkPath);
     QCOMPARE(checks.size(), 1);
@@ -479,6 +482,7 @@ void TestBookingEmail::goTwiceSendsTwoTestsAndStaysOpen()
     m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", FakeReply::json(QByteArray()));
     BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
     dialog.show();
+    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);

@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "DeleteEmailItemDlg.h"
 #include "DeploymentConfig.h"
 #include "FakeGateway.h"
@@ -105,6 +106,8 @@ void TestDeleteEmailItemDlg::campaignsAreOnePageOfTheChosenSize()
     m_gateway->script("getAllCampaigns", {FakeReply::json(campaignsPage(1, 3)), FakeReply::json(campaignsPage(0, 0))});
     DeleteEmailItemDlg dialog(DeleteEmailItemDlg::Campaigns);
     QCOMPARE(dialog.findChild<QLabel *>("labelTypeOfItems")->text(), QStringLiteral("Campaigns"));
+    dialog.show();
+    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
     QVERIFY(!dialog.findChild<QWidget *>("widgetCampaignOptions")->isHidden());
     QCOMPARE(dialog.itemModel()->rowCount(), 3);
     QCOMPARE(dialog.itemModel()->item(0)->text(), QStringLiteral("Campaign 1 (1)"));

@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "HtmlEditor.h"
 #include "HtmlEditorDlg.h"
 #include "ModalAnswerer.h"
@@ -329,6 +330,7 @@ void TestHtmlEditor::dialogHidesAttachmentControls()
 {
     HtmlEditorDlg dialog;
     dialog.show();
+    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
     QVERIFY(!dialog.findChild<QLabel *>("labelAttachments")->isVisible());
     QVERIFY(!dialog.findChild<QToolButton *>("toolButtonAddAttachment")->isVisible());
     QVERIFY(dialog.findChild<HtmlEditor *>("htmleditor"));
