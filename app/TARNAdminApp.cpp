@@ -6,11 +6,13 @@
 // Q_INIT_RESOURCE and Q_CLEANUP_RESOURCE must be used outside any namespace.
 static void registerEditorResources()
 {
+    Q_INIT_RESOURCE(HtmlEditor);
     Q_INIT_RESOURCE(MRichTextEditor);
 }
 
 static void unregisterEditorResources()
 {
+    Q_CLEANUP_RESOURCE(HtmlEditor);
     Q_CLEANUP_RESOURCE(MRichTextEditor);
 }
 

@@ -33,4 +33,9 @@ QProgressDialog *busyDialog()
     return nullptr;
 }
 
+QWidget *currentBusyScreen()
+{
+    return busyDialog();
+}
+
 } // namespace TARNCommon

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QProgressDialog;
+class QWidget;
 
 // The application's busy screen for code that is not handed the application object; both do
 // nothing while the running application is not the program's (as in some tests).
@@ -16,4 +17,7 @@ QMessageBox::StandardButton messageBoxOverBusyScreen(QMessageBox::Icon icon, QWi
                                                      const QString &title, const QString &text);
 // The busy dialog while one is shown, else null; callers pass it to API calls as busy widget.
 QProgressDialog *busyDialog();
+// The busy screen open at the moment, for operations that hide it while they show a box of
+// their own; null when none is open.
+QWidget *currentBusyScreen();
 } // namespace TARNCommon

@@ -12,6 +12,11 @@
 #include <QSet>
 #include <QTextStream>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace Kalvex {
 
 namespace {
@@ -56,13 +61,30 @@ void SendgridInterface::appendToLog(const QString &logFilePath, const QString &t
     static QMutex fileMutex;
     QMutexLocker lock(&fileMutex);
     QFile file(logFilePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+#ifdef Q_OS_UNIX
+    // The log keeps recipients' addresses and names for review: it is made readable by the
+    // user alone from the moment it exists, not narrowed after a first write.
+    const int descriptor = ::open(QFile::encodeName(logFilePath).constData(),
+                                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0 || !file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
+                                     QFileDevice::AutoCloseHandle)) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        qWarning().noquote() << QStringLiteral("Could not write to the log file %1").arg(logFilePath);
         return;
+    }
+#else
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+        qWarning().noquote() << QStringLiteral("Could not write to the log file %1").arg(logFilePath);
+        return;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
     QTextStream out(&file);
     out << text << '\n';
     out.flush();
     file.close();
-    qDebug().noquote() << text;
+    // The text itself stays out of the debug stream: it may hold personal data.
 }
 
 QJsonArray SendgridInterface::getAllCampaigns(const QCA::SecureArray &apiKey,

@@ -1,4 +1,5 @@
 #include "DeploymentConfig.h"
+#include "FakeGateway.h"
 #include "FakeHttpServer.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
@@ -17,7 +18,6 @@
 using Kalvex::SendgridInterface;
 
 namespace {
-const QString CampaignPath = QStringLiteral("/Gateway_Utils/sendgrid/email_campaign_support.php");
 const QString AccountKey = QStringLiteral("SG.accountKeyEEEEEEEEEEEEE.FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF");
 
 QByteArray json(const QJsonObject &object)
@@ -53,65 +53,6 @@ QJsonArray listsNamed(const QStringList &names)
 } // namespace
 
 Q_DECLARE_METATYPE(FakeReply)
-
-// Plays the gateway's campaign script: scripted replies per action (in order, the last one
-// repeating), recording each action's form.
-class FakeGateway
-{
-public:
-    explicit FakeGateway(FakeHttpServer *server) : m_server(server)
-    {
-        m_server->setHandler([this](const FakeRequest &request) { return answer(request); });
-    }
-
-    void script(const QString &action, const QList<FakeReply> &replies)
-    {
-        QMutexLocker lock(&m_mutex);
-        m_replies[action] = replies;
-    }
-    void script(const QString &action, const QByteArray &body) { script(action, {FakeReply::json(body)}); }
-
-    QStringList actions() const
-    {
-        QMutexLocker lock(&m_mutex);
-        QStringList names;
-        for (const QUrlQuery &form : m_forms)
-            names.append(form.queryItemValue(QStringLiteral("action")));
-        return names;
-    }
-    QList<QUrlQuery> forms(const QString &action) const
-    {
-        QMutexLocker lock(&m_mutex);
-        QList<QUrlQuery> found;
-        for (const QUrlQuery &form : m_forms)
-            if (form.queryItemValue(QStringLiteral("action")) == action)
-                found.append(form);
-        return found;
-    }
-    static QJsonDocument data(const QUrlQuery &form)
-    {
-        return QJsonDocument::fromJson(form.queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded).toUtf8());
-    }
-
-private:
-    FakeReply answer(const FakeRequest &request)
-    {
-        QMutexLocker lock(&m_mutex);
-        if (request.path != CampaignPath)
-            return FakeReply::withStatus(404);
-        const QUrlQuery form = request.form();
-        m_forms.append(form);
-        QList<FakeReply> &replies = m_replies[form.queryItemValue(QStringLiteral("action"))];
-        if (replies.isEmpty())
-            return FakeReply::withStatus(500, "no reply scripted");
-        return replies.size() > 1 ? replies.takeFirst() : replies.first();
-    }
-
-    FakeHttpServer *m_server;
-    mutable QMutex m_mutex;
-    QMap<QString, QList<FakeReply>> m_replies;
-    QList<QUrlQuery> m_forms;
-};
 
 class TestSendgridCampaigns : public QObject
 {

@@ -142,6 +142,7 @@ private:
             const QList<QByteArray> lines = buffer.left(headerEnd).split('\n');
             const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
             request.method = requestLine.value(0);
+            request.target = requestLine.value(1);
             const QUrl target(QString::fromUtf8(requestLine.value(1)));
             request.path = target.path(QUrl::FullyDecoded);
             request.query = QUrlQuery(target.query(QUrl::FullyEncoded));

@@ -19,6 +19,7 @@ struct FakeRequest
 {
     QByteArray method;
     QString path;            // decoded path, without the query
+    QByteArray target;       // the request target as sent (encoded path and query)
     QUrlQuery query;
     QMap<QByteArray, QByteArray> headers; // names in lower case
     QByteArray body;

@@ -1,0 +1,108 @@
+#include "BookingEmailTestSettings.h"
+#include "ui_BookingEmailTestSettings.h"
+
+#include "BusyScreen.h"
+#include "TARNServer.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QSettings>
+#include <QUrl>
+
+namespace {
+const char *const ToEmailKey = "toEmail";
+const char *const ToNameKey = "toName";
+const char *const BookingDateKey = "bookingDateyyyyMMdd";
+const char *const BookingTimeKey = "bookingTimehhmm";
+const char *const BookingRefKey = "bookingRef";
+const char *const PackageNameKey = "packageName";
+const char *const AlsoSendToStadiumKey = "alsoSendToStadium";
+const int TestSendTimeoutMs = 20000;
+} // namespace
+
+BookingEmailTestSettings::BookingEmailTestSettings(const QString &action, int bookingSiteUniqueId,
+                                                   QWidget *parent)
+    : QDialog(parent), ui(new Ui::BookingEmailTestSettings), action(action),
+      bookingSiteUniqueId(bookingSiteUniqueId)
+{
+    ui->setupUi(this);
+    loadRememberedValues();
+}
+
+BookingEmailTestSettings::~BookingEmailTestSettings()
+{
+    delete ui;
+}
+
+void BookingEmailTestSettings::loadRememberedValues()
+{
+    const QSettings settings;
+    ui->lineEditToEmail->setText(settings.value(QLatin1String(ToEmailKey)).toString());
+    ui->lineEditToName->setText(settings.value(QLatin1String(ToNameKey)).toString());
+    // An unreadable date or time leaves the input at its designed default.
+    const QDate date = QDate::fromString(settings.value(QLatin1String(BookingDateKey)).toString(),
+                                         QStringLiteral("yyyyMMdd"));
+    if (date.isValid())
+        ui->dateEdit->setDate(date);
+    const QTime time = QTime::fromString(settings.value(QLatin1String(BookingTimeKey)).toString(),
+                                         QStringLiteral("hhmm"));
+    if (time.isValid())
+        ui->timeEdit->setTime(time);
+    ui->lineEditBookingReference->setText(settings.value(QLatin1String(BookingRefKey)).toString());
+    ui->lineEditPackageName->setText(settings.value(QLatin1String(PackageNameKey)).toString());
+    ui->checkBoxAlsoSendToStadium->setChecked(
+        settings.value(QLatin1String(AlsoSendToStadiumKey), false).toBool());
+}
+
+void BookingEmailTestSettings::saveRememberedValues() const
+{
+    QSettings settings;
+    settings.setValue(QLatin1String(ToEmailKey), ui->lineEditToEmail->text());
+    settings.setValue(QLatin1String(ToNameKey), ui->lineEditToName->text());
+    settings.setValue(QLatin1String(BookingDateKey), ui->dateEdit->date().toString(QStringLiteral("yyyyMMdd")));
+    settings.setValue(QLatin1String(BookingTimeKey), ui->timeEdit->time().toString(QStringLiteral("hhmm")));
+    settings.setValue(QLatin1String(BookingRefKey), ui->lineEditBookingReference->text());
+    settings.setValue(QLatin1String(PackageNameKey), ui->lineEditPackageName->text());
+    settings.setValue(QLatin1String(AlsoSendToStadiumKey), ui->checkBoxAlsoSendToStadium->isChecked());
+}
+
+QJsonObject BookingEmailTestSettings::requestBody() const
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("bookingSiteUniqueId"), QString::number(bookingSiteUniqueId));
+    body.insert(QStringLiteral("toEmail"), ui->lineEditToEmail->text());
+    body.insert(QStringLiteral("toName"), ui->lineEditToName->text());
+    body.insert(QStringLiteral("bookingDateTimeyyyyMMddhhmm"),
+                ui->dateEdit->date().toString(QStringLiteral("yyyyMMdd"))
+                    + ui->timeEdit->time().toString(QStringLiteral("hhmm")));
+    body.insert(QStringLiteral("bookingRef"), ui->lineEditBookingReference->text());
+    body.insert(QStringLiteral("packageName"), ui->lineEditPackageName->text());
+    // Without the stadium copy the server sends from the recipient's own address.
+    if (!ui->checkBoxAlsoSendToStadium->isChecked())
+        body.insert(QStringLiteral("fromEmailToUse"), ui->lineEditToEmail->text());
+    return body;
+}
+
+void BookingEmailTestSettings::accept()
+{
+    // Written before the send, so the values stay remembered when the send fails.
+    if (ui->checkBoxSaveSettings->isChecked())
+        saveRememberedValues();
+
+    QString callError;
+    const QByteArray answer = TARNServer::instance()->postCall(
+        QStringLiteral("BookingEmail"), QString::fromLatin1(QUrl::toPercentEncoding(action)),
+        requestBody(), &callError, nullptr, TARNCommon::currentBusyScreen(), TestSendTimeoutMs);
+
+    if (answer.isEmpty() && callError.isEmpty()) {
+        QMessageBox::information(this, tr("Done"), tr("Test has been sent"));
+        return;
+    }
+    const QString serverError = TARNServer::getErrorMessage(answer);
+    qDebug().noquote() << "Error sending test email";
+    qDebug().noquote() << serverError;
+    qDebug().noquote() << callError;
+    qDebug().noquote() << QString::fromUtf8(answer);
+    QMessageBox::critical(this, tr("error"),
+                          tr("Post Error: %1\n\nError from server: %2").arg(callError, serverError));
+}

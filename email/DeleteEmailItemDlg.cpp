@@ -1,0 +1,119 @@
+#include "DeleteEmailItemDlg.h"
+#include "ui_DeleteEmailItemDlg.h"
+
+#include "BusyScreen.h"
+#include "DeploymentConfig.h"
+#include "MarketingConfigKeys.h"
+#include "SendgridInterface.h"
+#include "TARNCommonFolders.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMessageBox>
+
+using Kalvex::SendgridInterface;
+
+DeleteEmailItemDlg::DeleteEmailItemDlg(int itemKind, QWidget *parent)
+    : QDialog(parent), ui(new Ui::DeleteEmailItemDlg), kind(itemKind)
+{
+    ui->setupUi(this);
+    ui->listViewItems->setModel(&model);
+    loadItems();
+}
+
+DeleteEmailItemDlg::~DeleteEmailItemDlg()
+{
+    delete ui;
+}
+
+QString DeleteEmailItemDlg::logPathNow()
+{
+    return QStringLiteral("%1/DeleteEmailItemDlg_%2")
+        .arg(TARNCommon::desktopLocation(),
+             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmm")));
+}
+
+QCA::SecureArray DeleteEmailItemDlg::accountKey()
+{
+    QString missing;
+    const QCA::SecureArray key = DeploymentConfig::instance().requireSecureValue(
+        QLatin1String(TARNCommon::MarketingConfig::AustraliaKey), &missing);
+    if (!missing.isEmpty()) {
+        QMessageBox::critical(this, tr("Missing Setting"), missing);
+        return QCA::SecureArray();
+    }
+    return key;
+}
+
+void DeleteEmailItemDlg::loadItems()
+{
+    const QString logPath = logPathNow();
+    const bool campaigns = kind == Campaigns;
+    ui->widgetCampaignOptions->setVisible(campaigns);
+    ui->labelTypeOfItems->setText(campaigns ? tr("Campaigns") : tr("Contact Lists"));
+    model.clear();
+
+    const QCA::SecureArray key = accountKey();
+    if (key.isEmpty())
+        return;
+    // Failures have been announced by the gateway client; the list then stays empty.
+    QStringList errors;
+    const QJsonArray items =
+        campaigns ? SendgridInterface::getAllCampaigns(ui->spinBoxItemsPerPage->value(),
+                                                       ui->spinBoxPage->value(), key, logPath,
+                                                       TARNCommon::currentBusyScreen(), &errors)
+                  : SendgridInterface::getAllContactLists(key, logPath,
+                                                          TARNCommon::currentBusyScreen(), &errors);
+    const QString nameMember = campaigns ? QStringLiteral("title") : QStringLiteral("name");
+    for (const QJsonValue &value : items) {
+        const QJsonObject item = value.toObject();
+        const qint64 id = item.value(QStringLiteral("id")).toVariant().toLongLong();
+        auto *row = new QStandardItem(
+            QStringLiteral("%1 (%2)").arg(item.value(nameMember).toString()).arg(id));
+        row->setData(id, IdRole);
+        model.appendRow(row);
+    }
+}
+
+void DeleteEmailItemDlg::on_pushButtonRefresh_clicked()
+{
+    loadItems();
+}
+
+void DeleteEmailItemDlg::on_pushButtonDeleteSelectedItems_clicked()
+{
+    const QModelIndexList selected = ui->listViewItems->selectionModel()->selectedIndexes();
+    const QString logPath = logPathNow();
+    QStringList handled;
+    QStringList errors;
+    const QCA::SecureArray key = selected.isEmpty() ? QCA::SecureArray() : accountKey();
+    if (!selected.isEmpty() && key.isEmpty())
+        return;
+
+    for (const QModelIndex &index : selected) {
+        QStandardItem *item = model.itemFromIndex(index);
+        const int id = item->data(IdRole).toInt();
+        item->setForeground(Qt::red);
+        handled.append(QStringLiteral("%1 (%2)").arg(item->text()).arg(id));
+        if (kind == Campaigns) {
+            if (!SendgridInterface::deleteCampaign(id, key, TARNCommon::currentBusyScreen(),
+                                                   &errors, logPath)) {
+                QMessageBox::critical(this, tr("Delete Error"),
+                                      tr("There was an error deleting campaign %1.  Aborting.").arg(id));
+                break;
+            }
+        } else if (!SendgridInterface::deleteContactList(id, item->text(), key,
+                                                         TARNCommon::currentBusyScreen(), &errors,
+                                                         logPath)) {
+            QMessageBox::critical(this, tr("Delete Error"),
+                                  tr("There was an error deleting contact list %1.  Aborting.").arg(id));
+            break;
+        }
+    }
+
+    if (errors.isEmpty())
+        QMessageBox::information(this, tr("Deleted"), handled.join(QLatin1Char('\n')));
+    else
+        QMessageBox::critical(this, tr("Errors with deletion"), errors.join(QStringLiteral("\n\n")));
+}

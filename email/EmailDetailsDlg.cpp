@@ -1,0 +1,347 @@
+#include "EmailDetailsDlg.h"
+#include "ui_EmailDetailsDlg.h"
+
+#include "BookingEmailTestSettings.h"
+#include "BusyScreen.h"
+#include "DeploymentConfig.h"
+#include "MarketingConfigKeys.h"
+#include "TARNServer.h"
+#include "WindowSettings.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSet>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+const char *const Resource = "BookingEmail";
+const char *const TemplateSuffix = "Template Id";
+const char *const SettingsGroup = "EmailDetailsDlg";
+const int ShortTimeoutMs = 10000;
+const int LongTimeoutMs = 20000;
+
+// One percent-encoded path segment, so that an id holding "/", "?" or "#" cannot reach
+// another endpoint of the server.
+QString pathSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+bool isTemplateSetting(const QString &name)
+{
+    return name.endsWith(QLatin1String(TemplateSuffix), Qt::CaseSensitive);
+}
+
+// The server's complaint, or the transport's when the server said nothing.
+bool callFailed(const QByteArray &reply, const QString &callError, QString *message)
+{
+    *message = Kalvex::APICall::getErrorMessage(reply);
+    if (message->isEmpty() && !callError.isEmpty())
+        *message = callError;
+    return !message->isEmpty();
+}
+} // namespace
+
+EmailDetailsDlg::EmailDetailsDlg(int venueDbId, const QString &venueName, int bookingSiteUniqueId,
+                                 QWidget *parent)
+    : QDialog(parent), ui(new Ui::EmailDetailsDlg), venueDbId(venueDbId),
+      bookingSiteUniqueId(bookingSiteUniqueId), venueName(venueName)
+{
+    ui->setupUi(this);
+    ui->labelCaption->setText(tr("%1 Booking Email Settings").arg(venueName));
+    if (!loadSettings())
+        return;
+    settingsLoaded = true;
+    settingsEdited = false;
+    Kalvex::WindowSettings(QLatin1String(SettingsGroup)).restoreWindowGeometry(this);
+}
+
+EmailDetailsDlg::~EmailDetailsDlg()
+{
+    if (settingsLoaded)
+        Kalvex::WindowSettings(QLatin1String(SettingsGroup)).saveWindowGeometry(this);
+    delete ui;
+}
+
+QLineEdit *EmailDetailsDlg::settingEditor(const QString &settingName) const
+{
+    return settingEditors.value(settingName);
+}
+
+void EmailDetailsDlg::showBusy(const QString &text)
+{
+    TARNCommon::showBusyScreenText(true, text);
+}
+
+void EmailDetailsDlg::hideBusy()
+{
+    TARNCommon::showBusyScreenText(false);
+}
+
+bool EmailDetailsDlg::loadSettings()
+{
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), QUrlQuery(),
+        &callError, nullptr, ShortTimeoutMs);
+    const QString serverError = Kalvex::APICall::getErrorMessage(reply);
+    if (!serverError.isEmpty()) {
+        qDebug().noquote() << "Error getting Booking Email Settings";
+        qDebug().noquote() << "Call Error: " + callError;
+        qDebug().noquote() << serverError;
+        QMessageBox::critical(this, tr("Error Getting Information"),
+                              tr("Sorry - I couldn't access the booking email settings.  Please "
+                                 "try again.\n\n%1")
+                                  .arg(serverError));
+        return false;
+    }
+
+    QMap<QString, QLineEdit *> editorsByTemplateId;
+    const QJsonArray settings = Kalvex::APICall::getResourceArray(reply);
+    for (const QJsonValue &value : settings) {
+        const QJsonObject setting = value.toObject();
+        addSettingRow(setting.value(QStringLiteral("bookingEmailDataName")).toString(),
+                      setting.value(QStringLiteral("bookingEmailDataValue")).toString(),
+                      editorsByTemplateId);
+    }
+    checkTemplates(editorsByTemplateId);
+    return true;
+}
+
+void EmailDetailsDlg::addSettingRow(const QString &name, const QString &value,
+                                    QMap<QString, QLineEdit *> &editorsByTemplateId)
+{
+    auto *editor = new QLineEdit(value, ui->scrollAreaWidgetContents);
+    editor->setObjectName(QStringLiteral("lineEditSetting"));
+    connect(editor, &QLineEdit::textChanged, this, [this] { settingsEdited = true; });
+
+    if (isTemplateSetting(name)) {
+        auto *rowLayout = new QHBoxLayout;
+        rowLayout->addWidget(editor);
+        const struct {
+            const char *objectName;
+            QString text;
+            void (EmailDetailsDlg::*operation)(const QString &);
+        } buttons[] = {
+            {"pushButtonCreateTemplate", tr("Create New From Template"), &EmailDetailsDlg::createTemplate},
+            {"pushButtonOpenTemplate", tr("Open Template"), &EmailDetailsDlg::openTemplate},
+            {"pushButtonDeleteTemplate", tr("Delete Template"), &EmailDetailsDlg::deleteTemplate},
+            {"pushButtonSendTestEmail", tr("Send Test Using Template"), &EmailDetailsDlg::sendTestEmail},
+        };
+        for (const auto &button : buttons) {
+            auto *pushButton = new QPushButton(button.text, ui->scrollAreaWidgetContents);
+            pushButton->setObjectName(QLatin1String(button.objectName));
+            pushButton->setAutoDefault(false);
+            const auto operation = button.operation;
+            connect(pushButton, &QPushButton::clicked, this,
+                    [this, operation, name] { (this->*operation)(name); });
+            rowLayout->addWidget(pushButton);
+        }
+        ui->formLayout->addRow(name, rowLayout);
+        // When two rows hold the same id, the later row is the one coloured.
+        if (!value.isEmpty())
+            editorsByTemplateId.insert(value, editor);
+    } else {
+        ui->formLayout->addRow(name, editor);
+    }
+    settingEditors.insert(name, editor);
+}
+
+void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsByTemplateId)
+{
+    showBusy(tr("Checking validity of templates"));
+    // The map's keys are the distinct ids in ascending order.
+    QUrlQuery query;
+    for (auto it = editorsByTemplateId.cbegin(); it != editorsByTemplateId.cend(); ++it)
+        query.addQueryItem(QStringLiteral("templateIds"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(it.key())));
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QLatin1String(Resource), QStringLiteral("VerifyTemplatesExistWithVersions"), query,
+        &callError, nullptr, LongTimeoutMs);
+    hideBusy();
+    const QString serverError = Kalvex::APICall::getErrorMessage(reply);
+    if (!serverError.isEmpty()) {
+        QMessageBox::critical(this, tr("Template Error"),
+                              tr("There was an error checking if the templates were valid\n\n%1")
+                                  .arg(serverError));
+        return;
+    }
+    const QJsonObject result = Kalvex::APICall::getResourceObject(reply);
+    // Orange goes on second, so an id in both lists ends orange.
+    const struct {
+        const char *member;
+        const char *styleSheet;
+    } colourings[] = {{"templatesThatDoNotExist", "color: red"},
+                      {"templatesWithNoVersion", "color: orange"}};
+    for (const auto &colouring : colourings) {
+        for (const QJsonValue &id : result.value(QLatin1String(colouring.member)).toArray()) {
+            if (QLineEdit *editor = editorsByTemplateId.value(id.toString()))
+                editor->setStyleSheet(QLatin1String(colouring.styleSheet));
+        }
+    }
+}
+
+bool EmailDetailsDlg::saveSettings()
+{
+    showBusy(tr("Saving...please wait"));
+    QJsonArray settings;
+    for (auto it = settingEditors.cbegin(); it != settingEditors.cend(); ++it) {
+        settings.append(QJsonObject{{QStringLiteral("bookingEmailDataName"), it.key()},
+                                    {QStringLiteral("bookingEmailDataValue"), it.value()->text().trimmed()}});
+    }
+    const QJsonObject body{{QStringLiteral("BookingEmailConfigurationSettings"), settings}};
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), body, &callError,
+        nullptr, nullptr, LongTimeoutMs);
+    hideBusy();
+    if (!callError.isEmpty()) {
+        QMessageBox::critical(this, tr("Post Error"), tr("Error settings values:\n\n%1").arg(callError));
+        return false;
+    }
+    // A refusal by the server is shown too, and the edits count as unsaved.
+    const QString serverError = Kalvex::APICall::getErrorMessage(reply);
+    if (!serverError.isEmpty()) {
+        qDebug().noquote() << "Error setting Booking Email Settings";
+        qDebug().noquote() << serverError;
+        QMessageBox::critical(this, tr("Post Error"), tr("Error settings values:\n\n%1").arg(serverError));
+        return false;
+    }
+    settingsEdited = false;
+    return true;
+}
+
+void EmailDetailsDlg::createTemplate(const QString &settingName)
+{
+    QLineEdit *editor = settingEditor(settingName);
+    if (!editor)
+        return;
+    showBusy(tr("Creating Template...please wait"));
+    // The type is the setting's name without its final " Id".
+    const QJsonObject body{{QStringLiteral("templateType"), settingName.left(settingName.size() - 3)},
+                           {QStringLiteral("venueName"), venueName}};
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QLatin1String(Resource), QStringLiteral("CreateTemplate"), body, &callError, nullptr,
+        nullptr, ShortTimeoutMs);
+    QString message;
+    if (callFailed(reply, callError, &message)) {
+        hideBusy();
+        QMessageBox::critical(this, tr("Template Error"),
+                              tr("There was an error setting the Booking Email template\n\n%1").arg(message));
+        return;
+    }
+    editor->setText(Kalvex::APICall::getResourceObject(reply).value(QStringLiteral("templateId")).toString());
+    hideBusy();
+}
+
+void EmailDetailsDlg::openTemplate(const QString &settingName)
+{
+    QLineEdit *editor = settingEditor(settingName);
+    if (!editor)
+        return;
+    QString missing;
+    const QString editorBase = DeploymentConfig::instance().requireValue(
+        QLatin1String(TARNCommon::MarketingConfig::TemplateEditorBase), &missing);
+    if (editorBase.isEmpty()) {
+        QMessageBox::critical(this, tr("Template Version Error"), missing);
+        return;
+    }
+    showBusy(tr("Opening Template...please wait"));
+    const QString templateId = editor->text();
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QLatin1String(Resource), QStringLiteral("%1/GetMostRecentVersionId").arg(pathSegment(templateId)),
+        QUrlQuery(), &callError, nullptr, ShortTimeoutMs);
+    const QString serverError = Kalvex::APICall::getErrorMessage(reply);
+    if (!serverError.isEmpty()) {
+        hideBusy();
+        QMessageBox::critical(this, tr("Template Version Error"),
+                              tr("There was an error getting the Booking Email template\n\n%1").arg(serverError));
+        return;
+    }
+    const QString versionId =
+        Kalvex::APICall::getResourceObject(reply).value(QStringLiteral("versionId")).toString();
+    const QString page = editorBase + QStringLiteral("/dynamic-templates/%1/version/%2/editor")
+                                          .arg(pathSegment(templateId), pathSegment(versionId));
+    QDesktopServices::openUrl(QUrl(page, QUrl::TolerantMode));
+    hideBusy();
+}
+
+void EmailDetailsDlg::deleteTemplate(const QString &settingName)
+{
+    QLineEdit *editor = settingEditor(settingName);
+    if (!editor)
+        return;
+    if (editor->text().isEmpty()) {
+        QMessageBox::information(this, tr("No template set"), tr("Nothing has been set.  Not doing anything."));
+        return;
+    }
+    if (QMessageBox::question(this, tr("Are you sure"),
+                              tr("Do you really want to delete this template from Sendgrid?  This "
+                                 "cannot be undone"),
+                              QMessageBox::Yes | QMessageBox::No)
+        != QMessageBox::Yes)
+        return;
+    showBusy(tr("Deleting Template...please wait"));
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->deleteCall(
+        QLatin1String(Resource), QStringLiteral("DeleteTemplate/%1").arg(pathSegment(editor->text())),
+        QUrlQuery(), &callError, nullptr, ShortTimeoutMs);
+    QString message;
+    if (callFailed(reply, callError, &message)) {
+        hideBusy();
+        QMessageBox::critical(this, tr("Delete Error"),
+                              tr("There was an error deleting the Booking Email template\n\n%1").arg(message));
+        return;
+    }
+    hideBusy();
+    editor->clear();
+    QMessageBox::information(this, tr("Template Deleted"), tr("The template has been deleted."));
+}
+
+void EmailDetailsDlg::sendTestEmail(const QString &settingName)
+{
+    if (settingsEdited) {
+        if (QMessageBox::question(this, tr("Save Changes"),
+                                  tr("You must save changes before testing.  Save and continue?"),
+                                  QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
+            != QMessageBox::Yes)
+            return;
+        // A failed save has been shown; the test may still be wanted with the stored values.
+        saveSettings();
+    }
+    QString kind = settingName.left(settingName.size() - 12);
+    kind.remove(QLatin1Char(' '));
+    BookingEmailTestSettings testDialog(QStringLiteral("Send%1Email").arg(kind), bookingSiteUniqueId);
+    testDialog.exec();
+}
+
+void EmailDetailsDlg::accept()
+{
+    if (saveSettings())
+        QDialog::accept();
+}
+
+void EmailDetailsDlg::reject()
+{
+    if (!settingsEdited) {
+        QDialog::reject();
+        return;
+    }
+    const auto answer = QMessageBox::question(this, tr("Save Changes"),
+                                              tr("You have unsaved changes.  Save before closing?"),
+                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                              QMessageBox::Cancel);
+    if (answer == QMessageBox::Yes)
+        accept();
+    else if (answer == QMessageBox::No)
+        QDialog::reject();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class HtmlEditor;
+
+namespace Ui {
+class HtmlEditorDlg;
+}
+
+// Shows one HTML e-mail in the HTML e-mail editor for review, confirmed with OK or turned
+// down with Cancel; the HTML stays readable afterwards either way.
+class HtmlEditorDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit HtmlEditorDlg(QWidget *parent = nullptr);
+    ~HtmlEditorDlg() override;
+
+    void setHtml(const QString &html);
+    QString toHtml();
+    HtmlEditor *editor() const;
+
+private:
+    Ui::HtmlEditorDlg *ui;
+};

@@ -1,0 +1,545 @@
+#include "BookingEmailTestSettings.h"
+#include "CutOffControls.h"
+#include "DeploymentConfig.h"
+#include "EmailDetailsDlg.h"
+#include "FakeHttpServer.h"
+#include "MarketingConfigKeys.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QLabel>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimeEdit>
+#include <QtCrypto>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FakeReply)
+
+namespace {
+const int VenueId = 7;
+const int BookingSite = 4321;
+
+QByteArray envelope(const QJsonValue &resource)
+{
+    return QJsonDocument(QJsonObject{{"success", true}, {"resource", resource}}).toJson(QJsonDocument::Compact);
+}
+
+QByteArray failure(const QString &message)
+{
+    return QJsonDocument(QJsonObject{{"success", false}, {"message", message}}).toJson(QJsonDocument::Compact);
+}
+
+QJsonArray settingsOf(const QList<QPair<QString, QString>> &rows)
+{
+    QJsonArray settings;
+    for (const auto &row : rows)
+        settings.append(QJsonObject{{"bookingEmailDataName", row.first}, {"bookingEmailDataValue", row.second}});
+    return settings;
+}
+
+QJsonDocument bodyOf(const FakeRequest &request)
+{
+    return QJsonDocument::fromJson(request.body);
+}
+} // namespace
+
+// Plays the API server's "BookingEmail" resource: one scripted reply per method and path,
+// with every request recorded by the fake server.
+class FakeBookingEmailServer
+{
+public:
+    FakeBookingEmailServer()
+    {
+        server.setHandler([this](const FakeRequest &request) {
+            QMutexLocker lock(&mutex);
+            const QString key = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+            return replies.value(key, FakeReply::json(failure(QStringLiteral("not scripted: ") + key)));
+        });
+    }
+    void script(const QByteArray &method, const QString &path, const FakeReply &reply)
+    {
+        QMutexLocker lock(&mutex);
+        replies.insert(QString::fromLatin1(method) + QLatin1Char(' ') + path, reply);
+    }
+    void reset()
+    {
+        server.reset();
+        QMutexLocker lock(&mutex);
+        replies.clear();
+        server.setHandler([this](const FakeRequest &request) {
+            QMutexLocker lock(&mutex);
+            const QString key = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
+            return replies.value(key, FakeReply::json(failure(QStringLiteral("not scripted: ") + key)));
+        });
+    }
+    QList<FakeRequest> requests(const QByteArray &method, const QString &path) const
+    {
+        QList<FakeRequest> found;
+        for (const FakeRequest &request : server.requests())
+            if (request.method == method && request.path == path)
+                found.append(request);
+        return found;
+    }
+
+    FakeHttpServer server;
+
+private:
+    QMutex mutex;
+    QMap<QString, FakeReply> replies;
+};
+
+class TestBookingEmail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    // Booking e-mail settings
+    void mixedReplyBuildsRowsAndChecksDistinctIds();
+    void checkColoursRows_data();
+    void checkColoursRows();
+    void emptyListShowsLegendAndSavesEmptyArray();
+    void failedLoadLeavesDialogUnloaded();
+    void failedCheckLeavesRowsUncoloured();
+    void saveSendsTrimmedValuesInNameOrder();
+    void failedSaveKeepsDialogOpen_data();
+    void failedSaveKeepsDialogOpen();
+    void createThenCancelAsksToSave();
+    void deleteOnEmptyRowCallsNothing();
+    void deleteEmptiesRowAfterConfirmation();
+    void idsStayOnePathSegment_data();
+    void idsStayOnePathSegment();
+    void testFromTemplateRowSavesFirst();
+
+    // Booking test e-mail
+    void testBody_data();
+    void testBody();
+    void goTwiceSendsTwoTestsAndStaysOpen();
+    void rememberedValuesOnlyWithTheTick();
+    void errorAnswerIsShown();
+
+private:
+    EmailDetailsDlg *openSettings(const QList<QPair<QString, QString>> &rows,
+                                  const QJsonObject &check = QJsonObject());
+    QString settingsPath() const { return QStringLiteral("/api/BookingEmail/Settings/%1").arg(VenueId); }
+
+    FakeBookingEmailServer *m_fake = nullptr;
+    const QString m_checkPath = QStringLiteral("/api/BookingEmail/VerifyTemplatesExistWithVersions");
+};
+
+void TestBookingEmail::initTestCase()
+{
+    m_fake = new FakeBookingEmailServer;
+    DeploymentConfig::instance().setValue(QStringLiteral("api/defaultHost"), m_fake->server.hostAndPort());
+    DeploymentConfig::instance().setValue(QStringLiteral("api/signingKey"), QStringLiteral("booking-email-test-key"));
+    DeploymentConfig::instance().setValue(QLatin1String(TARNCommon::MarketingConfig::TemplateEditorBase),
+                                          QStringLiteral("https://editor.example.invalid"));
+}
+
+void TestBookingEmail::cleanupTestCase()
+{
+    delete m_fake;
+}
+
+void TestBookingEmail::init()
+{
+    TestEnvironment::clearSettings();
+    m_fake->reset();
+}
+
+EmailDetailsDlg *TestBookingEmail::openSettings(const QList<QPair<QString, QString>> &rows,
+                                                const QJsonObject &check)
+{
+    m_fake->script("GET", settingsPath(), FakeReply::json(envelope(settingsOf(rows))));
+    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(check)));
+    m_fake->script("POST", settingsPath(), FakeReply::json(envelope(QJsonValue())));
+    return new EmailDetailsDlg(VenueId, QStringLiteral("Ambrey"), BookingSite);
+}
+
+void TestBookingEmail::mixedReplyBuildsRowsAndChecksDistinctIds()
+{
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Zeta Template Id", "t-2"},
+                                                         {"Reply Address", "venue@example.invalid"},
+                                                         {"Party template id", "t-9"},
+                                                         {"Beta Template Id", "t-1"},
+                                                         {"Gamma Template Id", "t-2"},
+                                                         {"Empty Template Id", ""}}));
+    QVERIFY(dialog->settingsLoaded);
+    QVERIFY(!dialog->settingsEdited);
+    QCOMPARE(dialog->findChild<QLabel *>("labelCaption")->text(), QStringLiteral("Ambrey Booking Email Settings"));
+    // Four template rows (exact case), each with its four buttons; the others are plain rows.
+    QCOMPARE(dialog->findChildren<QPushButton *>("pushButtonCreateTemplate").size(), 4);
+    QCOMPARE(dialog->findChildren<QPushButton *>("pushButtonSendTestEmail").size(), 4);
+    QCOMPARE(dialog->findChildren<QLineEdit *>("lineEditSetting").size(), 6);
+    QCOMPARE(dialog->settingEditor("Reply Address")->text(), QStringLiteral("venue@example.invalid"));
+    dialog->show();
+    QVERIFY2(cutOffControls(dialog.data()).isEmpty(), qPrintable(cutOffControls(dialog.data()).join('\n')));
+
+    const QList<FakeRequest> checks = m_fake->requests("GET", m_checkPath);
+    QCOMPARE(checks.size(), 1);
+    // Distinct, ascending, without the empty row and without the plain row's value.
+    QCOMPARE(checks.first().query.allQueryItemValues("templateIds"), QStringList({"t-1", "t-2"}));
+    QVERIFY(checks.first().header("authorization").startsWith("ta "));
+}
+
+void TestBookingEmail::checkColoursRows_data()
+{
+    QTest::addColumn<QJsonObject>("check");
+    QTest::addColumn<QString>("betaStyle");
+    QTest::addColumn<QString>("gammaStyle");
+    QTest::addColumn<QString>("zetaStyle");
+    QTest::newRow("red") << QJsonObject{{"templatesThatDoNotExist", QJsonArray{"t-1"}}} << "color: red" << ""
+                         << "";
+    QTest::newRow("orange") << QJsonObject{{"templatesWithNoVersion", QJsonArray{"t-1"}}} << "color: orange"
+                            << "" << "";
+    QTest::newRow("both lists end orange")
+        << QJsonObject{{"templatesThatDoNotExist", QJsonArray{"t-1", "unknown"}},
+                       {"templatesWithNoVersion", QJsonArray{"t-1"}}}
+        << "color: orange" << "" << "";
+    // Two rows with one id: the later row takes the colour.
+    QTest::newRow("duplicate id") << QJsonObject{{"templatesThatDoNotExist", QJsonArray{"t-2"}}} << ""
+                                  << "color: red" << "";
+}
+
+void TestBookingEmail::checkColoursRows()
+{
+    QFETCH(QJsonObject, check);
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings(
+        {{"Zeta Template Id", "t-2"}, {"Beta Template Id", "t-1"}, {"Gamma Template Id", "t-2"}}, check));
+    QFETCH(QString, betaStyle);
+    QFETCH(QString, gammaStyle);
+    QFETCH(QString, zetaStyle);
+    QCOMPARE(dialog->settingEditor("Beta Template Id")->styleSheet(), betaStyle);
+    QCOMPARE(dialog->settingEditor("Gamma Template Id")->styleSheet(), gammaStyle);
+    QCOMPARE(dialog->settingEditor("Zeta Template Id")->styleSheet(), zetaStyle);
+}
+
+void TestBookingEmail::emptyListShowsLegendAndSavesEmptyArray()
+{
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({}));
+    QVERIFY(dialog->settingsLoaded);
+    QVERIFY(dialog->findChildren<QLineEdit *>().isEmpty());
+    // The check is made even with no ids.
+    QCOMPARE(m_fake->requests("GET", m_checkPath).size(), 1);
+    QVERIFY(m_fake->requests("GET", m_checkPath).first().query.isEmpty());
+    dialog->show();
+    dialog->accept();
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const QList<FakeRequest> posts = m_fake->requests("POST", settingsPath());
+    QCOMPARE(posts.size(), 1);
+    QCOMPARE(bodyOf(posts.first()).object(),
+             QJsonObject({{"BookingEmailConfigurationSettings", QJsonArray()}}));
+}
+
+void TestBookingEmail::failedLoadLeavesDialogUnloaded()
+{
+    m_fake->script("GET", settingsPath(), FakeReply::json(failure("venue unknown")));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    EmailDetailsDlg dialog(VenueId, QStringLiteral("Ambrey"), BookingSite);
+    QVERIFY(!dialog.settingsLoaded);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
+    QVERIFY(answerer.seenTexts().first().endsWith("\n\nvenue unknown"));
+    QVERIFY(m_fake->requests("GET", m_checkPath).isEmpty());
+}
+
+void TestBookingEmail::failedCheckLeavesRowsUncoloured()
+{
+    m_fake->script("GET", settingsPath(), FakeReply::json(envelope(settingsOf({{"Beta Template Id", "t-1"}}))));
+    m_fake->script("GET", m_checkPath, FakeReply::json(failure("service down")));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    EmailDetailsDlg dialog(VenueId, QStringLiteral("Ambrey"), BookingSite);
+    QVERIFY(dialog.settingsLoaded);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Template Error"});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{"There was an error checking if the templates were valid\n\nservice down"});
+    QCOMPARE(dialog.settingEditor("Beta Template Id")->styleSheet(), QString());
+}
+
+void TestBookingEmail::saveSendsTrimmedValuesInNameOrder()
+{
+    QScopedPointer<EmailDetailsDlg> dialog(
+        openSettings({{"Zeta Template Id", "t-2"}, {"Reply Address", "a@example.invalid"}, {"Beta", "x"}}));
+    dialog->settingEditor("Reply Address")->setText("  b@example.invalid \t");
+    QVERIFY(dialog->settingsEdited);
+    dialog->show();
+    dialog->accept();
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(!dialog->settingsEdited);
+    const QList<FakeRequest> posts = m_fake->requests("POST", settingsPath());
+    QCOMPARE(posts.size(), 1);
+    const QJsonArray sent = bodyOf(posts.first()).object().value("BookingEmailConfigurationSettings").toArray();
+    QCOMPARE(sent, settingsOf({{"Beta", "x"}, {"Reply Address", "b@example.invalid"}, {"Zeta Template Id", "t-2"}}));
+    QVERIFY(posts.first().header("authorization").startsWith("ta "));
+}
+
+void TestBookingEmail::failedSaveKeepsDialogOpen_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("shownMessage");
+    QTest::newRow("transport") << FakeReply::drop() << QString();
+    QTest::newRow("server refused") << FakeReply::json(failure("read only")) << QStringLiteral("read only");
+}
+
+void TestBookingEmail::failedSaveKeepsDialogOpen()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, shownMessage);
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Reply Address", "a@example.invalid"}}));
+    m_fake->script("POST", settingsPath(), reply);
+    dialog->settingEditor("Reply Address")->setText("b@example.invalid");
+    dialog->show();
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->accept();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(dialog->settingsEdited);
+    QCOMPARE(dialog->settingEditor("Reply Address")->text(), QStringLiteral("b@example.invalid"));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Post Error"});
+    QVERIFY(answerer.seenTexts().first().startsWith("Error settings values:\n\n"));
+    if (!shownMessage.isEmpty())
+        QVERIFY(answerer.seenTexts().first().endsWith(shownMessage));
+
+    // Yes to the closing question saves again; it still fails, so the dialog stays.
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->reject();
+    QCOMPARE(answerer.seenTitles(), QStringList({"Save Changes", "Post Error"}));
+    QVERIFY(dialog->isVisible());
+}
+
+void TestBookingEmail::createThenCancelAsksToSave()
+{
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", "old"}}));
+    m_fake->script("POST", "/api/BookingEmail/CreateTemplate",
+                   FakeReply::json(envelope(QJsonObject{{"templateId", "d-new"}})));
+    dialog->show();
+    dialog->findChild<QPushButton *>("pushButtonCreateTemplate")->click();
+    const QList<FakeRequest> creates = m_fake->requests("POST", "/api/BookingEmail/CreateTemplate");
+    QCOMPARE(creates.size(), 1);
+    QCOMPARE(bodyOf(creates.first()).object(),
+             QJsonObject({{"templateType", "Party Booking Template"}, {"venueName", "Ambrey"}}));
+    QCOMPARE(dialog->settingEditor("Party Booking Template Id")->text(), QStringLiteral("d-new"));
+    QVERIFY(dialog->settingsEdited);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Cancel);
+    dialog->reject();
+    QCOMPARE(answerer.seenTexts(), QStringList{"You have unsaved changes.  Save before closing?"});
+    QVERIFY(dialog->isVisible());
+
+    answerer.pressButton(QMessageBox::No);
+    dialog->reject();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QVERIFY(m_fake->requests("POST", settingsPath()).isEmpty());
+}
+
+void TestBookingEmail::deleteOnEmptyRowCallsNothing()
+{
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", ""}}));
+    const int before = m_fake->server.requestCount();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->deleteTemplate("Party Booking Template Id");
+    QCOMPARE(answerer.seenTitles(), QStringList{"No template set"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"Nothing has been set.  Not doing anything."});
+    QCOMPARE(m_fake->server.requestCount(), before);
+}
+
+void TestBookingEmail::deleteEmptiesRowAfterConfirmation()
+{
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", "d-1"}}));
+    m_fake->script("DELETE", "/BookingEmail/DeleteTemplate/d-1", FakeReply::json(envelope(QJsonValue())));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::No);
+    dialog->deleteTemplate("Party Booking Template Id");
+    QVERIFY(m_fake->requests("DELETE", "/BookingEmail/DeleteTemplate/d-1").isEmpty());
+
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->deleteTemplate("Party Booking Template Id");
+    QCOMPARE(m_fake->requests("DELETE", "/BookingEmail/DeleteTemplate/d-1").size(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList({"Are you sure", "Are you sure", "Template Deleted"}));
+    QVERIFY(dialog->settingEditor("Party Booking Template Id")->text().isEmpty());
+    QVERIFY(dialog->settingsEdited);
+}
+
+void TestBookingEmail::idsStayOnePathSegment_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QByteArray>("encoded");
+    QTest::newRow("slash") << "../Settings/8" << QByteArray("..%2FSettings%2F8");
+    QTest::newRow("question mark") << "d-1?x=1" << QByteArray("d-1%3Fx%3D1");
+    QTest::newRow("hash") << "d-1#top" << QByteArray("d-1%23top");
+}
+
+void TestBookingEmail::idsStayOnePathSegment()
+{
+    QFETCH(QString, id);
+    QFETCH(QByteArray, encoded);
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", id}}));
+    m_fake->script("GET", QStringLiteral("/api/BookingEmail/%1/GetMostRecentVersionId").arg(id),
+                   FakeReply::json(envelope(QJsonObject{{"versionId", "v/1"}})));
+    m_fake->script("DELETE", QStringLiteral("/BookingEmail/DeleteTemplate/%1").arg(id),
+                   FakeReply::json(envelope(QJsonValue())));
+
+    OpenedUrlRecorder opened;
+    dialog->openTemplate("Party Booking Template Id");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->deleteTemplate("Party Booking Template Id");
+
+    QList<QByteArray> targets;
+    for (const FakeRequest &request : m_fake->server.requests())
+        targets.append(request.target);
+    QVERIFY2(targets.contains("/api/BookingEmail/" + encoded + "/GetMostRecentVersionId"), targets.join(' '));
+    QVERIFY2(targets.contains("/BookingEmail/DeleteTemplate/" + encoded), targets.join(' '));
+    QCOMPARE(opened.urls().size(), 1);
+    QCOMPARE(opened.urls().first().toString(QUrl::FullyEncoded),
+             QString::fromLatin1("https://editor.example.invalid/dynamic-templates/" + encoded
+                                 + "/version/v%2F1/editor"));
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Template Deleted"));
+}
+
+void TestBookingEmail::testFromTemplateRowSavesFirst()
+{
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", "d-1"}, {"Reply", "a"}}));
+    m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", FakeReply::json(QByteArray()));
+    dialog->settingEditor("Reply")->setText("b");
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    QString testTitle;
+    answerer.handle([&testTitle](QWidget *widget) {
+        auto *test = qobject_cast<BookingEmailTestSettings *>(widget);
+        QVERIFY(test);
+        testTitle = test->windowTitle();
+        test->findChild<QPushButton *>("pushButtonGo")->click();
+        test->reject();
+    });
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->sendTestEmail("Party Booking Template Id");
+
+    QCOMPARE(testTitle, QStringLiteral("Booking Test Settings"));
+    QCOMPARE(answerer.seenTitles(), QStringList({"Save Changes", "Booking Test Settings", "Done"}));
+    const QList<FakeRequest> requests = m_fake->server.requests();
+    QStringList order;
+    for (const FakeRequest &request : requests)
+        if (request.method == "POST")
+            order.append(request.path);
+    QCOMPARE(order, QStringList({settingsPath(), "/api/BookingEmail/SendPartyBookingEmail"}));
+    QVERIFY(!dialog->settingsEdited);
+}
+
+void TestBookingEmail::testBody_data()
+{
+    QTest::addColumn<bool>("stadiumCopy");
+    QTest::newRow("with the stadium copy") << true;
+    QTest::newRow("without the stadium copy") << false;
+}
+
+void TestBookingEmail::testBody()
+{
+    QFETCH(bool, stadiumCopy);
+    BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
+    dialog.findChild<QLineEdit *>("lineEditToEmail")->setText("guest@example.invalid");
+    dialog.findChild<QLineEdit *>("lineEditToName")->setText("Guest");
+    dialog.findChild<QDateEdit *>("dateEdit")->setDate(QDate(2024, 2, 29));
+    dialog.findChild<QTimeEdit *>("timeEdit")->setTime(QTime(21, 5));
+    dialog.findChild<QLineEdit *>("lineEditBookingReference")->setText("R-1");
+    dialog.findChild<QLineEdit *>("lineEditPackageName")->setText("Gold");
+    dialog.findChild<QCheckBox *>("checkBoxAlsoSendToStadium")->setChecked(stadiumCopy);
+
+    QJsonObject expected{{"bookingSiteUniqueId", "98"},
+                         {"toEmail", "guest@example.invalid"},
+                         {"toName", "Guest"},
+                         {"bookingDateTimeyyyyMMddhhmm", "202402292105"},
+                         {"bookingRef", "R-1"},
+                         {"packageName", "Gold"}};
+    if (!stadiumCopy)
+        expected.insert("fromEmailToUse", "guest@example.invalid");
+    QCOMPARE(dialog.requestBody(), expected);
+}
+
+void TestBookingEmail::goTwiceSendsTwoTestsAndStaysOpen()
+{
+    m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", FakeReply::json(QByteArray()));
+    BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
+    dialog.show();
+    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonGo")->click();
+    dialog.findChild<QPushButton *>("pushButtonGo")->click();
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(answerer.seenTexts(), QStringList({"Test has been sent", "Test has been sent"}));
+    const QList<FakeRequest> posts = m_fake->requests("POST", "/api/BookingEmail/SendPartyBookingEmail");
+    QCOMPARE(posts.size(), 2);
+    QCOMPARE(bodyOf(posts.first()).object().value("bookingSiteUniqueId"), QJsonValue("98"));
+}
+
+void TestBookingEmail::rememberedValuesOnlyWithTheTick()
+{
+    // The send fails, and the values are still remembered: they are written first.
+    m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", FakeReply::drop());
+    {
+        BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
+        dialog.findChild<QLineEdit *>("lineEditToEmail")->setText("first@example.invalid");
+        dialog.findChild<QDateEdit *>("dateEdit")->setDate(QDate(2025, 1, 2));
+        dialog.findChild<QTimeEdit *>("timeEdit")->setTime(QTime(9, 30));
+        dialog.findChild<QCheckBox *>("checkBoxAlsoSendToStadium")->setChecked(true);
+        dialog.findChild<QCheckBox *>("checkBoxSaveSettings")->setChecked(true);
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        dialog.accept();
+        QCOMPARE(answerer.seenTitles(), QStringList{"error"});
+    }
+    const QSettings settings;
+    QCOMPARE(settings.value("toEmail").toString(), QStringLiteral("first@example.invalid"));
+    QCOMPARE(settings.value("bookingDateyyyyMMdd").toString(), QStringLiteral("20250102"));
+    QCOMPARE(settings.value("bookingTimehhmm").toString(), QStringLiteral("0930"));
+
+    // Another action opens with the remembered values; without the tick nothing is written.
+    BookingEmailTestSettings other(QStringLiteral("SendOtherEmail"), 5);
+    QCOMPARE(other.findChild<QLineEdit *>("lineEditToEmail")->text(), QStringLiteral("first@example.invalid"));
+    QCOMPARE(other.findChild<QDateEdit *>("dateEdit")->date(), QDate(2025, 1, 2));
+    QCOMPARE(other.findChild<QTimeEdit *>("timeEdit")->time(), QTime(9, 30));
+    QVERIFY(other.findChild<QCheckBox *>("checkBoxAlsoSendToStadium")->isChecked());
+    QVERIFY(!other.findChild<QCheckBox *>("checkBoxSaveSettings")->isChecked());
+    other.findChild<QLineEdit *>("lineEditToEmail")->setText("second@example.invalid");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    other.accept();
+    QCOMPARE(QSettings().value("toEmail").toString(), QStringLiteral("first@example.invalid"));
+}
+
+void TestBookingEmail::errorAnswerIsShown()
+{
+    m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", FakeReply::json(failure("no template")));
+    BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.accept();
+    QCOMPARE(answerer.seenTitles(), QStringList{"error"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"Post Error: \n\nError from server: no template"});
+}
+
+TARN_TEST_MAIN(TestBookingEmail)
+#include "tst_bookingemail.moc"

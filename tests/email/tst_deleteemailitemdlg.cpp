@@ -1,0 +1,228 @@
+#include "CutOffControls.h"
+#include "DeleteEmailItemDlg.h"
+#include "DeploymentConfig.h"
+#include "FakeGateway.h"
+#include "FakeHttpServer.h"
+#include "MarketingConfigKeys.h"
+#include "ModalAnswerer.h"
+#include "TARNCommonFolders.h"
+#include "TestEnvironment.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QListView>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QtCrypto>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(FakeReply)
+
+namespace {
+const QString MarketingKey =
+    QStringLiteral("SG.marketingKeyAAAAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+
+// The gateway's answer to a deletion that went through.
+const QByteArray Deleted = R"({"response": null})";
+
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+QByteArray campaignsPage(int first, int count)
+{
+    QJsonArray campaigns;
+    for (int i = first; i < first + count; ++i)
+        campaigns.append(QJsonObject{{"id", i}, {"title", QStringLiteral("Campaign %1").arg(i)}});
+    return json({{"response", QJsonObject{{"result", campaigns}}}});
+}
+
+QByteArray contactLists(int count)
+{
+    QJsonArray lists;
+    for (int i = 0; i < count; ++i)
+        lists.append(QJsonObject{{"id", 200 + i}, {"name", QStringLiteral("List %1").arg(i)}});
+    return json({{"response", QJsonObject{{"lists", lists}}}});
+}
+} // namespace
+
+class TestDeleteEmailItemDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void campaignsAreOnePageOfTheChosenSize();
+    void contactListsHidePaging();
+    void nothingSelectedCallsNothing();
+    void failureInTheMiddleStopsTheRun();
+    void handledLineRepeatsTheId();
+    void failedListingLeavesLogFileForTheUserOnly();
+
+private:
+    void selectRows(DeleteEmailItemDlg &dialog, const QList<int> &rows);
+
+    FakeHttpServer *m_server = nullptr;
+    FakeGateway *m_gateway = nullptr;
+};
+
+void TestDeleteEmailItemDlg::initTestCase()
+{
+    m_server = new FakeHttpServer;
+    QDir().mkpath(TARNCommon::desktopLocation());
+}
+
+void TestDeleteEmailItemDlg::cleanupTestCase()
+{
+    delete m_gateway;
+    delete m_server;
+}
+
+void TestDeleteEmailItemDlg::init()
+{
+    m_server->reset();
+    delete m_gateway;
+    m_gateway = new FakeGateway(m_server);
+    DeploymentConfig::instance().setValue(QStringLiteral("sendgrid/gatewayHost"), m_server->hostAndPort());
+    DeploymentConfig::instance().setValue(QLatin1String(TARNCommon::MarketingConfig::AustraliaKey), MarketingKey);
+}
+
+void TestDeleteEmailItemDlg::selectRows(DeleteEmailItemDlg &dialog, const QList<int> &rows)
+{
+    auto *view = dialog.findChild<QListView *>("listViewItems");
+    for (int row : rows)
+        view->selectionModel()->select(dialog.itemModel()->index(row, 0), QItemSelectionModel::Select);
+}
+
+void TestDeleteEmailItemDlg::campaignsAreOnePageOfTheChosenSize()
+{
+    m_gateway->script("getAllCampaigns", {FakeReply::json(campaignsPage(1, 3)), FakeReply::json(campaignsPage(0, 0))});
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::Campaigns);
+    QCOMPARE(dialog.findChild<QLabel *>("labelTypeOfItems")->text(), QStringLiteral("Campaigns"));
+    dialog.show();
+    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
+    QVERIFY(!dialog.findChild<QWidget *>("widgetCampaignOptions")->isHidden());
+    QCOMPARE(dialog.itemModel()->rowCount(), 3);
+    QCOMPARE(dialog.itemModel()->item(0)->text(), QStringLiteral("Campaign 1 (1)"));
+    QCOMPARE(dialog.itemModel()->item(2)->data(Qt::UserRole + 1).toInt(), 3);
+    QList<QUrlQuery> forms = m_gateway->forms("getAllCampaigns");
+    QCOMPARE(forms.size(), 1);
+    QCOMPARE(forms.first().queryItemValue("numOnPage"), QStringLiteral("500"));
+    QCOMPARE(forms.first().queryItemValue("pageToGet"), QStringLiteral("0"));
+    QCOMPARE(forms.first().queryItemValue("apikey", QUrl::FullyDecoded), MarketingKey);
+
+    // A page beyond the last lists nothing; exactly one page is asked for.
+    dialog.findChild<QSpinBox *>("spinBoxItemsPerPage")->setValue(2);
+    dialog.findChild<QSpinBox *>("spinBoxPage")->setValue(7);
+    dialog.findChild<QPushButton *>("pushButtonRefresh")->click();
+    forms = m_gateway->forms("getAllCampaigns");
+    QCOMPARE(forms.size(), 2);
+    QCOMPARE(forms.last().queryItemValue("numOnPage"), QStringLiteral("2"));
+    QCOMPARE(forms.last().queryItemValue("pageToGet"), QStringLiteral("7"));
+    QCOMPARE(dialog.itemModel()->rowCount(), 0);
+}
+
+void TestDeleteEmailItemDlg::contactListsHidePaging()
+{
+    m_gateway->script("getAllContactLists", contactLists(2));
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::ContactLists);
+    QCOMPARE(dialog.findChild<QLabel *>("labelTypeOfItems")->text(), QStringLiteral("Contact Lists"));
+    QVERIFY(dialog.findChild<QWidget *>("widgetCampaignOptions")->isHidden());
+    QCOMPARE(dialog.itemModel()->rowCount(), 2);
+    QCOMPARE(dialog.itemModel()->item(1)->text(), QStringLiteral("List 1 (201)"));
+    QCOMPARE(m_gateway->forms("getAllContactLists").size(), 1);
+    QVERIFY(!m_gateway->forms("getAllContactLists").first().hasQueryItem("pageToGet"));
+}
+
+void TestDeleteEmailItemDlg::nothingSelectedCallsNothing()
+{
+    m_gateway->script("getAllCampaigns", campaignsPage(1, 2));
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::Campaigns);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonDeleteSelectedItems")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Deleted"});
+    QCOMPARE(answerer.seenTexts(), QStringList{QString()});
+    QCOMPARE(m_gateway->actions(), QStringList{"getAllCampaigns"});
+}
+
+void TestDeleteEmailItemDlg::failureInTheMiddleStopsTheRun()
+{
+    m_gateway->script("getAllCampaigns", campaignsPage(1, 4));
+    // The second deletion fails twice in transport: the gateway gives up on it.
+    m_gateway->script("deleteCampaign", {FakeReply::json(Deleted), FakeReply::withStatus(502, "bad gateway"),
+                                         FakeReply::withStatus(502, "bad gateway"),
+                                         FakeReply::json(Deleted)});
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::Campaigns);
+    selectRows(dialog, {0, 1, 2});
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok); // the gateway's own box
+    answerer.pressButton(QMessageBox::Ok); // "Delete Error"
+    answerer.pressButton(QMessageBox::Ok); // "Errors with deletion"
+    dialog.findChild<QPushButton *>("pushButtonDeleteSelectedItems")->click();
+
+    QCOMPARE(answerer.seenTitles(),
+             QStringList({"Delete Campaign Error", "Delete Error", "Errors with deletion"}));
+    QCOMPARE(answerer.seenTexts().at(1), QStringLiteral("There was an error deleting campaign 2.  Aborting."));
+    QStringList deleted;
+    for (const QUrlQuery &form : m_gateway->forms("deleteCampaign"))
+        deleted.append(form.queryItemValue("campaignId"));
+    QCOMPARE(deleted, QStringList({"1", "2", "2"}));
+    // Handled rows are red and stay listed; the later row is untouched.
+    QCOMPARE(dialog.itemModel()->rowCount(), 4);
+    QCOMPARE(dialog.itemModel()->item(0)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(dialog.itemModel()->item(1)->foreground().color(), QColor(Qt::red));
+    QVERIFY(dialog.itemModel()->item(2)->foreground().color() != QColor(Qt::red));
+}
+
+void TestDeleteEmailItemDlg::handledLineRepeatsTheId()
+{
+    m_gateway->script("getAllContactLists", contactLists(3));
+    m_gateway->script("deleteContactList", Deleted);
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::ContactLists);
+    selectRows(dialog, {0, 2});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonDeleteSelectedItems")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Deleted"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"List 0 (200) (200)\nList 2 (202) (202)"});
+    QCOMPARE(m_gateway->forms("deleteContactList").size(), 2);
+    QCOMPARE(m_gateway->forms("deleteContactList").last().queryItemValue("listId"), QStringLiteral("202"));
+}
+
+void TestDeleteEmailItemDlg::failedListingLeavesLogFileForTheUserOnly()
+{
+    m_gateway->script("getAllContactLists", {FakeReply::withStatus(502, "bad gateway")});
+    const QString logPath = DeleteEmailItemDlg::logPathNow();
+    QFile::remove(logPath);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::ContactLists);
+    QCOMPARE(dialog.itemModel()->rowCount(), 0);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Get Lists Error"});
+
+    // The minute may have turned between the two names.
+    QString written = logPath;
+    if (!QFileInfo::exists(written))
+        written = DeleteEmailItemDlg::logPathNow();
+    QVERIFY2(QFileInfo::exists(written), qPrintable(written));
+    QVERIFY(QFileInfo(written).fileName().startsWith("DeleteEmailItemDlg_"));
+    QCOMPARE(QFileInfo(written).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+             QFile::Permissions());
+    QFile file(written);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    QVERIFY(text.contains("There was an error getting all lists: "));
+    QVERIFY(!text.contains(MarketingKey.toUtf8()));
+}
+
+TARN_TEST_MAIN(TestDeleteEmailItemDlg)
+#include "tst_deleteemailitemdlg.moc"

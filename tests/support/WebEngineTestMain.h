@@ -1,0 +1,32 @@
+#pragma once
+
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QtCrypto>
+#include <QtTest>
+
+// Like TARN_TEST_MAIN, for tests of Qt WebEngine views: WebEngine needs an OpenGL context, so
+// these run on the X server that test.sh starts (xcb) instead of offscreen, with the shared
+// OpenGL contexts set before the application exists. Running as root, Chromium also needs
+// its sandbox off and no outside connections (test.sh sets both; set here for direct runs).
+#define TARN_WEBENGINE_TEST_MAIN(TestClass)                                                    \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        qputenv("QT_QPA_PLATFORM", "xcb");                                                     \
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))                        \
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");                                       \
+        if (qEnvironmentVariableIsEmpty("QTWEBENGINE_CHROMIUM_FLAGS"))                         \
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS",                                              \
+                    "--disable-gpu --disable-background-networking "                           \
+                    "--disable-component-update --disable-sync --no-first-run");               \
+        TestEnvironment::prepareProcess();                                                     \
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);                            \
+        QCA::Initializer cryptoInit;                                                           \
+        QApplication app(argc, argv);                                                          \
+        app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
+        TestEnvironment::prepareApplication();                                                 \
+        TestClass tc;                                                                          \
+        QTEST_SET_MAIN_SOURCE_PATH                                                             \
+        return QTest::qExec(&tc, argc, argv);                                                  \
+    }
