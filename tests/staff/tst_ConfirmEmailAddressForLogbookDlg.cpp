@@ -1,4 +1,5 @@
 #include "ConfirmEmailAddressForLogbookDlg.h"
+#include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
 
@@ -19,6 +20,7 @@ private slots:
     void returnedAddress();
     void waitingDisablesTheFieldAndKeepsItsText();
     void goAcceptsAndCancelRejects();
+    void noControlCutOff();
 };
 
 void TestConfirmEmailAddressForLogbookDlg::returnedAddress_data()
@@ -91,6 +93,14 @@ void TestConfirmEmailAddressForLogbookDlg::goAcceptsAndCancelRejects()
     answerer.pressButton(QStringLiteral("Cancel"));
     QCOMPARE(cancelled.exec(), int(QDialog::Rejected));
     QCOMPARE(answerer.pendingCount(), 0);
+}
+
+void TestConfirmEmailAddressForLogbookDlg::noControlCutOff()
+{
+    ConfirmEmailAddressForLogbookDlg dialog(QStringLiteral("boss@example.org"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(cutOffControls(&dialog), QStringList());
 }
 
 TARN_TEST_MAIN(TestConfirmEmailAddressForLogbookDlg)
