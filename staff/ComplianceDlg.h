@@ -1,0 +1,74 @@
+#pragma once
+
+#include "ComplianceQuestionRecord.h"
+#include "ComplianceSubmissionRecord.h"
+
+#include <QDialog>
+#include <QList>
+#include <QMap>
+#include <QStandardItemModel>
+
+class Database;
+class QComboBox;
+class QLineEdit;
+
+namespace Ui {
+class ComplianceDlg;
+}
+
+// One venue's opening compliance checklist as it was submitted, read-only, page by page, with
+// its certificate printable; when the checklist cannot be loaded, an empty form from which a
+// new submission or a non-operational day can be filed for the current venue.
+class ComplianceDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    // db is borrowed.
+    ComplianceDlg(Database *db, int submissionId, QWidget *parent = nullptr);
+    ~ComplianceDlg() override;
+
+    // Checks the form and stores a new submission of the current venue. False, with the
+    // form kept, when the form is incomplete (told in "Form Error") or storing failed
+    // (told in "Error").
+    bool validateAndSubmit();
+    // Prints the certificate of the given submission to a PDF and opens it.
+    void printComplianceCertificate(int submissionId);
+
+    int currentSubmissionId() const { return submissionId; }
+
+public slots:
+    void showQuestionsForPage(int page);
+    void accept() override;
+    void reject() override;
+
+private slots:
+    void on_pushButtonPrint_clicked();
+    void on_pushButtonSubmitNoPrint_clicked();
+    void on_pushButtonSubmitAndPrint_clicked();
+    void on_pushButtonNonOperationalSession_clicked();
+
+private:
+    void loadComplianceQuestions();
+    void buildTimeModels();
+    void showTime(const QDateTime &venueTime, QComboBox *hour, QComboBox *minute,
+                  QComboBox *halfDay);
+    void makeReadOnly();
+    // Today's local date at the time chosen in the three boxes, in UTC.
+    QDateTime chosenTimeUtc(QComboBox *hour, QComboBox *minute, QComboBox *halfDay) const;
+    bool store(const ComplianceSubmissionRecord &record);
+
+    Ui::ComplianceDlg *ui;
+    Database *db;
+    int submissionId;
+    bool readOnly = false;
+    QList<ComplianceQuestionRecord> questions;
+    ComplianceSubmissionRecord submission;
+    QMap<int, QWidget *> answerWidgets;
+    QMap<int, QLineEdit *> commentFields;
+    QStandardItemModel openHourModel;
+    QStandardItemModel closeHourModel;
+    QStandardItemModel openMinuteModel;
+    QStandardItemModel closeMinuteModel;
+    QStandardItemModel openHalfDayModel;
+    QStandardItemModel closeHalfDayModel;
+};

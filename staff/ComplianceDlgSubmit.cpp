@@ -1,0 +1,151 @@
+// The compliance checklist's closing, printing and submission: the warning on accept, the
+// guarded reject, the certificate, a new submission and a non-operational day.
+#include "ComplianceDlg.h"
+#include "ui_ComplianceDlg.h"
+
+#include "ComplianceReportPrinter.h"
+#include "Database.h"
+#include "ReportPdfOutput.h"
+#include "TARNCommonFolders.h"
+#include "TARNHtmlReportFormatter.h"
+
+#include <QDir>
+#include <QInputDialog>
+#include <QMessageBox>
+
+void ComplianceDlg::accept()
+{
+    QObject *from = sender();
+    if (from != ui->pushButtonClose && from != ui->pushButtonPrint
+        && from != ui->pushButtonNonOperationalSession) {
+        QMessageBox::warning(
+            this, tr("Compliance"),
+            tr("!!! Warning !!!\n\nIn submitting this form, you are agreeing that you have carried "
+               "out all of these checks and that all staff are properly trained to manage "
+               "Vornholm.\n\nFailure to carry out these checks or ensure staff are fully trained "
+               "could result in a prosecution being taken against you for failure to comply."),
+            QMessageBox::Ok);
+    }
+    QDialog::accept();
+}
+
+void ComplianceDlg::reject()
+{
+    // Escape and the window's close button do not end the checklist; Close does.
+    if (!ui->scrollAreaWidgetContents->isEnabled())
+        QDialog::reject();
+}
+
+void ComplianceDlg::on_pushButtonPrint_clicked()
+{
+    printComplianceCertificate(submissionId);
+}
+
+void ComplianceDlg::printComplianceCertificate(int id)
+{
+    // Named by the day of printing: a later certificate of the same day replaces it.
+    const QString path = QDir(TARNCommon::tempLocation())
+                             .filePath(QStringLiteral("complianceCertificate_%1.pdf")
+                                           .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    TARNHtmlReportFormatter formatter(QPrinter::Portrait);
+    ComplianceReportPrinter printer(db, &formatter);
+    Kalvex::ReportPdfOutput::printAndOpen(
+        path, [&](const std::string &file) { printer.printReport(id, file); }, this);
+}
+
+QDateTime ComplianceDlg::chosenTimeUtc(QComboBox *hourBox, QComboBox *minuteBox,
+                                       QComboBox *halfDayBox) const
+{
+    int hour = hourBox->currentText().toInt();
+    const int minute = minuteBox->currentText().toInt();
+    const bool afternoon = halfDayBox->currentText().toUpper() == QLatin1String("PM");
+    // 12 AM is midnight and 12 PM noon; every other afternoon hour moves on by twelve.
+    if (hour == 12)
+        hour = afternoon ? 12 : 0;
+    else if (afternoon)
+        hour += 12;
+    return Database::localToUtc(QDateTime(QDate::currentDate(), QTime(hour, minute)));
+}
+
+bool ComplianceDlg::store(const ComplianceSubmissionRecord &record)
+{
+    int newId = submissionId;
+    if (!db->submitCompliance(record, newId)) {
+        QMessageBox::warning(this, tr("Error"),
+                             tr("Error adding data to database.\n%1").arg(db->lastError));
+        return false;
+    }
+    submissionId = newId;
+    return true;
+}
+
+bool ComplianceDlg::validateAndSubmit()
+{
+    ComplianceSubmissionRecord record;
+    QStringList errors;
+    record.managerOnDuty = ui->lineEditManagerOnDuty->text();
+    if (record.managerOnDuty.isEmpty())
+        errors.append(tr("You haven't specified the Manager on Duty"));
+
+    if (ui->comboBoxOpenHour->currentIndex() > 0 && ui->comboBoxCloseHour->currentIndex() > 0) {
+        record.operationStartDateTimeUTC =
+            chosenTimeUtc(ui->comboBoxOpenHour, ui->comboBoxOpenMin, ui->comboBoxOpenAMPM);
+        record.operationEndDateTimeUTC =
+            chosenTimeUtc(ui->comboBoxCloseHour, ui->comboBoxCloseMin, ui->comboBoxCloseAMPM);
+    } else {
+        errors.append(tr("You haven't set the Operating Hours"));
+    }
+
+    const QDateTime now = Database::localToUtc(QDateTime::currentDateTime());
+    record.updatedDateTimeUTC = now;
+    record.submittedDateTimeUTC = now;
+
+    if (ui->frameConsoleNotChecked->isVisibleTo(this)
+        && !ui->checkBoxConsoleNotSubmittedConfirmed->isChecked())
+        errors.append(tr("You haven't confirmed acceptance of TARN Console Tablet not being "
+                         "submitted yet."));
+    record.additionalComments = ui->textEditAdditionalComments->toPlainText();
+
+    errors.removeDuplicates();
+    if (!errors.isEmpty()) {
+        QMessageBox::warning(this, tr("Form Error"), errors.join(QStringLiteral("\n\n")));
+        return false;
+    }
+    // A refused store keeps the form open with what was typed, so it can be sent again.
+    return store(record);
+}
+
+void ComplianceDlg::on_pushButtonSubmitNoPrint_clicked()
+{
+    if (validateAndSubmit())
+        accept();
+}
+
+void ComplianceDlg::on_pushButtonSubmitAndPrint_clicked()
+{
+    if (validateAndSubmit()) {
+        printComplianceCertificate(submissionId);
+        accept();
+    }
+}
+
+void ComplianceDlg::on_pushButtonNonOperationalSession_clicked()
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, tr("Submitter Name"),
+                                               tr("Enter your name for filing"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok)
+        return;
+    if (name.isEmpty()) {
+        QMessageBox::critical(this, tr("TARN"), tr("Submitter Name cannot be blank."));
+        return;
+    }
+    ComplianceSubmissionRecord record;
+    record.managerOnDuty = name;
+    const QDateTime now = Database::localToUtc(QDateTime::currentDateTime());
+    record.updatedDateTimeUTC = now;
+    record.submittedDateTimeUTC = now;
+    if (store(record))
+        QDialog::accept();
+}

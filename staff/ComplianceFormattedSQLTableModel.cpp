@@ -1,0 +1,109 @@
+#include "ComplianceFormattedSQLTableModel.h"
+
+#include "ClockHelpers.h"
+#include "ComplianceHelpers.h"
+#include "Database.h"
+
+#include <QSqlError>
+
+namespace {
+
+QString submissionColumn(const QString &column)
+{
+    return QStringLiteral("ComplianceSubmission.") + column;
+}
+
+} // namespace
+
+ComplianceFormattedSQLTableModel::ComplianceFormattedSQLTableModel(QObject *parent, Database *db,
+                                                                   int venueId)
+    : QSqlQueryModel(parent), db(db), query(db->database)
+{
+    baseQuery =
+        QStringLiteral("SELECT %1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11 FROM %12 LEFT JOIN %13 "
+                       "ON %14=%15 ")
+            .arg(submissionColumn(QStringLiteral("complianceSubmissionDbId")),
+                 submissionColumn(QStringLiteral("externalComplianceSubmissionDbId")),
+                 submissionColumn(QStringLiteral("venueDbId")),
+                 submissionColumn(QStringLiteral("managerOnDuty")),
+                 QStringLiteral("operationStartDateTimeUTC"),
+                 QStringLiteral("operationEndDateTimeUTC"),
+                 submissionColumn(QStringLiteral("additionalComments")),
+                 submissionColumn(QStringLiteral("updatedDateTimeUTC")),
+                 submissionColumn(QStringLiteral("submittedDateTimeUTC")))
+            .arg(submissionColumn(QStringLiteral("synchronisedToDateTimeUTC")),
+                 QStringLiteral("Venue.name"), QStringLiteral("ComplianceSubmission"),
+                 QStringLiteral("Venue"), submissionColumn(QStringLiteral("venueDbId")),
+                 QStringLiteral("Venue.venueDbId"));
+    // Only the integer id is written into the statement.
+    if (venueId != -1) {
+        venueCondition = QStringLiteral("%1=%2 AND %3 IS NOT NULL")
+                             .arg(submissionColumn(QStringLiteral("venueDbId")))
+                             .arg(venueId)
+                             .arg(submissionColumn(QStringLiteral("submittedDateTimeUTC")));
+    }
+    setSubmissionFilter(QDateTime(), QDateTime());
+
+    const QList<QPair<int, QString>> headers{{3, tr("Manager On Duty")},
+                                             {4, tr("Opening Time")},
+                                             {5, tr("Closing Time")},
+                                             {6, tr("Additional Comments")},
+                                             {7, tr("Updated Date Time")},
+                                             {8, tr("Submitted Date Time")},
+                                             {10, tr("Venue Name")}};
+    for (const auto &header : headers)
+        setHeaderData(header.first, Qt::Horizontal, header.second, Qt::EditRole);
+}
+
+bool ComplianceFormattedSQLTableModel::setSubmissionFilter(const QDateTime &fromUtc,
+                                                           const QDateTime &toUtc)
+{
+    QString where;
+    if (!venueCondition.isEmpty())
+        where = QStringLiteral(" WHERE %1 ").arg(venueCondition);
+    const bool ranged = fromUtc.isValid() && toUtc.isValid();
+    if (ranged) {
+        where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        where += QStringLiteral(" %1 BETWEEN ? AND ? ")
+                     .arg(submissionColumn(QStringLiteral("submittedDateTimeUTC")));
+    }
+    const QString statement =
+        baseQuery + where
+        + QStringLiteral(" ORDER BY %1 DESC ").arg(submissionColumn(QStringLiteral("submittedDateTimeUTC")));
+
+    errorText.clear();
+    if (!db->ensureDbOpen()) {
+        errorText = db->lastError;
+        clear();
+        return false;
+    }
+    query = QSqlQuery(db->database);
+    bool ran = query.prepare(statement);
+    if (ranged) {
+        query.addBindValue(fromUtc);
+        query.addBindValue(toUtc);
+    }
+    ran = ran && query.exec();
+    if (!ran) {
+        errorText = db->driverErrorText(query);
+        clear();
+        return false;
+    }
+    setQuery(query);
+    return true;
+}
+
+QVariant ComplianceFormattedSQLTableModel::data(const QModelIndex &index, int role) const
+{
+    const QVariant value = QSqlQueryModel::data(index, role);
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return value;
+    const QDateTime dateTime = value.toDateTime();
+    if (dateTime.isValid()) {
+        return toLocalDateTime(dateTime).toString(tr("ddd dd MMM yyyy, h:mm AP"));
+    }
+    const QString text = value.toString();
+    if (text.startsWith(QLatin1String("<!DOCTYPE HTML PUBLIC")))
+        return htmlToPlainText(text);
+    return value;
+}

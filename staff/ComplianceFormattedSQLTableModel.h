@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QString>
+
+class Database;
+
+// The opening compliance submissions of one venue (only submitted ones) or of all venues,
+// newest first, straight from the head-office database, with date-times shown in local time
+// and stored HTML comments as their plain text.
+class ComplianceFormattedSQLTableModel : public QSqlQueryModel
+{
+    Q_OBJECT
+public:
+    // venueId -1 lists every venue's submissions. db is borrowed.
+    ComplianceFormattedSQLTableModel(QObject *parent, Database *db, int venueId);
+
+    // Re-runs the query for submissions submitted between the two UTC ends (both valid), or
+    // for all (both invalid). False, with lastError() set, when the query failed.
+    bool setSubmissionFilter(const QDateTime &fromUtc, const QDateTime &toUtc);
+    QString lastErrorText() const { return errorText; }
+
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+private:
+    Database *db;
+    QString venueCondition;
+    QString baseQuery;
+    QSqlQuery query;
+    QString errorText;
+};

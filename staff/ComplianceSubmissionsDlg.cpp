@@ -1,0 +1,97 @@
+#include "ComplianceSubmissionsDlg.h"
+#include "ui_ComplianceSubmissionsDlg.h"
+
+#include "ClockHelpers.h"
+#include "ComplianceDlg.h"
+#include "ComplianceFormattedSQLTableModel.h"
+#include "Database.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMessageBox>
+
+namespace {
+enum Column { IdColumn = 0, CommentsColumn = 6, VenueNameColumn = 10 };
+}
+
+ComplianceSubmissionsDlg::ComplianceSubmissionsDlg(Database *db, int venueId, QWidget *parent)
+    : QDialog(parent), db(db),
+      model(new ComplianceFormattedSQLTableModel(this, db, venueId)),
+      ui(new Ui::ComplianceSubmissionsDlg)
+{
+    ui->setupUi(this);
+    ui->tableViewSubmissions->setModel(model);
+    for (int column : {0, 1, 2, 9})
+        ui->tableViewSubmissions->hideColumn(column);
+    if (venueId != -1)
+        ui->tableViewSubmissions->hideColumn(VenueNameColumn);
+    for (int column : {3, 4, 5, 7, 8})
+        ui->tableViewSubmissions->setColumnWidth(column, 150);
+    QHeaderView *header = ui->tableViewSubmissions->horizontalHeader();
+    header->moveSection(header->visualIndex(CommentsColumn), 10);
+    header->setStretchLastSection(true);
+
+    applyFilter(QDateTime(), QDateTime());
+
+    QDate earliest;
+    QDate latest;
+    if (db->getMinMaxComplianceSubmissionDates(earliest, latest)) {
+        if (earliest.isValid()) {
+            ui->calendarWidgetFromDate->setMinimumDate(earliest);
+            ui->calendarWidgetToDate->setMinimumDate(earliest);
+        }
+        if (latest.isValid()) {
+            ui->calendarWidgetFromDate->setMaximumDate(latest.addDays(1));
+            ui->calendarWidgetToDate->setMaximumDate(latest.addDays(1));
+        }
+    }
+}
+
+ComplianceSubmissionsDlg::~ComplianceSubmissionsDlg()
+{
+    ui->tableViewSubmissions->setModel(nullptr);
+    delete ui;
+}
+
+void ComplianceSubmissionsDlg::applyFilter(const QDateTime &fromUtc, const QDateTime &toUtc)
+{
+    // An empty list must never pass for "no submissions" when the query did not run.
+    if (!model->setSubmissionFilter(fromUtc, toUtc)) {
+        QMessageBox::critical(this, tr("Query Error"),
+                              tr("Couldn't get the compliance submissions.\n%1")
+                                  .arg(model->lastErrorText()));
+    }
+}
+
+void ComplianceSubmissionsDlg::on_calendarWidgetFromDate_clicked(const QDate &date)
+{
+    ui->calendarWidgetToDate->setMinimumDate(date);
+    updateDateFilter();
+}
+
+void ComplianceSubmissionsDlg::on_calendarWidgetToDate_clicked(const QDate &)
+{
+    updateDateFilter();
+}
+
+void ComplianceSubmissionsDlg::updateDateFilter()
+{
+    const QDateTime from(ui->calendarWidgetFromDate->selectedDate(), QTime(0, 0, 0, 0));
+    const QDateTime to(ui->calendarWidgetToDate->selectedDate(), QTime(23, 59, 59, 999));
+    applyFilter(toUtcDateTime(from), toUtcDateTime(to));
+}
+
+void ComplianceSubmissionsDlg::on_pushButtonViewSelected_clicked()
+{
+    const QModelIndexList selected = ui->tableViewSubmissions->selectionModel()->selectedIndexes();
+    for (const QModelIndex &index : selected) {
+        if (index.column() != IdColumn)
+            continue;
+        const int submissionId = index.data(Qt::DisplayRole).toInt();
+        if (submissionId == -1)
+            return;
+        ComplianceDlg dialog(db, submissionId);
+        dialog.exec();
+        return;
+    }
+}

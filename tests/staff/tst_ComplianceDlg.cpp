@@ -1,0 +1,543 @@
+#include "ComplianceDlg.h"
+#include "ComplianceHelpers.h"
+#include "ComplianceReportPrinter.h"
+#include "ComplianceTestFixture.h"
+#include "CutOffControls.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "PdfReadBack.h"
+#include "RecordingReportFormatter.h"
+#include "TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QtCrypto>
+#include <QtTest>
+
+namespace {
+
+QGridLayout *questionGrid(ComplianceDlg &dialog)
+{
+    return dialog.findChild<QGridLayout *>(QStringLiteral("gridLayoutQuestions"));
+}
+
+// The question labels of the grid, top to bottom.
+QStringList questionTexts(ComplianceDlg &dialog)
+{
+    QGridLayout *grid = questionGrid(dialog);
+    QMap<int, QString> byRow;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row, column, rowSpan, columnSpan;
+        grid->getItemPosition(i, &row, &column, &rowSpan, &columnSpan);
+        if (auto *label = qobject_cast<QLabel *>(grid->itemAt(i)->widget()))
+            byRow.insert(row, label->text());
+    }
+    return byRow.values();
+}
+
+// The widget in a column of the row whose label reads text.
+QWidget *besideQuestion(ComplianceDlg &dialog, const QString &text, int column, int *span = nullptr)
+{
+    QGridLayout *grid = questionGrid(dialog);
+    for (int i = 0; i < grid->count(); ++i) {
+        int row, labelColumn, rowSpan, columnSpan;
+        grid->getItemPosition(i, &row, &labelColumn, &rowSpan, &columnSpan);
+        auto *label = qobject_cast<QLabel *>(grid->itemAt(i)->widget());
+        if (!label || label->text() != text)
+            continue;
+        if (span)
+            *span = columnSpan;
+        QLayoutItem *item = grid->itemAtPosition(row, column);
+        return item && item->widget() != label ? item->widget() : nullptr;
+    }
+    return nullptr;
+}
+
+QPushButton *button(QWidget &dialog, const char *name)
+{
+    return dialog.findChild<QPushButton *>(QLatin1String(name));
+}
+
+QStringList comboTexts(ComplianceDlg &dialog, const QStringList &names)
+{
+    QStringList texts;
+    for (const QString &name : names)
+        texts << dialog.findChild<QComboBox *>(name)->currentText();
+    return texts;
+}
+
+void chooseHours(ComplianceDlg &dialog, const QString &open, const QString &openHalf,
+                 const QString &close, const QString &closeHalf)
+{
+    auto pick = [&](const char *name, const QString &text) {
+        auto *box = dialog.findChild<QComboBox *>(QLatin1String(name));
+        box->setCurrentIndex(box->findText(text));
+    };
+    pick("comboBoxOpenHour", open);
+    pick("comboBoxOpenAMPM", openHalf);
+    pick("comboBoxCloseHour", close);
+    pick("comboBoxCloseAMPM", closeHalf);
+}
+
+} // namespace
+
+// The compliance checklist: the read-only view of a stored submission, the form left after a
+// failed load and what it stores, and the certificate of compliance.
+class TestComplianceDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void viewStartsAtPageTwoAndContinueAppendsPageThree();
+    void answerFormats_data();
+    void answerFormats();
+    void textQuestionWithoutAnswerGetsAnEmptyField();
+    void storedHoursInVenueTime_data();
+    void storedHoursInVenueTime();
+    void escapeIsIgnoredAndCloseWarnsNot();
+
+    void formErrorListsEachMissingItem_data();
+    void formErrorListsEachMissingItem();
+    void goodSubmissionStoresItsRow();
+    void refusedStoreKeepsTheForm_data();
+    void refusedStoreKeepsTheForm();
+    void hoursAreStoredOnTheClock_data();
+    void hoursAreStoredOnTheClock();
+    void nonOperationalDayStoresOnlyTheName();
+
+    void certificateOfStoredSubmission();
+    void certificateOfNonOperationalDay();
+    void printedCertificateReadsBack();
+    void helpers();
+    void noControlCutOff();
+
+private:
+    ComplianceTestFixture fixture;
+    Database *db = nullptr;
+};
+
+void TestComplianceDlg::initTestCase()
+{
+    if (!fixture.testDb.isAvailable())
+        QSKIP(qPrintable(fixture.testDb.skipReason()));
+    QVERIFY(fixture.open());
+    db = fixture.db.get();
+}
+
+void TestComplianceDlg::init()
+{
+    TestEnvironment::clearSettings();
+    ComplianceTestFixture::setUtcOffsetSeconds(0);
+    QVERIFY(db->setVenueId(1));
+}
+
+void TestComplianceDlg::viewStartsAtPageTwoAndContinueAppendsPageThree()
+{
+    ComplianceDlg dialog(db, 1);
+    QCOMPARE(questionTexts(dialog),
+             (QStringList{"Safety", "Fire exits clear?", "Blowers on", "Number of staff",
+                          "First aid notes", "Odd one"}));
+    QVERIFY(button(dialog, "pushButtonSubmitAndPrint")->isHidden());
+    QVERIFY(button(dialog, "pushButtonNonOperationalSession")->isHidden());
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->text(),
+             QStringLiteral("Mia <Manager>"));
+    QCOMPARE(dialog.findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"))->toPlainText(),
+             QStringLiteral("All good"));
+
+    QPushButton *next = button(dialog, "pushButtonContinue");
+    QVERIFY(next);
+    next->click();
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!button(dialog, "pushButtonContinue"));
+    QCOMPARE(questionTexts(dialog).mid(6), (QStringList{"Toilets clean?", "Notes <b>bold</b>"}));
+    // Widgets of a page shown later are read-only too; the markup in a question stays text.
+    QVERIFY(!besideQuestion(dialog, QStringLiteral("Toilets clean?"), 1)->isEnabled());
+    QVERIFY(!besideQuestion(dialog, QStringLiteral("Notes <b>bold</b>"), 2)->isEnabled());
+    const QList<QLabel *> labels = dialog.findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (label->text() == QLatin1String("Notes <b>bold</b>"))
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+    }
+}
+
+void TestComplianceDlg::answerFormats_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answerWidget");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("comment");
+
+    QTest::newRow("YES_NO") << "Fire exits clear?" << "QGroupBox" << "No" << "blocked";
+    QTest::newRow("CHECK") << "Blowers on" << "QCheckBox" << "checked" << "";
+    QTest::newRow("NUMBER_ with a word for its minimum") << "Number of staff" << "QSpinBox"
+                                                        << "0..20=7" << "";
+    QTest::newRow("TEXT answered") << "First aid notes" << "" << "" << "kit restocked";
+    QTest::newRow("unknown format") << "Odd one" << "" << "" << "";
+}
+
+void TestComplianceDlg::answerFormats()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, answerWidget);
+    QFETCH(QString, state);
+    QFETCH(QString, comment);
+    ComplianceDlg dialog(db, 1);
+    QWidget *widget = besideQuestion(dialog, question, 1);
+    if (answerWidget.isEmpty()) {
+        QVERIFY(!widget);
+    } else {
+        QVERIFY(widget);
+        QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), answerWidget);
+        QVERIFY(!widget->isEnabled());
+        QString seen;
+        if (auto *box = qobject_cast<QGroupBox *>(widget)) {
+            for (QRadioButton *radio : box->findChildren<QRadioButton *>())
+                if (radio->isChecked())
+                    seen = radio->text();
+        } else if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+            seen = check->isChecked() ? QStringLiteral("checked") : QStringLiteral("unchecked");
+        } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
+            seen = QStringLiteral("%1..%2=%3").arg(spin->minimum()).arg(spin->maximum()).arg(spin->value());
+        }
+        QCOMPARE(seen, state);
+    }
+    auto *commentField = qobject_cast<QLineEdit *>(besideQuestion(dialog, question, 2));
+    QCOMPARE(commentField ? commentField->text() : QString(), comment);
+
+    int span = 0;
+    besideQuestion(dialog, QStringLiteral("Safety"), 1, &span);
+    QCOMPARE(span, 3);
+}
+
+void TestComplianceDlg::textQuestionWithoutAnswerGetsAnEmptyField()
+{
+    // An id that matches no submission: the venue's current questions without answers.
+    ComplianceDlg dialog(db, 999);
+    auto *field = qobject_cast<QLineEdit *>(besideQuestion(dialog, QStringLiteral("First aid notes"), 2));
+    QVERIFY(field);
+    QCOMPARE(field->placeholderText(), QStringLiteral("Please enter your answer here"));
+    QVERIFY(field->text().isEmpty());
+    QVERIFY(!field->isEnabled());
+}
+
+void TestComplianceDlg::storedHoursInVenueTime_data()
+{
+    QTest::addColumn<int>("venue");
+    QTest::addColumn<int>("submission");
+    QTest::addColumn<QStringList>("open");
+    QTest::addColumn<QStringList>("close");
+    QTest::addColumn<QString>("date");
+    // 23:07 UTC at +10 is 09:07: not a quarter hour, so the minutes stay on "00".
+    QTest::newRow("UTC+10, 09:07") << 1 << 1 << QStringList{"09", "00", "AM"}
+                                   << QStringList{"06", "00", "PM"} << "Mon 09 Mar 2026";
+    QTest::newRow("UTC+9.5") << 2 << 3 << QStringList{"09", "30", "AM"}
+                             << QStringList{"06", "00", "PM"} << "Mon 09 Mar 2026";
+    QTest::newRow("no hours") << 1 << 2 << QStringList{"Select", "00", "AM"}
+                              << QStringList{"Select", "00", "PM"} << "Sun 08 Mar 2026";
+}
+
+void TestComplianceDlg::storedHoursInVenueTime()
+{
+    QFETCH(int, venue);
+    QFETCH(int, submission);
+    QFETCH(QStringList, open);
+    QFETCH(QStringList, close);
+    QFETCH(QString, date);
+    QVERIFY(db->setVenueId(venue));
+    ComplianceDlg dialog(db, submission);
+    QCOMPARE(comboTexts(dialog, {"comboBoxOpenHour", "comboBoxOpenMin", "comboBoxOpenAMPM"}), open);
+    QCOMPARE(comboTexts(dialog, {"comboBoxCloseHour", "comboBoxCloseMin", "comboBoxCloseAMPM"}), close);
+    QVERIFY(!dialog.findChild<QComboBox *>(QStringLiteral("comboBoxOpenHour"))->isEnabled());
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelDate"))->text(), date);
+    QCOMPARE(dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->isChecked(),
+             venue == 2);
+}
+
+void TestComplianceDlg::escapeIsIgnoredAndCloseWarnsNot()
+{
+    ComplianceDlg dialog(db, 1);
+    ModalAnswerer answerer;
+    bool stayedOpen = false;
+    answerer.handle([&](QWidget *widget) {
+        auto *checklist = qobject_cast<ComplianceDlg *>(widget);
+        QTest::keyClick(checklist, Qt::Key_Escape);
+        checklist->reject();
+        stayedOpen = checklist->isVisible();
+        button(*checklist, "pushButtonClose")->click();
+    });
+    dialog.exec();
+    QVERIFY(stayedOpen);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Opening Compliance Checks")});
+}
+
+void TestComplianceDlg::formErrorListsEachMissingItem_data()
+{
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<bool>("hours");
+    QTest::addColumn<bool>("confirmed");
+    QTest::addColumn<QStringList>("errors");
+    const QString noManager = QStringLiteral("You haven't specified the Manager on Duty");
+    const QString noHours = QStringLiteral("You haven't set the Operating Hours");
+    const QString notConfirmed = QStringLiteral(
+        "You haven't confirmed acceptance of TARN Console Tablet not being submitted yet.");
+    QTest::newRow("nothing filled") << "" << false << false
+                                    << QStringList{noManager, noHours, notConfirmed};
+    QTest::newRow("only manager missing") << "" << true << true << QStringList{noManager};
+    QTest::newRow("only hours missing") << "Kim" << false << true << QStringList{noHours};
+    QTest::newRow("only confirmation missing") << "Kim" << true << false << QStringList{notConfirmed};
+}
+
+void TestComplianceDlg::formErrorListsEachMissingItem()
+{
+    QFETCH(QString, manager);
+    QFETCH(bool, hours);
+    QFETCH(bool, confirmed);
+    QFETCH(QStringList, errors);
+    std::unique_ptr<ComplianceDlg> dialog;
+    {
+        ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("VenueComplianceQuestion"));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        dialog.reset(new ComplianceDlg(db, -1));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Loading Questions")});
+    }
+    QVERIFY(!button(*dialog, "pushButtonSubmitNoPrint")->isHidden());
+    QVERIFY(questionTexts(*dialog).isEmpty());
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(manager);
+    if (hours)
+        chooseHours(*dialog, QStringLiteral("10"), QStringLiteral("AM"), QStringLiteral("06"), QStringLiteral("PM"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(confirmed);
+
+    const QVariant before = fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmission"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(!dialog->validateAndSubmit());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Form Error")});
+    QCOMPARE(answerer.seenTexts().value(0), errors.join(QStringLiteral("\n\n")));
+    QCOMPARE(fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmission")), before);
+}
+
+// An editable form, as left by a failed load, for venue 3 (UTC+0).
+static std::unique_ptr<ComplianceDlg> failedLoadForm(ComplianceTestFixture &fixture, Database *db)
+{
+    db->setVenueId(3);
+    ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("VenueComplianceQuestion"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    return std::unique_ptr<ComplianceDlg>(new ComplianceDlg(db, -1));
+}
+
+void TestComplianceDlg::goodSubmissionStoresItsRow()
+{
+    auto dialog = failedLoadForm(fixture, db);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(QStringLiteral("Kim"));
+    chooseHours(*dialog, QStringLiteral("10"), QStringLiteral("AM"), QStringLiteral("06"), QStringLiteral("PM"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+    dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"))->setPlainText(QStringLiteral("Wet floor"));
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    button(*dialog, "pushButtonSubmitNoPrint")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Compliance")});
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    const int newId = dialog->currentSubmissionId();
+    QVERIFY(newId > 14);
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QCOMPARE(fixture.testDb.scalar(QStringLiteral(
+                 "SELECT CONCAT_WS('|', venueDbId, managerOnDuty, operationStartDateTimeUTC, "
+                 "operationEndDateTimeUTC, additionalComments, submittedDateTimeUTC IS NOT NULL) "
+                 "FROM ComplianceSubmission WHERE complianceSubmissionDbId = %1").arg(newId)).toString(),
+             QStringLiteral("3|Kim|%1 10:00:00|%1 18:00:00|Wet floor|1").arg(today));
+}
+
+void TestComplianceDlg::refusedStoreKeepsTheForm_data()
+{
+    QTest::addColumn<QString>("buttonName");
+    QTest::newRow("Submit (no print)") << "pushButtonSubmitNoPrint";
+    QTest::newRow("Submit and Print") << "pushButtonSubmitAndPrint";
+    QTest::newRow("Non Operational Day") << "pushButtonNonOperationalSession";
+}
+
+void TestComplianceDlg::refusedStoreKeepsTheForm()
+{
+    QFETCH(QString, buttonName);
+    auto dialog = failedLoadForm(fixture, db);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(QStringLiteral("Kim"));
+    chooseHours(*dialog, QStringLiteral("10"), QStringLiteral("AM"), QStringLiteral("06"), QStringLiteral("PM"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+
+    OpenedUrlRecorder opened;
+    ComplianceTestFixture::RefusedInsert refused(fixture.testDb, QStringLiteral("ComplianceSubmission"));
+    ModalAnswerer answerer;
+    if (buttonName == QLatin1String("pushButtonNonOperationalSession"))
+        answerer.fillAndAccept(QStringLiteral("Kim"));
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->show();
+    dialog->findChild<QPushButton *>(buttonName)->click();
+
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Error"));
+    QVERIFY(answerer.seenTexts().last().startsWith(QLatin1String("Error adding data to database.\n")));
+    QVERIFY(answerer.seenTexts().last().contains(QLatin1String("refused by test")));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(dialog->currentSubmissionId(), -1);
+    QVERIFY(opened.urls().isEmpty());
+    QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->text(), QStringLiteral("Kim"));
+}
+
+void TestComplianceDlg::hoursAreStoredOnTheClock_data()
+{
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("halfDay");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("12 AM is midnight") << "12" << "AM" << "00:00:00";
+    QTest::newRow("12 PM is noon") << "12" << "PM" << "12:00:00";
+    QTest::newRow("1 PM") << "01" << "PM" << "13:00:00";
+    QTest::newRow("1 AM") << "01" << "AM" << "01:00:00";
+}
+
+void TestComplianceDlg::hoursAreStoredOnTheClock()
+{
+    QFETCH(QString, hour);
+    QFETCH(QString, halfDay);
+    QFETCH(QString, stored);
+    auto dialog = failedLoadForm(fixture, db);
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(QStringLiteral("Kim"));
+    chooseHours(*dialog, hour, halfDay, QStringLiteral("11"), QStringLiteral("PM"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+    ModalAnswerer answerer;
+    QVERIFY(dialog->validateAndSubmit());
+    const int id = dialog->currentSubmissionId();
+    QCOMPARE(fixture.testDb.scalar(QStringLiteral("SELECT TIME(operationStartDateTimeUTC) FROM "
+                                                  "ComplianceSubmission WHERE complianceSubmissionDbId = %1")
+                                       .arg(id)).toString(),
+             stored);
+    // Read back in the view of a UTC+0 venue, the time reads as it was chosen.
+    ComplianceDlg view(db, id);
+    QCOMPARE(comboTexts(view, {"comboBoxOpenHour", "comboBoxOpenAMPM"}), (QStringList{hour, halfDay}));
+}
+
+void TestComplianceDlg::nonOperationalDayStoresOnlyTheName()
+{
+    auto dialog = failedLoadForm(fixture, db);
+    ModalAnswerer answerer;
+    answerer.fillAndAccept(QString());
+    answerer.pressButton(QMessageBox::Ok);
+    button(*dialog, "pushButtonNonOperationalSession")->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Submitter Name", "TARN"}));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Submitter Name cannot be blank."));
+    QCOMPARE(dialog->currentSubmissionId(), -1);
+
+    answerer.clearSeen();
+    answerer.fillAndAccept(QStringLiteral("Lee"));
+    button(*dialog, "pushButtonNonOperationalSession")->click();
+    // Filed without the submission warning.
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Submitter Name")});
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(fixture.testDb.scalar(QStringLiteral(
+                 "SELECT CONCAT_WS('|', managerOnDuty, IFNULL(operationStartDateTimeUTC, 'none'), "
+                 "COALESCE(tarnConsoleStateAtSubmission, ''), (SELECT COUNT(*) FROM ComplianceSubmissionResponse r "
+                 "WHERE r.complianceSubmissionDbId = s.complianceSubmissionDbId)) FROM "
+                 "ComplianceSubmission s WHERE complianceSubmissionDbId = %1")
+                                       .arg(dialog->currentSubmissionId())).toString(),
+             QStringLiteral("Lee|none||0"));
+}
+
+void TestComplianceDlg::certificateOfStoredSubmission()
+{
+    RecordingReportFormatter formatter;
+    ComplianceReportPrinter printer(db, &formatter);
+    printer.printReport(1, "/tmp/certificate.pdf");
+
+    QCOMPARE(formatter.operations(),
+             (QStringList{"begin", "addImageWithCaption", "addHeading2", "addParagraph", "addTable",
+                          "addParagraph", "addHeading3", "addParagraph", "end"}));
+    QCOMPARE(formatter.callsOf("addImageWithCaption").first().argument(1).toString(),
+             QStringLiteral("Certificate of Compliance"));
+    // The submitted time, not the updated one; the manager's name as text.
+    QCOMPARE(formatter.callsOf("addHeading2").first().argument(0).toString(),
+             QStringLiteral("Date: Mon 09 Mar 2026 @ 21:05&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;"
+                            "Manager on Duty: Mia &lt;Manager&gt;"));
+    const QList<QStringList> cells = RecordingReportFormatter::cellTexts(formatter.tables().first());
+    QCOMPARE(cells.mid(0, 2),
+             (QList<QStringList>{{"Opening Time", "10/03/2026 9:07 AM", "KX_MERGE_CELL_ROW_KEYWORD"},
+                                 {"Closing Time", "10/03/2026 6:00 PM", "KX_MERGE_CELL_ROW_KEYWORD"}}));
+    // Every page, the page-1 question and labels included, in page order.
+    QStringList questions;
+    for (const QStringList &row : cells.mid(2))
+        questions << row.first();
+    QCOMPARE(questions, (QStringList{"Front door unlocked?", "Safety", "Fire exits clear?", "Blowers on",
+                                     "Number of staff", "First aid notes", "Odd one", "Toilets clean?",
+                                     "Notes &lt;b&gt;bold&lt;/b&gt;"}));
+    QCOMPARE(cells.at(4), (QStringList{"Fire exits clear?", "No", "blocked"}));
+    QCOMPARE(formatter.callsOf("addParagraph").last().argument(0).toString(), QStringLiteral("All good"));
+}
+
+void TestComplianceDlg::certificateOfNonOperationalDay()
+{
+    RecordingReportFormatter formatter;
+    ComplianceReportPrinter printer(db, &formatter);
+    printer.buildComplianceCertificate(2);
+    QCOMPARE(RecordingReportFormatter::cellTexts(formatter.tables().first()),
+             (QList<QStringList>{{"Opening Time", "", "KX_MERGE_CELL_ROW_KEYWORD"},
+                                 {"Closing Time", "", "KX_MERGE_CELL_ROW_KEYWORD"}}));
+    QVERIFY(formatter.callsOf("addHeading2").first().argument(0).toString().startsWith(
+        QLatin1String("Date: Sun 08 Mar 2026 @ 02:00")));
+
+    // A failed load leaves the head alone.
+    RecordingReportFormatter headOnly;
+    ComplianceReportPrinter failing(db, &headOnly);
+    {
+        ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("ComplianceSubmission"));
+        failing.buildComplianceCertificate(1);
+    }
+    QCOMPARE(headOnly.operations(), QStringList{QStringLiteral("addImageWithCaption")});
+}
+
+void TestComplianceDlg::printedCertificateReadsBack()
+{
+    OpenedUrlRecorder opened;
+    ComplianceDlg dialog(db, 1);
+    button(dialog, "pushButtonPrint")->click();
+    QCOMPARE(opened.urls().size(), 1);
+    const QString file = opened.urls().first().toLocalFile();
+    QCOMPARE(QFileInfo(file).fileName(),
+             QStringLiteral("complianceCertificate_%1.pdf").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
+    const QString text = PdfReadBack::text(file);
+    // pdftotext writes the "fi" ligature of the PDF's font as one character.
+    QVERIFY2(text.contains(QLatin1String("cate of Compliance")), qPrintable(text));
+    QVERIFY(text.contains(QLatin1String("exits clear?")));
+    QVERIFY(text.contains(QLatin1String("<Manager>")));
+}
+
+void TestComplianceDlg::helpers()
+{
+    const QDateTime start(QDate(2026, 3, 9), QTime(23, 7), Qt::UTC);
+    QCOMPARE(addHours(start, 9.5), QDateTime(QDate(2026, 3, 10), QTime(8, 37), Qt::UTC));
+    QCOMPARE(addHours(start, -0.0001), start.addSecs(0));
+    QVERIFY(!addHours(QDateTime(), 10).isValid());
+    QCOMPARE(htmlToPlainText(QStringLiteral("<p>a &amp; <b>b</b></p>")), QStringLiteral("a & b"));
+}
+
+void TestComplianceDlg::noControlCutOff()
+{
+    ComplianceDlg dialog(db, 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(cutOffControls(&dialog), QStringList());
+}
+
+TARN_TEST_MAIN(TestComplianceDlg)
+#include "tst_ComplianceDlg.moc"

@@ -1,0 +1,203 @@
+#include "ComplianceDlg.h"
+#include "ComplianceSubmissionsDlg.h"
+#include "ComplianceTestFixture.h"
+#include "CutOffControls.h"
+#include "ModalAnswerer.h"
+#include "TestEnvironment.h"
+
+#include <QCalendarWidget>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtCrypto>
+#include <QtTest>
+
+namespace {
+
+QTableView *table(ComplianceSubmissionsDlg &dialog)
+{
+    return dialog.findChild<QTableView *>(QStringLiteral("tableViewSubmissions"));
+}
+
+QStringList managers(ComplianceSubmissionsDlg &dialog)
+{
+    QStringList names;
+    const QAbstractItemModel *model = table(dialog)->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 3).data().toString();
+    return names;
+}
+
+QCalendarWidget *calendar(ComplianceSubmissionsDlg &dialog, const char *name)
+{
+    return dialog.findChild<QCalendarWidget *>(QLatin1String(name));
+}
+
+void clickDay(QCalendarWidget *widget, const QDate &day)
+{
+    widget->setSelectedDate(day);
+    emit widget->clicked(day);
+}
+
+} // namespace
+
+// The compliance submissions list: one venue or all, the date range, the calendar bounds,
+// the shown texts, opening a submission, and a failed list query.
+class TestComplianceSubmissionsDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void oneVenueAgainstAllVenues();
+    void rangeTakesWholeLocalDays();
+    void fromDateAfterToDateMovesTheToDate();
+    void boundsComeFromTheCurrentVenue();
+    void cellsShowLocalTimesAndPlainComments();
+    void viewSelectedOpensThatSubmission();
+    void failedListIsTold();
+    void noControlCutOff();
+
+private:
+    ComplianceTestFixture fixture;
+    Database *db = nullptr;
+};
+
+void TestComplianceSubmissionsDlg::initTestCase()
+{
+    if (!fixture.testDb.isAvailable())
+        QSKIP(qPrintable(fixture.testDb.skipReason()));
+    QVERIFY(fixture.open());
+    db = fixture.db.get();
+}
+
+void TestComplianceSubmissionsDlg::init()
+{
+    TestEnvironment::clearSettings();
+    ComplianceTestFixture::setUtcOffsetSeconds(0);
+    QVERIFY(db->setVenueId(1));
+}
+
+void TestComplianceSubmissionsDlg::oneVenueAgainstAllVenues()
+{
+    ComplianceSubmissionsDlg one(db, 1);
+    // Only submitted rows of venue 1, newest first; no venue column.
+    QCOMPARE(managers(one), (QStringList{"Mia <Manager>", "Nobody"}));
+    QVERIFY(table(one)->isColumnHidden(10));
+    QVERIFY(table(one)->isColumnHidden(0));
+
+    ComplianceSubmissionsDlg all(db, -1);
+    const QStringList everyone = managers(all);
+    QCOMPARE(everyone.size(), 8);
+    // Never submitted: at the end of the unfiltered list.
+    QCOMPARE(everyone.last(), QStringLiteral("Draft Dan"));
+    QVERIFY(!table(all)->isColumnHidden(10));
+    QCOMPARE(table(all)->model()->headerData(10, Qt::Horizontal).toString(), QStringLiteral("Venue Name"));
+    QCOMPARE(table(all)->horizontalHeader()->visualIndex(6), 10);
+
+    clickDay(calendar(all, "calendarWidgetFromDate"), QDate(2026, 3, 8));
+    clickDay(calendar(all, "calendarWidgetToDate"), QDate(2026, 3, 10));
+    QCOMPARE(managers(all), (QStringList{"Mia <Manager>", "Adelaide Al", "Nobody"}));
+}
+
+void TestComplianceSubmissionsDlg::rangeTakesWholeLocalDays()
+{
+    QVERIFY(db->setVenueId(4));
+    ComplianceSubmissionsDlg dialog(db, 4);
+    clickDay(calendar(dialog, "calendarWidgetFromDate"), QDate(2026, 2, 10));
+    clickDay(calendar(dialog, "calendarWidgetToDate"), QDate(2026, 2, 12));
+    // 00:00:00 on the first day and 23:59:59 on the last are inside; a second beyond is not.
+    QCOMPARE(managers(dialog), (QStringList{"Range end", "Range start"}));
+
+    // The ends are local days: an hour behind UTC moves the range an hour on.
+    ComplianceTestFixture::setUtcOffsetSeconds(3600);
+    clickDay(calendar(dialog, "calendarWidgetToDate"), QDate(2026, 2, 12));
+    QCOMPARE(managers(dialog), (QStringList{"After range", "Range end"}));
+}
+
+void TestComplianceSubmissionsDlg::fromDateAfterToDateMovesTheToDate()
+{
+    QVERIFY(db->setVenueId(4));
+    ComplianceSubmissionsDlg dialog(db, 4);
+    clickDay(calendar(dialog, "calendarWidgetToDate"), QDate(2026, 2, 10));
+    clickDay(calendar(dialog, "calendarWidgetFromDate"), QDate(2026, 2, 12));
+    QCOMPARE(calendar(dialog, "calendarWidgetToDate")->selectedDate(), QDate(2026, 2, 12));
+    QCOMPARE(managers(dialog), QStringList{QStringLiteral("Range end")});
+}
+
+void TestComplianceSubmissionsDlg::boundsComeFromTheCurrentVenue()
+{
+    QVERIFY(db->setVenueId(4));
+    ComplianceSubmissionsDlg dialog(db, -1);
+    for (const char *name : {"calendarWidgetFromDate", "calendarWidgetToDate"}) {
+        QCOMPARE(calendar(dialog, name)->minimumDate(), QDate(2026, 2, 9));
+        QCOMPARE(calendar(dialog, name)->maximumDate(), QDate(2026, 2, 14));
+        QCOMPARE(calendar(dialog, name)->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+    }
+    // Nothing filtered until a calendar is clicked.
+    QCOMPARE(managers(dialog).size(), 8);
+}
+
+void TestComplianceSubmissionsDlg::cellsShowLocalTimesAndPlainComments()
+{
+    ComplianceTestFixture::setUtcOffsetSeconds(-36000);
+    ComplianceSubmissionsDlg dialog(db, 1);
+    const QAbstractItemModel *model = table(dialog)->model();
+    QCOMPARE(model->index(0, 8).data().toString(), QStringLiteral("Tue 10 Mar 2026, 7:05 AM"));
+    QCOMPARE(model->index(0, 6).data().toString(), QStringLiteral("All good"));
+    QVERIFY(model->index(1, 4).data().toString().isEmpty());
+
+    ComplianceSubmissionsDlg all(db, -1);
+    const QAbstractItemModel *allModel = table(all)->model();
+    for (int row = 0; row < allModel->rowCount(); ++row) {
+        if (allModel->index(row, 3).data().toString() == QLatin1String("Adelaide Al"))
+            QCOMPARE(allModel->index(row, 6).data().toString(), QStringLiteral("plain words"));
+    }
+}
+
+void TestComplianceSubmissionsDlg::viewSelectedOpensThatSubmission()
+{
+    ComplianceSubmissionsDlg dialog(db, 1);
+    auto *view = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonViewSelected"));
+    ModalAnswerer answerer;
+    view->click();
+    QCOMPARE(answerer.seenTitles(), QStringList());
+
+    table(dialog)->selectRow(1);
+    QString manager;
+    answerer.handle([&](QWidget *widget) {
+        manager = widget->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->text();
+        widget->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
+    });
+    view->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Opening Compliance Checks")});
+    QCOMPARE(manager, QStringLiteral("Nobody"));
+}
+
+void TestComplianceSubmissionsDlg::failedListIsTold()
+{
+    ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("Venue"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ComplianceSubmissionsDlg dialog(db, 1);
+    QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("Query Error"));
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(
+                 QLatin1String("Couldn't get the compliance submissions.\n")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(answerer.seenTexts().value(0).contains(QLatin1String("Venue")));
+    QCOMPARE(table(dialog)->model()->rowCount(), 0);
+}
+
+void TestComplianceSubmissionsDlg::noControlCutOff()
+{
+    ComplianceSubmissionsDlg dialog(db, 1);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(cutOffControls(&dialog), QStringList());
+}
+
+TARN_TEST_MAIN(TestComplianceSubmissionsDlg)
+#include "tst_ComplianceSubmissionsDlg.moc"
