@@ -269,19 +269,8 @@ void TARNAdmin::disableCommandsNotInThisVersion()
     // These commands open the report, venue, staff, product and marketing dialogs,
     // which this version does not have yet; they stay in place but cannot be pressed.
     static const QStringList unavailable = {
-        QStringLiteral("pushButtonGenerateSalesSummaryAU"), QStringLiteral("pushButtonGenerateSalesSummaryNZ"),
-        QStringLiteral("pushButtonGenerateSalesSummaryTesting"),
-        QStringLiteral("pushButtonGenerateSalesSummaryComparisonAU"),
-        QStringLiteral("pushButtonGenerateSalesSummaryComparisonNZ"),
-        QStringLiteral("pushButtonGenerateSalesSummaryComparisonTesting"),
         QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("pushButtonGenerateAuditSummaryNZ"),
         QStringLiteral("pushButtonGenerateAuditSummaryTesting"),
-        QStringLiteral("pushButtonPartyAuditAU"), QStringLiteral("pushButtonPartyAuditNZ"),
-        QStringLiteral("pushButtonPartyAuditTesting"),
-        QStringLiteral("pushButtonProductOrdersAU"), QStringLiteral("pushButtonProductOrdersNZ"),
-        QStringLiteral("pushButtonProductOrdersTesting"),
-        QStringLiteral("pushButtonEditVenuePartyEmailDetails"),
-        QStringLiteral("pushButtonPreviewProductsForVenue"), QStringLiteral("pushButtonViewComplianceForVenue"),
         QStringLiteral("pushButtonViewStaffDetails"), QStringLiteral("pushButtonViewSetupInspection"),
         QStringLiteral("pushButtonManageVenueBackups"),
         QStringLiteral("pushButtonManageMarketing")};

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class CountryCommand;
 class Database;
 
 namespace Ui {
@@ -85,6 +86,27 @@ private slots:
     void on_pushButtonManageConsoleStuffTest_clicked();
     void on_pushButtonManageConsoleStuff_clicked();
 
+    // Country reports (TARNAdminReportCommands.cpp).
+    void on_pushButtonGenerateSalesSummaryAU_clicked();
+    void on_pushButtonGenerateSalesSummaryNZ_clicked();
+    void on_pushButtonGenerateSalesSummaryTesting_clicked();
+    void on_pushButtonGenerateSalesSummaryComparisonAU_clicked();
+    void on_pushButtonGenerateSalesSummaryComparisonNZ_clicked();
+    void on_pushButtonGenerateSalesSummaryComparisonTesting_clicked();
+    void on_pushButtonPartyAuditAU_clicked();
+    void on_pushButtonPartyAuditNZ_clicked();
+    void on_pushButtonPartyAuditTesting_clicked();
+
+    // Booking e-mail settings and compliance (TARNAdminEmailComplianceCommands.cpp).
+    void on_pushButtonEditVenuePartyEmailDetails_clicked();
+    void on_pushButtonViewComplianceForVenue_clicked();
+
+    // Product commands (TARNAdminProductCommands.cpp).
+    void on_pushButtonProductOrdersAU_clicked();
+    void on_pushButtonProductOrdersNZ_clicked();
+    void on_pushButtonProductOrdersTesting_clicked();
+    void on_pushButtonPreviewProductsForVenue_clicked();
+
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     void on_pushButtonGenerateAUInvoices_clicked();
     void on_pushButtonGenerateNZInvoices_clicked();
@@ -109,6 +131,18 @@ private:
     // Opens the console management dialog for one country's venues (every venue when the
     // country is empty) once the administrator's right is checked (TARNAdminConsole.cpp).
     void openConsoleManagement(const QString &objectName, const QString &country);
+
+    // Shows the country reports' busy text and starts the order clean-up.
+    void beginCountryReport();
+    // The venues of one country, read afresh from the database.
+    QMap<int, VenueRecord> freshVenuesOfCountry(const QString &country);
+    void openDailySales(const CountryCommand &member, const QString &objectName);
+    void openSalesComparison(const CountryCommand &member, const QString &objectName);
+    void openPartyAudit(const CountryCommand &member, const QString &objectName);
+    // Opens the product orders of one country ("Test" for the test venues).
+    void showProductOrders(const QString &country);
+    // The venue list's selection; false (id -1) when none is selected.
+    bool selectedVenue(int *venueId, QString *venueName) const;
 
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     // Shows the busy text, starts the order clean-up and loads the venues the user may see.

@@ -42,10 +42,7 @@ TodayAtAGlanceWidget::TodayAtAGlanceWidget(QWidget *parent)
     ui->setupUi(this);
     ui->labelVoidedWristbandsNote->hide();
     applyFontsForScreenHeight();
-    // The dialogs these open (daily sales, pre-bookings, sales history) are not part of the
-    // program yet.
-    ui->pushButtonPreBookings->setEnabled(false);
-    ui->pushButtonDailySales->setEnabled(false);
+    // The sales history dialog is not part of the program yet.
     ui->pushButtonSalesHistory->setEnabled(false);
     connect(&refreshTimer, &QTimer::timeout, this, &TodayAtAGlanceWidget::updateStaffNumbers);
 }

@@ -58,6 +58,11 @@ public slots:
     void setDateFrom(const QDate &date);
     void setDateTo(const QDate &date);
 
+private slots:
+    // The panel's buttons (TodayAtAGlanceWidgetButtons.cpp).
+    void on_pushButtonPreBookings_clicked();
+    void on_pushButtonDailySales_clicked();
+
 signals:
     void contentUpdated();
     void showBusyScreen(bool show);

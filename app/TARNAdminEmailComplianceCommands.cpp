@@ -1,0 +1,33 @@
+// The main window's booking e-mail settings and compliance submissions commands.
+
+#include "TARNAdmin.h"
+
+#include "ComplianceSubmissionsDlg.h"
+#include "Database.h"
+#include "EmailDetailsDlg.h"
+
+void TARNAdmin::on_pushButtonEditVenuePartyEmailDetails_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonEditVenuePartyEmailDetails")))
+        return;
+    int venueId = -1;
+    QString venueName;
+    if (!selectedVenue(&venueId, &venueName))
+        return;
+    EmailDetailsDlg dialog(venueId, venueName, venues.value(venueId).bookingSiteUniqueId, nullptr);
+    // The dialog has told why when its settings did not load.
+    if (dialog.settingsLoaded)
+        dialog.exec();
+}
+
+void TARNAdmin::on_pushButtonViewComplianceForVenue_clicked()
+{
+    if (!commandPermitted(QStringLiteral("pushButtonViewComplianceForVenue")))
+        return;
+    int venueId = -1;
+    QString venueName;
+    if (selectedVenue(&venueId, &venueName))
+        db->setVenueId(venueId);
+    ComplianceSubmissionsDlg dialog(db, venueId, nullptr);
+    dialog.exec();
+}
