@@ -1,5 +1,6 @@
 #include "TARNConsoleDB_Public.h"
 
+#include "DatabaseConnectOptions.h"
 #include "Database.h"
 #include "DatabaseText.h"
 #include "DeploymentConfig.h"
@@ -122,7 +123,17 @@ void TARNConsoleDB_Public::openMySql(const QCA::SecureArray &host, const QCA::Se
     db.setPort(m_connectionValues.at(1).toInt(nullptr, 10));
     db.setUserName(m_connectionValues.at(2));
     db.setPassword(m_connectionValues.at(3));
-    db.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1"));
+    // The same TLS and connect time-out as the head-office connection; values that cannot
+    // be used keep the connection shut rather than open it unchecked.
+    QString optionsError;
+    db.setConnectOptions(TARNCommon::databaseConnectOptions(&optionsError));
+    if (!optionsError.isEmpty()) {
+        lastError = QStringLiteral("TARNConsoleDB_Public::TARNConsoleDB_Public->%1\n"
+                                   "Can't open the console database.\nError is %2.")
+                        .arg(__LINE__)
+                        .arg(optionsError);
+        return;
+    }
     if (!db.open()) {
         lastError = QStringLiteral("TARNConsoleDB_Public::TARNConsoleDB_Public->%1\n"
                                    "Can't open the console database.\nError is %2.")
