@@ -260,6 +260,8 @@ void TestEditGuestListDlg::refusedFinalisationIsShownAndRetriedOnce()
 {
     QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
     QVERIFY(m_orders.insertGuestList(kOrder, 10));
+    // Without an active catered product no question comes before the finalisation.
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId = 204")));
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
     dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxNumGuestsToVoid"))->setValue(2);
     m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("INSERT"));
