@@ -579,12 +579,14 @@ private slots:
             QWidget *dialog = QApplication::activeModalWidget();
             if (!dialog || !dialog->isVisible() || dialog->windowTitle() != "Manage Console Items")
                 return;
+            poll.stop();
             shownTitles << dialog->windowTitle();
             auto *view = dialog->findChild<SelectVenueWidget *>()->findChild<QTreeView *>("treeViewVenueFilter");
             const std::function<void(const QModelIndex &)> collect = [&](const QModelIndex &parent) {
                 for (int row = 0; row < view->model()->rowCount(parent); ++row) {
                     const QModelIndex index = view->model()->index(row, 0, parent);
-                    if (!view->model()->hasChildren(index))
+                    // Venue rows read "name (user id)"; group and region rows may stay empty.
+                    if (!view->model()->hasChildren(index) && index.data().toString().endsWith(')'))
                         shownVenues << index.data().toString();
                     collect(index);
                 }
