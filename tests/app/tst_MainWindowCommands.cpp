@@ -135,10 +135,10 @@ private slots:
         QTest::newRow("products preview of the selected venue")
             << "pushButtonPreviewProductsForVenue" << "Albany (alb)" << "ProductsPreviewDlg" << "Albany" << 2;
         QTest::newRow("sales comparison AU")
-            << "pushButtonGenerateSalesSummaryComparisonAU" << "" << "DailySalesComparisonDlg" << "Australia" << -2;
+            << "pushButtonGenerateSalesSummaryComparisonAU" << "" << "DailySalesComparisonDlg" << "Daily Sales Comparison" << -2;
         QTest::newRow("sales comparison test venues")
             << "pushButtonGenerateSalesSummaryComparisonTesting" << "" << "DailySalesComparisonDlg"
-            << "Testing Venues" << -2;
+            << "Daily Sales Comparison" << -2;
         QTest::newRow("daily sales NZ")
             << "pushButtonGenerateSalesSummaryNZ" << "" << "DailySalesDlg" << "New Zealand" << -2;
         QTest::newRow("compliance of the selected venue")

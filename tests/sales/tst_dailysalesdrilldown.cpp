@@ -121,6 +121,10 @@ void TestDailySalesDrillDown::actions()
         texts << entry->text();
     QCOMPARE(texts, QStringList({"View Daily Sales"}));
 
+    // The menu closes before the answerer starts, so that it answers only the opened dialog.
+    QAction *chosen = menuAction(menu, action);
+    menu->hide();
+
     QString seenClass;
     QString seenTitle;
     int seenVenue = 0;
@@ -135,7 +139,7 @@ void TestDailySalesDrillDown::actions()
             singleVenueView = salesView(drillDown)->contextMenuPolicy() != Qt::CustomContextMenu;
         qobject_cast<QDialog *>(opened)->reject();
     });
-    menuAction(menu, action)->trigger();
+    chosen->trigger();
     QTRY_COMPARE(answerer.pendingCount(), 0);
     QCOMPARE(seenClass, dialogClass);
     if (!title.isEmpty())
