@@ -217,13 +217,12 @@ void TestPartyAuditDlg::failedRequests()
 {
     QFETCH(int, kind);
     QFETCH(QString, message);
-    // The failure cases leave their error box unanswered under the shared test answerer and
-    // hang; skipped until that is mended.
-    QSKIP("Failure boxes of the party audit are not answered in this test yet");
+    // The dialog asks once when it opens; that first request is answered, the failure is set for the next.
+    m_au.setDefaultReply(FakeReply::json(Sites));
+    auto dialog = open(venues({{3, 12}}));
     m_au.setDefaultReply(kind == int(FakeReply::DropConnection) ? FakeReply::drop()
                          : kind == int(FakeReply::NeverAnswer)  ? FakeReply::never()
                                                                 : FakeReply::withStatus(500, Sites));
-    auto dialog = open(venues({{3, 12}}));
     // Told like any failure, then the venues are listed without counts and the totals are 0.
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
