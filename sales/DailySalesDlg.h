@@ -60,9 +60,11 @@ private slots:
     void on_lineEditFilter_textChanged(const QString &text);
     void on_pushButtonExportAsCSV_clicked();
     void on_pushButtonPrintReport_clicked();
-    // The all-venue drill-down menu on the current row and its action.
+    // The all-venue drill-down menu on the current row and its actions.
     void tableContextMenu(const QPoint &position);
+    void viewPreBookedTriggered();
     void viewDailySalesTriggered();
+    void viewSalesHistoryTriggered();
 
 private:
     // Makes the menu row's venue the database's current venue; when it cannot be loaded, says

@@ -1,11 +1,13 @@
 // The daily sales dialog's context menu: drilling down from a venue row into that venue's
-// own daily sales.
+// pre-booked orders, its own daily sales or its sales history.
 
 #include "DailySalesDlg.h"
 #include "ui_DailySalesDlg.h"
 
 #include "Database.h"
+#include "PreBookingsDlg.h"
 #include "RankedSortFilterProxyModel.h"
+#include "SalesHistoryDlg.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -22,7 +24,9 @@ void DailySalesDlg::tableContextMenu(const QPoint &)
 
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->addAction(tr("View Pre Booked"), this, &DailySalesDlg::viewPreBookedTriggered);
     menu->addAction(tr("View Daily Sales"), this, &DailySalesDlg::viewDailySalesTriggered);
+    menu->addAction(tr("View Sales History"), this, &DailySalesDlg::viewSalesHistoryTriggered);
     menu->popup(QCursor::pos());
 }
 
@@ -42,6 +46,19 @@ bool DailySalesDlg::makeMenuVenueCurrent(QString *venueName)
     return false;
 }
 
+void DailySalesDlg::viewPreBookedTriggered()
+{
+    emit showBusyScreen(true);
+    QString venueName;
+    if (!makeMenuVenueCurrent(&venueName))
+        return;
+    PreBookingsDlg dialog(database, nullptr, nullptr);
+    dialog.setViewOnly(venueName);
+    connect(&dialog, &PreBookingsDlg::showBusyScreen, this, &DailySalesDlg::showBusyScreen);
+    emit showBusyScreen(false);
+    dialog.exec();
+}
+
 void DailySalesDlg::viewDailySalesTriggered()
 {
     emit showBusyScreen(true);
@@ -52,6 +69,20 @@ void DailySalesDlg::viewDailySalesTriggered()
                          ui->calendarWidgetTo->selectedDate(), emailSender, nullptr);
     connect(&dialog, &DailySalesDlg::showBusyScreen, this, &DailySalesDlg::showBusyScreen);
     dialog.initialise(fullView, venueName);
+    emit showBusyScreen(false);
+    dialog.exec();
+}
+
+void DailySalesDlg::viewSalesHistoryTriggered()
+{
+    emit showBusyScreen(true);
+    QString venueName;
+    if (!makeMenuVenueCurrent(&venueName))
+        return;
+    SalesHistoryDlg dialog(database, ui->calendarWidgetFrom->selectedDate(),
+                           ui->calendarWidgetTo->selectedDate(), nullptr);
+    dialog.setVenueTitle(venueName);
+    connect(&dialog, &SalesHistoryDlg::showBusyScreen, this, &DailySalesDlg::showBusyScreen);
     emit showBusyScreen(false);
     dialog.exec();
 }

@@ -1,15 +1,18 @@
-// The daily sales dialog's drill-down menu: each action opens its dialog on the clicked row's
-// venue, which stays the current venue; no menu without a current row; nothing opened when
-// the venue cannot be loaded.
+// The daily sales dialog's drill-down menu: each of its three actions opens its dialog on the
+// clicked row's venue, which stays the current venue; no menu without a current row; nothing
+// opened when the venue cannot be loaded.
 
 #include "DailySalesDlg.h"
 #include "ModalAnswerer.h"
+#include "PreBookingsDlg.h"
+#include "SalesHistoryDlg.h"
 #include "SalesTestFixture.h"
 
 #include <QtCrypto>
 #include <QtTest>
 
 #include <QMenu>
+#include <QPushButton>
 #include <QTableView>
 
 namespace {
@@ -63,6 +66,7 @@ private slots:
     void actions_data();
     void actions();
     void noCurrentRowNoMenu();
+    void venueThatCannotBeLoaded_data();
     void venueThatCannotBeLoaded();
 
 private:
@@ -99,8 +103,12 @@ void TestDailySalesDrillDown::actions_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("dialogClass");
     QTest::addColumn<QString>("title");
+    QTest::newRow("pre-booked") << "View Pre Booked" << "PreBookingsDlg"
+                                << "Pre Bookings - Bravo <B> (bravo)";
     QTest::newRow("daily sales") << "View Daily Sales" << "DailySalesDlg"
                                  << "Daily Sales - Bravo <B> (bravo)";
+    QTest::newRow("sales history") << "View Sales History" << "SalesHistoryDlg"
+                                   << "Sales History - Bravo <B> (bravo)";
 }
 
 void TestDailySalesDrillDown::actions()
@@ -119,7 +127,7 @@ void TestDailySalesDrillDown::actions()
     QStringList texts;
     for (QAction *entry : menu->actions())
         texts << entry->text();
-    QCOMPARE(texts, QStringList({"View Daily Sales"}));
+    QCOMPARE(texts, QStringList({"View Pre Booked", "View Daily Sales", "View Sales History"}));
 
     // The menu closes before the answerer starts, so that it answers only the opened dialog.
     QAction *chosen = menuAction(menu, action);
@@ -129,29 +137,48 @@ void TestDailySalesDrillDown::actions()
     QString seenTitle;
     int seenVenue = 0;
     bool singleVenueView = false;
+    bool viewOnly = false;
+    QDate salesHistoryTo;
+    QList<bool> busyWhenRun;
+    QList<bool> busy;
+    connect(dialog.get(), &DailySalesDlg::showBusyScreen, [&busy](bool show) { busy << show; });
     ModalAnswerer answerer;
     answerer.handle([&](QWidget *opened) {
+        busyWhenRun = busy;
         seenClass = QString::fromLatin1(opened->metaObject()->className());
         seenTitle = opened->windowTitle();
         seenVenue = fixture.db->venueId;
         // A drill-down daily sales dialog has no menu of its own.
         if (auto *drillDown = qobject_cast<DailySalesDlg *>(opened))
             singleVenueView = salesView(drillDown)->contextMenuPolicy() != Qt::CustomContextMenu;
+        // The pre-bookings are listed only: nothing can be removed.
+        if (qobject_cast<PreBookingsDlg *>(opened)) {
+            auto *remove = opened->findChild<QPushButton *>("pushButtonRemoveSelectedOrder");
+            viewOnly = remove && !remove->isEnabled();
+        }
+        // The sales history covers the calendars' days.
+        if (qobject_cast<SalesHistoryDlg *>(opened))
+            salesHistoryTo = SalesTestFixture::calendar(opened, "calendarWidgetTo")->selectedDate();
         qobject_cast<QDialog *>(opened)->reject();
     });
     chosen->trigger();
     QTRY_COMPARE(answerer.pendingCount(), 0);
     QCOMPARE(seenClass, dialogClass);
-    if (!title.isEmpty())
-        QCOMPARE(seenTitle, title);
-    else
-        QVERIFY2(seenTitle.contains("Bravo <B> (bravo)"), qPrintable(seenTitle));
+    QCOMPARE(seenTitle, title);
     QCOMPARE(seenVenue, 2);
     QCOMPARE(fixture.db->venueId, 2);
+    // The busy screen is down when the opened dialog runs (whatever it forwarded before).
+    QVERIFY(!busyWhenRun.isEmpty());
+    QCOMPARE(busyWhenRun.first(), true);
+    QCOMPARE(busyWhenRun.last(), false);
     if (dialogClass == "DailySalesDlg") {
         QVERIFY(singleVenueView);
         QVERIFY(QSettings().contains("DailySalesDlg stadium drilldown/geometry"));
     }
+    if (dialogClass == "PreBookingsDlg")
+        QVERIFY(viewOnly);
+    if (dialogClass == "SalesHistoryDlg")
+        QCOMPARE(salesHistoryTo, ReportDay);
 }
 
 void TestDailySalesDrillDown::noCurrentRowNoMenu()
@@ -163,8 +190,17 @@ void TestDailySalesDrillDown::noCurrentRowNoMenu()
     QVERIFY(!shownMenu(dialog.get()));
 }
 
+void TestDailySalesDrillDown::venueThatCannotBeLoaded_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("pre-booked") << "View Pre Booked";
+    QTest::newRow("daily sales") << "View Daily Sales";
+    QTest::newRow("sales history") << "View Sales History";
+}
+
 void TestDailySalesDrillDown::venueThatCannotBeLoaded()
 {
+    QFETCH(QString, action);
     auto dialog = openAustralia();
     QTableView *view = salesView(dialog.get());
     view->setCurrentIndex(rowOf(view, "Bravo"));
@@ -173,10 +209,12 @@ void TestDailySalesDrillDown::venueThatCannotBeLoaded()
     QVERIFY(menu);
     QList<bool> busy;
     connect(dialog.get(), &DailySalesDlg::showBusyScreen, [&busy](bool show) { busy << show; });
+    QAction *chosen = menuAction(menu, action);
+    menu->hide();
+    QVERIFY(fixture.testDb.execute("RENAME TABLE Venue TO VenueAway"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(fixture.testDb.execute("RENAME TABLE Venue TO VenueAway"));
-    menuAction(menu, "View Daily Sales")->trigger();
+    chosen->trigger();
     QVERIFY(fixture.testDb.execute("RENAME TABLE VenueAway TO Venue"));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
     QVERIFY2(answerer.seenTexts().value(0).contains("Bravo <B> (bravo)"),
