@@ -42,8 +42,6 @@ TodayAtAGlanceWidget::TodayAtAGlanceWidget(QWidget *parent)
     ui->setupUi(this);
     ui->labelVoidedWristbandsNote->hide();
     applyFontsForScreenHeight();
-    // The sales history dialog is not part of the program yet.
-    ui->pushButtonSalesHistory->setEnabled(false);
     connect(&refreshTimer, &QTimer::timeout, this, &TodayAtAGlanceWidget::updateStaffNumbers);
 }
 

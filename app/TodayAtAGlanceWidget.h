@@ -62,6 +62,7 @@ private slots:
     // The panel's buttons (TodayAtAGlanceWidgetButtons.cpp).
     void on_pushButtonPreBookings_clicked();
     void on_pushButtonDailySales_clicked();
+    void on_pushButtonSalesHistory_clicked();
 
 signals:
     void contentUpdated();

@@ -1,15 +1,18 @@
-// The today-at-a-glance panel's pre-bookings and daily sales buttons, for the panel's venue
-// and dates.
+// The today-at-a-glance panel's pre-bookings, daily sales and sales history buttons, for the
+// panel's venue and dates.
 
 #include "TodayAtAGlanceWidget.h"
 
 #include "DailySalesDlg.h"
 #include "PreBookingsDlg.h"
+#include "SalesHistoryDlg.h"
 
 void TodayAtAGlanceWidget::on_pushButtonPreBookings_clicked()
 {
     emit showBusyScreen(true);
     PreBookingsDlg dialog(db, errorMailer, nullptr);
+    // Its own long work (a reload, a finalisation) shows the busy screen too.
+    connect(&dialog, &PreBookingsDlg::showBusyScreen, this, &TodayAtAGlanceWidget::showBusyScreen);
     if (venueChosen)
         dialog.setViewOnly(venueName);
     emit showBusyScreen(false);
@@ -24,6 +27,17 @@ void TodayAtAGlanceWidget::on_pushButtonDailySales_clicked()
     DailySalesDlg dialog(db, dateFrom, dateTo, errorMailer, nullptr);
     connect(&dialog, &DailySalesDlg::showBusyScreen, this, &TodayAtAGlanceWidget::showBusyScreen);
     dialog.initialise(venueChosen, venueName);
+    emit showBusyScreen(false);
+    dialog.exec();
+}
+
+void TodayAtAGlanceWidget::on_pushButtonSalesHistory_clicked()
+{
+    emit showBusyScreen(true);
+    SalesHistoryDlg dialog(db, dateFrom, dateTo, nullptr);
+    connect(&dialog, &SalesHistoryDlg::showBusyScreen, this, &TodayAtAGlanceWidget::showBusyScreen);
+    if (venueChosen)
+        dialog.setVenueTitle(venueName);
     emit showBusyScreen(false);
     dialog.exec();
 }

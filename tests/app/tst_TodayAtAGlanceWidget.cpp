@@ -1,13 +1,18 @@
+#include "DailySalesDlg.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "SalesHistoryDlg.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TodayAtAGlanceWidget.h"
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QCalendarWidget>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QtCrypto>
@@ -18,8 +23,8 @@
 Q_DECLARE_METATYPE(FakeReply)
 
 // The today-at-a-glance panel against the test database and the fake API server: its
-// figures and half-hour slots, failure counting, staff numbers, supervisors and the venue's
-// last synchronisation.
+// figures and half-hour slots, failure counting, staff numbers, supervisors, the venue's
+// last synchronisation, and the dialogs its three buttons open.
 class TestTodayAtAGlanceWidget : public QObject
 {
     Q_OBJECT
@@ -43,6 +48,8 @@ private slots:
     void lastSynchronisationInBothTimes();
     void noSynchronisationGivesEmptyTimes();
     void fontsFollowTheScreenHeight();
+    void buttonsOpenTheirDialogs_data();
+    void buttonsOpenTheirDialogs();
 
 private:
     void setNow(const QString &localText);
@@ -432,3 +439,88 @@ void TestTodayAtAGlanceWidget::fontsFollowTheScreenHeight()
 
 TARN_TEST_MAIN(TestTodayAtAGlanceWidget)
 #include "tst_TodayAtAGlanceWidget.moc"
+
+void TestTodayAtAGlanceWidget::buttonsOpenTheirDialogs_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("venueChosen");
+    QTest::addColumn<QString>("dialogClass");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("refreshedAfter");
+
+    QTest::newRow("pre-bookings, view only") << "pushButtonPreBookings" << true << "PreBookingsDlg"
+                                             << "Pre Bookings - Kew (kew)" << true;
+    QTest::newRow("daily sales") << "pushButtonDailySales" << true << "DailySalesDlg"
+                                 << "Daily Sales - Kew (kew)" << false;
+    QTest::newRow("sales history") << "pushButtonSalesHistory" << true << "SalesHistoryDlg"
+                                   << "Sales History - Kew (kew)" << false;
+    QTest::newRow("sales history without a venue name")
+        << "pushButtonSalesHistory" << false << "SalesHistoryDlg" << "Sales History" << false;
+}
+
+void TestTodayAtAGlanceWidget::buttonsOpenTheirDialogs()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, venueChosen);
+    QFETCH(QString, dialogClass);
+    QFETCH(QString, title);
+    QFETCH(bool, refreshedAfter);
+
+    const QDate reportDay(2024, 5, 4);
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), false, nullptr);
+    if (venueChosen)
+        panel.setLastVenueUpdate(QStringLiteral("Kew (kew)"));
+    panel.setDateFrom(reportDay);
+    panel.setDateTo(reportDay);
+    QList<bool> busy;
+    connect(&panel, &TodayAtAGlanceWidget::showBusyScreen, [&busy](bool show) { busy << show; });
+    QSignalSpy contentUpdated(&panel, &TodayAtAGlanceWidget::contentUpdated);
+
+    QString seenClass;
+    QString seenTitle;
+    QList<bool> busyWhenRun;
+    QList<bool> busyForwarded;
+    bool removeDisabled = false;
+    bool comparisonOffered = false;
+    QDate fromShown;
+    ModalAnswerer answerer;
+    answerer.handle([&](QWidget *opened) {
+        busyWhenRun = busy;
+        seenClass = QString::fromLatin1(opened->metaObject()->className());
+        seenTitle = opened->windowTitle();
+        // The dialog's own busy screen reaches the panel's.
+        QMetaObject::invokeMethod(opened, "showBusyScreen", Q_ARG(bool, true));
+        busyForwarded = busy.mid(busyWhenRun.size());
+        if (auto *remove = opened->findChild<QPushButton *>("pushButtonRemoveSelectedOrder"))
+            removeDisabled = !remove->isEnabled();
+        if (auto *comparison = opened->findChild<QPushButton *>("pushButtonViewComparisonGraphs"))
+            comparisonOffered = comparison->isVisible();
+        if (auto *from = opened->findChild<QCalendarWidget *>("calendarWidgetFrom"))
+            fromShown = from->selectedDate();
+        qobject_cast<QDialog *>(opened)->reject();
+    });
+    auto *pushButton = panel.findChild<QPushButton *>(button);
+    QVERIFY(pushButton->isEnabled());
+    pushButton->click();
+    QTRY_COMPARE(answerer.pendingCount(), 0);
+
+    QCOMPARE(seenClass, dialogClass);
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(m_db->venueId, kVenue);
+    // Busy from the press (and through what the dialog forwards while it loads) until the
+    // dialog runs.
+    QVERIFY(!busyWhenRun.isEmpty());
+    QCOMPARE(busyWhenRun.first(), true);
+    QCOMPARE(busyWhenRun.last(), false);
+    QCOMPARE(busyForwarded, QList<bool>({true}));
+    if (dialogClass == "PreBookingsDlg")
+        QVERIFY(removeDisabled);
+    else
+        QCOMPARE(fromShown, reportDay);
+    if (dialogClass == "SalesHistoryDlg")
+        QCOMPARE(comparisonOffered, venueChosen);
+    // Closing the pre-bookings refreshes the figures (which setDatabase had emptied).
+    QCOMPARE(contentUpdated.count(), refreshedAfter ? 1 : 0);
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), refreshedAfter ? QStringLiteral("14") : QString());
+}

@@ -1013,6 +1013,41 @@ private slots:
         QVERIFY(database->execute("UPDATE Venue SET sessionDurationMinutes = NULL"));
     }
 
+    void panelOpensTheVenuesSalesHistory()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        auto *panel = window.findChild<TodayAtAGlanceWidget *>("widgetTodayAtAGlance");
+        selectVenue(window, "Albany (alb)");
+        const QDate from = QDate::currentDate().addDays(-3);
+        auto *fromCalendar = window.findChild<QCalendarWidget *>("calendarWidgetInvoiceFromDate");
+        fromCalendar->setSelectedDate(from);
+        emit fromCalendar->clicked(from);
+
+        QString seenClass;
+        QString seenTitle;
+        QDate fromShown;
+        int seenVenue = 0;
+        answerer.handle([&](QWidget *opened) {
+            seenClass = QString::fromLatin1(opened->metaObject()->className());
+            seenTitle = opened->windowTitle();
+            seenVenue = window.database()->venueId;
+            fromShown = opened->findChild<QCalendarWidget *>("calendarWidgetFrom")->selectedDate();
+            QMetaObject::invokeMethod(opened, "reject");
+        });
+        auto *button = panel->findChild<QPushButton *>("pushButtonSalesHistory");
+        QVERIFY(button->isEnabled());
+        QVERIFY(button->toolTip().isEmpty());
+        button->click();
+        QTRY_COMPARE(answerer.pendingCount(), 0);
+        QCOMPARE(seenClass, QStringLiteral("SalesHistoryDlg"));
+        QVERIFY2(seenTitle.startsWith("Sales History - Albany"), qPrintable(seenTitle));
+        QCOMPARE(seenVenue, 2);
+        QCOMPARE(fromShown, from);
+    }
+
     void todayAtAGlanceCommandWithoutVenueOnlyEnablesThePanel()
     {
         ModalAnswerer answerer;
