@@ -272,7 +272,6 @@ void TARNAdmin::disableCommandsNotInThisVersion()
         QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("pushButtonGenerateAuditSummaryNZ"),
         QStringLiteral("pushButtonGenerateAuditSummaryTesting"),
         QStringLiteral("pushButtonViewStaffDetails"), QStringLiteral("pushButtonViewSetupInspection"),
-        QStringLiteral("pushButtonManageVenueBackups"),
         QStringLiteral("pushButtonManageMarketing")};
     for (const QString &name : unavailable) {
         if (QWidget *widget = findChild<QWidget *>(name)) {

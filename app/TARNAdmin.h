@@ -80,6 +80,8 @@ private slots:
     void on_pushButtonAddVenue_clicked();
     void on_pushButtonEditVenueDetails_clicked();
     void on_pushButtonVenueNotes_clicked();
+    // Backups browser (TARNAdminBackupsCommand.cpp).
+    void on_pushButtonManageVenueBackups_clicked();
     // Console management (TARNAdminConsole.cpp).
     void on_pushButtonManageConsoleStuffAU_clicked();
     void on_pushButtonManageConsoleStuffNZ_clicked();

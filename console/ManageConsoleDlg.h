@@ -99,6 +99,9 @@ private slots:
     // QR-code labels (ManageConsoleDlgQRCodes.cpp).
     void generateQRCodes();
 
+    // A stored signature or fault photo of a venue's console (ManageConsoleDlgPullDownImage.cpp).
+    void on_pushButtonPullDownImage_clicked();
+
     // Administrator users (ManageConsoleDlgAdminUsers.cpp).
     void on_treeView_admin_AdminUsers_clicked(const QModelIndex &index);
     void on_pushButton_admin_applyChanges_clicked();

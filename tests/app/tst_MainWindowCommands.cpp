@@ -109,6 +109,13 @@ private slots:
         config.setValue("legacy/scriptsHost", server->hostAndPort());
         config.setValue("api/defaultHost", server->hostAndPort());
         QSettings().setValue("api-server", server->hostAndPort());
+        // The backup bucket, empty.
+        config.setValue("storage/endpoint", server->hostAndPort());
+        config.setValue("storage/bucket", "tarn-backups");
+        config.setValue("storage/accessKeyId", "AKIDTEST");
+        config.setValue("storage/secretKey", "storage-secret");
+        server->setRoute("/", FakeReply::ok("<ListBucketResult><IsTruncated>false</IsTruncated></ListBucketResult>",
+                                            "application/xml"));
         QVERIFY(database->execute(
             "INSERT INTO Venue (venueDbId, name, userId, country, region, enabled) VALUES "
             "(1, 'Penrith', 'pen', 'Australia', 'New South Wales', 1), "
@@ -145,6 +152,7 @@ private slots:
             << "pushButtonViewComplianceForVenue" << "Penrith (pen)" << "ComplianceSubmissionsDlg" << "" << 1;
         QTest::newRow("compliance of all venues")
             << "pushButtonViewComplianceForVenue" << "" << "ComplianceSubmissionsDlg" << "" << -2;
+        QTest::newRow("venue backups") << "pushButtonManageVenueBackups" << "" << "BackupsDlg" << "" << -2;
         QTest::newRow("booking e-mails without a venue do nothing")
             << "pushButtonEditVenuePartyEmailDetails" << "" << "" << "" << -2;
         QTest::newRow("products preview without a venue does nothing")

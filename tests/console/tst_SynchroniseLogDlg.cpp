@@ -70,9 +70,12 @@ private slots:
             "INSERT INTO StadiumEquipmentLog_3 (serialNumber, stadiumId, dateTimeSystem) VALUES "
             "('S',3,'2021-03-01 08:00:00'), ('S',3,'2021-03-02 08:15:00');\n"
             "SET FOREIGN_KEY_CHECKS=1;\n"
-            "RENAME TABLE StadiumEquipmentLog_7 TO stadiumequipmentlog_7"), &error));
+            "RENAME TABLE StadiumEquipmentLog_7 TO stadiumequipmentlog_7;\n"
+            // A log table without its time column makes the statement fail.
+            "CREATE TABLE StadiumEquipmentLog_11 (serialNumber VARCHAR(20))"), &error));
         m_venues = {{3, venue("North", "Australia")}, {7, venue("North Shore", "Australia")},
-                    {9, venue("Inland", "Australia")}, {20, venue("Auckland", "New Zealand")}};
+                    {9, venue("Inland", "Australia")}, {20, venue("Auckland", "New Zealand")},
+                    {11, venue("Broken", "Broken Country")}};
     }
 
     void init() { m_db->configureConsoleDeployment(); }
@@ -121,6 +124,17 @@ private slots:
     void countryWithoutTablesRunsNothing()
     {
         SynchroniseLogDlg dialog(m_venues, QStringLiteral("Test"));
+        QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("tableViewData"))->model()->rowCount(), 0);
+    }
+
+    void failingStatementIsShown()
+    {
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        SynchroniseLogDlg dialog(m_venues, QStringLiteral("Broken Country"));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Synchronise Log Error")});
+        QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("dateTimeSystem")),
+                 qPrintable(answerer.seenTexts().first()));
         QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("tableViewData"))->model()->rowCount(), 0);
     }
 

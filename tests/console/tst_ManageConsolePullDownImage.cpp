@@ -1,0 +1,186 @@
+#include "ConsoleDialogFixture.h"
+#include "ConsolePictureQuery.h"
+#include "ConsoleTestDatabase.h"
+#include "ImagePreview.h"
+#include "ModalAnswerer.h"
+#include "QtAppTestMain.h"
+#include "VenuePicking.h"
+
+#include <QBuffer>
+#include <QGraphicsPixmapItem>
+#include <QGraphicsView>
+#include <QInputDialog>
+#include <QMessageBox>
+
+using namespace ConsoleDialogFixture;
+
+namespace {
+
+QByteArray png(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Picture tables of venue 12 (signon table spelled in lower case, training table without a
+// picture column, as the tables the program creates) and the staff table of venue 13.
+QString fixture()
+{
+    return QStringLiteral(
+               "CREATE TABLE Staff_12 (staffDbId INT PRIMARY KEY, stadiumId INT, signature LONGBLOB);\n"
+               "CREATE TABLE Staff_13 (staffDbId INT PRIMARY KEY, stadiumId INT, signature LONGBLOB);\n"
+               "CREATE TABLE InventoryFaultImage_12 (inventoryFaultImageDbId INT PRIMARY KEY, image LONGTEXT);\n"
+               "CREATE TABLE staffsignon_12 (staffSignonDbId INT PRIMARY KEY, stadiumId INT, signature LONGBLOB);\n"
+               "CREATE TABLE StaffTrainingDocuments_12 (staffTrainingDocumentsDbId INT PRIMARY KEY, "
+               "stadiumId INT, dataFilePath TEXT);\n"
+               "INSERT INTO Staff_12 VALUES (1, 12, X'%1'), (4, 13, X'%1');\n"
+               "INSERT INTO Staff_13 VALUES (2, 13, X'%2');\n"
+               "INSERT INTO InventoryFaultImage_12 VALUES (5, '%3');\n"
+               "INSERT INTO staffsignon_12 VALUES (3, 12, 'not a picture');\n"
+               "INSERT INTO StaffTrainingDocuments_12 VALUES (1, 12, 'sig/1.png');\n")
+        .arg(QString::fromLatin1(png(4, 3).toHex()), QString::fromLatin1(png(5, 5).toHex()),
+             QString::fromLatin1(png(6, 2).toBase64()));
+}
+
+} // namespace
+
+// The console dialog's picture viewer: the statement per record kind, and what it shows for
+// pictures stored as files, as Base64 text, or not at all.
+class TestManageConsolePullDownImage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void statementPerKind_data();
+    void statementPerKind();
+    void unknownKindBuildsNothing();
+    void pullDownImage_data();
+    void pullDownImage();
+
+private:
+    FakeHttpServer m_server;
+    ConsoleTestDatabase m_consoleDb;
+};
+
+void TestManageConsolePullDownImage::initTestCase()
+{
+    configure(m_server);
+    if (!m_consoleDb.isAvailable())
+        return;
+    m_consoleDb.configureConsoleDeployment();
+    QString error;
+    QVERIFY2(m_consoleDb.execute(fixture(), &error), qPrintable(error));
+}
+
+void TestManageConsolePullDownImage::statementPerKind_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariantList>("bound");
+    QTest::newRow("fault image: id only")
+        << "InventoryFaultImage"
+        << "SELECT image FROM InventoryFaultImage_7 WHERE inventoryFaultImageDbId=? "
+        << QVariantList{41};
+    QTest::newRow("staff signature")
+        << "Staff" << "SELECT signature FROM Staff_7 WHERE staffDbId=?  AND stadiumId=?"
+        << QVariantList{41, 7};
+    QTest::newRow("sign-on signature")
+        << "StaffSignon" << "SELECT signature FROM StaffSignon_7 WHERE staffSignonDbId=?  AND stadiumId=?"
+        << QVariantList{41, 7};
+    QTest::newRow("training signature")
+        << "StaffTrainingDocuments"
+        << "SELECT signature FROM StaffTrainingDocuments_7 WHERE staffTrainingDocumentsDbId=?  AND stadiumId=?"
+        << QVariantList{41, 7};
+}
+
+void TestManageConsolePullDownImage::statementPerKind()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, statement);
+    QFETCH(QVariantList, bound);
+    const ConsolePictureQuery query(kind, kind + QStringLiteral("_7"), 41, 7);
+    QVERIFY(query.isValid());
+    QCOMPARE(query.statement(), statement);
+    QCOMPARE(query.boundValues(), bound);
+    QCOMPARE(ConsolePictureQuery::kinds(),
+             (QStringList{"InventoryFaultImage", "Staff", "StaffSignon", "StaffTrainingDocuments"}));
+}
+
+void TestManageConsolePullDownImage::unknownKindBuildsNothing()
+{
+    const ConsolePictureQuery query(QStringLiteral("Staff_7; DROP TABLE Staff_7"),
+                                    QStringLiteral("Staff_7"), 1, 7);
+    QVERIFY(!query.isValid());
+    QVERIFY(query.statement().isEmpty());
+}
+
+void TestManageConsolePullDownImage::pullDownImage_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("venue");
+    QTest::addColumn<int>("recordId");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("signature stored as PNG") << "Staff" << "Tarn (u12)" << 1 << "picture 4x3";
+    QTest::newRow("fault photo stored as Base64")
+        << "InventoryFaultImage" << "Tarn (u12)" << 5 << "picture 6x2";
+    QTest::newRow("id of another venue's table") << "Staff" << "Tarn (u12)" << 2 << "";
+    QTest::newRow("row of another venue") << "Staff" << "Tarn (u12)" << 4 << "";
+    QTest::newRow("lower-case table, bytes no image")
+        << "StaffSignon" << "Tarn (u12)" << 3 << "box Can't Load Image";
+    QTest::newRow("table without picture column") << "StaffTrainingDocuments" << "Tarn (u12)" << 1 << "";
+    QTest::newRow("venue without the table") << "InventoryFaultImage" << "Tarn North (u13)" << 5 << "";
+}
+
+void TestManageConsolePullDownImage::pullDownImage()
+{
+    if (!m_consoleDb.isAvailable())
+        QSKIP(qPrintable(m_consoleDb.skipReason()));
+    QFETCH(QString, kind);
+    QFETCH(QString, venue);
+    QFETCH(int, recordId);
+    QFETCH(QString, shown);
+
+    answerLoads(m_server);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
+    QVERIFY(dialog.loaded);
+
+    ModalAnswerer answerer;
+    answerer.fillAndAccept(kind);
+    answerVenuePicker(answerer, venue);
+    answerer.handle([recordId](QWidget *widget) {
+        auto *input = qobject_cast<QInputDialog *>(widget);
+        QVERIFY(input && input->inputMode() == QInputDialog::IntInput);
+        input->setIntValue(recordId);
+        input->accept();
+    });
+    QString seen;
+    answerer.handle([&seen](QWidget *widget) {
+        if (auto *preview = qobject_cast<ImagePreview *>(widget)) {
+            const QList<QGraphicsItem *> items =
+                preview->findChild<QGraphicsView *>()->scene()->items();
+            if (items.size() == 1) {
+                const QPixmap pixmap = static_cast<QGraphicsPixmapItem *>(items.first())->pixmap();
+                seen = QStringLiteral("picture %1x%2").arg(pixmap.width()).arg(pixmap.height());
+            }
+        } else if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+            seen = QStringLiteral("box ") + box->windowTitle();
+        }
+        if (auto *modal = qobject_cast<QDialog *>(widget))
+            modal->accept();
+    });
+
+    ManageConsoleDlgTestAccess::ui(dialog).pushButtonPullDownImage->click();
+    QCOMPARE(seen, shown);
+    QCOMPARE(answerer.pendingCount(), shown.isEmpty() ? 1 : 0);
+    QCOMPARE(answerer.seenTitles().mid(0, 2), (QStringList{"Select Table", "Select Venue To Get Image From"}));
+}
+
+TARN_QTAPP_TEST_MAIN(TestManageConsolePullDownImage)
+#include "tst_ManageConsolePullDownImage.moc"

@@ -1,0 +1,294 @@
+#include "BackupsDlg.h"
+#include "CutOffControls.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "TARNBackupProcess.h"
+#include "TestEnvironment.h"
+
+#include <QBrush>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtCrypto>
+#include <QtTest>
+
+namespace {
+
+const QColor Black(Qt::black);
+const QColor Green(Qt::darkGreen);
+const QColor Red(Qt::red);
+
+QString stamp(int daysAgo, const QString &time)
+{
+    return QDate::currentDate().addDays(-daysAgo).toString("yyyyMMdd") + time;
+}
+
+// North's newest backup is on the highlight day (yesterday), North Shore's the day after;
+// Inland has none; one object belongs to a venue that is not shown.
+QStringList bucket()
+{
+    return {"tarn_north_" + stamp(1, "2359") + ".sql.gz", "tarn_north_" + stamp(2, "0100") + ".sql.gz",
+            "tarn_northshore_" + stamp(0, "0001") + ".sql.gz", "tarn_archived_" + stamp(0, "0500")};
+}
+
+QByteArray listing(const QStringList &names)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<ListBucketResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+                     "<Name>tarn-backups</Name><IsTruncated>false</IsTruncated>";
+    for (const QString &name : names)
+        xml += "<Contents><Key>" + name.toUtf8() + "</Key><Size>1</Size></Contents>";
+    return xml + "</ListBucketResult>";
+}
+
+VenueRecord venue(int id, const QString &name, const QString &userId)
+{
+    VenueRecord record;
+    record.venueDbId = id;
+    record.name = name;
+    record.userId = userId;
+    return record;
+}
+
+QMap<int, VenueRecord> venues()
+{
+    return {{3, venue(3, "North Shore", "nsh")}, {1, venue(1, "North", "nth")}, {2, venue(2, "Inland", "inl")}};
+}
+
+QColor colour(const QModelIndex &index)
+{
+    return index.data(Qt::ForegroundRole).value<QBrush>().color();
+}
+
+// One venue row as shown: its two texts, its colour, and its backup rows with their colours.
+struct VenueRow
+{
+    QString venue;
+    QString summary;
+    QColor colour;
+    QStringList backups;
+    QList<QColor> backupColours;
+};
+
+QList<VenueRow> shownRows(BackupsDlg &dlg)
+{
+    const QAbstractItemModel *model = dlg.findChild<QTreeView *>("treeViewVenueBackups")->model();
+    QList<VenueRow> rows;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex venueIndex = model->index(row, 0);
+        VenueRow shown{venueIndex.data().toString(), model->index(row, 1).data().toString(),
+                       colour(model->index(row, 1)), {}, {}};
+        if (colour(venueIndex) != shown.colour)
+            shown.colour = QColor(); // the two cells disagree
+        for (int child = 0; child < model->rowCount(venueIndex); ++child) {
+            const QModelIndex backup = model->index(child, 1, venueIndex);
+            shown.backups.append(backup.data().toString());
+            shown.backupColours.append(colour(backup));
+        }
+        rows.append(shown);
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestBackupsDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void nameParts_data();
+    void nameParts();
+    void venuesWithTheirBackups();
+    void fileSizes_data();
+    void fileSizes();
+    void storageErrorIsShownDuringTheLoad();
+    void filterKeepsTheVenueAndExpands();
+    void readsWhole();
+
+private:
+    void serveBucket(const QStringList &names, const QMap<QString, FakeReply> &objects = {});
+
+    FakeHttpServer m_server;
+};
+
+void TestBackupsDlg::init()
+{
+    m_server.reset();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.setValue(QLatin1String(TARNBackupProcess::EndpointKey), m_server.hostAndPort());
+    config.setValue(QLatin1String(TARNBackupProcess::BucketKey), QStringLiteral("tarn-backups"));
+    config.setValue(QLatin1String(TARNBackupProcess::AccessKeyIdKey), QStringLiteral("AKIDTEST"));
+    config.setValue(QLatin1String(TARNBackupProcess::SecretKeyKey), QStringLiteral("storage-secret"));
+}
+
+void TestBackupsDlg::serveBucket(const QStringList &names, const QMap<QString, FakeReply> &objects)
+{
+    const QByteArray xml = listing(names);
+    m_server.setHandler([xml, objects](const FakeRequest &request) {
+        if (request.path == QLatin1String("/"))
+            return FakeReply::ok(xml, "application/xml");
+        return objects.value(request.path.mid(1),
+                             FakeReply::withStatus(404, "<Error><Code>NoSuchKey</Code></Error>"));
+    });
+}
+
+void TestBackupsDlg::nameParts_data()
+{
+    QTest::addColumn<QString>("venueName");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QDateTime>("time");
+    QTest::newRow("blanks removed, lower case")
+        << "North  Shore Park" << "tarn_northshorepark" << "tarn_northshorepark_202402291530.sql.gz"
+        << QDateTime(QDate(2024, 2, 29), QTime(15, 30));
+    QTest::newRow("path before the name")
+        << "Inland" << "tarn_inland" << "daily/tarn_inland_202312312359.sql"
+        << QDateTime(QDate(2023, 12, 31), QTime(23, 59));
+    QTest::newRow("no time part") << "Inland" << "tarn_inland" << "tarn_inland.sql" << QDateTime();
+    QTest::newRow("time that is no time") << "Inland" << "tarn_inland" << "tarn_inland_2023ab.sql"
+                                          << QDateTime();
+}
+
+void TestBackupsDlg::nameParts()
+{
+    QFETCH(QString, venueName);
+    QFETCH(QString, key);
+    QFETCH(QString, objectName);
+    QFETCH(QDateTime, time);
+    QCOMPARE(BackupsDlg::venueKey(venueName), key);
+    QCOMPARE(BackupsDlg::backupTime(objectName), time);
+}
+
+void TestBackupsDlg::venuesWithTheirBackups()
+{
+    serveBucket(bucket());
+    BackupsDlg dlg(venues());
+    // The whole bucket is counted, the backup of a venue not shown included.
+    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("4"));
+    QCOMPARE(m_server.requestCount(), 1);
+
+    const QList<VenueRow> rows = shownRows(dlg);
+    QCOMPARE(rows.size(), 3);
+    QCOMPARE(rows.at(0).venue, QStringLiteral("Inland (inl)"));
+    QCOMPARE(rows.at(0).summary, QStringLiteral("Backups - 0 (Last <None>)"));
+    QCOMPARE(rows.at(0).colour, Black);
+    QVERIFY(rows.at(0).backups.isEmpty());
+
+    // North's key is part of North Shore's, yet North lists only its own backups, newest
+    // first; the newest is on the highlight day, so nothing is highlighted.
+    const QStringList north = bucket().mid(0, 2);
+    QCOMPARE(rows.at(1).venue, QStringLiteral("North (nth)"));
+    QCOMPARE(rows.at(1).summary, "Backups - 2 (Last " + north.first() + ")");
+    QCOMPARE(rows.at(1).colour, Black);
+    QCOMPARE(rows.at(1).backups, north);
+    QCOMPARE(rows.at(1).backupColours, (QList<QColor>{Black, Black}));
+
+    // North Shore's newest is the day after the highlight day: the venue and its backups are green.
+    QCOMPARE(rows.at(2).venue, QStringLiteral("North Shore (nsh)"));
+    QCOMPARE(rows.at(2).summary, "Backups - 1 (Last " + bucket().at(2) + ")");
+    QCOMPARE(rows.at(2).colour, Green);
+    QCOMPARE(rows.at(2).backupColours, QList<QColor>{Green});
+}
+
+void TestBackupsDlg::fileSizes_data()
+{
+    QTest::addColumn<int>("northShoreBytes");
+    QTest::addColumn<QString>("sizeText");
+    QTest::addColumn<QColor>("northShoreColour");
+    QTest::addColumn<int>("boxes");
+    QTest::newRow("9999 bytes") << 9999 << " 9999 bytes" << Red << 0;
+    QTest::newRow("10000 bytes") << 10000 << " 10000 bytes" << Green << 0;
+    QTest::newRow("size unknown") << -1 << " -1 bytes" << Red << 1;
+}
+
+void TestBackupsDlg::fileSizes()
+{
+    QFETCH(int, northShoreBytes);
+    QFETCH(QString, sizeText);
+    QFETCH(QColor, northShoreColour);
+    QFETCH(int, boxes);
+    QMap<QString, FakeReply> objects{{bucket().at(0), FakeReply::ok(QByteArray(20000, 'x'))}};
+    if (northShoreBytes >= 0)
+        objects.insert(bucket().at(2), FakeReply::ok(QByteArray(northShoreBytes, 'x')));
+    serveBucket(bucket(), objects);
+    BackupsDlg dlg(venues());
+    m_server.reset();
+    serveBucket(bucket(), objects);
+
+    ModalAnswerer answerer;
+    for (int box = 0; box < boxes; ++box)
+        answerer.pressButton(QMessageBox::Ok);
+    dlg.findChild<QPushButton *>("pushButtonRefreshWithFileSizes")->click();
+    QStringList expectedBoxes;
+    for (int box = 0; box < boxes; ++box)
+        expectedBoxes.append(QStringLiteral("Backup Result"));
+    QCOMPARE(answerer.seenTitles(), expectedBoxes);
+
+    // One object asked for per venue with backups, its newest only.
+    QStringList asked;
+    for (const FakeRequest &request : m_server.requests())
+        asked.append(request.path);
+    QCOMPARE(asked, (QStringList{"/", "/" + bucket().at(0), "/" + bucket().at(2)}));
+
+    QList<VenueRow> rows = shownRows(dlg);
+    QCOMPARE(rows.at(0).summary, QStringLiteral("Backups - 0 (Last <None>)"));
+    QCOMPARE(rows.at(1).summary, "Backups - 2 (Last " + bucket().at(0) + ") 20000 bytes");
+    QCOMPARE(rows.at(1).colour, Black);
+    QCOMPARE(rows.at(2).summary, "Backups - 1 (Last " + bucket().at(2) + ")" + sizeText);
+    QCOMPARE(rows.at(2).colour, northShoreColour);
+    // The backup rows keep the highlight of the day whatever the size.
+    QCOMPARE(rows.at(2).backupColours, QList<QColor>{Green});
+
+    // A plain refresh drops the sizes again.
+    dlg.findChild<QPushButton *>("pushButtonRefresh")->click();
+    rows = shownRows(dlg);
+    QCOMPARE(rows.at(2).summary, "Backups - 1 (Last " + bucket().at(2) + ")");
+    QCOMPARE(rows.at(2).colour, Green);
+}
+
+void TestBackupsDlg::storageErrorIsShownDuringTheLoad()
+{
+    m_server.setDefaultReply(FakeReply::withStatus(
+        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    BackupsDlg dlg(venues());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Backup Result")});
+    QVERIFY(!answerer.seenTexts().first().isEmpty());
+    QVERIFY(!answerer.seenTexts().first().contains(QStringLiteral("storage-secret")));
+    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("0"));
+    // The load went on: every venue is listed, without backups.
+    const QList<VenueRow> rows = shownRows(dlg);
+    QCOMPARE(rows.size(), 3);
+    for (const VenueRow &row : rows)
+        QVERIFY(row.summary.startsWith(QStringLiteral("Backups - 0 (Last <None>)")));
+}
+
+void TestBackupsDlg::filterKeepsTheVenueAndExpands()
+{
+    serveBucket(bucket());
+    BackupsDlg dlg(venues());
+    auto *tree = dlg.findChild<QTreeView *>("treeViewVenueBackups");
+    dlg.findChild<QLineEdit *>("lineEditVenueFilter")->setText("NORTH*(nsh");
+    QCOMPARE(tree->model()->rowCount(), 1);
+    const QModelIndex northShore = tree->model()->index(0, 0);
+    QCOMPARE(northShore.data().toString(), QStringLiteral("North Shore (nsh)"));
+    QVERIFY(tree->isExpanded(northShore));
+}
+
+void TestBackupsDlg::readsWhole()
+{
+    serveBucket(bucket());
+    BackupsDlg dlg(venues());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    TARN_VERIFY_READS_WHOLE(&dlg);
+}
+
+TARN_TEST_MAIN(TestBackupsDlg)
+#include "tst_BackupsDlg.moc"

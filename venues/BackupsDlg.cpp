@@ -1,0 +1,154 @@
+#include "BackupsDlg.h"
+
+#include "BusyScreen.h"
+#include "TARNBackupProcess.h"
+
+#include <QBrush>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+const qint64 SmallBackupBytes = 10000;
+
+// Pure green text does not read on a white background.
+const QColor HighlightColour = QColor(Qt::darkGreen);
+
+QStandardItem *cell(const QString &text, const QColor &colour)
+{
+    auto *item = new QStandardItem(text);
+    item->setEditable(false);
+    item->setForeground(QBrush(colour));
+    return item;
+}
+
+// Keeps the busy screen painting during the load; the user's clicks wait until it is done.
+void keepPainting()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+BackupsDlg::BackupsDlg(const QMap<int, VenueRecord> &venues, QWidget *parent)
+    : QDialog(parent)
+    , venues(venues)
+    , proxyModel(new QSortFilterProxyModel(this))
+{
+    TARNCommon::showBusyScreenText(true, tr("Loading...Please Wait"));
+    ui.setupUi(this);
+    proxyModel->setSourceModel(&backupsModel);
+    ui.treeViewVenueBackups->setModel(proxyModel);
+    ui.dateEditHihghlightBackupsAfter->setDate(QDate::currentDate().addDays(-1));
+
+    loadBackups();
+
+    proxyModel->sort(0, Qt::AscendingOrder);
+    proxyModel->setFilterKeyColumn(-1);
+    proxyModel->setFilterCaseSensitivity(Qt::CaseInsensitive);
+    TARNCommon::showBusyScreenText(false);
+}
+
+QString BackupsDlg::venueKey(const QString &venueName)
+{
+    QString name = venueName;
+    return QStringLiteral("tarn_%1").arg(name.remove(QLatin1Char(' ')).toLower());
+}
+
+QDateTime BackupsDlg::backupTime(const QString &objectName)
+{
+    const QStringList parts = QFileInfo(objectName).baseName().split(QLatin1Char('_'));
+    if (parts.size() < 3)
+        return QDateTime();
+    return QDateTime::fromString(parts.at(2), QStringLiteral("yyyyMMddhhmm"));
+}
+
+void BackupsDlg::loadBackups()
+{
+    backupsModel.clear();
+
+    TARNBackupProcess process(QCA::SecureArray(QByteArrayLiteral("localhost")), this);
+    connect(&process, &TARNBackupProcess::finished, this, &BackupsDlg::backupProcessFinished);
+
+    QStringList objectNames = process.listBackups();
+    objectNames.sort(Qt::CaseSensitive);
+    std::reverse(objectNames.begin(), objectNames.end());
+    ui.labelNumBackups->setText(QString::number(objectNames.size()));
+
+    const QDate highlightDay = ui.dateEditHihghlightBackupsAfter->date();
+    for (auto venue = venues.cbegin(); venue != venues.cend(); ++venue) {
+        keepPainting();
+        // The key is followed by the "_" before the time, so a venue whose key begins another
+        // venue's key ("tarn_north" in "tarn_northshore") never takes that venue's backups.
+        const QString keyAndSeparator = venueKey(venue->name) + QLatin1Char('_');
+        QStringList matches;
+        for (const QString &name : qAsConst(objectNames)) {
+            if (name.contains(keyAndSeparator))
+                matches.append(name);
+        }
+
+        QColor rowColour(Qt::black);
+        QColor backupColour(Qt::black);
+        if (!matches.isEmpty()) {
+            const QDateTime newest = backupTime(matches.first());
+            if (newest.isValid() && newest.date() > highlightDay) {
+                rowColour = HighlightColour;
+                backupColour = HighlightColour;
+            }
+        }
+
+        QString sizeText;
+        if (!matches.isEmpty() && showFileSizes) {
+            const qint64 size = process.backupFileSize(matches.first());
+            sizeText = tr(" %1 bytes").arg(size);
+            // An unknown size (-1) is as suspect as a small one.
+            if (size < SmallBackupBytes)
+                rowColour = QColor(Qt::red);
+        }
+
+        QStandardItem *venueItem =
+            cell(QStringLiteral("%1 (%2)").arg(venue->name, venue->userId), rowColour);
+        backupsModel.appendRow(
+            {venueItem, cell(tr("Backups - %1 (Last %2)%3")
+                                 .arg(matches.size())
+                                 .arg(matches.isEmpty() ? tr("<None>") : matches.first(), sizeText),
+                             rowColour)});
+        for (const QString &name : qAsConst(matches)) {
+            keepPainting();
+            venueItem->appendRow({cell(QString(), backupColour), cell(name, backupColour)});
+        }
+    }
+}
+
+void BackupsDlg::backupProcessFinished(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    TARNCommon::messageBoxOverBusyScreen(QMessageBox::Information, this, tr("Backup Result"),
+                                         text);
+}
+
+void BackupsDlg::on_pushButtonRefresh_clicked()
+{
+    TARNCommon::showBusyScreenText(true, tr("Loading...Please Wait"));
+    loadBackups();
+    TARNCommon::showBusyScreenText(false);
+}
+
+void BackupsDlg::on_pushButtonRefreshWithFileSizes_clicked()
+{
+    showFileSizes = true;
+    TARNCommon::showBusyScreenText(true, tr("Loading...Please Wait"));
+    loadBackups();
+    TARNCommon::showBusyScreenText(false);
+    showFileSizes = false;
+}
+
+void BackupsDlg::on_lineEditVenueFilter_textChanged(const QString &text)
+{
+    proxyModel->setFilterWildcard(text);
+    ui.treeViewVenueBackups->expandAll();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "VenueRecord.h"
+#include "ui_BackupsDlg.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QMap>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+
+// Shows, per venue, the database backups that the object storage holds: how many, the newest,
+// whether it is newer than a chosen day and, on request, how large it is.
+class BackupsDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // The map is copied.
+    explicit BackupsDlg(const QMap<int, VenueRecord> &venues, QWidget *parent = nullptr);
+
+    // Lists the bucket and rebuilds the venue rows with their backups, newest first.
+    void loadBackups();
+
+    // The part of a backup's object name that names the venue: "tarn_" and the venue's name
+    // without blanks, in lower case.
+    static QString venueKey(const QString &venueName);
+    // The time written in a backup's object name; invalid when the name holds none.
+    static QDateTime backupTime(const QString &objectName);
+
+private slots:
+    void on_pushButtonRefresh_clicked();
+    void on_pushButtonRefreshWithFileSizes_clicked();
+    void on_lineEditVenueFilter_textChanged(const QString &text);
+    void backupProcessFinished(const QString &text);
+
+private:
+    Ui::BackupsDlg ui;
+    QStandardItemModel backupsModel;
+    QMap<int, VenueRecord> venues;
+    QSortFilterProxyModel *proxyModel;
+    bool showFileSizes = false;
+};
