@@ -4,9 +4,9 @@
 #include "ImagePreview.h"
 #include "ModalAnswerer.h"
 #include "QtAppTestMain.h"
+#include "TestImages.h"
 #include "VenuePicking.h"
 
-#include <QBuffer>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
 #include <QInputDialog>
@@ -15,17 +15,6 @@
 using namespace ConsoleDialogFixture;
 
 namespace {
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Picture tables of venue 12 (signon table spelled in lower case, training table without a
 // picture column, as the tables the program creates) and the staff table of venue 13.
@@ -43,8 +32,8 @@ QString fixture()
                "INSERT INTO InventoryFaultImage_12 VALUES (5, '%3');\n"
                "INSERT INTO staffsignon_12 VALUES (3, 12, 'not a picture');\n"
                "INSERT INTO StaffTrainingDocuments_12 VALUES (1, 12, 'sig/1.png');\n")
-        .arg(QString::fromLatin1(png(4, 3).toHex()), QString::fromLatin1(png(5, 5).toHex()),
-             QString::fromLatin1(png(6, 2).toBase64()));
+        .arg(QString::fromLatin1(TestImages::pngBytes(4, 3).toHex()), QString::fromLatin1(TestImages::pngBytes(5, 5).toHex()),
+             QString::fromLatin1(TestImages::pngBytes(6, 2).toBase64()));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "ReportCellDirective.h"
 #include "ReportCellText.h"
 #include "TestEnvironment.h"
+#include "TestImages.h"
 
 #include <QtCrypto>
 #include <QtTest>
@@ -36,16 +37,7 @@ std::vector<ReportTableRow> rowsOf(const QList<QStringList> &texts, int style = 
     return rows;
 }
 
-QByteArray pngBytes(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkGreen);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using TestImages::pngBytes;
 
 // What one table cell holds: its text and the sizes of the pictures in it.
 struct CellContents

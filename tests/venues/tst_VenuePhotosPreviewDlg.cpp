@@ -3,9 +3,9 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "TestEnvironment.h"
+#include "TestImages.h"
 #include "VenuePhotosPreviewDlg.h"
 
-#include <QBuffer>
 #include <QCalendarWidget>
 #include <QImage>
 #include <QJsonArray>
@@ -22,13 +22,7 @@ const QString PhotosPath = QStringLiteral("/api/StadiumEquipment/getStadiumEquip
 
 QString pngAsBase64()
 {
-    QImage image(4, 3, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
+    return QString::fromLatin1(TestImages::pngBytes(4, 3).toBase64());
 }
 
 QJsonObject photo(const QString &serial, const QJsonValue &image,
