@@ -68,6 +68,8 @@ CREATE TABLE IF NOT EXISTS TrainingDocument (
     countryCode INT,
     current TINYINT(1),
     docName VARCHAR(250),
+    version VARCHAR(45),
+    releaseDateUTC DATETIME,
     trainingDocumentURL TEXT,
     PRIMARY KEY (trainingDocumentDbId),
     INDEX TrainingDocument_staffType_idx (staffTypeDbId)

@@ -1,0 +1,53 @@
+#include "RemoteQueryModelFill.h"
+
+#include "SignedScriptCalls.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QJsonObject>
+#include <QList>
+#include <QMessageBox>
+#include <QStandardItem>
+#include <QStandardItemModel>
+
+namespace TARNCommon {
+
+void showRemoteQueryFailure(const QString &failureLead, const QJsonObject &reply,
+                            const QString &errorText)
+{
+    qDebug().noquote() << errorText;
+    // A server that answered names the problem in its status; without a reply only the
+    // transport's own text says what went wrong, so that is shown instead of nothing.
+    const QString detail = reply.isEmpty() ? errorText
+                                           : reply.value(QStringLiteral("status")).toString();
+    QMessageBox::critical(nullptr,
+                          QCoreApplication::translate("TARNCommon::RemoteQuery", "Query Error"),
+                          QStringLiteral("%1\n%2").arg(failureLead, detail));
+}
+
+bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
+                              const QJsonArray &boundValues, const QString &databaseName,
+                              const QStringList &keys, const QString &failureLead)
+{
+    QString errorText;
+    const QJsonObject reply = runDatabaseQuery(sql, boundValues, databaseName, &errorText);
+    if (!errorText.isEmpty()) {
+        model->clear();
+        showRemoteQueryFailure(failureLead, reply, errorText);
+        return false;
+    }
+
+    model->clear();
+    const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
+    for (const QJsonValue &element : results) {
+        const QJsonObject row = element.toObject();
+        QList<QStandardItem *> items;
+        items.reserve(keys.size());
+        for (const QString &key : keys)
+            items.append(new QStandardItem(row.value(key).toString()));
+        model->appendRow(items);
+    }
+    return true;
+}
+
+} // namespace TARNCommon

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+
+class QJsonObject;
+class QStandardItemModel;
+
+namespace TARNCommon {
+
+// Runs one statement on a server database through runDatabaseQuery and shows its rows in a
+// model: one row per element of the reply's "results", one text cell per key in the order
+// given (a null, a number or a missing key reads as empty). Rows keep the server's order;
+// header labels are left to the caller.
+//
+// On failure the model is emptied, so rows of an earlier fill are never shown as the answer
+// to this one, and the failure is told in a critical box titled "Query Error": failureLead,
+// a line end, and the server's "status" text, or the transport's text when there was no
+// reply. Returns true on success.
+bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
+                              const QJsonArray &boundValues, const QString &databaseName,
+                              const QStringList &keys, const QString &failureLead);
+
+// Only the failure rule: the text shown for a failed runDatabaseQuery (the reply and the
+// error text it left), in the box above. Used where a reply is read other than into a model.
+void showRemoteQueryFailure(const QString &failureLead, const QJsonObject &reply,
+                            const QString &errorText);
+
+} // namespace TARNCommon

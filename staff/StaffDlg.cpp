@@ -1,0 +1,304 @@
+#include "StaffDlg.h"
+#include "ui_StaffDlg.h"
+
+#include "RemoteQueryModelFill.h"
+#include "ReportPdfOutput.h"
+#include "SignedScriptCalls.h"
+#include "SqlHelpers.h"
+#include "StaffReportPrinter.h"
+#include "TARNHtmlReportFormatter.h"
+#include "VenueCountryCode.h"
+#include "WindowSettings.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDebug>
+#include <QJsonObject>
+#include <QMenu>
+
+namespace {
+
+const char *const ConsoleDatabase = "tarnconsole";
+const char *const StadiumIdPlaceholder = "<stadiumId>";
+const char *const CountryCodePlaceholder = "<stadiumCountryCode>";
+
+// Reply keys in the staff model's column order.
+const QStringList &staffKeys()
+{
+    static const QStringList keys{
+        QStringLiteral("thisStadiumId"), QStringLiteral("thisVenueName"),
+        QStringLiteral("staffDbId"),     QStringLiteral("staffTypeDbId"),
+        QStringLiteral("staffType"),     QStringLiteral("name"),
+        QStringLiteral("dateOfBirth"),   QStringLiteral("emailAddress"),
+        QStringLiteral("lastLoginDateTime"), QStringLiteral("totalLogins"),
+        QStringLiteral("numUnreadDocuments")};
+    return keys;
+}
+
+enum StaffColumn {
+    StadiumIdColumn = 0,
+    VenueNameColumn = 1,
+    StaffIdColumn = 2,
+    StaffTypeIdColumn = 3,
+    LastSignonColumn = 8,
+    TotalSignonsColumn = 9,
+    UnreadDocumentsColumn = 10
+};
+
+// One venue's select with the placeholders for its stadium id and country code.
+QString staffSelectTemplate(bool forDay)
+{
+    const QString staff = QStringLiteral("Staff_<stadiumId>");
+    const QString signon = QStringLiteral("StaffSignon_<stadiumId>");
+    const QString readDocuments = QStringLiteral("StaffTrainingDocuments_<stadiumId>");
+
+    const QString lastSignon = buildSelectStatement(
+        {QStringLiteral("DATE_FORMAT(MAX(%1), '%Y-%m-%d %h:%i %p')").arg(QStringLiteral("dateTimeSystem"))},
+        {signon}, {QStringLiteral("%1.staffDbId=%2.staffDbId").arg(staff, signon)}, {}, {});
+    const QString signonCount = buildSelectStatement(
+        {QStringLiteral("COUNT(*)")}, {signon},
+        {QStringLiteral("%1.staffDbId=%2.staffDbId").arg(signon, staff)}, {}, {});
+    const QString unreadDocuments = buildSelectStatement(
+        {QStringLiteral("COUNT(*)")}, {QStringLiteral("TrainingDocument")},
+        {QStringLiteral("TrainingDocument.staffTypeDbId=%1.staffTypeDbId").arg(staff),
+         QStringLiteral("%1 NOT IN (SELECT %2 FROM %3 WHERE %4=%5)")
+             .arg(QStringLiteral("trainingDocumentDbId"), QStringLiteral("trainingDocumentDbId"),
+                  readDocuments, readDocuments + QStringLiteral(".staffDbId"),
+                  staff + QStringLiteral(".staffDbId")),
+         QStringLiteral("(%1 IS NULL OR %2 IN (SELECT %3 FROM %4 LEFT JOIN %5 ON %6=%7 WHERE %8 = "
+                        "<stadiumId>))")
+             .arg(QStringLiteral("equipmentCode"), QStringLiteral("equipmentCode"),
+                  QStringLiteral("equipmentCode"), QStringLiteral("Inventory"),
+                  QStringLiteral("StadiumEquipment"), QStringLiteral("Inventory.serialNumber"),
+                  QStringLiteral("StadiumEquipment.serialNumber"), QStringLiteral("stadiumId")),
+         QStringLiteral("(%1 IS NULL OR %2 = <stadiumCountryCode>)")
+             .arg(QStringLiteral("countryCode"), QStringLiteral("countryCode")),
+         QStringLiteral("(%1 IS NULL OR %2 = 1)").arg(QStringLiteral("current"), QStringLiteral("current"))},
+        {}, {});
+
+    const QString lastLogin = forDay
+        ? QStringLiteral("%1 AS lastLoginDateTime").arg(QStringLiteral("dateTimeSystem"))
+        : QStringLiteral(" (%1) AS lastLoginDateTime").arg(lastSignon);
+    const QStringList columns{
+        QStringLiteral("<stadiumId> AS thisStadiumId"),
+        QStringLiteral("VenueData.name AS thisVenueName"),
+        staff + QStringLiteral(".staffDbId"),
+        QStringLiteral("StaffType.staffTypeDbId"),
+        QStringLiteral("staffType"),
+        staff + QStringLiteral(".name"),
+        QStringLiteral("dateOfBirth"),
+        QStringLiteral("emailAddress"),
+        lastLogin,
+        QStringLiteral(" (%1) as totalLogins").arg(signonCount),
+        QStringLiteral(" (%1) numUnreadDocuments").arg(unreadDocuments)};
+
+    QStringList tables{staff,
+                       QStringLiteral("StaffType"),
+                       staff + QStringLiteral(".staffTypeDbId"),
+                       QStringLiteral("StaffType.staffTypeDbId"),
+                       QStringLiteral("VenueData"),
+                       QStringLiteral("VenueData.venueDbId"),
+                       staff + QStringLiteral(".stadiumId")};
+    if (forDay)
+        tables << signon << staff + QStringLiteral(".staffDbId") << signon + QStringLiteral(".staffDbId");
+    const QStringList conditions{
+        forDay ? QStringLiteral("DATE(%1) = ?").arg(QStringLiteral("dateTimeSystem"))
+               : QStringLiteral("true")};
+    return buildSelectStatement(columns, tables, conditions, {}, {});
+}
+
+// The template for one venue: only integers are written into the statement.
+QString fillTemplate(const QString &statement, int stadiumId, int countryCode)
+{
+    QString filled = statement;
+    filled.replace(QLatin1String(StadiumIdPlaceholder), QString::number(stadiumId));
+    filled.replace(QLatin1String(CountryCodePlaceholder), QString::number(countryCode));
+    return filled;
+}
+
+} // namespace
+
+StaffDlg::StaffDlg(QMap<int, VenueRecord> *venues, int venueId, QWidget *parent)
+    : QDialog(parent), ui(new Ui::StaffDlg), venues(venues), venueId(venueId)
+{
+    ui->setupUi(this);
+    populateStaff(QDate());
+    if (venueId == -1)
+        ui->tableViewData->setColumnWidth(VenueNameColumn, 200);
+    else
+        ui->tableViewData->hideColumn(VenueNameColumn);
+}
+
+StaffDlg::~StaffDlg()
+{
+    Kalvex::WindowSettings settings(settingsGroupName());
+    settings.saveWindowGeometry(this);
+    settings.saveColumnWidths(ui->tableViewData);
+    ui->tableViewData->setModel(nullptr);
+    delete ui;
+}
+
+void StaffDlg::setVenueCaption(const QString &venueName)
+{
+    setWindowTitle(QStringLiteral("%1 - %2")
+                       .arg(windowTitle(), venueName.isEmpty() ? tr("All Venues") : venueName));
+}
+
+QString StaffDlg::settingsGroupName() const
+{
+    return day.isValid() ? QStringLiteral("StaffDlg_ForDate") : QStringLiteral("StaffDlg");
+}
+
+QString StaffDlg::staffStatement(const QList<int> &venueIds, const QDate &forDay,
+                                 QJsonArray *boundValues) const
+{
+    const QString selectTemplate = staffSelectTemplate(forDay.isValid());
+    QStringList selects;
+    for (int id : venueIds) {
+        selects.append(fillTemplate(selectTemplate, id, venueCountryCode(venues->value(id))));
+        // One bound day per select, in the order of the selects.
+        if (forDay.isValid() && boundValues)
+            boundValues->append(forDay.toString(QStringLiteral("yyyy-MM-dd")));
+    }
+    return selects.join(QStringLiteral(" UNION "));
+}
+
+bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
+{
+    QString errorText;
+    const QJsonObject reply = TARNCommon::runDatabaseQuery(
+        QStringLiteral("show tables"), QJsonArray(), QLatin1String(ConsoleDatabase), &errorText);
+    if (!errorText.isEmpty()) {
+        TARNCommon::showRemoteQueryFailure(tr("Couldn't get tables from server."), reply,
+                                           errorText);
+        return false;
+    }
+    QStringList tables;
+    const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
+    for (const QJsonValue &row : results)
+        tables.append(row.toObject().value(QStringLiteral("Tables_in_tarnconsole")).toString());
+
+    // A venue has console tables when its equipment log exists, whatever case the server
+    // keeps table names in.
+    for (auto venue = venues->constBegin(); venue != venues->constEnd(); ++venue) {
+        if (tables.contains(QStringLiteral("StadiumEquipmentLog_%1").arg(venue.key()),
+                            Qt::CaseInsensitive))
+            venueIds->append(venue.key());
+    }
+    return true;
+}
+
+void StaffDlg::populateStaff(const QDate &forDay)
+{
+    day = forDay;
+    if (day.isValid())
+        ui->labelCaption->setText(tr("Staff At Your Stadium on %1").arg(day.toString(Qt::TextDate)));
+
+    QList<int> venueIds;
+    bool filled = false;
+    if (venueId != -1) {
+        venueIds.append(venueId);
+    } else if (!venuesWithConsoleTables(&venueIds)) {
+        // The failure is told; rows of an earlier fill must not stand under the new caption.
+        staffModel.clear();
+        venueIds.clear();
+        filled = true;
+    }
+
+    if (!filled) {
+        if (venueIds.isEmpty()) {
+            // No venue has console tables: an empty list, without asking for nothing.
+            staffModel.clear();
+        } else {
+            QJsonArray boundValues;
+            const QString statement = staffStatement(venueIds, day, &boundValues);
+            if (TARNCommon::fillModelFromRemoteQuery(&staffModel, statement, boundValues,
+                                                     QLatin1String(ConsoleDatabase), staffKeys(),
+                                                     tr("Couldn't get staff data from server.")))
+                presentStaff();
+        }
+    }
+
+    Kalvex::WindowSettings settings(settingsGroupName());
+    settings.restoreWindowGeometry(this);
+    settings.restoreColumnWidths(ui->tableViewData);
+}
+
+void StaffDlg::presentStaff()
+{
+    const QStringList headers{tr("Stadium Id"), tr("Stadium Name"), QString(), QString(),
+                              tr("Staff Type"), tr("Name"), tr("Date of Birth"), tr("Email"),
+                              tr("Last Signon"), tr("Total Signons"),
+                              tr("Number Unread Documents")};
+    for (int column = 0; column < headers.size(); ++column) {
+        if (!headers.at(column).isEmpty())
+            staffModel.setHeaderData(column, Qt::Horizontal, headers.at(column), Qt::EditRole);
+    }
+    sortProxy.setDynamicSortFilter(true);
+    sortProxy.setSourceModel(&staffModel);
+    ui->tableViewData->setModel(&sortProxy);
+
+    ui->tableViewData->hideColumn(StadiumIdColumn);
+    ui->tableViewData->hideColumn(StaffIdColumn);
+    ui->tableViewData->hideColumn(StaffTypeIdColumn);
+    const QList<QPair<int, int>> widths{{4, 200}, {5, 100}, {6, 220}, {7, 240},
+                                        {8, 110}, {9, 90},  {10, 190}};
+    for (const auto &width : widths)
+        ui->tableViewData->setColumnWidth(width.first, width.second);
+
+    if (day.isValid()) {
+        staffModel.setHeaderData(LastSignonColumn, Qt::Horizontal, tr("Signon Date/Time"),
+                                 Qt::EditRole);
+        ui->tableViewData->hideColumn(TotalSignonsColumn);
+        ui->tableViewData->hideColumn(UnreadDocumentsColumn);
+    } else {
+        ui->tableViewData->showColumn(TotalSignonsColumn);
+        ui->tableViewData->showColumn(UnreadDocumentsColumn);
+    }
+}
+
+void StaffDlg::on_calendarWidgetDateForView_clicked(const QDate &date)
+{
+    emit showBusyScreen(true);
+    populateStaff(date);
+    emit showBusyScreen(false);
+}
+
+void StaffDlg::on_tableViewData_rightButtonPressed(const QModelIndex &index)
+{
+    rightClickedIndex = index;
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    connect(menu->addAction(tr("View Signin Log")), &QAction::triggered, this,
+            &StaffDlg::viewSignins);
+    connect(menu->addAction(tr("View Training Log")), &QAction::triggered, this,
+            &StaffDlg::viewTrainingLog);
+    menu->popup(QCursor::pos());
+}
+
+void StaffDlg::on_pushButtonPrintReport_clicked()
+{
+    emit showBusyScreen(true);
+    // With every venue shown there is no single venue name, so the name part stays empty.
+    const QString venueName = venues->value(venueId).name;
+    const QString path = Kalvex::ReportPdfOutput::temporaryPath(
+        QStringLiteral("StaffSummaryReport_%1").arg(venueName));
+    {
+        TARNHtmlReportFormatter formatter(QPrinter::Portrait);
+        StaffReportPrinter printer(&formatter);
+        Kalvex::ReportPdfOutput::printAndOpen(path, [&](const std::string &file) {
+            printer.printStaffSummaryReport(&sortProxy, venueId == -1, day, file);
+        });
+    }
+    emit showBusyScreen(false);
+}
+
+int StaffDlg::clickedInt(int column) const
+{
+    return sortProxy.index(rightClickedIndex.row(), column).data().toString().toInt();
+}
+
+QString StaffDlg::clickedText(int column) const
+{
+    return sortProxy.index(rightClickedIndex.row(), column).data().toString();
+}
