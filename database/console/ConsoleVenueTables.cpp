@@ -154,6 +154,7 @@ ENGINE = InnoDB)";
 const char *const CreateStadiumEquipmentLogImage = R"(CREATE TABLE IF NOT EXISTS `StadiumEquipmentLogImage_xx` (
   `stadiumEquipmentLogImageDbId` BIGINT NOT NULL AUTO_INCREMENT,
   `stadiumEquipmentLogDbId` BIGINT NULL,
+  `image` LONGTEXT NULL,
   `comments` TEXT NULL,
   `submittedDateTimeUTC` DATETIME NULL,
   `dataFileType` INT NOT NULL,
