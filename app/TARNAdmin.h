@@ -109,6 +109,10 @@ private slots:
     void on_pushButtonProductOrdersTesting_clicked();
     void on_pushButtonPreviewProductsForVenue_clicked();
 
+    // Staff list and setup inspection report (TARNAdminStaffCommands.cpp).
+    void on_pushButtonViewStaffDetails_clicked();
+    void on_pushButtonViewSetupInspection_clicked();
+
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     void on_pushButtonGenerateAUInvoices_clicked();
     void on_pushButtonGenerateNZInvoices_clicked();

@@ -3,12 +3,15 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
 #include "QtApplication.h"
 #include "SelectVenueWidget.h"
 #include "TARNAdmin.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
+#include <QDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -116,6 +119,11 @@ private slots:
         config.setValue("storage/secretKey", "storage-secret");
         server->setRoute("/", FakeReply::ok("<ListBucketResult><IsTruncated>false</IsTruncated></ListBucketResult>",
                                             "application/xml"));
+        // The staff list reads the consoles through the scripts host's remote query, which
+        // answers here with no rows.
+        config.setValue("legacy/scriptsKey", "c3RhZmYtY29tbWFuZHMtdGVzdC1rZXk=");
+        server->setRoute("/runDatabaseQuery.php",
+                         FakeReply::json(R"({"status":"OK","numRowsAffected":0,"results":[]})"));
         QVERIFY(database->execute(
             "INSERT INTO Venue (venueDbId, name, userId, country, region, enabled) VALUES "
             "(1, 'Penrith', 'pen', 'Australia', 'New South Wales', 1), "
@@ -157,6 +165,10 @@ private slots:
             << "pushButtonEditVenuePartyEmailDetails" << "" << "" << "" << -2;
         QTest::newRow("products preview without a venue does nothing")
             << "pushButtonPreviewProductsForVenue" << "" << "" << "" << -2;
+        QTest::newRow("staff details of the selected venue")
+            << "pushButtonViewStaffDetails" << "Penrith (pen)" << "StaffDlg" << "Staff - Penrith" << 1;
+        QTest::newRow("setup inspection without a venue")
+            << "pushButtonViewSetupInspection" << "" << "QMessageBox" << "No Stadium Selected" << -2;
     }
 
     void commandOpensItsDialog()
@@ -181,6 +193,63 @@ private slots:
         QVERIFY2(opened.title.contains(titleContains), qPrintable(opened.title));
         if (currentVenue != -2)
             QCOMPARE(opened.currentVenue, currentVenue);
+        Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
+        QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
+    }
+
+    // A cancelled venue choice still opens the staff list, for no venue; a cancelled day ends
+    // the inspection report with a notice. Neither leaves a busy screen behind.
+    void staffAndInspectionFollowUps()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer);
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
+
+        answerer.clearSeen();
+        answerer.reject();
+        answerer.reject();
+        window.findChild<QPushButton *>("pushButtonViewStaffDetails")->click();
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Select Venue(s) To Look At", "Staff - All Venues"}));
+        QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
+
+        selectVenue(window, "Albany (alb)");
+        answerer.clearSeen();
+        bool busyHiddenForTheDay = false;
+        answerer.handle([&](QWidget *dialog) {
+            busyHiddenForTheDay = app->busyScreen() && !app->busyScreen()->isVisible();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        answerer.pressButton(QMessageBox::Ok);
+        window.findChild<QPushButton *>("pushButtonViewSetupInspection")->click();
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Select Date", "Cancelling"}));
+        QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("Cancelling generating report."));
+        QVERIFY(busyHiddenForTheDay);
+        QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
+    }
+
+    // A chosen day prints the venue's report and opens it; the console reads that fail here
+    // (no console database is configured) are told and the report still opens.
+    void setupInspectionReportOpens()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer);
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        selectVenue(window, "Albany (alb)");
+        OpenedUrlRecorder opened;
+        answerer.clearSeen();
+        answerer.handle([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+        for (int i = 0; i < 3; ++i)
+            answerer.pressButton(QMessageBox::Ok);
+        window.findChild<QPushButton *>("pushButtonViewSetupInspection")->click();
+        QCOMPARE(answerer.seenTitles(),
+                 (QStringList{"Select Date", "Error getting data", "Error getting data", "Error getting data"}));
+        QCOMPARE(opened.urls().size(), 1);
+        const QString file = opened.urls().first().toLocalFile();
+        QVERIFY2(QFileInfo(file).fileName().startsWith("SetupInspectionReport_Albany_"), qPrintable(file));
+        QVERIFY(QFileInfo(file).size() > 0);
         Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }
