@@ -1,0 +1,564 @@
+#include "ApiEnvelope.h"
+#include "ConsoleTestDatabase.h"
+#include "ConsoleVenueTables.h"
+#include "CutOffControls.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "FindEquipmentFaultDlg.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "SupplementaryDataRecordDlg.h"
+#include "SupplementaryDocumentDlg.h"
+#include "TARNConsoleDB_Public.h"
+#include "TestEnvironment.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// A file that exists but that even root cannot read: the kernel's write-only setting.
+const char UnreadableFile[] = "/proc/sys/vm/drop_caches";
+
+// Two catalogue kinds, two items; SN-1 stands at venue 12 and stood at venue 14, each of
+// which has one fault on it.
+const char *const Fixture = R"(
+INSERT INTO Equipment (equipmentCode, equipmentName, equipmentType)
+  VALUES ('CAS1', 'Big Castle', 'Castle'), ('BLW', 'Blower', 'Blower');
+INSERT INTO Inventory (serialNumber, equipmentCode) VALUES ('SN-1', 'CAS1'), ('SN-2', 'BLW');
+INSERT INTO StadiumEquipment VALUES ('SN-1', 12, '2024-01-01');
+INSERT INTO StadiumEquipmentArchive (serialNumber, stadiumId, dateDeployedToStadium, dateLeftStadium)
+  VALUES ('SN-1', 14, '2023-01-01', '2023-12-31');
+INSERT INTO VenueData (venueDbId, name) VALUES (12, 'North'), (14, 'South');
+INSERT INTO InventoryFault_12 (inventoryFaultDbId, serialNumber, stadiumId, submittedDateTimeUTC, comments)
+  VALUES (5, 'SN-1', 12, '2024-03-01 08:00:00', 'Seam split');
+INSERT INTO InventoryFault_14 (inventoryFaultDbId, serialNumber, stadiumId, submittedDateTimeUTC, comments)
+  VALUES (6, 'SN-1', 14, '2023-06-01 09:30:00', 'Blower noisy');
+)";
+
+const int StoredDocumentId = 41;
+
+template <typename T> T *child(QWidget *parent, const char *name)
+{
+    return parent->findChild<T *>(QLatin1String(name));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(FakeReply)
+
+// The supplementary document upload and the data record dialog against the console test
+// database and a fake API server.
+class TestSupplementaryDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    // Documents.
+    void presetsSelectTheirEntries();
+    void choosingFilesKeepsTheFirstName();
+    void extensionQuestion_data();
+    void extensionQuestion();
+    void bothBoxesSendOnlyTheEquipmentCode();
+    void refusalsKeepTheDialogOpen_data();
+    void refusalsKeepTheDialogOpen();
+    void failedUploadEndsRejected_data();
+    void failedUploadEndsRejected();
+
+    // Data records.
+    void documentAndTwoFaultsAreLinked();
+    void commentsOnlyWriteNoMapping();
+    void nothingIsWrittenWithoutASave_data();
+    void nothingIsWrittenWithoutASave();
+    void clockOffsetTurnsLocalIntoUtc();
+    void failingRecordKeepsTheDialogOpen();
+    void failingMappingLeavesNoRecord();
+
+private:
+    QString makeFile(const QString &name, const QByteArray &content = "content");
+    // Fills path and name, presses OK (with the answers queued on answerer) and returns the
+    // dialog's result, -1 while it stays open.
+    int upload(SupplementaryDocumentDlg &dialog, const QString &path, const QString &name,
+               ModalAnswerer &answerer);
+    QList<QJsonObject> uploadedRequests() const;
+    // Queues the answers that upload one document from the data record dialog.
+    void queueDocumentUpload(ModalAnswerer &answerer, const QString &name);
+    QList<QStringList> rows(const QString &sql);
+    void execute(const QString &sql);
+
+    std::unique_ptr<ConsoleTestDatabase> m_db;
+    std::unique_ptr<TARNConsoleDB_Public> m_console;
+    FakeHttpServer m_server;
+    QTemporaryDir m_files;
+    bool m_mappingRenamed = false;
+};
+
+void TestSupplementaryDialogs::initTestCase()
+{
+    m_db = std::make_unique<ConsoleTestDatabase>();
+    if (!m_db->isAvailable())
+        QSKIP(qPrintable(m_db->skipReason()));
+    TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+    for (int venue : {12, 14}) {
+        ConsoleVenueTables::Failure failure;
+        QVERIFY2(ConsoleVenueTables::create(admin, venue, true, &failure),
+                 qPrintable(failure.errorText));
+    }
+    execute(QLatin1String(Fixture));
+}
+
+void TestSupplementaryDialogs::init()
+{
+    TestEnvironment::clearSettings();
+    m_server.reset();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.setValue(QStringLiteral("api/defaultHost"), m_server.hostAndPort());
+    config.setValue(QStringLiteral("api/signingKey"), QStringLiteral("supp-key"));
+    m_db->configureConsoleDeployment();
+    // Only the records are written by the tests; the fixture stays as loaded.
+    execute(QStringLiteral("DELETE FROM EquipmentDataRecordItemMapping;\nDELETE FROM EquipmentDataRecord;"));
+    m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments"),
+                      FakeReply::json(ApiEnvelope::success(
+                          QJsonObject{{"supplementaryDocumentDbId", StoredDocumentId}})));
+    m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments/getSupplementaryDocumentSAS/41"),
+                      FakeReply::json(ApiEnvelope::success(QStringLiteral("https://files.test/doc41"))));
+    m_console = std::make_unique<TARNConsoleDB_Public>(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+    QVERIFY2(m_console->db.isOpen(), qPrintable(m_console->lastError));
+}
+
+void TestSupplementaryDialogs::cleanup()
+{
+    if (m_mappingRenamed)
+        execute(QStringLiteral("RENAME TABLE MappingAway TO EquipmentDataRecordItemMapping"));
+    m_mappingRenamed = false;
+    m_console.reset();
+}
+
+void TestSupplementaryDialogs::execute(const QString &sql)
+{
+    QString error;
+    QVERIFY2(m_db->execute(sql, &error), qPrintable(error));
+}
+
+QList<QStringList> TestSupplementaryDialogs::rows(const QString &sql)
+{
+    QSqlQuery query(m_db->connection(QStringLiteral("supp-check")));
+    if (!query.exec(sql))
+        qWarning() << "check query failed:" << sql;
+    QList<QStringList> found;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values.append(query.value(i).isNull() ? QStringLiteral("NULL") : query.value(i).toString());
+        found.append(values);
+    }
+    return found;
+}
+
+QString TestSupplementaryDialogs::makeFile(const QString &name, const QByteArray &content)
+{
+    const QString path = m_files.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return path;
+}
+
+int TestSupplementaryDialogs::upload(SupplementaryDocumentDlg &dialog, const QString &path,
+                                     const QString &name, ModalAnswerer &answerer)
+{
+    child<QLineEdit>(&dialog, "lineEditDocumentPath")->setText(path);
+    child<QLineEdit>(&dialog, "lineEditDocumentName")->setText(name);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.setResult(-1);
+    dialog.accept();
+    return dialog.result();
+}
+
+QList<QJsonObject> TestSupplementaryDialogs::uploadedRequests() const
+{
+    QList<QJsonObject> found;
+    for (const FakeRequest &request : m_server.requests())
+        if (request.path == QLatin1String("/api/SupplementaryDocuments") && request.method == "POST")
+            found.append(QJsonDocument::fromJson(request.body).object());
+    return found;
+}
+
+void TestSupplementaryDialogs::queueDocumentUpload(ModalAnswerer &answerer, const QString &name)
+{
+    const QString path = makeFile(name);
+    answerer.handle([path, name](QWidget *widget) {
+        child<QLineEdit>(widget, "lineEditDocumentPath")->setText(path);
+        child<QLineEdit>(widget, "lineEditDocumentName")->setText(name);
+        QMetaObject::invokeMethod(widget, "accept", Qt::QueuedConnection);
+    });
+    answerer.pressButton(QMessageBox::Ok); // "Document Added"
+}
+
+void TestSupplementaryDialogs::presetsSelectTheirEntries()
+{
+    SupplementaryDocumentDlg byCode(m_console.get(), QStringLiteral("BLW"), QString());
+    QVERIFY(child<QGroupBox>(&byCode, "groupBoxEquipmentCode")->isChecked());
+    QVERIFY(!child<QGroupBox>(&byCode, "groupBoxSerialNumber")->isChecked());
+    QCOMPARE(child<QComboBox>(&byCode, "comboBoxEquipmentCode")->currentText(), QStringLiteral("BLW"));
+    auto *types = child<QComboBox>(&byCode, "comboBoxDocumentType");
+    QStringList typeTexts;
+    for (int i = 0; i < types->count(); ++i)
+        typeTexts << types->itemText(i);
+    QCOMPARE(typeTexts, (QStringList{"Design Registration Certificate", "Item Registration Certificate",
+                                     "Schematics", "Repair Invoice", "Repair Summary", "Other"}));
+    QCOMPARE(types->currentIndex(), 0);
+    byCode.show();
+    TARN_VERIFY_READS_WHOLE(&byCode);
+
+    // The serial list is matched case-sensitively: the box is ticked with nothing chosen.
+    SupplementaryDocumentDlg unknown(m_console.get(), QString(), QStringLiteral("sn-1"));
+    QVERIFY(child<QGroupBox>(&unknown, "groupBoxSerialNumber")->isChecked());
+    QCOMPARE(child<QComboBox>(&unknown, "comboBoxSerialNumber")->currentIndex(), -1);
+    QCOMPARE(child<QComboBox>(&unknown, "comboBoxSerialNumber")->count(), 2);
+}
+
+void TestSupplementaryDialogs::choosingFilesKeepsTheFirstName()
+{
+    const QString first = makeFile(QStringLiteral("first.pdf"));
+    QTemporaryDir otherFolder;
+    const QString second = otherFolder.filePath(QStringLiteral("second.jpg"));
+    QFile(second).open(QIODevice::WriteOnly);
+
+    SupplementaryDocumentDlg dialog(m_console.get(), QString(), QStringLiteral("SN-1"));
+    ModalAnswerer answerer;
+    answerer.chooseFile(first);
+    child<QToolButton>(&dialog, "toolButtonDocumentPath")->click();
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEditDocumentName")->text(), QStringLiteral("first.pdf"));
+    QCOMPARE(QSettings().value(QStringLiteral("SupplementaryDocLastDir")).toString(), m_files.path());
+
+    answerer.chooseFile(second);
+    child<QToolButton>(&dialog, "toolButtonDocumentPath")->click();
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEditDocumentPath")->text(), second);
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEditDocumentName")->text(), QStringLiteral("first.pdf"));
+    QCOMPARE(QSettings().value(QStringLiteral("SupplementaryDocLastDir")).toString(), m_files.path());
+
+    // Cancelling the file dialog changes nothing.
+    answerer.reject();
+    child<QToolButton>(&dialog, "toolButtonDocumentPath")->click();
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEditDocumentPath")->text(), second);
+}
+
+void TestSupplementaryDialogs::extensionQuestion_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("uploadedName");
+    QTest::newRow("no suffix") << "README" << "Read me" << "" << "Read me";
+    QTest::newRow("tar.gz matches") << "archive.tar.gz" << "backup.tar.gz" << "" << "backup.tar.gz";
+    QTest::newRow("gz only, add") << "archive.tar.gz" << "backup.gz" << "Add tar.gz to backup.gz"
+                                  << "backup.gz.tar.gz";
+    QTest::newRow("case, change") << "A.PDF" << "A.pdf" << "Change A.pdf to be A.PDF" << "A.PDF";
+    QTest::newRow("case, leave") << "A.PDF" << "A.pdf" << "Leave as is" << "A.pdf";
+    QTest::newRow("case, cancel") << "A.PDF" << "A.pdf" << "Cancel, and manually update" << "";
+}
+
+void TestSupplementaryDialogs::extensionQuestion()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, name);
+    QFETCH(QString, button);
+    QFETCH(QString, uploadedName);
+    OpenedUrlRecorder opened;
+    SupplementaryDocumentDlg dialog(m_console.get(), QString(), QStringLiteral("SN-1"));
+    ModalAnswerer answerer;
+    QStringList offered;
+    if (!button.isEmpty()) {
+        answerer.handle([&offered, button](QWidget *widget) {
+            for (QAbstractButton *choice : widget->findChildren<QAbstractButton *>())
+                offered << choice->text();
+            for (QAbstractButton *choice : widget->findChildren<QAbstractButton *>())
+                if (choice->text() == button) {
+                    choice->click();
+                    return;
+                }
+        });
+    }
+    const int result = upload(dialog, makeFile(file, "PDF-bytes"), name, answerer);
+    if (!button.isEmpty()) {
+        QCOMPARE(answerer.seenTitles().first(), QStringLiteral("Inconsistent Extension"));
+        offered.sort();
+        QStringList expected{QStringLiteral("Add %1 to %2").arg(QFileInfo(file).completeSuffix(), name),
+                             QStringLiteral("Change %1 to be %2").arg(name, file),
+                             QStringLiteral("Leave as is"), QStringLiteral("Cancel, and manually update")};
+        expected.sort();
+        QCOMPARE(offered, expected);
+    }
+    if (uploadedName.isEmpty()) {
+        QCOMPARE(result, -1);
+        QVERIFY(uploadedRequests().isEmpty());
+        QCOMPARE(child<QLineEdit>(&dialog, "lineEditDocumentName")->text(), name);
+        return;
+    }
+    QCOMPARE(result, int(QDialog::Accepted));
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Document Added"));
+    QCOMPARE(answerer.seenTitles().size(), button.isEmpty() ? 1 : 2);
+    QCOMPARE(uploadedRequests().size(), 1);
+    const QJsonObject request = uploadedRequests().first();
+    QCOMPARE(request.value("documentName").toString(), uploadedName);
+    QCOMPARE(request.value("serialNumber").toString(), QStringLiteral("SN-1"));
+    QVERIFY(!request.contains("equipmentCode"));
+    QCOMPARE(request.value("addedByAdminUserDbId").toInt(), 2);
+    QCOMPARE(request.value("documentType").toString(), QStringLiteral("Design Registration Certificate"));
+    QCOMPARE(request.value("documentFormat").toString(), QStringLiteral("PDF"));
+    QCOMPARE(request.value("blobBase64String").toString(),
+             QString::fromLatin1(QByteArray("PDF-bytes").toBase64()));
+    QCOMPARE(dialog.documentDbId, StoredDocumentId);
+    QCOMPARE(dialog.documentName, uploadedName);
+    QCOMPARE(opened.urls(), QList<QUrl>{QUrl(QStringLiteral("https://files.test/doc41"))});
+}
+
+void TestSupplementaryDialogs::bothBoxesSendOnlyTheEquipmentCode()
+{
+    OpenedUrlRecorder opened;
+    SupplementaryDocumentDlg dialog(m_console.get(), QStringLiteral("CAS1"), QStringLiteral("SN-2"));
+    ModalAnswerer answerer;
+    QCOMPARE(upload(dialog, makeFile("plan.pdf"), "plan.pdf", answerer), int(QDialog::Accepted));
+    const QJsonObject request = uploadedRequests().value(0);
+    QCOMPARE(request.value("equipmentCode").toString(), QStringLiteral("CAS1"));
+    QVERIFY(!request.contains("serialNumber"));
+}
+
+void TestSupplementaryDialogs::refusalsKeepTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("equipmentCode");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("not locked") << "" << "exists" << "Equipment Type Not Selected";
+    QTest::newRow("no file") << "CAS1" << "missing" << "Document Doesn't Exist";
+    QTest::newRow("a folder") << "CAS1" << "folder" << "Document Doesn't Exist";
+    QTest::newRow("unreadable") << "CAS1" << "unreadable" << "Document Not Readable";
+}
+
+void TestSupplementaryDialogs::refusalsKeepTheDialogOpen()
+{
+    QFETCH(QString, equipmentCode);
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    if (path == QLatin1String("unreadable")) {
+        QFile probe{QString::fromLatin1(UnreadableFile)};
+        if (!QFileInfo(probe).isFile() || probe.open(QIODevice::ReadOnly))
+            QSKIP("No unreadable file on this machine");
+        path = QString::fromLatin1(UnreadableFile);
+    } else if (path == QLatin1String("exists")) {
+        path = makeFile(QStringLiteral("x.pdf"));
+    } else if (path == QLatin1String("folder")) {
+        path = m_files.path();
+    } else {
+        path = m_files.filePath(QStringLiteral("missing.pdf"));
+    }
+    SupplementaryDocumentDlg dialog(m_console.get(), equipmentCode, QString());
+    ModalAnswerer answerer;
+    QCOMPARE(upload(dialog, path, QFileInfo(path).fileName(), answerer), -1);
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QCOMPARE(m_server.requestCount(), 0);
+}
+
+void TestSupplementaryDialogs::failedUploadEndsRejected_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("Too large"));
+    QTest::newRow("transport error with a good body")
+        << FakeReply::withStatus(500, ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9}}));
+    QTest::newRow("empty reply") << FakeReply::ok(QByteArray());
+}
+
+void TestSupplementaryDialogs::failedUploadEndsRejected()
+{
+    QFETCH(FakeReply, reply);
+    m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments"), reply);
+    OpenedUrlRecorder opened;
+    SupplementaryDocumentDlg dialog(m_console.get(), QStringLiteral("CAS1"), QString());
+    ModalAnswerer answerer;
+    QCOMPARE(upload(dialog, makeFile("f.pdf"), "f.pdf", answerer), int(QDialog::Rejected));
+    QCOMPARE(answerer.seenTitles(), QStringList{"error"});
+    QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("Post Error: ")));
+    QCOMPARE(dialog.documentDbId, 0);
+    QVERIFY(opened.urls().isEmpty());
+}
+
+void TestSupplementaryDialogs::documentAndTwoFaultsAreLinked()
+{
+    OpenedUrlRecorder opened;
+    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    auto *serials = child<QComboBox>(&dialog, "comboBoxSerialNumber");
+    QCOMPARE(serials->currentText(), QStringLiteral("SN-1"));
+    QVERIFY(!serials->isEnabled());
+    dialog.show();
+    TARN_VERIFY_READS_WHOLE(&dialog);
+
+    ModalAnswerer answerer;
+    queueDocumentUpload(answerer, QStringLiteral("repair.pdf"));
+    child<QPushButton>(&dialog, "pushButtonAddDocument")->click();
+    QCOMPARE(uploadedRequests().value(0).value("serialNumber").toString(), QStringLiteral("SN-1"));
+    QCOMPARE(child<QListView>(&dialog, "listViewSupplementaryDocuments")->model()->index(0, 0).data().toString(),
+             QStringLiteral("repair.pdf"));
+
+    // The finder lists the newest fault first: venue 12's, then venue 14's; both are picked.
+    answerer.handle([](QWidget *widget) {
+        auto *view = child<QTableView>(widget, "tableViewFaults");
+        for (int row = 0; row < view->model()->rowCount(); ++row)
+            view->selectionModel()->select(view->model()->index(row, 2),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        QMetaObject::invokeMethod(widget, "accept", Qt::QueuedConnection);
+    });
+    child<QPushButton>(&dialog, "pushButtonLinkFault")->click();
+    const QAbstractItemModel *faults = child<QListView>(&dialog, "listViewFaults")->model();
+    QCOMPARE(faults->rowCount(), 2);
+    QCOMPARE(faults->index(0, 0).data().toString(),
+             QDateTime(QDate(2024, 3, 1), QTime(8, 0)).toString() + QStringLiteral(" Seam split"));
+    child<QLineEdit>(&dialog, "lineEditSummary")->setText(QStringLiteral("Repair"));
+
+    answerer.pressButton(QMessageBox::Yes);
+    dialog.setResult(-1);
+    dialog.accept();
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Save Changes"));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QList<QStringList> records = rows(QStringLiteral(
+        "SELECT equipmentDataRecordDbId, serialNumber, addedByAdminUserDbId, summary, text FROM EquipmentDataRecord"));
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records.first().mid(1), (QStringList{"SN-1", "2", "Repair", ""}));
+    const QString id = records.first().first();
+    QCOMPARE(rows(QStringLiteral("SELECT equipmentDataRecordDbId, supplementaryDocumentDbId, faultTableId, "
+                                 "inventoryFaultDbId FROM EquipmentDataRecordItemMapping "
+                                 "ORDER BY equipmentDataRecordItemMappingDbId")),
+             (QList<QStringList>{{id, "41", "NULL", "NULL"}, {id, "NULL", "12", "5"}, {id, "NULL", "14", "6"}}));
+}
+
+void TestSupplementaryDialogs::commentsOnlyWriteNoMapping()
+{
+    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-2"));
+    child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("Checked"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    dialog.setResult(-1);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Save Changes"});
+    QCOMPARE(rows(QStringLiteral("SELECT serialNumber, text FROM EquipmentDataRecord")),
+             (QList<QStringList>{{"SN-2", "Checked"}}));
+    QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecordItemMapping")).isEmpty());
+}
+
+void TestSupplementaryDialogs::nothingIsWrittenWithoutASave_data()
+{
+    QTest::addColumn<bool>("editComments");
+    QTest::addColumn<QString>("expectedQuestion");
+    QTest::newRow("summary and date only") << false << "";
+    QTest::newRow("comments, answered No") << true << "Save Changes";
+}
+
+void TestSupplementaryDialogs::nothingIsWrittenWithoutASave()
+{
+    QFETCH(bool, editComments);
+    QFETCH(QString, expectedQuestion);
+    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-2"));
+    child<QLineEdit>(&dialog, "lineEditSummary")->setText(QStringLiteral("Only this"));
+    child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
+    if (editComments)
+        child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("x"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::No);
+    dialog.setResult(-1);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(answerer.seenTitles(), expectedQuestion.isEmpty() ? QStringList() : QStringList{expectedQuestion});
+    QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
+}
+
+void TestSupplementaryDialogs::clockOffsetTurnsLocalIntoUtc()
+{
+    QSettings().setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), -36000);
+    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
+    child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("t"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    dialog.accept();
+    QCOMPARE(rows(QStringLiteral("SELECT DATE_FORMAT(addedDateTimeUTC, '%Y-%m-%d %H:%i') FROM EquipmentDataRecord")),
+             (QList<QStringList>{{"2024-05-06 00:00"}}));
+}
+
+// A record the database refuses (a summary longer than its column) is reported and the
+// dialog stays open with what was typed.
+void TestSupplementaryDialogs::failingRecordKeepsTheDialogOpen()
+{
+    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    const QString tooLong(300, QLatin1Char('s'));
+    child<QLineEdit>(&dialog, "lineEditSummary")->setText(tooLong);
+    child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("typed"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.setResult(-1);
+    dialog.accept();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", "Error Adding"}));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Error adding EquipmentDataRecord."));
+    QCOMPARE(dialog.result(), -1);
+    QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
+    QCOMPARE(child<QPlainTextEdit>(&dialog, "plainTextEditComments")->toPlainText(), QStringLiteral("typed"));
+}
+
+void TestSupplementaryDialogs::failingMappingLeavesNoRecord()
+{
+    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    ModalAnswerer answerer;
+    queueDocumentUpload(answerer, QStringLiteral("r.pdf"));
+    child<QPushButton>(&dialog, "pushButtonAddDocument")->click();
+    child<QLineEdit>(&dialog, "lineEditSummary")->setText(QStringLiteral("Kept typed"));
+    execute(QStringLiteral("RENAME TABLE EquipmentDataRecordItemMapping TO MappingAway"));
+    m_mappingRenamed = true;
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.setResult(-1);
+    dialog.accept();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", "Error Adding Mapping"}));
+    QVERIFY(answerer.seenTexts().last().startsWith(
+        QStringLiteral("Error adding EquipmentDataRecordItemMapping Entries.\n\n")));
+    QCOMPARE(dialog.result(), -1);
+    QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEditSummary")->text(), QStringLiteral("Kept typed"));
+    QCOMPARE(child<QListView>(&dialog, "listViewSupplementaryDocuments")->model()->rowCount(), 1);
+
+    // Once the table is back, OK again stores the record with its link.
+    execute(QStringLiteral("RENAME TABLE MappingAway TO EquipmentDataRecordItemMapping"));
+    m_mappingRenamed = false;
+    answerer.pressButton(QMessageBox::Yes);
+    dialog.accept();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(rows(QStringLiteral("SELECT summary FROM EquipmentDataRecord")), (QList<QStringList>{{"Kept typed"}}));
+    QCOMPARE(rows(QStringLiteral("SELECT supplementaryDocumentDbId FROM EquipmentDataRecordItemMapping")),
+             (QList<QStringList>{{"41"}}));
+}
+
+TARN_TEST_MAIN(TestSupplementaryDialogs)
+#include "tst_SupplementaryDialogs.moc"

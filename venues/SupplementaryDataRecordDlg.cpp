@@ -1,0 +1,165 @@
+#include "SupplementaryDataRecordDlg.h"
+#include "ui_SupplementaryDataRecordDlg.h"
+
+#include "BusyScreen.h"
+#include "FindEquipmentFaultDlg.h"
+#include "SupplementaryDocumentDlg.h"
+#include "TARNConsoleDB_Public.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+// The server records every data record as added by this account.
+const int AddedByAdminUserDbId = 2;
+
+QString columns(const QStringList &templates)
+{
+    QStringList names;
+    for (const QString &column : templates)
+        names.append(column.arg(QString()));
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+SupplementaryDataRecordDlg::SupplementaryDataRecordDlg(TARNConsoleDB_Public *consoleDb,
+                                                       const QString &serialNumber,
+                                                       QWidget *parent)
+    : QDialog(parent), ui(new Ui::SupplementaryDataRecordDlg), consoleDb(consoleDb)
+{
+    ui->setupUi(this);
+    ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
+    serialNumberModel.setQuery(
+        QStringLiteral("SELECT %1 FROM %2")
+            .arg(QStringLiteral("%1serialNumber").arg(QString()), QStringLiteral("Inventory")),
+        consoleDb->db);
+    ui->comboBoxSerialNumber->setModel(&serialNumberModel);
+    ui->comboBoxSerialNumber->setCurrentIndex(ui->comboBoxSerialNumber->findText(
+        serialNumber, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    ui->listViewSupplementaryDocuments->setModel(&documentsModel);
+    ui->listViewFaults->setModel(&faultsModel);
+    commentsChanged = false;
+}
+
+SupplementaryDataRecordDlg::~SupplementaryDataRecordDlg()
+{
+    delete ui;
+}
+
+void SupplementaryDataRecordDlg::on_pushButtonAddDocument_clicked()
+{
+    SupplementaryDocumentDlg dialog(consoleDb, QString(), ui->comboBoxSerialNumber->currentText());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    documentsModel.appendRow(new QStandardItem(dialog.documentName));
+    documentDbIds.append(dialog.documentDbId);
+}
+
+void SupplementaryDataRecordDlg::on_pushButtonLinkFault_clicked()
+{
+    FindEquipmentFaultDlg dialog(consoleDb, ui->comboBoxSerialNumber->currentText());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    for (const LinkedFault &fault : dialog.selectedFaults)
+        faultsModel.appendRow(new QStandardItem(
+            QStringLiteral("%1 %2").arg(fault.submittedDateTimeUTC.toString(), fault.comments)));
+    linkedFaults.append(dialog.selectedFaults);
+}
+
+void SupplementaryDataRecordDlg::on_plainTextEditComments_textChanged()
+{
+    commentsChanged = true;
+}
+
+void SupplementaryDataRecordDlg::accept()
+{
+    if (documentDbIds.isEmpty() && linkedFaults.isEmpty() && !commentsChanged) {
+        QDialog::accept();
+        return;
+    }
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(nullptr, tr("Save Changes"),
+                              tr("You have made changes.  Save before closing?"),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes && !saveRecord())
+        return;
+    QDialog::accept();
+}
+
+bool SupplementaryDataRecordDlg::saveRecord()
+{
+    TARNCommon::showBusyScreenText(true, tr("Processing...Please Wait"));
+    QSqlDatabase &db = consoleDb->db;
+    // The record and its links belong together: a record whose links failed is not kept.
+    const auto fail = [&db](const QString &title, const QString &text) {
+        db.rollback();
+        TARNCommon::showBusyScreenText(false);
+        QMessageBox::critical(nullptr, title, text);
+        return false;
+    };
+    if (!db.transaction())
+        return fail(tr("Error Adding"),
+                    tr("Error adding EquipmentDataRecord.") + QStringLiteral("\n\n")
+                        + consoleDb->withoutConnectionValues(db.lastError().text()));
+
+    // The login stores how far the local clock is from the server's UTC clock.
+    const int offsetSeconds =
+        QSettings().value(QStringLiteral("TimeDiff_Sec_From_UTC"), 0).toInt();
+    const QDateTime edited = ui->dateTimeEdit->dateTime();
+    QSqlQuery record(db);
+    record.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?)")
+                       .arg(QStringLiteral("EquipmentDataRecord"),
+                            columns({QStringLiteral("%1serialNumber"),
+                                     QStringLiteral("%1addedDateTimeUTC"),
+                                     QStringLiteral("%1addedByAdminUserDbId"),
+                                     QStringLiteral("%1summary"), QStringLiteral("%1text")})));
+    record.addBindValue(ui->comboBoxSerialNumber->currentText());
+    record.addBindValue(edited.isValid() ? edited.addSecs(offsetSeconds) : QDateTime());
+    record.addBindValue(AddedByAdminUserDbId);
+    record.addBindValue(ui->lineEditSummary->text());
+    record.addBindValue(ui->plainTextEditComments->toPlainText());
+    QCoreApplication::processEvents();
+    if (!record.exec())
+        return fail(tr("Error Adding"), tr("Error adding EquipmentDataRecord."));
+    QCoreApplication::processEvents();
+    const int recordId = record.lastInsertId().toInt();
+
+    QStringList groups;
+    QVariantList values;
+    for (int documentId : qAsConst(documentDbIds)) {
+        groups.append(QStringLiteral("(?, ?, NULL, NULL)"));
+        values << recordId << documentId;
+    }
+    for (const LinkedFault &fault : qAsConst(linkedFaults)) {
+        groups.append(QStringLiteral("(?, NULL, ?, ?)"));
+        values << recordId << fault.faultTableId << fault.inventoryFaultDbId;
+    }
+    QCoreApplication::processEvents();
+    if (!groups.isEmpty()) {
+        QSqlQuery mapping(db);
+        mapping.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                            .arg(QStringLiteral("EquipmentDataRecordItemMapping"),
+                                 columns({QStringLiteral("%1equipmentDataRecordDbId"),
+                                          QStringLiteral("%1supplementaryDocumentDbId"),
+                                          QStringLiteral("%1faultTableId"),
+                                          QStringLiteral("%1inventoryFaultDbId")}))
+                        + groups.join(QStringLiteral(", ")));
+        for (const QVariant &value : qAsConst(values))
+            mapping.addBindValue(value);
+        if (!mapping.exec())
+            return fail(tr("Error Adding Mapping"),
+                        tr("Error adding EquipmentDataRecordItemMapping Entries.\n\n%1")
+                            .arg(consoleDb->withoutConnectionValues(mapping.lastError().text())));
+    }
+    if (!db.commit())
+        return fail(tr("Error Adding"),
+                    tr("Error adding EquipmentDataRecord.") + QStringLiteral("\n\n")
+                        + consoleDb->withoutConnectionValues(db.lastError().text()));
+    TARNCommon::showBusyScreenText(false);
+    return true;
+}

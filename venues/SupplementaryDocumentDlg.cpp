@@ -1,0 +1,192 @@
+#include "SupplementaryDocumentDlg.h"
+#include "ui_SupplementaryDocumentDlg.h"
+
+#include "BusyScreen.h"
+#include "EquipmentDocumentMenus.h"
+#include "TARNConsoleDB_Public.h"
+#include "TARNServer.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSettings>
+#include <QSqlQuery>
+
+namespace {
+
+const char *const LastDirKey = "SupplementaryDocLastDir";
+const int UploadTimeoutMs = 20000;
+// The server records every document as added by this account.
+const int AddedByAdminUserDbId = 2;
+
+void fillList(QSqlQueryModel *model, const QSqlDatabase &db, const char *columnTemplate,
+              const char *table)
+{
+    model->setQuery(QStringLiteral("SELECT %1 FROM %2")
+                        .arg(QString::fromLatin1(columnTemplate).arg(QString()),
+                             QLatin1String(table)),
+                    db);
+}
+
+void selectExactly(QComboBox *box, const QString &text)
+{
+    box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+} // namespace
+
+SupplementaryDocumentDlg::SupplementaryDocumentDlg(TARNConsoleDB_Public *consoleDb,
+                                                   const QString &equipmentCode,
+                                                   const QString &serialNumber, QWidget *parent)
+    : QDialog(parent), ui(new Ui::SupplementaryDocumentDlg), consoleDb(consoleDb)
+{
+    ui->setupUi(this);
+    fillList(&equipmentCodeModel, consoleDb->db, "%1equipmentCode", "Equipment");
+    fillList(&serialNumberModel, consoleDb->db, "%1serialNumber", "Inventory");
+    ui->comboBoxEquipmentCode->setModel(&equipmentCodeModel);
+    ui->comboBoxSerialNumber->setModel(&serialNumberModel);
+
+    ui->comboBoxDocumentType->addItems(
+        {tr("Design Registration Certificate"), tr("Item Registration Certificate"),
+         tr("Schematics"), tr("Repair Invoice"), tr("Repair Summary"), tr("Other")});
+
+    if (!equipmentCode.isEmpty()) {
+        ui->groupBoxEquipmentCode->setChecked(true);
+        selectExactly(ui->comboBoxEquipmentCode, equipmentCode);
+    }
+    if (!serialNumber.isEmpty()) {
+        ui->groupBoxSerialNumber->setChecked(true);
+        selectExactly(ui->comboBoxSerialNumber, serialNumber);
+    }
+}
+
+SupplementaryDocumentDlg::~SupplementaryDocumentDlg()
+{
+    delete ui;
+}
+
+void SupplementaryDocumentDlg::on_toolButtonDocumentPath_clicked()
+{
+    QSettings settings;
+    const QString start = ui->lineEditDocumentPath->text().isEmpty()
+                              ? settings.value(QLatin1String(LastDirKey)).toString()
+                              : ui->lineEditDocumentPath->text();
+    const QString path = QFileDialog::getOpenFileName(nullptr, tr("Select File"), start);
+    if (path.isEmpty())
+        return;
+    ui->lineEditDocumentPath->setText(path);
+    if (ui->lineEditDocumentName->text().isEmpty()) {
+        const QFileInfo file(path);
+        ui->lineEditDocumentName->setText(file.fileName());
+        settings.setValue(QLatin1String(LastDirKey), file.absolutePath());
+    }
+}
+
+bool SupplementaryDocumentDlg::settleExtension(const QString &filePath)
+{
+    const QFileInfo file(filePath);
+    const QString suffix = file.completeSuffix();
+    const QString name = ui->lineEditDocumentName->text();
+    if (name.right(suffix.size()) == suffix)
+        return true;
+
+    QMessageBox box(QMessageBox::Warning, tr("Inconsistent Extension"),
+                    tr("The name you have given for the document has a different extension than "
+                       "the original document had.  This means the file may not open.  What "
+                       "would you like to do?"));
+    QPushButton *add = box.addButton(tr("Add %1 to %2").arg(suffix, name), QMessageBox::ActionRole);
+    QPushButton *change = box.addButton(tr("Change %1 to be %2").arg(name, file.fileName()),
+                                        QMessageBox::ActionRole);
+    QPushButton *leave = box.addButton(tr("Leave as is"), QMessageBox::ActionRole);
+    box.addButton(tr("Cancel, and manually update"), QMessageBox::RejectRole);
+    box.exec();
+    if (box.clickedButton() == add)
+        ui->lineEditDocumentName->setText(QStringLiteral("%1.%2").arg(name, suffix));
+    else if (box.clickedButton() == change)
+        ui->lineEditDocumentName->setText(file.fileName());
+    else if (box.clickedButton() != leave)
+        return false;
+    return true;
+}
+
+void SupplementaryDocumentDlg::accept()
+{
+    if (!ui->groupBoxEquipmentCode->isChecked() && !ui->groupBoxSerialNumber->isChecked()) {
+        QMessageBox::critical(nullptr, tr("Equipment Type Not Selected"),
+                              tr("You did not select the document to be either locked to an "
+                                 "Equipment Piece, or a Serial Number."));
+        return;
+    }
+    const QString path = ui->lineEditDocumentPath->text();
+    if (!QFileInfo(path).isFile()) {
+        QMessageBox::critical(nullptr, tr("Document Doesn't Exist"),
+                              tr("The document you selected does not exist on your file system.  "
+                                 "Please try again."));
+        return;
+    }
+    if (!settleExtension(path))
+        return;
+
+    // Storing a document without its content would report it added while nothing can open.
+    QFile file(path);
+    bool readable = file.open(QIODevice::ReadOnly);
+    const QByteArray content = readable ? file.readAll() : QByteArray();
+    readable = readable && file.error() == QFileDevice::NoError;
+    if (!readable) {
+        QMessageBox::warning(nullptr, tr("Document Not Readable"),
+                             tr("The document\n%1\ncould not be read (%2), so nothing was "
+                                "uploaded.")
+                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+        return;
+    }
+    file.close();
+
+    TARNCommon::showBusyScreenText(true, tr("Processing...Please Wait"));
+    QJsonObject request{
+        {QStringLiteral("addedByAdminUserDbId"), AddedByAdminUserDbId},
+        {QStringLiteral("documentName"), ui->lineEditDocumentName->text()},
+        {QStringLiteral("documentType"), ui->comboBoxDocumentType->currentText()},
+        {QStringLiteral("documentFormat"), ui->comboBoxDocumentFormat->currentText()},
+        {QStringLiteral("documentComments"), ui->plainTextEditDocumentComments->toPlainText()},
+        {QStringLiteral("blobBase64String"), QString::fromLatin1(content.toBase64())}};
+    // With both boxes ticked the document belongs to the kind of equipment.
+    if (ui->groupBoxEquipmentCode->isChecked())
+        request.insert(QStringLiteral("equipmentCode"), ui->comboBoxEquipmentCode->currentText());
+    else
+        request.insert(QStringLiteral("serialNumber"), ui->comboBoxSerialNumber->currentText());
+
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->postCall(
+        QStringLiteral("SupplementaryDocuments"), QString(), request, &callError, nullptr,
+        TARNCommon::busyDialog(), UploadTimeoutMs);
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (!message.isEmpty() || !callError.isEmpty()) {
+        qDebug().noquote() << "Error adding supplementary document";
+        qDebug().noquote() << message;
+        qDebug().noquote() << callError;
+        qDebug().noquote() << reply;
+        TARNCommon::showBusyScreenText(false);
+        QMessageBox::critical(nullptr, tr("error"),
+                              tr("Post Error: %1\n\nError from server: %2").arg(callError, message));
+        QDialog::reject();
+        return;
+    }
+
+    documentDbId = Kalvex::APICall::getResourceObject(reply)
+                       .value(QStringLiteral("supplementaryDocumentDbId"))
+                       .toInt();
+    documentName = ui->lineEditDocumentName->text();
+    TARNCommon::showBusyScreenText(false);
+    QMessageBox::information(nullptr, tr("Document Added"),
+                             tr("Document has been added.  It will now be opened from the "
+                                "database.  If there's a problem, contact Varek to remove so you "
+                                "can re-add it."));
+    TARNCommon::openSupplementaryDocument(documentDbId);
+    QDialog::accept();
+}
