@@ -1,0 +1,110 @@
+#include "EquipmentDlg.h"
+#include "ui_EquipmentDlg.h"
+
+#include "ConsoleTrainingDocumentDlg.h"
+#include "SqlHelpers.h"
+#include "TARNConsoleDB_Public.h"
+#include "WindowSettings.h"
+
+#include <QMessageBox>
+#include <QSqlQuery>
+
+namespace {
+
+const char *const SettingsGroup = "EquipmentDlg";
+
+struct CatalogueEntry
+{
+    QString code;
+    QString name;
+};
+
+} // namespace
+
+EquipmentDlg::EquipmentDlg(TARNConsoleDB_Public *consoleDb, QWidget *parent)
+    : QDialog(parent), ui(new Ui::EquipmentDlg), consoleDb(consoleDb)
+{
+    ui->setupUi(this);
+    ui->comboBoxEquipmentType->addItems({QStringLiteral("Castle"), QStringLiteral("Castle-Addon"),
+                                         QStringLiteral("Blower"), QStringLiteral("Cooler"),
+                                         QStringLiteral("Comms"), QStringLiteral("Other")});
+    ui->comboBoxEquipmentType->setCurrentIndex(0);
+    Kalvex::WindowSettings(QLatin1String(SettingsGroup)).restoreWindowGeometry(this);
+}
+
+EquipmentDlg::~EquipmentDlg()
+{
+    Kalvex::WindowSettings(QLatin1String(SettingsGroup)).saveWindowGeometry(this);
+    delete ui;
+}
+
+void EquipmentDlg::accept()
+{
+    QSqlQuery catalogue(consoleDb->db);
+    catalogue.prepare(buildSelectStatement({QStringLiteral("equipmentCode"), QStringLiteral("equipmentName")},
+                                           {QStringLiteral("Equipment")}, {}, {}, {}));
+    if (!catalogue.exec()) {
+        QMessageBox::warning(nullptr, tr("Checking Error"),
+                             tr("Couldn't check equipment.\n%1").arg(executedQueryText(catalogue)));
+        return;
+    }
+
+    const QString code = ui->lineEditEquipmentCode->text();
+    const QString name = ui->lineEditEquipmentName->text();
+    const QString type = ui->comboBoxEquipmentType->currentText();
+    QList<CatalogueEntry> entries;
+    while (catalogue.next())
+        entries.append({catalogue.value(0).toString(), catalogue.value(1).toString()});
+
+    // The first row that matches decides which refusal is shown.
+    for (const CatalogueEntry &entry : qAsConst(entries)) {
+        if (entry.code.toLower() == code.toLower()) {
+            QMessageBox::warning(nullptr, tr("Code Exists"),
+                                 tr("The equipment code already exists in the database!  Cancelling."));
+            return;
+        }
+        if (entry.name.toLower() == name.toLower()) {
+            QMessageBox::warning(nullptr, tr("Name Exists"),
+                                 tr("The equipment name already exists in the database!  Cancelling."));
+            return;
+        }
+    }
+
+    if (type == QLatin1String("Castle-Addon")) {
+        bool followsRule = false;
+        for (const CatalogueEntry &entry : qAsConst(entries))
+            followsRule |= QStringLiteral("%1-A").arg(entry.code) == code;
+        if (!followsRule
+            && QMessageBox::question(
+                   nullptr, tr("Invalid Equipment Code"),
+                   tr("When adding a <b>Castle Addon</b>, it is usual to give it the same code as "
+                      "the original castle, but with a <b>-A</b> after it.  This will group the "
+                      "Addon with the original castle when doing a Setup Inspection.  Continue "
+                      "anyway with this (possibly invalid) code?"),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   != QMessageBox::Yes)
+            return;
+    }
+
+    QSqlQuery insert(consoleDb->db);
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
+                       .arg(QStringLiteral("Equipment"), QStringLiteral("equipmentCode"),
+                            QStringLiteral("equipmentName"), QStringLiteral("equipmentType")));
+    insert.addBindValue(code);
+    insert.addBindValue(name);
+    insert.addBindValue(type);
+    if (!insert.exec()) {
+        QMessageBox::warning(nullptr, tr("Insert Error"),
+                             tr("Couldn't add equipment.\n%1").arg(executedQueryText(insert)));
+        return;
+    }
+
+    if (QMessageBox::information(nullptr, tr("Added"),
+                                 tr("New Equipment Added.  Add training documents too?"),
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes) {
+        ConsoleTrainingDocumentDlg training(code, name, type, nullptr);
+        training.exec();
+    }
+    QDialog::accept();
+}
