@@ -124,6 +124,15 @@ private slots:
     void editTrainingDocument();
     void toggleCurrentFlagForTrainingDocument();
 
+    // Context menus of the catalogue and inventory trees, and the dialogs they open
+    // (ManageConsoleDlgInventoryMenus.cpp).
+    void on_treeView_inventory_Equipment_rightButtonPressed(QModelIndex index);
+    void on_treeView_inventory_Inventory_rightButtonPressed(QModelIndex index);
+    void addEquipmentDocument();
+    void addInventoryDocument();
+    void addDataRecord();
+    void on_pushButtonAddEquipment_clicked();
+
 private:
     // The request object of the add and update scripts, without the password digest.
     QJsonObject adminUserRequest() const;
@@ -136,6 +145,9 @@ private:
     // The six trees whose column widths are remembered, in the order they are saved.
     QList<QTreeView *> rememberedTrees() const;
     void removeOldAnnualInspectionDocuments();
+    // Asks how the item's logbook is delivered, then has the server e-mail it or opens it
+    // (ManageConsoleDlgInventoryMenus.cpp).
+    void generateLogbook(const QString &serialNumber);
     void setUpProxy(Kalvex::SortFilterProxyModel *proxy, QAbstractItemModel *source,
                     int sortColumn, int filterKeyColumn, Qt::CaseSensitivity caseSensitivity);
 

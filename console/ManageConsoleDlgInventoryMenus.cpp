@@ -1,0 +1,281 @@
+// The context menus of the catalogue and inventory trees, the document, data record and
+// catalogue dialogs they open, and an item's logbook.
+#include "ManageConsoleDlg.h"
+
+#include "ApiListLoad.h"
+#include "BusyScreen.h"
+#include "ConfirmEmailAddressForLogbookDlg.h"
+#include "CurrentAdmin.h"
+#include "EquipmentDlg.h"
+#include "EquipmentDocumentMenus.h"
+#include "SignedScriptCalls.h"
+#include "SupplementaryDataRecordDlg.h"
+#include "SupplementaryDocumentDlg.h"
+#include "TARNCommonFolders.h"
+#include "TARNServer.h"
+#include "TempFileOpener.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+const int MenuListTimeoutMs = 3000;
+// The server builds the logbook while the request waits.
+const int LogbookTimeoutMs = 600000;
+const char *const LogbookPrefix = "Logbook_";
+const char *const CatalogueMenuMethod =
+    "ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed";
+
+QUrlQuery equipmentCodeQuery(const QString &code)
+{
+    QUrlQuery query;
+    TARNCommon::addFormItem(query, QStringLiteral("equipmentCode"), code);
+    return query;
+}
+
+// A serial number as one path segment: a "/", "?" or "#" in it cannot change the request.
+QString pathSegment(const QString &text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+} // namespace
+
+void ManageConsoleDlg::on_treeView_inventory_Inventory_rightButtonPressed(QModelIndex index)
+{
+    selectedSerialNumbers.clear();
+    const QModelIndexList selected =
+        ui.treeView_inventory_Inventory->selectionModel()->selectedIndexes();
+    for (const QModelIndex &cell : selected)
+        if (cell.column() == InventoryDataModel::SerialNumberColumn)
+            selectedSerialNumbers.append(cell.data().toString());
+
+    QMenu menu;
+    QAction *assign = menu.addAction(tr("Assign to Stadium"), this,
+                                     qOverload<>(&ManageConsoleDlg::assignToStadium));
+    QAction *move = menu.addAction(tr("Move to Stadium"), this, &ManageConsoleDlg::moveToStadium);
+    QAction *remove =
+        menu.addAction(tr("Remove From Stadium"), this, &ManageConsoleDlg::removeFromStadium);
+    assign->setEnabled(false);
+    move->setEnabled(false);
+    remove->setEnabled(false);
+    QAction *qrCodes =
+        menu.addAction(tr("Generate QR Codes"), this, &ManageConsoleDlg::generateQRCodes);
+    menu.addSeparator();
+
+    const bool single = selectedSerialNumbers.size() == 1;
+    const QString serialNumber = selectedSerialNumbers.value(0);
+    if (single) {
+        menu.addAction(tr("Generate LOGBOOK"), this,
+                       [this, serialNumber]() { generateLogbook(serialNumber); });
+        TARNCommon::addAnnualInspectionsToMenu(&menu, serialNumber, this);
+    }
+    QAction *addDocument =
+        menu.addAction(tr("Add Document"), this, &ManageConsoleDlg::addInventoryDocument);
+    QAction *addRecord = menu.addAction(tr("Add Data Record (link fault/document)"), this,
+                                        &ManageConsoleDlg::addDataRecord);
+    if (selectedSerialNumbers.size() > 1) {
+        addDocument->setEnabled(false);
+        addDocument->setText(tr("Add Document (too many items selected)"));
+    }
+    if (single) {
+        menu.addSeparator();
+        TARNCommon::addSupplementaryDocumentsToMenu(&menu, serialNumber, this);
+        TARNCommon::addTrainingDocumentsToMenuForSerialNumber(&menu, serialNumber, this);
+        TARNCommon::addDataRecordsToMenu(&menu, serialNumber, this);
+    }
+
+    const QString stadium =
+        inventoryVenueProxy.index(index.row(), InventoryDataModel::StadiumColumn, index.parent())
+            .data()
+            .toString();
+    if (stadium.isEmpty()) {
+        assign->setEnabled(true);
+    } else {
+        remove->setEnabled(true);
+        move->setEnabled(true);
+    }
+    // The clicked row can be outside the selection (Control-click on a selected row): then no
+    // item is collected and every command that works on the collected items has none.
+    if (selectedSerialNumbers.isEmpty()) {
+        for (QAction *command : {assign, move, remove, qrCodes, addDocument, addRecord})
+            command->setEnabled(false);
+    }
+    menu.exec(QCursor::pos());
+}
+
+void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModelIndex)
+{
+    const QModelIndexList selected =
+        ui.treeView_inventory_Equipment->selectionModel()->selectedIndexes();
+    for (const QModelIndex &cell : selected) {
+        if (cell.column() == 0) {
+            selectedEquipmentCode = cell.data().toString();
+            break;
+        }
+    }
+
+    QMenu menu;
+    menu.addAction(tr("Add Document"), this, &ManageConsoleDlg::addEquipmentDocument);
+    menu.addSeparator();
+
+    TARNCommon::ApiListRequest documents;
+    documents.resource = QStringLiteral("SupplementaryDocuments");
+    documents.query = equipmentCodeQuery(selectedEquipmentCode);
+    documents.timeoutMs = MenuListTimeoutMs;
+    documents.busyWidget = TARNCommon::busyDialog();
+    documents.debugTitle = QStringLiteral("Error getting Supplementary Documents");
+    documents.failureText =
+        tr("Sorry - I couldn't get Supplementary Document Information.  Please try again.\n\n%1");
+    documents.logQualifiedName = QLatin1String(CatalogueMenuMethod);
+    documents.logLineNumber = __LINE__;
+    const TARNCommon::ApiListReply documentList = TARNCommon::fetchApiList(documents);
+    for (const QJsonValue &value : documentList.rows) {
+        const QJsonObject document = value.toObject();
+        const int documentId = document.value(QStringLiteral("supplementaryDocumentDbId")).toInt();
+        QAction *entry = menu.addAction(
+            QStringLiteral("%1 (%2)").arg(document.value(QStringLiteral("documentName")).toString(),
+                                          document.value(QStringLiteral("documentType")).toString()),
+            this, [documentId]() {
+                TARNCommon::showBusyScreenText(true,
+                                               tr("Fetching Supplementary Document...please wait"));
+                // Also removes the busy screen.
+                TARNCommon::openSupplementaryDocument(documentId);
+            });
+        entry->setToolTip(document.value(QStringLiteral("documentComments")).toString());
+    }
+
+    // The training documents are asked for even when the documents failed.
+    TARNCommon::ApiListRequest training = documents;
+    training.resource = QStringLiteral("TrainingDocuments");
+    training.action = QStringLiteral("getTrainingDocumentsForEquipmentCode");
+    training.debugTitle = QStringLiteral("Error getting Training Documents");
+    training.failureText = tr(
+        "Sorry - I couldn't get Training Document Information (2).  Please try again.\n\n%1");
+    training.logLineNumber = __LINE__;
+    const TARNCommon::ApiListReply trainingList = TARNCommon::fetchApiList(training);
+    if (!documentList.ok || !trainingList.ok)
+        return;
+
+    QMenu trainingMenu(tr("Training Docs"));
+    for (const QJsonValue &value : trainingList.rows) {
+        const QJsonObject document = value.toObject();
+        // The opener shows the busy screen, opens only web addresses and removes it again.
+        QAction *entry = trainingMenu.addAction(
+            document.value(QStringLiteral("docName")).toString(), this,
+            [document]() { TARNCommon::openTrainingDocument(document); });
+        entry->setToolTip(tr("Training Document"));
+    }
+    if (!trainingMenu.actions().isEmpty())
+        menu.addMenu(&trainingMenu);
+    menu.exec(QCursor::pos());
+}
+
+void ManageConsoleDlg::addEquipmentDocument()
+{
+    SupplementaryDocumentDlg dialog(&consoleDb, selectedEquipmentCode, QString(), nullptr);
+    dialog.exec();
+}
+
+void ManageConsoleDlg::addInventoryDocument()
+{
+    SupplementaryDocumentDlg dialog(&consoleDb, QString(), selectedSerialNumbers.value(0),
+                                    nullptr);
+    dialog.exec();
+}
+
+void ManageConsoleDlg::addDataRecord()
+{
+    SupplementaryDataRecordDlg dialog(&consoleDb, selectedSerialNumbers.value(0), nullptr);
+    dialog.exec();
+}
+
+void ManageConsoleDlg::on_pushButtonAddEquipment_clicked()
+{
+    {
+        EquipmentDlg dialog(&consoleDb, nullptr);
+        dialog.exec();
+    }
+    populateEquipmentAndInventory();
+}
+
+void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
+{
+    ConfirmEmailAddressForLogbookDlg confirm(TARNCommon::currentAdminEmailAddress, nullptr);
+    if (confirm.exec() != QDialog::Accepted)
+        return;
+    const QString address = confirm.emailAddress();
+
+    TARNCommon::showBusyScreenText(
+        true, tr("Generating Report...Please Wait.\n\nThis may take several minutes."));
+    QUrlQuery query;
+    if (!address.isEmpty())
+        TARNCommon::addFormItem(query, QStringLiteral("emailTo"), address);
+    QString callError;
+    const QByteArray reply = TARNServer::instance()->getCall(
+        QStringLiteral("Inventory"), QStringLiteral("logbook/%1").arg(pathSegment(serialNumber)),
+        query, &callError, nullptr, LogbookTimeoutMs);
+    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    if (!message.isEmpty() || !callError.isEmpty()) {
+        qDebug().noquote() << "Error generating logbook";
+        qDebug().noquote() << message;
+        qDebug().noquote() << callError;
+        qDebug().noquote() << reply;
+        TARNCommon::setBusyScreenVisible(false);
+        QMessageBox::critical(nullptr, tr("error"),
+                              tr("Post Error: %1\n\nError from server: %2").arg(callError, message));
+        TARNCommon::showBusyScreenText(false);
+        return;
+    }
+
+    if (!address.isEmpty()) {
+        TARNCommon::showBusyScreenText(false);
+        QMessageBox::information(nullptr, tr("Creating Logbook"),
+                                 tr("The logbook is being created.  When it is ready, it will be "
+                                    "emailed to %1.")
+                                     .arg(address));
+        return;
+    }
+
+    // A logbook that did not arrive whole is reported instead of opened as a broken file.
+    const QByteArray::FromBase64Result pdf = QByteArray::fromBase64Encoding(
+        Kalvex::APICall::getResourceObject(reply)
+            .value(QStringLiteral("base64"))
+            .toString()
+            .toUtf8(),
+        QByteArray::AbortOnBase64DecodingErrors);
+    if (!pdf || pdf.decoded.isEmpty()) {
+        TARNCommon::showBusyScreenText(false);
+        QMessageBox::warning(nullptr, tr("Logbook Not Received"),
+                             tr("The logbook of %1 came back empty or unreadable from the server, "
+                                "so nothing was opened.")
+                                 .arg(serialNumber));
+        return;
+    }
+
+    // Only the newest logbook is kept in the temporary folder.
+    QDir tempFolder(TARNCommon::tempLocation());
+    const QStringList earlier = tempFolder.entryList(
+        {QStringLiteral("%1*.pdf").arg(QLatin1String(LogbookPrefix))}, QDir::Files);
+    for (const QString &old : earlier)
+        tempFolder.remove(old);
+    // The serial number becomes part of a file name, so the writer cleans the name.
+    const QString name =
+        QStringLiteral("%1%2_%3.pdf")
+            .arg(QLatin1String(LogbookPrefix), serialNumber,
+                 QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
+    TARNCommon::showBusyScreenText(false);
+    // A file that cannot be written is reported by the writer and nothing is opened.
+    Kalvex::TempFileOpener::writeAndOpen(name, pdf.decoded);
+}
