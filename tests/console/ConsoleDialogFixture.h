@@ -9,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QUrl>
 
 #include <memory>
@@ -121,6 +123,18 @@ inline int requestsTo(const FakeHttpServer &server, const QString &path)
     for (const FakeRequest &request : server.requests())
         count += request.path == path ? 1 : 0;
     return count;
+}
+
+// Selects (or toggles) the row whose column holds text, as a click does, and returns its index.
+inline QModelIndex selectRow(QTreeView *tree, int column, const QString &text,
+                             QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect)
+{
+    const QModelIndexList found =
+        tree->model()->match(tree->model()->index(0, column), Qt::DisplayRole, text, 1, Qt::MatchExactly);
+    if (found.isEmpty())
+        return {};
+    tree->selectionModel()->select(found.first(), flags | QItemSelectionModel::Rows);
+    return found.first();
 }
 
 } // namespace ConsoleDialogFixture

@@ -76,17 +76,6 @@ void answerMenu(ModalAnswerer &answerer, QStringList *seen, const QString &choos
     });
 }
 
-QModelIndex selectRow(QTreeView *tree, int column, const QString &text,
-                      QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::Select)
-{
-    const QModelIndexList found =
-        tree->model()->match(tree->model()->index(0, column), Qt::DisplayRole, text, 1, Qt::MatchExactly);
-    if (found.isEmpty())
-        return {};
-    tree->selectionModel()->select(found.first(), flags | QItemSelectionModel::Rows);
-    return found.first();
-}
-
 QJsonArray documents()
 {
     return {QJsonObject{{"documentName", "Manual"}, {"documentType", "Schematics"}, {"documentComments", "c"},
@@ -192,7 +181,7 @@ void TestManageConsoleInventoryMenus::oneItemInAVenue()
 {
     auto dialog = openDialog();
     Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Inventory;
-    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-1");
+    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-1", QItemSelectionModel::Select);
     QStringList seen;
     ModalAnswerer answerer;
     answerMenu(answerer, &seen);
@@ -210,7 +199,7 @@ void TestManageConsoleInventoryMenus::oneItemInNoVenue()
 {
     auto dialog = openDialog();
     Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Inventory;
-    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-4");
+    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-4", QItemSelectionModel::Select);
     QStringList seen;
     ModalAnswerer answerer;
     answerMenu(answerer, &seen);
@@ -223,9 +212,9 @@ void TestManageConsoleInventoryMenus::threeItemsOpenTheRecordForTheFirst()
 {
     auto dialog = openDialog();
     Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Inventory;
-    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-3");
-    selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-1");
-    selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-2");
+    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-3", QItemSelectionModel::Select);
+    selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-1", QItemSelectionModel::Select);
+    selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-2", QItemSelectionModel::Select);
     const int requestsBefore = m_server.requestCount();
     QStringList seen;
     QString recordSerial;
@@ -251,7 +240,7 @@ void TestManageConsoleInventoryMenus::nothingCollectedDisablesTheCommands()
 {
     auto dialog = openDialog();
     Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Inventory;
-    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-1");
+    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-1", QItemSelectionModel::Select);
     tree->selectionModel()->clearSelection();
     QStringList seen;
     ModalAnswerer answerer;
@@ -445,7 +434,7 @@ void TestManageConsoleInventoryMenus::logbook()
     // default reply.
     m_server.setDefaultReply(FakeReply::json(reply));
     Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Inventory;
-    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, serial);
+    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, serial, QItemSelectionModel::Select);
     QVERIFY(clicked.isValid());
     OpenedUrlRecorder recorder;
     QStringList seen;

@@ -52,18 +52,6 @@ QStringList shownColumn(QTreeView *tree, int column)
     return texts;
 }
 
-// Selects (or toggles) the row whose column holds text, as a click does, and returns its index.
-QModelIndex selectRow(QTreeView *tree, int column, const QString &text,
-                      QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::ClearAndSelect)
-{
-    const QModelIndexList found =
-        tree->model()->match(tree->model()->index(0, column), Qt::DisplayRole, text, 1, Qt::MatchExactly);
-    if (found.isEmpty())
-        return {};
-    tree->selectionModel()->select(found.first(), flags | QItemSelectionModel::Rows);
-    return found.first();
-}
-
 } // namespace
 
 class TestManageConsoleTabs : public QObject
