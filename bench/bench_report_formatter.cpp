@@ -6,6 +6,7 @@
 #include "TARNHtmlReportFormatter.h"
 #include "ProgramResources.h"
 #include "ReportCellDirective.h"
+#include "ProcessorTime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -16,7 +17,6 @@
 
 #include <sys/resource.h>
 
-#include <ctime>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +27,8 @@
 using Kalvex::ReportCellDirective;
 
 namespace {
+
+using ProcessorTime::cpuMs;
 
 std::vector<ReportTableRow> makeRows(int rowCount)
 {
@@ -65,15 +67,6 @@ long peakMemoryKb()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-// Milliseconds of processor time this process has used: steadier than the wall clock on a
-// machine that is busy with other work.
-double cpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
 struct Timings
