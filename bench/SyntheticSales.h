@@ -6,6 +6,7 @@
 
 #include "Database.h"
 #include "DeploymentConfig.h"
+#include "TestEnvironment.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -15,6 +16,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <QCoreApplication>
+#include <QDateTime>
 
 #include <algorithm>
 #include <cstdio>
@@ -30,7 +34,9 @@ inline QString env(const char *name, const QString &fallback = QString())
 
 inline QString schemaPath()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../database/schema/headoffice.sql");
+    // The source folder as the build knows it: __FILE__ may be relative to the compiler's
+    // folder when the build goes through a compiler cache.
+    return TestEnvironment::sourceDir() + QStringLiteral("/database/schema/headoffice.sql");
 }
 
 inline bool run(QSqlDatabase &connection, const QString &sql)
@@ -190,6 +196,85 @@ inline std::unique_ptr<Database> connect(const QSqlDatabase &admin)
         return nullptr;
     }
     return db;
+}
+
+// The report methods write every statement to the debug stream; keeps the figures readable.
+inline void hideDebugOutput()
+{
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type != QtDebugMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+}
+
+// A sales benchmark's database, its program connection, and its arguments.
+struct Bench
+{
+    QSqlDatabase admin;
+    std::unique_ptr<Database> db;
+    int lines = 0;
+    int runs = 3;
+};
+
+// Reads "[lines] [runs]" from the program's arguments, makes and seeds the database and
+// connects the program's Database to it. False (the reason on stderr) when any step fails.
+inline bool setUp(const QString &name, int defaultLines, Bench *bench)
+{
+    hideDebugOutput();
+    const QStringList arguments = QCoreApplication::arguments();
+    bench->lines = arguments.value(1, QString::number(defaultLines)).toInt();
+    bench->runs = std::max(1, arguments.value(2, QStringLiteral("3")).toInt());
+    if (bench->lines < 200 || bench->lines > 2000000) {
+        std::fprintf(stderr, "Usage: %s [lines 200..2000000] [runs]\n",
+                     qPrintable(QFileInfo(arguments.value(0)).fileName()));
+        return false;
+    }
+    bench->admin = createDatabase(name, bench->lines);
+    if (!bench->admin.isValid())
+        return false;
+    bench->db = connect(bench->admin);
+    return bench->db != nullptr;
+}
+
+// The midnight that starts the UTC day.
+inline QDateTime utc(int year, int month, int day)
+{
+    return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC);
+}
+
+// One call of the all-venue daily sales over the range, every row of both statements read.
+inline std::function<QString()> allVenueDailySales(Database *db, const QDateTime &fromUtc,
+                                                    const QDateTime &toUtc)
+{
+    return [db, fromUtc, toUtc]() {
+        QSqlQuery data;
+        QSqlQuery totals;
+        const QString error =
+            db->getDailySalesQuery(fromUtc, toUtc, true, true, true, QString(), true, data, totals);
+        rowCount(data);
+        rowCount(totals);
+        return error;
+    };
+}
+
+// The floor any all-venue sales report stands on: one bare statement that sums every order
+// line of the range per venue, read to the end.
+inline std::function<QString()> bareAggregate(const QSqlDatabase &connection,
+                                              const QDateTime &fromUtc, const QDateTime &toUtc)
+{
+    return [connection, fromUtc, toUtc]() {
+        QSqlQuery query(connection);
+        query.prepare(QStringLiteral(
+            "SELECT o.venueDbId, SUM(op.numberOfWristbands), SUM(op.numberOfPeople), "
+            "SUM(op.price), COUNT(*) FROM `Order` o JOIN OrderProduct op ON op.orderDbId = "
+            "o.orderDbId WHERE o.dateTimeUTC BETWEEN ? AND ? GROUP BY o.venueDbId"));
+        query.addBindValue(fromUtc);
+        query.addBindValue(toUtc);
+        if (!query.exec())
+            return query.lastError().text();
+        rowCount(query);
+        return QString();
+    };
 }
 
 // Drops the benchmark's database.

@@ -59,40 +59,18 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCA::Initializer cryptoInit;
     QApplication app(argc, argv);
-    // The report methods write every statement to the debug stream; keep the figures readable.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
-
-    const QStringList arguments = app.arguments();
-    const int lines = arguments.value(1, QStringLiteral("1000000")).toInt();
-    const int runs = std::max(1, arguments.value(2, QStringLiteral("3")).toInt());
-    if (lines < 200 || lines > 2000000) {
-        std::fprintf(stderr, "Usage: bench_daily_sales [lines 200..2000000] [runs]\n");
-        return 2;
-    }
-
-    QSqlDatabase admin = SyntheticSales::createDatabase(QStringLiteral("daily_sales"), lines);
-    if (!admin.isValid())
+    SyntheticSales::Bench bench;
+    if (!SyntheticSales::setUp(QStringLiteral("daily_sales"), 1000000, &bench))
         return 1;
-    std::unique_ptr<Database> db = SyntheticSales::connect(admin);
-    if (!db)
-        return 1;
+    const std::unique_ptr<Database> &db = bench.db;
+    const int runs = bench.runs;
 
-    bool ok = true;
     double querySeconds = 0;
-    ok = SyntheticSales::timeMedian(runs, [&db]() {
-        QSqlQuery data;
-        QSqlQuery totals;
-        const QString error =
-            db->getDailySalesQuery(toUtcDateTime(localDay(2023, 1, 1)),
-                                   toUtcDateTime(localDay(2024, 1, 1).addMSecs(-1)), true, true,
-                                   true, QString(), true, data, totals);
-        SyntheticSales::rowCount(data);
-        SyntheticSales::rowCount(totals);
-        return error;
-    }, &querySeconds);
+    bool ok = SyntheticSales::timeMedian(
+        runs,
+        SyntheticSales::allVenueDailySales(db.get(), toUtcDateTime(localDay(2023, 1, 1)),
+                                           toUtcDateTime(localDay(2024, 1, 1).addMSecs(-1))),
+        &querySeconds);
     if (ok)
         std::printf("all_venue_query_year: %.3f s\n", querySeconds);
 
@@ -135,7 +113,7 @@ int main(int argc, char *argv[])
     if (printed)
         std::printf("daily_sales_report_2000_rows: %.3f s\n", reportSeconds);
 
-    db.reset();
-    SyntheticSales::dropDatabase(admin);
+    bench.db.reset();
+    SyntheticSales::dropDatabase(bench.admin);
     return ok && printed ? 0 : 1;
 }

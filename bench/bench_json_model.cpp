@@ -5,6 +5,7 @@
 
 #include "JsonStandardItemModel.h"
 #include "SortFilterProxyModel.h"
+#include "ProcessorTime.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,9 +14,10 @@
 #include <QTableView>
 #include <QTextStream>
 
-#include <ctime>
 
 namespace {
+
+using ProcessorTime::cpuMs;
 
 QJsonArray makeArray(int count)
 {
@@ -43,15 +45,6 @@ QJsonArray makeArray(int count)
         array.append(object);
     }
     return array;
-}
-
-// Milliseconds of processor time this process has used: steadier than the wall clock on a
-// machine that is busy with other work.
-double cpuMs()
-{
-    timespec now {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return now.tv_sec * 1000.0 + now.tv_nsec / 1e6;
 }
 
 struct Timings

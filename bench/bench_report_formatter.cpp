@@ -1,10 +1,12 @@
 // Lays out and prints to PDF a table report of N rows by 7 columns with some merged and
 // coloured cells, and prints the time and the peak memory as "name: value unit" lines.
-// Usage: bench_report_formatter [rows]   (default 2000)
+// Usage: bench_report_formatter [rows ...]   (default 2000 20000); the sizes run from small to
+// large, and the ratios compare the largest with the smallest, in processor time.
 
 #include "TARNHtmlReportFormatter.h"
 #include "ProgramResources.h"
 #include "ReportCellDirective.h"
+#include "ProcessorTime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,6 +17,7 @@
 
 #include <sys/resource.h>
 
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +27,8 @@
 using Kalvex::ReportCellDirective;
 
 namespace {
+
+using ProcessorTime::cpuMs;
 
 std::vector<ReportTableRow> makeRows(int rowCount)
 {
@@ -64,6 +69,65 @@ long peakMemoryKb()
     return usage.ru_maxrss;
 }
 
+struct Timings
+{
+    double totalCpuMs = 0;
+    long peakKb = 0;
+};
+
+// Builds, lays out and prints one report of rowCount rows and prints its figures.
+Timings run(int rowCount)
+{
+    QTemporaryDir dir;
+    const std::string pdfFile = QDir(dir.path()).filePath("BenchReport.pdf").toStdString();
+
+    QElapsedTimer total;
+    total.start();
+    const double startCpu = cpuMs();
+    const std::vector<ReportTableRow> rows = makeRows(rowCount);
+    const qint64 buildMs = total.elapsed();
+
+    QElapsedTimer step;
+    double stepCpu = cpuMs();
+    double addTableCpu = 0;
+    qint64 layoutMs = 0;
+    qint64 printMs = 0;
+    {
+        TARNHtmlReportFormatter formatter(QPrinter::Portrait);
+        step.start();
+        formatter.begin(pdfFile, "");
+        formatter.addImageWithCaption(":/TARNCommon/TARNLogo", "Benchmark Report", 25);
+        formatter.addHeading2("Daily sales", false, 0, 255, 255, 255, 0, 0, 0);
+        formatter.addParagraph("A table of " + std::to_string(rowCount) + " rows.", false, 0, 255,
+                               255, 255, 0, 0, 0, 0);
+        formatter.addTable(rows, 0, 217, 237, 255, 0);
+        layoutMs = step.restart();
+        addTableCpu = cpuMs() - stepCpu;
+        stepCpu = cpuMs();
+        formatter.end();
+        printMs = step.elapsed();
+    }
+    const double printCpu = cpuMs() - stepCpu;
+    const double totalCpu = cpuMs() - startCpu;
+    const long peakKb = peakMemoryKb();
+
+    const std::string n = std::to_string(rowCount);
+    std::printf("build_rows_%s: %lld ms\n", n.c_str(), static_cast<long long>(buildMs));
+    std::printf("add_table_%s: %lld ms\n", n.c_str(), static_cast<long long>(layoutMs));
+    std::printf("layout_and_print_%s: %lld ms\n", n.c_str(), static_cast<long long>(printMs));
+    std::printf("total_%s: %lld ms\n", n.c_str(), static_cast<long long>(total.elapsed()));
+    std::printf("add_table_cpu_%s: %.0f ms\n", n.c_str(), addTableCpu);
+    std::printf("layout_and_print_cpu_%s: %.0f ms\n", n.c_str(), printCpu);
+    std::printf("total_cpu_%s: %.0f ms\n", n.c_str(), totalCpu);
+    std::printf("pdf_size_%s: %lld bytes\n", n.c_str(),
+                static_cast<long long>(QFileInfo(QString::fromStdString(pdfFile)).size()));
+    // The process's peak so far: the sizes run from small to large, so this is the peak
+    // of this size's report.
+    std::printf("peak_memory_%s: %ld KiB\n", n.c_str(), peakKb);
+    std::fflush(stdout);
+    return {totalCpu, peakKb};
+}
+
 } // namespace
 
 
@@ -73,31 +137,23 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     TARNCommon::registerProgramResources();
-    const int rowCount = argc > 1 ? std::atoi(argv[1]) : 2000;
-    QTemporaryDir dir;
-    const std::string pdfFile = QDir(dir.path()).filePath("BenchReport.pdf").toStdString();
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i)
+        counts.push_back(std::max(1, std::atoi(argv[i])));
+    if (counts.empty())
+        counts = {2000, 20000};
+    std::sort(counts.begin(), counts.end());
+    const long startKb = peakMemoryKb();
 
-    QElapsedTimer total;
-    total.start();
-    const std::vector<ReportTableRow> rows = makeRows(rowCount);
-    const qint64 buildMs = total.elapsed();
-
-    TARNHtmlReportFormatter formatter(QPrinter::Portrait);
-    QElapsedTimer step;
-    step.start();
-    formatter.begin(pdfFile, "");
-    formatter.addImageWithCaption(":/TARNCommon/TARNLogo", "Benchmark Report", 25);
-    formatter.addHeading2("Daily sales", false, 0, 255, 255, 255, 0, 0, 0);
-    formatter.addParagraph("A table of " + std::to_string(rowCount) + " rows.", false, 0, 255,
-                           255, 255, 0, 0, 0, 0);
-    formatter.addTable(rows, 0, 217, 237, 255, 0);
-    const qint64 layoutMs = step.restart();
-    formatter.end();
-    const qint64 printMs = step.elapsed();
+    std::printf("columns: 7 columns\n");
+    std::vector<Timings> timings;
+    for (int count : counts)
+        timings.push_back(run(count));
 
     // Every operation lets pending events run; compare that with what an operation costs.
-    const int calls = std::max(rowCount, 1);
-    step.restart();
+    const int calls = counts.front();
+    QElapsedTimer step;
+    step.start();
     for (int i = 0; i < calls; ++i)
         QCoreApplication::processEvents();
     const double eventsNs = double(step.nsecsElapsed()) / calls;
@@ -108,17 +164,19 @@ int main(int argc, char *argv[])
         paragraphs.addParagraph("Paragraph " + std::to_string(i), false, 0, 255, 255, 255, 0, 0,
                                 0, 0);
     const double paragraphNs = double(step.nsecsElapsed()) / calls;
-
-    std::printf("rows: %d rows\n", rowCount);
-    std::printf("columns: 7 columns\n");
-    std::printf("build_rows: %lld ms\n", static_cast<long long>(buildMs));
-    std::printf("add_table: %lld ms\n", static_cast<long long>(layoutMs));
-    std::printf("layout_and_print: %lld ms\n", static_cast<long long>(printMs));
-    std::printf("total: %lld ms\n", static_cast<long long>(total.elapsed()));
-    std::printf("pdf_size: %lld bytes\n",
-                static_cast<long long>(QFileInfo(QString::fromStdString(pdfFile)).size()));
     std::printf("event_processing: %.0f ns per operation\n", eventsNs);
     std::printf("add_paragraph: %.0f ns per operation\n", paragraphNs);
-    std::printf("peak_memory: %ld KiB\n", peakMemoryKb());
+
+    // Growth from the smallest size to the largest, against the growth of the rows; memory
+    // counted above what the program holds before the first report.
+    if (timings.size() > 1 && timings.front().totalCpuMs > 0) {
+        std::printf("size_ratio: %.1f times\n", double(counts.back()) / counts.front());
+        std::printf("time_ratio: %.1f times\n",
+                    timings.back().totalCpuMs / timings.front().totalCpuMs);
+        const long first = timings.front().peakKb - startKb;
+        if (first > 0)
+            std::printf("memory_ratio: %.1f times\n",
+                        double(timings.back().peakKb - startKb) / first);
+    }
     return 0;
 }

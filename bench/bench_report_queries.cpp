@@ -7,81 +7,49 @@
 //
 // Prints one figure per line, "name: value unit". Each query time is the median of the
 // runs (default 3) and covers building, executing and reading every row of both statements.
+// The year's all-venue daily sales are also set against one bare aggregate statement over
+// the same lines and range (bare_aggregate_year, year_to_bare_ratio).
 
 #include "SyntheticSales.h"
 
 #include <QCoreApplication>
-#include <QDebug>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QtCrypto>
 
-#include <algorithm>
 #include <cstdio>
-#include <functional>
 
-namespace {
-
-QDateTime utc(int year, int month, int day)
-{
-    return QDateTime(QDate(year, month, day), QTime(0, 0), Qt::UTC);
-}
-
-} // namespace
+using SyntheticSales::utc;
 
 int main(int argc, char *argv[])
 {
     QCA::Initializer cryptoInit;
     QCoreApplication app(argc, argv);
-    // The report methods write every statement to the debug stream; keep the figures readable.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
-        if (type != QtDebugMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(message));
-    });
-
-    const QStringList arguments = app.arguments();
-    const int lines = arguments.value(1, QStringLiteral("100000")).toInt();
-    const int runs = std::max(1, arguments.value(2, QStringLiteral("3")).toInt());
-    if (lines < 200 || lines > 2000000) {
-        std::fprintf(stderr, "Usage: bench_report_queries [lines 200..2000000] [runs]\n");
-        return 2;
-    }
-
-    QSqlDatabase admin = SyntheticSales::createDatabase(QStringLiteral("reports"), lines);
-    if (!admin.isValid())
+    SyntheticSales::Bench bench;
+    if (!SyntheticSales::setUp(QStringLiteral("reports"), 100000, &bench))
         return 1;
-    std::unique_ptr<Database> db = SyntheticSales::connect(admin);
-    if (!db)
-        return 1;
+    Database *db = bench.db.get();
+    const int runs = bench.runs;
 
     bool ok = true;
     double seconds = 0;
-    const auto allVenues = [&](const QDateTime &from, const QDateTime &to) {
-        return [&db, from, to]() {
-            QSqlQuery data;
-            QSqlQuery totals;
-            const QString result =
-                db->getDailySalesQuery(from, to, true, true, true, QString(), true, data, totals);
-            SyntheticSales::rowCount(data);
-            SyntheticSales::rowCount(totals);
-            return result;
-        };
-    };
     const QDateTime monthEnd = utc(2023, 7, 1).addMSecs(-1);
     const QDateTime yearEnd = utc(2024, 1, 1).addMSecs(-1);
 
-    if ((ok = ok && SyntheticSales::timeMedian(runs, allVenues(utc(2023, 6, 1), monthEnd), &seconds)))
+    if ((ok = ok && SyntheticSales::timeMedian(runs, SyntheticSales::allVenueDailySales(db, utc(2023, 6, 1), monthEnd), &seconds)))
         std::printf("all_venue_daily_sales_month: %.3f s\n", seconds);
-    if ((ok = ok && SyntheticSales::timeMedian(runs, allVenues(utc(2023, 1, 1), yearEnd), &seconds)))
-        std::printf("all_venue_daily_sales_year: %.3f s\n", seconds);
+    double yearSeconds = 0;
+    if ((ok = ok && SyntheticSales::timeMedian(runs, SyntheticSales::allVenueDailySales(db, utc(2023, 1, 1), yearEnd), &yearSeconds)))
+        std::printf("all_venue_daily_sales_year: %.3f s\n", yearSeconds);
+    // The same lines and range summed by one bare statement: the year's report should cost
+    // no more than a small multiple of it.
+    double bareSeconds = 0;
+    if ((ok = ok && SyntheticSales::timeMedian(runs, SyntheticSales::bareAggregate(bench.admin, utc(2023, 1, 1), yearEnd), &bareSeconds))) {
+        std::printf("bare_aggregate_year: %.3f s\n", bareSeconds);
+        std::printf("year_to_bare_ratio: %.2f times\n", bareSeconds > 0 ? yearSeconds / bareSeconds : 0.0);
+    }
 
-    const auto comparison = [&](const QDateTime &from1, const QDateTime &to1, const QDateTime &from2,
-                                const QDateTime &to2) {
-        return [&db, from1, to1, from2, to2]() {
+    const auto comparison = [db](const QDateTime &from1, const QDateTime &to1, const QDateTime &from2,
+                                 const QDateTime &to2) {
+        return [db, from1, to1, from2, to2]() {
             QSqlQuery data;
             QSqlQuery totals;
             const QString result = db->getDailySalesComparisonQuery(from1, to1, from2, to2, QString(), &data, &totals);
@@ -96,7 +64,7 @@ int main(int argc, char *argv[])
     if ((ok = ok && SyntheticSales::timeMedian(runs, comparison(utc(2023, 7, 1), yearEnd, utc(2023, 1, 1), monthEnd), &seconds)))
         std::printf("daily_sales_comparison_half_years: %.3f s\n", seconds);
 
-    db.reset();
-    SyntheticSales::dropDatabase(admin);
+    bench.db.reset();
+    SyntheticSales::dropDatabase(bench.admin);
     return ok ? 0 : 1;
 }

@@ -40,6 +40,7 @@ private slots:
     void queryTimeFollowsClockOffset();
     void oneVenueModeHandsOver();
     void allVenuesNeedBothEnds();
+    void allVenuesRepeatOnOneConnection();
 
 private:
     QList<QVariantList> oneVenueRows(bool fullReport, bool printerBands, bool totals,
@@ -585,6 +586,27 @@ void DailySalesQueriesTest::allVenuesNeedBothEnds()
     QVERIFY(error.contains(QStringLiteral("\nError getting Daily Sales Total Data.\nError is ")));
     QCOMPARE(fixture.db->lastError, error);
     QVERIFY(!dataQuery.isActive());
+}
+
+void DailySalesQueriesTest::allVenuesRepeatOnOneConnection()
+{
+    // The lines are summed once into a temporary table: a second call on the same
+    // connection makes it afresh, gives the same rows, and none of it is left behind.
+    QList<QList<QVariantList>> calls;
+    for (int call = 0; call < 2; ++call) {
+        QSqlQuery dataQuery;
+        QSqlQuery totalsQuery;
+        QCOMPARE(fixture.db->getDailySalesQuery(ReportQueriesFixture::dayStartUtc(), ReportQueriesFixture::dayEndUtc(),
+                                                true, true, true, australia, false, dataQuery, totalsQuery),
+                 QString());
+        QList<QVariantList> totals = ReportQueriesFixture::rows(totalsQuery);
+        QVERIFY(!totals.isEmpty());
+        totals.first().removeLast(); // the time of the query
+        calls << ReportQueriesFixture::rows(dataQuery) + totals;
+    }
+    QCOMPARE(calls.at(1), calls.at(0));
+    QSqlQuery leftOver(fixture.db->database);
+    QVERIFY(!leftOver.exec(QStringLiteral("SELECT 1 FROM DailySalesVenueLines")));
 }
 
 TARN_TEST_MAIN(DailySalesQueriesTest)
