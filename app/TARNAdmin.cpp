@@ -266,13 +266,12 @@ void TARNAdmin::hideForbiddenCommands()
 
 void TARNAdmin::disableCommandsNotInThisVersion()
 {
-    // These commands open the report, venue, staff, product and marketing dialogs,
-    // which this version does not have yet; they stay in place but cannot be pressed.
+    // These commands open the audit report, staff and setup inspection dialogs, which this
+    // version does not have yet; they stay in place but cannot be pressed.
     static const QStringList unavailable = {
         QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("pushButtonGenerateAuditSummaryNZ"),
         QStringLiteral("pushButtonGenerateAuditSummaryTesting"),
-        QStringLiteral("pushButtonViewStaffDetails"), QStringLiteral("pushButtonViewSetupInspection"),
-        QStringLiteral("pushButtonManageMarketing")};
+        QStringLiteral("pushButtonViewStaffDetails"), QStringLiteral("pushButtonViewSetupInspection")};
     for (const QString &name : unavailable) {
         if (QWidget *widget = findChild<QWidget *>(name)) {
             widget->setEnabled(false);

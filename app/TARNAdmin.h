@@ -109,6 +109,9 @@ private slots:
     void on_pushButtonProductOrdersTesting_clicked();
     void on_pushButtonPreviewProductsForVenue_clicked();
 
+    // Marketing (TARNAdminMarketingCommand.cpp).
+    void on_pushButtonManageMarketing_clicked();
+
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     void on_pushButtonGenerateAUInvoices_clicked();
     void on_pushButtonGenerateNZInvoices_clicked();

@@ -1,51 +1,84 @@
 #include "CampaignExportReader.h"
 
-#include <QBuffer>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 QStringList CampaignExportReader::splitCsvLine(const QString &line)
 {
     QStringList fields;
-    QString field;
-    bool quoted = false;
+    fields.reserve(FieldCount);
+    // Characters are gathered in one buffer and copied out per field: an export holds tens of
+    // thousands of rows, and growing a text one character at a time is what costs.
     const int length = line.size();
+    const QChar *text = line.constData();
+    QVarLengthArray<QChar, 256> field;
+    bool quoted = false;
     for (int i = 0; i < length; ++i) {
-        const QChar ch = line.at(i);
+        const QChar ch = text[i];
         if (quoted) {
             if (ch == QLatin1Char('"')) {
-                if (i + 1 < length && line.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
+                if (i + 1 < length && text[i + 1] == QLatin1Char('"')) {
+                    field.append(ch);
                     ++i;
                 } else {
                     quoted = false;
                 }
             } else {
-                field += ch;
+                field.append(ch);
             }
         } else if (ch == QLatin1Char(',')) {
-            fields.append(field);
+            fields.append(QString(field.constData(), field.size()));
             field.clear();
         } else if (ch == QLatin1Char('"')) {
             quoted = true;
         } else {
-            field += ch;
+            field.append(ch);
         }
     }
     if (!field.isEmpty())
-        fields.append(field);
+        fields.append(QString(field.constData(), field.size()));
     return fields;
 }
 
 QStringList CampaignExportReader::lines(const QByteArray &body)
 {
-    // Text mode turns every line end into one line feed.
-    QByteArray copy(body);
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly | QIODevice::Text);
+    // As a buffer read in text mode gives them: carriage returns dropped, each line with its
+    // line feed. Split here in one pass; a device read line by line in text mode goes byte by byte.
+    QString text = QString::fromUtf8(body);
+    text.remove(QLatin1Char('\r'));
     QStringList result;
-    while (!buffer.atEnd())
-        result.append(QString::fromUtf8(buffer.readLine()));
+    int start = 0;
+    while (start < text.size()) {
+        const int end = text.indexOf(QLatin1Char('\n'), start);
+        const int next = end < 0 ? text.size() : end + 1;
+        result.append(text.mid(start, next - start));
+        start = next;
+    }
     return result;
+}
+
+QDate CampaignExportReader::birthDate(const QString &text)
+{
+    // The export's own form "dd/MM/yyyy" is read by hand: the general date parser costs more
+    // than all the rest of a row. Any other shape goes to it, so both read alike.
+    const auto digits = [&text](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar ch = text.at(i);
+            if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+                return -1;
+            value = value * 10 + (ch.unicode() - '0');
+        }
+        return value;
+    };
+    if (text.size() == 10 && text.at(2) == QLatin1Char('/') && text.at(5) == QLatin1Char('/')) {
+        const int day = digits(0, 2);
+        const int month = digits(3, 2);
+        const int year = digits(6, 4);
+        if (day >= 0 && month >= 0 && year >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
 }
 
 QDate CampaignExportReader::onOrAfter(const QDate &date, int dayOfWeek)
@@ -100,7 +133,7 @@ CampaignExportReader::RowOutcome CampaignExportReader::readRow(const QStringList
     }
     const QString childsName = fields.at(11);
     // An unreadable birth date counts as year 0, and so as too old.
-    const QDate born = QDate::fromString(fields.at(12), QStringLiteral("dd/MM/yyyy"));
+    const QDate born = birthDate(fields.at(12));
     const int birthYear = born.isValid() ? born.year() : 0;
     if (currentYear - birthYear > 11) {
         *logLine = QStringLiteral("Ignoring due to age.");

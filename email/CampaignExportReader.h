@@ -44,6 +44,8 @@ public:
     // window goes over the new year), the first moved on to a Saturday and the last to a Sunday.
     static QPair<QDate, QDate> yearWindow(int year, int fromMonth, int fromDay, int toMonth, int toDay);
     static QDate onOrAfter(const QDate &date, int dayOfWeek);
+    // A child's birth date as the export writes it ("dd/MM/yyyy"); invalid when unreadable.
+    static QDate birthDate(const QString &text);
 
     void setTestRewrite(const TestRewrite &rewrite) { testRewrite = rewrite; }
     // The address as test mode wants it; false when test mode has no usable rule.

@@ -32,11 +32,11 @@ ManageMarketingDlg::ManageMarketingDlg(Database *db, QWidget *parent)
         ui->widgetSelectVenueWidget->setVenues(&venues);
     logPath = newLogPath();
     // Only the GUI thread touches the labels: the watchers report each task's end here.
-    connect(&contactListWatcher, &QFutureWatcher<QJsonArray>::finished, this, [this] {
-        ui->labelContactListCount->setText(QString::number(contactListWatcher.result().size()));
+    connect(&contactListWatcher, &QFutureWatcher<Listing>::finished, this, [this] {
+        showCount(ui->labelContactListCount, contactListWatcher.result(), tr("Get Contact Lists Error"));
     });
-    connect(&campaignWatcher, &QFutureWatcher<QJsonArray>::finished, this, [this] {
-        ui->labelCampaignCount->setText(QString::number(campaignWatcher.result().size()));
+    connect(&campaignWatcher, &QFutureWatcher<Listing>::finished, this, [this] {
+        showCount(ui->labelCampaignCount, campaignWatcher.result(), tr("Get Campaigns Error"));
     });
 }
 
@@ -67,18 +67,30 @@ int ManageMarketingDlg::exec()
 
 void ManageMarketingDlg::loadCounts()
 {
-    // Each task gets its own copies of the key and the log path, and no busy screen.
+    // Each task gets its own copies of the key and the log path, no busy screen, and shows
+    // no box of its own: its failures come back with its result.
     const QCA::SecureArray key =
         DeploymentConfig::instance().secureValue(QLatin1String(MarketingConfig::AustraliaKey));
     const QString path = logPath;
     contactListWatcher.setFuture(QtConcurrent::run([key, path] {
-        QStringList errors;
-        return Kalvex::SendgridInterface::getAllContactLists(key, path, nullptr, &errors);
+        const Kalvex::SendgridInterface::SilentOnThisThread silent;
+        Listing listing;
+        listing.items = Kalvex::SendgridInterface::getAllContactLists(key, path, nullptr, &listing.errors);
+        return listing;
     }));
     campaignWatcher.setFuture(QtConcurrent::run([key, path] {
-        QStringList errors;
-        return Kalvex::SendgridInterface::getAllCampaigns(500, -1, key, path, nullptr, &errors);
+        const Kalvex::SendgridInterface::SilentOnThisThread silent;
+        Listing listing;
+        listing.items = Kalvex::SendgridInterface::getAllCampaigns(500, -1, key, path, nullptr, &listing.errors);
+        return listing;
     }));
+}
+
+void ManageMarketingDlg::showCount(QLabel *label, const Listing &listing, const QString &failureTitle)
+{
+    label->setText(QString::number(listing.items.size()));
+    if (!listing.errors.isEmpty())
+        QMessageBox::critical(this, failureTitle, listing.errors.join(QLatin1Char('\n')));
 }
 
 void ManageMarketingDlg::openDeletion(int itemKind)

@@ -7,6 +7,9 @@
 #include <QJsonArray>
 #include <QMap>
 #include <QString>
+#include <QStringList>
+
+class QLabel;
 
 class Database;
 
@@ -51,9 +54,18 @@ private:
     void openDeletion(int itemKind);
     void openPage(const char *baseKey, const QString &path);
 
+    // What one background listing brought back: the items, and the failures it met, which
+    // the GUI thread shows when the listing ends.
+    struct Listing
+    {
+        QJsonArray items;
+        QStringList errors;
+    };
+    void showCount(QLabel *label, const Listing &listing, const QString &failureTitle);
+
     Ui::ManageMarketingDlg *ui;
     Database *database;
     QMap<int, VenueRecord> venues;
-    QFutureWatcher<QJsonArray> contactListWatcher;
-    QFutureWatcher<QJsonArray> campaignWatcher;
+    QFutureWatcher<Listing> contactListWatcher;
+    QFutureWatcher<Listing> campaignWatcher;
 };

@@ -2,6 +2,7 @@
 
 #include "CampaignExportReader.h"
 #include "CampaignRecipient.h"
+#include "SendgridInterface.h"
 
 #include <QDate>
 #include <QDialog>
@@ -86,6 +87,7 @@ private:
     bool fetchExport(const QDate &first, const QDate &last, QByteArray *body);
     QString unsubscribeGroupId() const;
     void sendSummary(const QString &venueName, int recipientCount, const QStringList &dateRanges);
+    void noteUnsentSummary(const Kalvex::SendgridInterface::SendResult &sent, const QString &address);
 
     Ui::SendTemplateEmailDlg *ui;
     Database *database;

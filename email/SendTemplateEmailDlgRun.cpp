@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -107,6 +108,17 @@ bool SendTemplateEmailDlg::fetchExport(const QDate &first, const QDate &last, QB
 
 bool SendTemplateEmailDlg::runCampaign()
 {
+    // Long replies are read between event runs, often enough for the busy screen to paint
+    // and the window to move, without paying for an event run after each of 50,000 lines.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto keepPainting = [&sinceEvents] {
+        if (sinceEvents.elapsed() >= 20) {
+            QCoreApplication::processEvents();
+            sinceEvents.restart();
+        }
+    };
+
     // Step 1: remember the choices.
     errors.clear();
     recipientRecords.clear();
@@ -132,6 +144,18 @@ bool SendTemplateEmailDlg::runCampaign()
     toDate = QDate(currentYear, toMonth, toDay);
     if (toDate < fromDate)
         fromDate = fromDate.addYears(-1);
+
+    // The bookings site's values: without them no export call can be made.
+    QString missingValue;
+    const QString bookingsHost = BookingsSite::hostForCountry(database->getVenue().country, &missingValue);
+    if (!bookingsHost.isEmpty())
+        BookingsSite::accessToken(&missingValue);
+    if (!missingValue.isEmpty()) {
+        errors.append(missingValue);
+        TARNCommon::setBusyScreenVisible(false);
+        QMessageBox::critical(this, tr("Missing Setting"), missingValue);
+        return false;
+    }
 
     // Step 3: the campaign's name.
     const bool testMode = ui->groupBoxTestProcess->isChecked();
@@ -184,6 +208,7 @@ bool SendTemplateEmailDlg::runCampaign()
         bool header = true;
         for (const QString &line : CampaignExportReader::lines(body)) {
             const QStringList fields = splitCsvLine(line);
+            keepPainting();
             if (fields.size() != CampaignExportReader::FieldCount) {
                 if (!line.isEmpty() && line != QLatin1String("\n"))
                     appendToLog(QStringLiteral("\nRead data but not 17 columns: %1.").arg(line));
@@ -207,6 +232,8 @@ bool SendTemplateEmailDlg::runCampaign()
     for (int year = campaignType == 1 ? currentYear - 1 : currentYear; year >= FirstYearOfBookings; --year) {
         const QPair<QDate, QDate> window =
             CampaignExportReader::yearWindow(year, fromMonth, fromDay, toMonth, toDay);
+        TARNCommon::showBusyScreenText(
+            true, tr("Processing %1...  %2 contacts added so far").arg(year).arg(recipientIds.size()));
         if (!fetchExport(window.first, window.second, &body))
             return false;
         QJsonArray batch;
@@ -214,7 +241,7 @@ bool SendTemplateEmailDlg::runCampaign()
         bool header = true;
         for (const QString &line : CampaignExportReader::lines(body)) {
             const QStringList fields = splitCsvLine(line);
-            QCoreApplication::processEvents();
+            keepPainting();
             if (fields.size() != CampaignExportReader::FieldCount) {
                 if (!line.isEmpty() && line != QLatin1String("\n"))
                     appendToLog(QStringLiteral("\nRead data but not 17 columns: %1.").arg(line));
@@ -313,11 +340,22 @@ bool SendTemplateEmailDlg::runCampaign()
     plain.replace(QStringLiteral("%%unsubscribe_text%%"), QLatin1String(plainUnsubscribe), Qt::CaseSensitive);
 
     // Step 13: the campaign.
+    const int errorsBefore = errors.size();
+    SendgridInterface::CampaignOutcome outcome = SendgridInterface::CampaignOutcome::Failed;
     if (!SendgridInterface::createAndSendCampaign(
             campaignName, campaignShortName, ui->lineEditSampleEmailAddress->text(), recipientIds,
             ui->lineEditEmailSubject->text(), html, plain, apiKey, senderId(), unsubscribeGroupId(),
-            ui->spinBoxMinToWait->value(), TARNCommon::currentBusyScreen(), &errors, logPath))
+            ui->spinBoxMinToWait->value(), TARNCommon::currentBusyScreen(), &errors, logPath, &outcome)) {
+        // Some failures of the campaign steps are told in a box only; the run's outcome must
+        // still say that the campaign did not go out, or that nobody knows whether it did.
+        if (outcome == SendgridInterface::CampaignOutcome::Unconfirmed)
+            errors.append(tr("The gateway did not confirm that campaign %1 was scheduled: check its campaign "
+                             "list before sending it again.")
+                              .arg(campaignName));
+        else if (outcome == SendgridInterface::CampaignOutcome::Failed && errors.size() == errorsBefore)
+            errors.append(tr("Campaign %1 was not created or sent.").arg(campaignName));
         return true;
+    }
 
     // Steps 14 and 15.
     logCampaign(campaignName, venueDbId, recipientRecords);
@@ -370,6 +408,18 @@ void SendTemplateEmailDlg::logCampaign(const QString &campaignName, int venueDbI
         report(2, QString::fromUtf8(reply));
 }
 
+void SendTemplateEmailDlg::noteUnsentSummary(const Kalvex::SendgridInterface::SendResult &sent,
+                                             const QString &address)
+{
+    // The campaign itself went out; a summary that did not is told in the run's outcome.
+    if (sent.success)
+        return;
+    const QString reason = sent.message.isEmpty() ? sent.callError : sent.message;
+    const QString error = tr("The summary e-mail to %1 was not sent: %2").arg(address, reason);
+    errors.append(error);
+    appendToLog(QStringLiteral("\n") + error);
+}
+
 void SendTemplateEmailDlg::sendSummary(const QString &venueName, int recipientCount, const QStringList &dateRanges)
 {
     const QString country = database->getVenueCountry();
@@ -399,9 +449,10 @@ void SendTemplateEmailDlg::sendSummary(const QString &venueName, int recipientCo
             recipient = SendgridInterface::ContactData(sample, QStringLiteral("Test Only - %1").arg(sample));
             blindCopy.clear();
         }
-        SendgridInterface::sendEmailMessage(summaryEmailApiKey(), manager, recipient, tr("Marketing Email Sent"),
-                                            editor.toHtml(), QStringList(), SendgridInterface::ContactDataList(),
-                                            SendgridInterface::ContactDataList(), blindCopy, true);
+        const SendgridInterface::SendResult sent = SendgridInterface::sendEmailMessage(
+            summaryEmailApiKey(), manager, recipient, tr("Marketing Email Sent"), editor.toHtml(), QStringList(),
+            SendgridInterface::ContactDataList(), SendgridInterface::ContactDataList(), blindCopy, true);
+        noteUnsentSummary(sent, recipient.emailAddress);
         appendToLog(QStringLiteral("Sending summary to %1 (%2), and BCCing %3")
                         .arg(recipient.name, recipient.emailAddress, sample));
     } else {
@@ -410,9 +461,10 @@ void SendTemplateEmailDlg::sendSummary(const QString &venueName, int recipientCo
                                     "your reference.")
                                      .arg(sample));
         appendToLog(QStringLiteral("Only sending summary to %1").arg(sample));
-        SendgridInterface::sendEmailMessage(summaryEmailApiKey(), manager, SendgridInterface::ContactData(sample, QString()),
-                                            tr("Marketing Email Sent"), editor.toHtml(), QStringList(),
-                                            SendgridInterface::ContactDataList(), SendgridInterface::ContactDataList(),
-                                            SendgridInterface::ContactDataList(), true);
+        const SendgridInterface::SendResult sent = SendgridInterface::sendEmailMessage(
+            summaryEmailApiKey(), manager, SendgridInterface::ContactData(sample, QString()), tr("Marketing Email Sent"),
+            editor.toHtml(), QStringList(), SendgridInterface::ContactDataList(), SendgridInterface::ContactDataList(),
+            SendgridInterface::ContactDataList(), true);
+        noteUnsentSummary(sent, sample);
     }
 }

@@ -157,6 +157,8 @@ private slots:
             << "pushButtonEditVenuePartyEmailDetails" << "" << "" << "" << -2;
         QTest::newRow("products preview without a venue does nothing")
             << "pushButtonPreviewProductsForVenue" << "" << "" << "" << -2;
+        QTest::newRow("marketing")
+            << "pushButtonManageMarketing" << "" << "ManageMarketingDlg" << "Manage Marketing" << -2;
     }
 
     void commandOpensItsDialog()

@@ -1,6 +1,8 @@
+#include "CutOffControls.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HtmlEditor.h"
 #include "HtmlEditorDlg.h"
 #include "ManageMarketingDlg.h"
 #include "MarketingConfigKeys.h"
@@ -30,6 +32,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <memory>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 namespace MarketingConfig = TARNCommon::MarketingConfig;
 
@@ -68,6 +72,7 @@ public:
         actions.clear();
         campaignReplies.clear();
         logReply = FakeReply::ok(QByteArray());
+        sendReply = FakeReply::json(R"({"response": {}})");
         server.reset();
         server.setHandler([this](const FakeRequest &request) { return answer(request); });
     }
@@ -75,6 +80,7 @@ public:
     QMap<int, FakeReply> exportReplies;
     QMap<QString, QList<FakeReply>> campaignReplies;
     FakeReply logReply = FakeReply::ok(QByteArray());
+    FakeReply sendReply = FakeReply::json(R"({"response": {}})");
     QStringList actions;
 
     QList<FakeRequest> requestsTo(const QString &path) const
@@ -108,7 +114,10 @@ private:
         if (request.path == LogPath)
             return logReply;
         if (request.path == SendPath)
-            return FakeReply::json(R"({"response": null})");
+            return sendReply;
+        // The gateway client first checks that the gateway's host answers at all.
+        if (request.path == QLatin1String("/"))
+            return FakeReply::ok("up");
         return FakeReply::withStatus(404);
     }
     QMutex mutex;
@@ -144,10 +153,14 @@ private slots:
     void failedExportIsShownBeforeAnythingIsSent();
     void bothCampaignLogErrors();
     void rejectedSummaryGoesToTheSampleOnly();
+    void failedSummaryIsAnError();
+    void failedCampaignIsAnError_data();
+    void failedCampaignIsAnError();
 
     // marketing dialog
     void marketingCountsAndLogName();
     void closingBeforeTheCountsArrive();
+    void failedCountIsShownByTheDialog();
     void venueChoiceBecomesCurrent();
 
 private:
@@ -280,6 +293,7 @@ void TestTemplateCampaign::firstOpening()
     QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), 10);
     QVERIFY(dialog->findChild<QWidget *>("frameTestProcess")->isHidden());
     QCOMPARE(dialog->adminExportUrl, QStringLiteral("https://%1/admin-export").arg(m_fake->server.hostAndPort()));
+    QVERIFY2(cutOffControls(dialog.data()).isEmpty(), qPrintable(cutOffControls(dialog.data()).join('\n')));
 }
 
 void TestTemplateCampaign::delayQuestion()
@@ -647,6 +661,67 @@ void TestTemplateCampaign::rejectedSummaryGoesToTheSampleOnly()
     QVERIFY(!loggedCampaign().object().contains("campaignType"));
 }
 
+void TestTemplateCampaign::failedSummaryIsAnError()
+{
+    scriptCampaign();
+    m_fake->sendReply = FakeReply::json(R"({"response": {"errors": [{"message": "sender not verified"}]}})");
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    ModalAnswerer answerer;
+    answerRun(answerer);
+    QVERIFY(dialog->runCampaign());
+    // The campaign went out and was logged; the summary that did not is told.
+    QCOMPARE(m_fake->requestsTo(LogPath).size(), 1);
+    QCOMPARE(dialog->errors.size(), 1);
+    QVERIFY2(dialog->errors.first().contains("sender not verified"), qPrintable(dialog->errors.first()));
+}
+
+void TestTemplateCampaign::failedCampaignIsAnError_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("error");
+    // The gateway's own error entry is kept as it is.
+    QTest::newRow("campaign refused")
+        << "createCampaign" << FakeReply::json(R"({"response": {"errors": [{"message": "bad sender"}]}})")
+        << "message: bad sender";
+    // A failure that the gateway client tells in a box only still counts as an error.
+    QTest::newRow("contacts not put in the list")
+        << "addToList" << FakeReply::json(R"({"response": {"errors": "list gone"}})") << "was not created or sent";
+    QTest::newRow("send of unknown outcome")
+        << "sendCampaign" << FakeReply::ok("<html>502 Bad Gateway</html>") << "did not confirm that campaign";
+}
+
+void TestTemplateCampaign::failedCampaignIsAnError()
+{
+    QFETCH(QString, action);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, error);
+    scriptCampaign();
+    m_fake->campaignReplies[action] = {reply};
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // Proceed
+    answerer.pressButton(action == "sendCampaign" ? QMessageBox::Yes : QMessageBox::Ok);   // Test OK / failure
+    if (action == "sendCampaign")
+        answerer.pressButton(QMessageBox::Ok); // "Campaign Send Not Confirmed"
+    answerer.pressButton(QMessageBox::Ok);     // "Errors"
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    // The outcome box tells the failure, and nothing is logged or summarised.
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Errors"));
+    QVERIFY2(answerer.seenTexts().last().contains(error), qPrintable(answerer.seenTexts().last()));
+    QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
+    QVERIFY(m_fake->requestsTo(SendPath).isEmpty());
+    QCOMPARE(opened.urls().size(), 1);
+}
+
 void TestTemplateCampaign::marketingCountsAndLogName()
 {
     QJsonArray page;
@@ -664,7 +739,7 @@ void TestTemplateCampaign::marketingCountsAndLogName()
     auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
     QCOMPARE(campaigns->text(), QStringLiteral("<calculating - will take a minute>"));
     QTimer::singleShot(0, &dialog, [&] {
-        QTest::qWaitFor([&] { return campaigns->text() == "500" && lists->text() == "2"; }, 10000);
+        (void)QTest::qWaitFor([&] { return campaigns->text() == "500" && lists->text() == "2"; }, 10000);
         dialog.accept();
     });
     dialog.exec();
@@ -692,6 +767,31 @@ void TestTemplateCampaign::closingBeforeTheCountsArrive()
     // The tasks end after the dialog has gone, touching nothing of it.
     QVERIFY(m_fake->server.waitForRequests(2, 5000));
     QThreadPool::globalInstance()->waitForDone(5000);
+}
+
+void TestTemplateCampaign::failedCountIsShownByTheDialog()
+{
+    m_fake->campaignReplies["getAllCampaigns"] = {FakeReply::withStatus(500, "gateway down")};
+    m_fake->campaignReplies["getAllContactLists"] = {FakeReply::json(R"({"response": {"lists": []}})")};
+    ManageMarketingDlg dialog(m_db.get());
+    ModalAnswerer answerer;
+    answerer.handle([&dialog](QWidget *widget) {
+        // The worker showed nothing: this box belongs to the dialog, on the GUI thread.
+        QCOMPARE(widget->parentWidget(), &dialog);
+        QCOMPARE(widget->thread(), qApp->thread());
+        qobject_cast<QDialog *>(widget)->accept();
+    });
+    auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
+    auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
+    QTimer::singleShot(0, &dialog, [&] {
+        (void)QTest::qWaitFor([&] { return campaigns->text() == "0" && lists->text() == "0"
+                                     && !answerer.seenTitles().isEmpty(); }, 10000);
+        dialog.accept();
+    });
+    dialog.exec();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Get Campaigns Error"});
+    QCOMPARE(campaigns->text(), QStringLiteral("0"));
+    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
 }
 
 void TestTemplateCampaign::venueChoiceBecomesCurrent()
