@@ -30,6 +30,8 @@ public:
 
     // Starts the two background counts, then runs the dialog.
     int exec() override;
+    // Starts the two background counts; each label gets its number when its count ends.
+    void loadCounts();
 
     QString logPath;
 
@@ -50,7 +52,6 @@ private slots:
     void selectedVenueChanged(int venueDbId);
 
 private:
-    void loadCounts();
     void openDeletion(int itemKind);
     void openPage(const char *baseKey, const QString &path);
 

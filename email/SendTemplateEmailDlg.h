@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtCrypto>
+#include <functional>
 
 class Database;
 
@@ -85,7 +86,20 @@ private:
     bool choicesAreSound();
     // One export call for a window; false when the bookings site blocked the program.
     bool fetchExport(const QDate &first, const QDate &last, QByteArray *body);
+    // The 17-field rows of an export reply, each with its raw line (the first is the header);
+    // other lines go to the log.
+    struct ExportRow
+    {
+        QStringList fields;
+        QString line;
+    };
+    QList<ExportRow> exportRows(const QByteArray &body, const std::function<void()> &keepPainting);
     QString unsubscribeGroupId() const;
+    // The two holiday bodies: the same page with their own images and opening sentence; the
+    // winter footer links to the region page, the school holiday footer to the site root.
+    QString holidayHtml(const char *headerImage, const char *footerImage, const QString &opening,
+                        const QString &siteRoot, const QString &regionPage, bool footerToRegion,
+                        bool withUnsubscribe) const;
     void sendSummary(const QString &venueName, int recipientCount, const QStringList &dateRanges);
     void noteUnsentSummary(const Kalvex::SendgridInterface::SendResult &sent, const QString &address);
 

@@ -120,34 +120,36 @@ QString SendTemplateEmailDlg::schoolHolidayHtml(const QString &venueName, const 
                                                 const QString &regionPage, bool withUnsubscribe) const
 {
     Q_UNUSED(venueName)
-    const QString regionLink = attribute(QStringLiteral("%1/%2").arg(siteRoot, regionPage));
-    const QString country = database->getVenue().country == QLatin1String("New Zealand")
-                                ? QStringLiteral("New Zealand")
-                                : QStringLiteral("Australia");
-    const QString body = holidayTemplate(
-        "school-holidays-header.jpg", "school-holidays-footer.jpg",
-        QStringLiteral("Are you wondering what to do with the kids these school holidays?  Your nearest "
-                       "<i>Vornholm</i> is waiting for you to come and visit!"));
-    return withUnsubscribeSentence(
-        fillPlaceholders(body, {regionLink, country, QStringLiteral("2"), attribute(siteRoot), attribute(siteRoot)}),
-        withUnsubscribe, GeneralUnsubscribe);
+    return holidayHtml("school-holidays-header.jpg", "school-holidays-footer.jpg",
+                       QStringLiteral("Are you wondering what to do with the kids these school holidays?  Your "
+                                      "nearest <i>Vornholm</i> is waiting for you to come and visit!"),
+                       siteRoot, regionPage, false, withUnsubscribe);
 }
 
 QString SendTemplateEmailDlg::winterSchoolHolidayHtml(const QString &venueName, const QString &siteRoot,
                                                       const QString &regionPage, bool withUnsubscribe) const
 {
     Q_UNUSED(venueName)
+    return holidayHtml("winter-holidays-header.jpg", "winter-holidays-footer.jpg",
+                       QStringLiteral("Winter weather driving you and the kids crazy...?  Your nearest "
+                                      "<i>Vornholm</i> is waiting for you to come and visit these Winter School "
+                                      "Holidays!"),
+                       siteRoot, regionPage, true, withUnsubscribe);
+}
+
+QString SendTemplateEmailDlg::holidayHtml(const char *headerImage, const char *footerImage, const QString &opening,
+                                          const QString &siteRoot, const QString &regionPage,
+                                          bool footerToRegion, bool withUnsubscribe) const
+{
     const QString regionLink = attribute(QStringLiteral("%1/%2").arg(siteRoot, regionPage));
     const QString country = database->getVenue().country == QLatin1String("New Zealand")
                                 ? QStringLiteral("New Zealand")
                                 : QStringLiteral("Australia");
-    const QString body = holidayTemplate(
-        "winter-holidays-header.jpg", "winter-holidays-footer.jpg",
-        QStringLiteral("Winter weather driving you and the kids crazy...?  Your nearest <i>Vornholm</i> is waiting "
-                       "for you to come and visit these Winter School Holidays!"));
-    return withUnsubscribeSentence(
-        fillPlaceholders(body, {regionLink, country, QStringLiteral("2"), attribute(siteRoot), regionLink}),
-        withUnsubscribe, GeneralUnsubscribe);
+    const QString body = holidayTemplate(headerImage, footerImage, opening);
+    return withUnsubscribeSentence(fillPlaceholders(body, {regionLink, country, QStringLiteral("2"),
+                                                           attribute(siteRoot),
+                                                           footerToRegion ? regionLink : attribute(siteRoot)}),
+                                   withUnsubscribe, GeneralUnsubscribe);
 }
 
 QString SendTemplateEmailDlg::openingHtml(bool withUnsubscribe) const

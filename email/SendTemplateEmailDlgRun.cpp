@@ -106,6 +106,21 @@ bool SendTemplateEmailDlg::fetchExport(const QDate &first, const QDate &last, QB
     return true;
 }
 
+QList<SendTemplateEmailDlg::ExportRow> SendTemplateEmailDlg::exportRows(const QByteArray &body,
+                                                                       const std::function<void()> &keepPainting)
+{
+    QList<ExportRow> rows;
+    for (const QString &line : CampaignExportReader::lines(body)) {
+        ExportRow row{splitCsvLine(line), line};
+        keepPainting();
+        if (row.fields.size() == CampaignExportReader::FieldCount)
+            rows.append(row);
+        else if (!line.isEmpty() && line != QLatin1String("\n"))
+            appendToLog(QStringLiteral("\nRead data but not 17 columns: %1.").arg(line));
+    }
+    return rows;
+}
+
 bool SendTemplateEmailDlg::runCampaign()
 {
     // Long replies are read between event runs, often enough for the busy screen to paint
@@ -205,20 +220,10 @@ bool SendTemplateEmailDlg::runCampaign()
     if (campaignType == 1) {
         if (!fetchExport(fromDate.addMonths(-1), toDate.addMonths(1), &body))
             return false;
-        bool header = true;
-        for (const QString &line : CampaignExportReader::lines(body)) {
-            const QStringList fields = splitCsvLine(line);
-            keepPainting();
-            if (fields.size() != CampaignExportReader::FieldCount) {
-                if (!line.isEmpty() && line != QLatin1String("\n"))
-                    appendToLog(QStringLiteral("\nRead data but not 17 columns: %1.").arg(line));
-                continue;
-            }
-            if (header) {
-                header = false;
-                continue;
-            }
-            QString address = fields.at(6);
+        // The first row is the header.
+        const QList<ExportRow> rows = exportRows(body, keepPainting);
+        for (int i = 1; i < rows.size(); ++i) {
+            QString address = rows.at(i).fields.at(6);
             if (!exportReader.rewrite(&address))
                 return testingNotSet();
             exportReader.addBooker(address);
@@ -238,26 +243,17 @@ bool SendTemplateEmailDlg::runCampaign()
             return false;
         QJsonArray batch;
         int ignoredDueToAge = 0;
-        bool header = true;
-        for (const QString &line : CampaignExportReader::lines(body)) {
-            const QStringList fields = splitCsvLine(line);
-            keepPainting();
-            if (fields.size() != CampaignExportReader::FieldCount) {
-                if (!line.isEmpty() && line != QLatin1String("\n"))
-                    appendToLog(QStringLiteral("\nRead data but not 17 columns: %1.").arg(line));
-                continue;
-            }
-            if (header) {
-                header = false;
-                appendToLog(QStringLiteral("\n<Processing for %1 to %2>")
-                                .arg(window.first.toString(QStringLiteral("dd/MM/yyyy")),
-                                     window.second.toString(QStringLiteral("dd/MM/yyyy"))));
-                continue;
-            }
+        const QList<ExportRow> rows = exportRows(body, keepPainting);
+        // The header is not data; it opens the window's part of the log.
+        if (!rows.isEmpty())
+            appendToLog(QStringLiteral("\n<Processing for %1 to %2>")
+                            .arg(window.first.toString(QStringLiteral("dd/MM/yyyy")),
+                                 window.second.toString(QStringLiteral("dd/MM/yyyy"))));
+        for (int i = 1; i < rows.size(); ++i) {
             QJsonObject recipient;
             CampaignRecipient record;
             QString logLine;
-            switch (exportReader.readRow(fields, line, &recipient, &record, &logLine)) {
+            switch (exportReader.readRow(rows.at(i).fields, rows.at(i).line, &recipient, &record, &logLine)) {
             case CampaignExportReader::TestingNotSet:
                 return testingNotSet();
             case CampaignExportReader::IgnoredDueToAge:

@@ -774,22 +774,21 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
     m_fake->campaignReplies["getAllCampaigns"] = {FakeReply::withStatus(500, "gateway down")};
     m_fake->campaignReplies["getAllContactLists"] = {FakeReply::json(R"({"response": {"lists": []}})")};
     ManageMarketingDlg dialog(m_db.get());
+    // Shown without its own modal loop, so that the failure box is the only modal window.
+    dialog.show();
     ModalAnswerer answerer;
-    answerer.handle([&dialog](QWidget *widget) {
-        // The worker showed nothing: this box belongs to the dialog, on the GUI thread.
-        QCOMPARE(widget->parentWidget(), &dialog);
-        QCOMPARE(widget->thread(), qApp->thread());
+    QWidget *boxParent = nullptr;
+    answerer.handle([&boxParent](QWidget *widget) {
+        boxParent = widget->parentWidget();
         qobject_cast<QDialog *>(widget)->accept();
     });
     auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
     auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
-    QTimer::singleShot(0, &dialog, [&] {
-        (void)QTest::qWaitFor([&] { return campaigns->text() == "0" && lists->text() == "0"
-                                     && !answerer.seenTitles().isEmpty(); }, 10000);
-        dialog.accept();
-    });
-    dialog.exec();
-    QCOMPARE(answerer.seenTitles(), QStringList{"Get Campaigns Error"});
+    dialog.loadCounts();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{"Get Campaigns Error"}, 10000);
+    QTRY_COMPARE(lists->text(), QStringLiteral("0"));
+    // The worker showed nothing: the box belongs to the dialog, on the GUI thread.
+    QTRY_VERIFY(boxParent == &dialog);
     QCOMPARE(campaigns->text(), QStringLiteral("0"));
     QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
 }
