@@ -108,6 +108,11 @@ private slots:
         config.setValue("updater/host", server->hostAndPort());
         config.setValue("legacy/scriptsHost", server->hostAndPort());
         config.setValue("api/defaultHost", server->hostAndPort());
+        // The marketing dialog counts the marketing account's lists and campaigns when it opens.
+        config.setValue("sendgrid/gatewayHost", server->hostAndPort());
+        config.setValue("marketing/australiaKey", "SG.testKeyAAAAAAAAAAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+        server->setRoute("/Gateway_Utils/sendgrid/email_campaign_support.php",
+                         FakeReply::json(R"({"response": {"result": [], "lists": []}})"));
         QSettings().setValue("api-server", server->hostAndPort());
         // The backup bucket, empty.
         config.setValue("storage/endpoint", server->hostAndPort());

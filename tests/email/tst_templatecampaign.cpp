@@ -154,6 +154,7 @@ private slots:
     void bothCampaignLogErrors();
     void rejectedSummaryGoesToTheSampleOnly();
     void failedSummaryIsAnError();
+    void declinedCampaignIsNoError();
     void failedCampaignIsAnError_data();
     void failedCampaignIsAnError();
 
@@ -162,6 +163,8 @@ private slots:
     void closingBeforeTheCountsArrive();
     void failedCountIsShownByTheDialog();
     void venueChoiceBecomesCurrent();
+    void pagesOpen_data();
+    void pagesOpen();
 
 private:
     SendTemplateEmailDlg *openDialog(int venueId);
@@ -678,6 +681,27 @@ void TestTemplateCampaign::failedSummaryIsAnError()
     QVERIFY2(dialog->errors.first().contains("sender not verified"), qPrintable(dialog->errors.first()));
 }
 
+void TestTemplateCampaign::declinedCampaignIsNoError()
+{
+    scriptCampaign();
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // Proceed
+    answerer.pressButton(QMessageBox::No);                                                  // Test OK
+    answerer.pressButton(QMessageBox::Ok);                                                  // Aborting
+    answerer.pressButton(QMessageBox::Ok);                                                  // Complete
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(),
+             QStringList({"Campaign Name", "Proceed", "Test OK", "Aborting", "Complete"}));
+    QVERIFY(dialog->errors.isEmpty());
+    QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
+}
+
 void TestTemplateCampaign::failedCampaignIsAnError_data()
 {
     QTest::addColumn<QString>("action");
@@ -811,6 +835,29 @@ void TestTemplateCampaign::venueChoiceBecomesCurrent()
     });
     dialog.findChild<QPushButton *>("pushButtonSendTemplateEmail")->click();
     QCOMPARE(title, QStringLiteral("Send Template Email"));
+}
+
+void TestTemplateCampaign::pagesOpen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("login") << "pushButtonOpenSendgrid" << "https://mail.service.example/login";
+    QTest::newRow("sending tutorial")
+        << "pushButtonViewSendTutorial" << "https://franchise.example/tarn-admin/marketing-tutorial/sending/";
+    QTest::newRow("statistics tutorial") << "pushButtonViewReviewingStatisticsTutorial"
+                                         << "https://franchise.example/tarn-admin/marketing-tutorial/viewing-statistics/";
+}
+
+void TestTemplateCampaign::pagesOpen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, url);
+    DeploymentConfig::instance().setValue(MarketingConfig::ServiceWebAddress, "https://mail.service.example");
+    DeploymentConfig::instance().setValue(MarketingConfig::FranchiseSite, "https://franchise.example");
+    ManageMarketingDlg dialog(m_db.get());
+    OpenedUrlRecorder opened;
+    dialog.findChild<QPushButton *>(button)->click();
+    QCOMPARE(opened.urls(), QList<QUrl>{QUrl(url)});
 }
 
 TARN_WEBENGINE_TEST_MAIN(TestTemplateCampaign)
