@@ -266,12 +266,11 @@ void TARNAdmin::hideForbiddenCommands()
 
 void TARNAdmin::disableCommandsNotInThisVersion()
 {
-    // These commands open the audit report and marketing dialogs,
-    // which this version does not have yet; they stay in place but cannot be pressed.
+    // These commands open the audit report dialog, which this version does not have yet;
+    // they stay in place but cannot be pressed.
     static const QStringList unavailable = {
         QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("pushButtonGenerateAuditSummaryNZ"),
-        QStringLiteral("pushButtonGenerateAuditSummaryTesting"),
-        QStringLiteral("pushButtonManageMarketing")};
+        QStringLiteral("pushButtonGenerateAuditSummaryTesting")};
     for (const QString &name : unavailable) {
         if (QWidget *widget = findChild<QWidget *>(name)) {
             widget->setEnabled(false);

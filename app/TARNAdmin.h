@@ -112,6 +112,8 @@ private slots:
     // Staff list and setup inspection report (TARNAdminStaffCommands.cpp).
     void on_pushButtonViewStaffDetails_clicked();
     void on_pushButtonViewSetupInspection_clicked();
+    // Marketing (TARNAdminMarketingCommand.cpp).
+    void on_pushButtonManageMarketing_clicked();
 
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     void on_pushButtonGenerateAUInvoices_clicked();

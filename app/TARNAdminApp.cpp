@@ -7,12 +7,14 @@
 static void registerEditorResources()
 {
     Q_INIT_RESOURCE(HtmlEditor);
+    Q_INIT_RESOURCE(Campaigns);
     Q_INIT_RESOURCE(MRichTextEditor);
 }
 
 static void unregisterEditorResources()
 {
     Q_CLEANUP_RESOURCE(HtmlEditor);
+    Q_CLEANUP_RESOURCE(Campaigns);
     Q_CLEANUP_RESOURCE(MRichTextEditor);
 }
 

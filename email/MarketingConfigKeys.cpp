@@ -26,10 +26,7 @@ const char *const TestAddressElsra = "marketing/testAddressElsra";
 const char *const TestAddressKerrowdale = "marketing/testAddressKerrowdale";
 const char *const TestAddressRuskel = "marketing/testAddressRuskel";
 const char *const DefaultTestDomain = "marketing/defaultTestDomain";
-const char *const BookingsAustraliaHost = "bookings/australiaHost";
-const char *const BookingsNewZealandHost = "bookings/newZealandHost";
-const char *const BookingsAccessToken = "bookings/accessToken";
-const char *const BookingsLoginSiteId = "bookings/loginSiteId";
-const char *const BookingsLoginValue = "bookings/loginValue";
+const char *const BookingsLoginSiteId = "marketing/bookingsLoginSiteId";
+const char *const BookingsLoginValue = "marketing/bookingsLoginValue";
 } // namespace MarketingConfig
 } // namespace TARNCommon

@@ -36,11 +36,7 @@ extern const char *const TestAddressElsra;
 extern const char *const TestAddressKerrowdale;
 extern const char *const TestAddressRuskel;
 extern const char *const DefaultTestDomain;
-// The bookings site: its two hosts, the access token of its admin export, and the one site
-// that the export knows by a login value instead of its id.
-extern const char *const BookingsAustraliaHost;
-extern const char *const BookingsNewZealandHost;
-extern const char *const BookingsAccessToken;
+// The one bookings site that the admin export knows by a login value instead of its id.
 extern const char *const BookingsLoginSiteId;
 extern const char *const BookingsLoginValue;
 } // namespace MarketingConfig

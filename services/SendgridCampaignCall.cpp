@@ -13,6 +13,22 @@ namespace Kalvex {
 
 namespace {
 const char *const CampaignScriptPath = "Gateway_Utils/sendgrid/email_campaign_support.php";
+thread_local bool silentThread = false;
+} // namespace
+
+SendgridInterface::SilentOnThisThread::SilentOnThisThread() : m_previous(silentThread)
+{
+    silentThread = true;
+}
+
+SendgridInterface::SilentOnThisThread::~SilentOnThisThread()
+{
+    silentThread = m_previous;
+}
+
+bool SendgridInterface::SilentOnThisThread::isActive()
+{
+    return silentThread;
 }
 
 QJsonObject SendgridCampaignCall::Reply::response() const
@@ -114,7 +130,7 @@ void SendgridCampaignCall::debug(const QString &line) const
 void SendgridCampaignCall::setBusyVisible(bool visible) const
 {
     const QPointer<QWidget> busy = m_busyWidget;
-    if (!busy)
+    if (!busy || silentThread)
         return;
     runOnGuiThread([busy, visible] {
         if (busy)
@@ -124,18 +140,24 @@ void SendgridCampaignCall::setBusyVisible(bool visible) const
 
 void SendgridCampaignCall::critical(const QString &title, const QString &text) const
 {
+    if (silentThread)
+        return;
     const QString shownText = hidden(text);
     runOnGuiThread([&] { QMessageBox::critical(nullptr, title, shownText, QMessageBox::Ok); });
 }
 
 void SendgridCampaignCall::information(const QString &title, const QString &text) const
 {
+    if (silentThread)
+        return;
     const QString shownText = hidden(text);
     runOnGuiThread([&] { QMessageBox::information(nullptr, title, shownText, QMessageBox::Ok); });
 }
 
 void SendgridCampaignCall::warning(const QString &title, const QString &text) const
 {
+    if (silentThread)
+        return;
     const QString shownText = hidden(text);
     runOnGuiThread([&] { QMessageBox::warning(nullptr, title, shownText, QMessageBox::Ok); });
 }
@@ -145,6 +167,9 @@ SendgridCampaignCall::question(const QString &title, const QString &text,
                                QMessageBox::StandardButtons buttons,
                                QMessageBox::StandardButton defaultButton) const
 {
+    // A silent thread asks nobody: the safe answer is the default button.
+    if (silentThread)
+        return defaultButton;
     const QString shownText = hidden(text);
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     runOnGuiThread([&] {

@@ -129,7 +129,8 @@ public:
                                      QStringList *errors, const QString &logFilePath);
     // How a campaign run ended. Unconfirmed: the send was posted but its reply could not be
     // read (a time-out among them), so it may have gone out; nothing was posted twice.
-    enum class CampaignOutcome { Scheduled, Failed, Unconfirmed };
+    // Declined: the user stopped it after the test send, which is no failure.
+    enum class CampaignOutcome { Scheduled, Failed, Unconfirmed, Declined };
     // List, recipients, campaign, test send, the user's go-ahead, then the scheduled send.
     // True only when the send was confirmed; outcome, when given, tells a failure from a send
     // of unknown outcome.
@@ -144,6 +145,22 @@ public:
                                       CampaignOutcome *outcome = nullptr);
     // "key: value" for each member of each SendGrid error object.
     static QStringList errorLines(const QJsonArray &errors);
+
+    // While one lives, the contact list and campaign operations of this thread show no box
+    // and touch no busy widget: their failures stay in the caller's error list and the log,
+    // for the caller to show on the GUI thread (the marketing dialog's background counts).
+    class SilentOnThisThread
+    {
+    public:
+        SilentOnThisThread();
+        ~SilentOnThisThread();
+        SilentOnThisThread(const SilentOnThisThread &) = delete;
+        SilentOnThisThread &operator=(const SilentOnThisThread &) = delete;
+        static bool isActive();
+
+    private:
+        bool m_previous;
+    };
 
 public slots:
     void sendDebugEmail(const QString &subject, const QString &content);

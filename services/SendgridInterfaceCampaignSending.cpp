@@ -282,6 +282,8 @@ bool SendgridInterface::createAndSendCampaign(
             .arg(testAddress),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) {
+        if (outcome)
+            *outcome = CampaignOutcome::Declined;
         call.information(tr("Aborting"), tr("Aborting at your request."));
         call.log(QStringLiteral("\nAborting because user cancelled after sending test."));
         return false;

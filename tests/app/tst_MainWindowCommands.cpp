@@ -111,6 +111,11 @@ private slots:
         config.setValue("updater/host", server->hostAndPort());
         config.setValue("legacy/scriptsHost", server->hostAndPort());
         config.setValue("api/defaultHost", server->hostAndPort());
+        // The marketing dialog counts the marketing account's lists and campaigns when it opens.
+        config.setValue("sendgrid/gatewayHost", server->hostAndPort());
+        config.setValue("marketing/australiaKey", "SG.testKeyAAAAAAAAAAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+        server->setRoute("/Gateway_Utils/sendgrid/email_campaign_support.php",
+                         FakeReply::json(R"({"response": {"result": [], "lists": []}})"));
         QSettings().setValue("api-server", server->hostAndPort());
         // The backup bucket, empty.
         config.setValue("storage/endpoint", server->hostAndPort());
@@ -169,6 +174,8 @@ private slots:
             << "pushButtonViewStaffDetails" << "Penrith (pen)" << "StaffDlg" << "Staff - Penrith" << 1;
         QTest::newRow("setup inspection without a venue")
             << "pushButtonViewSetupInspection" << "" << "QMessageBox" << "No Stadium Selected" << -2;
+        QTest::newRow("marketing")
+            << "pushButtonManageMarketing" << "" << "ManageMarketingDlg" << "Manage Marketing" << -2;
     }
 
     void commandOpensItsDialog()

@@ -624,8 +624,12 @@ void TestSendgridCampaigns::noAfterTheTestStopsTheRun()
     answerer.pressButton(QMessageBox::No);
     answerer.pressButton(QMessageBox::Ok);
     bool result = true;
-    QCOMPARE(runCampaign(&result), (QStringList{"addList", "addToList", "createCampaign", "sendTestCampaign"}));
+    SendgridInterface::CampaignOutcome outcome = SendgridInterface::CampaignOutcome::Scheduled;
+    QCOMPARE(runCampaign(&result, &outcome),
+             (QStringList{"addList", "addToList", "createCampaign", "sendTestCampaign"}));
     QVERIFY(!result);
+    // Stopped by the user, which the caller must not report as a failure.
+    QCOMPARE(int(outcome), int(SendgridInterface::CampaignOutcome::Declined));
     QCOMPARE(answerer.seenTitles(), (QStringList{"Test OK", "Aborting"}));
     QVERIFY(m_errors.isEmpty());
     QVERIFY(!m_busy->isVisible());

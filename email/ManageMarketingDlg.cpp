@@ -1,0 +1,153 @@
+#include "ManageMarketingDlg.h"
+#include "ui_ManageMarketingDlg.h"
+
+#include "BusyScreen.h"
+#include "Database.h"
+#include "DeleteEmailItemDlg.h"
+#include "DeploymentConfig.h"
+#include "MarketingConfigKeys.h"
+#include "SendTemplateEmailDlg.h"
+#include "SendgridInterface.h"
+#include "TARNCommonFolders.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QUrl>
+#include <QtConcurrent>
+
+namespace MarketingConfig = TARNCommon::MarketingConfig;
+
+ManageMarketingDlg::ManageMarketingDlg(Database *db, QWidget *parent)
+    : QDialog(parent), ui(new Ui::ManageMarketingDlg), database(db)
+{
+    ui->setupUi(this);
+    connect(ui->widgetSelectVenueWidget, QOverload<int>::of(&SelectVenueWidget::venueSelected), this,
+            &ManageMarketingDlg::selectedVenueChanged);
+    ui->label->setText(tr("%1\n  or\n%2")
+                           .arg(DeploymentConfig::instance().value(QLatin1String(MarketingConfig::AustraliaLoginAddress)),
+                                DeploymentConfig::instance().value(QLatin1String(MarketingConfig::NewZealandLoginAddress))));
+    if (database->getVenues(venues))
+        ui->widgetSelectVenueWidget->setVenues(&venues);
+    logPath = newLogPath();
+    // Only the GUI thread touches the labels: the watchers report each task's end here.
+    connect(&contactListWatcher, &QFutureWatcher<Listing>::finished, this, [this] {
+        showCount(ui->labelContactListCount, contactListWatcher.result(), tr("Get Contact Lists Error"));
+    });
+    connect(&campaignWatcher, &QFutureWatcher<Listing>::finished, this, [this] {
+        showCount(ui->labelCampaignCount, campaignWatcher.result(), tr("Get Campaigns Error"));
+    });
+}
+
+ManageMarketingDlg::~ManageMarketingDlg()
+{
+    // The tasks finish on their own; their results go nowhere once the watchers are gone.
+    contactListWatcher.disconnect();
+    campaignWatcher.disconnect();
+    delete ui;
+}
+
+QString ManageMarketingDlg::newLogPath()
+{
+    const QString base = QStringLiteral("%1/tarn_template_email_%2")
+                             .arg(TARNCommon::tempLocation(),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmm")));
+    QString candidate = base + QStringLiteral(".txt");
+    for (int n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = QStringLiteral("%1_%2.txt").arg(base).arg(n);
+    return candidate;
+}
+
+int ManageMarketingDlg::exec()
+{
+    loadCounts();
+    return QDialog::exec();
+}
+
+void ManageMarketingDlg::loadCounts()
+{
+    // Each task gets its own copies of the key and the log path, no busy screen, and shows
+    // no box of its own: its failures come back with its result.
+    const QCA::SecureArray key =
+        DeploymentConfig::instance().secureValue(QLatin1String(MarketingConfig::AustraliaKey));
+    const QString path = logPath;
+    contactListWatcher.setFuture(QtConcurrent::run([key, path] {
+        const Kalvex::SendgridInterface::SilentOnThisThread silent;
+        Listing listing;
+        listing.items = Kalvex::SendgridInterface::getAllContactLists(key, path, nullptr, &listing.errors);
+        return listing;
+    }));
+    campaignWatcher.setFuture(QtConcurrent::run([key, path] {
+        const Kalvex::SendgridInterface::SilentOnThisThread silent;
+        Listing listing;
+        listing.items = Kalvex::SendgridInterface::getAllCampaigns(500, -1, key, path, nullptr, &listing.errors);
+        return listing;
+    }));
+}
+
+void ManageMarketingDlg::showCount(QLabel *label, const Listing &listing, const QString &failureTitle)
+{
+    label->setText(QString::number(listing.items.size()));
+    if (!listing.errors.isEmpty())
+        QMessageBox::critical(this, failureTitle, listing.errors.join(QLatin1Char('\n')));
+}
+
+void ManageMarketingDlg::openDeletion(int itemKind)
+{
+    TARNCommon::showBusyScreenText(true, tr("Please wait..."));
+    DeleteEmailItemDlg dialog(itemKind);
+    TARNCommon::showBusyScreenText(false);
+    dialog.exec();
+}
+
+void ManageMarketingDlg::on_pushButtonDeleteContactLists_clicked()
+{
+    openDeletion(DeleteEmailItemDlg::ContactLists);
+}
+
+void ManageMarketingDlg::on_pushButtonDeleteCampaigns_clicked()
+{
+    openDeletion(DeleteEmailItemDlg::Campaigns);
+}
+
+void ManageMarketingDlg::on_pushButtonSendTemplateEmail_clicked()
+{
+    int venueId = -1;
+    QString venueName;
+    ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    SendTemplateEmailDlg dialog(database, venueId, logPath);
+    connect(&dialog, &SendTemplateEmailDlg::showBusyScreen, this, &ManageMarketingDlg::showBusyScreen);
+    dialog.exec();
+}
+
+void ManageMarketingDlg::openPage(const char *baseKey, const QString &path)
+{
+    QString missing;
+    const QString base = DeploymentConfig::instance().requireValue(QLatin1String(baseKey), &missing);
+    if (base.isEmpty()) {
+        QMessageBox::critical(this, tr("Missing Setting"), missing);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl(base + path));
+}
+
+void ManageMarketingDlg::on_pushButtonOpenSendgrid_clicked()
+{
+    openPage(MarketingConfig::ServiceWebAddress, QStringLiteral("/login"));
+}
+
+void ManageMarketingDlg::on_pushButtonViewSendTutorial_clicked()
+{
+    openPage(MarketingConfig::FranchiseSite, QStringLiteral("/tarn-admin/marketing-tutorial/sending/"));
+}
+
+void ManageMarketingDlg::on_pushButtonViewReviewingStatisticsTutorial_clicked()
+{
+    openPage(MarketingConfig::FranchiseSite, QStringLiteral("/tarn-admin/marketing-tutorial/viewing-statistics/"));
+}
+
+void ManageMarketingDlg::selectedVenueChanged(int venueDbId)
+{
+    database->setVenueId(venueDbId);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "VenueRecord.h"
+
+#include <QDialog>
+#include <QFutureWatcher>
+#include <QJsonArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QLabel;
+
+class Database;
+
+namespace Ui {
+class ManageMarketingDlg;
+}
+
+// Head office's entry to e-mail marketing: the marketing account's counts of contact lists
+// and campaigns (fetched in the background), their deletion, the template campaign for a
+// chosen venue, and the e-mail service's and the tutorials' web pages.
+class ManageMarketingDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ManageMarketingDlg(Database *db, QWidget *parent = nullptr);
+    ~ManageMarketingDlg() override;
+
+    // Starts the two background counts, then runs the dialog.
+    int exec() override;
+    // Starts the two background counts; each label gets its number when its count ends.
+    void loadCounts();
+
+    QString logPath;
+
+    // The marketing log file for a new dialog: "tarn_template_email_<yyyyMMdd hhmm>" in the
+    // temporary folder, with "_1", "_2"... while such a file exists.
+    static QString newLogPath();
+
+signals:
+    void showBusyScreen(bool show);
+
+private slots:
+    void on_pushButtonDeleteContactLists_clicked();
+    void on_pushButtonDeleteCampaigns_clicked();
+    void on_pushButtonSendTemplateEmail_clicked();
+    void on_pushButtonOpenSendgrid_clicked();
+    void on_pushButtonViewSendTutorial_clicked();
+    void on_pushButtonViewReviewingStatisticsTutorial_clicked();
+    void selectedVenueChanged(int venueDbId);
+
+private:
+    void openDeletion(int itemKind);
+    void openPage(const char *baseKey, const QString &path);
+
+    // What one background listing brought back: the items, and the failures it met, which
+    // the GUI thread shows when the listing ends.
+    struct Listing
+    {
+        QJsonArray items;
+        QStringList errors;
+    };
+    void showCount(QLabel *label, const Listing &listing, const QString &failureTitle);
+
+    Ui::ManageMarketingDlg *ui;
+    Database *database;
+    QMap<int, VenueRecord> venues;
+    QFutureWatcher<Listing> contactListWatcher;
+    QFutureWatcher<Listing> campaignWatcher;
+};

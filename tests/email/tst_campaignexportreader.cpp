@@ -1,0 +1,194 @@
+#include "CampaignExportReader.h"
+#include "TestEnvironment.h"
+
+#include <QtCrypto>
+#include <QtTest>
+
+namespace {
+// A 17-field export row (with its line end) for a parent and a child.
+QString row(const QString &first, const QString &last, const QString &email, const QString &child,
+            const QString &born)
+{
+    QStringList fields;
+    for (int i = 0; i < 17; ++i)
+        fields.append(QString());
+    fields[4] = first;
+    fields[5] = last;
+    fields[6] = email;
+    fields[11] = child;
+    fields[12] = born;
+    fields[16] = QStringLiteral("\n");
+    return fields.join(',');
+}
+} // namespace
+
+class TestCampaignExportReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitCsvLine_data();
+    void splitCsvLine();
+    void linesKeepTheirEnds();
+    void windows_data();
+    void windows();
+    void rows_data();
+    void rows();
+    void testRewrites_data();
+    void testRewrites();
+};
+
+void TestCampaignExportReader::splitCsvLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QStringList>("fields");
+    QTest::newRow("plain") << "a,b,c\n" << QStringList{"a", "b", "c\n"};
+    QTest::newRow("empty fields") << ",,x" << QStringList{"", "", "x"};
+    QTest::newRow("empty last field dropped") << "a,b," << QStringList{"a", "b"};
+    QTest::newRow("quoted comma") << R"("Smith, J",x)" << QStringList{"Smith, J", "x"};
+    QTest::newRow("doubled quote") << R"("say ""hi""",y)" << QStringList{R"(say "hi")", "y"};
+    QTest::newRow("quote mid field") << R"(ab"c,d"e)" << QStringList{"abc,de"};
+    QTest::newRow("line end as last field") << "a,\n" << QStringList{"a", "\n"};
+}
+
+void TestCampaignExportReader::splitCsvLine()
+{
+    QFETCH(QString, line);
+    QFETCH(QStringList, fields);
+    QCOMPARE(CampaignExportReader::splitCsvLine(line), fields);
+}
+
+void TestCampaignExportReader::linesKeepTheirEnds()
+{
+    QCOMPARE(CampaignExportReader::lines("a,b\r\nc\n\nd"), QStringList({"a,b\n", "c\n", "\n", "d"}));
+    // A row whose last column is empty still has 17 fields thanks to its line end.
+    QCOMPARE(CampaignExportReader::splitCsvLine(row("A", "B", "a@x", "C", "")).size(), 17);
+}
+
+void TestCampaignExportReader::windows_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("last");
+    // 1 December 2023 is a Friday, 31 January 2024 a Wednesday.
+    QTest::newRow("over the new year") << 2024 << QDate(2000, 12, 1) << QDate(2000, 1, 31) << QDate(2023, 12, 2)
+                                       << QDate(2024, 2, 4);
+    // 7 September 2024 is a Saturday, 15 September a Sunday: both kept.
+    QTest::newRow("saturday to sunday") << 2024 << QDate(2000, 9, 7) << QDate(2000, 9, 15) << QDate(2024, 9, 7)
+                                        << QDate(2024, 9, 15);
+    // 8 September 2024 is a Sunday: six days on.
+    QTest::newRow("sunday start") << 2024 << QDate(2000, 9, 8) << QDate(2000, 9, 15) << QDate(2024, 9, 14)
+                                  << QDate(2024, 9, 15);
+}
+
+void TestCampaignExportReader::windows()
+{
+    QFETCH(int, year);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QDate, first);
+    QFETCH(QDate, last);
+    const auto window = CampaignExportReader::yearWindow(year, from.month(), from.day(), to.month(), to.day());
+    QCOMPARE(window.first, first);
+    QCOMPARE(window.second, last);
+}
+
+void TestCampaignExportReader::rows_data()
+{
+    QTest::addColumn<QStringList>("bookers");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QList<int>>("outcomes");
+    QTest::addColumn<QStringList>("childNames");
+
+    QTest::newRow("ages 11 and 12, bad date")
+        << QStringList() << QStringList{row("A", "One", "a@x.com", "Ann", "05/06/2013"),
+                                        row("B", "Two", "b@x.com", "Ben", "31/12/2012"),
+                                        row("C", "Three", "c@x.com", "Cat", "2013-06-05"),
+                                        row("D", "Four", "d@x.com", "Dan", "")}
+        << QList<int>{CampaignExportReader::Accepted, CampaignExportReader::IgnoredDueToAge,
+                      CampaignExportReader::IgnoredDueToAge, CampaignExportReader::IgnoredDueToAge}
+        << QStringList{"Ann"};
+    // Booked this year in capitals: an earlier year's lower-case address still matches.
+    QTest::newRow("booked in capitals")
+        << QStringList{"Parent@Example.COM"} << QStringList{row("P", "Q", "PARENT@example.com", "Kid", "01/01/2020")}
+        << QList<int>{CampaignExportReader::AlreadyBooked} << QStringList();
+    QTest::newRow("same and second child")
+        << QStringList() << QStringList{row("P", "Q", "p@x.com", "Kid", "01/01/2020"),
+                                        row("P", "Q", "P@X.com", "Kid", "01/01/2020"),
+                                        row("P", "Q", "p@x.com", "Tot", "01/01/2021"),
+                                        row("P", "Q", "p@x.com", "Bub", "01/01/2022")}
+        << QList<int>{CampaignExportReader::Accepted, CampaignExportReader::SameChild, CampaignExportReader::Accepted,
+                      CampaignExportReader::Accepted}
+        << QStringList{"Kid", "Kid or Tot", "Tot, Kid or Bub"};
+    QTest::newRow("no address") << QStringList() << QStringList{row("P", "Q", "", "Kid", "01/01/2020")}
+                                << QList<int>{CampaignExportReader::InvalidEmail} << QStringList();
+}
+
+void TestCampaignExportReader::rows()
+{
+    QFETCH(QStringList, bookers);
+    QFETCH(QStringList, lines);
+    QFETCH(QList<int>, outcomes);
+    QFETCH(QStringList, childNames);
+    CampaignExportReader reader;
+    reader.setCurrentYear(2024);
+    for (const QString &booker : bookers)
+        reader.addBooker(booker);
+    QStringList names;
+    for (int i = 0; i < lines.size(); ++i) {
+        QJsonObject recipient;
+        CampaignRecipient record;
+        QString logLine;
+        const auto outcome = reader.readRow(CampaignExportReader::splitCsvLine(lines.at(i)), lines.at(i), &recipient,
+                                            &record, &logLine);
+        QCOMPARE(int(outcome), outcomes.at(i));
+        QVERIFY(!logLine.isEmpty());
+        if (outcome == CampaignExportReader::Accepted) {
+            names.append(recipient.value("childs_name").toString());
+            QCOMPARE(record.childsName, names.last());
+            QCOMPARE(recipient.value("email").toString(), record.email);
+            QCOMPARE(record.email, record.email.toLower());
+        }
+    }
+    QCOMPARE(names, childNames);
+}
+
+void TestCampaignExportReader::testRewrites_data()
+{
+    QTest::addColumn<bool>("toAddress");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("toDomain");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("to an address") << true << "tester@example.invalid" << false << "" << "tester@example.invalid";
+    QTest::newRow("address without a domain") << false << "tester@example.invalid" << false << ""
+                                              << "tester@example.invalid";
+    QTest::newRow("to a domain") << false << "" << true << "test.invalid" << "parent@test.invalid";
+    QTest::newRow("domain without the radio") << false << "" << false << "test.invalid" << "parent@test.invalid";
+    QTest::newRow("nothing set") << false << "" << false << "" << QString();
+}
+
+void TestCampaignExportReader::testRewrites()
+{
+    QFETCH(bool, toAddress);
+    QFETCH(QString, address);
+    QFETCH(bool, toDomain);
+    QFETCH(QString, domain);
+    QFETCH(QString, result);
+    CampaignExportReader reader;
+    reader.setTestRewrite({true, toAddress, address, toDomain, domain});
+    QString email = "parent@home.example";
+    QCOMPARE(reader.rewrite(&email), !result.isNull());
+    if (!result.isNull())
+        QCOMPARE(email, result);
+    // Outside test mode nothing changes.
+    reader.setTestRewrite({});
+    email = "parent@home.example";
+    QVERIFY(reader.rewrite(&email));
+    QCOMPARE(email, QStringLiteral("parent@home.example"));
+}
+
+TARN_TEST_MAIN(TestCampaignExportReader)
+#include "tst_campaignexportreader.moc"

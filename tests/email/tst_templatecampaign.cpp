@@ -1,0 +1,864 @@
+#include "CutOffControls.h"
+#include "Database.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "HtmlEditor.h"
+#include "HtmlEditorDlg.h"
+#include "ManageMarketingDlg.h"
+#include "MarketingConfigKeys.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+#include "SelectVenueWidget.h"
+#include "SendTemplateEmailDlg.h"
+#include "SendgridInterface.h"
+#include "SignedScriptCalls.h"
+#include "TARNCommonFolders.h"
+#include "TestDatabase.h"
+#include "WebEngineTestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMutex>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QTreeView>
+#include <memory>
+
+Q_DECLARE_METATYPE(FakeReply)
+
+namespace MarketingConfig = TARNCommon::MarketingConfig;
+
+namespace {
+const QString CampaignPath = QStringLiteral("/Gateway_Utils/sendgrid/email_campaign_support.php");
+const QString SendPath = QStringLiteral("/Gateway_Utils/sendgrid/email_send_support.php");
+const QString LogPath = QStringLiteral("/db_campaign_support.php");
+const QString ExportPath = QStringLiteral("/admin-export");
+const QString HeaderRow =
+    QStringLiteral("Id,Date,Time,Package,First,Last,Email,Phone,Guests,Paid,Status,Child,Born,Notes,A,B,\n");
+
+QString exportRow(const QString &first, const QString &email, const QString &child, const QString &born)
+{
+    return QStringLiteral("1,2020-01-01,10:00,Gold,%1,Smith,%2,0400,10,1.00,ok,%3,%4,,,,\n").arg(first, email, child, born);
+}
+
+QString born(int yearsAgo)
+{
+    return QStringLiteral("01/06/%1").arg(QDate::currentDate().year() - yearsAgo);
+}
+} // namespace
+
+// Plays the bookings site's export, the gateway's campaign and send scripts and the scripts
+// host's campaign log on one fake server, recording what each received.
+class FakeMarketingServices
+{
+public:
+    FakeMarketingServices()
+    {
+        server.setHandler([this](const FakeRequest &request) { return answer(request); });
+    }
+    void reset()
+    {
+        QMutexLocker lock(&mutex);
+        exportReplies.clear();
+        actions.clear();
+        campaignReplies.clear();
+        logReply = FakeReply::ok(QByteArray());
+        sendReply = FakeReply::json(R"({"response": {}})");
+        server.reset();
+        server.setHandler([this](const FakeRequest &request) { return answer(request); });
+    }
+    // Export replies by the year of the window's last day; other years find no bookings.
+    QMap<int, FakeReply> exportReplies;
+    QMap<QString, QList<FakeReply>> campaignReplies;
+    FakeReply logReply = FakeReply::ok(QByteArray());
+    FakeReply sendReply = FakeReply::json(R"({"response": {}})");
+    QStringList actions;
+
+    QList<FakeRequest> requestsTo(const QString &path) const
+    {
+        QList<FakeRequest> found;
+        for (const FakeRequest &request : server.requests())
+            if (request.path == path)
+                found.append(request);
+        return found;
+    }
+
+    FakeHttpServer server;
+
+private:
+    FakeReply answer(const FakeRequest &request)
+    {
+        QMutexLocker lock(&mutex);
+        const QUrlQuery form = request.form();
+        if (request.path == ExportPath) {
+            const int year = form.queryItemValue("de").left(4).toInt();
+            return exportReplies.value(year, FakeReply::ok("No bookings found"));
+        }
+        if (request.path == CampaignPath) {
+            const QString action = form.queryItemValue("action");
+            actions.append(action);
+            QList<FakeReply> &replies = campaignReplies[action];
+            if (replies.isEmpty())
+                return FakeReply::withStatus(500, "no reply scripted");
+            return replies.size() > 1 ? replies.takeFirst() : replies.first();
+        }
+        if (request.path == LogPath)
+            return logReply;
+        if (request.path == SendPath)
+            return sendReply;
+        // The gateway client first checks that the gateway's host answers at all.
+        if (request.path == QLatin1String("/"))
+            return FakeReply::ok("up");
+        return FakeReply::withStatus(404);
+    }
+    QMutex mutex;
+};
+
+class TestTemplateCampaign : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    // dialog
+    void firstOpening();
+    void delayQuestion();
+    void testModeFollowsTheGroup();
+    void goChecks_data();
+    void goChecks();
+
+    // contents
+    void regionLinks_data();
+    void regionLinks();
+    void keysAndSenders();
+    void unsubscribePlaceholders();
+
+    // run
+    void fullRunSendsLogsAndSummarises();
+    void nameLongerThan100IsAskedAgain();
+    void cancelAtProceedCreatesNothing();
+    void blockedPageAborts();
+    void failedExportIsShownBeforeAnythingIsSent();
+    void bothCampaignLogErrors();
+    void rejectedSummaryGoesToTheSampleOnly();
+    void failedSummaryIsAnError();
+    void declinedCampaignIsNoError();
+    void failedCampaignIsAnError_data();
+    void failedCampaignIsAnError();
+
+    // marketing dialog
+    void marketingCountsAndLogName();
+    void closingBeforeTheCountsArrive();
+    void failedCountIsShownByTheDialog();
+    void venueChoiceBecomesCurrent();
+    void pagesOpen_data();
+    void pagesOpen();
+
+private:
+    SendTemplateEmailDlg *openDialog(int venueId);
+    void scriptCampaign();
+    // Answers a run's prompts: the name as proposed, OK at "Proceed", Yes at the test, the
+    // editor accepted or rejected, and OK to the rest.
+    void answerRun(ModalAnswerer &answerer, bool acceptSummary = true);
+    QJsonDocument loggedCampaign() const;
+
+    TestDatabase *m_testDb = nullptr;
+    std::unique_ptr<Database> m_db;
+    FakeMarketingServices *m_fake = nullptr;
+};
+
+void TestTemplateCampaign::initTestCase()
+{
+    Q_INIT_RESOURCE(HtmlEditor);
+    Q_INIT_RESOURCE(Campaigns);
+    HtmlEditor::toHtmlTimeoutMs = 3000;
+    m_testDb = new TestDatabase;
+    if (!m_testDb->isAvailable())
+        QSKIP(qPrintable(m_testDb->skipReason()));
+    m_testDb->configureDeployment();
+    QString error;
+    m_db = Database::fromDeployment(nullptr, &error);
+    QVERIFY2(m_db && m_db->lastError.isEmpty(), qPrintable(error));
+    QVERIFY(m_testDb->execute(
+        "INSERT INTO Venue (venueDbId, name, userId, country, region, stadiumEmailAddress, publicSiteURL, senderId, "
+        "bookingSiteUniqueId) VALUES "
+        "(1, 'Springvale', 'SPV', 'Australia', 'Victoria', 'springvale@venue.invalid', 'https://spv.example', '7001', 41),"
+        "(2, 'Dunedin', 'DUN', 'New Zealand', 'Otago', 'dunedin@venue.invalid', 'https://dun.example', '7002', 12321),"
+        "(3, 'Canberra', 'CBR', 'Australia', 'ACT', 'cbr@venue.invalid', 'https://cbr.example\"><script>', '7003', 43),"
+        "(4, 'Lab', 'LAB', 'Test', 'victoria', 'lab@venue.invalid', '', '7004', 44),"
+        "(5, 'Lower', 'LOW', 'new zealand', 'Nelson', 'low@venue.invalid', '', '7005', 45)"));
+
+    m_fake = new FakeMarketingServices;
+    DeploymentConfig &config = DeploymentConfig::instance();
+    const QString host = m_fake->server.hostAndPort();
+    config.setValue("sendgrid/gatewayHost", host);
+    config.setValue("sendgrid/programKey", "SG.programKeyAAAAAAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+    config.setValue("legacy/scriptsHost", host);
+    config.setValue("legacy/scriptsKey", "00000000000000000000000000000000");
+    config.setValue("bookings/australiaHost", host);
+    config.setValue("bookings/newZealandHost", host);
+    config.setValue("bookings/accessToken", "11111111-2222-3333-4444-555555555555");
+    config.setValue(MarketingConfig::AustraliaKey, "SG.australiaKeyAAAAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+    config.setValue(MarketingConfig::NewZealandKey, "SG.newZealandKeyAAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+    config.setValue(MarketingConfig::TestKey, "SG.testAccountKeyAAAAAAAA.BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB");
+    config.setValue(MarketingConfig::TestSenderId, "9000");
+    config.setValue(MarketingConfig::AustraliaSenderId, "9001");
+    config.setValue(MarketingConfig::NewZealandSenderId, "9002");
+    config.setValue(MarketingConfig::AustraliaGroupId, "31");
+    config.setValue(MarketingConfig::NewZealandGroupId, "32");
+    config.setValue(MarketingConfig::TestGroupId, "33");
+    config.setValue(MarketingConfig::AustraliaSiteRoot, "https://au.site.example");
+    config.setValue(MarketingConfig::NewZealandSiteRoot, "https://nz.site.example");
+    config.setValue(MarketingConfig::DefaultTestDomain, "test.invalid");
+    config.setValue(MarketingConfig::TestAddressJoska, "joska@tests.invalid");
+    config.setValue("contacts/australiaManagerAddress", "manager-au@example.invalid");
+    config.setValue("contacts/australiaManagerName", "AU Manager");
+    QDir().mkpath(TARNCommon::tempLocation());
+}
+
+void TestTemplateCampaign::cleanupTestCase()
+{
+    m_db.reset();
+    delete m_testDb;
+    delete m_fake;
+}
+
+void TestTemplateCampaign::init()
+{
+    TestEnvironment::clearSettings();
+    m_fake->reset();
+}
+
+SendTemplateEmailDlg *TestTemplateCampaign::openDialog(int venueId)
+{
+    m_db->setVenueId(venueId);
+    return new SendTemplateEmailDlg(m_db.get(), venueId,
+                                    TARNCommon::tempLocation() + "/" + QTest::currentTestFunction() + ".txt");
+}
+
+void TestTemplateCampaign::scriptCampaign()
+{
+    m_fake->campaignReplies["addRecipients"] = {FakeReply::json(
+        R"({"response": {"persisted_recipients": ["r1", "r2"], "errors": []}})")};
+    m_fake->campaignReplies["addList"] = {FakeReply::json(R"({"response": {"id": 987, "name": "x"}})")};
+    m_fake->campaignReplies["addToList"] = {FakeReply::json(R"({"response": null})")};
+    m_fake->campaignReplies["createCampaign"] = {FakeReply::json(R"({"response": {"id": 654}})")};
+    m_fake->campaignReplies["sendTestCampaign"] = {FakeReply::json(R"({"response": null})")};
+    m_fake->campaignReplies["sendCampaign"] = {FakeReply::json(R"({"response": {"id": 654}})")};
+}
+
+void TestTemplateCampaign::answerRun(ModalAnswerer &answerer, bool acceptSummary)
+{
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // Proceed
+    answerer.pressButton(QMessageBox::Yes);                                                 // Test OK
+    answerer.handle([acceptSummary](QWidget *widget) {                                     // summary
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (acceptSummary)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    if (!acceptSummary)
+        answerer.pressButton(QMessageBox::Ok); // "Sending To You"
+}
+
+QJsonDocument TestTemplateCampaign::loggedCampaign() const
+{
+    const QList<FakeRequest> logs = m_fake->requestsTo(LogPath);
+    if (logs.isEmpty())
+        return QJsonDocument();
+    return QJsonDocument::fromJson(logs.last().form().queryItemValue("data", QUrl::FullyDecoded).toUtf8());
+}
+
+void TestTemplateCampaign::firstOpening()
+{
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Send Template Email"));
+    QCOMPARE(dialog->findChild<QLabel *>("labelVenue")->text(), QStringLiteral("Springvale"));
+    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditSampleEmailAddress")->text(),
+             QStringLiteral("springvale@venue.invalid"));
+    for (const char *name : {"comboBoxFromMonth", "comboBoxFromDay", "comboBoxToMonth", "comboBoxToDay"})
+        QCOMPARE(dialog->findChild<QComboBox *>(name)->currentIndex(), 0);
+    QCOMPARE(dialog->findChild<QComboBox *>("comboBoxToMonth")->itemText(11), QStringLiteral("December"));
+    QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), 10);
+    QVERIFY(dialog->findChild<QWidget *>("frameTestProcess")->isHidden());
+    QCOMPARE(dialog->adminExportUrl, QStringLiteral("https://%1/admin-export").arg(m_fake->server.hostAndPort()));
+    QVERIFY2(cutOffControls(dialog.data()).isEmpty(), qPrintable(cutOffControls(dialog.data()).join('\n')));
+}
+
+void TestTemplateCampaign::delayQuestion()
+{
+    QSettings settings;
+    settings.setValue("SendTemplateMinToWait", 25);
+    settings.setValue("SendTemplateMinToWaitUpdateDateTime", QDateTime::currentDateTime().addSecs(-600));
+    {
+        ModalAnswerer answerer;
+        QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+        QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), 25);
+        QVERIFY(answerer.seenTitles().isEmpty());
+    }
+    settings.setValue("SendTemplateMinToWaitUpdateDateTime", QDateTime::currentDateTime().addSecs(-7200));
+    {
+        ModalAnswerer answerer;
+        answerer.pressButton(QStringLiteral("Use Current"));
+        QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+        QCOMPARE(answerer.seenTitles(), QStringList{"Update Minutes To Wait"});
+        QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), 25);
+    }
+    {
+        ModalAnswerer answerer;
+        answerer.pressButton(QStringLiteral("Reset to 10 Min"));
+        QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+        QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), 10);
+    }
+    QVERIFY(!QSettings().contains("SendTemplateMinToWait"));
+    ModalAnswerer answerer;
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    QVERIFY(answerer.seenTitles().isEmpty());
+}
+
+void TestTemplateCampaign::testModeFollowsTheGroup()
+{
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->show();
+    auto *group = dialog->findChild<QGroupBox *>("groupBoxTestProcess");
+    auto *testAccount = dialog->findChild<QCheckBox *>("checkBoxSendUsingTestAccount");
+    auto *minutes = dialog->findChild<QSpinBox *>("spinBoxMinToWait");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QTest::keyClick(group, Qt::Key_Space);
+    QVERIFY(group->isChecked());
+    QVERIFY(testAccount->isChecked());
+    QVERIFY(dialog->findChild<QWidget *>("frameTestProcess")->isVisible());
+    QCOMPARE(dialog->findChild<QLineEdit *>("lineEditReplaceDomainWith")->text(), QStringLiteral("test.invalid"));
+    QTRY_COMPARE(answerer.seenTitles(), QStringList{"In Test Mode"});
+    minutes->setValue(5);
+    QCOMPARE(minutes->value(), 5);
+    QTest::keyClick(group, Qt::Key_Space);
+    QVERIFY(!group->isChecked());
+    QVERIFY(!testAccount->isChecked());
+    QCOMPARE(minutes->value(), 10);
+    QVERIFY(dialog->findChild<QLineEdit *>("lineEditReplaceDomainWith")->text().isEmpty());
+}
+
+void TestTemplateCampaign::goChecks_data()
+{
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("sample");
+    QTest::addColumn<bool>("typeChosen");
+    QTest::addColumn<int>("fromMonth");
+    QTest::addColumn<int>("fromDay");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("no subject") << "" << "a@b.c" << true << 0 << 0 << QStringList{"No Subject"};
+    QTest::newRow("no sample") << "S" << "" << true << 0 << 0 << QStringList{"No Test Email Address"};
+    QTest::newRow("typed subject, no type") << "S" << "a@b.c" << false << 0 << 0 << QStringList{"No Campaign Type"};
+    QTest::newRow("30 February") << "S" << "a@b.c" << true << 1 << 29 << QStringList{"Invalid From Date"};
+    // 29 February is moved to the 28th and the run starts (its name prompt is cancelled).
+    QTest::newRow("29 February") << "S" << "a@b.c" << true << 1 << 28
+                                 << QStringList{"Leap Year Day", "Campaign Name", "Aborting", "Errors"};
+}
+
+void TestTemplateCampaign::goChecks()
+{
+    QFETCH(QString, subject);
+    QFETCH(QString, sample);
+    QFETCH(bool, typeChosen);
+    QFETCH(int, fromMonth);
+    QFETCH(int, fromDay);
+    QFETCH(QStringList, titles);
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    if (typeChosen)
+        dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    dialog->findChild<QLineEdit *>("lineEditEmailSubject")->setText(subject);
+    dialog->findChild<QLineEdit *>("lineEditSampleEmailAddress")->setText(sample);
+    dialog->findChild<QComboBox *>("comboBoxFromMonth")->setCurrentIndex(fromMonth);
+    dialog->findChild<QComboBox *>("comboBoxFromDay")->setCurrentIndex(fromDay);
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.reject();
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(), titles);
+    if (fromDay == 28)
+        QCOMPARE(dialog->findChild<QComboBox *>("comboBoxFromDay")->currentText(), QStringLiteral("28"));
+    // Only a run opens the log for review.
+    QCOMPARE(opened.urls().size(), titles.size() > 1 ? 1 : 0);
+}
+
+void TestTemplateCampaign::regionLinks_data()
+{
+    QTest::addColumn<int>("venue");
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("country");
+    QTest::newRow("ACT") << 3 << "https://au.site.example/act-stadiums" << "Australia";
+    QTest::newRow("Otago") << 2 << "https://nz.site.example/south-island.html" << "New Zealand";
+    QTest::newRow("victoria in lower case") << 4 << "https://au.site.example/UnsetRegion.html" << "Australia";
+}
+
+void TestTemplateCampaign::regionLinks()
+{
+    QFETCH(int, venue);
+    QFETCH(QString, link);
+    QFETCH(QString, country);
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(venue));
+    const QString root = venue == 2 ? "https://nz.site.example" : "https://au.site.example";
+    const QString html = dialog->schoolHolidayHtml("x", root, dialog->regionPagePath(), true);
+    QVERIFY2(html.contains(QStringLiteral("<a href=\"%1\">").arg(link)), qPrintable(html));
+    QVERIFY(html.contains(QStringLiteral("indoor playgrounds in %1,").arg(country)));
+    const QString winter = dialog->winterSchoolHolidayHtml("x", root, dialog->regionPagePath(), true);
+    // The winter footer links to the region page, the school holiday footer to the site root.
+    QCOMPARE(winter.count(link), 2);
+    QCOMPARE(html.count(link), 1);
+}
+
+void TestTemplateCampaign::keysAndSenders()
+{
+    const auto keyText = [](const QCA::SecureArray &key) { return QString::fromUtf8(key.toByteArray()); };
+    QScopedPointer<SendTemplateEmailDlg> lab(openDialog(4));
+    QVERIFY(keyText(lab->campaignApiKey()).startsWith("SG.testAccountKey"));
+    lab->findChild<QRadioButton *>("radioButtonSendFromHeadOffice")->setChecked(true);
+    {
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        QCOMPARE(lab->senderId(), QStringLiteral("-1"));
+        QCOMPARE(answerer.seenTitles(), QStringList{"Unknown Country"});
+    }
+    // "new zealand" in lower case picks the head-office sender, but not the key.
+    QScopedPointer<SendTemplateEmailDlg> lower(openDialog(5));
+    lower->findChild<QRadioButton *>("radioButtonSendFromHeadOffice")->setChecked(true);
+    QCOMPARE(lower->senderId(), QStringLiteral("9002"));
+    QCOMPARE(keyText(lower->campaignApiKey()), QStringLiteral("Unset"));
+    lower->findChild<QRadioButton *>("radioButtonSendFromStadium")->setChecked(true);
+    QCOMPARE(lower->senderId(), QStringLiteral("7005"));
+    lower->findChild<QCheckBox *>("checkBoxSendUsingTestAccount")->setChecked(true);
+    QCOMPARE(lower->senderId(), QStringLiteral("9000"));
+
+    QScopedPointer<SendTemplateEmailDlg> dunedin(openDialog(2));
+    QVERIFY(keyText(dunedin->campaignApiKey()).startsWith("SG.newZealandKey"));
+    QVERIFY(keyText(dunedin->summaryEmailApiKey()).startsWith("SG.programKey"));
+}
+
+void TestTemplateCampaign::unsubscribePlaceholders()
+{
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(3));
+    const QString site = "https://cbr.example\"><script>";
+    const QString plain = dialog->partyReminderHtml("x", site, false);
+    QCOMPARE(plain.count("%%unsubscribe_text%%"), 1);
+    // The venue's stored address cannot end the link's attribute.
+    QVERIFY(!plain.contains("<script>"));
+    QCOMPARE(plain.count("https://cbr.example&quot;&gt;&lt;script&gt;/parties"), 3);
+    // Percent-encoded text of the template stays as written.
+    QVERIFY(plain.contains("%3D800"));
+    const QString html = dialog->partyReminderHtml("x", site, true);
+    QVERIFY(!html.contains("%%unsubscribe_text%%"));
+    QVERIFY(html.contains("unsubscribe from future party reminders, click <a href=\"[unsubscribe]\">here</a>"));
+    QVERIFY(dialog->openingHtml(true).contains("unsubscribe from future correspondance"));
+    QCOMPARE(dialog->openingHtml(false).count("%%unsubscribe_text%%"), 1);
+}
+
+void TestTemplateCampaign::fullRunSendsLogsAndSummarises()
+{
+    scriptCampaign();
+    const int year = QDate::currentDate().year();
+    m_fake->exportReplies[year] = FakeReply::ok((HeaderRow + exportRow("Ann", "Ann@Home.example", "Kid", born(11))
+                                                 + exportRow("Bob", "bob@home.example", "Old", born(12)) + "junk,line\n")
+                                                    .toUtf8());
+    m_fake->exportReplies[year - 3] = FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Tot", born(5))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    dialog->findChild<QComboBox *>("comboBoxFromMonth")->setCurrentIndex(11);
+    dialog->findChild<QComboBox *>("comboBoxToMonth")->setCurrentIndex(0);
+    dialog->findChild<QComboBox *>("comboBoxToDay")->setCurrentIndex(30);
+    dialog->findChild<QSpinBox *>("spinBoxMinToWait")->setValue(45);
+
+    ModalAnswerer answerer;
+    answerRun(answerer);
+    QVERIFY(dialog->runCampaign());
+    QVERIFY2(dialog->errors.isEmpty(), qPrintable(dialog->errors.join('\n')));
+    QCOMPARE(answerer.seenTitles().mid(0, 4), QStringList({"Campaign Name", "Proceed", "Test OK", "Email Editor"}));
+
+    // A window from 1 December to 31 January: this year's starts in December of last year.
+    QCOMPARE(dialog->fromDate, QDate(year - 1, 12, 1));
+    QCOMPARE(dialog->toDate, QDate(year, 1, 31));
+    const QList<FakeRequest> exports = m_fake->requestsTo(ExportPath);
+    QCOMPARE(exports.size(), year - 2015 + 1);
+    const QUrlQuery first = exports.first().form();
+    QCOMPARE(first.queryItemValue("id"), QStringLiteral("41"));
+    QCOMPARE(first.queryItemValue("s", QUrl::FullyDecoded), QStringLiteral("31,32,33,34,35"));
+    QVERIFY(exports.first().header("authorization") == "tarn 11111111-2222-3333-4444-555555555555");
+    QVERIFY(QDate::fromString(first.queryItemValue("ds"), "yyyy-MM-dd").dayOfWeek() == Qt::Saturday);
+    QCOMPARE(QDate::fromString(first.queryItemValue("ds"), "yyyy-MM-dd").year(), year - 1);
+
+    QStringList expectedActions{"addRecipients", "addRecipients", "addList", "addToList", "createCampaign",
+                                "sendTestCampaign", "sendCampaign"};
+    QCOMPARE(m_fake->actions, expectedActions);
+    // The campaign log is signed and names this run's recipients.
+    const QList<FakeRequest> logs = m_fake->requestsTo(LogPath);
+    QCOMPARE(logs.size(), 1);
+    QVERIFY(logs.first().header("authorization").startsWith("trn "));
+    QCOMPARE(logs.first().form().queryItemValue("action"), QStringLiteral("logCampaign"));
+    const QJsonObject logged = loggedCampaign().object();
+    QCOMPARE(logged.value("venueDbId").toInt(), 1);
+    QCOMPARE(logged.value("campaignType").toString(), QStringLiteral("Holidays"));
+    const QJsonArray recipients = logged.value("recipients").toArray();
+    QCOMPARE(recipients.size(), 2);
+    QCOMPARE(recipients.at(0).toObject().value("email").toString(), QStringLiteral("ann@home.example"));
+    QCOMPARE(recipients.at(1).toObject().value("childsName").toString(), QStringLiteral("Kid or Tot"));
+    QVERIFY(logged.value("campaignName").toString().startsWith("SPV "));
+    QVERIFY(logged.value("campaignName").toString().endsWith("] School Holiday"));
+
+    // The summary goes to the venue with the sample address as a blind copy.
+    const QList<FakeRequest> sends = m_fake->requestsTo(SendPath);
+    QCOMPARE(sends.size(), 1);
+    const QByteArray mail = sends.first().form().queryItemValue("data", QUrl::FullyDecoded).toUtf8();
+    QVERIFY2(mail.contains("springvale@venue.invalid") && mail.contains("Marketing Email Sent"), mail.constData());
+    QCOMPARE(QSettings().value("SendTemplateMinToWait").toInt(), 45);
+    QCOMPARE(QSettings().value("SendTemplateFromMonth").toInt(), 11);
+
+    // The log file keeps the review lines, for the user's eyes only.
+    QFile log(TARNCommon::tempLocation() + "/fullRunSendsLogsAndSummarises.txt");
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY(text.contains("Read data but not 17 columns: junk,line"));
+    QVERIFY(text.contains("Ignoring due to age."));
+    QVERIFY(text.contains("There were 4 recipients added"));
+    QCOMPARE(log.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // A second run logs only its own recipients.
+    m_fake->reset();
+    scriptCampaign();
+    ModalAnswerer again;
+    answerRun(again);
+    QVERIFY(dialog->runCampaign());
+    QCOMPARE(dialog->recipientRecords.size(), 0);
+    QCOMPARE(loggedCampaign().object().value("recipients").toArray().size(), 0);
+}
+
+void TestTemplateCampaign::nameLongerThan100IsAskedAgain()
+{
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonPartyReminder")->click();
+    ModalAnswerer answerer;
+    QString proposed;
+    answerer.handle([&proposed](QWidget *widget) {
+        auto *input = qobject_cast<QInputDialog *>(widget);
+        proposed = input->textValue();
+        input->setTextValue(QString(101, 'x'));
+        input->accept();
+    });
+    answerer.handle([](QWidget *widget) {
+        auto *input = qobject_cast<QInputDialog *>(widget);
+        input->setTextValue(QString(100, 'y'));
+        input->accept();
+    });
+    answerer.pressButton(QMessageBox::Cancel); // Proceed
+    QVERIFY(dialog->runCampaign());
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Campaign Name", "Proceed"}));
+    QVERIFY(proposed.startsWith("SPV "));
+    QVERIFY(proposed.endsWith("] Party Reminder"));
+    QVERIFY(m_fake->actions.isEmpty());
+
+    // Cancelling the name aborts.
+    ModalAnswerer cancel;
+    cancel.reject();
+    cancel.pressButton(QMessageBox::Ok);
+    QVERIFY(!dialog->runCampaign());
+    QCOMPARE(cancel.seenTexts().last(), QStringLiteral("Aborting process"));
+}
+
+void TestTemplateCampaign::cancelAtProceedCreatesNothing()
+{
+    scriptCampaign();
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonAmbreyOpening")->click();
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); });
+    answerer.pressButton(QMessageBox::Cancel);
+    QVERIFY(dialog->runCampaign());
+    QCOMPARE(m_fake->actions, QStringList{"addRecipients"});
+    QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
+}
+
+void TestTemplateCampaign::blockedPageAborts()
+{
+    m_fake->exportReplies[QDate::currentDate().year()] = FakeReply::ok("You are not authorised to view this page");
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(2));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); });
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(!dialog->runCampaign());
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Page Blocked"}));
+    // The one site known by its login value.
+    QCOMPARE(m_fake->requestsTo(ExportPath).first().form().queryItemValue("l"), QStringLiteral("varek"));
+    QVERIFY(!m_fake->requestsTo(ExportPath).first().form().hasQueryItem("id"));
+}
+
+void TestTemplateCampaign::failedExportIsShownBeforeAnythingIsSent()
+{
+    m_fake->exportReplies[QDate::currentDate().year() - 2] = FakeReply::withStatus(500, "database down");
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); });
+    answerer.pressButton(QMessageBox::Ok);     // Errors
+    answerer.pressButton(QMessageBox::Cancel); // Proceed
+    QVERIFY(dialog->runCampaign());
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Errors", "Proceed"}));
+    QCOMPARE(dialog->errors.size(), 1);
+    QVERIFY(dialog->errors.first().startsWith("Error getting the bookings from"));
+    QVERIFY(m_fake->actions.isEmpty());
+}
+
+void TestTemplateCampaign::bothCampaignLogErrors()
+{
+    m_fake->logReply = FakeReply::withStatus(500, "log table missing");
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonPartyReminder")->click();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->logCampaign("Campaign", 1, {{"Ann", "Smith", "ann@home.example", "Kid"}});
+    QCOMPARE(answerer.seenTitles(), QStringList({"Database Log Error", "Database Log Error"}));
+    QCOMPARE(answerer.seenTexts().first(),
+             QStringLiteral("Error (1) Logging to Database.  It has been scheduled in Sendgrid though"));
+    QCOMPARE(dialog->errors.size(), 2);
+    QCOMPARE(dialog->errors.last(), QStringLiteral("log table missing"));
+    QCOMPARE(loggedCampaign().object().value("campaignType").toString(), QStringLiteral("Party"));
+}
+
+void TestTemplateCampaign::rejectedSummaryGoesToTheSampleOnly()
+{
+    scriptCampaign();
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonAmbreyOpening")->click();
+    dialog->findChild<QToolButton *>("toolButtonSendTestToJoska")->click();
+    ModalAnswerer answerer;
+    answerRun(answerer, false);
+    QVERIFY(dialog->runCampaign());
+    QVERIFY(answerer.seenTitles().contains("Sending To You"));
+    const QList<FakeRequest> sends = m_fake->requestsTo(SendPath);
+    QCOMPARE(sends.size(), 1);
+    const QByteArray mail = sends.first().form().queryItemValue("data", QUrl::FullyDecoded).toUtf8();
+    QVERIFY(mail.contains("joska@tests.invalid"));
+    QVERIFY(!mail.contains("springvale@venue.invalid"));
+    QVERIFY(!loggedCampaign().object().contains("campaignType"));
+}
+
+void TestTemplateCampaign::failedSummaryIsAnError()
+{
+    scriptCampaign();
+    m_fake->sendReply = FakeReply::json(R"({"response": {"errors": [{"message": "sender not verified"}]}})");
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    ModalAnswerer answerer;
+    answerRun(answerer);
+    QVERIFY(dialog->runCampaign());
+    // The campaign went out and was logged; the summary that did not is told.
+    QCOMPARE(m_fake->requestsTo(LogPath).size(), 1);
+    QCOMPARE(dialog->errors.size(), 1);
+    QVERIFY2(dialog->errors.first().contains("sender not verified"), qPrintable(dialog->errors.first()));
+}
+
+void TestTemplateCampaign::declinedCampaignIsNoError()
+{
+    scriptCampaign();
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // Proceed
+    answerer.pressButton(QMessageBox::No);                                                  // Test OK
+    answerer.pressButton(QMessageBox::Ok);                                                  // Aborting
+    answerer.pressButton(QMessageBox::Ok);                                                  // Complete
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(),
+             QStringList({"Campaign Name", "Proceed", "Test OK", "Aborting", "Complete"}));
+    QVERIFY(dialog->errors.isEmpty());
+    QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
+}
+
+void TestTemplateCampaign::failedCampaignIsAnError_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("error");
+    // The gateway's own error entry is kept as it is.
+    QTest::newRow("campaign refused")
+        << "createCampaign" << FakeReply::json(R"({"response": {"errors": [{"message": "bad sender"}]}})")
+        << "message: bad sender";
+    // A failure that the gateway client tells in a box only still counts as an error.
+    QTest::newRow("contacts not put in the list")
+        << "addToList" << FakeReply::json(R"({"response": {"errors": "list gone"}})") << "was not created or sent";
+    QTest::newRow("send of unknown outcome")
+        << "sendCampaign" << FakeReply::ok("<html>502 Bad Gateway</html>") << "did not confirm that campaign";
+}
+
+void TestTemplateCampaign::failedCampaignIsAnError()
+{
+    QFETCH(QString, action);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, error);
+    scriptCampaign();
+    m_fake->campaignReplies[action] = {reply};
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // Proceed
+    answerer.pressButton(action == "sendCampaign" ? QMessageBox::Yes : QMessageBox::Ok);   // Test OK / failure
+    if (action == "sendCampaign")
+        answerer.pressButton(QMessageBox::Ok); // "Campaign Send Not Confirmed"
+    answerer.pressButton(QMessageBox::Ok);     // "Errors"
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    // The outcome box tells the failure, and nothing is logged or summarised.
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Errors"));
+    QVERIFY2(answerer.seenTexts().last().contains(error), qPrintable(answerer.seenTexts().last()));
+    QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
+    QVERIFY(m_fake->requestsTo(SendPath).isEmpty());
+    QCOMPARE(opened.urls().size(), 1);
+}
+
+void TestTemplateCampaign::marketingCountsAndLogName()
+{
+    QJsonArray page;
+    for (int i = 0; i < 500; ++i)
+        page.append(QJsonObject{{"id", i}, {"title", QString::number(i)}});
+    m_fake->campaignReplies["getAllCampaigns"] = {
+        FakeReply::json(QJsonDocument(QJsonObject{{"response", QJsonObject{{"result", page}}}}).toJson()),
+        FakeReply::json(R"({"response": {"result": []}})")};
+    m_fake->campaignReplies["getAllContactLists"] = {
+        FakeReply::json(R"({"response": {"lists": [{"id": 1, "name": "a"}, {"id": 2, "name": "b"}]}})")};
+    ManageMarketingDlg dialog(m_db.get());
+    QVERIFY(dialog.logPath.startsWith(TARNCommon::tempLocation() + "/tarn_template_email_"));
+    QVERIFY(dialog.logPath.endsWith(".txt"));
+    auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
+    auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
+    QCOMPARE(campaigns->text(), QStringLiteral("<calculating - will take a minute>"));
+    QTimer::singleShot(0, &dialog, [&] {
+        (void)QTest::qWaitFor([&] { return campaigns->text() == "500" && lists->text() == "2"; }, 10000);
+        dialog.accept();
+    });
+    dialog.exec();
+    QCOMPARE(campaigns->text(), QStringLiteral("500"));
+    QCOMPARE(lists->text(), QStringLiteral("2"));
+
+    // Once the first dialog's log exists, the next one in the same minute numbers its name.
+    QFile first(dialog.logPath);
+    QVERIFY(first.open(QIODevice::WriteOnly));
+    first.close();
+    const QString second = ManageMarketingDlg::newLogPath();
+    if (second.left(second.size() - 6) == dialog.logPath.left(dialog.logPath.size() - 4))
+        QCOMPARE(second, dialog.logPath.left(dialog.logPath.size() - 4) + "_1.txt");
+}
+
+void TestTemplateCampaign::closingBeforeTheCountsArrive()
+{
+    m_fake->campaignReplies["getAllCampaigns"] = {FakeReply::delayed(500, R"({"response": {"result": []}})")};
+    m_fake->campaignReplies["getAllContactLists"] = {FakeReply::delayed(500, R"({"response": {"lists": []}})")};
+    {
+        ManageMarketingDlg dialog(m_db.get());
+        QTimer::singleShot(0, &dialog, &QDialog::accept);
+        dialog.exec();
+    }
+    // The tasks end after the dialog has gone, touching nothing of it.
+    QVERIFY(m_fake->server.waitForRequests(2, 5000));
+    QThreadPool::globalInstance()->waitForDone(5000);
+}
+
+void TestTemplateCampaign::failedCountIsShownByTheDialog()
+{
+    m_fake->campaignReplies["getAllCampaigns"] = {FakeReply::withStatus(500, "gateway down")};
+    m_fake->campaignReplies["getAllContactLists"] = {FakeReply::json(R"({"response": {"lists": []}})")};
+    ManageMarketingDlg dialog(m_db.get());
+    // Shown without its own modal loop, so that the failure box is the only modal window.
+    dialog.show();
+    ModalAnswerer answerer;
+    QWidget *boxParent = nullptr;
+    answerer.handle([&boxParent](QWidget *widget) {
+        boxParent = widget->parentWidget();
+        qobject_cast<QDialog *>(widget)->accept();
+    });
+    auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
+    auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
+    dialog.loadCounts();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{"Get Campaigns Error"}, 10000);
+    QTRY_COMPARE(lists->text(), QStringLiteral("0"));
+    // The worker showed nothing: the box belongs to the dialog, on the GUI thread.
+    QTRY_VERIFY(boxParent == &dialog);
+    QCOMPARE(campaigns->text(), QStringLiteral("0"));
+    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
+}
+
+void TestTemplateCampaign::venueChoiceBecomesCurrent()
+{
+    m_db->setVenueId(1);
+    ManageMarketingDlg dialog(m_db.get());
+    auto *selector = dialog.findChild<SelectVenueWidget *>("widgetSelectVenueWidget");
+    QVERIFY(selector);
+    emit selector->venueSelected(2);
+    QCOMPARE(m_db->getVenueName(), QStringLiteral("Dunedin"));
+
+    // With no venue selected, the campaign dialog still opens, for venue -1.
+    ModalAnswerer answerer;
+    QString title;
+    answerer.handle([&title](QWidget *widget) {
+        title = widget->windowTitle();
+        qobject_cast<QDialog *>(widget)->accept();
+    });
+    dialog.findChild<QPushButton *>("pushButtonSendTemplateEmail")->click();
+    QCOMPARE(title, QStringLiteral("Send Template Email"));
+}
+
+void TestTemplateCampaign::pagesOpen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("login") << "pushButtonOpenSendgrid" << "https://mail.service.example/login";
+    QTest::newRow("sending tutorial")
+        << "pushButtonViewSendTutorial" << "https://franchise.example/tarn-admin/marketing-tutorial/sending/";
+    QTest::newRow("statistics tutorial") << "pushButtonViewReviewingStatisticsTutorial"
+                                         << "https://franchise.example/tarn-admin/marketing-tutorial/viewing-statistics/";
+}
+
+void TestTemplateCampaign::pagesOpen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, url);
+    DeploymentConfig::instance().setValue(MarketingConfig::ServiceWebAddress, "https://mail.service.example");
+    DeploymentConfig::instance().setValue(MarketingConfig::FranchiseSite, "https://franchise.example");
+    ManageMarketingDlg dialog(m_db.get());
+    OpenedUrlRecorder opened;
+    dialog.findChild<QPushButton *>(button)->click();
+    QCOMPARE(opened.urls(), QList<QUrl>{QUrl(url)});
+}
+
+TARN_WEBENGINE_TEST_MAIN(TestTemplateCampaign)
+#include "tst_templatecampaign.moc"
