@@ -269,8 +269,6 @@ void TARNAdmin::disableCommandsNotInThisVersion()
     // These commands open the report, venue, staff, product and marketing dialogs,
     // which this version does not have yet; they stay in place but cannot be pressed.
     static const QStringList unavailable = {
-        QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("pushButtonGenerateAuditSummaryNZ"),
-        QStringLiteral("pushButtonGenerateAuditSummaryTesting"),
         QStringLiteral("pushButtonViewStaffDetails"), QStringLiteral("pushButtonViewSetupInspection"),
         QStringLiteral("pushButtonManageMarketing")};
     for (const QString &name : unavailable) {
