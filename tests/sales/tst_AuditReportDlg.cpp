@@ -303,11 +303,14 @@ void TestAuditReportDlg::unusableBookingSite()
                       : kind == int(FakeReply::NeverAnswer)    ? FakeReply::never()
                       : kind == 200                            ? FakeReply::ok("<html>Sites</html>")
                                                                : FakeReply::json(R"({"venues": {}})");
-    fixture.australia.setDefaultReply(reply);
     ModalAnswerer answerer;
     auto dialog = open();
+    // The failure is set for the second run, with a short wait.
+    fixture.australia.setDefaultReply(reply);
     dialog->requestTimeoutMs = 300;
     dialog->updateAuditSummary();
+    // (Qt sends a request again once when the connection drops.)
+    QVERIFY(fixture.australia.requestCount() >= 2);
     // Told nowhere; the table is built without the site's column.
     QCOMPARE(answerer.seenTitles(), QStringList());
     QCOMPARE(shown(*dialog)->rowCount(), 4);
