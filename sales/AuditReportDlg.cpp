@@ -13,6 +13,7 @@
 #include "ReportPdfOutput.h"
 #include "SalesReportPeriod.h"
 #include "TARNHtmlReportFormatter.h"
+#include "VenuePhotosPreviewDlg.h"
 #include "WindowSettings.h"
 
 #include <QCoreApplication>
@@ -200,6 +201,6 @@ void AuditReportDlg::on_pushButtonPrintReport_clicked()
 
 void AuditReportDlg::on_pushButtonViewSetupPhotos_clicked()
 {
-    QMessageBox::information(this, tr("Setup Photos"),
-                             tr("The setup photos cannot be shown in this version."));
+    VenuePhotosPreviewDlg photos(venues.keys(), nullptr);
+    photos.exec();
 }

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtCrypto>
@@ -41,6 +42,8 @@ private slots:
     void keyAndTagStayOutOfTheLog();
     void filter();
     void windowStateIsRemembered();
+    void setupPhotosOfTheVenues_data();
+    void setupPhotosOfTheVenues();
 
 private:
     std::unique_ptr<AuditReportDlg> open(const QString &country = QStringLiteral("Australia"),
@@ -56,6 +59,8 @@ private:
 
 namespace {
 const QByteArray Sites = AuditTestFixture::sitesReply();
+// Venue ids with their booking-site ids.
+using VenueSites = QList<QPair<int, int>>;
 }
 
 void TestAuditReportDlg::initTestCase()
@@ -392,6 +397,35 @@ void TestAuditReportDlg::windowStateIsRemembered()
     dialog->show();
     QCOMPARE(dialog->size(), QSize(1300, 700));
     QCOMPARE(dialog->findChild<QTableView *>()->columnWidth(1), 321);
+}
+
+void TestAuditReportDlg::setupPhotosOfTheVenues_data()
+{
+    QTest::addColumn<VenueSites>("venues");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("the venues in id order") << VenueSites{{6, 101}, {1, 101}, {4, 104}}
+                                            << QStringList{"1", "4", "6"};
+    QTest::newRow("no venues") << VenueSites() << QStringList();
+}
+
+void TestAuditReportDlg::setupPhotosOfTheVenues()
+{
+    QFETCH(VenueSites, venues);
+    QFETCH(QStringList, ids);
+    AuditReportDlg dialog(fixture.db.get(), QDate(2024, 3, 10), QDate(2024, 3, 10),
+                          QStringLiteral("Venue.country='Australia'"), AuditTestFixture::venues(venues),
+                          QStringLiteral("Australia"));
+    ModalAnswerer answerer;
+    QString opened;
+    answerer.handle([&opened](QWidget *widget) {
+        opened = QString::fromLatin1(widget->metaObject()->className());
+        QMetaObject::invokeMethod(widget, "reject");
+    });
+    const int before = fixture.server.requestCount();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonViewSetupPhotos"))->click();
+    QCOMPARE(opened, QStringLiteral("VenuePhotosPreviewDlg"));
+    QCOMPARE(fixture.server.requestCount(), before + 1);
+    QCOMPARE(fixture.server.lastRequest().query.allQueryItemValues(QStringLiteral("stadiumIds")), ids);
 }
 
 TARN_TEST_MAIN(TestAuditReportDlg)
