@@ -454,8 +454,8 @@ private slots:
         QVERIFY(!window.findChild<QPushButton *>("pushButtonManageConsoleStuffTest")->isVisibleTo(&window));
         QCOMPARE(TARNAdminApp::instance()->sendgridInterface.tag1(), QStringLiteral("alice"));
         // Commands whose dialogs this version lacks stay in place but cannot be pressed.
-        QVERIFY(!window.findChild<QPushButton *>("pushButtonManageVenueBackups")->isEnabled());
-        QVERIFY(window.findChild<QPushButton *>("pushButtonManageVenueBackups")->isVisibleTo(&window));
+        QVERIFY(!window.findChild<QPushButton *>("pushButtonManageMarketing")->isEnabled());
+        QVERIFY(window.findChild<QPushButton *>("pushButtonManageMarketing")->isVisibleTo(&window));
         QVERIFY(window.findChild<QPushButton *>("pushButtonCloneProducts")->isEnabled());
         // The clean-up call goes out a second after start.
         // The release check asked first; the clean-up call goes out a second after start.
