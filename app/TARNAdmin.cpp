@@ -187,7 +187,6 @@ bool TARNAdmin::startUp()
     connect(ui->widgetSelectVenueWidget, qOverload<int>(&SelectVenueWidget::venueSelected), this,
             &TARNAdmin::selectedVenueChanged);
     hideForbiddenCommands();
-    disableCommandsNotInThisVersion();
 
     ui->widgetTodayAtAGlance->setEnabled(false);
     ui->checkBoxAutoRefresh->setChecked(
@@ -260,21 +259,6 @@ void TARNAdmin::hideForbiddenCommands()
         for (const QString &name : permission.objectNames) {
             if (QWidget *widget = findChild<QWidget *>(name))
                 widget->hide();
-        }
-    }
-}
-
-void TARNAdmin::disableCommandsNotInThisVersion()
-{
-    // These commands open the audit report dialog, which this version does not have yet;
-    // they stay in place but cannot be pressed.
-    static const QStringList unavailable = {
-        QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("pushButtonGenerateAuditSummaryNZ"),
-        QStringLiteral("pushButtonGenerateAuditSummaryTesting")};
-    for (const QString &name : unavailable) {
-        if (QWidget *widget = findChild<QWidget *>(name)) {
-            widget->setEnabled(false);
-            widget->setToolTip(tr("Not available in this version"));
         }
     }
 }

@@ -99,6 +99,11 @@ private slots:
     void on_pushButtonPartyAuditNZ_clicked();
     void on_pushButtonPartyAuditTesting_clicked();
 
+    // Audit summaries (TARNAdminAuditCommands.cpp).
+    void on_pushButtonGenerateAuditSummaryAU_clicked();
+    void on_pushButtonGenerateAuditSummaryNZ_clicked();
+    void on_pushButtonGenerateAuditSummaryTesting_clicked();
+
     // Booking e-mail settings and compliance (TARNAdminEmailComplianceCommands.cpp).
     void on_pushButtonEditVenuePartyEmailDetails_clicked();
     void on_pushButtonViewComplianceForVenue_clicked();
@@ -125,7 +130,6 @@ private:
     void endProgram(int exitCode);
     void applyDeveloperCheck(const QString &loginName);
     void hideForbiddenCommands();
-    void disableCommandsNotInThisVersion();
     // Shows a refusal and returns false when the administrator may not use the command.
     bool commandPermitted(const QString &objectName);
     void startCleanUpCall(const QString &script);
@@ -147,6 +151,7 @@ private:
     void openDailySales(const CountryCommand &member, const QString &objectName);
     void openSalesComparison(const CountryCommand &member, const QString &objectName);
     void openPartyAudit(const CountryCommand &member, const QString &objectName);
+    void openAuditSummary(const CountryCommand &member, const QString &objectName);
     // Opens the product orders of one country ("Test" for the test venues).
     void showProductOrders(const QString &country);
     // The venue list's selection; false (id -1) when none is selected.

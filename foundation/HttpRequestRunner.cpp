@@ -56,7 +56,10 @@ bool isSecretItem(const QString &name)
     static const QStringList secretNames = {QStringLiteral("apikey"), QStringLiteral("data"),
                                             QStringLiteral("queryParams"),
                                             QStringLiteral("password"),
-                                            QStringLiteral("Authorization")};
+                                            QStringLiteral("Authorization"),
+                                            // the bookings site's request key (a digest
+                                            // over its shared tag)
+                                            QStringLiteral("k")};
     return secretNames.contains(name, Qt::CaseInsensitive);
 }
 
@@ -99,11 +102,20 @@ QString redactedQueryText(const QUrlQuery &query)
     return shown.toString();
 }
 
+QString redactedUrlText(const QUrl &url)
+{
+    if (!url.hasQuery())
+        return url.toString();
+    QUrl shown = url;
+    shown.setQuery(redactedQueryText(QUrlQuery(url)));
+    return shown.toString();
+}
+
 QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int method,
                                    const HttpHeaders &headers, const HttpRawHeaders &rawHeaders,
                                    QSsl::SslProtocol &protocol, QProgressDialog *progressDialog)
 {
-    qDebug().noquote() << "Calling " + url.toString();
+    qDebug().noquote() << "Calling " + redactedUrlText(url);
     qDebug().noquote() << "  with " + redactedQueryText(query);
     qDebug().noquote() << "done.";
 
@@ -178,9 +190,15 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
         errorText->clear();
     const QByteArray body = reply->readAll();
     if (reply->error() != QNetworkReply::NoError && errorText) {
+        // Error texts reach message boxes and logs: the address goes in without its secrets,
+        // also where Qt's own error text quotes it.
+        const QString shownUrl = redactedUrlText(reply->url());
+        QString replyError = reply->errorString();
+        replyError.replace(reply->url().toString(), shownUrl);
+        replyError.replace(reply->url().toDisplayString(), shownUrl);
         switch (reply->error()) {
         case QNetworkReply::ContentNotFoundError:
-            *errorText = QStringLiteral("Error - could not find %1").arg(reply->url().toString());
+            *errorText = QStringLiteral("Error - could not find %1").arg(shownUrl);
             break;
         case QNetworkReply::HostNotFoundError:
             *errorText = QStringLiteral("Error - could not find server.  Are you on the internet?");
@@ -188,7 +206,7 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
         default:
             *errorText = QStringLiteral("error code: %1\nerror text: %2\nrequest was: %3")
                              .arg(int(reply->error()))
-                             .arg(reply->errorString(), reply->url().toString());
+                             .arg(replyError, shownUrl);
             break;
         }
     }

@@ -53,5 +53,7 @@ QByteArray timeoutBody(int timeoutMs);
 
 // The query's text with the values of items that carry secrets left out, for debug lines.
 QString redactedQueryText(const QUrlQuery &query);
+// The address as text with the values of such items in its query left out.
+QString redactedUrlText(const QUrl &url);
 
 } // namespace Kalvex

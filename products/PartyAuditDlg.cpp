@@ -4,7 +4,6 @@
 #include "BookingsSite.h"
 #include "ClockHelpers.h"
 #include "CustomFormatDelegate.h"
-#include "HttpRequestRunner.h"
 #include "PartyAuditReportPrinter.h"
 #include "ProxyModelWithHeaderModels.h"
 #include "ReportPdfOutput.h"
@@ -111,15 +110,9 @@ QByteArray PartyAuditDlg::queryBookingsSite(const QString &ids)
 
     const QString fromText = start.toString(QStringLiteral("dd/MM/yyyy"));
     const QString toText = end.toString(QStringLiteral("dd/MM/yyyy"));
-    const QUrl url = BookingsSite::signedQueryUrl(
-        bookingHost, QStringLiteral("bookings-query"), ids, fromText, toText,
-        BookingsSite::requestKey(tag, ids, fromText, toText));
-    QByteArray reply = Kalvex::runQNetworkRequest(url, QUrlQuery(), true, &errorText, nullptr,
-                                                  requestTimeoutMs, false, Kalvex::HttpPost);
-    // A time-out returns its own text as the body and leaves the error text alone; it is a
-    // failure like any other, not a site that has no bookings.
-    if (errorText.isEmpty() && reply == Kalvex::timeoutBody(requestTimeoutMs))
-        errorText = QString::fromUtf8(reply);
+    const QByteArray reply =
+        BookingsSite::postSignedRequest(bookingHost, QStringLiteral("bookings-query"), tag, ids,
+                                        fromText, toText, requestTimeoutMs, &errorText);
     if (!errorText.isEmpty()) {
         QMessageBox::information(nullptr, tr("Error Getting Party Data"), errorText);
         return QByteArray();

@@ -1,6 +1,7 @@
 #include "BookingsSite.h"
 
 #include "DeploymentConfig.h"
+#include "HttpRequestRunner.h"
 
 #include <QCryptographicHash>
 
@@ -48,6 +49,26 @@ QUrl signedQueryUrl(const QString &host, const QString &path, const QString &ids
 {
     return QUrl(QStringLiteral("https://%1/%2?i=%3&f=%4&t=%5&k=%6")
                     .arg(host, path, ids, from, to, key));
+}
+
+QByteArray postSignedRequest(const QString &host, const QString &path, const QString &tag,
+                             const QString &ids, const QString &from, const QString &to,
+                             int timeoutMs, QString *errorText)
+{
+    QString failure;
+    const QUrl url = signedQueryUrl(host, path, ids, from, to, requestKey(tag, ids, from, to));
+    QByteArray reply = Kalvex::runQNetworkRequest(url, QUrlQuery(), true, &failure, nullptr,
+                                                  timeoutMs, false, Kalvex::HttpPost);
+    // A time-out returns its own text as the body and leaves the error text alone; it is a
+    // failure like any other, not a site without bookings.
+    if (failure.isEmpty() && reply == Kalvex::timeoutBody(timeoutMs))
+        failure = QString::fromUtf8(reply);
+    if (!failure.isEmpty()) {
+        if (errorText)
+            *errorText = failure;
+        return QByteArray();
+    }
+    return reply;
 }
 
 } // namespace BookingsSite

@@ -40,4 +40,11 @@ QString requestKey(const QString &tag, const QString &ids, const QString &from,
 QUrl signedQueryUrl(const QString &host, const QString &path, const QString &ids,
                     const QString &from, const QString &to, const QString &key);
 
+// Posts the signed request for path (an empty form body, the values in the address, no retry)
+// and waits for the reply. A failure, an error status or a time-out gives an empty result with
+// errorText set; the key k never reaches a debug line.
+QByteArray postSignedRequest(const QString &host, const QString &path, const QString &tag,
+                             const QString &ids, const QString &from, const QString &to,
+                             int timeoutMs, QString *errorText);
+
 } // namespace BookingsSite

@@ -129,6 +129,13 @@ private slots:
         config.setValue("legacy/scriptsKey", "c3RhZmYtY29tbWFuZHMtdGVzdC1rZXk=");
         server->setRoute("/runDatabaseQuery.php",
                          FakeReply::json(R"({"status":"OK","numRowsAffected":0,"results":[]})"));
+        // The audit report's sources: the fake server as bookings site (it answers 404), and
+        // a console account the test server refuses.
+        config.setValue("bookings/australiaHost", server->hostAndPort());
+        config.setValue("bookings/newZealandHost", server->hostAndPort());
+        config.setValue("bookings/queryTag", "TAGTAG12");
+        config.setValue("consoleDatabase/ConsoleDbHost", database->host());
+        config.setValue("consoleDatabase/ConsoleDbPort", QString::number(database->port()));
         QVERIFY(database->execute(
             "INSERT INTO Venue (venueDbId, name, userId, country, region, enabled) VALUES "
             "(1, 'Penrith', 'pen', 'Australia', 'New South Wales', 1), "
@@ -159,6 +166,10 @@ private slots:
         QTest::newRow("sales comparison test venues")
             << "pushButtonGenerateSalesSummaryComparisonTesting" << "" << "DailySalesComparisonDlg"
             << "Daily Sales Comparison" << -2;
+        QTest::newRow("audit summary AU")
+            << "pushButtonGenerateAuditSummaryAU" << "" << "AuditReportDlg" << "Audit Report - Australia" << -2;
+        QTest::newRow("audit summary test venues")
+            << "pushButtonGenerateAuditSummaryTesting" << "" << "AuditReportDlg" << "Audit Report - Testing Venues" << -2;
         QTest::newRow("daily sales NZ")
             << "pushButtonGenerateSalesSummaryNZ" << "" << "DailySalesDlg" << "New Zealand" << -2;
         QTest::newRow("compliance of the selected venue")

@@ -453,11 +453,15 @@ private slots:
         QVERIFY(!window.findChild<QWidget *>("widgetTodayAtAGlance")->isEnabled());
         QVERIFY(!window.findChild<QPushButton *>("pushButtonManageConsoleStuffTest")->isVisibleTo(&window));
         QCOMPARE(TARNAdminApp::instance()->sendgridInterface.tag1(), QStringLiteral("alice"));
-        // Commands whose dialogs this version lacks stay in place but cannot be pressed.
-        QVERIFY(!window.findChild<QPushButton *>("pushButtonGenerateAuditSummaryAU")->isEnabled());
-        QVERIFY(window.findChild<QPushButton *>("pushButtonGenerateAuditSummaryAU")->isVisibleTo(&window));
-        QVERIFY(window.findChild<QPushButton *>("pushButtonCloneProducts")->isEnabled());
-        // The clean-up call goes out a second after start.
+        // Every command can be pressed; none is held back as missing from this version.
+        for (const char *name : {"pushButtonGenerateAuditSummaryAU", "pushButtonGenerateAuditSummaryTesting",
+                                 "pushButtonViewStaffDetails", "pushButtonViewSetupInspection",
+                                 "pushButtonManageVenueBackups", "pushButtonManageMarketing",
+                                 "pushButtonCloneProducts"}) {
+            auto *button = window.findChild<QPushButton *>(name);
+            QVERIFY2(button && button->isEnabled() && button->isVisibleTo(&window), name);
+            QVERIFY(button->toolTip().isEmpty() || !button->toolTip().contains(QLatin1String("version")));
+        }
         // The release check asked first; the clean-up call goes out a second after start.
         QCOMPARE(server->requests().first().path, QString(releasePath));
         QVERIFY(server->waitForRequests(2, 4000));

@@ -245,6 +245,27 @@ private slots:
         query.addQueryItem(QStringLiteral("venue"), QStringLiteral("12"));
         QCOMPARE(redactedQueryText(query),
                  QStringLiteral("apikey&data&queryParams&password&venue=12"));
+        // The bookings site's key k stands in the address itself.
+        QCOMPARE(redactedUrlText(QUrl(QStringLiteral("https://b.invalid/bookings-query?i=1,2&f=01/02/2026&k=abc123"))),
+                 QStringLiteral("https://b.invalid/bookings-query?i=1,2&f=01/02/2026&k"));
+    }
+
+    void errorTextsLeaveTheKeyOut_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("not found") << 404;
+        QTest::newRow("server error") << 500;
+    }
+
+    void errorTextsLeaveTheKeyOut()
+    {
+        QFETCH(int, status);
+        FakeHttpServer server;
+        server.setDefaultReply(FakeReply::withStatus(status, "no"));
+        QString error;
+        call(server.url(QStringLiteral("/bookings-query?i=1&k=0123456789abcdef")), {}, HttpPost, &error);
+        QVERIFY2(error.contains(QStringLiteral("/bookings-query?i=1&k")), qPrintable(error));
+        QVERIFY2(!error.contains(QStringLiteral("0123456789abcdef")), qPrintable(error));
     }
 
     void asynchronousCallReportsToTheReceiver()

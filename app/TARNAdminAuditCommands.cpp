@@ -1,0 +1,38 @@
+// The main window's audit summary commands for Australia, New Zealand and the test venues.
+
+#include "TARNAdmin.h"
+#include "ui_TARNAdmin.h"
+
+#include "AuditReportDlg.h"
+#include "BusyScreen.h"
+#include "CountryCommand.h"
+#include "DialogBusyScreen.h"
+
+void TARNAdmin::openAuditSummary(const CountryCommand &member, const QString &objectName)
+{
+    if (!commandPermitted(objectName))
+        return;
+    beginCountryReport();
+    AuditReportDlg dialog(db, ui->calendarWidgetInvoiceFromDate->selectedDate(),
+                          ui->calendarWidgetInvoiceToDate->selectedDate(), member.whereFragment(),
+                          freshVenuesOfCountry(member.country()), member.dialogCountry(), nullptr);
+    connectToBusyScreen(&dialog);
+    TARNCommon::showBusyScreenText(false);
+    dialog.exec();
+}
+
+void TARNAdmin::on_pushButtonGenerateAuditSummaryAU_clicked()
+{
+    openAuditSummary(CountryCommand::australia(), QStringLiteral("pushButtonGenerateAuditSummaryAU"));
+}
+
+void TARNAdmin::on_pushButtonGenerateAuditSummaryNZ_clicked()
+{
+    openAuditSummary(CountryCommand::newZealand(), QStringLiteral("pushButtonGenerateAuditSummaryNZ"));
+}
+
+void TARNAdmin::on_pushButtonGenerateAuditSummaryTesting_clicked()
+{
+    openAuditSummary(CountryCommand::testVenues(),
+                     QStringLiteral("pushButtonGenerateAuditSummaryTesting"));
+}

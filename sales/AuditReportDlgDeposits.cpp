@@ -1,0 +1,304 @@
+// The audit report's deposit check: the bookings site's bookings with a deposit over fixed
+// windows of days, matched against the head office's OrdersToAdd rows; each booking that the
+// head office lacks is offered for adding through the scripts host's addOrder.php link.
+
+#include "AuditReportDlg.h"
+
+#include "BookingsSite.h"
+#include "Database.h"
+#include "DeploymentConfig.h"
+#include "SignedScriptCalls.h"
+#include "SqlHelpers.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <cmath>
+
+const char *const AuditReportDlg::DepositLogFolderKey = "audit/depositLogFolder";
+
+namespace {
+
+// The windows of days the check asks the bookings site for; neighbours share their boundary
+// day, so a booking on it can come back twice (the matching offers it once).
+const char *const Windows[][2] = {
+    {"28/10/2016", "10/11/2016"}, {"10/11/2016", "25/11/2016"}, {"25/11/2016", "05/12/2016"},
+    {"05/12/2016", "19/12/2016"}, {"19/12/2016", "31/12/2016"}, {"31/12/2016", "15/01/2017"},
+    {"15/01/2017", "31/01/2017"}, {"31/01/2017", "15/02/2017"}, {"15/02/2017", "28/02/2017"}};
+
+const double MinimumDeposit = 0.001;
+const double AmountTolerance = 0.00001;
+
+bool sameBooking(const DepositBooking &a, const DepositBooking &b)
+{
+    return a.refId == b.refId && a.ref == b.ref && std::fabs(a.amount - b.amount) < AmountTolerance;
+}
+
+// A message box of the check whose text can be selected and copied; the text is plain, as it
+// holds references from the bookings site.
+int showCheckBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    return box.exec();
+}
+
+// Every character but the unreserved ones percent-encoded, so no value can add a parameter,
+// turn into a blank or cut the link short.
+QString encodedValue(const QString &value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QUrl addOrderLink(const QUrl &script, const QString &siteKey, const DepositBooking &booking)
+{
+    const QString format = QStringLiteral("yyyyMMddhhmm");
+    const QString query =
+        QStringLiteral("bookingSiteUniqueId=%1&bookingReferenceId=%2&bookingReferenceText=%3"
+                       "&dateTimeForBooking=%4&price=%5&details=&dateTimeDepositReceivedUTC=%6")
+            .arg(encodedValue(siteKey), encodedValue(booking.refId), encodedValue(booking.ref),
+                 encodedValue(booking.partyDate.toString(format)),
+                 encodedValue(QString::number(booking.amount, 'g', 6)),
+                 encodedValue(booking.lastUpdateDate.toString(format)));
+    QUrl link = script;
+    link.setQuery(query, QUrl::StrictMode);
+    return link;
+}
+
+} // namespace
+
+bool AuditReportDlg::fetchBookingDetails(const QString &from, const QString &to,
+                                         const QStringList &siteIds,
+                                         QMultiMap<QString, DepositBooking> *serverBookings,
+                                         QStringList *siteKeys, QString *errorText)
+{
+    QString failure;
+    const QString tag = BookingsSite::detailsTag(&failure);
+    QByteArray reply;
+    if (failure.isEmpty() && bookingHost.isEmpty())
+        failure = bookingHostError;
+    if (failure.isEmpty())
+        reply = BookingsSite::postSignedRequest(bookingHost, QStringLiteral("bookings-details"), tag,
+                                                siteIds.join(QLatin1Char(',')), from, to,
+                                                requestTimeoutMs, &failure);
+    QJsonObject sites;
+    if (failure.isEmpty()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+        const QJsonValue sitesValue = document.object().value(QStringLiteral("sites"));
+        if (parseError.error != QJsonParseError::NoError)
+            failure = tr("The reply is not readable: %1.").arg(parseError.errorString());
+        else if (!sitesValue.isObject())
+            failure = tr("The reply holds no sites.");
+        sites = sitesValue.toObject();
+    }
+    if (!failure.isEmpty()) {
+        if (errorText)
+            *errorText = failure;
+        return false;
+    }
+
+    for (auto site = sites.constBegin(); site != sites.constEnd(); ++site) {
+        const QJsonObject bookings = site.value().toObject().value(QStringLiteral("bookings")).toObject();
+        for (const QJsonValue &value : bookings) {
+            const QJsonObject booking = value.toObject();
+            DepositBooking record;
+            // Text that is no number gives 0, so no deposit.
+            record.amount = booking.value(QStringLiteral("deposit")).toString().toDouble();
+            record.partyDate = QDateTime::fromString(booking.value(QStringLiteral("datetime")).toString(),
+                                                     QStringLiteral("yyyyMMddhhmm"));
+            record.lastUpdateDate = QDateTime::fromString(
+                booking.value(QStringLiteral("lastupdate")).toString(), QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+            record.ref = booking.value(QStringLiteral("ref")).toString();
+            record.refId = site.key().left(2) + booking.value(QStringLiteral("refid")).toString();
+            if (record.amount > MinimumDeposit)
+                serverBookings->insert(site.key(), record);
+            siteKeys->append(site.key());
+        }
+    }
+    return true;
+}
+
+void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
+{
+    // Everything the check needs is named at once, before anything is asked.
+    QStringList missing;
+    QString error;
+    BookingsSite::detailsTag(&error);
+    if (!error.isEmpty())
+        missing << error;
+    if (!bookingHostError.isEmpty())
+        missing << bookingHostError;
+    error.clear();
+    const QUrl addOrderScript = TARNCommon::scriptsHostUrl(QStringLiteral("addOrder.php"), &error);
+    if (!error.isEmpty())
+        missing << error;
+    error.clear();
+    const QString logFolder =
+        DeploymentConfig::instance().requireValue(QLatin1String(DepositLogFolderKey), &error);
+    if (!error.isEmpty())
+        missing << error;
+    if (!missing.isEmpty()) {
+        showCheckBox(QMessageBox::Critical, this, tr("Deposit Check"),
+                     tr("The deposit check needs these deployment values:\n\n%1")
+                         .arg(missing.join(QLatin1Char('\n'))));
+        return;
+    }
+
+    QStringList siteIds;
+    for (const VenueRecord &venue : qAsConst(venues))
+        siteIds << QString::number(venue.bookingSiteUniqueId);
+
+    QMultiMap<QString, DepositBooking> allServerBookings;
+    QStringList siteKeys;
+    QStringList failedWindows;
+    for (const auto &window : Windows) {
+        const QString first = QLatin1String(window[0]);
+        const QString last = QLatin1String(window[1]);
+        if (!fetchBookingDetails(first, last, siteIds, &allServerBookings, &siteKeys, &error))
+            failedWindows << tr("%1 to %2: %3").arg(first, last, error);
+    }
+    qDebug().noquote() << "allServerBookings size is " + QString::number(allServerBookings.size());
+    siteKeys.removeDuplicates();
+    qDebug().noquote() << siteKeys.join(QLatin1Char(','));
+
+    QMultiMap<QString, DepositBooking> allDatabaseBookings;
+    // Without a site there is nothing to compare, and "IN ()" is no valid statement.
+    if (!siteKeys.isEmpty() && database) {
+        const auto column = [](const char *name) {
+            return QStringLiteral("OrdersToAdd.%1").arg(QLatin1String(name));
+        };
+        const QString siteColumn = QStringLiteral("Venue.bookingSiteUniqueId");
+        QStringList placeholders;
+        for (int i = 0; i < siteKeys.size(); ++i)
+            placeholders << QStringLiteral("?");
+        const QStringList grouping{siteColumn, column("bookingReferenceId"),
+                                   column("bookingReferenceText"), column("dateTimeOfOrderLocal"),
+                                   column("dateTimeOrderReceivedUTC")};
+        const QString statement = buildSelectStatement(
+            grouping + QStringList{QStringLiteral("SUM(%1)").arg(column("price"))},
+            {QStringLiteral("OrdersToAdd"), QStringLiteral("Venue"), column("venueDbId"),
+             QStringLiteral("Venue.venueDbId")},
+            {QStringLiteral("%1 IN (%2)").arg(siteColumn, placeholders.join(QLatin1Char(',')))},
+            grouping, {});
+        QSqlQuery query(database->database);
+        query.prepare(statement);
+        for (const QString &key : qAsConst(siteKeys))
+            query.addBindValue(key.toLongLong());
+        if (!query.exec()) {
+            // Going on would offer every booking as missing and add them all a second time.
+            showCheckBox(QMessageBox::Critical, nullptr, tr("Query Error"),
+                         QStringLiteral("%1\n%2").arg(executedQueryText(query),
+                                                      database->withoutConnectionValues(query.lastError().text())));
+            return;
+        }
+        while (query.next()) {
+            DepositBooking booking;
+            booking.refId = query.value(1).toString();
+            booking.ref = query.value(2).toString();
+            booking.partyDate = query.value(3).toDateTime();
+            booking.lastUpdateDate = query.value(4).toDateTime();
+            booking.amount = query.value(5).toDouble();
+            allDatabaseBookings.insert(query.value(0).toString(), booking);
+        }
+    }
+    qDebug().noquote() << "allDatabaseBookings size is " + QString::number(allDatabaseBookings.size());
+
+    QMultiMap<QString, DepositBooking> missingBookings;
+    const QStringList serverKeys = allServerBookings.uniqueKeys();
+    for (const QString &key : serverKeys) {
+        QList<DepositBooking> known = allDatabaseBookings.values(key);
+        QList<DepositBooking> fromServer = allServerBookings.values(key);
+        // values() gives the latest first; walk them in the order the site sent them.
+        std::reverse(fromServer.begin(), fromServer.end());
+        for (const DepositBooking &booking : qAsConst(fromServer)) {
+            const bool found = std::any_of(known.cbegin(), known.cend(), [&](const DepositBooking &other) {
+                return sameBooking(booking, other);
+            });
+            if (!found) {
+                missingBookings.insert(key, booking);
+                known.append(booking);
+            }
+        }
+    }
+
+    QFile log(QDir(logFolder).filePath(QStringLiteral("vornw_parties_log_%1.txt")
+                                           .arg(QDateTime::currentDateTime().toString(
+                                               QStringLiteral("yyyyMMddhhmmss")))));
+    const bool logOpen = log.open(QIODevice::WriteOnly);
+
+    if (!failedWindows.isEmpty())
+        showCheckBox(QMessageBox::Warning, this, tr("Error Getting Booking Details"),
+                     tr("These windows of days could not be read from the bookings site, so their "
+                        "bookings are not checked:\n\n%1")
+                         .arg(failedWindows.join(QLatin1Char('\n'))));
+    if (!logOpen)
+        showCheckBox(QMessageBox::Warning, this, tr("Log File Error"),
+                     tr("The log of added bookings cannot be written to %1: %2\n"
+                        "Bookings you add now are not logged.")
+                         .arg(QDir::toNativeSeparators(log.fileName()), log.errorString()));
+
+    showCheckBox(QMessageBox::Information, nullptr, tr("Here"),
+                 tr("There are %1 bookings not in the database").arg(missingBookings.size()));
+
+    const QStringList missingKeys = missingBookings.uniqueKeys();
+    bool cancelled = false;
+    for (const QString &key : missingKeys) {
+        QList<DepositBooking> bookings = missingBookings.values(key);
+        std::reverse(bookings.begin(), bookings.end());
+        for (const DepositBooking &booking : qAsConst(bookings)) {
+            const QString shownFormat = QStringLiteral("dd/MM/yyyy hh:mm");
+            qDebug().noquote() << key + QStringLiteral(" ")
+                                      + QStringLiteral("{ref:%1, refId:%2, partyDate:%3, lastUpdateDate:%4, amount:%5")
+                                            .arg(booking.ref, booking.refId,
+                                                 booking.partyDate.toString(shownFormat),
+                                                 booking.lastUpdateDate.toString(shownFormat),
+                                                 QString::number(booking.amount, 'g', 6));
+            const QUrl link = addOrderLink(addOrderScript, key, booking);
+            const QString linkText = link.toString(QUrl::FullyEncoded);
+            qDebug().noquote() << linkText;
+
+            QMessageBox offer(this);
+            offer.setText(booking.refId);
+            offer.setTextFormat(Qt::PlainText);
+            offer.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+            QPushButton *add = offer.addButton(tr("Add"), QMessageBox::AcceptRole);
+            offer.addButton(tr("Do Not Add"), QMessageBox::RejectRole);
+            QPushButton *cancel = offer.addButton(tr("Cancel"), QMessageBox::RejectRole);
+            offer.exec();
+            if (offer.clickedButton() == add) {
+                if (logOpen) {
+                    log.write((linkText + QStringLiteral("\r\n")).toUtf8());
+                    log.flush();
+                }
+                QDesktopServices::openUrl(link);
+            } else if (offer.clickedButton() == cancel || !offer.clickedButton()) {
+                cancelled = true;
+                break;
+            }
+        }
+        if (cancelled)
+            break;
+    }
+    log.close();
+
+    const int databaseSites = allDatabaseBookings.uniqueKeys().size();
+    const int serverSites = allServerBookings.uniqueKeys().size();
+    if (databaseSites == serverSites)
+        showCheckBox(QMessageBox::Critical, nullptr, tr("Size OK"), tr("Good"));
+    else
+        showCheckBox(QMessageBox::Critical, nullptr, tr("Size Error"),
+                     tr("allDatabaseBookings.keys().size() is %1, and allServerBookings.keys().size() is %2")
+                         .arg(databaseSites)
+                         .arg(serverSites));
+}

@@ -1,0 +1,194 @@
+#include "AuditSummaryTable.h"
+
+#include "CustomFormatDelegate.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QStandardItemModel>
+
+namespace {
+
+const char *const StandardProducts = "Total Standard Products";
+const char *const DepositsReceived = "Total Deposits Received";
+const char *const LessDeposit = "Less Deposit";
+const char *const VoidTransactions = "Total Void Transactions";
+const char *const Parties = "Parties";
+const char *const WristbandsDispensed = "Wristbands Dispensed";
+const char *const PassportSignups = "Passport Signups";
+
+QString currencyText(const QVariant &value)
+{
+    return Kalvex::CustomFormatDelegate::formatCurrency(value, true);
+}
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("AuditSummaryTable", text);
+}
+
+QStandardItem *group(const QString &title, const QStringList &columnTitles = QStringList())
+{
+    auto *item = new QStandardItem(title);
+    for (const QString &columnTitle : columnTitles)
+        item->insertColumn(item->columnCount(), {new QStandardItem(columnTitle)});
+    return item;
+}
+
+} // namespace
+
+AuditSummaryTable::AuditSummaryTable(QStandardItemModel *table, QStandardItemModel *header)
+    : table(table), header(header)
+{
+}
+
+void AuditSummaryTable::begin(const QJsonObject &sites, const QMap<int, int> &bookingSiteIds,
+                              const QMap<int, StaffSignonCounts> &staffCounts)
+{
+    this->sites = sites;
+    this->bookingSiteIds = bookingSiteIds;
+    this->staffCounts = staffCounts;
+    table->clear();
+    categories = {{2, QLatin1String(StandardProducts)}, {4, QLatin1String(DepositsReceived)},
+                  {6, QLatin1String(LessDeposit)},      {8, QLatin1String(VoidTransactions)},
+                  {PartiesColumn, QLatin1String(Parties)},
+                  {WristbandsColumn, QLatin1String(WristbandsDispensed)},
+                  {PassportColumn, QLatin1String(PassportSignups)}};
+    nextFreeColumn = FirstFreeColumn;
+    rowOfVenue.clear();
+}
+
+int AuditSummaryTable::categoryColumn(const QString &category)
+{
+    // The map is ordered by column, so the first match is the lowest column.
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+        if (it.value() == category)
+            return it.key();
+    }
+    const int column = nextFreeColumn;
+    categories.insert(column, category);
+    nextFreeColumn += 2;
+    return column;
+}
+
+void AuditSummaryTable::setText(int row, int column, const QString &text)
+{
+    table->setItem(row, column, new QStandardItem(text));
+}
+
+QString AuditSummaryTable::text(int row, int column) const
+{
+    const QStandardItem *item = table->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void AuditSummaryTable::addRow(int venueId, const QString &venueName, const QString &category,
+                               const QVariant &count, const QVariant &value)
+{
+    auto existing = rowOfVenue.constFind(venueId);
+    int row;
+    if (existing == rowOfVenue.constEnd()) {
+        row = rowOfVenue.size();
+        rowOfVenue.insert(venueId, row);
+        setText(row, VenueIdColumn, QString::number(venueId));
+        setText(row, VenueNameColumn, venueName);
+        // A venue outside the venue map has no booking-site id and finds no site.
+        const QString siteId = bookingSiteIds.contains(venueId)
+                                   ? QString::number(bookingSiteIds.value(venueId))
+                                   : QString();
+        setText(row, BookingSiteColumn, bookingSiteText(sites, siteId));
+    } else {
+        row = existing.value();
+    }
+
+    const int column = categoryColumn(category);
+    setText(row, column, count.toString());
+    if (category != QLatin1String(PassportSignups) && category != QLatin1String(Parties))
+        setText(row, column + 1, currencyText(value.toDouble()));
+    if (category == QLatin1String(WristbandsDispensed)) {
+        const double sold = count.toDouble();
+        const double printed = value.toDouble();
+        setText(row, column + 1, QString::number(printed, 'g', 6));
+        setText(row, column + 2, wristbandDifference(sold, printed));
+    }
+
+    auto staff = staffCounts.find(venueId);
+    if (staff != staffCounts.end()) {
+        setText(row, FirstStaffColumn, QString::number(staff->setupStaff));
+        setText(row, FirstStaffColumn + 1, QString::number(staff->receptionStaff));
+        setText(row, FirstStaffColumn + 2, QString::number(staff->floorStaff));
+        setText(row, FirstStaffColumn + 3, QString::number(staff->dutyManager));
+        staffCounts.erase(staff);
+    }
+}
+
+void AuditSummaryTable::finish()
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QCoreApplication::processEvents();
+        for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+            const int column = it.key();
+            if (!text(row, column).isEmpty())
+                continue;
+            setText(row, column, QStringLiteral("0"));
+            if (column == WristbandsColumn)
+                setText(row, PrinterColumn, QStringLiteral("0"));
+            else if (column != PartiesColumn && column != PassportColumn)
+                setText(row, column + 1, currencyText(0));
+        }
+    }
+    // Every column has its header even when no row reached it.
+    table->setColumnCount(nextFreeColumn);
+    buildHeader();
+}
+
+void AuditSummaryTable::buildHeader()
+{
+    header->clear();
+    const QStringList countValue{tr("Count"), tr("Value")};
+    QList<QStandardItem *> groups{
+        group(tr("Venue Id")),
+        group(tr("Venue Name")),
+        group(tr(StandardProducts), countValue),
+        group(tr(DepositsReceived), countValue),
+        group(tr(LessDeposit), countValue),
+        group(tr(VoidTransactions), countValue),
+        group(tr(Parties), {tr("TARN"), tr("Booking System")}),
+        group(tr(WristbandsDispensed), {tr("TARN"), tr("Printer"), tr("Diff(%)")}),
+        group(tr("Num Staff Signed In"), {tr("Setup"), tr("Reception"), tr("Floor"), tr("Duty")}),
+        group(tr(PassportSignups))};
+    for (auto it = categories.cbegin(); it != categories.cend(); ++it) {
+        if (it.key() >= FirstFreeColumn)
+            groups << group(it.value(), countValue);
+    }
+    header->appendRow(groups);
+}
+
+QString AuditSummaryTable::bookingSiteText(const QJsonObject &sites, const QString &siteId)
+{
+    if (siteId.isEmpty() || !sites.contains(siteId)) {
+        qDebug().noquote() << "Could not find " + siteId;
+        return QString();
+    }
+    const QJsonObject site = sites.value(siteId).toObject();
+    const QString error = site.value(QStringLiteral("Error")).toString();
+    if (!error.isEmpty()) {
+        qDebug().noquote() << "Found an error at " + site.value(QStringLiteral("name")).toString();
+        return error;
+    }
+    const auto count = [&site](const char *key) {
+        return site.value(QLatin1String(key)).toInt();
+    };
+    QString text = QString::number(count("Confirmed") + count("Deposit Paid") + count("Paid In Full"));
+    if (count("Unknown") > 0)
+        text += QStringLiteral(" (%1 Unknown)").arg(count("Unknown"));
+    if (count("Requested") > 0)
+        text += QStringLiteral(" (%1 Requested)").arg(count("Requested"));
+    return text;
+}
+
+QString AuditSummaryTable::wristbandDifference(double pointOfSale, double printer)
+{
+    if (pointOfSale == 0)
+        return QString();
+    return QString::number((printer - pointOfSale) / pointOfSale * 100, 'f', 1);
+}

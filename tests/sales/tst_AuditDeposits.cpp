@@ -1,0 +1,321 @@
+#include "AuditReportDlg.h"
+#include "AuditTestFixture.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtCrypto>
+#include <QtTest>
+
+// The deposit check of the audit report: the bookings site's deposit bookings over the nine
+// windows against the head office's OrdersToAdd rows, the bookings offered, the links opened
+// and logged, and how failures of the site, the statement and the log are told.
+class TestAuditDeposits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void check_data();
+    void check();
+    void requestsAreSignedPerWindow();
+    void offeredBookingIsPlainSelectableText();
+    void failedStatementEndsTheCheck();
+    void failedWindowsAndLogAreToldFirst();
+    void missingValuesAreNamed();
+
+private:
+    // Runs the check with the answers pressed in order; the seen texts are returned.
+    QStringList runCheck(const QStringList &answers, ModalAnswerer *answerer = nullptr);
+    QString logText() const;
+    // The deposit check's requests (the dialog also asks for its summary).
+    QList<FakeRequest> detailsRequests() const;
+
+    AuditTestFixture fixture;
+    std::unique_ptr<QTemporaryDir> logFolder;
+};
+
+namespace {
+
+// Window replies as "first day|JSON" entries.
+using WindowReplies = QStringList;
+
+QString siteReply(const QString &site, const QList<QStringList> &bookings)
+{
+    QJsonObject list;
+    int n = 0;
+    for (const QStringList &b : bookings) {
+        list.insert(QStringLiteral("b%1").arg(n++),
+                    QJsonObject{{"refid", b.at(0)}, {"ref", b.at(1)}, {"deposit", b.at(2)},
+                                {"datetime", b.value(3, QStringLiteral("201611051030"))},
+                                {"lastupdate", b.value(4, QStringLiteral("01-11-2016 09:15:00"))}});
+    }
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"sites", QJsonObject{{site, QJsonObject{{"bookings", list}}}}}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+const QString Script = QStringLiteral("https://scripts.test.invalid/addOrder.php?");
+
+} // namespace
+
+void TestAuditDeposits::initTestCase()
+{
+    QString reason;
+    if (!fixture.setUpAudit(&reason))
+        QSKIP(qPrintable(reason));
+    QString error;
+    QVERIFY2(fixture.testDb.execute(QStringLiteral(
+                 "UPDATE Venue SET bookingSiteUniqueId = 100 + venueDbId WHERE venueDbId <> 6;\n"
+                 "UPDATE Venue SET bookingSiteUniqueId = 101 WHERE venueDbId = 6"), &error),
+             qPrintable(error));
+}
+
+void TestAuditDeposits::init()
+{
+    fixture.configure();
+    logFolder = std::make_unique<QTemporaryDir>();
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.setValue(QStringLiteral("legacy/scriptsHost"), QStringLiteral("scripts.test.invalid"));
+    config.setValue(QLatin1String(AuditReportDlg::DepositLogFolderKey), logFolder->path());
+    fixture.testDb.execute(QStringLiteral("DELETE FROM OrdersToAdd"));
+}
+
+void TestAuditDeposits::cleanup()
+{
+    fixture.australia.reset();
+}
+
+QStringList TestAuditDeposits::runCheck(const QStringList &answers, ModalAnswerer *given)
+{
+    ModalAnswerer own;
+    ModalAnswerer &answerer = given ? *given : own;
+    AuditReportDlg dialog(fixture.db.get(), QDate(2024, 3, 10), QDate(2024, 3, 10),
+                          QStringLiteral("Venue.country='Australia'"), AuditTestFixture::australianVenues(),
+                          QStringLiteral("Australia"));
+    dialog.requestTimeoutMs = 2000;
+    answerer.clearSeen();
+    for (const QString &answer : answers)
+        answerer.pressButton(answer);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonVerifyDeposits"))->click();
+    if (answerer.pendingCount() != 0)
+        qWarning() << "unused answers:" << answerer.pendingCount();
+    return answerer.seenTexts();
+}
+
+QList<FakeRequest> TestAuditDeposits::detailsRequests() const
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : fixture.australia.requests()) {
+        if (request.path == QLatin1String("/bookings-details"))
+            found << request;
+    }
+    return found;
+}
+
+QString TestAuditDeposits::logText() const
+{
+    const QStringList logs = QDir(logFolder->path()).entryList({QStringLiteral("vornw_parties_log_*.txt")});
+    if (logs.size() != 1)
+        return QStringLiteral("(%1 logs)").arg(logs.size());
+    QFile file(QDir(logFolder->path()).filePath(logs.first()));
+    file.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(file.readAll());
+}
+
+void TestAuditDeposits::check_data()
+{
+    QTest::addColumn<WindowReplies>("replies");
+    QTest::addColumn<QString>("orders");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("links");
+
+    const QString none = QStringLiteral("There are 0 bookings not in the database");
+    const QString one = QStringLiteral("There are 1 bookings not in the database");
+    const QString good = QStringLiteral("Good");
+    const QString smith = siteReply("101", {{"55", "Smith & Sons+#1", "50"}});
+    const QString smithLink = Script
+        + "bookingSiteUniqueId=101&bookingReferenceId=1055&bookingReferenceText=Smith%20%26%20Sons%2B%231"
+          "&dateTimeForBooking=201611051030&price=50&details=&dateTimeDepositReceivedUTC=201611010915";
+    const QString orderValues = QStringLiteral(
+        "INSERT INTO OrdersToAdd (venueDbId, bookingSiteUniqueId, bookingReferenceId, bookingReferenceText, "
+        "dateTimeOfOrderLocal, dateTimeOrderReceivedUTC, price) VALUES ");
+
+    QTest::newRow("missing booking added, encoded and logged")
+        << WindowReplies{"28/10/2016|" + smith} << QString() << QStringList{"OK", "Add", "OK"}
+        << QStringList{one, "1055", "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 1"}
+        << QStringList{smithLink};
+    QTest::newRow("amounts within 0.00001 match")
+        << WindowReplies{"28/10/2016|" + smith}
+        << orderValues + "(1, 101, '1055', 'Smith & Sons+#1', '2016-11-05 10:30:00', '2016-11-01 09:15:00', 25),"
+                         "(1, 101, '1055', 'Smith & Sons+#1', '2016-11-05 10:30:00', '2016-11-01 09:15:00', 25.000004)"
+        << QStringList{"OK", "OK"} << QStringList{none, good} << QStringList();
+    QTest::newRow("changed reference is missing; equal site counts still Size OK")
+        << WindowReplies{"28/10/2016|" + smith}
+        << orderValues + "(1, 101, '1055', 'Smyth', '2016-11-05 10:30:00', '2016-11-01 09:15:00', 50)"
+        << QStringList{"OK", "Do Not Add", "OK"} << QStringList{one, "1055", good} << QStringList();
+    QTest::newRow("deposit of 0.001 or no number is no deposit; its site still asked")
+        << WindowReplies{"28/10/2016|" + siteReply("101", {{"55", "Smith", "0.001"}, {"56", "Jones", "n/a"}})}
+        << orderValues + "(1, 101, '1077', 'Brown', '2016-11-05 10:30:00', '2016-11-01 09:15:00', 20)"
+        << QStringList{"OK", "OK"}
+        << QStringList{none, "allDatabaseBookings.keys().size() is 1, and allServerBookings.keys().size() is 0"}
+        << QStringList();
+    QTest::newRow("boundary day booking offered once")
+        << WindowReplies{"28/10/2016|" + smith, "10/11/2016|" + smith} << QString() << QStringList{"OK", "Add", "OK"}
+        << QStringList{one, "1055", "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 1"}
+        << QStringList{smithLink};
+    QTest::newRow("cancel ends the walk, the sizes are still compared")
+        << WindowReplies{"28/10/2016|" + smith, "15/02/2017|" + siteReply("102", {{"9", "Late", "10.5"}})} << QString()
+        << QStringList{"OK", "Cancel", "OK"}
+        << QStringList{QStringLiteral("There are 2 bookings not in the database"), "1055",
+                       "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 2"}
+        << QStringList();
+    QTest::newRow("no site answered: nothing to compare")
+        << WindowReplies() << QString() << QStringList{"OK", "OK"} << QStringList{none, good} << QStringList();
+}
+
+void TestAuditDeposits::check()
+{
+    QFETCH(WindowReplies, replies);
+    QFETCH(QString, orders);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, links);
+
+    QMap<QString, QByteArray> byWindow;
+    for (const QString &reply : replies)
+        byWindow.insert(reply.section(QLatin1Char('|'), 0, 0), reply.section(QLatin1Char('|'), 1).toUtf8());
+    fixture.australia.setHandler([byWindow](const FakeRequest &request) {
+        return FakeReply::json(byWindow.value(request.query.queryItemValue(QStringLiteral("f")),
+                                              QByteArray(R"({"sites": {}})")));
+    });
+    if (!orders.isEmpty()) {
+        QString error;
+        QVERIFY2(fixture.testDb.execute(orders, &error), qPrintable(error));
+    }
+
+    OpenedUrlRecorder opened;
+    QCOMPARE(runCheck(answers), texts);
+    QStringList openedLinks;
+    for (const QUrl &url : opened.urls())
+        openedLinks << url.toString(QUrl::FullyEncoded);
+    QCOMPARE(openedLinks, links);
+    // Each added link is one log line ending in CR LF.
+    QString expectedLog;
+    for (const QString &link : links)
+        expectedLog += link + QStringLiteral("\r\n");
+    QCOMPARE(logText(), expectedLog);
+}
+
+void TestAuditDeposits::requestsAreSignedPerWindow()
+{
+    runCheck({"OK", "OK"});
+    const QList<FakeRequest> requests = detailsRequests();
+    QCOMPARE(requests.size(), 9);
+    QStringList windows;
+    for (const FakeRequest &request : requests) {
+        QCOMPARE(request.method, QByteArray("POST"));
+        QCOMPARE(request.path, QStringLiteral("/bookings-details"));
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("i")), QStringLiteral("101,102,104,101"));
+        windows << request.query.queryItemValue(QStringLiteral("f")) + "-" + request.query.queryItemValue(QStringLiteral("t"));
+    }
+    QCOMPARE(windows.first(), QStringLiteral("28/10/2016-10/11/2016"));
+    QCOMPARE(windows.at(4), QStringLiteral("19/12/2016-31/12/2016"));
+    QCOMPARE(windows.last(), QStringLiteral("15/02/2017-28/02/2017"));
+    QCOMPARE(requests.first().query.queryItemValue(QStringLiteral("k")),
+             QStringLiteral("73cadc7f69b65e364007dc7e6c915ecb"));
+}
+
+void TestAuditDeposits::offeredBookingIsPlainSelectableText()
+{
+    fixture.australia.setDefaultReply(FakeReply::json(siteReply("101", {{"<b>7</b>", "Ann", "30"}}).toUtf8()));
+    ModalAnswerer answerer;
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::TextInteractionFlags flags;
+    answerer.pressButton(QStringLiteral("OK"));
+    answerer.handle([&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        format = box->textFormat();
+        flags = box->textInteractionFlags();
+        box->reject();
+    });
+    answerer.pressButton(QStringLiteral("OK"));
+    AuditReportDlg dialog(fixture.db.get(), QDate(2024, 3, 10), QDate(2024, 3, 10),
+                          QStringLiteral("Venue.country='Australia'"), AuditTestFixture::australianVenues(),
+                          QStringLiteral("Australia"));
+    const QString before = qApp->styleSheet();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonVerifyDeposits"))->click();
+    QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("10<b>7</b>"));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(flags, Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    // The application's own style stays as it was.
+    QCOMPARE(qApp->styleSheet(), before);
+}
+
+void TestAuditDeposits::failedStatementEndsTheCheck()
+{
+    fixture.australia.setDefaultReply(FakeReply::json(siteReply("101", {{"55", "Smith", "50"}}).toUtf8()));
+    QString error;
+    QVERIFY2(fixture.testDb.execute(QStringLiteral("RENAME TABLE OrdersToAdd TO OrdersToAddAway"), &error), qPrintable(error));
+    ModalAnswerer answerer;
+    OpenedUrlRecorder opened;
+    const QStringList texts = runCheck({"OK"}, &answerer);
+    QVERIFY(fixture.testDb.execute(QStringLiteral("RENAME TABLE OrdersToAddAway TO OrdersToAdd"), &error));
+    // Only the error: no booking is offered as missing.
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
+    QVERIFY2(texts.first().contains(QStringLiteral("FROM OrdersToAdd")), qPrintable(texts.first()));
+    QVERIFY(texts.first().contains(QStringLiteral("OrdersToAdd' doesn't exist")));
+    QVERIFY(opened.urls().isEmpty());
+    QCOMPARE(logText(), QStringLiteral("(0 logs)"));
+}
+
+void TestAuditDeposits::failedWindowsAndLogAreToldFirst()
+{
+    const QByteArray smith = siteReply("101", {{"55", "Smith", "50"}}).toUtf8();
+    fixture.australia.setHandler([smith](const FakeRequest &request) {
+        const QString from = request.query.queryItemValue(QStringLiteral("f"));
+        if (from == QLatin1String("25/11/2016"))
+            return FakeReply::withStatus(500, "down");
+        if (from == QLatin1String("19/12/2016"))
+            return FakeReply::ok("<html>busy</html>");
+        return FakeReply::json(smith);
+    });
+    DeploymentConfig::instance().setValue(QLatin1String(AuditReportDlg::DepositLogFolderKey),
+                                          logFolder->path() + QStringLiteral("/missing/folder"));
+    ModalAnswerer answerer;
+    OpenedUrlRecorder opened;
+    const QStringList texts = runCheck({"OK", "OK", "OK", "Add", "OK"}, &answerer);
+    QCOMPARE(answerer.seenTitles().mid(0, 3), (QStringList{"Error Getting Booking Details", "Log File Error", "Here"}));
+    QVERIFY2(texts.first().contains(QStringLiteral("25/11/2016 to 05/12/2016")), qPrintable(texts.first()));
+    QVERIFY(texts.first().contains(QStringLiteral("19/12/2016 to 31/12/2016: The reply is not readable")));
+    QVERIFY(!texts.first().contains(QStringLiteral("28/10/2016")));
+    QVERIFY(texts.at(1).contains(QStringLiteral("missing/folder")));
+    QCOMPARE(texts.at(3), QStringLiteral("1055"));
+    // The booking can still be added; it just is not logged.
+    QCOMPARE(opened.urls().size(), 1);
+}
+
+void TestAuditDeposits::missingValuesAreNamed()
+{
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.setValue(QLatin1String(BookingsSite::DetailsTagKey), QString());
+    config.setValue(QLatin1String(AuditReportDlg::DepositLogFolderKey), QString());
+    config.setValue(QStringLiteral("legacy/scriptsHost"), QString());
+    ModalAnswerer answerer;
+    const QStringList texts = runCheck({"OK"}, &answerer);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Deposit Check")});
+    for (const char *key : {"bookings/detailsTag", "audit/depositLogFolder", "legacy/scriptsHost"})
+        QVERIFY2(texts.first().contains(QLatin1String(key)), qPrintable(texts.first()));
+    QCOMPARE(detailsRequests().size(), 0);
+}
+
+TARN_TEST_MAIN(TestAuditDeposits)
+
+#include "tst_AuditDeposits.moc"

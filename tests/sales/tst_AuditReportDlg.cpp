@@ -1,0 +1,433 @@
+#include "AuditReportDlg.h"
+#include "AuditSummaryTable.h"
+#include "AuditTestFixture.h"
+#include "CutOffControls.h"
+#include "LogCapture.h"
+#include "ModalAnswerer.h"
+
+#include <QHeaderView>
+#include <QJsonDocument>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QtCrypto>
+#include <QtTest>
+
+// The audit report dialog and its summary: the three sources side by side, the signed bookings
+// query, failures of each source, the filter and the remembered window.
+class TestAuditReportDlg : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void bookingSiteText_data();
+    void bookingSiteText();
+    void wristbandDifference_data();
+    void wristbandDifference();
+    void lateCategoryAndGapFill();
+
+    void summaryOfAllSources();
+    void requestDays_data();
+    void requestDays();
+    void hostByCountry_data();
+    void hostByCountry();
+    void unusableBookingSite_data();
+    void unusableBookingSite();
+    void failedAuditQueryIsShown();
+    void missingValuesAreNamed();
+    void keyAndTagStayOutOfTheLog();
+    void filter();
+    void windowStateIsRemembered();
+    void setupPhotosOfTheVenues_data();
+    void setupPhotosOfTheVenues();
+
+private:
+    std::unique_ptr<AuditReportDlg> open(const QString &country = QStringLiteral("Australia"),
+                                         const QDate &from = QDate(2024, 3, 10),
+                                         const QDate &to = QDate(2024, 3, 10),
+                                         const QString &condition = QStringLiteral("Venue.country='Australia'"));
+    static QAbstractItemModel *shown(AuditReportDlg &dialog);
+    // The shown row of a venue, every cell's text.
+    static QStringList row(AuditReportDlg &dialog, int venueId);
+
+    AuditTestFixture fixture;
+};
+
+namespace {
+const QByteArray Sites = AuditTestFixture::sitesReply();
+// Venue ids with their booking-site ids.
+using VenueSites = QList<QPair<int, int>>;
+}
+
+void TestAuditReportDlg::initTestCase()
+{
+    QString reason;
+    if (!fixture.setUpAudit(&reason))
+        QSKIP(qPrintable(reason));
+}
+
+void TestAuditReportDlg::init()
+{
+    TestEnvironment::clearSettings();
+    fixture.configure();
+    fixture.australia.setDefaultReply(FakeReply::json(Sites));
+}
+
+std::unique_ptr<AuditReportDlg> TestAuditReportDlg::open(const QString &country, const QDate &from,
+                                                         const QDate &to, const QString &condition)
+{
+    auto dialog = std::make_unique<AuditReportDlg>(fixture.db.get(), from, to, condition,
+                                                   AuditTestFixture::australianVenues(), country);
+    dialog->requestTimeoutMs = 2000;
+    return dialog;
+}
+
+QAbstractItemModel *TestAuditReportDlg::shown(AuditReportDlg &dialog)
+{
+    return dialog.findChild<QTableView *>(QStringLiteral("tableViewAuditResults"))->model();
+}
+
+QStringList TestAuditReportDlg::row(AuditReportDlg &dialog, int venueId)
+{
+    QAbstractItemModel *model = shown(dialog);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        if (model->index(r, 0).data().toInt() != venueId)
+            continue;
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c)
+            cells << model->index(r, c).data().toString();
+        return cells;
+    }
+    return {};
+}
+
+void TestAuditReportDlg::bookingSiteText_data()
+{
+    QTest::addColumn<QByteArray>("site");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("remarks") << QByteArray(R"({"Confirmed": 12, "Deposit Paid": 3, "Paid In Full": 0, "Unknown": 1, "Requested": 2})")
+                             << "15 (1 Unknown) (2 Requested)";
+    QTest::newRow("paid in full counts, missing counts are 0")
+        << QByteArray(R"({"Paid In Full": 4, "Confirmed": 1})") << "5";
+    QTest::newRow("nothing booked") << QByteArray(R"({"name": "x"})") << "0";
+    QTest::newRow("error wins") << QByteArray(R"({"Error": "Bad key", "Confirmed": 3})") << "Bad key";
+}
+
+void TestAuditReportDlg::bookingSiteText()
+{
+    QFETCH(QByteArray, site);
+    QFETCH(QString, text);
+    const QJsonObject sites{{QStringLiteral("7"), QJsonDocument::fromJson(site).object()}};
+    QCOMPARE(AuditSummaryTable::bookingSiteText(sites, QStringLiteral("7")), text);
+    QCOMPARE(AuditSummaryTable::bookingSiteText(sites, QStringLiteral("8")), QString());
+}
+
+void TestAuditReportDlg::wristbandDifference_data()
+{
+    QTest::addColumn<double>("sold");
+    QTest::addColumn<double>("printed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("more printed") << 20.0 << 23.0 << "15.0";
+    QTest::newRow("fewer printed") << 3.0 << 2.0 << "-33.3";
+    // No finite value: an empty cell, never "inf" or "nan".
+    QTest::newRow("none sold, some printed") << 0.0 << 5.0 << "";
+    QTest::newRow("none at all") << 0.0 << 0.0 << "";
+}
+
+void TestAuditReportDlg::wristbandDifference()
+{
+    QFETCH(double, sold);
+    QFETCH(double, printed);
+    QFETCH(QString, text);
+    QCOMPARE(AuditSummaryTable::wristbandDifference(sold, printed), text);
+}
+
+void TestAuditReportDlg::lateCategoryAndGapFill()
+{
+    QStandardItemModel table;
+    QStandardItemModel header;
+    AuditSummaryTable summary(&table, &header);
+    StaffSignonCounts counts;
+    counts.setupStaff = 1;
+    counts.dutyManager = 4;
+    summary.begin(QJsonDocument::fromJson(Sites).object().value(QStringLiteral("sites")).toObject(),
+                  {{5, 101}, {7, 102}}, {{5, counts}});
+    summary.addRow(5, QStringLiteral("Five"), QStringLiteral("Total Standard Products"), 3, 30.5);
+    summary.addRow(5, QStringLiteral("Five"), QStringLiteral("Wristbands Dispensed"), 0, 4);
+    summary.addRow(7, QStringLiteral("Seven"), QStringLiteral("Gift Cards"), 2, 20);
+    summary.addRow(7, QStringLiteral("Seven"), QStringLiteral("Parties"), 6, 999);
+    summary.addRow(9, QStringLiteral("Nine"), QStringLiteral("Passport Signups"), 8, 0);
+    summary.finish();
+
+    const auto cells = [&table](int row) {
+        QStringList texts;
+        for (int c = 0; c < table.columnCount(); ++c)
+            texts << table.index(row, c).data().toString();
+        return texts;
+    };
+    QCOMPARE(table.columnCount(), 22);
+    // Venue 5: its staff once, the printer count as a number, no difference for 0 sold, and
+    // the later category filled with 0.
+    QCOMPARE(cells(0), (QStringList{"5", "Five", "3", "$30.50", "0", "$0.00", "0", "$0.00", "0", "$0.00",
+                                    "0", "15 (1 Unknown) (2 Requested)", "0", "4", "", "1", "0", "0", "4",
+                                    "0", "0", "$0.00"}));
+    // Venue 7: no staff counts (empty, not 0), the site's error, parties without a value.
+    QCOMPARE(cells(1), (QStringList{"7", "Seven", "0", "$0.00", "0", "$0.00", "0", "$0.00", "0", "$0.00",
+                                    "6", "Site <closed>", "0", "0", "", "", "", "", "", "0", "2", "$20.00"}));
+    // Venue 9 is not in the venue map: no site.
+    QCOMPARE(cells(2).mid(10, 2), (QStringList{"0", ""}));
+    QCOMPARE(cells(2).at(19), QStringLiteral("8"));
+
+    // Two-level header: groups 0 to 9 and the late category, one leaf per table column.
+    QCOMPARE(header.columnCount(), 11);
+    int leaves = 0;
+    for (int group = 0; group < header.columnCount(); ++group)
+        leaves += qMax(1, header.item(0, group)->columnCount());
+    QCOMPARE(leaves, table.columnCount());
+    QCOMPARE(header.item(0, 7)->text(), QStringLiteral("Wristbands Dispensed"));
+    QCOMPARE(header.item(0, 7)->child(0, 2)->text(), QStringLiteral("Diff(%)"));
+    QCOMPARE(header.item(0, 10)->text(), QStringLiteral("Gift Cards"));
+    QCOMPARE(header.item(0, 10)->child(0, 1)->text(), QStringLiteral("Value"));
+
+    // A new run starts from the seven categories again.
+    summary.begin(QJsonObject(), {}, {});
+    summary.finish();
+    QCOMPARE(table.rowCount(), 0);
+    QCOMPARE(table.columnCount(), 20);
+    QCOMPARE(header.columnCount(), 10);
+}
+
+void TestAuditReportDlg::summaryOfAllSources()
+{
+    ModalAnswerer answerer;
+    auto dialog = open();
+    QVERIFY2(answerer.seenTitles().isEmpty(), qPrintable(answerer.seenTitles().join(",")));
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Audit Report - Australia"));
+
+    // One signed request, the ids in venue order (a shared site twice).
+    QCOMPARE(fixture.australia.requestCount(), 1);
+    const FakeRequest request = fixture.australia.lastRequest();
+    QCOMPARE(request.method, QByteArray("POST"));
+    QCOMPARE(request.path, QStringLiteral("/bookings-query"));
+    QVERIFY(request.body.isEmpty());
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("i")), QStringLiteral("101,102,104,101"));
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("k")), QStringLiteral("59f0fd3e2c014c70506d4b7c678fab6d"));
+
+    QAbstractItemModel *model = shown(*dialog);
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(model->columnCount(), 20);
+    const QStringList one = row(*dialog, 1);
+    QCOMPARE(one.at(1), QStringLiteral("Fun, \"Jump\" & Co (fun)"));
+    // Three sold on the 10th (two lines of order 1001, one of 1002 count 5 wristbands); no
+    // printer reading, so the printer counted 0.
+    QCOMPARE(one.mid(10, 9), (QStringList{"0", "15 (1 Unknown) (2 Requested)", "5", "0", "-100.0", "1", "2", "0", "1"}));
+    QCOMPARE(one.at(19), QStringLiteral("0"));
+    QCOMPARE(row(*dialog, 2).mid(11, 8), (QStringList{"Site <closed>", "1", "0", "-100.0", "0", "0", "1", "0"}));
+    // Venue 4 has sign-on tables without sign-ons in the range; venue 6 has none at all.
+    QCOMPARE(row(*dialog, 4).mid(11, 8), (QStringList{"5", "1", "0", "-100.0", "", "", "", ""}));
+    QCOMPARE(row(*dialog, 6).mid(11, 8), (QStringList{"15 (1 Unknown) (2 Requested)", "1", "0", "-100.0", "", "", "", ""}));
+
+    // The header groups reach the view.
+    QCOMPARE(model->data(QModelIndex(), ProxyModelWithHeaderModels::HeaderModelRole).isValid(), true);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    TARN_VERIFY_READS_WHOLE(dialog.get());
+}
+
+void TestAuditReportDlg::requestDays_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("earlier days end at 23:59:59.999") << QDate(2024, 3, 9) << QDate(2024, 3, 10);
+    QTest::newRow("from after to is sent unchanged") << QDate(2024, 3, 12) << QDate(2024, 3, 10);
+    QTest::newRow("to today ends now") << QDate::currentDate().addDays(-1) << QDate::currentDate();
+}
+
+void TestAuditReportDlg::requestDays()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    const QDateTime before = QDateTime::currentDateTime();
+    auto dialog = open(QStringLiteral("Australia"), from, to);
+    const QUrlQuery query = fixture.australia.lastRequest().query;
+    QCOMPARE(query.queryItemValue(QStringLiteral("f")), from.toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(query.queryItemValue(QStringLiteral("t")), to.toString(QStringLiteral("dd/MM/yyyy")));
+    QCOMPARE(dialog->rangeStart(), QDateTime(from, QTime(0, 0)));
+    if (to == QDate::currentDate()) {
+        QVERIFY(dialog->rangeEnd() >= before.addMSecs(-1));
+        QVERIFY(dialog->rangeEnd() <= QDateTime::currentDateTime());
+    } else {
+        QCOMPARE(dialog->rangeEnd(), QDateTime(to, QTime(23, 59, 59, 999)));
+    }
+
+    // A click on a calendar summarises the calendars' dates again.
+    SalesTestFixture::clickDate(dialog.get(), QStringLiteral("calendarWidgetFrom"), QDate(2024, 3, 1));
+    QCOMPARE(fixture.australia.requestCount(), 2);
+    QCOMPARE(fixture.australia.lastRequest().query.queryItemValue(QStringLiteral("f")), QStringLiteral("01/03/2024"));
+    QCOMPARE(SalesTestFixture::calendar(dialog.get(), QStringLiteral("calendarWidgetTo"))->maximumDate(),
+             QDate::currentDate());
+}
+
+void TestAuditReportDlg::hostByCountry_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<bool>("newZealand");
+    QTest::newRow("New Zealand") << "New Zealand" << true;
+    QTest::newRow("Australia") << "Australia" << false;
+    QTest::newRow("Testing Venues") << "Testing Venues" << false;
+}
+
+void TestAuditReportDlg::hostByCountry()
+{
+    QFETCH(QString, country);
+    QFETCH(bool, newZealand);
+    auto dialog = open(country);
+    QCOMPARE(fixture.newZealand.requestCount(), newZealand ? 1 : 0);
+    QCOMPARE(fixture.australia.requestCount(), newZealand ? 0 : 1);
+}
+
+void TestAuditReportDlg::unusableBookingSite_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("error status") << 500;
+    QTest::newRow("dropped connection") << int(FakeReply::DropConnection);
+    QTest::newRow("time-out") << int(FakeReply::NeverAnswer);
+    QTest::newRow("not JSON") << 200;
+    QTest::newRow("no sites") << 201;
+}
+
+void TestAuditReportDlg::unusableBookingSite()
+{
+    QFETCH(int, kind);
+    FakeReply reply = kind == 500                          ? FakeReply::withStatus(500, Sites)
+                      : kind == int(FakeReply::DropConnection) ? FakeReply::drop()
+                      : kind == int(FakeReply::NeverAnswer)    ? FakeReply::never()
+                      : kind == 200                            ? FakeReply::ok("<html>Sites</html>")
+                                                               : FakeReply::json(R"({"venues": {}})");
+    ModalAnswerer answerer;
+    auto dialog = open();
+    // The failure is set for the second run, with a short wait.
+    fixture.australia.setDefaultReply(reply);
+    dialog->requestTimeoutMs = 300;
+    dialog->updateAuditSummary();
+    // (Qt sends a request again once when the connection drops.)
+    QVERIFY(fixture.australia.requestCount() >= 2);
+    // Told nowhere; the table is built without the site's column.
+    QCOMPARE(answerer.seenTitles(), QStringList());
+    QCOMPARE(shown(*dialog)->rowCount(), 4);
+    const QStringList one = row(*dialog, 1);
+    QCOMPARE(one.at(11), QString());
+    QCOMPARE(one.at(15), QStringLiteral("1"));
+}
+
+void TestAuditReportDlg::failedAuditQueryIsShown()
+{
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = open(QStringLiteral("Australia"), QDate(2024, 3, 10), QDate(2024, 3, 10),
+                       QStringLiteral("Venue.noSuchColumn='Australia'"));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error")});
+    QVERIFY2(answerer.seenTexts().first().startsWith(
+                 QStringLiteral("Database::getAuditSummaryQuery->3746\nError getting Audit Data.")),
+             qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(shown(*dialog)->rowCount(), 0);
+    // The header still shows its groups.
+    QCOMPARE(shown(*dialog)->columnCount(), 20);
+}
+
+void TestAuditReportDlg::missingValuesAreNamed()
+{
+    DeploymentConfig &config = DeploymentConfig::instance();
+    config.setValue(QLatin1String(BookingsSite::QueryTagKey), QString());
+    config.setValue(QStringLiteral("consoleDatabase/ConsoleDbHost"), QString());
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = open();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Audit Report Incomplete")});
+    QVERIFY(answerer.seenTexts().first().contains(QLatin1String(BookingsSite::QueryTagKey)));
+    QVERIFY(answerer.seenTexts().first().contains(QStringLiteral("consoleDatabase/ConsoleDbHost")));
+    // Nothing unsigned goes out, the rest of the table stands, and it is said once only.
+    QCOMPARE(fixture.australia.requestCount(), 0);
+    QCOMPARE(shown(*dialog)->rowCount(), 4);
+    QCOMPARE(row(*dialog, 1).at(15), QString());
+    dialog->updateAuditSummary();
+    QCOMPARE(answerer.seenTitles().size(), 1);
+}
+
+void TestAuditReportDlg::keyAndTagStayOutOfTheLog()
+{
+    LogCapture log;
+    auto dialog = open();
+    const QString key = fixture.australia.lastRequest().query.queryItemValue(QStringLiteral("k"));
+    QVERIFY(!key.isEmpty());
+    const QStringList lines = log.lines();
+    QVERIFY(!lines.filter(QStringLiteral("bookings-query")).isEmpty());
+    QCOMPARE(lines.filter(key), QStringList());
+    QCOMPARE(lines.filter(QLatin1String(AuditTestFixture::QueryTag)), QStringList());
+}
+
+void TestAuditReportDlg::filter()
+{
+    auto dialog = open();
+    auto *filter = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditFilter"));
+    QAbstractItemModel *model = shown(*dialog);
+    // Any column, any case: the site's error text finds venue 2.
+    filter->setText(QStringLiteral("SITE <CLOSED>"));
+    QCOMPARE(model->rowCount(), 1);
+    QCOMPARE(model->index(0, 0).data().toString(), QStringLiteral("2"));
+    filter->setText(QStringLiteral("(2 requested)"));
+    QCOMPARE(model->rowCount(), 2);
+    filter->clear();
+    QCOMPARE(model->rowCount(), 4);
+}
+
+void TestAuditReportDlg::windowStateIsRemembered()
+{
+    {
+        auto dialog = open();
+        dialog->show();
+        dialog->resize(1300, 700);
+        dialog->findChild<QTableView *>()->setColumnWidth(1, 321);
+    }
+    auto dialog = open();
+    dialog->show();
+    QCOMPARE(dialog->size(), QSize(1300, 700));
+    QCOMPARE(dialog->findChild<QTableView *>()->columnWidth(1), 321);
+}
+
+void TestAuditReportDlg::setupPhotosOfTheVenues_data()
+{
+    QTest::addColumn<VenueSites>("venues");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("the venues in id order") << VenueSites{{6, 101}, {1, 101}, {4, 104}}
+                                            << QStringList{"1", "4", "6"};
+    QTest::newRow("no venues") << VenueSites() << QStringList();
+}
+
+void TestAuditReportDlg::setupPhotosOfTheVenues()
+{
+    QFETCH(VenueSites, venues);
+    QFETCH(QStringList, ids);
+    AuditReportDlg dialog(fixture.db.get(), QDate(2024, 3, 10), QDate(2024, 3, 10),
+                          QStringLiteral("Venue.country='Australia'"), AuditTestFixture::venues(venues),
+                          QStringLiteral("Australia"));
+    ModalAnswerer answerer;
+    QString opened;
+    answerer.handle([&opened](QWidget *widget) {
+        opened = QString::fromLatin1(widget->metaObject()->className());
+        QMetaObject::invokeMethod(widget, "reject");
+    });
+    const int before = fixture.server.requestCount();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonViewSetupPhotos"))->click();
+    QCOMPARE(opened, QStringLiteral("VenuePhotosPreviewDlg"));
+    QCOMPARE(fixture.server.requestCount(), before + 1);
+    QCOMPARE(fixture.server.lastRequest().query.allQueryItemValues(QStringLiteral("stadiumIds")), ids);
+}
+
+TARN_TEST_MAIN(TestAuditReportDlg)
+
+#include "tst_AuditReportDlg.moc"
