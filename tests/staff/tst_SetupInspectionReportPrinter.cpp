@@ -2,6 +2,7 @@
 #include "ModalAnswerer.h"
 #include "PdfReadBack.h"
 #include "RecordingReportFormatter.h"
+#include "TestImages.h"
 #include "SetupInspectionReportPrinter.h"
 #include "TARNHtmlReportFormatter.h"
 #include "TestEnvironment.h"
@@ -19,13 +20,7 @@ const QDate Day(2026, 3, 9);
 
 QString pngBase64(const QColor &colour)
 {
-    QImage image(40, 30, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QString::fromLatin1(bytes.toBase64());
+    return QString::fromLatin1(TestImages::pngBytes(40, 30, colour).toBase64());
 }
 
 // The item captions and page breaks of a report, in order (the logo left out).

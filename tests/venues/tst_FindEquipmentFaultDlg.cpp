@@ -88,6 +88,8 @@ private slots:
         QVERIFY(view->isColumnHidden(0));
         QVERIFY(view->isColumnHidden(1));
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelSerialNumber"))->text(), QStringLiteral("F1"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(cutOffControls(&dialog), QStringList());
     }
 
