@@ -2,7 +2,9 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "LoginAnswer.h"
 #include "ModalAnswerer.h"
+#include "VenuePicking.h"
 #include "OpenedUrlRecorder.h"
 #include "QtApplication.h"
 #include "SelectVenueWidget.h"
@@ -21,20 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-QModelIndex findIndex(const QAbstractItemModel *model, const QString &text,
-                      const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == text)
-            return index;
-        const QModelIndex below = findIndex(model, text, index);
-        if (below.isValid())
-            return below;
-    }
-    return {};
-}
 
 // What a command opened: the class and title of the first modal dialog, empty when none.
 struct OpenedDialog
@@ -58,28 +46,11 @@ private:
 
     void selectVenue(TARNAdmin &window, const QString &rowText)
     {
-        auto *list = window.findChild<SelectVenueWidget *>("widgetSelectVenueWidget");
-        auto *view = list->findChild<QTreeView *>("treeViewVenueFilter");
-        const QModelIndex index = findIndex(view->model(), rowText);
-        QVERIFY2(index.isValid(), qPrintable(rowText));
-        view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QVERIFY(QMetaObject::invokeMethod(list, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, index)));
+        QVERIFY2(selectVenueInList(window.findChild<QWidget *>("widgetSelectVenueWidget"), rowText),
+                 qPrintable(rowText));
     }
 
-    void answerLogin(ModalAnswerer &answerer)
-    {
-        answerer.handle([](QWidget *dialog) {
-            auto *userEdit = dialog->findChild<QLineEdit *>("lineEditUsername");
-            auto *passwordEdit = dialog->findChild<QLineEdit *>("lineEditPassword");
-            if (!userEdit || !passwordEdit) {
-                QMetaObject::invokeMethod(dialog, "reject");
-                return;
-            }
-            userEdit->setText("alice");
-            passwordEdit->setText("secret");
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-    }
+    void answerLogin(ModalAnswerer &answerer) { ::answerLogin(answerer, "alice", "secret"); }
 
     // Presses a command and closes the first dialog it opens, telling what it was.
     OpenedDialog press(TARNAdmin &window, ModalAnswerer &answerer, const QString &button)

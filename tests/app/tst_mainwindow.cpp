@@ -7,7 +7,10 @@
 #include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "LoginAnswer.h"
 #include "ModalAnswerer.h"
+#include "ModelSearch.h"
+#include "VenuePicking.h"
 #include "ProgramExit.h"
 #include "ProgramLauncher.h"
 #include "TARNAdmin.h"
@@ -75,20 +78,6 @@ bool AdminUserRecord::*flagMember(const QString &column)
     return members.value(column);
 }
 
-QModelIndex findIndex(const QAbstractItemModel *model, const QString &text,
-                      const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == text)
-            return index;
-        const QModelIndex below = findIndex(model, text, index);
-        if (below.isValid())
-            return below;
-    }
-    return {};
-}
-
 } // namespace
 
 class TestMainWindow : public QObject
@@ -120,29 +109,10 @@ private:
     // Selects the venue row in the main window's venue list as a click does.
     void selectVenue(TARNAdmin &window, const QString &rowText)
     {
-        auto *list = window.findChild<SelectVenueWidget *>("widgetSelectVenueWidget");
-        auto *view = list->findChild<QTreeView *>("treeViewVenueFilter");
-        const QModelIndex index = findIndex(view->model(), rowText);
-        QVERIFY2(index.isValid(), qPrintable(rowText));
-        view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QVERIFY(QMetaObject::invokeMethod(list, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, index)));
+        QVERIFY2(selectVenueInList(window.findChild<QWidget *>("widgetSelectVenueWidget"), rowText),
+                 qPrintable(rowText));
     }
 
-    void answerLogin(ModalAnswerer &answerer, const QString &user, const QString &password)
-    {
-        answerer.handle([user, password](QWidget *dialog) {
-            auto *userEdit = dialog->findChild<QLineEdit *>("lineEditUsername");
-            auto *passwordEdit = dialog->findChild<QLineEdit *>("lineEditPassword");
-            if (!userEdit || !passwordEdit) {
-                // Some other box came first: close it and let the checks tell.
-                QMetaObject::invokeMethod(dialog, "reject");
-                return;
-            }
-            userEdit->setText(user);
-            passwordEdit->setText(password);
-            QMetaObject::invokeMethod(dialog, "accept");
-        });
-    }
 
 private slots:
     void formsReadWhole()
@@ -821,7 +791,7 @@ private slots:
                          FakeReply::json(R"({"success": true})"));
         if (selectVenue) {
             auto *view = window.findChild<QTreeView *>("treeViewVenueFilter");
-            const QModelIndex penrith = findIndex(view->model(), "Penrith (pen)");
+            const QModelIndex penrith = findItemText(view->model(), "Penrith (pen)");
             QVERIFY(penrith.isValid());
             view->selectionModel()->select(penrith, QItemSelectionModel::ClearAndSelect
                                                         | QItemSelectionModel::Rows);

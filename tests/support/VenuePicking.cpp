@@ -1,35 +1,30 @@
 #include "VenuePicking.h"
 
 #include "ModalAnswerer.h"
+#include "ModelSearch.h"
 
 #include <QDialog>
 #include <QTreeView>
 
-namespace {
-
-QModelIndex findRow(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == text)
-            return index;
-        const QModelIndex below = findRow(model, text, index);
-        if (below.isValid())
-            return below;
-    }
-    return {};
-}
-
-} // namespace
 
 void answerVenuePicker(ModalAnswerer &answerer, const QString &venueText)
 {
     answerer.handle([venueText](QWidget *dialog) {
         if (auto *view = dialog->findChild<QTreeView *>()) {
-            view->selectionModel()->select(findRow(view->model(), venueText),
+            view->selectionModel()->select(findItemText(view->model(), venueText),
                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         }
         if (auto *picker = qobject_cast<QDialog *>(dialog))
             picker->accept();
     });
+}
+
+bool selectVenueInList(QWidget *venueList, const QString &rowText)
+{
+    auto *view = venueList ? venueList->findChild<QTreeView *>(QStringLiteral("treeViewVenueFilter")) : nullptr;
+    const QModelIndex index = view ? findItemText(view->model(), rowText) : QModelIndex();
+    if (!index.isValid())
+        return false;
+    view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    return QMetaObject::invokeMethod(venueList, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, index));
 }
