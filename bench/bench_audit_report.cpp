@@ -7,6 +7,7 @@
 // Prints one figure per line, "name: value unit", the median of the runs (default 3).
 
 #include "AuditReportReportPrinter.h"
+#include "ReportBenchArguments.h"
 #include "AuditSummaryTable.h"
 #include "ClockHelpers.h"
 #include "ProxyModelWithHeaderModels.h"
@@ -57,13 +58,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCA::Initializer cryptoInit;
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const int rows = arguments.value(1, QStringLiteral("2000")).toInt();
-    const int runs = std::max(1, arguments.value(2, QStringLiteral("3")).toInt());
-    if (rows < 1 || rows > 100000) {
-        std::fprintf(stderr, "Usage: bench_audit_report [rows 1..100000] [runs]\n");
+    int rows = 0;
+    int runs = 0;
+    if (!ReportBenchArguments::read(app.arguments(), "bench_audit_report", &rows, &runs))
         return 2;
-    }
 
     QStandardItemModel table;
     QStandardItemModel header;

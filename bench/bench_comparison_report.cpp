@@ -6,6 +6,7 @@
 // Prints one figure per line, "name: value unit", the median of the runs (default 3).
 
 #include "ClockHelpers.h"
+#include "ReportBenchArguments.h"
 #include "DailySalesReportPrinter.h"
 #include "RankedSortFilterProxyModel.h"
 #include "TARNHtmlReportFormatter.h"
@@ -60,13 +61,10 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QCA::Initializer cryptoInit;
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments();
-    const int rows = arguments.value(1, QStringLiteral("2000")).toInt();
-    const int runs = std::max(1, arguments.value(2, QStringLiteral("3")).toInt());
-    if (rows < 1 || rows > 100000) {
-        std::fprintf(stderr, "Usage: bench_comparison_report [rows 1..100000] [runs]\n");
+    int rows = 0;
+    int runs = 0;
+    if (!ReportBenchArguments::read(app.arguments(), "bench_comparison_report", &rows, &runs))
         return 2;
-    }
 
     QStandardItemModel comparison;
     QStandardItemModel totals;

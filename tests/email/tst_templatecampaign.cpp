@@ -168,6 +168,8 @@ private slots:
 
 private:
     SendTemplateEmailDlg *openDialog(int venueId);
+    // This year's export holds one booker; the dialog of venue 1 opens with the given type chosen.
+    SendTemplateEmailDlg *openWithOneBooker(const char *typeButton);
     void scriptCampaign();
     // Answers a run's prompts: the name as proposed, OK at "Proceed", Yes at the test, the
     // editor accepted or rejected, and OK to the rest.
@@ -239,6 +241,15 @@ void TestTemplateCampaign::init()
 {
     TestEnvironment::clearSettings();
     m_fake->reset();
+}
+
+SendTemplateEmailDlg *TestTemplateCampaign::openWithOneBooker(const char *typeButton)
+{
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    SendTemplateEmailDlg *dialog = openDialog(1);
+    dialog->findChild<QPushButton *>(QLatin1String(typeButton))->click();
+    return dialog;
 }
 
 SendTemplateEmailDlg *TestTemplateCampaign::openDialog(int venueId)
@@ -584,10 +595,7 @@ void TestTemplateCampaign::nameLongerThan100IsAskedAgain()
 void TestTemplateCampaign::cancelAtProceedCreatesNothing()
 {
     scriptCampaign();
-    m_fake->exportReplies[QDate::currentDate().year()] =
-        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
-    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
-    dialog->findChild<QPushButton *>("pushButtonAmbreyOpening")->click();
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonAmbreyOpening"));
     ModalAnswerer answerer;
     answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); });
     answerer.pressButton(QMessageBox::Cancel);
@@ -647,10 +655,7 @@ void TestTemplateCampaign::bothCampaignLogErrors()
 void TestTemplateCampaign::rejectedSummaryGoesToTheSampleOnly()
 {
     scriptCampaign();
-    m_fake->exportReplies[QDate::currentDate().year()] =
-        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
-    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
-    dialog->findChild<QPushButton *>("pushButtonAmbreyOpening")->click();
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonAmbreyOpening"));
     dialog->findChild<QToolButton *>("toolButtonSendTestToJoska")->click();
     ModalAnswerer answerer;
     answerRun(answerer, false);
@@ -668,10 +673,7 @@ void TestTemplateCampaign::failedSummaryIsAnError()
 {
     scriptCampaign();
     m_fake->sendReply = FakeReply::json(R"({"response": {"errors": [{"message": "sender not verified"}]}})");
-    m_fake->exportReplies[QDate::currentDate().year()] =
-        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
-    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
-    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonSchoolHolidayReminder"));
     ModalAnswerer answerer;
     answerRun(answerer);
     QVERIFY(dialog->runCampaign());
@@ -684,10 +686,7 @@ void TestTemplateCampaign::failedSummaryIsAnError()
 void TestTemplateCampaign::declinedCampaignIsNoError()
 {
     scriptCampaign();
-    m_fake->exportReplies[QDate::currentDate().year()] =
-        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
-    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
-    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonSchoolHolidayReminder"));
     OpenedUrlRecorder opened;
     ModalAnswerer answerer;
     answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
@@ -725,10 +724,7 @@ void TestTemplateCampaign::failedCampaignIsAnError()
     QFETCH(QString, error);
     scriptCampaign();
     m_fake->campaignReplies[action] = {reply};
-    m_fake->exportReplies[QDate::currentDate().year()] =
-        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
-    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
-    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonSchoolHolidayReminder"));
     OpenedUrlRecorder opened;
     ModalAnswerer answerer;
     answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
