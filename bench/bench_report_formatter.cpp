@@ -1,7 +1,8 @@
 // Lays out and prints to PDF a table report of N rows by 7 columns with some merged and
 // coloured cells, and prints the time and the peak memory as "name: value unit" lines.
 // Usage: bench_report_formatter [rows ...]   (default 2000 20000); the sizes run from small to
-// large, and the ratios compare the largest with the smallest, in processor time.
+// large, each three times, and the figures are those of each size's fastest run (in processor
+// time): the ratios compare the largest size with the smallest.
 
 #include "TARNHtmlReportFormatter.h"
 #include "ProgramResources.h"
@@ -69,13 +70,21 @@ long peakMemoryKb()
     return usage.ru_maxrss;
 }
 
+// The figures of one run.
 struct Timings
 {
+    qint64 buildMs = 0;
+    qint64 layoutMs = 0;
+    qint64 printMs = 0;
+    qint64 totalMs = 0;
+    double addTableCpuMs = 0;
+    double printCpuMs = 0;
     double totalCpuMs = 0;
+    qint64 pdfBytes = 0;
     long peakKb = 0;
 };
 
-// Builds, lays out and prints one report of rowCount rows and prints its figures.
+// Builds, lays out and prints one report of rowCount rows.
 Timings run(int rowCount)
 {
     QTemporaryDir dir;
@@ -107,25 +116,42 @@ Timings run(int rowCount)
         formatter.end();
         printMs = step.elapsed();
     }
-    const double printCpu = cpuMs() - stepCpu;
-    const double totalCpu = cpuMs() - startCpu;
-    const long peakKb = peakMemoryKb();
-
-    const std::string n = std::to_string(rowCount);
-    std::printf("build_rows_%s: %lld ms\n", n.c_str(), static_cast<long long>(buildMs));
-    std::printf("add_table_%s: %lld ms\n", n.c_str(), static_cast<long long>(layoutMs));
-    std::printf("layout_and_print_%s: %lld ms\n", n.c_str(), static_cast<long long>(printMs));
-    std::printf("total_%s: %lld ms\n", n.c_str(), static_cast<long long>(total.elapsed()));
-    std::printf("add_table_cpu_%s: %.0f ms\n", n.c_str(), addTableCpu);
-    std::printf("layout_and_print_cpu_%s: %.0f ms\n", n.c_str(), printCpu);
-    std::printf("total_cpu_%s: %.0f ms\n", n.c_str(), totalCpu);
-    std::printf("pdf_size_%s: %lld bytes\n", n.c_str(),
-                static_cast<long long>(QFileInfo(QString::fromStdString(pdfFile)).size()));
+    Timings timings;
+    timings.printCpuMs = cpuMs() - stepCpu;
+    timings.totalCpuMs = cpuMs() - startCpu;
     // The process's peak so far: the sizes run from small to large, so this is the peak
     // of this size's report.
-    std::printf("peak_memory_%s: %ld KiB\n", n.c_str(), peakKb);
+    timings.peakKb = peakMemoryKb();
+    timings.buildMs = buildMs;
+    timings.layoutMs = layoutMs;
+    timings.printMs = printMs;
+    timings.totalMs = total.elapsed();
+    timings.addTableCpuMs = addTableCpu;
+    timings.pdfBytes = QFileInfo(QString::fromStdString(pdfFile)).size();
+    return timings;
+}
+
+// Runs one size runs times and prints the figures of the fastest run.
+Timings fastestOf(int rowCount, int runs)
+{
+    Timings best;
+    for (int i = 0; i < runs; ++i) {
+        const Timings timings = run(rowCount);
+        if (i == 0 || timings.totalCpuMs < best.totalCpuMs)
+            best = timings;
+    }
+    const std::string n = std::to_string(rowCount);
+    std::printf("build_rows_%s: %lld ms\n", n.c_str(), static_cast<long long>(best.buildMs));
+    std::printf("add_table_%s: %lld ms\n", n.c_str(), static_cast<long long>(best.layoutMs));
+    std::printf("layout_and_print_%s: %lld ms\n", n.c_str(), static_cast<long long>(best.printMs));
+    std::printf("total_%s: %lld ms\n", n.c_str(), static_cast<long long>(best.totalMs));
+    std::printf("add_table_cpu_%s: %.0f ms\n", n.c_str(), best.addTableCpuMs);
+    std::printf("layout_and_print_cpu_%s: %.0f ms\n", n.c_str(), best.printCpuMs);
+    std::printf("total_cpu_%s: %.0f ms\n", n.c_str(), best.totalCpuMs);
+    std::printf("pdf_size_%s: %lld bytes\n", n.c_str(), static_cast<long long>(best.pdfBytes));
+    std::printf("peak_memory_%s: %ld KiB\n", n.c_str(), best.peakKb);
     std::fflush(stdout);
-    return {totalCpu, peakKb};
+    return best;
 }
 
 } // namespace
@@ -148,7 +174,7 @@ int main(int argc, char *argv[])
     std::printf("columns: 7 columns\n");
     std::vector<Timings> timings;
     for (int count : counts)
-        timings.push_back(run(count));
+        timings.push_back(fastestOf(count, 3));
 
     // Every operation lets pending events run; compare that with what an operation costs.
     const int calls = counts.front();

@@ -1,7 +1,9 @@
 #include "QtHtmlReportFormatter.h"
 
 #include "ReportCellDirective.h"
+#include "ReportPageFlow.h"
 #include "ReportStyle.h"
+#include "ReportTablePainter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBrush>
@@ -13,8 +15,10 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
 #include <QTextTable>
 #include <QUrl>
@@ -24,6 +28,21 @@
 namespace Kalvex {
 
 namespace {
+
+// Mark the block of a section that stands for a table: the index of the document of the
+// table's first part among the section's child documents, and the number of parts.
+const int TableFirstPartProperty = QTextFormat::UserProperty + 1;
+const int TablePartCountProperty = QTextFormat::UserProperty + 2;
+
+// Whether a table row has a cell that joins the cell above.
+bool joinsRowAbove(const ReportTableRow &row)
+{
+    for (const std::string &cell : row.cells) {
+        if (cell == ReportCellDirective::MergeColumnKeyword)
+            return true;
+    }
+    return false;
+}
 
 // Texts arrive as UTF-8 and count up to their first NUL byte.
 QString fromReportText(const std::string &text)
@@ -107,11 +126,9 @@ void QtHtmlReportFormatter::createSection()
     QTextOption option(Qt::AlignLeft);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     currentSection->setDefaultTextOption(option);
-    // The document breaks its pages where end() cuts the page slices, so that no line of
-    // text and no table row is cut in two between pages.
-    const QSize pageSize = printer->pageLayout().paintRectPixels(printer->resolution()).size();
-    const int slice = sliceHeight();
-    currentSection->setPageSize(QSizeF(pageSize.width(), slice > 0 ? slice : pageSize.height()));
+    // One long page: end() places the section's lines and table rows on the pages itself.
+    currentSection->setTextWidth(
+        printer->pageLayout().paintRectPixels(printer->resolution()).width());
     currentSection->setDocumentMargin(0);
     letPendingEventsRun();
 }
@@ -151,48 +168,102 @@ void QtHtmlReportFormatter::end()
         return;
     sections.append(currentSection);
     currentSection = nullptr;
+    sectionFirstPages.clear();
+    pageCount = 0;
 
     const QRect pageRect = printer->pageLayout().paintRectPixels(printer->resolution());
     const int slice = sliceHeight();
-    // Margins that leave no room on the page would never finish slicing.
+    // Margins that leave no room on the page would never finish placing.
     if (slice <= 0)
         return;
 
     QPainter painter;
     if (!painter.begin(printer))
         return;
-
-    int pageIndex = 0;
-    for (int s = 0; s < sections.size(); ++s) {
+    ReportPageFlow flow(&painter, printer, topMargin + 5, slice,
+                        [this, &pageRect](QPainter *pagePainter, int pageIndex) {
+                            letPendingEventsRun();
+                            pagePainter->translate(pageRect.topLeft());
+                            if (pageIndex != 0)
+                                drawPageHeader(pagePainter);
+                            drawPageFooter(pagePainter, pageIndex);
+                        });
+    for (QTextDocument *section : qAsConst(sections)) {
         letPendingEventsRun();
-        QTextDocument *section = sections.at(s);
-        const QRectF sectionRect(QPointF(0, 0), section->size().toSize());
-        QRectF view(0, 0, pageRect.width(), slice);
-        while (view.intersects(sectionRect)) {
-            letPendingEventsRun();
-            painter.save();
-            painter.translate(pageRect.topLeft());
-            letPendingEventsRun();
-            if (pageIndex != 0)
-                drawPageHeader(&painter);
-            drawPageFooter(&painter, pageIndex);
-            letPendingEventsRun();
-            painter.restore();
-
-            painter.save();
-            painter.translate(0, topMargin + 5 - view.top());
-            section->drawContents(&painter, view);
-            painter.restore();
-
-            view.translate(0, slice);
-            if (view.intersects(sectionRect))
-                printer->newPage();
-            ++pageIndex;
-        }
-        if (s + 1 < sections.size())
-            printer->newPage();
+        flow.startSection();
+        sectionFirstPages.append(flow.pageCount() - 1);
+        paintSection(flow, section);
     }
+    pageCount = flow.pageCount();
     painter.end();
+}
+
+void QtHtmlReportFormatter::paintSection(ReportPageFlow &flow, QTextDocument *section)
+{
+    const double width = section->textWidth();
+    // Lays the whole section out before its lines are read.
+    section->size();
+    // The bottom of what has been placed, in the section's coordinates: each line goes on
+    // the pages with the space above it, so that paragraph spacing is kept.
+    double placed = 0.0;
+    for (QTextBlock block = section->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout *lines = block.layout();
+        const double blockTop = lines->position().y();
+        const QList<QTextTable *> table = tablesOf(block);
+        if (!table.isEmpty()) {
+            ReportTablePainter(table, width).paint(flow, [this] { letPendingEventsRun(); });
+            placed = blockTop + lines->boundingRect().height();
+            continue;
+        }
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const double bottom = blockTop + lines->lineAt(i).rect().bottom();
+            if (bottom <= placed)
+                continue;
+            const double top = placed;
+            flow.place(bottom - top, [section, width, top](QPainter *painter, const QRectF &visible) {
+                painter->translate(0, -top);
+                // The document draws every line that touches the rectangle; kept a hair inside
+                // the strip, the line above it is not drawn again (clipped away, its text and
+                // pictures would still be in the PDF twice).
+                const double hair = 0.05;
+                section->drawContents(painter, QRectF(0, top + visible.top() + hair, width,
+                                                      visible.height() - 2 * hair));
+            });
+            placed = bottom;
+        }
+    }
+}
+
+QList<QTextTable *> QtHtmlReportFormatter::tablesOf(const QTextBlock &block) const
+{
+    const QTextBlockFormat format = block.blockFormat();
+    if (!format.hasProperty(TableFirstPartProperty))
+        return {};
+    const QList<QTextDocument *> documents = block.document()->findChildren<QTextDocument *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    const int first = format.intProperty(TableFirstPartProperty);
+    const int count = format.intProperty(TablePartCountProperty);
+    QList<QTextTable *> parts;
+    for (int i = std::max(0, first); i < std::min(first + count, documents.size()); ++i) {
+        const QList<QTextFrame *> frames = documents.at(i)->rootFrame()->childFrames();
+        if (!frames.isEmpty()) {
+            if (auto *part = qobject_cast<QTextTable *>(frames.first()))
+                parts.append(part);
+        }
+    }
+    return parts;
+}
+
+QTextTable *QtHtmlReportFormatter::lastTableOf(const QTextDocument *section) const
+{
+    if (!section)
+        return nullptr;
+    for (QTextBlock block = section->lastBlock(); block.isValid(); block = block.previous()) {
+        const QList<QTextTable *> parts = tablesOf(block);
+        if (!parts.isEmpty())
+            return parts.first();
+    }
+    return nullptr;
 }
 
 void QtHtmlReportFormatter::drawPageHeader(QPainter *)
@@ -365,16 +436,6 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
     const int rowCount = static_cast<int>(rows.size());
     const int columns = static_cast<int>(columnCount);
 
-    // Short rows are padded with empty plain cells of width and style 0.
-    auto cellText = [&](int i, int j) {
-        const ReportTableRow &row = rows[size_t(i)];
-        return size_t(j) < row.cells.size() ? fromReportText(row.cells[size_t(j)]) : QString();
-    };
-    auto cellStyle = [&](int i, int j) {
-        const ReportTableRow &row = rows[size_t(i)];
-        return size_t(j) < row.styles.size() ? row.styles[size_t(j)] : 0;
-    };
-
     QTextTableFormat tableFormat;
     tableFormat.setLeftMargin(leftMargin);
     tableFormat.setRightMargin(rightMargin);
@@ -396,17 +457,59 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
     headerFormat.setBackground(QBrush(opaqueColour(headerRed, headerGreen, headerBlue),
                                       Qt::SolidPattern));
 
-    QTextCursor tableCursor(currentSection);
-    tableCursor.movePosition(QTextCursor::End);
-    // One edit block for the whole table: otherwise every merge rescans the document's frames.
-    tableCursor.beginEditBlock();
-    QTextTable *table = tableCursor.insertTable(rowCount, columns, tableFormat);
+    // The table is kept in documents of its own, which end() never lays out as a whole: a
+    // long table in the section's document would cost more than its length to lay out and
+    // paint. A long table is cut into parts of about tablePartRows rows, each in its own
+    // document, so that filling it costs in proportion to its rows too; a part never starts
+    // with a row that joins the row above. The section gets a block that stands for the
+    // table, then an empty block as after any table, where what follows goes.
+    const int firstPart =
+        currentSection->findChildren<QTextDocument *>(QString(), Qt::FindDirectChildrenOnly)
+            .size();
+    int partCount = 0;
+    for (int begin = 0; begin < rowCount; ++partCount) {
+        int end = std::min(rowCount, begin + tablePartRows);
+        while (end < rowCount && joinsRowAbove(rows[size_t(end)]))
+            ++end;
+        auto *part = new QTextDocument(currentSection);
+        part->setUndoRedoEnabled(false);
+        QTextCursor partCursor(part);
+        // One edit block for the whole part: otherwise every merge rescans the frames.
+        partCursor.beginEditBlock();
+        fillTablePart(partCursor.insertTable(end - begin, columns, tableFormat), rows, begin,
+                      headerRowCount, headerFormat);
+        partCursor.endEditBlock();
+        begin = end;
+    }
+    QTextCursor sectionCursor(currentSection);
+    sectionCursor.movePosition(QTextCursor::End);
+    QTextBlockFormat placeholder;
+    placeholder.setProperty(TableFirstPartProperty, firstPart);
+    placeholder.setProperty(TablePartCountProperty, partCount);
+    sectionCursor.insertBlock(placeholder, QTextCharFormat());
+    sectionCursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+}
 
-    for (int i = 0; i < rowCount; ++i) {
+void QtHtmlReportFormatter::fillTablePart(QTextTable *table,
+                                          const std::vector<ReportTableRow> &rows, int firstRow,
+                                          int headerRowCount, const QTextBlockFormat &headerFormat)
+{
+    const int columns = table->columns();
+    // Short rows are padded with empty plain cells of width and style 0.
+    auto cellText = [&](int i, int j) {
+        const ReportTableRow &row = rows[size_t(firstRow + i)];
+        return size_t(j) < row.cells.size() ? fromReportText(row.cells[size_t(j)]) : QString();
+    };
+    auto cellStyle = [&](int i, int j) {
+        const ReportTableRow &row = rows[size_t(firstRow + i)];
+        return size_t(j) < row.styles.size() ? row.styles[size_t(j)] : 0;
+    };
+
+    for (int i = 0; i < table->rows(); ++i) {
         for (int j = 0; j < columns; ++j) {
             QTextTableCell cell = table->cellAt(i, j);
             QTextCursor cursor = cell.firstCursorPosition();
-            if (i < headerRowCount)
+            if (firstRow + i < headerRowCount)
                 cursor.mergeBlockFormat(headerFormat);
 
             const ReportCellDirective directive = ReportCellDirective::parse(cellText(i, j));
@@ -481,7 +584,6 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
                            ReportStyle::isUnderlined(style));
         }
     }
-    tableCursor.endEditBlock();
 }
 
 namespace {

@@ -10,14 +10,20 @@
 #include <QString>
 
 class QPainter;
+class QTextBlock;
+class QTextBlockFormat;
 class QTextCursor;
 class QTextDocument;
+class QTextTable;
 
 namespace Kalvex {
 
+class ReportPageFlow;
+
 // The report formatter on Qt's rich-text document: each section is a QTextDocument filled
-// through a text cursor; end paints every section onto the printer in page-high slices,
-// each section starting on a new page (one PDF file or one print job per report).
+// through a text cursor, with each table in a document of its own; end places every
+// section's lines and table rows on the printer's pages, each section starting on a new page
+// (one PDF file or one print job per report).
 class QtHtmlReportFormatter : public ReportFormatter
 {
 public:
@@ -62,6 +68,9 @@ public:
     QPrinter *printer;
 
 protected:
+    // Rows in one part of a long table, give or take the rows kept with the row above.
+    static constexpr int tablePartRows = 250;
+
     // Opens a new current section.
     void createSection();
     // Keeps the interface painting while a long report is built or painted.
@@ -69,6 +78,11 @@ protected:
     // The height of a section that one page shows: the page less the top and bottom
     // margins, the footer reserve and 20 pixels.
     int sliceHeight() const;
+    // The parts of the table a section's block stands for, first to last; none for a block
+    // that stands for no table.
+    QList<QTextTable *> tablesOf(const QTextBlock &block) const;
+    // The last table of a section (its first part), or null.
+    QTextTable *lastTableOf(const QTextDocument *section) const;
 
     QPrinter::Orientation orientation;
     int leftMargin;
@@ -83,11 +97,18 @@ protected:
     int imageCounter = 1;
     QList<QTextDocument *> sections;
     QTextDocument *currentSection = nullptr;
+    // What the last end() painted: the page count and each section's first page (from 0).
+    int pageCount = 0;
+    QList<int> sectionFirstPages;
 
 private:
     void addHeading(const std::string &text, bool centred, int indent, int bgRed, int bgGreen,
                     int bgBlue, int fgRed, int fgGreen, int fgBlue, int pointSize);
     int paperWidth() const;
+    void paintSection(ReportPageFlow &flow, QTextDocument *section);
+    // Fills a part of a table with rows from firstRow on, as many as the part has.
+    void fillTablePart(QTextTable *table, const std::vector<ReportTableRow> &rows, int firstRow,
+                       int headerRowCount, const QTextBlockFormat &headerFormat);
     // Writes one table cell's text. Plain text (most cells) is inserted with the character
     // format its HTML would give, read once per format: parsing HTML for every cell is the
     // largest cost of a long table.

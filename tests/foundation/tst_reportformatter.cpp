@@ -95,6 +95,8 @@ private slots:
     void programFormatterHasItsPageAndMargins();
 
     void longTableIsSlicedOverPagesWithHooks();
+    void tableLongerThanOnePartKeepsJoinedRowsTogether();
+    void cellSpanningMoreThanAPageBreaksBetweenRows();
     void sectionsStartOnNewPages_data();
     void sectionsStartOnNewPages();
     void secondReportDropsTheFirst();
@@ -360,7 +362,7 @@ void TestReportFormatter::longTableIsSlicedOverPagesWithHooks()
     formatter.addTable(numberedRows(150, Kalvex::ReportStyle::Large), 0, 217, 237, 255, 0);
     formatter.end();
 
-    const int pages = formatter.expectedPageCount();
+    const int pages = formatter.paintedPageCount();
     QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
     QCOMPARE(PdfReadBack::pageCount(pdf), pages);
 
@@ -395,6 +397,94 @@ void TestReportFormatter::longTableIsSlicedOverPagesWithHooks()
     QVERIFY(pageTexts.last().contains(rowPattern(150)));
 }
 
+void TestReportFormatter::tableLongerThanOnePartKeepsJoinedRowsTogether()
+{
+    // A long table is kept in parts; here the row where the second part would start joins
+    // the row above, and so does a row well inside the second part.
+    const int parts = InspectableReportFormatter::tablePartRows;
+    const int rowCount = 2 * parts + 20;
+    const int joinAtBoundary = parts;
+    const int joinInside = parts + 10;
+    std::vector<ReportTableRow> rows = numberedRows(rowCount);
+    rows[size_t(joinAtBoundary)].cells[0] = Kalvex::ReportCellDirective::MergeColumnKeyword;
+    rows[size_t(joinInside)].cells[0] = Kalvex::ReportCellDirective::MergeColumnKeyword;
+
+    const QString pdf = m_dir.filePath("PartedTable.pdf");
+    InspectableReportFormatter formatter;
+    formatter.begin(pdf.toStdString(), "");
+    addPlainParagraph(formatter, "Before the table");
+    formatter.addTable(rows, 0, 217, 237, 255, 1);
+    addPlainParagraph(formatter, "After the table");
+    QTextTable *firstPart = formatter.lastTable();
+    QVERIFY(firstPart);
+    // The joined row stays in the first part, joined to the row above.
+    QCOMPARE(firstPart->rows(), parts + 1);
+    QCOMPARE(firstPart->cellAt(parts - 1, 0).rowSpan(), 2);
+    formatter.end();
+
+    // Every row that shows a number shows once, in order, between the texts around the
+    // table; the header colour is in the first row only, which the first part holds.
+    const QString text = PdfReadBack::text(pdf);
+    int previous = text.indexOf(QStringLiteral("Before the table"));
+    QVERIFY(previous >= 0);
+    for (int row = 1; row <= rowCount; ++row) {
+        const QRegularExpression pattern = rowPattern(row);
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (row - 1 == joinAtBoundary || row - 1 == joinInside) {
+            QVERIFY2(!match.hasMatch(), qPrintable(QStringLiteral("row %1").arg(row)));
+            continue;
+        }
+        QVERIFY2(match.hasMatch(), qPrintable(QStringLiteral("row %1").arg(row)));
+        QVERIFY2(match.capturedStart() > previous, qPrintable(QStringLiteral("row %1").arg(row)));
+        QVERIFY(!pattern.match(text, match.capturedEnd()).hasMatch());
+        previous = match.capturedStart();
+    }
+    QVERIFY(text.indexOf(QStringLiteral("After the table")) > previous);
+    QCOMPARE(PdfReadBack::pageCount(pdf), formatter.paintedPageCount());
+}
+
+void TestReportFormatter::cellSpanningMoreThanAPageBreaksBetweenRows()
+{
+    // The second column of every row joins the first row's: the rows cannot all stay on one
+    // page, so they break between rows, each row whole on one page.
+    const int rowCount = 150;
+    std::vector<ReportTableRow> rows = numberedRows(rowCount);
+    rows[0].cells[1] = "Spanning cell";
+    for (int row = 1; row < rowCount; ++row)
+        rows[size_t(row)].cells[1] = Kalvex::ReportCellDirective::MergeColumnKeyword;
+
+    const QString pdf = m_dir.filePath("SpanningCell.pdf");
+    InspectableReportFormatter formatter;
+    formatter.begin(pdf.toStdString(), "");
+    formatter.addTable(rows, 0, 217, 237, 255, 0);
+    QCOMPARE(formatter.lastTable()->cellAt(0, 1).rowSpan(), rowCount);
+    formatter.end();
+
+    const int pages = formatter.paintedPageCount();
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+    QCOMPARE(PdfReadBack::pageCount(pdf), pages);
+    QStringList pageTexts;
+    for (int page = 1; page <= pages; ++page)
+        pageTexts << PdfReadBack::text(pdf, page, page);
+    QVERIFY(pageTexts.first().contains(QStringLiteral("Spanning cell")));
+    // The first page is filled before the next starts: the rows begin on it.
+    QVERIFY(pageTexts.first().contains(rowPattern(1)));
+    int previousPage = 0;
+    for (int row = 1; row <= rowCount; ++row) {
+        int onPages = 0;
+        int page = 0;
+        for (int p = 0; p < pages; ++p) {
+            if (pageTexts[p].contains(rowPattern(row))) {
+                ++onPages;
+                page = p;
+            }
+        }
+        QVERIFY2(onPages == 1, qPrintable(QStringLiteral("row %1 on %2 pages").arg(row).arg(onPages)));
+        QVERIFY(page >= previousPage);
+        previousPage = page;
+    }
+}
+
 void TestReportFormatter::sectionsStartOnNewPages_data()
 {
     QTest::addColumn<QStringList>("plan");
@@ -402,7 +492,7 @@ void TestReportFormatter::sectionsStartOnNewPages_data()
     QTest::addColumn<int>("pageCount");
 
     // "p" adds a paragraph, "t" a table of several pages, "n" starts a new section.
-    // A page count of 0 is taken from the sections' heights.
+    // A page count of 0 means more pages than sections.
     QTest::newRow("one short section") << QStringList {"p"} << 1 << 1;
     QTest::newRow("one long section") << QStringList {"p", "t"} << 1 << 0;
     QTest::newRow("long then short section") << QStringList {"p", "t", "n", "p"} << 2 << 0;
@@ -436,26 +526,27 @@ void TestReportFormatter::sectionsStartOnNewPages()
 
     const QList<QTextDocument *> sections = formatter.finishedSections();
     QCOMPARE(sections.size(), sectionCount);
-    // Each section takes its height in page slices (an empty one still has one empty line)
-    // and the next one starts on a new page.
-    QList<int> firstPages;
-    int nextPage = 1;
-    for (QTextDocument *document : sections) {
-        firstPages << nextPage;
-        const int height = document->size().toSize().height();
-        QVERIFY(height > 0);
-        nextPage += (height + formatter.sliceHeight() - 1) / formatter.sliceHeight();
-    }
-    const int pages = nextPage - 1;
+    // Each section starts on a page after the last page of the one before (an empty section
+    // still takes its page), and no blank page follows the last section.
+    const int pages = formatter.paintedPageCount();
+    const QList<int> firstPages = formatter.firstPagesOfSections();
+    QCOMPARE(firstPages.size(), sectionCount);
+    QCOMPARE(firstPages.first(), 0);
+    for (int s = 1; s < firstPages.size(); ++s)
+        QVERIFY(firstPages[s] > firstPages[s - 1]);
     if (pageCount > 0)
         QCOMPARE(pages, pageCount);
     else
         QVERIFY(pages > sectionCount);
-    // No blank page after the last section.
     QCOMPARE(PdfReadBack::pageCount(pdf), pages);
 
     for (int s = 0; s < sections.size(); ++s) {
-        const QString text = PdfReadBack::text(pdf, firstPages[s], firstPages[s]);
+        // Every page of a section shows its text, and none is left blank between sections.
+        const int last = s + 1 < sections.size() ? firstPages[s + 1] : pages;
+        for (int page = firstPages[s] + 1; page <= last && sectionsWithText.contains(s); ++page)
+            QVERIFY2(!PdfReadBack::text(pdf, page, page).trimmed().isEmpty(),
+                     qPrintable(QStringLiteral("page %1").arg(page)));
+        const QString text = PdfReadBack::text(pdf, firstPages[s] + 1, firstPages[s] + 1);
         if (sectionsWithText.contains(s))
             QVERIFY2(text.contains(QStringLiteral("Section %1 starts").arg(s + 1)), qPrintable(text));
         else

@@ -3,7 +3,9 @@
 
 #include "InspectableReportFormatter.h"
 #include "ReportCellDirective.h"
+#include "ReportCellLayout.h"
 #include "ReportCellText.h"
+#include "ReportTablePainter.h"
 #include "TestEnvironment.h"
 #include "TestImages.h"
 
@@ -103,6 +105,8 @@ private slots:
     void hugeScaledPictureIsCappedAtThePrintableWidth();
     void dataTextsPrintAsWritten_data();
     void dataTextsPrintAsWritten();
+    void freeColumnsShareThePageWidth_data();
+    void freeColumnsShareThePageWidth();
 
 private:
     QTemporaryDir m_dir;
@@ -418,6 +422,66 @@ void TestReportTables::directiveTextsAreBuiltInTheirForms()
     QCOMPARE(scaled.kind, ReportCellDirective::ScaledImage);
     QCOMPARE(scaled.scaledWidth, 64);
     QCOMPARE(QImage::fromData(scaled.imageBytes).size(), QSize(8, 8));
+}
+
+void TestReportTables::freeColumnsShareThePageWidth_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    // The columns whose texts must show unwrapped.
+    QTest::addColumn<QList<int>>("unwrapped");
+    // -1: narrower than the room between the margins, 0: as wide, 1: into the right margin.
+    QTest::addColumn<int>("tableWidth");
+
+    const QString paragraph = QStringLiteral("Inflatable castle cleaned and checked. ").repeated(12);
+    const QString longWord = QStringLiteral("Supercalifragilisticexpialidocious");
+    QTest::newRow("texts that fit keep their widths")
+        << QStringList {"2024-03-01", "Fairfield", "1,234.50"} << QList<int> {0, 1, 2} << -1;
+    // The name lacks little and gets all it needs; the paragraph takes the rest, wrapped.
+    QTest::newRow("the column lacking least is served first")
+        << QStringList {paragraph, "Ann Able Smith Jones", paragraph} << QList<int> {1} << 0;
+    QStringList words;
+    for (int i = 0; i < 12; ++i)
+        words << longWord;
+    QTest::newRow("words too wide for the margins stay on the paper")
+        << words << QList<int>() << 1;
+}
+
+void TestReportTables::freeColumnsShareThePageWidth()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QList<int>, unwrapped);
+    QFETCH(int, tableWidth);
+
+    InspectableReportFormatter formatter;
+    formatter.begin("", "");
+    formatter.addTable(rowsOf({cells}), 0, 217, 237, 255, 0);
+    QTextTable *table = formatter.lastTable();
+    QVERIFY(table);
+    const double paperWidth = formatter.currentDocument()->textWidth();
+    const QTextTableFormat format = table->format();
+    const double marginRight = paperWidth - format.rightMargin();
+    const Kalvex::ReportTablePainter painter({table}, paperWidth);
+
+    QCOMPARE(painter.left(), format.leftMargin());
+    if (tableWidth < 0)
+        QVERIFY2(painter.right() < marginRight - 1, qPrintable(QString::number(painter.right())));
+    else if (tableWidth == 0)
+        QVERIFY2(qAbs(painter.right() - marginRight) < 1, qPrintable(QString::number(painter.right())));
+    else
+        QVERIFY2(painter.right() > marginRight && painter.right() <= paperWidth - 5,
+                 qPrintable(QString::number(painter.right())));
+
+    // A cell shows unwrapped when it is no higher at its column's width than at any width.
+    const double inset = format.cellPadding() + format.border();
+    for (int column = 0; column < cells.size(); ++column) {
+        Kalvex::ReportCellLayout content(table->cellAt(0, column), table->document());
+        const double oneLine = content.layOut(1e6);
+        const double height = content.layOut(painter.columnWidths()[size_t(column)] - 2 * inset);
+        if (unwrapped.contains(column))
+            QVERIFY2(qFuzzyCompare(height, oneLine), qPrintable(QString::number(column)));
+        else if (cells.at(column).size() > 100)
+            QVERIFY2(height > oneLine, qPrintable(QString::number(column)));
+    }
 }
 
 TARN_TEST_MAIN(TestReportTables)

@@ -3,10 +3,6 @@
 #include <QPageLayout>
 #include <QPainter>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
-
-#include <cmath>
 
 InspectableReportFormatter::InspectableReportFormatter(QPrinter::Orientation orientation)
     : TARNHtmlReportFormatter(orientation)
@@ -15,22 +11,7 @@ InspectableReportFormatter::InspectableReportFormatter(QPrinter::Orientation ori
 
 QTextTable *InspectableReportFormatter::lastTable() const
 {
-    if (!currentSection)
-        return nullptr;
-    QTextTable *found = nullptr;
-    for (QTextFrame *frame : currentSection->rootFrame()->childFrames()) {
-        if (auto *table = qobject_cast<QTextTable *>(frame))
-            found = table;
-    }
-    return found;
-}
-
-int InspectableReportFormatter::expectedPageCount() const
-{
-    int pages = 0;
-    for (QTextDocument *section : sections)
-        pages += int(std::ceil(double(section->size().toSize().height()) / sliceHeight()));
-    return pages;
+    return lastTableOf(currentSection);
 }
 
 void InspectableReportFormatter::drawPageHeader(QPainter *painter)

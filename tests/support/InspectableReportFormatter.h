@@ -20,8 +20,10 @@ public:
     // The last table of the current section, or null.
     QTextTable *lastTable() const;
     using TARNHtmlReportFormatter::sliceHeight;
-    // The page count that painting the finished sections gives.
-    int expectedPageCount() const;
+    using TARNHtmlReportFormatter::tablePartRows;
+    // What the last end() painted: its page count and each section's first page (from 0).
+    int paintedPageCount() const { return pageCount; }
+    QList<int> firstPagesOfSections() const { return sectionFirstPages; }
 
     void drawPageHeader(QPainter *painter) override;
     void drawPageFooter(QPainter *painter, int pageIndex) override;
