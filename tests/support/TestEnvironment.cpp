@@ -23,6 +23,11 @@ void TestEnvironment::prepareProcess()
     qputenv("XDG_DATA_HOME", (homePath + QStringLiteral("/.local/share")).toUtf8());
     qputenv("XDG_CACHE_HOME", (homePath + QStringLiteral("/.cache")).toUtf8());
     qputenv("XDG_RUNTIME_DIR", homePath.toUtf8());
+    // A temporary folder of the process's own: test programs run side by side, and reports
+    // named after the minute they were printed in would otherwise overwrite each other's.
+    const QString tempPath = homePath + QStringLiteral("/tmp");
+    QDir().mkpath(tempPath);
+    qputenv("TMPDIR", tempPath.toUtf8());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("TARNADMIN_CONFIG");
