@@ -60,7 +60,41 @@ bool largerNumberFirst(const QModelIndex &left, const QModelIndex &right)
     return left.data().toString().toInt() > right.data().toString().toInt();
 }
 
+// Every row the proxy shows, its cells joined, in the proxy's order.
+QStringList shownRows(const QAbstractItemModel &model)
+{
+    QStringList rows;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model.columnCount(); ++column)
+            cells << model.index(row, column).data().toString();
+        rows << cells.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// Sorts texts by length, shortest first.
+bool shorterFirst(const QModelIndex &left, const QModelIndex &right)
+{
+    return left.data().toString().size() < right.data().toString().size();
+}
+
+// What is done to a sorted and filtered table between two filter changes.
+enum class TableChange {
+    CellData,
+    RowAdded,
+    RowRemoved,
+    SourceSorted,
+    SortColumn,
+    SortOrder,
+    SortCaseSensitivity,
+    ComparisonRegistered,
+    CellDataWhileNotSorting,
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(TableChange)
 
 class TestProxyModels : public QObject
 {
@@ -166,6 +200,117 @@ private slots:
         proxy.setFilterKeyColumn(1);
         proxy.setFilterFixedString(QStringLiteral("3"));
         QCOMPARE(proxy.rowCount(), 29);
+    }
+
+    // The re-sort after a filter change reuses the order of the previous sort; whatever was
+    // changed in between, the rows must come in the order a fresh proxy gives them.
+    void refilteringAfterAChangeKeepsTheRightOrder_data()
+    {
+        QTest::addColumn<Qt::SortOrder>("order");
+        QTest::addColumn<TableChange>("change");
+        const QList<QPair<const char *, TableChange>> changes = {
+            {"cell data", TableChange::CellData},
+            {"row added", TableChange::RowAdded},
+            {"row removed", TableChange::RowRemoved},
+            {"source model sorted", TableChange::SourceSorted},
+            {"sort column", TableChange::SortColumn},
+            {"sort order", TableChange::SortOrder},
+            {"sort case sensitivity", TableChange::SortCaseSensitivity},
+            {"comparison registered", TableChange::ComparisonRegistered},
+            {"cell data while not sorting", TableChange::CellDataWhileNotSorting},
+        };
+        for (const auto &change : changes) {
+            QTest::addRow("%s, ascending", change.first) << Qt::AscendingOrder << change.second;
+            QTest::addRow("%s, descending", change.first) << Qt::DescendingOrder << change.second;
+        }
+    }
+
+    void refilteringAfterAChangeKeepsTheRightOrder()
+    {
+        QFETCH(Qt::SortOrder, order);
+        QFETCH(TableChange, change);
+        // Names repeat and differ in case, so that equal keys and case matter.
+        const QStringList names = {"penrith", "Fairfield", "apple", "Penrith", "kingsgrove",
+                                   "Apple",   "fairfield", "Dunedin", "penrith", "hamilton"};
+        QStandardItemModel table;
+        for (int i = 0; i < names.size(); ++i)
+            table.appendRow({new QStandardItem(names.at(i)),
+                             new QStandardItem(QString::number((i * 7) % 10))});
+        SortFilterProxyModel proxy(nullptr);
+        proxy.setSourceModel(&table);
+        QTableView view;
+        view.setModel(&proxy);
+        view.setSortingEnabled(true);
+        view.sortByColumn(0, order);
+        // Taking the filter off and on again ranks the rows in their sorted order.
+        proxy.setFilterFixedString(QStringLiteral("e"));
+        proxy.setFilterFixedString(QString());
+
+        switch (change) {
+        case TableChange::CellData:
+            table.item(2)->setText(QStringLiteral("zebra"));
+            table.item(7)->setText(QStringLiteral("abbey"));
+            break;
+        case TableChange::RowAdded:
+            table.insertRow(0, {new QStandardItem(QStringLiteral("brisbane")),
+                                new QStandardItem(QStringLiteral("3"))});
+            break;
+        case TableChange::RowRemoved:
+            table.removeRow(2);
+            break;
+        case TableChange::SourceSorted:
+            table.sort(1);
+            break;
+        case TableChange::SortColumn:
+            view.sortByColumn(1, order);
+            break;
+        case TableChange::SortOrder:
+            view.sortByColumn(0, order == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                             : Qt::AscendingOrder);
+            break;
+        case TableChange::SortCaseSensitivity:
+            proxy.setSortCaseSensitivity(Qt::CaseInsensitive);
+            break;
+        case TableChange::ComparisonRegistered:
+            proxy.lessThanFunctions[0] = shorterFirst;
+            break;
+        case TableChange::CellDataWhileNotSorting:
+            proxy.setDynamicSortFilter(false);
+            table.item(2)->setText(QStringLiteral("zebra"));
+            table.item(7)->setText(QStringLiteral("abbey"));
+            break;
+        }
+
+        for (const QString &filter : {QStringLiteral("r"), QString(), QStringLiteral("a")}) {
+            proxy.setFilterFixedString(filter);
+            SortFilterProxyModel fresh(nullptr);
+            fresh.setSourceModel(&table);
+            fresh.lessThanFunctions = proxy.lessThanFunctions;
+            fresh.setSortCaseSensitivity(proxy.sortCaseSensitivity());
+            fresh.setFilterFixedString(filter);
+            fresh.sort(proxy.sortColumn(), proxy.sortOrder());
+            QCOMPARE(shownRows(proxy), shownRows(fresh));
+        }
+    }
+
+    // Only top-level rows share one order; rows below a branch are sorted among themselves.
+    void refilteringSortedTreeSortsEachBranch()
+    {
+        QStandardItemModel tree;
+        for (const QString &top : {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}) {
+            auto *topItem = new QStandardItem(top);
+            for (const QString &below : {QStringLiteral("z"), QStringLiteral("y"), QStringLiteral("x")})
+                topItem->appendRow(new QStandardItem(top + below));
+            tree.appendRow(topItem);
+        }
+        SortFilterProxyModel proxy(nullptr);
+        proxy.setSourceModel(&tree);
+        proxy.sort(0, Qt::AscendingOrder);
+        proxy.setFilterFixedString(QStringLiteral("x"));
+        proxy.setFilterFixedString(QString());
+        QCOMPARE(visiblePaths(proxy),
+                 QStringList({"a", "a/ax", "a/ay", "a/az", "b", "b/bx", "b/by", "b/bz", "c",
+                              "c/cx", "c/cy", "c/cz"}));
     }
 
     void flatTableFiltersLikeTheStandardProxy()
