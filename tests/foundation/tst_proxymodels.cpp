@@ -242,6 +242,10 @@ private slots:
         view.setModel(&proxy);
         view.setSortingEnabled(true);
         view.sortByColumn(0, order);
+        const QPersistentModelIndex penrith = table.index(3, 0);
+        view.selectionModel()->select(proxy.mapFromSource(penrith),
+                                      QItemSelectionModel::ClearAndSelect
+                                          | QItemSelectionModel::Rows);
         // Taking the filter off and on again ranks the rows in their sorted order.
         proxy.setFilterFixedString(QStringLiteral("e"));
         proxy.setFilterFixedString(QString());
@@ -290,6 +294,11 @@ private slots:
             fresh.setFilterFixedString(filter);
             fresh.sort(proxy.sortColumn(), proxy.sortOrder());
             QCOMPARE(shownRows(proxy), shownRows(fresh));
+            if (filter != QLatin1String("a")) {
+                const QModelIndexList selected = view.selectionModel()->selectedRows();
+                QCOMPARE(selected.size(), 1);
+                QCOMPARE(proxy.mapToSource(selected.first()), QModelIndex(penrith));
+            }
         }
     }
 
