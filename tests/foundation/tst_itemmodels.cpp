@@ -1,5 +1,6 @@
 #include "CustomFormatStandardItemModel.h"
 #include "JsonStandardItemModel.h"
+#include "ModelSearch.h"
 #include "SortFilterProxyModel.h"
 #include "TestEnvironment.h"
 
@@ -58,18 +59,6 @@ QVariant appendAll(const QVariant &value, const QModelIndex &, int role, bool *h
 QJsonArray parseArray(const char *json)
 {
     return QJsonDocument::fromJson(json).array();
-}
-
-QStringList rowTexts(const QAbstractItemModel &model)
-{
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column)
-            cells << model.index(row, column).data().toString();
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "ModelSearch.h"
 #include "PosGreenNegRedSqlQueryModel.h"
 #include "SortFilterProxyModel.h"
 #include "TestEnvironment.h"
@@ -58,19 +59,6 @@ void fillVenueTree(QStandardItemModel *model)
 bool largerNumberFirst(const QModelIndex &left, const QModelIndex &right)
 {
     return left.data().toString().toInt() > right.data().toString().toInt();
-}
-
-// Every row the proxy shows, its cells joined, in the proxy's order.
-QStringList shownRows(const QAbstractItemModel &model)
-{
-    QStringList rows;
-    for (int row = 0; row < model.rowCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < model.columnCount(); ++column)
-            cells << model.index(row, column).data().toString();
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 // Sorts texts by length, shortest first.
@@ -293,7 +281,7 @@ private slots:
             fresh.setSortCaseSensitivity(proxy.sortCaseSensitivity());
             fresh.setFilterFixedString(filter);
             fresh.sort(proxy.sortColumn(), proxy.sortOrder());
-            QCOMPARE(shownRows(proxy), shownRows(fresh));
+            QCOMPARE(rowTexts(proxy), rowTexts(fresh));
             if (filter != QLatin1String("a")) {
                 const QModelIndexList selected = view.selectionModel()->selectedRows();
                 QCOMPARE(selected.size(), 1);

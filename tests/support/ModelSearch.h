@@ -2,8 +2,12 @@
 
 #include <QAbstractItemModel>
 #include <QString>
+#include <QStringList>
 
 // The first index, depth first, whose column-0 display text is text, below parent; invalid
 // when there is none.
 QModelIndex findItemText(const QAbstractItemModel *model, const QString &text,
                          const QModelIndex &parent = {});
+
+// Each top-level row of the model, its cells' display texts joined by "|", in model order.
+QStringList rowTexts(const QAbstractItemModel &model);
