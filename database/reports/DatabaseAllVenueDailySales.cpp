@@ -36,11 +36,26 @@ QString Database::getDailySalesQuery(const QDateTime &startUtc, const QDateTime 
     const QStringList conditions = orderFilters + QStringList{orderCondition};
 
     const QString venueId = column(QStringLiteral("venueDbId"), QStringLiteral("Venue"));
-    const QString venueJoinSuffix =
-        venueCondition.isEmpty() ? QString() : QStringLiteral(" AND ") + venueCondition;
+    const QString orderVenueId = orderColumn(QStringLiteral("venueDbId"));
+    // The orders of the range are read in time order from their date key and their lines
+    // looked up from there: the lines then come in the order of their own key, where
+    // reading the orders venue by venue jumped through the whole line key once per venue
+    // (a year of a hundred venues took half as long again that way). STRAIGHT_JOIN keeps
+    // the orders first, which the server would otherwise turn round because it
+    // underestimates the orders of a long range. The venues that count (those that exist
+    // and meet the venue condition) are one small table made first (DISTINCT keeps the
+    // server from merging it into the join), so each order is matched against it rather
+    // than against a row of Venue.
+    const QString countedVenues = QStringLiteral("CountedVenues");
+    const QString countedVenueId = column(QStringLiteral("venueDbId"), countedVenues);
+    const QString countedVenuesSource =
+        QStringLiteral("(%1) AS %2")
+            .arg(buildSelectStatement({QStringLiteral("DISTINCT %1 AS venueDbId").arg(venueId)},
+                                      {QStringLiteral("Venue")}, {venueCondition}, {}, {}),
+                 countedVenues);
     const QStringList ordersJoin =
-        QStringList{QStringLiteral("Venue"), ordersSource, venueId,
-                    QStringLiteral("%1 %2").arg(orderColumn(QStringLiteral("venueDbId")), venueJoinSuffix)}
+        QStringList{QStringLiteral("%1 STRAIGHT_JOIN %2 ON %3 = %4")
+                        .arg(ordersSource, countedVenuesSource, countedVenueId, orderVenueId)}
         + orderProductJoin();
 
     const QString wristbands = column(QStringLiteral("numberOfWristbands"), QStringLiteral("OrderProduct"));
@@ -55,7 +70,7 @@ QString Database::getDailySalesQuery(const QDateTime &startUtc, const QDateTime 
     // made a year of a few hundred venues cost three times the reading.
     const QString lines = QStringLiteral("DailySalesVenueLines");
     const QStringList linesColumns = {
-        QStringLiteral("%1 AS venueDbId").arg(venueId),
+        QStringLiteral("%1 AS venueDbId").arg(orderVenueId),
         QStringLiteral("%1 AS returningCustomer").arg(returning),
         QStringLiteral("SUM(%1) AS numberOfWristbands").arg(wristbands),
         QStringLiteral("SUM(%1) AS numberOfPeople").arg(people),
@@ -63,7 +78,7 @@ QString Database::getDailySalesQuery(const QDateTime &startUtc, const QDateTime 
         QStringLiteral("COUNT(*) AS lineCount")};
     const QString linesStatement =
         QStringLiteral("CREATE TEMPORARY TABLE %1 AS %2")
-            .arg(lines, buildSelectStatement(linesColumns, ordersJoin, conditions, {venueId, returning}, {}));
+            .arg(lines, buildSelectStatement(linesColumns, ordersJoin, conditions, {orderVenueId, returning}, {}));
     const auto linesColumn = [&lines](const QString &name) {
         return column(name, lines);
     };

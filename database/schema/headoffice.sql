@@ -188,6 +188,14 @@ CREATE TABLE `Order` (
     PRIMARY KEY (`orderDbId`),
     KEY `Order_Order_idx` (`replacedByOrderDbId` ASC),
     KEY `Order_dateTimeUTC_idx` (`dateTimeUTC` ASC),
+    -- The all-venue sales reports read every order of a range in time order, with every
+    -- column they filter and group orders by, from this key alone. Read in time order the
+    -- orders come mostly in the order of their ids, so their lines are looked up in the
+    -- order of OrderProduct_order_idx, which costs far less than looking them up venue by
+    -- venue.
+    KEY `Order_dateTimeUTC_venue_idx` (`dateTimeUTC`, `venueDbId`, `removedByCustomer`,
+                                       `replacedByOrderDbId`, `ordersToAddDbId`,
+                                       `disregardOrderProductFromInvoice`),
     -- Every report selects one venue's (or a group of venues') orders over a UTC range.
     -- The key also holds every column the sales reports filter orders by, so that they
     -- read a year of orders from the key alone, without visiting the rows.
