@@ -58,6 +58,9 @@ start_demo_database() {
         mariadb --socket="$demo_dir/mariadb.sock" -uroot "$demo_name" <deploy/demo-data.sql
         touch "$demo_dir/demo-loaded"
     fi
+    # A demo database loaded by an earlier version gets the keys added to the schema since;
+    # on an up-to-date one this changes nothing.
+    mariadb --socket="$demo_dir/mariadb.sock" -uroot "$demo_name" <database/schema/headoffice-upgrade.sql
 
     # The example configuration with its database section pointing at the demo server.
     local config="$demo_dir/deployment.ini"

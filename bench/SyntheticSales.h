@@ -109,22 +109,41 @@ inline int rowCount(QSqlQuery &query)
     return rows;
 }
 
+// Median seconds of each call over runs rounds; false when a call reports an error. Within a
+// round the calls take turns, so that a change in the load of a shared machine falls on all
+// of them alike rather than on whichever was timed while it lasted.
+inline bool timeMedians(int runs, const QList<std::function<QString()>> &calls, QList<double> *seconds)
+{
+    QList<QList<double>> times;
+    for (int c = 0; c < calls.size(); ++c)
+        times << QList<double>();
+    for (int i = 0; i < runs; ++i) {
+        for (int c = 0; c < calls.size(); ++c) {
+            QElapsedTimer timer;
+            timer.start();
+            const QString error = calls.at(c)();
+            times[c] << timer.nsecsElapsed() / 1e9;
+            if (!error.isEmpty()) {
+                std::fprintf(stderr, "%s\n", qPrintable(error.left(2000)));
+                return false;
+            }
+        }
+    }
+    seconds->clear();
+    for (QList<double> &callTimes : times) {
+        std::sort(callTimes.begin(), callTimes.end());
+        *seconds << callTimes.at(callTimes.size() / 2);
+    }
+    return true;
+}
+
 // Median seconds of runs calls; false when a call reports an error.
 inline bool timeMedian(int runs, const std::function<QString()> &call, double *seconds)
 {
-    QList<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const QString error = call();
-        times << timer.nsecsElapsed() / 1e9;
-        if (!error.isEmpty()) {
-            std::fprintf(stderr, "%s\n", qPrintable(error.left(2000)));
-            return false;
-        }
-    }
-    std::sort(times.begin(), times.end());
-    *seconds = times.at(times.size() / 2);
+    QList<double> medians;
+    if (!timeMedians(runs, {call}, &medians))
+        return false;
+    *seconds = medians.first();
     return true;
 }
 

@@ -36,13 +36,15 @@ int main(int argc, char *argv[])
 
     if ((ok = ok && SyntheticSales::timeMedian(runs, SyntheticSales::allVenueDailySales(db, utc(2023, 6, 1), monthEnd), &seconds)))
         std::printf("all_venue_daily_sales_month: %.3f s\n", seconds);
-    double yearSeconds = 0;
-    if ((ok = ok && SyntheticSales::timeMedian(runs, SyntheticSales::allVenueDailySales(db, utc(2023, 1, 1), yearEnd), &yearSeconds)))
-        std::printf("all_venue_daily_sales_year: %.3f s\n", yearSeconds);
     // The same lines and range summed by one bare statement: the year's report should cost
-    // no more than a small multiple of it.
-    double bareSeconds = 0;
-    if ((ok = ok && SyntheticSales::timeMedian(runs, SyntheticSales::bareAggregate(bench.admin, utc(2023, 1, 1), yearEnd), &bareSeconds))) {
+    // no more than a small multiple of it. The two take turns, so both meet the same load.
+    QList<double> yearAndBare;
+    if ((ok = ok && SyntheticSales::timeMedians(runs, {SyntheticSales::allVenueDailySales(db, utc(2023, 1, 1), yearEnd),
+                                                       SyntheticSales::bareAggregate(bench.admin, utc(2023, 1, 1), yearEnd)},
+                                                &yearAndBare))) {
+        const double yearSeconds = yearAndBare.at(0);
+        const double bareSeconds = yearAndBare.at(1);
+        std::printf("all_venue_daily_sales_year: %.3f s\n", yearSeconds);
         std::printf("bare_aggregate_year: %.3f s\n", bareSeconds);
         std::printf("year_to_bare_ratio: %.2f times\n", bareSeconds > 0 ? yearSeconds / bareSeconds : 0.0);
     }

@@ -202,8 +202,12 @@ CREATE TABLE `Order` (
     KEY `Order_venue_dateTimeUTC_idx` (`venueDbId`, `dateTimeUTC`, `removedByCustomer`,
                                        `replacedByOrderDbId`, `ordersToAddDbId`,
                                        `disregardOrderProductFromInvoice`),
-    -- The counted-once order set groups the booking-site orders by their booking.
-    KEY `Order_ordersToAddDbId_idx` (`ordersToAddDbId`),
+    -- The counted-once order set groups the booking-site orders by their booking. The key
+    -- also holds the columns that set filters them by, so that it reads only the orders
+    -- made from bookings, from the key alone, and finds them already grouped.
+    KEY `Order_ordersToAddDbId_dateTimeUTC_idx` (`ordersToAddDbId`, `dateTimeUTC`, `removedByCustomer`,
+                                                 `replacedByOrderDbId`,
+                                                 `disregardOrderProductFromInvoice`),
     CONSTRAINT `Order_Order` FOREIGN KEY (`replacedByOrderDbId`)
         REFERENCES `Order` (`orderDbId`) ON DELETE NO ACTION ON UPDATE NO ACTION
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
