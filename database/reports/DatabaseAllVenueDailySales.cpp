@@ -184,6 +184,14 @@ QString Database::getDailySalesQuery(const QDateTime &startUtc, const QDateTime 
     logStatements(dataQuery, totalsQuery);
 
     QCoreApplication::processEvents();
+    // CREATE ... SELECT reads its source with shared locks, as INSERT ... SELECT does, under
+    // the default REPEATABLE READ: every line and order key of the range was locked while the
+    // lines were summed, holding up the venues' uploads into the range and costing about a
+    // sixth of the statement's time. Read committed, the statement reads one snapshot of the
+    // committed rows without locking them. Without SESSION the level holds for the next
+    // transaction only, which is this one statement; inside a transaction that the caller
+    // opened the level cannot change and the statement reads as before.
+    QSqlQuery(database).exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
     if (!linesQuery.exec()) {
         lastError += QStringLiteral("%1\nError getting Daily Sales Data.\nError is %2.")
                          .arg(errorContext(QStringLiteral("Database::getDailySalesQuery"), __LINE__),

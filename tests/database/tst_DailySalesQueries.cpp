@@ -591,7 +591,11 @@ void DailySalesQueriesTest::allVenuesNeedBothEnds()
 void DailySalesQueriesTest::allVenuesRepeatOnOneConnection()
 {
     // The lines are summed once into a temporary table: a second call on the same
-    // connection makes it afresh, gives the same rows, and none of it is left behind.
+    // connection makes it afresh, gives the same rows, and none of it is left behind, nor
+    // the isolation level that the summing runs with.
+    QSqlQuery level(fixture.db->database);
+    QVERIFY(level.exec(QStringLiteral("SELECT @@tx_isolation")) && level.next());
+    const QVariant isolation = level.value(0);
     QList<QList<QVariantList>> calls;
     for (int call = 0; call < 2; ++call) {
         QSqlQuery dataQuery;
@@ -607,6 +611,8 @@ void DailySalesQueriesTest::allVenuesRepeatOnOneConnection()
     QCOMPARE(calls.at(1), calls.at(0));
     QSqlQuery leftOver(fixture.db->database);
     QVERIFY(!leftOver.exec(QStringLiteral("SELECT 1 FROM DailySalesVenueLines")));
+    QVERIFY(leftOver.exec(QStringLiteral("SELECT @@tx_isolation")) && leftOver.next());
+    QCOMPARE(leftOver.value(0), isolation);
 }
 
 TARN_TEST_MAIN(DailySalesQueriesTest)
