@@ -7,13 +7,12 @@
 #include "ReportCellDirective.h"
 #include "ReportStyle.h"
 #include "TestEnvironment.h"
+#include "TestImages.h"
 
 #include <QtCrypto>
 #include <QtTest>
 
 #include <QApplication>
-#include <QBuffer>
-#include <QImage>
 #include <QPageLayout>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -22,6 +21,8 @@
 #include <QTextTable>
 
 namespace {
+
+using TestImages::pngBytes;
 
 const int White = 255;
 
@@ -56,17 +57,6 @@ QTextFragment firstFragment(const QTextBlock &block)
             return it.fragment();
     }
     return QTextFragment();
-}
-
-QByteArray pngBytes(int width, int height, const QColor &colour)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 int paperWidth(const QPrinter *printer)
