@@ -8,21 +8,18 @@
 
 #include "AuditReportReportPrinter.h"
 #include "ReportBenchArguments.h"
+#include "ReportBenchRuns.h"
 #include "AuditSummaryTable.h"
 #include "ClockHelpers.h"
 #include "ProxyModelWithHeaderModels.h"
 #include "TARNHtmlReportFormatter.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QJsonDocument>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtCrypto>
 
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -74,21 +71,9 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("AuditReport.pdf"));
     const QDateTime end = QDateTime::currentDateTime();
-    QList<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+    return ReportBenchRuns::timeMedian("audit_report", rows, runs, path, [&] {
         TARNHtmlReportFormatter formatter(QPrinter::Portrait);
         AuditReportReportPrinter printer(&formatter);
         printer.printReport(toUtcDateTime(end.addDays(-7)), toUtcDateTime(end), &proxy, path.toStdString());
-        times << timer.nsecsElapsed() / 1e9;
-        if (QFileInfo(path).size() <= 0) {
-            std::fprintf(stderr, "The report was not written.\n");
-            return 1;
-        }
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("audit_report_rows: %d rows\n", rows);
-    std::printf("audit_report_pdf: %.3f s\n", times.at(times.size() / 2));
-    return 0;
+    });
 }

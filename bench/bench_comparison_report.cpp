@@ -7,19 +7,16 @@
 
 #include "ClockHelpers.h"
 #include "ReportBenchArguments.h"
+#include "ReportBenchRuns.h"
 #include "DailySalesReportPrinter.h"
 #include "RankedSortFilterProxyModel.h"
 #include "TARNHtmlReportFormatter.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QtCrypto>
 
-#include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -76,10 +73,7 @@ int main(int argc, char *argv[])
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("DailySalesComparisonReport.pdf"));
     const QDateTime end = QDateTime::currentDateTime();
-    QList<double> times;
-    for (int run = 0; run < runs; ++run) {
-        QElapsedTimer timer;
-        timer.start();
+    return ReportBenchRuns::timeMedian("comparison_report", rows, runs, path, [&] {
         TARNHtmlReportFormatter formatter(QPrinter::Portrait);
         DailySalesReportPrinter printer(&formatter);
         printer.printDailySalesComparisonReport(toUtcDateTime(end.addDays(-30)), toUtcDateTime(end),
@@ -87,14 +81,5 @@ int main(int argc, char *argv[])
                                                 toUtcDateTime(end.addDays(-365)),
                                                 QStringLiteral("Australia"), &ranked, &totals,
                                                 path.toStdString());
-        times << timer.nsecsElapsed() / 1e9;
-        if (QFileInfo(path).size() <= 0) {
-            std::fprintf(stderr, "The report was not written.\n");
-            return 1;
-        }
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("comparison_report_rows: %d rows\n", rows);
-    std::printf("comparison_report_pdf: %.3f s\n", times.at(times.size() / 2));
-    return 0;
+    });
 }
