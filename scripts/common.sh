@@ -31,7 +31,15 @@ tarn_build() {
     for target in "$@"; do
         targets+=(--target "$target")
     done
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+    local launcher=()
+    # A compiler cache, where one is installed, makes rebuilds of a fresh checkout cheap; paths
+    # below the checkout are hashed relative to it, so several checkouts share one cache.
+    if command -v ccache >/dev/null 2>&1; then
+        launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+        export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
+        export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+    fi
+    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
     cmake --build "$build_dir" -j "${TARN_JOBS:-$(nproc)}" "${targets[@]}"
 }
 
