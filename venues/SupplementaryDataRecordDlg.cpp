@@ -2,13 +2,13 @@
 #include "ui_SupplementaryDataRecordDlg.h"
 
 #include "BusyScreen.h"
+#include "ClockHelpers.h"
 #include "FindEquipmentFaultDlg.h"
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -108,9 +108,7 @@ bool SupplementaryDataRecordDlg::saveRecord()
                         + consoleDb->withoutConnectionValues(db.lastError().text()));
 
     // The login stores how far the local clock is from the server's UTC clock.
-    const int offsetSeconds =
-        QSettings().value(QStringLiteral("TimeDiff_Sec_From_UTC"), 0).toInt();
-    const QDateTime edited = ui->dateTimeEdit->dateTime();
+    const QDateTime edited = toUtcDateTime(ui->dateTimeEdit->dateTime());
     QSqlQuery record(db);
     record.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?)")
                        .arg(QStringLiteral("EquipmentDataRecord"),
@@ -119,7 +117,7 @@ bool SupplementaryDataRecordDlg::saveRecord()
                                      QStringLiteral("%1addedByAdminUserDbId"),
                                      QStringLiteral("%1summary"), QStringLiteral("%1text")})));
     record.addBindValue(ui->comboBoxSerialNumber->currentText());
-    record.addBindValue(edited.isValid() ? edited.addSecs(offsetSeconds) : QDateTime());
+    record.addBindValue(edited);
     record.addBindValue(AddedByAdminUserDbId);
     record.addBindValue(ui->lineEditSummary->text());
     record.addBindValue(ui->plainTextEditComments->toPlainText());

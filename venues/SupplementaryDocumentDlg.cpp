@@ -165,7 +165,18 @@ void SupplementaryDocumentDlg::accept()
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("SupplementaryDocuments"), QString(), request, &callError, nullptr,
         TARNCommon::busyDialog(), UploadTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    QString message = Kalvex::APICall::getErrorMessage(reply);
+    bool idGiven = false;
+    const int newDocumentDbId = Kalvex::APICall::getResourceObject(reply)
+                                    .value(QStringLiteral("supplementaryDocumentDbId"))
+                                    .toVariant()
+                                    .toInt(&idGiven);
+    // Without the new document's id nothing can open it or link it to a record, so a reply
+    // that says "success" but names no document is a failed upload too.
+    if (message.isEmpty() && callError.isEmpty() && (!idGiven || newDocumentDbId <= 0)) {
+        message = Kalvex::APICall::getMessage(reply);
+        callError = tr("The server did not give the new document's id.");
+    }
     if (!message.isEmpty() || !callError.isEmpty()) {
         qDebug().noquote() << "Error adding supplementary document";
         qDebug().noquote() << message;
@@ -178,9 +189,7 @@ void SupplementaryDocumentDlg::accept()
         return;
     }
 
-    documentDbId = Kalvex::APICall::getResourceObject(reply)
-                       .value(QStringLiteral("supplementaryDocumentDbId"))
-                       .toInt();
+    documentDbId = newDocumentDbId;
     documentName = ui->lineEditDocumentName->text();
     TARNCommon::showBusyScreenText(false);
     QMessageBox::information(nullptr, tr("Document Added"),

@@ -86,12 +86,14 @@ private slots:
     void refusalsKeepTheDialogOpen();
     void failedUploadEndsRejected_data();
     void failedUploadEndsRejected();
+    void documentWithoutIdIsNotLinked();
 
     // Data records.
     void documentAndTwoFaultsAreLinked();
     void commentsOnlyWriteNoMapping();
     void nothingIsWrittenWithoutASave_data();
     void nothingIsWrittenWithoutASave();
+    void clockOffsetTurnsLocalIntoUtc_data();
     void clockOffsetTurnsLocalIntoUtc();
     void failingRecordKeepsTheDialogOpen();
     void failingMappingLeavesNoRecord();
@@ -385,15 +387,30 @@ void TestSupplementaryDialogs::refusalsKeepTheDialogOpen()
 void TestSupplementaryDialogs::failedUploadEndsRejected_data()
 {
     QTest::addColumn<FakeReply>("reply");
-    QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("Too large"));
+    // A part of the box's text that tells what went wrong.
+    QTest::addColumn<QString>("told");
+    QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("Too large")) << "Too large";
     QTest::newRow("transport error with a good body")
-        << FakeReply::withStatus(500, ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9}}));
-    QTest::newRow("empty reply") << FakeReply::ok(QByteArray());
+        << FakeReply::withStatus(500, ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9}}))
+        << "Post Error: ";
+    QTest::newRow("empty reply") << FakeReply::ok(QByteArray()) << "Invalid Json Response";
+    QTest::newRow("success without the id")
+        << FakeReply::json(R"({"success": true, "message": "Stored in the archive", "resource": {}})")
+        << "Stored in the archive";
+    QTest::newRow("success without a resource")
+        << FakeReply::json(R"({"success": true, "message": "Queued"})") << "did not give the new document's id";
+    QTest::newRow("id that is no number")
+        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", "pending"}}))
+        << "did not give the new document's id";
+    QTest::newRow("id zero")
+        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 0}}))
+        << "did not give the new document's id";
 }
 
 void TestSupplementaryDialogs::failedUploadEndsRejected()
 {
     QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
     m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments"), reply);
     OpenedUrlRecorder opened;
     SupplementaryDocumentDlg dialog(m_console.get(), QStringLiteral("CAS1"), QString());
@@ -401,8 +418,31 @@ void TestSupplementaryDialogs::failedUploadEndsRejected()
     QCOMPARE(upload(dialog, makeFile("f.pdf"), "f.pdf", answerer), int(QDialog::Rejected));
     QCOMPARE(answerer.seenTitles(), QStringList{"error"});
     QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("Post Error: ")));
+    QVERIFY2(answerer.seenTexts().first().contains(told), qPrintable(answerer.seenTexts().first()));
     QCOMPARE(dialog.documentDbId, 0);
     QVERIFY(opened.urls().isEmpty());
+}
+
+// A document the server stored without telling its id gives the data record no link.
+void TestSupplementaryDialogs::documentWithoutIdIsNotLinked()
+{
+    m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments"),
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{})));
+    OpenedUrlRecorder opened;
+    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    ModalAnswerer answerer;
+    queueDocumentUpload(answerer, QStringLiteral("r.pdf"));
+    child<QPushButton>(&dialog, "pushButtonAddDocument")->click();
+    QVERIFY(!answerer.seenTitles().contains(QStringLiteral("Document Added")));
+    QVERIFY(answerer.seenTitles().contains(QStringLiteral("error")));
+    QCOMPARE(child<QListView>(&dialog, "listViewSupplementaryDocuments")->model()->rowCount(), 0);
+    QVERIFY(opened.urls().isEmpty());
+
+    child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("t"));
+    answerer.pressButton(QMessageBox::Yes);
+    dialog.accept();
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM EquipmentDataRecord")), (QList<QStringList>{{"1"}}));
+    QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecordItemMapping")).isEmpty());
 }
 
 void TestSupplementaryDialogs::documentAndTwoFaultsAreLinked()
@@ -494,9 +534,25 @@ void TestSupplementaryDialogs::nothingIsWrittenWithoutASave()
     QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
 }
 
+void TestSupplementaryDialogs::clockOffsetTurnsLocalIntoUtc_data()
+{
+    QTest::addColumn<int>("offsetSeconds");
+    QTest::addColumn<QString>("storedUtc");
+    QTest::newRow("no offset measured") << 0 << "2024-05-06 10:00";
+    QTest::newRow("ten hours ahead of UTC") << -36000 << "2024-05-06 00:00";
+    QTest::newRow("thirteen hours ahead, across midnight") << -46800 << "2024-05-05 21:00";
+    QTest::newRow("behind UTC") << 18000 << "2024-05-06 15:00";
+}
+
+// The login keeps the measured offset in the shared settings scope, not the program's own.
 void TestSupplementaryDialogs::clockOffsetTurnsLocalIntoUtc()
 {
-    QSettings().setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), -36000);
+    QFETCH(int, offsetSeconds);
+    QFETCH(QString, storedUtc);
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
+        .setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), offsetSeconds);
+    // A value in the program's own scope is not the measured one and must not be used.
+    QSettings().setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), 7200);
     SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
     child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
     child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("t"));
@@ -504,7 +560,7 @@ void TestSupplementaryDialogs::clockOffsetTurnsLocalIntoUtc()
     answerer.pressButton(QMessageBox::Yes);
     dialog.accept();
     QCOMPARE(rows(QStringLiteral("SELECT DATE_FORMAT(addedDateTimeUTC, '%Y-%m-%d %H:%i') FROM EquipmentDataRecord")),
-             (QList<QStringList>{{"2024-05-06 00:00"}}));
+             (QList<QStringList>{{storedUtc}}));
 }
 
 // A record the database refuses (a summary longer than its column) is reported and the
