@@ -43,7 +43,7 @@ Result DreamhostBackupProcess::askStorage(
 QStringList DreamhostBackupProcess::listBackups()
 {
     return askStorage<QStringList>([this](QDreamhostConnection *connection) {
-        return connection->getCloudDirContents(m_bucket);
+        return connection->getCompleteCloudDirContents(m_bucket);
     });
 }
 

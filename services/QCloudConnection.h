@@ -8,7 +8,8 @@
 
 class QNetworkReply;
 
-// Parameters of one storage request: "verb", "bucket" and, for one object, "filename".
+// Parameters of one storage request: "verb", "bucket" and, for one object, "filename"; a
+// listing that goes on after a key has that key as "marker".
 using CloudRequestParameters = QHash<QString, QString>;
 
 // An object-storage connection: lists a bucket and sends signed requests, one at a time,

@@ -99,6 +99,11 @@ QNetworkRequest QDreamhostConnection::prepareRequestAt(const CloudRequestParamet
     query.addQueryItem(QStringLiteral("AWSAccessKeyId"), QString::fromLatin1(m_accessKeyId));
     query.addQueryItem(QStringLiteral("Signature"), QString::fromLatin1(signature));
     query.addQueryItem(QStringLiteral("Expires"), QString::fromLatin1(expires));
+    // Where a listing goes on; not part of the signed resource.
+    if (parameters.contains(QStringLiteral("marker")))
+        query.addQueryItem(QStringLiteral("marker"),
+                           QString::fromLatin1(QUrl::toPercentEncoding(
+                               parameters.value(QStringLiteral("marker")))));
 
     QUrl url(urlText, QUrl::TolerantMode);
     url.setQuery(query);
@@ -175,31 +180,89 @@ QString QDreamhostConnection::errorTextOf(QNetworkReply *reply) const
     return text;
 }
 
-QStringList QDreamhostConnection::getCloudDirContents(const QString &bucket)
+bool QDreamhostConnection::readListingPage(const QString &bucket, const QString &marker,
+                                           ListingPage *page)
 {
-    QNetworkReply *reply = sendGet(prepareRequest(
-        {{QStringLiteral("verb"), QStringLiteral("GET")}, {QStringLiteral("bucket"), bucket}}));
+    CloudRequestParameters parameters{{QStringLiteral("verb"), QStringLiteral("GET")},
+                                      {QStringLiteral("bucket"), bucket}};
+    if (!marker.isEmpty())
+        parameters.insert(QStringLiteral("marker"), marker);
+    QNetworkReply *reply = sendGet(prepareRequest(parameters));
     if (reply->error() != QNetworkReply::NoError) {
         const QString text = errorTextOf(reply);
         reply->deleteLater();
         emit cloudError(text);
-        return QStringList();
+        return false;
     }
 
     const QByteArray body = reply->readAll();
     reply->deleteLater();
 
-    // Only the keys are read; a malformed listing ends the parse with the keys read so far.
-    QStringList keys;
+    // A malformed listing ends the parse with the keys read so far, and is not continued.
     QXmlStreamReader xml(body);
     while (!xml.atEnd()) {
         xml.readNext();
-        if (xml.isStartElement() && xml.name() == QLatin1String("Key")) {
+        if (!xml.isStartElement())
+            continue;
+        const QStringRef name = xml.name();
+        if (name == QLatin1String("Key")) {
             const QString key = xml.readElementText();
             // A key element cut off by the error is only the start of a name.
             if (!xml.hasError())
-                keys.append(key);
+                page->keys.append(key);
+        } else if (name == QLatin1String("IsTruncated")) {
+            const QString flag = xml.readElementText();
+            page->truncated = !xml.hasError() && flag == QLatin1String("true");
+        } else if (name == QLatin1String("NextMarker")) {
+            const QString next = xml.readElementText();
+            if (!xml.hasError())
+                page->nextMarker = next;
         }
+    }
+    if (xml.hasError())
+        page->truncated = false;
+    return true;
+}
+
+QStringList QDreamhostConnection::getCloudDirContents(const QString &bucket)
+{
+    ListingPage page;
+    if (!readListingPage(bucket, QString(), &page))
+        return QStringList();
+    emit finished();
+    return page.keys;
+}
+
+QStringList QDreamhostConnection::getCompleteCloudDirContents(const QString &bucket)
+{
+    QStringList keys;
+    QString marker;
+    for (int pages = 0;; ++pages) {
+        if (pages == m_maxListingPages) {
+            emit cloudError(tr("The storage listing still went on after %1 replies (%2 names); "
+                               "it was stopped.")
+                                .arg(m_maxListingPages)
+                                .arg(keys.size()));
+            return QStringList();
+        }
+        ListingPage page;
+        if (!readListingPage(bucket, marker, &page))
+            return QStringList();
+        keys += page.keys;
+        if (!page.truncated)
+            break;
+        // The service names where to go on only for some listings; else the last key does.
+        const QString next = page.nextMarker.isEmpty() && !page.keys.isEmpty()
+                                 ? page.keys.constLast()
+                                 : page.nextMarker;
+        // A cut-short reply that does not move on would be asked for again and again.
+        if (next.isEmpty() || next == marker) {
+            emit cloudError(tr("The storage listing was cut short without saying where it "
+                               "goes on; %1 names were read.")
+                                .arg(keys.size()));
+            return QStringList();
+        }
+        marker = next;
     }
     emit finished();
     return keys;

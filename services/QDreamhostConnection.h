@@ -26,7 +26,11 @@ public:
                          const QByteArray &secretKey);
     ~QDreamhostConnection() override;
 
+    // One listing request: at most the one reply's keys (the service sends up to 1000).
     QStringList getCloudDirContents(const QString &bucket) override;
+    // Every key of the bucket: the listing is continued after the last key of each reply
+    // that says it is cut short, up to maxListingPages replies. Empty on error.
+    QStringList getCompleteCloudDirContents(const QString &bucket);
     QNetworkReply *sendGet(const QNetworkRequest &request) override;
     QNetworkRequest prepareRequest(const CloudRequestParameters &parameters) override;
     // The object's size in bytes (it is downloaded and counted), or -1 on error.
@@ -39,9 +43,22 @@ public:
     // A request that delivers no data for this long is given up.
     void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
     int timeoutMs() const { return m_timeoutMs; }
+    // No real bucket needs this many listing replies; a service that keeps saying "more"
+    // is stopped here instead of being asked for ever.
+    static const int DefaultMaxListingPages = 1000;
+    void setMaxListingPages(int pages) { m_maxListingPages = pages; }
     bool usesVirtualHostAddressing() const { return m_virtualHostAddressing; }
 
 private:
+    // One reply of a listing.
+    struct ListingPage
+    {
+        QStringList keys;
+        bool truncated = false;
+        QString nextMarker;
+    };
+    // Lists the keys after marker (all when empty); false after cloudError.
+    bool readListingPage(const QString &bucket, const QString &marker, ListingPage *page);
     // Waits for the reply; with byteCount the body is counted and dropped as it arrives.
     QNetworkReply *waitForReply(QNetworkReply *reply, qint64 *byteCount);
     // The reply's error text without the signed URL or the storage host.
@@ -55,4 +72,5 @@ private:
     QEventLoop *m_waitLoop = nullptr;
     int m_timeoutMs = DefaultTimeoutMs;
     bool m_lastRequestTimedOut = false;
+    int m_maxListingPages = DefaultMaxListingPages;
 };

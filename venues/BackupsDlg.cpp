@@ -6,7 +6,7 @@
 #include <QBrush>
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QFileInfo>
+#include <QPair>
 
 #include <algorithm>
 
@@ -58,12 +58,30 @@ QString BackupsDlg::venueKey(const QString &venueName)
     return QStringLiteral("tarn_%1").arg(name.remove(QLatin1Char(' ')).toLower());
 }
 
+namespace {
+
+// A backup's object name cut at its last "_": the venue key, and the time with the extension.
+QPair<QString, QString> backupNameParts(const QString &objectName)
+{
+    const QString fileName = objectName.mid(objectName.lastIndexOf(QLatin1Char('/')) + 1);
+    const int separator = fileName.lastIndexOf(QLatin1Char('_'));
+    if (separator < 0)
+        return {};
+    return {fileName.left(separator), fileName.mid(separator + 1)};
+}
+
+} // namespace
+
+QString BackupsDlg::backupKey(const QString &objectName)
+{
+    return backupNameParts(objectName).first;
+}
+
 QDateTime BackupsDlg::backupTime(const QString &objectName)
 {
-    const QStringList parts = QFileInfo(objectName).baseName().split(QLatin1Char('_'));
-    if (parts.size() < 3)
-        return QDateTime();
-    return QDateTime::fromString(parts.at(2), QStringLiteral("yyyyMMddhhmm"));
+    const QString timeAndExtension = backupNameParts(objectName).second;
+    return QDateTime::fromString(timeAndExtension.section(QLatin1Char('.'), 0, 0),
+                                 QStringLiteral("yyyyMMddhhmm"));
 }
 
 void BackupsDlg::loadBackups()
@@ -81,12 +99,12 @@ void BackupsDlg::loadBackups()
     const QDate highlightDay = ui.dateEditHihghlightBackupsAfter->date();
     for (auto venue = venues.cbegin(); venue != venues.cend(); ++venue) {
         keepPainting();
-        // The key is followed by the "_" before the time, so a venue whose key begins another
-        // venue's key ("tarn_north" in "tarn_northshore") never takes that venue's backups.
-        const QString keyAndSeparator = venueKey(venue->name) + QLatin1Char('_');
+        // Keys are compared whole, so a venue whose key begins another venue's key
+        // ("tarn_north" in "tarn_north_shore") never takes that venue's backups.
+        const QString key = venueKey(venue->name);
         QStringList matches;
         for (const QString &name : qAsConst(objectNames)) {
-            if (name.contains(keyAndSeparator))
+            if (backupKey(name) == key)
                 matches.append(name);
         }
 

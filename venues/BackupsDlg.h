@@ -25,6 +25,10 @@ public:
     // The part of a backup's object name that names the venue: "tarn_" and the venue's name
     // without blanks, in lower case.
     static QString venueKey(const QString &venueName);
+    // A backup's object name is "[folder/]<venue key>_<yyyyMMddhhmm>[.extension]"; the venue
+    // key may itself hold "_" and ".", so the last "_" of the name ends it.
+    // The venue key of a backup's object name; empty when the name has no "_".
+    static QString backupKey(const QString &objectName);
     // The time written in a backup's object name; invalid when the name holds none.
     static QDateTime backupTime(const QString &objectName);
 

@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 
 #include <QElapsedTimer>
+#include <functional>
 #include <QMessageAuthenticationCode>
 #include <QtTest>
 
@@ -38,6 +39,47 @@ const QByteArray AccessDenied =
     "<Error><Code>SignatureDoesNotMatch</Code><Message>The request signature we calculated "
     "does not match the signature you provided.</Message></Error>";
 
+// One reply of a listing that may be cut short.
+QByteArray listingPage(const QStringList &keys, bool truncated, const QString &nextMarker = QString())
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<ListBucketResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
+                     "<Name>tarn-backups</Name><MaxKeys>1000</MaxKeys><IsTruncated>";
+    xml += truncated ? "true" : "false";
+    xml += "</IsTruncated>";
+    if (!nextMarker.isEmpty())
+        xml += "<NextMarker>" + nextMarker.toHtmlEscaped().toUtf8() + "</NextMarker>";
+    for (const QString &key : keys)
+        xml += "<Contents><Key>" + key.toHtmlEscaped().toUtf8() + "</Key><Size>1</Size></Contents>";
+    return xml + "</ListBucketResult>";
+}
+
+// A bucket served in replies of pageSize keys, each going on after the marker it is given,
+// the way the storage service does.
+std::function<FakeReply(const FakeRequest &)> pagedBucket(const QStringList &keys, int pageSize,
+                                                          bool namesNextMarker)
+{
+    return [keys, pageSize, namesNextMarker](const FakeRequest &request) {
+        const QString marker = request.query.queryItemValue(QStringLiteral("marker"), QUrl::FullyDecoded);
+        int first = 0;
+        while (!marker.isEmpty() && first < keys.size() && keys.at(first) <= marker)
+            ++first;
+        const QStringList page = keys.mid(first, pageSize);
+        const bool truncated = first + pageSize < keys.size();
+        return FakeReply::ok(listingPage(page, truncated,
+                                         truncated && namesNextMarker ? page.last() : QString()),
+                             "application/xml");
+    };
+}
+
+QStringList sortedKeys(int count)
+{
+    QStringList keys;
+    for (int i = 0; i < count; ++i)
+        keys.append(QStringLiteral("tarn_venue%1 a+b&c=d_202401011200.sql.gz").arg(i, 4, 10, QLatin1Char('0')));
+    return keys;
+}
+
 // What the storage service checks: the signature of the string to sign for the received
 // Expires value and resource.
 QByteArray serviceSignature(const FakeRequest &request, const QByteArray &resource)
@@ -69,8 +111,15 @@ private slots:
     void objectSizeCountsTheBody();
     void objectSizeOfUnknownObject();
     void silentServiceTimesOut();
+    void completeListingFollowsTheContinuation_data();
+    void completeListingFollowsTheContinuation();
+    void singleListingMakesOneRequest();
+    void listingThatNeverEnds_data();
+    void listingThatNeverEnds();
+    void listingIsStoppedAtTheCap();
 
     void backupListing();
+    void backupListingIsComplete();
     void backupListingErrorFinishesBeforeReturning();
     void backupSizeOfUnknownObject();
     void missingStorageSettingIsNamed();
@@ -295,6 +344,107 @@ void TestObjectStorage::backupListing()
     QCOMPARE(finished.count(), 0);
     QCOMPARE(m_server.lastRequest().query.queryItemValue(QStringLiteral("AWSAccessKeyId")),
              QLatin1String(AccessKeyId));
+}
+
+void TestObjectStorage::completeListingFollowsTheContinuation_data()
+{
+    QTest::addColumn<int>("keyCount");
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<bool>("namesNextMarker");
+    QTest::addColumn<int>("requests");
+    QTest::newRow("one reply") << 5 << 1000 << false << 1;
+    QTest::newRow("exactly one full reply") << 4 << 4 << false << 1;
+    QTest::newRow("after the last key") << 2500 << 1000 << false << 3;
+    QTest::newRow("after the named marker") << 7 << 3 << true << 3;
+}
+
+void TestObjectStorage::completeListingFollowsTheContinuation()
+{
+    QFETCH(int, keyCount);
+    QFETCH(int, pageSize);
+    QFETCH(bool, namesNextMarker);
+    QFETCH(int, requests);
+    const QStringList keys = sortedKeys(keyCount);
+    m_server.setHandler(pagedBucket(keys, pageSize, namesNextMarker));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+
+    QCOMPARE(connection->getCompleteCloudDirContents(QLatin1String(Bucket)), keys);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(errors.count(), 0);
+    const QList<FakeRequest> sent = m_server.requests();
+    QCOMPARE(sent.size(), requests);
+    QVERIFY(!sent.first().query.hasQueryItem(QStringLiteral("marker")));
+    for (const FakeRequest &request : sent) {
+        // Every reply is asked for with a valid signature of the bucket listing.
+        QCOMPARE(request.query.queryItemValue(QStringLiteral("Signature"), QUrl::FullyDecoded)
+                     .toLatin1(),
+                 serviceSignature(request, "/tarn-backups/"));
+    }
+}
+
+void TestObjectStorage::singleListingMakesOneRequest()
+{
+    const QStringList keys = sortedKeys(5);
+    m_server.setHandler(pagedBucket(keys, 2, false));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QCOMPARE(connection->getCloudDirContents(QLatin1String(Bucket)), keys.mid(0, 2));
+    QCOMPARE(m_server.requestCount(), 1);
+}
+
+void TestObjectStorage::listingThatNeverEnds_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("cut short without keys") << listingPage({}, true) << 1 << "without saying where";
+    QTest::newRow("the same marker again")
+        << listingPage({"tarn_a_202401011200"}, true, "tarn_a_202401011200") << 2
+        << "without saying where";
+}
+
+void TestObjectStorage::listingThatNeverEnds()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(int, requests);
+    QFETCH(QString, errorPart);
+    m_server.setDefaultReply(FakeReply::ok(reply, "application/xml"));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+    QVERIFY(connection->getCompleteCloudDirContents(QLatin1String(Bucket)).isEmpty());
+    QCOMPARE(m_server.requestCount(), requests);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY2(errors.at(0).at(0).toString().contains(errorPart), qPrintable(errors.at(0).at(0).toString()));
+}
+
+void TestObjectStorage::listingIsStoppedAtTheCap()
+{
+    // A service that always has more: each reply names a new key and says it is cut short.
+    m_server.setHandler(pagedBucket(sortedKeys(50), 2, false));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    connection->setMaxListingPages(4);
+    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+    QVERIFY(connection->getCompleteCloudDirContents(QLatin1String(Bucket)).isEmpty());
+    QCOMPARE(m_server.requestCount(), 4);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.at(0).at(0).toString(),
+             QStringLiteral("The storage listing still went on after 4 replies (8 names); it was stopped."));
+}
+
+void TestObjectStorage::backupListingIsComplete()
+{
+    const QStringList keys = sortedKeys(2100);
+    m_server.setHandler(pagedBucket(keys, 1000, false));
+    TARNBackupProcess process(QCA::SecureArray(QByteArray("localhost")));
+    QSignalSpy finished(&process, &Kalvex::DreamhostBackupProcess::finished);
+    QCOMPARE(process.listBackups(), keys);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(m_server.requestCount(), 3);
 }
 
 void TestObjectStorage::backupListingErrorFinishesBeforeReturning()

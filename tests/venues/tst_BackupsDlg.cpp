@@ -33,11 +33,13 @@ QStringList bucket()
             "tarn_northshore_" + stamp(0, "0001") + ".sql.gz", "tarn_archived_" + stamp(0, "0500")};
 }
 
-QByteArray listing(const QStringList &names)
+QByteArray listing(const QStringList &names, bool truncated = false)
 {
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<ListBucketResult xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\">"
-                     "<Name>tarn-backups</Name><IsTruncated>false</IsTruncated>";
+                     "<Name>tarn-backups</Name><IsTruncated>";
+    xml += truncated ? "true" : "false";
+    xml += "</IsTruncated>";
     for (const QString &name : names)
         xml += "<Contents><Key>" + name.toUtf8() + "</Key><Size>1</Size></Contents>";
     return xml + "</ListBucketResult>";
@@ -104,9 +106,12 @@ private slots:
     void nameParts_data();
     void nameParts();
     void venuesWithTheirBackups();
+    void venueKeysAreComparedWhole_data();
+    void venueKeysAreComparedWhole();
     void fileSizes_data();
     void fileSizes();
     void storageErrorIsShownDuringTheLoad();
+    void venuesSortingLateKeepTheirBackups();
     void filterKeepsTheVenueAndExpands();
     void readsWhole();
 
@@ -142,15 +147,29 @@ void TestBackupsDlg::nameParts_data()
     QTest::addColumn<QString>("venueName");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("objectName");
+    QTest::addColumn<QString>("objectKey");
     QTest::addColumn<QDateTime>("time");
     QTest::newRow("blanks removed, lower case")
         << "North  Shore Park" << "tarn_northshorepark" << "tarn_northshorepark_202402291530.sql.gz"
-        << QDateTime(QDate(2024, 2, 29), QTime(15, 30));
+        << "tarn_northshorepark" << QDateTime(QDate(2024, 2, 29), QTime(15, 30));
     QTest::newRow("path before the name")
-        << "Inland" << "tarn_inland" << "daily/tarn_inland_202312312359.sql"
+        << "Inland" << "tarn_inland" << "daily/tarn_inland_202312312359.sql" << "tarn_inland"
         << QDateTime(QDate(2023, 12, 31), QTime(23, 59));
-    QTest::newRow("no time part") << "Inland" << "tarn_inland" << "tarn_inland.sql" << QDateTime();
+    QTest::newRow("no extension") << "Inland" << "tarn_inland" << "tarn_inland_202312312359"
+                                  << "tarn_inland" << QDateTime(QDate(2023, 12, 31), QTime(23, 59));
+    QTest::newRow("underscore in the name")
+        << "North_Shore" << "tarn_north_shore" << "tarn_north_shore_202401020304.sql.gz"
+        << "tarn_north_shore" << QDateTime(QDate(2024, 1, 2), QTime(3, 4));
+    QTest::newRow("dot in the name")
+        << "St. Kilda" << "tarn_st.kilda" << "tarn_st.kilda_202401020304.sql.gz" << "tarn_st.kilda"
+        << QDateTime(QDate(2024, 1, 2), QTime(3, 4));
+    QTest::newRow("dot in a folder") << "Inland" << "tarn_inland" << "v1.2/tarn_inland_202401020304"
+                                     << "tarn_inland" << QDateTime(QDate(2024, 1, 2), QTime(3, 4));
+    QTest::newRow("no time part") << "Inland" << "tarn_inland" << "tarn_inland.sql" << "tarn"
+                                  << QDateTime();
     QTest::newRow("time that is no time") << "Inland" << "tarn_inland" << "tarn_inland_2023ab.sql"
+                                          << "tarn_inland" << QDateTime();
+    QTest::newRow("no underscore at all") << "Inland" << "tarn_inland" << "inland.sql" << ""
                                           << QDateTime();
 }
 
@@ -159,8 +178,10 @@ void TestBackupsDlg::nameParts()
     QFETCH(QString, venueName);
     QFETCH(QString, key);
     QFETCH(QString, objectName);
+    QFETCH(QString, objectKey);
     QFETCH(QDateTime, time);
     QCOMPARE(BackupsDlg::venueKey(venueName), key);
+    QCOMPARE(BackupsDlg::backupKey(objectName), objectKey);
     QCOMPARE(BackupsDlg::backupTime(objectName), time);
 }
 
@@ -193,6 +214,51 @@ void TestBackupsDlg::venuesWithTheirBackups()
     QCOMPARE(rows.at(2).summary, "Backups - 1 (Last " + bucket().at(2) + ")");
     QCOMPARE(rows.at(2).colour, Green);
     QCOMPARE(rows.at(2).backupColours, QList<QColor>{Green});
+}
+
+void TestBackupsDlg::venueKeysAreComparedWhole_data()
+{
+    QTest::addColumn<QStringList>("venueNames");
+    QTest::addColumn<QStringList>("objects");
+    // Per venue row in the order shown: "<number of backups> <black|green>".
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("one key begins another at an underscore")
+        << QStringList{"North", "North_Shore"}
+        << QStringList{"tarn_north_shore_" + stamp(0, "0100") + ".sql.gz",
+                       "tarn_north_shore_" + stamp(3, "0100") + ".sql.gz",
+                       "tarn_north_" + stamp(2, "0100") + ".sql.gz"}
+        << QStringList{"1 black", "2 green"};
+    QTest::newRow("a dot in the key")
+        << QStringList{"St. Kilda", "St"} << QStringList{"tarn_st.kilda_" + stamp(0, "0100") + ".sql.gz"}
+        << QStringList{"0 black", "1 green"};
+    QTest::newRow("a key inside another key")
+        << QStringList{"Shore"} << QStringList{"tarn_northshore_" + stamp(0, "0100"),
+                                               "old_tarn_shore_" + stamp(0, "0100")}
+        << QStringList{"0 black"};
+    QTest::newRow("backups in a folder")
+        << QStringList{"Inland"} << QStringList{"daily/tarn_inland_" + stamp(0, "0100") + ".sql"}
+        << QStringList{"1 green"};
+}
+
+void TestBackupsDlg::venueKeysAreComparedWhole()
+{
+    QFETCH(QStringList, venueNames);
+    QFETCH(QStringList, objects);
+    QFETCH(QStringList, expected);
+    QMap<int, VenueRecord> shown;
+    for (int id = 0; id < venueNames.size(); ++id)
+        shown.insert(id + 1, venue(id + 1, venueNames.at(id), QStringLiteral("u%1").arg(id)));
+    serveBucket(objects);
+    BackupsDlg dlg(shown);
+    QStringList seen;
+    for (const VenueRow &row : shownRows(dlg)) {
+        const QString count = row.summary.section(QLatin1Char(' '), 2, 2);
+        seen.append(count + (row.colour == Green ? " green" : row.colour == Black ? " black" : " mixed"));
+        QCOMPARE(row.backups.size(), count.toInt());
+        for (const QString &backup : row.backups)
+            QVERIFY2(objects.contains(backup), qPrintable(backup));
+    }
+    QCOMPARE(seen, expected);
 }
 
 void TestBackupsDlg::fileSizes_data()
@@ -267,6 +333,30 @@ void TestBackupsDlg::storageErrorIsShownDuringTheLoad()
     QCOMPARE(rows.size(), 3);
     for (const VenueRow &row : rows)
         QVERIFY(row.summary.startsWith(QStringLiteral("Backups - 0 (Last <None>)")));
+}
+
+// The storage answers at most 1000 names a reply, in name order: the venues whose names
+// come late are on the later replies.
+void TestBackupsDlg::venuesSortingLateKeepTheirBackups()
+{
+    QStringList names;
+    for (int day = 0; day < 1200; ++day)
+        names.append("tarn_inland_" + QDate(2020, 1, 1).addDays(day).toString("yyyyMMdd") + "0100.sql.gz");
+    names.append("tarn_north_" + stamp(0, "0100") + ".sql.gz");
+    names.sort();
+    m_server.setHandler([names](const FakeRequest &request) {
+        const QString marker = request.query.queryItemValue(QStringLiteral("marker"), QUrl::FullyDecoded);
+        const int first = marker.isEmpty() ? 0 : names.indexOf(marker) + 1;
+        const QStringList page = names.mid(first, 1000);
+        return FakeReply::ok(listing(page, first + page.size() < names.size()), "application/xml");
+    });
+    BackupsDlg dlg(venues());
+    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("1201"));
+    QCOMPARE(m_server.requestCount(), 2);
+    const QList<VenueRow> rows = shownRows(dlg);
+    QCOMPARE(rows.at(0).summary, "Backups - 1200 (Last " + names.at(1199) + ")");
+    QCOMPARE(rows.at(1).summary, "Backups - 1 (Last " + names.last() + ")");
+    QCOMPARE(rows.at(1).colour, Green);
 }
 
 void TestBackupsDlg::filterKeepsTheVenueAndExpands()
