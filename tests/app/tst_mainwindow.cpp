@@ -500,6 +500,44 @@ private slots:
             << "no_canManageConsoleStuff" << "on_pushButtonManageConsoleStuffAU_clicked";
         QTest::newRow("console, every venue")
             << "no_canManageConsoleStuff" << "on_pushButtonManageConsoleStuff_clicked";
+        QTest::newRow("comparison, Australia")
+            << "no_canViewAUSalesSummary" << "on_pushButtonGenerateSalesSummaryComparisonAU_clicked";
+        QTest::newRow("audit summary, Australia")
+            << "no_canViewAUSalesSummary" << "on_pushButtonGenerateAuditSummaryAU_clicked";
+        QTest::newRow("comparison, New Zealand")
+            << "no_canViewNZSalesSummary" << "on_pushButtonGenerateSalesSummaryComparisonNZ_clicked";
+        QTest::newRow("audit summary, New Zealand")
+            << "no_canViewNZSalesSummary" << "on_pushButtonGenerateAuditSummaryNZ_clicked";
+    }
+
+    // Who may not see a country's sales summary sees none of its takings: not in the
+    // comparison and not in the audit summary either; the other country's stay.
+    void countryTakingsFollowTheSalesSummaryFlag_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("hiddenCountry");
+        QTest::addColumn<QString>("shownCountry");
+        QTest::newRow("without Australia") << "no_canViewAUSalesSummary" << "AU" << "NZ";
+        QTest::newRow("without New Zealand") << "no_canViewNZSalesSummary" << "NZ" << "AU";
+    }
+    void countryTakingsFollowTheSalesSummaryFlag()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, hiddenCountry);
+        QFETCH(QString, shownCountry);
+        ModalAnswerer answerer;
+        answerLogin(answerer, user, "pw");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        const QStringList commands = {"pushButtonGenerateSalesSummary", "pushButtonGenerateSalesSummaryComparison",
+                                      "pushButtonGenerateAuditSummary"};
+        for (const QString &command : commands) {
+            for (const QString &country : {hiddenCountry, shownCountry, QStringLiteral("Testing")}) {
+                QWidget *button = window.findChild<QWidget *>(command + country);
+                QVERIFY2(button, qPrintable(command + country));
+                QVERIFY2(button->isVisibleTo(&window) == (country != hiddenCountry), qPrintable(command + country));
+            }
+        }
     }
     void commandsRefuseWithoutTheirFlag()
     {
