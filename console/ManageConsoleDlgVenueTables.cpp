@@ -46,11 +46,9 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
         message = replyError.isEmpty() ? errorText : replyError;
     } else {
         message = Kalvex::APICall::getResourceString(reply);
-        // The venue is only set up once its console tables exist too.
-        if (!createVenueConsoleTables(stadiumId, false)) {
-            added = false;
-            message = tr("The facility safety checklist was added, but the venue's console tables were not all created.");
-        }
+        // The venue is only set up once its console tables exist too; the box of the failed
+        // statement has told what went wrong, the last box tells what the service did.
+        added = createVenueConsoleTables(stadiumId, false);
     }
     TARNCommon::showBusyScreenText(false);
     if (added)

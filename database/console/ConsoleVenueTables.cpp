@@ -12,6 +12,8 @@ namespace ConsoleVenueTables {
 namespace {
 
 const char *const Placeholder = "_xx";
+// The server's error number for a row whose key is taken already.
+const char *const DuplicateKeyError = "1062";
 
 const char *const CreateStaff = R"(CREATE TABLE IF NOT EXISTS `Staff_xx` (
   `staffDbId` INT NOT NULL AUTO_INCREMENT,
@@ -253,9 +255,15 @@ bool create(TARNConsoleDB_Public &adminDb, int stadiumId, bool ignoreExisting, F
     const QString quotedUser = QStringLiteral("'%1'").arg(syncUser);
     QSqlQuery query(adminDb.db);
     const QStringList all = statements(stadiumId, ignoreExisting, syncUser);
-    for (QString statement : all) {
+    for (int index = 0; index < all.size(); ++index) {
+        QString statement = all.at(index);
         statement.replace(QLatin1String(Placeholder), suffix);
         if (query.prepare(statement) && query.exec())
+            continue;
+        // The tables and grants may be run again; so may the registration: a venue that is
+        // registered already (a duplicate key) is what the run is meant to leave.
+        const bool registration = index == all.size() - 1;
+        if (registration && query.lastError().nativeErrorCode() == QLatin1String(DuplicateKeyError))
             continue;
         if (failure) {
             // The account name is a connection value: neither the driver's text nor the

@@ -78,7 +78,7 @@ public:
 
     // Sign-ons per staff type at each of the venues between from and to (the consoles' own
     // clocks), keyed by stadium id; venues without sign-on tables or sign-ons have no entry.
-    // A failure gives the empty map with lastError set.
+    // A failure gives the empty map and debug lines; lastError is left as it was.
     QMap<int, StaffSignonCounts> getStaffSignonCounts(const QList<int> &stadiumIds,
                                                       const QDateTime &from, const QDateTime &to);
     // When the venue's console last submitted its equipment log, asked through the scripts

@@ -19,12 +19,12 @@ const int LastLogTimeoutMs = 10000;
 QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
     const QList<int> &stadiumIds, const QDateTime &from, const QDateTime &to)
 {
+    // lastError belongs to the equipment queries: a caller may still want to read theirs, so
+    // this read only writes its failures to the debug stream.
     QMap<int, StaffSignonCounts> result;
-    lastError.clear();
     if (!db.isOpen()) {
-        // Without this an empty map would read as venues where nobody signed on.
-        lastError = QStringLiteral("TARNConsoleDB_Public::getStaffSignonCounts error.\n"
-                                   "  The console database is not open.");
+        qDebug() << "error";
+        qDebug().noquote() << QStringLiteral("The console database is not open.");
         return result;
     }
 
@@ -59,7 +59,6 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
         qDebug() << "error";
         qDebug().noquote() << executedQueryText(query);
         qDebug().noquote() << error;
-        lastError = QStringLiteral("TARNConsoleDB_Public::getStaffSignonCounts error.\n  %1").arg(error);
         return result;
     }
 

@@ -71,6 +71,7 @@ private slots:
     void checklistCancelledOrVenueZero();
     void checklistApiFailureCreatesNoTables();
     void checklistCreatesTablesGrantsAndVersion();
+    void checklistRegistrationFailureIsTold();
 
 private:
     std::unique_ptr<ManageConsoleDlg> openDialog();
@@ -275,15 +276,46 @@ void TestManageConsoleLabelsAndTables::checklistCreatesTablesGrantsAndVersion()
             .arg(m_consoleDb.syncUser())).toString();
     QCOMPARE(grants, QStringLiteral("StaffNotation_13"));
 
-    // A second run: the tables stand, but the venue is registered already.
+    // A second run: the tables stand and the venue is registered already, which is what the
+    // run is meant to leave.
+    m_consoleDb.execute("UPDATE VenueVersion SET version = 5 WHERE stadiumId = 13");
     answerer.clearSeen();
     answerVenuePicker(answerer, "Tarn North (u13)");
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
     Access::ui(*dialog).pushButton_inventory_createVenueFacilitySafetyChecklist->click();
+    QCOMPARE(answerer.seenTitles().mid(1), (QStringList{"Create Database Successful", "Venue Added"}));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Venue has been set up.\n\nChecklist of 12 items added"));
+    QCOMPARE(m_consoleDb.scalar("SELECT GROUP_CONCAT(version) FROM VenueVersion WHERE stadiumId = 13").toString(),
+             QStringLiteral("5"));
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+// A registration that truly fails is still told, and the last box carries the service's text.
+void TestManageConsoleLabelsAndTables::checklistRegistrationFailureIsTold()
+{
+    if (!m_consoleDb.isAvailable())
+        QSKIP(qPrintable(m_consoleDb.skipReason()));
+    auto dialog = openDialog();
+    m_server.setRoute("/api/Equipment/AddFacilitySafety/12",
+                      FakeReply::json(R"({"success": true, "resource": "Checklist of 9 items added"})"));
+    QString error;
+    QVERIFY2(m_consoleDb.execute("CREATE TRIGGER tst_refuse_version BEFORE INSERT ON VenueVersion FOR EACH ROW "
+                                 "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'versions are locked'",
+                                 &error),
+             qPrintable(error));
+    ModalAnswerer answerer;
+    answerVenuePicker(answerer, "Tarn (u12)");
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    Access::ui(*dialog).pushButton_inventory_createVenueFacilitySafetyChecklist->click();
+    m_consoleDb.execute("DROP TRIGGER tst_refuse_version");
     QCOMPARE(answerer.seenTitles().mid(1), (QStringList{"Create Database Error", "Add Venue Error"}));
+    QVERIFY(answerer.seenTexts().at(1).contains("versions are locked"));
     QVERIFY(answerer.seenTexts().at(1).contains("INSERT  INTO VenueVersion"));
     QVERIFY(!answerer.seenTexts().at(1).contains(m_consoleDb.syncUser()));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Couldn't add venue.\n\nChecklist of 9 items added"));
+    QCOMPARE(m_consoleDb.scalar("SELECT COUNT(*) FROM VenueVersion WHERE stadiumId = 12").toInt(), 0);
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }
 
