@@ -159,8 +159,6 @@ void AuditReportDlg::updateAuditSummary()
 
     const QMap<int, StaffSignonCounts> staffCounts =
         consoleDatabase.getStaffSignonCounts(venueIds, from, to);
-    if (!consoleDatabase.lastError.isEmpty())
-        qDebug().noquote() << consoleDatabase.lastError;
 
     QCoreApplication::processEvents();
     const QJsonObject sites = queryBookingSites(siteIds.join(QLatin1Char(',')), fromText, toText);

@@ -182,8 +182,36 @@ private slots:
         m_db->configureConsoleDeployment();
         QVERIFY(closed.getCastlesWithAddonsForStadium(0, 12, QDate()).isEmpty());
         QVERIFY(closed.lastError.contains(QStringLiteral("not open")));
+        // The sign-on counts leave the equipment query's error for its caller to read.
+        closed.lastError = QStringLiteral("the equipment query's error");
         QVERIFY(closed.getStaffSignonCounts({3}, QDateTime(), QDateTime()).isEmpty());
-        QVERIFY(closed.lastError.contains(QStringLiteral("not open")));
+        QCOMPARE(closed.lastError, QStringLiteral("the equipment query's error"));
+    }
+
+    void signonCountsLeaveLastError_data()
+    {
+        QTest::addColumn<bool>("failing");
+        QTest::addColumn<QString>("earlierError");
+        QTest::newRow("counts read, an error before") << false << "earlier error";
+        QTest::newRow("counts read, no error before") << false << "";
+        QTest::newRow("statement fails, an error before") << true << "earlier error";
+        QTest::newRow("statement fails, no error before") << true << "";
+    }
+
+    void signonCountsLeaveLastError()
+    {
+        QFETCH(bool, failing);
+        QFETCH(QString, earlierError);
+        QString error;
+        if (failing)
+            QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE StaffType TO StaffTypeAway"), &error), qPrintable(error));
+        m_console->lastError = earlierError;
+        const QMap<int, StaffSignonCounts> counts = m_console->getStaffSignonCounts(
+            {3, 7}, QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59)));
+        if (failing)
+            QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE StaffTypeAway TO StaffType"), &error), qPrintable(error));
+        QCOMPARE(counts.size(), failing ? 0 : 2);
+        QCOMPARE(m_console->lastError, earlierError);
     }
 
     void serialNumberVenues_data()
@@ -238,9 +266,10 @@ private slots:
     {
         QFETCH(QList<int>, venues);
         QFETCH(QStringList, expected);
+        const QString errorBefore = m_console->lastError;
         const QMap<int, StaffSignonCounts> counts = m_console->getStaffSignonCounts(
             venues, QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59)));
-        QVERIFY(m_console->lastError.isEmpty());
+        QCOMPARE(m_console->lastError, errorBefore);
         QStringList texts;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             texts.append(QStringLiteral("%1:%2,%3,%4,%5")
