@@ -191,10 +191,12 @@ void AuditReportDlg::on_pushButtonPrintReport_clicked()
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     AuditReportReportPrinter printer(&formatter);
     const QString pdfPath = Kalvex::ReportPdfOutput::temporaryPath(QStringLiteral("AuditReport"));
-    Kalvex::ReportPdfOutput::printAndOpen(pdfPath, [&](const std::string &fileName) {
+    const bool written = Kalvex::ReportPdfOutput::printToFile(pdfPath, [&](const std::string &fileName) {
         printer.printReport(toUtcDateTime(from), toUtcDateTime(to), &proxy, fileName);
     });
+    // A box under the busy screen could not be seen or answered.
     emit showBusyScreen(false);
+    Kalvex::ReportPdfOutput::openOrReport(pdfPath, written);
 }
 
 void AuditReportDlg::on_pushButtonViewSetupPhotos_clicked()

@@ -171,6 +171,19 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     qDebug().noquote() << "allServerBookings size is " + QString::number(allServerBookings.size());
     siteKeys.removeDuplicates();
     qDebug().noquote() << siteKeys.join(QLatin1Char(','));
+    // A site key is a booking-site id; one that is no number names no venue and would be
+    // bound as 0, so it and its bookings are left out of the check.
+    QStringList unusableKeys;
+    for (const QString &key : qAsConst(siteKeys)) {
+        bool isNumber = false;
+        key.toLongLong(&isNumber);
+        if (!isNumber)
+            unusableKeys << key;
+    }
+    for (const QString &key : qAsConst(unusableKeys)) {
+        siteKeys.removeAll(key);
+        allServerBookings.remove(key);
+    }
 
     QMultiMap<QString, DepositBooking> allDatabaseBookings;
     // Without a site there is nothing to compare, and "IN ()" is no valid statement.
@@ -242,6 +255,11 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
                      tr("These windows of days could not be read from the bookings site, so their "
                         "bookings are not checked:\n\n%1")
                          .arg(failedWindows.join(QLatin1Char('\n'))));
+    if (!unusableKeys.isEmpty())
+        showCheckBox(QMessageBox::Warning, this, tr("Unknown Sites"),
+                     tr("The bookings site named sites whose keys are not numbers, so their "
+                        "bookings are not checked:\n\n%1")
+                         .arg(unusableKeys.join(QLatin1Char('\n'))));
     if (!logOpen)
         showCheckBox(QMessageBox::Warning, this, tr("Log File Error"),
                      tr("The log of added bookings cannot be written to %1: %2\n"

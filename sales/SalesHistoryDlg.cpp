@@ -59,6 +59,8 @@ SalesHistoryDlg::SalesHistoryDlg(Database *database, const QDate &from, const QD
     ui->calendarWidgetTo->setMaximumDate(QDate::currentDate());
 
     ui->revenueGraphWidget->db = database;
+    // The revenue runs over time: without its dates the graph cannot be read.
+    ui->revenueGraphWidget->set_showXAxisLabels(true);
     ui->pushButtonViewComparisonGraphs->hide();
 
     populateProductsGraph();

@@ -22,13 +22,14 @@ QVariant TooltipOrderDataQSqlQueryModel::data(const QModelIndex &index, int role
     QStringList entries;
     for (const OrderProductDetails &line : lines) {
         // The tool tip is rich text: the product's name is escaped so that it shows as named.
+        // Every value goes in at once, so that a "%5" in a name is not taken for a marker.
         entries << tr("%1%2 - %3 %4 customer (%5 wristband(s), %6 person(s))")
                        .arg(line.preBooked ? tr("<b>Pre booked</b> ") : QString(),
                             line.name.toHtmlEscaped(),
                             Kalvex::CustomFormatDelegate::formatCurrency(line.price, true),
-                            line.returningCustomer ? tr("returning") : tr("new"))
-                       .arg(line.numberOfWristbands)
-                       .arg(line.numberOfPeople);
+                            line.returningCustomer ? tr("returning") : tr("new"),
+                            QString::number(line.numberOfWristbands),
+                            QString::number(line.numberOfPeople));
     }
     return entries.join(QStringLiteral("<BR/><BR/>"));
 }

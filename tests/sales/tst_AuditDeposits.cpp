@@ -177,6 +177,14 @@ void TestAuditDeposits::check_data()
         << QStringList{QStringLiteral("There are 2 bookings not in the database"), "1055",
                        "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 2"}
         << QStringList();
+    const QString unknownSites = QStringLiteral(
+        "The bookings site named sites whose keys are not numbers, so their bookings are not checked:\n\n");
+    QTest::newRow("a site key that is no number is left out and told")
+        << WindowReplies{"28/10/2016|" + siteReply("1o1", {{"55", "Smith", "50"}}), "10/11/2016|" + smith}
+        << QString() << QStringList{"OK", "OK", "Add", "OK"}
+        << QStringList{unknownSites + "1o1", one, "1055",
+                       "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 1"}
+        << QStringList{smithLink};
     QTest::newRow("no site answered: nothing to compare")
         << WindowReplies() << QString() << QStringList{"OK", "OK"} << QStringList{none, good} << QStringList();
 }

@@ -9,8 +9,10 @@
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -38,6 +40,7 @@ private slots:
     void unusableBookingSite_data();
     void unusableBookingSite();
     void failedAuditQueryIsShown();
+    void unwrittenReportIsToldAfterTheBusyScreen();
     void missingValuesAreNamed();
     void keyAndTagStayOutOfTheLog();
     void filter();
@@ -337,6 +340,32 @@ void TestAuditReportDlg::failedAuditQueryIsShown()
     QCOMPARE(shown(*dialog)->rowCount(), 0);
     // The header still shows its groups.
     QCOMPARE(shown(*dialog)->columnCount(), 20);
+}
+
+// The box that says the report was not written comes once the busy screen is down, where it
+// can be seen and answered.
+void TestAuditReportDlg::unwrittenReportIsToldAfterTheBusyScreen()
+{
+    auto dialog = open();
+    QList<bool> busy;
+    connect(dialog.get(), &AuditReportDlg::showBusyScreen, [&busy](bool show) { busy << show; });
+    QList<bool> busyWhenTold;
+    ModalAnswerer answerer;
+    answerer.handle([&](QWidget *box) {
+        busyWhenTold << busy.value(busy.size() - 1, false);
+        qobject_cast<QMessageBox *>(box)->accept();
+    });
+    const QByteArray tempDir = qgetenv("TMPDIR");
+    QTemporaryDir parent;
+    qputenv("TMPDIR", parent.filePath(QStringLiteral("missing")).toUtf8());
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->click();
+    if (tempDir.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tempDir);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Written")});
+    QCOMPARE(busy, (QList<bool>{true, false}));
+    QCOMPARE(busyWhenTold, QList<bool>{false});
 }
 
 void TestAuditReportDlg::missingValuesAreNamed()

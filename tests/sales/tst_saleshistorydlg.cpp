@@ -407,6 +407,10 @@ void TestSalesHistoryDlg::revenuePage()
     QCOMPARE(fixture.server.requestCount(), 1);
     QCOMPARE(fixture.server.lastRequest().path, QStringLiteral("/api/Sales/detailedOrders/1"));
     QCOMPARE(revenuePlot->graphCount(), 1);
+    // The time axis shows its dates and says so.
+    QVERIFY(revenuePlot->xAxis->tickLabels());
+    QCOMPARE(revenuePlot->xAxis->label(), QStringLiteral("Date"));
+    QVERIFY(revenuePlot->xAxis->ticker().dynamicCast<QCPAxisTickerDateTime>());
     // Several hourly buckets, then one for the day.
     QVERIFY(revenuePlot->graph(0)->dataCount() > 1);
     QCOMPARE(busy, QList<bool>({true, false}));

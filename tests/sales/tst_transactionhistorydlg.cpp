@@ -97,6 +97,9 @@ void TestTransactionHistoryDlg::toolTips_data()
     QTest::newRow("name holding markup")
         << "" << qint64(1003)
         << "Refund &lt;Pass&gt; - $-25.00 new customer (0 wristband(s), 0 person(s))";
+    QTest::newRow("name holding place markers")
+        << "UPDATE Product SET name = 'Promo %1 %2 %3 %4 %5 %6' WHERE venueProductDbId = 12" << qint64(1003)
+        << "Promo %1 %2 %3 %4 %5 %6 - $-25.00 new customer (0 wristband(s), 0 person(s))";
 }
 
 void TestTransactionHistoryDlg::toolTips()
@@ -126,6 +129,7 @@ void TestTransactionHistoryDlg::toolTips()
         "numberOfWristbands, price, returningCustomer) VALUES (1001, 1, 11, 2, 2, 50, 0), "
         "(1001, 1, 11, 1, 1, 25, 1)"));
     QVERIFY(fixture.testDb.execute("UPDATE `Order` SET preBooked = 1 WHERE orderDbId = 1001"));
+    QVERIFY(fixture.testDb.execute("UPDATE Product SET name = 'Refund <Pass>' WHERE venueProductDbId = 12"));
     QCOMPARE(shown, toolTip);
     // Other roles are the query's own values.
     QCOMPARE(model->index(row, 0).data().toLongLong(), order);
