@@ -2,9 +2,11 @@
 #include "ConsoleVenueTables.h"
 #include "CutOffControls.h"
 #include "FindEquipmentFaultDlg.h"
+#include "LogCapture.h"
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QSqlQuery>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -119,6 +122,43 @@ private slots:
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.selectedFaults.isEmpty());
+    }
+
+    // A statement the database refuses leaves the table empty with the reason in the debug
+    // log, and no box: the finder is a picker, the record it serves is written elsewhere.
+    void failingStatementGivesAnEmptyTable()
+    {
+        QString error;
+        QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE VenueData TO VenueDataAway"), &error), qPrintable(error));
+        LogCapture log;
+        std::unique_ptr<FindEquipmentFaultDlg> dialog;
+        {
+            const QList<QWidget *> before = QApplication::topLevelWidgets();
+            dialog = std::make_unique<FindEquipmentFaultDlg>(m_console.get(), QStringLiteral("F1"));
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                QVERIFY2(before.contains(widget) || widget == dialog.get() || !widget->isVisible(),
+                         qPrintable(widget->windowTitle()));
+        }
+        QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE VenueDataAway TO VenueData"), &error), qPrintable(error));
+        QCOMPARE(dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model()->rowCount(), 0);
+        const QStringList lines = log.lines();
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                             [](const QString &line) { return line.contains(QStringLiteral("VenueData' doesn't exist")); }),
+                 qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(!lines.join(QLatin1Char('\n')).contains(m_db->syncPassword()));
+        // The headers are set all the same.
+        QCOMPARE(dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model()->headerData(5, Qt::Horizontal)
+                     .toString(),
+                 QStringLiteral("Comments"));
+    }
+
+    // A serial number is the console's text: markup in it is shown as written.
+    void serialNumberIsPlainText()
+    {
+        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("<b>F9</b>"));
+        auto *label = dialog.findChild<QLabel *>(QStringLiteral("labelSerialNumber"));
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        QCOMPARE(label->text(), QStringLiteral("<b>F9</b>"));
     }
 
     void unknownSerialGivesAnEmptyTable()
