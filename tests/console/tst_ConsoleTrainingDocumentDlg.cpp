@@ -4,8 +4,12 @@
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
 #include "QtAppTestMain.h"
+#include "TARNCommonFolders.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 using namespace ConsoleDialogFixture;
 
@@ -63,6 +67,9 @@ private slots:
     void duplicateTexts_data();
     void duplicateTexts();
     void failedUploadKeepsTheDialog();
+    void failedArchiveIsTold_data();
+    void failedArchiveIsTold();
+    void failedLoadOpensTheDefaults();
     void storedPathIsNeverRead();
     void unreadableAddedFileStopsTheUpload();
     void noStaffTypeSendsNothing();
@@ -330,6 +337,69 @@ void TestConsoleTrainingDocumentDlg::failedUploadKeepsTheDialog()
     QVERIFY(answerer.seenTexts().first().contains("storage full"));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.findChild<QLineEdit *>("lineEditDocumentName")->text(), QStringLiteral("Blower (BLOWER)"));
+}
+
+void TestConsoleTrainingDocumentDlg::failedArchiveIsTold_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<bool>("logged");
+    QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "document locked"})")
+                             << "document locked" << false;
+    QTest::newRow("not answered") << FakeReply::withStatus(500, "down") << "" << true;
+}
+
+// The new entry is stored, the old one could not be archived: the box warns of duplicates.
+void TestConsoleTrainingDocumentDlg::failedArchiveIsTold()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
+    QFETCH(bool, logged);
+    const QString logPath = TARNCommon::desktopLocation() + QStringLiteral("/logfile.txt");
+    QFile::remove(logPath);
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77",
+                      FakeReply::json(storedDocument("files.example.test/x.html", QString(), QJsonValue::Null, 0)));
+    m_server.setRoute(ArchivePath, reply);
+    ConsoleTrainingDocumentDlg dialog(77);
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonOK")->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Archive and Update", "Inserted", "Error"}));
+    const QString text = answerer.seenTexts().last();
+    const QString first = QStringLiteral(
+        "Error disabling old document.  There could now be duplicates!  Have a good look.  Error is:\n\n");
+    QVERIFY2(text.startsWith(first) && text.size() > first.size(), qPrintable(text));
+    if (!told.isEmpty())
+        QCOMPARE(text, first + told);
+    QCOMPARE(posted(m_server, AddPath).size(), 1);
+    QCOMPARE(posted(m_server, ArchivePath).size(), 1);
+    QFile log(logPath);
+    const QString logText = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    QCOMPARE(logText.contains(QStringLiteral("ConsoleTrainingDocumentDlg::doApply")), logged);
+}
+
+// A document that cannot be read opens the editor with its defaults, after a box with the reply.
+void TestConsoleTrainingDocumentDlg::failedLoadOpensTheDefaults()
+{
+    const QByteArray refusal = R"({"success": false, "message": "document gone"})";
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77", FakeReply::json(refusal));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ConsoleTrainingDocumentDlg dialog(77);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error"});
+    QCOMPARE(answerer.seenTexts().first(),
+             QStringLiteral("There was an error getting the Training Document.  The response was:\n")
+                 + QString::fromUtf8(refusal));
+    ConsoleTrainingDocumentDlg fresh;
+    for (const char *field : {"lineEditDocumentName", "lineEditVersion", "lineEditURL"})
+        QCOMPARE(dialog.findChild<QLineEdit *>(field)->text(), fresh.findChild<QLineEdit *>(field)->text());
+    QCOMPARE(dialog.findChild<QRadioButton *>("radioButtonFile")->isChecked(),
+             fresh.findChild<QRadioButton *>("radioButtonFile")->isChecked());
+    QVERIFY(dialog.findChild<Kalvex::DropableFrame *>("frameFile")->attachmentPaths().isEmpty());
+    QCOMPARE(posted(m_server, ArchivePath).size(), 0);
 }
 
 void TestConsoleTrainingDocumentDlg::storedPathIsNeverRead()

@@ -5,6 +5,8 @@
 
 #include <QInputDialog>
 
+Q_DECLARE_METATYPE(FakeReply)
+
 using namespace ConsoleDialogFixture;
 using Access = ManageConsoleDlgTestAccess;
 
@@ -29,6 +31,13 @@ private slots:
     void oneItemSuggestsCountryPrefix();
     void blowers_data();
     void blowers();
+
+    // Failures: each shows its box and changes nothing it should not.
+    void refusedRemovalMarksNothingDirty();
+    void refusedAllVenuesDirty_data();
+    void refusedAllVenuesDirty();
+    void refusedBlowersAreNotAssigned();
+    void refusedItemIsToldAndReloads();
 
 private:
     std::unique_ptr<ManageConsoleDlg> openDialog();
@@ -317,6 +326,96 @@ void TestManageConsoleInventoryCommands::blowers()
              QStringLiteral("Add %1 blowers, starting at %2?").arg(count).arg(serials.first().section('-', 2).toInt()));
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Assign To Stadium"));
     QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+}
+
+void TestManageConsoleInventoryCommands::refusedRemovalMarksNothingDirty()
+{
+    auto dialog = openDialog();
+    m_server.setRoute("/removeInventoryFromStadium.php",
+                      FakeReply::json(R"({"success": false, "error": "archive locked", "stadiumIdsUpdated": [12]})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
+    QCOMPARE(scriptNames(m_server), QStringList{"removeInventoryFromStadium.php"});
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Remove Item", "Error removing item"}));
+    QCOMPARE(answerer.seenTexts().last(),
+             QStringLiteral("Couldn't archive or remove equipment from stadium.\n\narchive locked"));
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+void TestManageConsoleInventoryCommands::refusedAllVenuesDirty_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("refused") << FakeReply::json(R"({"success": false, "error": "venues locked"})") << "venues locked";
+    QTest::newRow("server error") << FakeReply::withStatus(500, "down") << "";
+}
+
+void TestManageConsoleInventoryCommands::refusedAllVenuesDirty()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, text);
+    auto dialog = openDialog();
+    m_server.setRoute("/updateStadiumAsDirty.php", reply);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    Access::ui(*dialog).pushButtonTrainingForceDeployment->click();
+    QCOMPARE(scriptNames(m_server), QStringList{"updateStadiumAsDirty.php"});
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error setting stadiums dirty"});
+    QVERIFY(!answerer.seenTexts().first().isEmpty());
+    if (!text.isEmpty())
+        QCOMPARE(answerer.seenTexts().first(), text);
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 0);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+// The batch is refused: nothing is assigned and nothing reloads, but the numbers tried stay
+// selected, so the user can see what was sent.
+void TestManageConsoleInventoryCommands::refusedBlowersAreNotAssigned()
+{
+    auto dialog = openDialog();
+    m_server.setRoute("/getStadiumInventory.php",
+                      FakeReply::json(R"({"success": true, "inventory": {"Blower": [{"serialNumber": "BLOWER-12-004"}]}})"));
+    m_server.setRoute("/addEquipmentToInventory.php",
+                      FakeReply::json(R"({"success": false, "error": "BLOWER-12-005 exists"})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerVenuePicker(answerer, "Tarn (u12)");
+    answerer.handle([](QWidget *widget) {
+        auto *input = qobject_cast<QInputDialog *>(widget);
+        input->setIntValue(2);
+        input->accept();
+    });
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    Access::ui(*dialog).pushButton_inventory_AddBlowers->click();
+    QCOMPARE(scriptNames(m_server), (QStringList{"getStadiumInventory.php", "addEquipmentToInventory.php"}));
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Add Blower Error"));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Couldn't add blowers.\n\nBLOWER-12-005 exists"));
+    QCOMPARE(Access::selectedSerialNumbers(*dialog), (QStringList{"BLOWER-12-005", "BLOWER-12-006"}));
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 0);
+    QCOMPARE(answerer.pendingCount(), 0);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+void TestManageConsoleInventoryCommands::refusedItemIsToldAndReloads()
+{
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    ui.treeView_inventory_Equipment->selectionModel()->select(ui.treeView_inventory_Equipment->model()->index(0, 0),
+                                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_server.setRoute("/addEquipmentToInventory.php", FakeReply::json(R"({"success": false, "error": "duplicate"})"));
+    ModalAnswerer answerer;
+    answerer.fillAndAccept(QStringLiteral("CASTLEA-AU-0001"));
+    answerer.pressButton(QMessageBox::Ok);
+    ui.pushButton_inventory_AddEquipmentToInventory->click();
+    QCOMPARE(scriptNames(m_server), QStringList{"addEquipmentToInventory.php"});
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Serial Number", "Add Error"}));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Couldn't add.  Maybe serial No already exists?\n\nduplicate"));
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }
 
 TARN_QTAPP_TEST_MAIN(TestManageConsoleInventoryCommands)

@@ -1,9 +1,13 @@
 #include "ConsoleDialogFixture.h"
 #include "ModalAnswerer.h"
 #include "PasswordHash.h"
+#include "TARNCommonFolders.h"
 #include "QtAppTestMain.h"
 
 #include <QCryptographicHash>
+#include <QFile>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 using namespace ConsoleDialogFixture;
 using Access = ManageConsoleDlgTestAccess;
@@ -81,6 +85,13 @@ private slots:
     void adminAddNewAfterClear();
     void adminRefusals_data();
     void adminRefusals();
+
+    // Failures: each shows its box and changes nothing it should not.
+    void failedListReads_data();
+    void failedListReads();
+    void failedAdminChanges_data();
+    void failedAdminChanges();
+    void failedQuestionSaveReloads();
 
 private:
     std::unique_ptr<ManageConsoleDlg> openDialog();
@@ -399,6 +410,140 @@ void TestManageConsoleTabs::adminRefusals()
     QCOMPARE(answerer.seenTitles(), QStringList{title});
     QCOMPARE(scriptsNamed("addAdminUser.php").size() + scriptsNamed("updateAdminUser.php").size(), 0);
     QCOMPARE(ui.lineEdit_admin_fullname->text().isEmpty(), !chooseUser);
+}
+
+// A list that cannot be read at construction is told (where its Part tells it) and stays
+// empty; the other tabs load as usual.
+void TestManageConsoleTabs::failedListReads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("admin users refused")
+        << "/getAdminUsers.php" << FakeReply::json(R"({"success": false, "error": "admin table locked"})")
+        << QStringList{"Error Getting Data"} << "admin table locked" << "treeView_admin_AdminUsers" << "";
+    QTest::newRow("admin users not JSON") << "/getAdminUsers.php" << FakeReply::ok("<html>busy</html>")
+                                          << QStringList{} << "" << "treeView_admin_AdminUsers" << "";
+    QTest::newRow("questions refused")
+        << "/getEquipmentQuestions.php" << FakeReply::json(R"({"success": false, "error": "questions locked"})")
+        << QStringList{"Error Getting Data"} << "questions locked" << "treeView_questions_questions" << "";
+    QTest::newRow("questions not answered") << "/getEquipmentQuestions.php" << FakeReply::withStatus(500, "down")
+                                            << QStringList{} << "" << "treeView_questions_questions"
+                                            << "ManageConsoleDlg::populateQuestions";
+    QTest::newRow("training documents refused")
+        << TrainingListPath << FakeReply::json(R"({"success": false, "message": "db offline"})")
+        << QStringList{"Error Getting Information"}
+        << "Sorry - I couldn't get Training Document Information (1).  Please try again.\n\ndb offline"
+        << "treeView_training_TrainingDocuments" << "ManageConsoleDlg::populateTrainingDocuments - db offline";
+}
+
+void TestManageConsoleTabs::failedListReads()
+{
+    QFETCH(QString, path);
+    QFETCH(FakeReply, reply);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, text);
+    QFETCH(QString, tree);
+    QFETCH(QString, logged);
+    QFile::remove(TARNCommon::desktopLocation() + QStringLiteral("/logfile.txt"));
+    m_server.setRoute(path, reply);
+    ModalAnswerer answerer;
+    for (int box = 0; box < titles.size(); ++box)
+        answerer.pressButton(QMessageBox::Ok);
+    auto dialog = openDialog();
+    QCOMPARE(answerer.seenTitles(), titles);
+    if (!text.isEmpty())
+        QCOMPARE(answerer.seenTexts().first(), text);
+    QCOMPARE(dialog->findChild<QTreeView *>(tree)->model()->rowCount(), 0);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+    // The other lists are there.
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    QCOMPARE(ui.treeView_admin_AdminUsers->model()->rowCount(), tree == "treeView_admin_AdminUsers" ? 0 : 1);
+    QCOMPARE(ui.treeView_questions_questions->model()->rowCount(), tree == "treeView_questions_questions" ? 0 : 4);
+
+    QFile log(TARNCommon::desktopLocation() + QStringLiteral("/logfile.txt"));
+    const QString logText = log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+    if (logged.isEmpty())
+        QCOMPARE(logText, QString());
+    else
+        QVERIFY2(logText.contains(logged), qPrintable(logText));
+}
+
+void TestManageConsoleTabs::failedAdminChanges_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("add refused") << "pushButton_admin_addNew" << "/addAdminUser.php"
+                                 << FakeReply::json(R"({"success": false, "error": "name taken"})") << "Add Error"
+                                 << "Couldn't add admin user.?\n\nname taken";
+    QTest::newRow("add not answered") << "pushButton_admin_addNew" << "/addAdminUser.php"
+                                      << FakeReply::withStatus(500, "down") << "Add Error" << "";
+    QTest::newRow("update refused") << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
+                                    << FakeReply::json(R"({"success": false, "error": "user locked"})")
+                                    << "Update Error" << "Couldn't Update.\n\nuser locked";
+    QTest::newRow("update not answered") << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
+                                         << FakeReply::withStatus(500, "down") << "Update Error" << "";
+}
+
+// A refused add or update is told, and the list is read again, so it shows what the server holds.
+void TestManageConsoleTabs::failedAdminChanges()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, script);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    m_server.setRoute(script, reply);
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    selectRow(ui.treeView_admin_AdminUsers, 1, "Ana Bell");
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
+    ui.lineEdit_admin_password->setText("pw");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>(button)->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    if (text.isEmpty()) {
+        // The transport's own text stands after the fixed first line.
+        const QString shown = answerer.seenTexts().first();
+        QVERIFY2(shown.section("\n\n", 1).size() > 0, qPrintable(shown));
+    } else {
+        QCOMPARE(answerer.seenTexts().first(), text);
+    }
+    QCOMPARE(scriptsNamed(script.mid(1)).size(), 1);
+    QCOMPARE(scriptsNamed("getAdminUsers.php").size(), 2);
+    QCOMPARE(shownColumn(ui.treeView_admin_AdminUsers, 1), QStringList{"Ana Bell"});
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+// A save the server refuses is told; the reload then shows the mapping the server holds.
+void TestManageConsoleTabs::failedQuestionSaveReloads()
+{
+    m_server.setRoute("/updateQuestionsForEquipment.php",
+                      FakeReply::json(R"({"success": false, "error": "mapping locked", "sql": ["UPDATE x"]})"));
+    auto dialog = openDialog();
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, "8", QItemSelectionModel::Toggle);
+    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->promptAndSaveEquipmentQuestionMapping();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Make Changes", "Save Changes", "Update Error"}));
+    QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Couldn't Update.\n\nmapping locked"));
+    QCOMPARE(scriptsNamed("updateQuestionsForEquipment.php").size(), 1);
+    QCOMPARE(scriptsNamed("getEquipmentQuestions.php").size(), 2);
+    QCOMPARE(ui.treeView_questions_questions->selectionModel()->selectedRows().size(), 0);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }
 
 TARN_QTAPP_TEST_MAIN(TestManageConsoleTabs)

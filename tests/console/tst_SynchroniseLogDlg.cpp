@@ -82,6 +82,8 @@ private slots:
 
     void venuesOfTheCountryWithLogTables()
     {
+        // No remembered geometry: the dialog opens at its own size.
+        TestEnvironment::clearSettings();
         SynchroniseLogDlg dialog(m_venues, QStringLiteral("Australia"));
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableViewData"));
         const QAbstractItemModel *model = view->model();
@@ -98,6 +100,10 @@ private slots:
             else
                 QVERIFY(lastInspection.toString().isEmpty());
         }
+        // Only a dialog on screen has laid out its controls, so only then can they be cut off.
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QCOMPARE(dialog.size(), QSize(920, 529));
         QCOMPARE(cutOffControls(&dialog), QStringList());
     }
 
