@@ -356,8 +356,12 @@ void TestAuditReportDlg::unwrittenReportIsToldAfterTheBusyScreen()
         qobject_cast<QMessageBox *>(box)->accept();
     });
     const QByteArray tempDir = qgetenv("TMPDIR");
+    // A temporary folder that cannot be made: a file stands where its parent would be.
     QTemporaryDir parent;
-    qputenv("TMPDIR", parent.filePath(QStringLiteral("missing")).toUtf8());
+    QFile blocker(parent.filePath(QStringLiteral("blocker")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("TMPDIR", parent.filePath(QStringLiteral("blocker/tmp")).toUtf8());
     dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->click();
     if (tempDir.isNull())
         qunsetenv("TMPDIR");
