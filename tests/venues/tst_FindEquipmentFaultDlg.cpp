@@ -3,12 +3,13 @@
 #include "CutOffControls.h"
 #include "FindEquipmentFaultDlg.h"
 #include "LogCapture.h"
+#include "ModalAnswerer.h"
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
 
-#include <QApplication>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -131,14 +132,11 @@ private slots:
         QString error;
         QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE VenueData TO VenueDataAway"), &error), qPrintable(error));
         LogCapture log;
-        std::unique_ptr<FindEquipmentFaultDlg> dialog;
-        {
-            const QList<QWidget *> before = QApplication::topLevelWidgets();
-            dialog = std::make_unique<FindEquipmentFaultDlg>(m_console.get(), QStringLiteral("F1"));
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                QVERIFY2(before.contains(widget) || widget == dialog.get() || !widget->isVisible(),
-                         qPrintable(widget->windowTitle()));
-        }
+        // A box would be answered and counted here instead of holding the test up.
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        auto dialog = std::make_unique<FindEquipmentFaultDlg>(m_console.get(), QStringLiteral("F1"));
+        QCOMPARE(answerer.seenTitles(), QStringList());
         QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE VenueDataAway TO VenueData"), &error), qPrintable(error));
         QCOMPARE(dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model()->rowCount(), 0);
         const QStringList lines = log.lines();
