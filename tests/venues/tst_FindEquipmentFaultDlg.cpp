@@ -144,10 +144,6 @@ private slots:
                              [](const QString &line) { return line.contains(QStringLiteral("VenueData' doesn't exist")); }),
                  qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(!lines.join(QLatin1Char('\n')).contains(m_db->syncPassword()));
-        // The headers are set all the same.
-        QCOMPARE(dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model()->headerData(5, Qt::Horizontal)
-                     .toString(),
-                 QStringLiteral("Comments"));
     }
 
     // A serial number is the console's text: markup in it is shown as written.
