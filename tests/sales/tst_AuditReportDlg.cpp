@@ -4,7 +4,9 @@
 #include "CutOffControls.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "ReportPdfOutput.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -12,7 +14,6 @@
 #include <QMessageBox>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -355,18 +356,17 @@ void TestAuditReportDlg::unwrittenReportIsToldAfterTheBusyScreen()
         busyWhenTold << busy.value(busy.size() - 1, false);
         qobject_cast<QMessageBox *>(box)->accept();
     });
-    const QByteArray tempDir = qgetenv("TMPDIR");
-    // A temporary folder that cannot be made: a file stands where its parent would be.
-    QTemporaryDir parent;
-    QFile blocker(parent.filePath(QStringLiteral("blocker")));
-    QVERIFY(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    qputenv("TMPDIR", parent.filePath(QStringLiteral("blocker/tmp")).toUtf8());
+    // A folder where the report would go: the file cannot be written (the name carries the
+    // minute, so the next minute's name is taken too).
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList blockers;
+    for (const QDateTime &time : {now, now.addSecs(60)}) {
+        blockers << Kalvex::ReportPdfOutput::temporaryPath(QStringLiteral("AuditReport"), time);
+        QVERIFY(QDir().mkpath(blockers.last()));
+    }
     dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->click();
-    if (tempDir.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", tempDir);
+    for (const QString &blocker : qAsConst(blockers))
+        QDir(blocker).removeRecursively();
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Written")});
     QCOMPARE(busy, (QList<bool>{true, false}));
     QCOMPARE(busyWhenTold, QList<bool>{false});
