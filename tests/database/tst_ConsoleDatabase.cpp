@@ -170,28 +170,38 @@ private slots:
                  1);
     }
 
-    // A second run repeats tables and grants; only the registration is not written to be
-    // repeated, and IGNORE lets it pass.
+    // A second run repeats tables and grants; the registration is the one statement not
+    // written to be repeated, and a venue registered already counts as done. A registration
+    // the server refuses for another reason still stops the run.
     void secondRun_data()
     {
         QTest::addColumn<bool>("ignoreExisting");
+        QTest::addColumn<bool>("refused");
         QTest::addColumn<bool>("succeeds");
-        QTest::newRow("plain insert") << false << false;
-        QTest::newRow("insert ignore") << true << true;
+        QTest::newRow("plain insert") << false << false << true;
+        QTest::newRow("insert ignore") << true << false << true;
+        QTest::newRow("plain insert refused") << false << true << false;
     }
 
     void secondRun()
     {
         QFETCH(bool, ignoreExisting);
+        QFETCH(bool, refused);
         QFETCH(bool, succeeds);
         TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
         ConsoleVenueTables::Failure failure;
         QVERIFY(ConsoleVenueTables::create(admin, 11, true, &failure));
-        QCOMPARE(ConsoleVenueTables::create(admin, 11, ignoreExisting, &failure), succeeds);
+        if (refused)
+            QVERIFY(m_db->execute(QStringLiteral("CREATE TRIGGER tst_refuse_version BEFORE INSERT ON VenueVersion "
+                                                 "FOR EACH ROW SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'versions locked'")));
+        const bool created = ConsoleVenueTables::create(admin, 11, ignoreExisting, &failure);
+        if (refused)
+            QVERIFY(m_db->execute(QStringLiteral("DROP TRIGGER tst_refuse_version")));
+        QCOMPARE(created, succeeds);
         if (!succeeds) {
             QCOMPARE(failure.executedStatement,
                      QStringLiteral("INSERT  INTO VenueVersion (stadiumId) VALUES (11)"));
-            QVERIFY(failure.errorText.contains(QStringLiteral("Duplicate")));
+            QVERIFY(failure.errorText.contains(QStringLiteral("versions locked")));
         }
         QCOMPARE(m_db->scalar(QStringLiteral("SELECT COUNT(*) FROM VenueVersion WHERE stadiumId=11"))
                      .toInt(),
