@@ -4,12 +4,14 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextTableCell>
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 namespace Kalvex {
 
@@ -94,6 +96,9 @@ void ReportCellLayout::readBlock(Block &block, const QTextBlock &source,
 {
     block.format = source.blockFormat();
     QVector<QTextLayout::FormatRange> ranges;
+    // The block's pieces in order: a text with its format, or a picture (null format).
+    std::vector<std::pair<QString, QTextCharFormat>> pieces;
+    bool hasText = false;
     for (QTextBlock::iterator it = source.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid())
@@ -101,13 +106,50 @@ void ReportCellLayout::readBlock(Block &block, const QTextBlock &source,
         const QTextCharFormat format = fragment.charFormat();
         if (format.isImageFormat()) {
             const QImage picture = pictureOf(format.toImageFormat(), document);
-            if (!picture.isNull())
+            if (!picture.isNull()) {
                 block.pictures.push_back(picture);
+                pieces.emplace_back(QString(), format);
+            }
             continue;
         }
+        hasText = hasText || !fragment.text().trimmed().isEmpty();
+        pieces.emplace_back(fragment.text(), format);
         ranges.append({fragment.position() - source.position(), fragment.length(), format});
     }
-    // A block with pictures shows them side by side; in a report cell they stand alone.
+    if (!block.pictures.empty() && hasText) {
+        // Text beside a picture: a document of its own lays the two out together; the block's
+        // margins stay with this layout, as for plain text.
+        block.mixed = std::make_unique<QTextDocument>();
+        block.mixed->setUndoRedoEnabled(false);
+        block.mixed->setDocumentMargin(0);
+        block.mixed->setDefaultFont(document->defaultFont());
+        block.mixed->setDefaultTextOption(document->defaultTextOption());
+        QTextCursor cursor(block.mixed.get());
+        QTextBlockFormat format = block.format;
+        format.setLeftMargin(0);
+        format.setRightMargin(0);
+        format.setTopMargin(0);
+        format.setBottomMargin(0);
+        cursor.setBlockFormat(format);
+        cursor.setBlockCharFormat(source.charFormat());
+        size_t picture = 0;
+        for (const auto &piece : pieces) {
+            if (!piece.second.isImageFormat()) {
+                cursor.insertText(piece.first, piece.second);
+                continue;
+            }
+            // Sized as it was read, so the document need not scale it again.
+            QTextImageFormat image = piece.second.toImageFormat();
+            image.clearProperty(QTextFormat::ImageWidth);
+            image.clearProperty(QTextFormat::ImageHeight);
+            block.mixed->addResource(QTextDocument::ImageResource, QUrl(image.name()),
+                                     block.pictures[picture++]);
+            cursor.insertImage(image);
+        }
+        block.pictures.clear();
+        return;
+    }
+    // A block of pictures alone shows them side by side.
     if (!block.pictures.empty())
         return;
     block.text = std::make_unique<QTextLayout>(
@@ -126,6 +168,20 @@ void ReportCellLayout::measure(double *minimumWidth, double *naturalWidth)
     double natural = 0.0;
     for (Block &block : m_blocks) {
         const double margins = horizontalMargins(block.format);
+        if (block.mixed) {
+            // The widest line unwrapped, then the widest word or picture.
+            QTextDocument &mixed = *block.mixed;
+            const QTextOption option = mixed.defaultTextOption();
+            mixed.setTextWidth(UnboundedWidth);
+            natural = std::max(natural, mixed.idealWidth() + margins + GlyphOverhang);
+            QTextOption wordsOnly = option;
+            wordsOnly.setWrapMode(QTextOption::WordWrap);
+            mixed.setDefaultTextOption(wordsOnly);
+            mixed.setTextWidth(0);
+            minimum = std::max(minimum, mixed.idealWidth() + margins + GlyphOverhang);
+            mixed.setDefaultTextOption(option);
+            continue;
+        }
         if (!block.text) {
             minimum = std::max(minimum, picturesWidth(block.pictures) + margins);
             natural = std::max(natural, picturesWidth(block.pictures) + margins);
@@ -152,16 +208,24 @@ double ReportCellLayout::layOutBlock(Block &block, double width, double top)
 {
     block.top = top + block.format.topMargin();
     double height = 0.0;
+    const double lineWidth = std::max(1.0, width - horizontalMargins(block.format));
     if (block.text) {
-        const double lineWidth = std::max(1.0, width - horizontalMargins(block.format));
+        // As the text document does: each line starts its whole ascent, descent and leading
+        // (rounded up) below the one before, and the last line counts its full height. With
+        // the report fonts the leading is negative, so lines overlap their neighbours a little.
+        double y = 0.0;
         block.text->beginLayout();
         for (QTextLine line = block.text->createLine(); line.isValid();
              line = block.text->createLine()) {
             line.setLineWidth(lineWidth);
-            line.setPosition(QPointF(0, height));
-            height += line.height();
+            line.setPosition(QPointF(0, y));
+            height = y + line.height();
+            y += std::ceil(line.ascent() + line.descent() + line.leading());
         }
         block.text->endLayout();
+    } else if (block.mixed) {
+        block.mixed->setTextWidth(lineWidth);
+        height = block.mixed->size().height();
     } else {
         for (const QImage &picture : block.pictures)
             height = std::max(height, double(picture.height()));
@@ -179,6 +243,35 @@ double ReportCellLayout::layOut(double width)
     return bottom;
 }
 
+std::vector<std::pair<double, double>> ReportCellLayout::unbreakableSpans() const
+{
+    std::vector<std::pair<double, double>> spans;
+    for (const Block &block : m_blocks) {
+        if (!block.text) {
+            if (block.height > 0)
+                spans.emplace_back(block.top, block.top + block.height);
+            continue;
+        }
+        // A line reaches down to the next one's top (it may overlap it a little): a page may
+        // end there.
+        const int lines = block.text->lineCount();
+        for (int i = 0; i < lines; ++i) {
+            const QTextLine line = block.text->lineAt(i);
+            const double bottom = i + 1 < lines ? block.text->lineAt(i + 1).y() : line.rect().bottom();
+            spans.emplace_back(block.top + line.y(), block.top + bottom);
+        }
+    }
+    return spans;
+}
+
+namespace {
+
+// A line whose top lies within a hair above the band still belongs to it: positions add up
+// in floating point.
+const double Hair = 0.01;
+
+} // namespace
+
 void ReportCellLayout::draw(QPainter *painter, const QPointF &topLeft, const QRectF &clip) const
 {
     for (const Block &block : m_blocks) {
@@ -187,10 +280,30 @@ void ReportCellLayout::draw(QPainter *painter, const QPointF &topLeft, const QRe
             continue;
         const QBrush background = block.format.background();
         if (background.style() != Qt::NoBrush)
-            painter->fillRect(area, background);
+            painter->fillRect(area.intersected(clip), background);
         const double left = area.left() + block.format.leftMargin();
         if (block.text) {
-            block.text->draw(painter, QPointF(left, area.top()), {}, clip);
+            // The lines whose tops lie in the band; a line above it was drawn with the
+            // part of the cell before, and one below goes with the part after.
+            for (int i = 0; i < block.text->lineCount(); ++i) {
+                const QTextLine line = block.text->lineAt(i);
+                const double lineTop = area.top() + line.y();
+                if (lineTop < clip.top() - Hair)
+                    continue;
+                if (lineTop >= clip.bottom() - Hair)
+                    break;
+                line.draw(painter, QPointF(left, area.top()));
+            }
+            continue;
+        }
+        if (block.mixed) {
+            // Drawn with the part of the cell that holds its top, like a line of text.
+            if (area.top() < clip.top() - Hair || area.top() >= clip.bottom() - Hair)
+                continue;
+            painter->save();
+            painter->translate(left, area.top());
+            block.mixed->drawContents(painter);
+            painter->restore();
             continue;
         }
         const double room = m_width - horizontalMargins(block.format) - picturesWidth(block.pictures);
@@ -199,10 +312,19 @@ void ReportCellLayout::draw(QPainter *painter, const QPointF &topLeft, const QRe
             x += std::max(0.0, room / 2);
         else if (block.format.alignment() & Qt::AlignRight)
             x += std::max(0.0, room);
+        // A picture cut by a page break shows its part on each page.
+        const bool cut = !clip.contains(QRectF(x, area.top(), picturesWidth(block.pictures),
+                                               area.height()));
+        if (cut) {
+            painter->save();
+            painter->setClipRect(clip, Qt::IntersectClip);
+        }
         for (const QImage &picture : block.pictures) {
             painter->drawImage(QPointF(x, area.top()), picture);
             x += picture.width();
         }
+        if (cut)
+            painter->restore();
     }
 }
 

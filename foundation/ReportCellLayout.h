@@ -5,6 +5,7 @@
 #include <QTextBlockFormat>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -16,8 +17,9 @@ class QTextTableCell;
 namespace Kalvex {
 
 // One report table cell's content laid out on its own, without the document's layout: each
-// block of the cell becomes lines of text or a row of pictures. Laying out a cell this way
-// costs the same in a table of any length.
+// block of the cell becomes lines of text, a row of pictures, or (text beside a picture, which
+// is rare) a small document of its own. Lines are spaced as the text document spaces them.
+// Laying out a cell this way costs the same in a table of any length.
 class ReportCellLayout
 {
 public:
@@ -31,9 +33,14 @@ public:
     void measure(double *minimumWidth, double *naturalWidth);
     // Lays the content out at width and returns its height.
     double layOut(double width);
+    // The laid-out content's units that a page break must not cut, each a text line, a row of
+    // pictures or a block of text beside pictures: their tops and bottoms, from the top. A
+    // line of text reaches down to the next line's top, where a page may end.
+    std::vector<std::pair<double, double>> unbreakableSpans() const;
     // Draws the laid-out content with its top-left corner at topLeft, text without a colour
-    // of its own in the painter's pen; only lines that cross clip (in the painter's
-    // coordinates) are drawn.
+    // of its own in the painter's pen. A text line is drawn whole when its top lies in the
+    // band of clip (in the painter's coordinates), so that a cell cut by a page break shows
+    // each line once; pictures are drawn, clipped, wherever they cross clip.
     void draw(QPainter *painter, const QPointF &topLeft, const QRectF &clip) const;
 
 private:
@@ -42,6 +49,8 @@ private:
         QTextBlockFormat format;
         std::unique_ptr<QTextLayout> text;
         std::vector<QImage> pictures;
+        // Text beside pictures, laid out by a document of its own.
+        std::unique_ptr<QTextDocument> mixed;
         double top = 0.0;
         double height = 0.0;
     };

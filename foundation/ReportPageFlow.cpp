@@ -8,6 +8,14 @@
 
 namespace Kalvex {
 
+namespace {
+
+// Heights are sums of fractions: a strip that overshoots the page by less than this still fits,
+// rather than spilling a sliver onto a page of its own.
+const double Tolerance = 0.01;
+
+} // namespace
+
 ReportPageFlow::ReportPageFlow(QPainter *painter, QPagedPaintDevice *device, double contentTop,
                                double pageHeight, PageStart pageStart)
     : m_painter(painter)
@@ -57,7 +65,13 @@ void ReportPageFlow::startSection()
 
 void ReportPageFlow::keepTogether(double height)
 {
-    if (m_y > 0 && m_y + height > m_pageHeight)
+    if (m_y > 0 && m_y + height > m_pageHeight + Tolerance)
+        newPage();
+}
+
+void ReportPageFlow::breakPage()
+{
+    if (m_y > 0)
         newPage();
 }
 
@@ -70,7 +84,9 @@ void ReportPageFlow::place(double height, const StripPainter &paint)
     keepTogether(height);
     double shown = 0.0;
     while (true) {
-        const double part = std::min(height - shown, m_pageHeight - m_y);
+        double part = height - shown;
+        if (part > m_pageHeight - m_y + Tolerance)
+            part = m_pageHeight - m_y;
         const QRectF visible(0, shown, 1e9, part);
         const double offset = m_contentTop + m_y - shown;
         // Only a strip cut by a page break is clipped: every saved and restored painter

@@ -2,6 +2,7 @@
 
 #include <QRectF>
 
+#include <algorithm>
 #include <functional>
 
 class QPagedPaintDevice;
@@ -35,6 +36,8 @@ public:
     void keepTogether(double height);
     // Paints a strip below the content placed so far.
     void place(double height, const StripPainter &paint);
+    // Starts a new page unless this one is still empty.
+    void breakPage();
 
     // Handlers for each page break from now on: leaving is called on the page that ends,
     // entering on the page that starts (empty handlers remove them).
@@ -44,7 +47,8 @@ public:
         m_entering = std::move(entering);
     }
 
-    double spaceLeft() const { return m_pageHeight - m_y; }
+    double spaceLeft() const { return std::max(0.0, m_pageHeight - m_y); }
+    bool atPageTop() const { return m_y <= 0; }
     double pageHeight() const { return m_pageHeight; }
     int pageCount() const { return m_pageIndex + 1; }
 

@@ -8,6 +8,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 namespace Kalvex {
@@ -16,6 +17,12 @@ namespace {
 
 // What a table too wide for its margins leaves free of the right margin.
 const double MarginKept = 10.0;
+// A column given at least this much room beside its padding shows any text, broken inside
+// words where need be; a narrower one (a column the first row leaves out gets 0 per cent) is
+// widened to its widest word or picture.
+const double RoomForText = 40.0;
+// Positions are sums of fractions.
+const double Hair = 0.01;
 
 } // namespace
 
@@ -23,9 +30,11 @@ ReportTablePainter::ReportTablePainter(const QList<QTextTable *> &parts, double 
     : m_parts(parts)
     , m_format(parts.isEmpty() ? QTextTableFormat() : parts.first()->format())
     , m_columns(parts.isEmpty() ? 0 : parts.first()->columns())
-    , m_border(m_format.border())
+    // The text document lays borders out in whole pixels, and draws none narrower than half a
+    // pixel: the reports' 0.2 has always printed without lines, and spaces rows that way.
+    , m_border(std::round(m_format.border()))
     , m_spacing(m_format.cellSpacing())
-    , m_cellInset(m_format.cellPadding() + m_format.border())
+    , m_cellInset(m_format.cellPadding() + m_border)
     , m_left(m_format.leftMargin())
 {
     computeColumnWidths(pageWidth);
@@ -43,25 +52,43 @@ void ReportTablePainter::computeColumnWidths(double pageWidth)
     const double inner = pageWidth - m_format.leftMargin() - m_format.rightMargin()
                          - 2 * m_border - (m_columns + 1) * m_spacing;
     const QVector<QTextLength> constraints = m_format.columnWidthConstraints();
+    auto constraintOf = [&](int column) {
+        return column < constraints.size() ? constraints.at(column) : QTextLength();
+    };
+    // Percentages that add up to more than the whole share the table's width in proportion:
+    // taken as they stand, the last columns would be drawn beyond the paper.
+    double percentages = 0.0;
+    for (int column = 0; column < m_columns; ++column) {
+        const QTextLength length = constraintOf(column);
+        if (length.type() == QTextLength::PercentageLength)
+            percentages += std::max(0.0, length.rawValue());
+    }
+    const double percentScale = percentages > 100.0 ? 100.0 / percentages : 1.0;
+
     m_columnWidth.assign(size_t(m_columns), 0.0);
     std::vector<double> minimum(size_t(m_columns), 2 * m_cellInset);
     std::vector<double> natural(size_t(m_columns), 2 * m_cellInset);
     std::vector<int> freeColumns;
-    double taken = 0.0;
+    std::vector<int> narrowColumns;
     for (int column = 0; column < m_columns; ++column) {
-        const QTextLength length =
-            column < constraints.size() ? constraints.at(column) : QTextLength();
+        const QTextLength length = constraintOf(column);
         if (length.type() == QTextLength::VariableLength) {
             freeColumns.push_back(column);
             continue;
         }
-        m_columnWidth[size_t(column)] = length.value(inner);
-        taken += m_columnWidth[size_t(column)];
+        double width = std::max(0.0, length.value(inner));
+        if (length.type() == QTextLength::PercentageLength)
+            width *= percentScale;
+        m_columnWidth[size_t(column)] = width;
+        if (width < 2 * m_cellInset + RoomForText)
+            narrowColumns.push_back(column);
     }
 
-    // Free columns are measured over all their cells that span no other column.
+    // Free and narrow columns are measured over all their cells that span no other column.
+    std::vector<int> measured = freeColumns;
+    measured.insert(measured.end(), narrowColumns.begin(), narrowColumns.end());
     for (const QTextTable *table : qAsConst(m_parts)) {
-        for (int column : freeColumns) {
+        for (int column : measured) {
             for (int row = 0; row < table->rows(); ++row) {
                 if (!isAnchor(table, row, column))
                     continue;
@@ -79,6 +106,11 @@ void ReportTablePainter::computeColumnWidths(double pageWidth)
             }
         }
     }
+    for (int column : narrowColumns)
+        m_columnWidth[size_t(column)] = std::max(m_columnWidth[size_t(column)], minimum[size_t(column)]);
+    double taken = 0.0;
+    for (int column = 0; column < m_columns; ++column)
+        taken += m_columnWidth[size_t(column)];
 
     // Free columns take their natural widths when these fit beside the others. Otherwise
     // each gets its minimum, and the room left is shared out to make them wider, the columns
@@ -92,24 +124,29 @@ void ReportTablePainter::computeColumnWidths(double pageWidth)
     double room = inner - taken;
     for (int column : freeColumns)
         room -= minimum[size_t(column)];
-    // Columns whose words do not fit side by side take the right margin as well, keeping a
-    // little of it; beyond that they are narrowed in proportion, their texts broken inside
-    // words: a table wider than the paper would lose its last columns.
-    const double overflow = std::max(0.0, m_format.rightMargin() - MarginKept);
-    if (room < -overflow && !freeColumns.empty()) {
-        const double minimumSum = (inner - taken) - room;
-        const double scale = std::max(0.0, inner + overflow - taken) / minimumSum;
-        for (int column : freeColumns) {
-            const size_t c = size_t(column);
-            m_columnWidth[c] = std::max(2 * m_cellInset + 1, minimum[c] * scale);
-        }
-    }
     for (size_t i = 0; i < freeColumns.size() && room > 0; ++i) {
         const size_t column = size_t(freeColumns[i]);
         const double share = room / double(freeColumns.size() - i);
         const double extra = std::min(share, natural[column] - minimum[column]);
         m_columnWidth[column] += extra;
         room -= extra;
+    }
+    // Columns whose words do not fit side by side take the right margin as well, keeping a
+    // little of it; beyond that every column is narrowed in proportion to what it has above
+    // a sliver, its texts broken inside words: a table wider than the paper would lose its
+    // last columns.
+    const double limit = inner + std::max(0.0, m_format.rightMargin() - MarginKept);
+    const double floor = 2 * m_cellInset + 1;
+    const double total = std::accumulate(m_columnWidth.begin(), m_columnWidth.end(), 0.0);
+    double shrinkable = 0.0;
+    for (double width : m_columnWidth)
+        shrinkable += std::max(0.0, width - floor);
+    if (total > limit && shrinkable > 0) {
+        const double kept = std::max(0.0, 1.0 - (total - limit) / shrinkable);
+        for (double &width : m_columnWidth) {
+            if (width > floor)
+                width = floor + (width - floor) * kept;
+        }
     }
 
     m_columnLeft.assign(size_t(m_columns), 0.0);
@@ -195,29 +232,33 @@ void ReportTablePainter::paintCells(QPainter *painter, const std::vector<Cell> &
                                     const QRectF &visible) const
 {
     // Backgrounds, then borders, then texts: a PDF records every change of pen, so each
-    // kind of drawing is done with one pen for the whole strip.
-    std::vector<const Cell *> shown;
+    // kind of drawing is done with one pen for the whole strip. A cell that goes on over a
+    // page break is framed and filled on each page within the strip, so that nothing of it
+    // reaches the page's header and footer space.
+    std::vector<std::pair<const Cell *, QRectF>> shown;
     for (const Cell &cell : cells) {
-        if (!cell.box.intersects(visible))
+        const QRectF part = cell.box.intersected(visible);
+        if (part.isEmpty())
             continue;
-        shown.push_back(&cell);
+        shown.emplace_back(&cell, part);
         if (cell.background.style() != Qt::NoBrush)
-            painter->fillRect(cell.box, cell.background);
+            painter->fillRect(part, cell.background);
     }
     if (m_border > 0) {
-        painter->setPen(QPen(QColor(Qt::darkGray), m_border));
+        painter->setPen(QPen(m_format.borderBrush(), m_border));
         painter->setBrush(Qt::NoBrush);
         const double half = m_border / 2;
         QVector<QRectF> borders;
         borders.reserve(int(shown.size()));
-        for (const Cell *cell : shown)
-            borders.append(cell->box.adjusted(half, half, -half, -half));
+        for (const auto &cell : shown)
+            borders.append(cell.second.adjusted(half, half, -half, -half));
         painter->drawRects(borders);
     }
     painter->setPen(Qt::black);
-    for (const Cell *cell : shown)
-        cell->content.draw(painter, cell->box.topLeft() + QPointF(m_cellInset, m_cellInset),
-                           visible);
+    for (const auto &cell : shown)
+        cell.first->content.draw(painter,
+                                 cell.first->box.topLeft() + QPointF(m_cellInset, m_cellInset),
+                                 visible);
 }
 
 void ReportTablePainter::drawFrameEdges(QPainter *painter, double top, double bottom,
@@ -225,7 +266,7 @@ void ReportTablePainter::drawFrameEdges(QPainter *painter, double top, double bo
 {
     if (m_border <= 0)
         return;
-    painter->setPen(QPen(QColor(Qt::darkGray), m_border));
+    painter->setPen(QPen(m_format.borderBrush(), m_border));
     const double half = m_border / 2;
     const double left = m_left + half;
     const double right = m_left + m_width - half;
@@ -237,6 +278,49 @@ void ReportTablePainter::drawFrameEdges(QPainter *painter, double top, double bo
         painter->drawLine(QPointF(left, bottom - half), QPointF(right, bottom - half));
 }
 
+std::vector<double> ReportTablePainter::breakPositions(const std::vector<Cell> &cells,
+                                                       double height) const
+{
+    // A page may end between rows, or inside cells between their lines; never across a line
+    // of text or a picture.
+    std::vector<std::pair<double, double>> units;
+    std::vector<double> candidates {height};
+    for (const Cell &cell : cells) {
+        candidates.push_back(cell.box.bottom() + m_spacing);
+        const double contentTop = cell.box.top() + m_cellInset;
+        for (const auto &span : cell.content.unbreakableSpans()) {
+            units.emplace_back(contentTop + span.first, contentTop + span.second);
+            candidates.push_back(contentTop + span.second);
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::sort(units.begin(), units.end());
+    std::vector<double> breaks;
+    size_t next = 0;
+    double reach = 0.0;  // the lowest bottom of the units that start above the candidate
+    for (double y : candidates) {
+        if (y <= Hair || y > height + Hair)
+            continue;
+        while (next < units.size() && units[next].first < y - Hair)
+            reach = std::max(reach, units[next++].second);
+        if (reach > y + Hair)
+            continue;
+        if (breaks.empty() || y > breaks.back() + Hair)
+            breaks.push_back(y);
+    }
+    return breaks;
+}
+
+void ReportTablePainter::placeRows(ReportPageFlow &flow, const std::vector<Cell> &cells,
+                                   double top, double bottom) const
+{
+    flow.place(bottom - top, [&](QPainter *painter, const QRectF &visible) {
+        drawFrameEdges(painter, visible.top(), visible.bottom(), false, false);
+        painter->translate(0, -top);
+        paintCells(painter, cells, visible.translated(0, top));
+    });
+}
+
 void ReportTablePainter::paintPart(ReportPageFlow &flow, const QTextTable *table, bool *first,
                                    const std::function<void()> &betweenGroups)
 {
@@ -246,29 +330,39 @@ void ReportTablePainter::paintPart(ReportPageFlow &flow, const QTextTable *table
         const std::vector<Cell> cells = layOutGroup(table, row, last, &rowTops);
         const double height = rowTops.back();
         const bool fitsOnAPage = height <= flow.pageHeight();
+        // Rows too high for a page together go on from where they start, cut between lines.
+        const std::vector<double> breaks =
+            fitsOnAPage ? std::vector<double>() : breakPositions(cells, height);
         if (*first) {
-            // The frame's top stays with the first rows that go on a page together.
+            // The frame's top stays with the first rows that go on a page together, or with
+            // the first lines of rows too high for a page.
             const double head = m_border + m_spacing;
-            flow.keepTogether(head + (fitsOnAPage ? height : rowTops[1]));
+            flow.keepTogether(head + (fitsOnAPage || breaks.empty() ? height : breaks.front()));
             flow.place(head, [this, head](QPainter *painter, const QRectF &) {
                 drawFrameEdges(painter, 0, head, true, false);
             });
             *first = false;
         }
-        auto paintRows = [&](double top, double bottom) {
-            flow.place(bottom - top, [&](QPainter *painter, const QRectF &visible) {
-                drawFrameEdges(painter, visible.top(), visible.bottom(), false, false);
-                painter->translate(0, -top);
-                paintCells(painter, cells, visible.translated(0, top));
-            });
-        };
-        // Rows that cannot share one page break between rows, with the cells that span
-        // them drawn in parts.
         if (fitsOnAPage) {
-            paintRows(0, height);
+            placeRows(flow, cells, 0, height);
         } else {
-            for (size_t r = 0; r + 1 < rowTops.size(); ++r)
-                paintRows(rowTops[r], rowTops[r + 1]);
+            for (double done = 0; done < height - Hair;) {
+                // The lowest break that fits on this page; where none does, the next page;
+                // on an empty page where none does (a picture higher than a page), the page
+                // is filled and the picture cut.
+                const double limit = done + flow.spaceLeft() + Hair;
+                auto after = std::upper_bound(breaks.begin(), breaks.end(), limit);
+                double cut = after == breaks.begin() ? done : *(after - 1);
+                if (cut <= done + Hair) {
+                    if (!flow.atPageTop()) {
+                        flow.breakPage();
+                        continue;
+                    }
+                    cut = std::min(height, done + flow.spaceLeft());
+                }
+                placeRows(flow, cells, done, cut);
+                done = cut;
+            }
         }
         row = last + 1;
         if (betweenGroups)

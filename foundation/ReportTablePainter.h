@@ -21,8 +21,9 @@ class ReportPageFlow;
 // Lays out and paints a report table on a page flow one group of rows at a time, so that the
 // cost grows with the rows: the columns take their widths from the table's constraints (free
 // columns from their contents), a row is as high as its highest cell, and rows joined by a
-// cell spanning them stay on one page where they fit. A long table comes in parts, tables of
-// the same columns whose rows follow each other; no cell spans two parts.
+// cell spanning them stay on one page where they fit; rows too high for a page are cut
+// between lines of text. A long table comes in parts, tables of the same columns whose rows
+// follow each other; no cell spans two parts.
 class ReportTablePainter
 {
 public:
@@ -36,6 +37,7 @@ public:
     // Where the table's frame stands across the page, and each column's width.
     double left() const { return m_left; }
     double right() const { return m_left + m_width; }
+    const std::vector<double> &columnLefts() const { return m_columnLeft; }
     const std::vector<double> &columnWidths() const { return m_columnWidth; }
 
 private:
@@ -53,6 +55,11 @@ private:
     // rowTops gets each row's top and, last, the group's height.
     std::vector<Cell> layOutGroup(const QTextTable *table, int first, int last,
                                   std::vector<double> *rowTops) const;
+    // Where a page may end inside a group of rows of the given height, from the top down.
+    std::vector<double> breakPositions(const std::vector<Cell> &cells, double height) const;
+    // Places the band top to bottom of a group's rows.
+    void placeRows(ReportPageFlow &flow, const std::vector<Cell> &cells, double top,
+                   double bottom) const;
     void paintPart(ReportPageFlow &flow, const QTextTable *table, bool *first,
                    const std::function<void()> &betweenGroups);
     void paintCells(QPainter *painter, const std::vector<Cell> &cells,

@@ -2,6 +2,7 @@
 // the cell directives (merges, pictures, colours).
 
 #include "InspectableReportFormatter.h"
+#include "PdfReadBack.h"
 #include "ReportCellDirective.h"
 #include "ReportCellLayout.h"
 #include "ReportCellText.h"
@@ -20,6 +21,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QAbstractTextDocumentLayout>
 #include <QTextTable>
 
 using Kalvex::ReportCellDirective;
@@ -40,6 +42,15 @@ std::vector<ReportTableRow> rowsOf(const QList<QStringList> &texts, int style = 
 }
 
 using TestImages::pngBytes;
+
+// A cell text of count words that name their cell: "r2c1w0 r2c1w1 ...".
+QString cellWords(int row, int column, int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words << QStringLiteral("r%1c%2w%3").arg(row).arg(column).arg(i);
+    return words.join(QLatin1Char(' '));
+}
 
 // What one table cell holds: its text and the sizes of the pictures in it.
 struct CellContents
@@ -107,6 +118,12 @@ private slots:
     void dataTextsPrintAsWritten();
     void freeColumnsShareThePageWidth_data();
     void freeColumnsShareThePageWidth();
+    void printedWordsStayInTheirCells_data();
+    void printedWordsStayInTheirCells();
+    void cellLinesAreSpacedAsTheTextDocumentSpacesThem_data();
+    void cellLinesAreSpacedAsTheTextDocumentSpacesThem();
+    void framesAreDrawnInWholePixels_data();
+    void framesAreDrawnInWholePixels();
 
 private:
     QTemporaryDir m_dir;
@@ -580,4 +597,251 @@ void TestReportTables::hugeScaledPictureIsCappedAtThePrintableWidth()
     QVERIFY2(size.width() <= formatter.currentDocument()->pageSize().width(), qPrintable(QString::number(size.width())));
     QVERIFY(size.width() > 100);
     QCOMPARE(qRound(size.height()), qRound(size.width() * 40 / 60));
+}
+
+void TestReportTables::printedWordsStayInTheirCells_data()
+{
+    // Each case's cells hold words that name their cell (see cellWords); %IMAGE% stands for a
+    // picture file of 37 x 23 pixels.
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QList<int>>("firstRowWidths");  // empty: every column free
+    QTest::addColumn<int>("pictures");
+
+    const QString merge = "KX_MERGE_CELL_COLUMN_KEYWORD";
+    const QList<int> free;
+
+    QTest::newRow("first row higher than a page")
+        << QList<QStringList> {{cellWords(0, 0, 1500), cellWords(0, 1, 3)},
+                               {cellWords(1, 0, 2), cellWords(1, 1, 2)}}
+        << free << 0;
+    QTest::newRow("row higher than a page after others")
+        << QList<QStringList> {{cellWords(0, 0, 5), cellWords(0, 1, 1)},
+                               {cellWords(1, 0, 4), cellWords(1, 1, 900)},
+                               {cellWords(2, 0, 2), cellWords(2, 1, 2)}}
+        << free << 0;
+    QList<QStringList> joined;
+    for (int row = 0; row < 70; ++row)
+        joined << QStringList {cellWords(row, 0, 3), row == 0 ? cellWords(0, 1, 700) : merge,
+                               cellWords(row, 2, 1)};
+    QTest::newRow("rows joined by a cell higher than a page") << joined << free << 0;
+    QTest::newRow("short first row with free widths")
+        << QList<QStringList> {{cellWords(0, 0, 2)},
+                               {cellWords(1, 0, 3), cellWords(1, 1, 6), cellWords(1, 2, 4)},
+                               {cellWords(2, 0, 1), cellWords(2, 1, 2)}}
+        << free << 0;
+    QTest::newRow("short first row with percentages")
+        << QList<QStringList> {{cellWords(0, 0, 2), cellWords(0, 1, 2)},
+                               {cellWords(1, 0, 3), cellWords(1, 1, 3), cellWords(1, 2, 8)}}
+        << QList<int> {40, 60} << 0;
+    QTest::newRow("widths adding up to more than 100")
+        << QList<QStringList> {{cellWords(0, 0, 20), cellWords(0, 1, 20), cellWords(0, 2, 20)},
+                               {cellWords(1, 0, 2), cellWords(1, 1, 2), cellWords(1, 2, 2)}}
+        << QList<int> {70, 70, 60} << 0;
+    QTest::newRow("picture beside text")
+        << QList<QStringList> {{"<img src=\"%IMAGE%\"> " + cellWords(0, 0, 12), cellWords(0, 1, 2)},
+                               {"KX_IMAGE_FILE_KEYWORD%IMAGE%", cellWords(1, 1, 3)}}
+        << free << 2;
+}
+
+// Printed and read back with the words' places: every word of every cell is on the paper once,
+// inside its cell's columns and between the page's header and footer space, each cell's words in
+// order; no page is left without table words, and the heading above the table shares its page.
+void TestReportTables::printedWordsStayInTheirCells()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QList<int>, firstRowWidths);
+    QFETCH(int, pictures);
+
+    std::vector<ReportTableRow> tableRows;
+    for (int i = 0; i < rows.size(); ++i) {
+        ReportTableRow row;
+        for (int j = 0; j < rows[i].size(); ++j) {
+            QString text = rows[i][j];
+            text.replace("%IMAGE%", m_imagePath);
+            row.addCell(text.toStdString(), i == 0 ? firstRowWidths.value(j, -1) : -1, 0);
+        }
+        tableRows.push_back(row);
+    }
+
+    const QString pdf = m_dir.filePath(QStringLiteral("Layout_%1.pdf")
+                                           .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                    .replace(QLatin1Char(' '), QLatin1Char('_'))));
+    InspectableReportFormatter formatter;
+    formatter.writePageNumbers = true;
+    formatter.pageHeaderText = QStringLiteral("Continued");
+    formatter.begin(pdf.toStdString(), "");
+    formatter.addParagraph("Heading", false, 0, 255, 255, 255, 1, 0, 0, 0);
+    formatter.addTable(tableRows, 0, 217, 237, 255, 0);
+    QTextTable *table = formatter.lastTable();
+    QVERIFY(table);
+    const Kalvex::ReportTablePainter painter({table}, formatter.currentDocument()->textWidth());
+    // The columns each word may print in: its cell's, from the first to the last it spans.
+    const QRegularExpression token(QStringLiteral("^r(\\d+)c(\\d+)w(\\d+)$"));
+    QHash<QString, QPair<double, double>> columnsOf;
+    for (int i = 0; i < rows.size(); ++i) {
+        for (int j = 0; j < rows[i].size(); ++j) {
+            const QTextTableCell cell = table->cellAt(i, j);
+            const size_t first = size_t(cell.column());
+            const size_t last = first + size_t(cell.columnSpan()) - 1;
+            const QPair<double, double> across(painter.columnLefts()[first],
+                                               painter.columnLefts()[last] + painter.columnWidths()[last]);
+            for (const QString &word : rows[i][j].split(QLatin1Char(' '))) {
+                if (token.match(word).hasMatch())
+                    columnsOf.insert(word, across);
+            }
+        }
+    }
+    QVERIFY(!columnsOf.isEmpty());
+    const int sliceHeight = formatter.sliceHeight();
+    formatter.end();
+
+    QSizeF pageSize;
+    const QList<PdfWord> words = PdfReadBack::words(pdf, &pageSize);
+    QVERIFY(!words.isEmpty());
+    const int pages = formatter.paintedPageCount();
+    QCOMPARE(PdfReadBack::pageCount(pdf), pages);
+    // Device pixels to points; content runs from 25 pixels below the top for the slice height.
+    const double scale = pageSize.width() / formatter.deviceWidth();
+    const double contentTop = 25 * scale;
+    const double contentBottom = (25 + sliceHeight) * scale;
+    // Glyph boxes reach a little beyond their lines, which overlap their neighbours.
+    const double slack = 3 * scale;
+
+    QHash<QString, PdfWord> seen;
+    QSet<int> pagesWithCells;
+    int headingPage = 0;
+    for (const PdfWord &word : words) {
+        if (word.text == QLatin1String("Heading"))
+            headingPage = word.page;
+        if (!token.match(word.text).hasMatch())
+            continue;
+        const QString where = QStringLiteral("%1 on page %2 at %3,%4-%5,%6")
+                                  .arg(word.text).arg(word.page)
+                                  .arg(word.box.left()).arg(word.box.top())
+                                  .arg(word.box.right()).arg(word.box.bottom());
+        QVERIFY2(columnsOf.contains(word.text), qPrintable("stray " + where));
+        QVERIFY2(!seen.contains(word.text), qPrintable("twice " + where));
+        seen.insert(word.text, word);
+        pagesWithCells << word.page;
+        QVERIFY2(word.box.left() >= 0 && word.box.right() <= pageSize.width(), qPrintable(where));
+        QVERIFY2(word.box.top() >= contentTop - slack && word.box.bottom() <= contentBottom + slack,
+                 qPrintable("outside the content " + where));
+        const QPair<double, double> across = columnsOf.value(word.text);
+        QVERIFY2(word.box.left() >= across.first * scale - 0.5
+                     && word.box.right() <= across.second * scale + 0.5,
+                 qPrintable(QStringLiteral("outside columns %1-%2: ")
+                                .arg(across.first * scale).arg(across.second * scale) + where));
+    }
+    for (auto it = columnsOf.constBegin(); it != columnsOf.constEnd(); ++it)
+        QVERIFY2(seen.contains(it.key()), qPrintable("missing " + it.key()));
+    for (int page = 1; page <= pages; ++page)
+        QVERIFY2(pagesWithCells.contains(page), qPrintable(QStringLiteral("page %1").arg(page)));
+    QCOMPARE(headingPage, seen.value(QStringLiteral("r0c0w0")).page);
+
+    // Each cell's words read in order: down the pages, down each page, along each line.
+    for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {
+        const QRegularExpressionMatch match = token.match(it.key());
+        if (match.captured(3).toInt() == 0)
+            continue;
+        const QString previousName = QStringLiteral("r%1c%2w%3")
+                                         .arg(match.captured(1), match.captured(2))
+                                         .arg(match.captured(3).toInt() - 1);
+        const PdfWord previous = seen.value(previousName);
+        const PdfWord word = it.value();
+        const bool sameLine = word.page == previous.page
+                              && qAbs(word.box.top() - previous.box.top()) < 1;
+        const bool after = word.page > previous.page
+                           || (word.page == previous.page && word.box.top() > previous.box.top() + 1)
+                           || (sameLine && word.box.left() > previous.box.left());
+        QVERIFY2(after, qPrintable(previousName + " then " + it.key()));
+    }
+    QCOMPARE(PdfReadBack::imageCount(pdf), pictures);
+}
+
+void TestReportTables::cellLinesAreSpacedAsTheTextDocumentSpacesThem_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("text");
+    const QString words = QStringLiteral("Inflatable castle cleaned and checked. ").repeated(15);
+    QTest::newRow("plain") << 0 << words;
+    QTest::newRow("bold") << 1 << words;
+    QTest::newRow("underlined") << 2 << words;
+    QTest::newRow("large") << 4 << words;
+    QTest::newRow("line breaks") << 0 << QStringLiteral("Fairfield<br>Leeds<br>Springvale");
+}
+
+// A cell's lines are where the text document puts them, laid out at the same width: the same
+// number of lines, each at the same height, and the same height for the whole cell.
+void TestReportTables::cellLinesAreSpacedAsTheTextDocumentSpacesThem()
+{
+    QFETCH(int, style);
+    QFETCH(QString, text);
+
+    InspectableReportFormatter formatter;
+    formatter.begin("", "");
+    formatter.addTable(rowsOf({{text}}, style), 0, 217, 237, 255, 0);
+    QTextTable *table = formatter.lastTable();
+    QVERIFY(table);
+    QTextDocument *document = table->document();
+    document->setTextWidth(500);
+    const QTextTableCell cell = table->cellAt(0, 0);
+    const QTextBlock block = document->findBlock(cell.firstPosition());
+    QCOMPARE(block.next().position() > cell.lastPosition(), true);
+    // Asking for the block's place lays the document out.
+    const double expectedHeight = document->documentLayout()->blockBoundingRect(block).height();
+    const QTextLayout *reference = block.layout();
+    QVERIFY(reference->lineCount() > 1);
+
+    Kalvex::ReportCellLayout content(cell, document);
+    const double height = content.layOut(reference->lineAt(0).width());
+    const auto spans = content.unbreakableSpans();
+    QCOMPARE(int(spans.size()), reference->lineCount());
+    for (int i = 0; i < reference->lineCount(); ++i)
+        QCOMPARE(spans[size_t(i)].first, reference->lineAt(i).y() - reference->lineAt(0).y());
+    QCOMPARE(height, expectedHeight);
+}
+
+void TestReportTables::framesAreDrawnInWholePixels_data()
+{
+    QTest::addColumn<double>("borderWidth");
+    QTest::addColumn<bool>("lines");
+    // The program's width: the text document rounds it to no line at all.
+    QTest::newRow("0.2") << 0.2 << false;
+    QTest::newRow("1") << 1.0 << true;
+}
+
+// Printed and rendered: between two cells of a row, the page shows a frame line only where the
+// border is at least half a pixel wide.
+void TestReportTables::framesAreDrawnInWholePixels()
+{
+    QFETCH(double, borderWidth);
+    QFETCH(bool, lines);
+
+    const QString pdf = m_dir.filePath(QStringLiteral("Frames_%1.pdf").arg(QTest::currentDataTag()));
+    InspectableReportFormatter formatter;
+    formatter.tableBorderWidth = borderWidth;
+    formatter.begin(pdf.toStdString(), "");
+    formatter.addTable(rowsOf({{"Springvale", "12.50"}, {"Leeds", "7.25"}}), 0, 217, 237, 255, 0);
+    QTextTable *table = formatter.lastTable();
+    QVERIFY(table);
+    const Kalvex::ReportTablePainter painter({table}, formatter.currentDocument()->textWidth());
+    formatter.end();
+
+    const QImage page = PdfReadBack::pageImage(pdf, 1, 96);
+    QVERIFY(!page.isNull());
+    QVERIFY(qAbs(page.width() - formatter.deviceWidth()) <= 1);
+    // The gap between the columns, level with the middle of the first row's text.
+    QSizeF pageSize;
+    const QList<PdfWord> words = PdfReadBack::words(pdf, &pageSize);
+    QVERIFY(!words.isEmpty());
+    QCOMPARE(words.first().text, QStringLiteral("Springvale"));
+    const int y = qRound(words.first().box.center().y() * page.height() / pageSize.height());
+    const int gap = qFloor(painter.columnLefts()[1]);
+    int darkest = 255;
+    for (int x = gap - 3; x <= gap + 2; ++x)
+        darkest = std::min(darkest, qGray(page.pixel(x, y)));
+    if (lines)
+        QVERIFY2(darkest < 220, qPrintable(QString::number(darkest)));
+    else
+        QVERIFY2(darkest > 250, qPrintable(QString::number(darkest)));
 }

@@ -17,6 +17,8 @@ QTextTable *InspectableReportFormatter::lastTable() const
 void InspectableReportFormatter::drawPageHeader(QPainter *painter)
 {
     hookLog << QStringLiteral("header");
+    if (!pageHeaderText.isEmpty())
+        painter->drawText(QPointF(leftMargin, 15), pageHeaderText);
     TARNHtmlReportFormatter::drawPageHeader(painter);
 }
 

@@ -3,13 +3,15 @@
 #include "TARNHtmlReportFormatter.h"
 
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 class QTextDocument;
 class QTextTable;
 
 // The program's report formatter with its sections and page hooks open to tests: it logs
-// each header and footer hook call and can write "Page N" (N from 1) in each footer.
+// each header and footer hook call and can write "Page N" (N from 1) in each footer and a text
+// of its own in each header.
 class InspectableReportFormatter : public TARNHtmlReportFormatter
 {
 public:
@@ -20,6 +22,7 @@ public:
     // The last table of the current section, or null.
     QTextTable *lastTable() const;
     using TARNHtmlReportFormatter::sliceHeight;
+    using TARNHtmlReportFormatter::tableBorderWidth;
     using TARNHtmlReportFormatter::tablePartRows;
     // What the last end() painted: its page count and each section's first page (from 0).
     int paintedPageCount() const { return pageCount; }
@@ -31,4 +34,6 @@ public:
     // "header" and "footer <index>" in call order.
     QStringList hookLog;
     bool writePageNumbers = false;
+    // Written at the top of every page that gets the header hook, when not empty.
+    QString pageHeaderText;
 };

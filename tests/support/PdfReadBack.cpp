@@ -1,8 +1,10 @@
 #include "PdfReadBack.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextDocumentFragment>
 
 namespace {
 
@@ -54,4 +56,45 @@ int PdfReadBack::imageCount(const QString &pdfFile)
             ++count;
     }
     return count;
+}
+
+QList<PdfWord> PdfReadBack::words(const QString &pdfFile, QSizeF *pageSize)
+{
+    // "pdftotext -bbox" writes an HTML page with a <page> element per page and a <word>
+    // element per word, its box in xMin, yMin, xMax and yMax attributes.
+    const QString html =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdfFile, QStringLiteral("-")});
+    const QRegularExpression element(QStringLiteral(
+        "<page width=\"([\\d.]+)\" height=\"([\\d.]+)\">|<word xMin=\"([\\d.-]+)\" "
+        "yMin=\"([\\d.-]+)\" xMax=\"([\\d.-]+)\" yMax=\"([\\d.-]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = 0;
+    for (auto it = element.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!match.captured(1).isEmpty()) {
+            ++page;
+            if (pageSize)
+                *pageSize = QSizeF(match.captured(1).toDouble(), match.captured(2).toDouble());
+            continue;
+        }
+        PdfWord word;
+        word.page = page;
+        word.text = QTextDocumentFragment::fromHtml(match.captured(7)).toPlainText();
+        word.box = QRectF(QPointF(match.captured(3).toDouble(), match.captured(4).toDouble()),
+                          QPointF(match.captured(5).toDouble(), match.captured(6).toDouble()));
+        words.append(word);
+    }
+    return words;
+}
+
+QImage PdfReadBack::pageImage(const QString &pdfFile, int page, int dotsPerInch)
+{
+    QTemporaryDir dir;
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    const QString pageNumber = QString::number(page);
+    runTool(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-r"), QString::number(dotsPerInch), QStringLiteral("-f"), pageNumber,
+             QStringLiteral("-l"), pageNumber, QStringLiteral("-png"),
+             QStringLiteral("-singlefile"), pdfFile, prefix});
+    return QImage(prefix + QStringLiteral(".png"));
 }

@@ -1,6 +1,19 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
 #include <QString>
+
+// One word of a PDF page as poppler reads it back: its page (from 1), its text and its box in
+// points from the page's top-left corner.
+struct PdfWord
+{
+    int page = 0;
+    QString text;
+    QRectF box;
+};
 
 // Reads a PDF file back with poppler's command-line tools, for checks on printed reports.
 class PdfReadBack
@@ -13,4 +26,9 @@ public:
     static int pageCount(const QString &pdfFile);
     // The number of pictures drawn on the pages, or -1 when the file cannot be read.
     static int imageCount(const QString &pdfFile);
+    // Every word of the file with its place, page by page in reading order, and the size of
+    // the pages in points; empty when the file cannot be read.
+    static QList<PdfWord> words(const QString &pdfFile, QSizeF *pageSize = nullptr);
+    // One page (from 1) rendered at dotsPerInch; a null image when the file cannot be read.
+    static QImage pageImage(const QString &pdfFile, int page, int dotsPerInch);
 };
