@@ -106,8 +106,10 @@ void ReportTablePainter::computeColumnWidths(double pageWidth)
             }
         }
     }
-    for (int column : narrowColumns)
-        m_columnWidth[size_t(column)] = std::max(m_columnWidth[size_t(column)], minimum[size_t(column)]);
+    for (int column : narrowColumns) {
+        double &width = m_columnWidth[size_t(column)];
+        width = std::max(width, minimum[size_t(column)]);
+    }
     double taken = 0.0;
     for (int column = 0; column < m_columns; ++column)
         taken += m_columnWidth[size_t(column)];
@@ -136,16 +138,16 @@ void ReportTablePainter::computeColumnWidths(double pageWidth)
     // a sliver, its texts broken inside words: a table wider than the paper would lose its
     // last columns.
     const double limit = inner + std::max(0.0, m_format.rightMargin() - MarginKept);
-    const double floor = 2 * m_cellInset + 1;
+    const double sliver = 2 * m_cellInset + 1;
     const double total = std::accumulate(m_columnWidth.begin(), m_columnWidth.end(), 0.0);
     double shrinkable = 0.0;
     for (double width : m_columnWidth)
-        shrinkable += std::max(0.0, width - floor);
+        shrinkable += std::max(0.0, width - sliver);
     if (total > limit && shrinkable > 0) {
         const double kept = std::max(0.0, 1.0 - (total - limit) / shrinkable);
         for (double &width : m_columnWidth) {
-            if (width > floor)
-                width = floor + (width - floor) * kept;
+            if (width > sliver)
+                width = sliver + (width - sliver) * kept;
         }
     }
 
@@ -297,7 +299,7 @@ std::vector<double> ReportTablePainter::breakPositions(const std::vector<Cell> &
     std::sort(units.begin(), units.end());
     std::vector<double> breaks;
     size_t next = 0;
-    double reach = 0.0;  // the lowest bottom of the units that start above the candidate
+    double reach = 0.0;  // how far down the units that start above the candidate go
     for (double y : candidates) {
         if (y <= Hair || y > height + Hair)
             continue;
@@ -347,7 +349,7 @@ void ReportTablePainter::paintPart(ReportPageFlow &flow, const QTextTable *table
             placeRows(flow, cells, 0, height);
         } else {
             for (double done = 0; done < height - Hair;) {
-                // The lowest break that fits on this page; where none does, the next page;
+                // The last break that fits on this page; where none does, the next page;
                 // on an empty page where none does (a picture higher than a page), the page
                 // is filled and the picture cut.
                 const double limit = done + flow.spaceLeft() + Hair;
