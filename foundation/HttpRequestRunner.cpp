@@ -1,5 +1,8 @@
 #include "HttpRequestRunner.h"
 
+#include "CommandInputGuard.h"
+#include "SingleReadBody.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
@@ -111,21 +114,20 @@ QString redactedUrlText(const QUrl &url)
     return shown.toString();
 }
 
-QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int method,
-                                   const HttpHeaders &headers, const HttpRawHeaders &rawHeaders,
-                                   QSsl::SslProtocol &protocol, QProgressDialog *progressDialog)
+namespace {
+
+void logCall(const QUrl &url, const QUrlQuery &query)
 {
     qDebug().noquote() << "Calling " + redactedUrlText(url);
     qDebug().noquote() << "  with " + redactedQueryText(query);
     qDebug().noquote() << "done.";
+}
 
-    if (method != HttpPost && method != HttpGet && method != HttpDelete) {
-        qWarning() << "Kalvex::buildNetworkRequest - unknown request method" << method;
-        return nullptr;
-    }
-
-    QNetworkAccessManager *manager = accessManagerForCurrentThread();
-
+// The request and, for a POST, its body, as every call builds them.
+QNetworkRequest prepareRequest(const QUrl &url, const QUrlQuery &query, int method,
+                               const HttpHeaders &headers, const HttpRawHeaders &rawHeaders,
+                               QSsl::SslProtocol protocol, QByteArray *postBody)
+{
     QUrl requestUrl = url;
     if (method == HttpGet || method == HttpDelete)
         requestUrl.setQuery(query.toString(), QUrl::TolerantMode);
@@ -144,19 +146,41 @@ QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int 
     if (requestUrl.scheme() == QLatin1String("https"))
         applyVerifiedTls(request, protocol);
 
-    QNetworkReply *reply = nullptr;
-    switch (method) {
-    case HttpPost:
+    if (method == HttpPost) {
         if (query.hasQueryItem(QLatin1String(JsonPostDataField))) {
             if (!contentTypeGiven)
                 request.setHeader(QNetworkRequest::ContentTypeHeader,
                                   QStringLiteral("application/json"));
-            const QString json =
-                query.queryItemValue(QLatin1String(JsonPostDataField), QUrl::FullyDecoded);
-            reply = manager->post(request, json.toUtf8());
+            *postBody =
+                query.queryItemValue(QLatin1String(JsonPostDataField), QUrl::FullyDecoded).toUtf8();
         } else {
-            reply = manager->post(request, query.toString(QUrl::FullyEncoded).toUtf8());
+            *postBody = query.toString(QUrl::FullyEncoded).toUtf8();
         }
+    }
+    return request;
+}
+
+} // namespace
+
+QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int method,
+                                   const HttpHeaders &headers, const HttpRawHeaders &rawHeaders,
+                                   QSsl::SslProtocol &protocol, QProgressDialog *progressDialog)
+{
+    logCall(url, query);
+    if (method != HttpPost && method != HttpGet && method != HttpDelete) {
+        qWarning() << "Kalvex::buildNetworkRequest - unknown request method" << method;
+        return nullptr;
+    }
+
+    QNetworkAccessManager *manager = accessManagerForCurrentThread();
+    QByteArray postBody;
+    const QNetworkRequest request =
+        prepareRequest(url, query, method, headers, rawHeaders, protocol, &postBody);
+
+    QNetworkReply *reply = nullptr;
+    switch (method) {
+    case HttpPost:
+        reply = manager->post(request, postBody);
         break;
     case HttpGet:
         reply = manager->get(request);
@@ -215,6 +239,21 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
 
 namespace {
 
+// Errors that show that the request never left: nothing reached the server.
+bool isFailureBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, bool *timedOut)
 {
     QEventLoop loop;
@@ -223,8 +262,11 @@ QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, 
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        // The wait lets events through; user input must not start a second command in it.
+        const CommandInputGuard oneCommandAtATime;
         loop.exec();
+    }
 
     *timedOut = !reply->isFinished();
     QByteArray body;
@@ -308,6 +350,36 @@ QByteArray runQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool bloc
     return timeoutBody(timeoutMs);
 }
 
+SingleDeliveryReply postOnce(const QUrl &url, const QUrlQuery &form, int timeoutMs)
+{
+    logCall(url, form);
+    QByteArray body;
+    QNetworkRequest request = prepareRequest(url, form, HttpPost, HttpHeaders(), HttpRawHeaders(),
+                                             defaultSslProtocol(), &body);
+    // Qt sends a request again on a new connection when the first one drops before the
+    // reply, which it can only do by rewinding the body: a body read once, streamed as it
+    // is, makes such a drop a failure instead.
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    // A connection of its own: one kept open from an earlier call may have been closed by the
+    // server meanwhile, which Qt would only find out by losing this request on it.
+    QNetworkAccessManager manager;
+    auto *source = new SingleReadBody(body);
+    QNetworkReply *reply = manager.post(request, source);
+    source->setParent(reply);
+
+    SingleDeliveryReply result;
+    bool timedOut = false;
+    result.body = runBlocking(reply, &result.errorText, timeoutMs, &timedOut);
+    result.timedOut = timedOut;
+    // As with every blocking call, a time-out comes back as the time-out text with no error.
+    if (timedOut)
+        result.body = timeoutBody(timeoutMs);
+    else
+        result.mayHaveArrived = !isFailureBeforeSending(reply->error());
+    return result;
+}
+
 bool isUrlReachable(const QString &url)
 {
     QUrl target(url, QUrl::TolerantMode);
@@ -325,7 +397,10 @@ bool isUrlReachable(const QString &url)
     QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     QNetworkReply *reply = manager.get(request);
     timer.start(2000);
-    loop.exec();
+    {
+        const CommandInputGuard oneCommandAtATime;
+        loop.exec();
+    }
     const bool reachable = reply->isFinished() && reply->error() == QNetworkReply::NoError;
     if (!reply->isFinished())
         reply->abort();

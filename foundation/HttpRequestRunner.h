@@ -48,6 +48,21 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText);
 
 bool isUrlReachable(const QString &url);
 
+// What a POST sent at most once brought back.
+struct SingleDeliveryReply
+{
+    QByteArray body;         // the reply body, or the time-out text
+    QString errorText;       // the transport error; empty on success and on a time-out
+    bool timedOut = false;
+    // False only when the failure shows that the request never reached the server.
+    bool mayHaveArrived = true;
+};
+
+// A blocking POST of the form that reaches the server at most once: neither a time-out nor
+// a dropped connection sends it again, so that something it creates or sends is never
+// created or sent twice.
+SingleDeliveryReply postOnce(const QUrl &url, const QUrlQuery &form, int timeoutMs);
+
 // The body that a blocking call without retry returns when its time-out is reached.
 QByteArray timeoutBody(int timeoutMs);
 

@@ -1,5 +1,6 @@
 #include "APICall.h"
 
+#include "CommandInputGuard.h"
 #include "SignedScriptCalls.h"
 
 #include <QCryptographicHash>
@@ -163,8 +164,11 @@ QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     timer.start(timeoutMs);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        // The wait lets events through; user input must not start a second command in it.
+        const CommandInputGuard oneCommandAtATime;
         loop.exec();
+    }
 
     QByteArray body;
     if (reply->isFinished())

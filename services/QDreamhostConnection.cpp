@@ -1,5 +1,6 @@
 #include "QDreamhostConnection.h"
 
+#include "CommandInputGuard.h"
 #include "DeploymentConfig.h"
 #include "HmacSHA.h"
 
@@ -148,8 +149,11 @@ QNetworkReply *QDreamhostConnection::waitForReply(QNetworkReply *reply, qint64 *
     }
 
     idleTimer.start(m_timeoutMs);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        // The wait lets events through; user input must not start a second command in it.
+        const Kalvex::CommandInputGuard oneCommandAtATime;
         m_waitLoop->exec();
+    }
     idleTimer.stop();
 
     if (byteCount) {

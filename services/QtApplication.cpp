@@ -1,5 +1,7 @@
 #include "QtApplication.h"
 
+#include "CommandInputGuard.h"
+
 #include <QCoreApplication>
 #include <QProgressDialog>
 
@@ -15,11 +17,20 @@ QtApplication::QtApplication(int &argc, char **argv, const QString &title,
       sendgridInterface(apiKey, applicationName, senderAddress, senderName, logAddress, logName,
                         tag1, tag2)
 {
+    CommandInputGuard::install();
 }
 
 QtApplication::~QtApplication()
 {
     delete m_busyDialog;
+}
+
+bool QtApplication::notify(QObject *receiver, QEvent *event)
+{
+    if (!CommandInputGuard::startsCommand(receiver, event))
+        return QApplication::notify(receiver, event);
+    return CommandInputGuard::deliverAsCommand(
+        receiver, event, [&] { return QApplication::notify(receiver, event); });
 }
 
 QtApplication *QtApplication::instance()
@@ -32,6 +43,11 @@ void QtApplication::showBusyScreenText(bool show, const QString &text)
     if (!show) {
         delete m_busyDialog;
         m_busyDialog = nullptr;
+        if (m_busyInputGuarded) {
+            // Input is let through again only now, and what queued up meanwhile is dropped.
+            m_busyInputGuarded = false;
+            CommandInputGuard::end();
+        }
         return;
     }
 
@@ -39,6 +55,12 @@ void QtApplication::showBusyScreenText(bool show, const QString &text)
     if (m_busyDialog) {
         m_busyDialog->setLabelText(label);
     } else {
+        // While the busy screen is up, user input reaches only the busy screen and the boxes
+        // and dialogs that the work opens.
+        if (!m_busyInputGuarded) {
+            m_busyInputGuarded = true;
+            CommandInputGuard::begin();
+        }
         m_busyDialog = new QProgressDialog(label, tr("Cancel"), 0, 0, nullptr,
                                            Qt::WindowStaysOnTopHint);
         m_busyDialog->setCancelButton(nullptr);
@@ -46,6 +68,7 @@ void QtApplication::showBusyScreenText(bool show, const QString &text)
         m_busyDialog->resize(400, 100);
     }
     m_busyDialog->show();
+    CommandInputGuard::letThrough(m_busyDialog);
     QCoreApplication::processEvents();
 }
 

@@ -29,6 +29,10 @@ public:
     QProgressDialog *busyScreen() const { return m_busyDialog; }
     QString title() const { return m_title; }
 
+    // Input that starts a command runs it as one: meanwhile further input reaches only the
+    // windows the command opens.
+    bool notify(QObject *receiver, QEvent *event) override;
+
 public slots:
     void showBusyScreenText(bool show, const QString &text = QString());
     void showBusyScreen(bool show);
@@ -36,6 +40,7 @@ public slots:
 
 private:
     QPointer<QProgressDialog> m_busyDialog;
+    bool m_busyInputGuarded = false; // input is kept from the other windows
     QString m_title;
 
 public:

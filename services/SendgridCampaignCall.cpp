@@ -48,6 +48,8 @@ bool SendgridCampaignCall::Reply::hasErrors() const
 
 QString SendgridCampaignCall::Reply::unusableText() const
 {
+    if (unconfirmed)
+        return errorText;
     if (text.startsWith(QLatin1String("Specified timeout reached")))
         return text;
     return QStringLiteral("The e-mail gateway's reply could not be used: %1").arg(text);
@@ -69,17 +71,25 @@ void SendgridCampaignCall::addDataField(QUrlQuery &form, const QJsonDocument &do
     form.addQueryItem(QStringLiteral("data"), SendgridInterface::encodedDataField(document));
 }
 
+bool SendgridCampaignCall::scriptUrl(QUrl *url, Reply *reply)
+{
+    const QString baseAddress = SendgridInterface::gatewayBaseAddress(&reply->errorText);
+    if (baseAddress.isEmpty()) {
+        reply->transportFailed = true;
+        return false;
+    }
+    *url = QUrl(baseAddress + QLatin1Char('/') + QLatin1String(CampaignScriptPath));
+    return true;
+}
+
 SendgridCampaignCall::Reply SendgridCampaignCall::post(const QUrlQuery &form, int firstTimeoutMs,
                                                        int secondTimeoutMs,
                                                        bool retryFirstOnTimeout) const
 {
     Reply reply;
-    const QString baseAddress = SendgridInterface::gatewayBaseAddress(&reply.errorText);
-    if (baseAddress.isEmpty()) {
-        reply.transportFailed = true;
+    QUrl url;
+    if (!scriptUrl(&url, &reply))
         return reply;
-    }
-    const QUrl url(baseAddress + QLatin1Char('/') + QLatin1String(CampaignScriptPath));
 
     QByteArray body = runQNetworkRequest(url, form, true, &reply.errorText, nullptr,
                                          firstTimeoutMs, retryFirstOnTimeout, HttpPost);
@@ -94,11 +104,42 @@ SendgridCampaignCall::Reply SendgridCampaignCall::post(const QUrlQuery &form, in
         reply.transportFailed = true;
         return reply;
     }
+    reply.readBody(body);
+    return reply;
+}
+
+SendgridCampaignCall::Reply SendgridCampaignCall::postOnce(const QUrlQuery &form,
+                                                           int firstTimeoutMs,
+                                                           int secondTimeoutMs) const
+{
+    Reply reply;
+    QUrl url;
+    if (!scriptUrl(&url, &reply))
+        return reply;
+
+    SingleDeliveryReply delivery = Kalvex::postOnce(url, form, firstTimeoutMs);
+    if (!delivery.errorText.isEmpty() && !delivery.mayHaveArrived) {
+        debug(QStringLiteral("Call error: ") + delivery.errorText);
+        debug(QStringLiteral("Trying again."));
+        delivery = Kalvex::postOnce(url, form, secondTimeoutMs);
+    }
+    reply.text = QString::fromUtf8(delivery.body);
+    reply.errorText = delivery.errorText;
+    if (!reply.errorText.isEmpty()) {
+        reply.transportFailed = true;
+        reply.unconfirmed = delivery.mayHaveArrived;
+        return reply;
+    }
+    reply.readBody(delivery.body);
+    return reply;
+}
+
+void SendgridCampaignCall::Reply::readBody(const QByteArray &body)
+{
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
-    reply.isJson = parseError.error == QJsonParseError::NoError && document.isObject();
-    reply.object = document.object();
-    return reply;
+    isJson = parseError.error == QJsonParseError::NoError && document.isObject();
+    object = document.object();
 }
 
 void SendgridCampaignCall::fail(const QString &errorText, const QString &logLine,

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUrlQuery>
 #include <QWidget>
 #include <QtCrypto>
@@ -12,7 +13,8 @@
 namespace Kalvex {
 
 // One run of e-mail gateway campaign-script actions for a caller: posts each action's form
-// with one retry after a transport error, and reports failures the same way everywhere: the
+// with one retry after a transport error (only where that cannot repeat what the first post
+// did), and reports failures the same way everywhere: the
 // caller's error list, a line of the caller's log file and a critical box shown on the GUI
 // thread with the busy widget hidden around it. The account key is kept out of every text
 // it writes.
@@ -23,6 +25,8 @@ public:
     struct Reply
     {
         bool transportFailed = false;
+        // A failed post that may have reached the gateway all the same.
+        bool unconfirmed = false;
         QString errorText;    // the runner's error text of a failed post
         QString text;         // the reply body as text
         bool isJson = false;  // the body is a JSON object
@@ -33,6 +37,8 @@ public:
         bool hasErrors() const;
         // The error text for a reply that cannot be used ("not JSON", a time-out...).
         QString unusableText() const;
+        // Fills isJson and object from the body.
+        void readBody(const QByteArray &body);
     };
 
     SendgridCampaignCall(const QCA::SecureArray &apiKey, QWidget *busyWidget,
@@ -44,6 +50,9 @@ public:
 
     Reply post(const QUrlQuery &form, int firstTimeoutMs, int secondTimeoutMs,
                bool retryFirstOnTimeout = false) const;
+    // For actions that create or send something: the form reaches the gateway at most once.
+    // It is posted a second time only when the first post shows that it never left.
+    Reply postOnce(const QUrlQuery &form, int firstTimeoutMs, int secondTimeoutMs) const;
 
     // Error list, log line and box, in that order.
     void fail(const QString &errorText, const QString &logLine, const QString &title,
@@ -64,6 +73,9 @@ public:
     QString hidden(const QString &text) const;
 
 private:
+    // The campaign script's address; false, with the reply failed, when none is configured.
+    static bool scriptUrl(QUrl *url, Reply *reply);
+
     QCA::SecureArray m_apiKey;
     QPointer<QWidget> m_busyWidget;
     QStringList *m_errors;

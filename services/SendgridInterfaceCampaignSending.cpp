@@ -75,7 +75,7 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
     SendgridCampaignCall::addDataField(form, QJsonDocument(recipients));
     form.addQueryItem(QStringLiteral("action"), QStringLiteral("addRecipients"));
     call.addKeyField(form);
-    const SendgridCampaignCall::Reply reply = call.post(form, StepTimeoutMs, StepTimeoutMs);
+    const SendgridCampaignCall::Reply reply = call.postOnce(form, StepTimeoutMs, StepTimeoutMs);
     const QString failureLine =
         QStringLiteral("\nThere was an error creating contacts in the CALL to the batch just processed: ");
     if (reply.transportFailed) {
@@ -120,7 +120,7 @@ bool SendgridInterface::createAndSendCampaign(
     SendgridCampaignCall::addDataField(listForm, QJsonDocument(QJsonObject{{QStringLiteral("name"), campaignName}}));
     listForm.addQueryItem(QStringLiteral("action"), QStringLiteral("addList"));
     call.addKeyField(listForm);
-    const SendgridCampaignCall::Reply listReply = call.post(listForm, StepTimeoutMs, StepTimeoutMs);
+    const SendgridCampaignCall::Reply listReply = call.postOnce(listForm, StepTimeoutMs, StepTimeoutMs);
     const QString listFailureLine =
         QStringLiteral("\nThere was an error creating the list in the CALL to the batch just processed: ");
     if (listReply.transportFailed) {
@@ -167,7 +167,7 @@ bool SendgridInterface::createAndSendCampaign(
     addForm.addQueryItem(QStringLiteral("listId"), QString::number(listId));
     addForm.addQueryItem(QStringLiteral("action"), QStringLiteral("addToList"));
     call.addKeyField(addForm);
-    const SendgridCampaignCall::Reply addReply = call.post(addForm, StepTimeoutMs, StepTimeoutMs);
+    const SendgridCampaignCall::Reply addReply = call.postOnce(addForm, StepTimeoutMs, StepTimeoutMs);
     if (addReply.transportFailed) {
         call.fail(addReply.errorText,
                   QStringLiteral("\nThere was an error adding contacts to the list in the CALL to the batch just processed: ")
@@ -197,8 +197,11 @@ bool SendgridInterface::createAndSendCampaign(
     SendgridCampaignCall::addDataField(campaignForm, QJsonDocument(campaign));
     campaignForm.addQueryItem(QStringLiteral("action"), QStringLiteral("createCampaign"));
     call.addKeyField(campaignForm);
+    // Creating a campaign may take long. Posting it again after a time-out could make a
+    // second campaign, so the one post waits as long as a post and its repeat after a
+    // time-out would have waited together.
     const SendgridCampaignCall::Reply campaignReply =
-        call.post(campaignForm, CreateCampaignFirstTimeoutMs, StepTimeoutMs, true);
+        call.postOnce(campaignForm, CreateCampaignFirstTimeoutMs * 11, StepTimeoutMs);
     const QString campaignFailureLine =
         QStringLiteral("\nThere was an error adding the campaign in the CALL to the batch just processed: ");
     if (campaignReply.transportFailed) {
@@ -228,8 +231,9 @@ bool SendgridInterface::createAndSendCampaign(
     }
     call.debug(QStringLiteral("campaign id: %1").arg(campaignId));
 
-    // The two sends share their failure handling. A transport failure or an error the gateway
-    // names is a plain failure. A reply that cannot be read (a time-out among them) leaves
+    // The two sends share their failure handling. A transport failure before the post left
+    // or an error the gateway names is a plain failure. A reply that cannot be read (a
+    // time-out among them) or a failure after the post may have reached the gateway leaves
     // the outcome unknown: the gateway may have done it all the same.
     enum class SendStep { Done, Failed, Unconfirmed };
     const auto sendStep = [&](const QUrlQuery &form, const QString &debugPrefix,
@@ -237,7 +241,9 @@ bool SendgridInterface::createAndSendCampaign(
                               SendgridCampaignCall::Reply *reply) {
         const QString failureLine = QStringLiteral(
             "\nThere was an error sending the campaign in the CALL to the batch just processed: ");
-        *reply = call.post(form, StepTimeoutMs, StepTimeoutMs);
+        *reply = call.postOnce(form, StepTimeoutMs, StepTimeoutMs);
+        if (reply->unconfirmed)
+            return SendStep::Unconfirmed;
         if (reply->transportFailed) {
             call.fail(reply->errorText, failureLine + reply->errorText, tr("Send Campaign Error"),
                       tr("Error sending campaign.  Aborting."));

@@ -9,11 +9,14 @@
 #include <QUuid>
 #include <QtConcurrent>
 #include <QtCrypto>
+#include <QTcpServer>
 #include <QtTest>
 
 using namespace Kalvex;
 
 // Receives asynchronous calls the way the main window does, recording the order of events.
+Q_DECLARE_METATYPE(FakeReply)
+
 class AsyncReceiver : public QObject
 {
     Q_OBJECT
@@ -107,6 +110,56 @@ private slots:
         QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 40, true),
                  QByteArray("Specified timeout reached (400 ms)"));
         QCOMPARE(server.requestCount(), 2);
+    }
+
+    void postOnceReachesTheServerOnce_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<bool>("timedOut");
+        QTest::newRow("answer") << FakeReply::ok("made") << true << false;
+        QTest::newRow("502") << FakeReply::withStatus(502, "bad gateway") << false << false;
+        // Qt's HTTP layer posts again on a new connection when it can rewind the body.
+        QTest::newRow("dropped connection") << FakeReply::drop() << false << false;
+        QTest::newRow("time-out") << FakeReply::never() << false << true;
+    }
+    void postOnceReachesTheServerOnce()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, answered);
+        QFETCH(bool, timedOut);
+        FakeHttpServer server;
+        server.setDefaultReply(reply);
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("action"), QStringLiteral("send it"));
+        const SingleDeliveryReply result = postOnce(server.url(QStringLiteral("/send")), form, 300);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.lastRequest().body, QByteArray("action=send%20it"));
+        QCOMPARE(result.timedOut, timedOut);
+        QCOMPARE(result.errorText.isEmpty(), answered || timedOut);
+        QVERIFY(result.mayHaveArrived);
+        if (answered)
+            QCOMPARE(result.body, QByteArray("made"));
+        if (timedOut)
+            QCOMPARE(result.body, QByteArray("Specified timeout reached (300 ms)"));
+        // A later call is not held up by anything the failed one left behind.
+        server.setDefaultReply(FakeReply::ok("again"));
+        QCOMPARE(postOnce(server.url(QStringLiteral("/send")), form, 3000).body, QByteArray("again"));
+        QCOMPARE(server.requestCount(), 2);
+    }
+
+    void postOnceThatNeverLeftSaysSo()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        const SingleDeliveryReply refused = postOnce(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/send").arg(closedPort)), QUrlQuery(), 3000);
+        QVERIFY(!refused.errorText.isEmpty());
+        QVERIFY(!refused.mayHaveArrived);
     }
 
     void httpErrorsGiveBodyAndErrorText()

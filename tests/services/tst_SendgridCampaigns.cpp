@@ -96,6 +96,9 @@ private slots:
     void sendsOfUnknownOutcome();
     void eachFailedStepGivesItsErrorLine();
     void listLimitDeletesOldListsAndRunsAgain();
+    void recipientsPostIsNeverRepeated_data();
+    void recipientsPostIsNeverRepeated();
+    void readsAndDeletionsKeepTheirSecondAttempt();
     void errorLines();
 
 private:
@@ -667,6 +670,19 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine_data()
                                       << "message: bad to" << "Send Test Campaign Error";
     QTest::newRow("send errors") << "sendCampaign" << FakeReply::json(errorsReply({"too soon"}))
                                  << "message: too soon" << "Send Campaign Error";
+    // A create post that may have reached the gateway is never posted again: a second post
+    // could make a second list or campaign.
+    const QList<QPair<const char *, FakeReply>> mayHaveArrived = {
+        {"502", FakeReply::withStatus(502, "<html>502 Bad Gateway</html>")},
+        {"dropped connection", FakeReply::drop()}};
+    for (const auto &failure : mayHaveArrived) {
+        QTest::addRow("addList %s", failure.first) << "addList" << failure.second << "error code:"
+                                                   << "Add List Error";
+        QTest::addRow("addToList %s", failure.first) << "addToList" << failure.second << "error code:"
+                                                     << "Add Contact To List Error";
+        QTest::addRow("createCampaign %s", failure.first) << "createCampaign" << failure.second
+                                                          << "error code:" << "Add Campaign Error";
+    }
 }
 
 void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine()
@@ -698,9 +714,10 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine()
     if (!boxTitle.isEmpty())
         expectedTitles.append(boxTitle);
     QCOMPARE(answerer.seenTitles(), expectedTitles);
-    // The run stops at the failing step.
+    // The run stops at the failing step, posted once.
     const int failingStep = steps.indexOf(failingAction);
     QCOMPARE(actions.last(), failingAction);
+    QCOMPARE(actions.count(failingAction), 1);
     QVERIFY(!actions.contains(steps.value(failingStep + 1)));
     QVERIFY(m_busy->isVisible());
 }
@@ -733,6 +750,18 @@ void TestSendgridCampaigns::sendsOfUnknownOutcome_data()
     QTest::newRow("campaign send refused: a plain failure")
         << "sendCampaign" << FakeReply::json(errorsReply({"too soon"}))
         << QStringList{"Test OK", "Send Campaign Error"} << failed << 1;
+    // A send that failed after it may have reached the gateway is not posted again.
+    const QList<QPair<const char *, FakeReply>> mayHaveArrived = {
+        {"502", FakeReply::withStatus(502, "<html>502 Bad Gateway</html>")},
+        {"dropped connection", FakeReply::drop()}};
+    for (const auto &failure : mayHaveArrived) {
+        QTest::addRow("test send, %s: said, then the question", failure.first)
+            << "sendTestCampaign" << failure.second << QStringList{"Test Send Not Confirmed", "Test OK"}
+            << scheduled << 0;
+        QTest::addRow("campaign send, %s: may have gone out", failure.first)
+            << "sendCampaign" << failure.second << QStringList{"Test OK", "Campaign Send Not Confirmed"}
+            << unconfirmed << 0;
+    }
 }
 
 void TestSendgridCampaigns::sendsOfUnknownOutcome()
@@ -743,7 +772,8 @@ void TestSendgridCampaigns::sendsOfUnknownOutcome()
     QFETCH(int, outcome);
     QFETCH(int, errorCount);
     scriptSuccessfulSteps();
-    m_gateway->script(action, {reply});
+    // Were the post repeated, the second one would succeed and hide the double.
+    m_gateway->script(action, {reply, FakeReply::json(R"({"response": {"id": 654, "status": "Scheduled"}})")});
 
     ModalAnswerer answerer;
     for (const QString &title : titles)
@@ -797,6 +827,43 @@ void TestSendgridCampaigns::listLimitDeletesOldListsAndRunsAgain()
              QStringLiteral("101"));
     QCOMPARE(m_gateway->forms(QStringLiteral("addToList")).first().queryItemValue(QStringLiteral("listId")),
              QStringLiteral("988"));
+}
+
+void TestSendgridCampaigns::recipientsPostIsNeverRepeated_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::newRow("502") << FakeReply::withStatus(502, "<html>502 Bad Gateway</html>");
+    QTest::newRow("dropped connection") << FakeReply::drop();
+}
+
+void TestSendgridCampaigns::recipientsPostIsNeverRepeated()
+{
+    QFETCH(FakeReply, reply);
+    m_gateway->script(QStringLiteral("addRecipients"),
+                      {reply, FakeReply::json(json({{"response", QJsonObject{{"persisted_recipients", QJsonArray{"a"}}}}}))});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    const QStringList ids = SendgridInterface::addRecipients(
+        QJsonArray{QJsonObject{{"email", "a@x.test"}}}, QCA::SecureArray(AccountKey.toUtf8()), m_busy,
+        &m_errors, m_logFile);
+    QVERIFY(ids.isEmpty());
+    QCOMPARE(m_gateway->actions(), QStringList{QStringLiteral("addRecipients")});
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Add Contact Error")});
+    QCOMPARE(m_errors.size(), 1);
+}
+
+void TestSendgridCampaigns::readsAndDeletionsKeepTheirSecondAttempt()
+{
+    // Repeating a read or a deletion does no harm, so a failed one is posted once more.
+    m_gateway->script(QStringLiteral("deleteCampaign"), {FakeReply::withStatus(502, "x"), FakeReply::json(NullResponse)});
+    m_gateway->script(QStringLiteral("getAllContactLists"),
+                      {FakeReply::drop(), FakeReply::json(json({{"response", QJsonObject{{"lists", listsNamed({"Only"})}}}}))});
+    const QCA::SecureArray key(AccountKey.toUtf8());
+    QVERIFY(SendgridInterface::deleteCampaign(7, key, m_busy, &m_errors, m_logFile));
+    QCOMPARE(SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &m_errors).size(), 1);
+    QCOMPARE(m_gateway->actions(), (QStringList{"deleteCampaign", "deleteCampaign", "getAllContactLists",
+                                                "getAllContactLists"}));
+    QVERIFY(m_errors.isEmpty());
 }
 
 void TestSendgridCampaigns::errorLines()
