@@ -141,7 +141,13 @@ bool PushButtonDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         buttonState = QStyle::State_Sunken;
         return true;
     }
+    // Only a release that ends a press on a button clicks it. The release after a double
+    // click ends no press (the view reports the second press as a double click, which raised
+    // the button), so a double click runs the button's command once, not twice.
+    const bool pressedOnAButton = buttonState == QStyle::State_Sunken;
     buttonState = QStyle::State_Raised;
+    if (!pressedOnAButton)
+        return true;
     QString id = cellSection(cellText(index), IdSection);
     if (id.isEmpty())
         id = QStringLiteral("-1");

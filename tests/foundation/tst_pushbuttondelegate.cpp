@@ -107,6 +107,32 @@ private slots:
         QCOMPARE(table.delegate->buttonState, QStyle::State(QStyle::State_Raised));
     }
 
+    void aClickNeedsItsPress_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("release without a press") << false;
+        QTest::newRow("double click") << true;
+    }
+
+    void aClickNeedsItsPress()
+    {
+        QFETCH(bool, doubleClick);
+        ButtonTable table(QStringLiteral("17;;Finalise;;1"));
+        QVERIFY(QTest::qWaitForWindowExposed(&table.view));
+        QSignalSpy clicked(table.delegate, &PushButtonDelegate::buttonClicked);
+        if (doubleClick) {
+            // Through the window system, as a person's double click arrives.
+            QWidget *viewport = table.view.viewport();
+            QTest::mouseDClick(viewport->window()->windowHandle(), Qt::LeftButton, {},
+                               viewport->mapTo(viewport->window(), table.inCell(25)));
+            QCOMPARE(clicked.count(), 1);
+        } else {
+            QTest::mouseRelease(table.view.viewport(), Qt::LeftButton, {}, table.inCell(25));
+            QCOMPARE(clicked.count(), 0);
+        }
+        QCOMPARE(table.delegate->buttonState, QStyle::State(QStyle::State_Raised));
+    }
+
     void disabledButtonDoesNotConsumeMouseEvents()
     {
         PushButtonDelegate delegate(50, 1, nullptr);

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "ReportPdfOutput.h"
+#include "UserDuringWork.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -48,6 +49,7 @@ private slots:
     void windowStateIsRemembered();
     void setupPhotosOfTheVenues_data();
     void setupPhotosOfTheVenues();
+    void clickDuringTheBookingsWaitStartsNothing();
 
 private:
     std::unique_ptr<AuditReportDlg> open(const QString &country = QStringLiteral("Australia"),
@@ -459,6 +461,37 @@ void TestAuditReportDlg::setupPhotosOfTheVenues()
     QCOMPARE(opened, QStringLiteral("VenuePhotosPreviewDlg"));
     QCOMPARE(fixture.server.requestCount(), before + 1);
     QCOMPARE(fixture.server.lastRequest().query.allQueryItemValues(QStringLiteral("stadiumIds")), ids);
+}
+
+void TestAuditReportDlg::clickDuringTheBookingsWaitStartsNothing()
+{
+    auto dialog = open();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), QStringLiteral("calendarWidgetFrom"));
+    QCOMPARE(fixture.australia.requestCount(), 1);
+
+    // A click on another day while the summary of the first waits for the bookings site.
+    fixture.australia.setDefaultReply(FakeReply::delayed(400, Sites));
+    UserDuringWork user;
+    user.whenRequests(fixture.australia, 2, [from] { UserDuringWork::clickDate(from, QDate(2024, 3, 20)); });
+    UserDuringWork::clickDate(from, QDate(2024, 3, 9));
+    QTRY_COMPARE(user.done(), 1);
+    QCoreApplication::processEvents();
+
+    // The first click's summary stands whole: the calendar, the range that Print uses and the
+    // one request all name the 9th.
+    QCOMPARE(fixture.australia.requestCount(), 2);
+    QCOMPARE(fixture.australia.lastRequest().query.queryItemValue(QStringLiteral("f")), QStringLiteral("09/03/2024"));
+    QCOMPARE(from->selectedDate(), QDate(2024, 3, 9));
+    QCOMPARE(dialog->rangeStart(), QDateTime(QDate(2024, 3, 9), QTime(0, 0)));
+    QCOMPARE(shown(*dialog)->rowCount(), 4);
+
+    // Afterwards the calendar takes clicks again.
+    fixture.australia.setDefaultReply(FakeReply::json(Sites));
+    UserDuringWork::clickDate(from, QDate(2024, 3, 20));
+    QCOMPARE(fixture.australia.requestCount(), 3);
+    QCOMPARE(dialog->rangeStart(), QDateTime(QDate(2024, 3, 20), QTime(0, 0)));
 }
 
 TARN_TEST_MAIN(TestAuditReportDlg)

@@ -2,7 +2,9 @@
 
 #include "FakeHttpServer.h"
 
+#include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QTableView>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QWidget>
@@ -85,6 +87,33 @@ void UserDuringWork::click(QWidget *widget)
     // A click of its own, not the second half of a double click with the one before.
     QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
     QTest::mouseClick(windowOf(widget), Qt::LeftButton, {}, centreInWindow(widget));
+}
+
+void UserDuringWork::clickDate(QCalendarWidget *calendar, const QDate &date)
+{
+    auto *days = calendar->findChild<QTableView *>();
+    if (!days || calendar->monthShown() != date.month() || calendar->yearShown() != date.year())
+        qFatal("UserDuringWork: the calendar does not show the date");
+    // The table shows six weeks: a day number may also stand for a day of the month before
+    // (early rows, high numbers) or after (late rows, low numbers).
+    QModelIndex cell;
+    const QAbstractItemModel *model = days->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        for (int column = 0; column < model->columnCount(); ++column) {
+            const QModelIndex index = model->index(row, column);
+            // Headers (week days, week numbers) cannot be selected.
+            if (!(index.flags() & Qt::ItemIsSelectable) || index.data().toInt() != date.day())
+                continue;
+            if (!cell.isValid() || date.day() >= 15)
+                cell = index;
+        }
+    }
+    if (!cell.isValid())
+        qFatal("UserDuringWork: no cell for the date");
+    QWidget *viewport = days->viewport();
+    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+    QTest::mouseClick(windowOf(viewport), Qt::LeftButton, {},
+                      viewport->mapTo(viewport->window(), days->visualRect(cell).center()));
 }
 
 void UserDuringWork::doubleClick(QWidget *widget)

@@ -7,6 +7,8 @@
 #include <functional>
 
 class FakeHttpServer;
+class QCalendarWidget;
+class QDate;
 class QWidget;
 
 // Acts as a user while a command works: its input goes through the window system (QTest on
@@ -34,6 +36,8 @@ public:
 
     static void click(QWidget *widget);
     static void doubleClick(QWidget *widget);
+    // Clicks the cell of date, which the calendar shows, in its table of days.
+    static void clickDate(QCalendarWidget *calendar, const QDate &date);
     static void wheel(QWidget *widget);
     // A key pressed and released while widget's window has the keyboard; shortcuts included.
     static void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
