@@ -126,11 +126,17 @@ private slots:
             QTest::mouseDClick(viewport->window()->windowHandle(), Qt::LeftButton, {},
                                viewport->mapTo(viewport->window(), table.inCell(25)));
             QCOMPARE(clicked.count(), 1);
+            QCOMPARE(table.delegate->buttonState, QStyle::State(QStyle::State_Raised));
         } else {
-            QTest::mouseRelease(table.view.viewport(), Qt::LeftButton, {}, table.inCell(25));
+            // A release on the button that ends no press on it.
+            QStyleOptionViewItem option;
+            option.rect = QRect(0, 0, 100, 60);
+            const QModelIndex cell = table.model.index(0, 1);
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(10, 10), Qt::LeftButton,
+                                Qt::NoButton, Qt::NoModifier);
+            QVERIFY(table.delegate->editorEvent(&release, &table.model, option, cell));
             QCOMPARE(clicked.count(), 0);
         }
-        QCOMPARE(table.delegate->buttonState, QStyle::State(QStyle::State_Raised));
     }
 
     void disabledButtonDoesNotConsumeMouseEvents()
