@@ -1,7 +1,10 @@
 #include "TARNAdminApp.h"
 
+#include "ConfiguredCaTrust.h"
 #include "DeploymentConfig.h"
 #include "ProgramInfo.h"
+
+#include <QDebug>
 
 // Q_INIT_RESOURCE and Q_CLEANUP_RESOURCE must be used outside any namespace.
 static void registerEditorResources()
@@ -30,6 +33,10 @@ TARNAdminApp::TARNAdminApp(int &argc, char **argv)
     registerEditorResources();
     setApplicationName(ProgramInfo::applicationName());
     setOrganizationName(ProgramInfo::organisationName());
+    // Before any HTTPS call: a private CA named by the deployment is trusted from the start.
+    QString caError;
+    if (!ConfiguredCaTrust::apply(&caError))
+        qWarning().noquote() << caError;
 }
 
 TARNAdminApp::~TARNAdminApp()
