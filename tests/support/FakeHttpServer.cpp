@@ -92,11 +92,13 @@ QByteArray reasonPhrase(int status)
 class FakeHttpServerWorker : public QTcpServer
 {
 public:
-    FakeHttpServerWorker(FakeHttpServer *owner, bool tls) : m_owner(owner), m_tls(tls)
+    FakeHttpServerWorker(FakeHttpServer *owner, const QString &certificateFile,
+                         const QString &keyFilePath)
+        : m_owner(owner), m_tls(!certificateFile.isEmpty())
     {
         if (m_tls) {
-            QFile certFile(TestEnvironment::testCaDir() + QStringLiteral("/server.crt"));
-            QFile keyFile(TestEnvironment::testCaDir() + QStringLiteral("/server.key"));
+            QFile certFile(certificateFile);
+            QFile keyFile(keyFilePath);
             certFile.open(QIODevice::ReadOnly);
             keyFile.open(QIODevice::ReadOnly);
             m_certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);
@@ -199,9 +201,24 @@ private:
 
 FakeHttpServer::FakeHttpServer(Mode mode) : m_mode(mode)
 {
+    if (mode == Https)
+        start(TestEnvironment::testCaDir() + QStringLiteral("/server.crt"),
+              TestEnvironment::testCaDir() + QStringLiteral("/server.key"));
+    else
+        start(QString(), QString());
+}
+
+FakeHttpServer::FakeHttpServer(const QString &certificateFile, const QString &keyFile)
+    : m_mode(Https)
+{
+    start(certificateFile, keyFile);
+}
+
+void FakeHttpServer::start(const QString &certificateFile, const QString &keyFile)
+{
     m_defaultReply = FakeReply::ok(QByteArray());
     m_thread = new QThread;
-    m_worker = new FakeHttpServerWorker(this, mode == Https);
+    m_worker = new FakeHttpServerWorker(this, certificateFile, keyFile);
     m_worker->moveToThread(m_thread);
     m_thread->start();
     QMetaObject::invokeMethod(

@@ -53,13 +53,17 @@ struct FakeReply
 // its own thread, so blocking clients on the test thread are answered; it records every
 // request and answers from a handler, a per-path route, a queue, or the default reply, in
 // that order of precedence. Its certificate is signed by the test CA that TestEnvironment
-// makes the client trust, so certificate checks stay on.
+// makes the client trust (or by another CA the client is told of), so certificate checks
+// stay on.
 class FakeHttpServer
 {
 public:
     enum Mode { Https, Http };
 
     explicit FakeHttpServer(Mode mode = Https);
+    // An HTTPS server that proves itself with the given PEM certificate and key (the demo's
+    // stand-ins use their own CA's) instead of the test CA's.
+    FakeHttpServer(const QString &certificateFile, const QString &keyFile);
     ~FakeHttpServer();
 
     quint16 port() const { return m_port; }
@@ -85,6 +89,7 @@ public:
 
 private:
     friend class FakeHttpServerWorker;
+    void start(const QString &certificateFile, const QString &keyFile);
     FakeReply replyFor(const FakeRequest &request);
     void record(const FakeRequest &request);
 

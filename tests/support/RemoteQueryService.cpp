@@ -37,13 +37,38 @@ QJsonValue jsonText(const QVariant &value)
     return value.toString();
 }
 
+// A value as a JSON API sends it: numbers as numbers, the rest as the service's text.
+QJsonValue jsonTyped(const QVariant &value)
+{
+    switch (value.isNull() ? QMetaType::UnknownType : int(value.type())) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    default:
+        return jsonText(value);
+    }
+}
+
 } // namespace
 
 RemoteQueryService::RemoteQueryService(FakeHttpServer &server, const TestDatabase &database,
                                        const QString &databaseKey)
-    : m_server(server), m_databaseKey(databaseKey), m_host(database.host()),
-      m_port(database.port()), m_user(database.user()), m_password(database.password()),
-      m_databaseName(database.databaseName())
+    : RemoteQueryService(server,
+                         Connection{database.host(), database.port(), database.user(),
+                                    database.password(), database.databaseName()},
+                         databaseKey, TestScriptsKey)
+{
+}
+
+RemoteQueryService::RemoteQueryService(FakeHttpServer &server, const Connection &connection,
+                                       const QString &databaseKey, const QByteArray &base64Key)
+    : m_server(server), m_databaseKey(databaseKey), m_connection(connection),
+      m_base64Key(base64Key)
 {
     m_server.setHandler([this](const FakeRequest &request) { return answer(request); });
 }
@@ -56,7 +81,7 @@ RemoteQueryService::~RemoteQueryService()
 void RemoteQueryService::configureDeployment() const
 {
     DeploymentConfig::instance().setValue(QLatin1String(TARNCommon::ScriptsKeyKey),
-                                          QLatin1String(TestScriptsKey));
+                                          QString::fromLatin1(m_base64Key));
     DeploymentConfig::instance().setValue(QLatin1String(TARNCommon::ScriptsHostKey),
                                           m_server.hostAndPort());
 }
@@ -97,18 +122,36 @@ void RemoteQueryService::clear()
     m_refused = 0;
 }
 
-FakeReply RemoteQueryService::answer(const FakeRequest &request)
+void RemoteQueryService::setOtherScripts(std::function<FakeReply(const FakeRequest &)> handler)
+{
+    QMutexLocker lock(&m_mutex);
+    m_otherScripts = std::move(handler);
+}
+
+bool RemoteQueryService::isSignedWell(const FakeRequest &request) const
 {
     // "trn <user>:<signature>:<nonce>:<time>" over the Base64 MD5 of the posted body.
     const QByteArray authorization = request.header("Authorization");
     const QList<QByteArray> parts = authorization.mid(4).split(':');
-    const bool signedWell =
-        authorization.startsWith("trn ") && parts.size() == 4
-        && TARNCommon::signatureHeaderFor(TARNCommon::bodyDigest(request.body),
-                                          QByteArray::fromBase64(TestScriptsKey), parts.at(2),
-                                          parts.at(3))
-               == authorization;
-    if (request.path != QLatin1String("/runDatabaseQuery.php") || !signedWell) {
+    return authorization.startsWith("trn ") && parts.size() == 4
+           && TARNCommon::signatureHeaderFor(TARNCommon::bodyDigest(request.body),
+                                             QByteArray::fromBase64(m_base64Key), parts.at(2),
+                                             parts.at(3))
+                  == authorization;
+}
+
+FakeReply RemoteQueryService::answer(const FakeRequest &request)
+{
+    if (request.path != QLatin1String("/runDatabaseQuery.php")) {
+        std::function<FakeReply(const FakeRequest &)> otherScripts;
+        {
+            QMutexLocker lock(&m_mutex);
+            otherScripts = m_otherScripts;
+        }
+        if (otherScripts)
+            return otherScripts(request);
+    }
+    if (request.path != QLatin1String("/runDatabaseQuery.php") || !isSignedWell(request)) {
         QMutexLocker lock(&m_mutex);
         ++m_refused;
         return FakeReply::withStatus(403, "Forbidden");
@@ -131,6 +174,58 @@ FakeReply RemoteQueryService::answer(const FakeRequest &request)
     return run(statement);
 }
 
+RemoteQueryService::Result RemoteQueryService::execute(const Connection &connection,
+                                                       const QString &queryString,
+                                                       const QJsonArray &queryParams,
+                                                       bool typedValues)
+{
+    // The calling thread makes and drops its own connection for each statement: a connection
+    // belongs to the thread that opened it.
+    static QAtomicInt counter;
+    const QString connectionName =
+        QStringLiteral("remote-query-%1").arg(counter.fetchAndAddRelaxed(1));
+    Result result;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+        db.setHostName(connection.host);
+        db.setPort(connection.port);
+        db.setUserName(connection.user);
+        db.setPassword(connection.password);
+        db.setDatabaseName(connection.databaseName);
+        if (!db.open()) {
+            result.error = QStringLiteral("Error connecting: %1").arg(db.lastError().text());
+        } else {
+            QSqlQuery query(db);
+            bool ran = false;
+            if (queryParams.isEmpty()) {
+                ran = query.exec(queryString);
+            } else {
+                ran = query.prepare(queryString);
+                for (const QJsonValue &value : queryParams)
+                    query.addBindValue(value.toVariant());
+                ran = ran && query.exec();
+            }
+            if (!ran) {
+                result.error = QStringLiteral("Error: %1").arg(query.lastError().text());
+            } else {
+                result.ok = true;
+                while (query.next()) {
+                    const QSqlRecord record = query.record();
+                    QJsonObject row;
+                    for (int field = 0; field < record.count(); ++field)
+                        row.insert(record.fieldName(field), typedValues ? jsonTyped(record.value(field))
+                                                                      : jsonText(record.value(field)));
+                    result.rows.append(row);
+                }
+                result.numRowsAffected = query.isSelect() ? 0 : query.numRowsAffected();
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+    return result;
+}
+
 FakeReply RemoteQueryService::run(const Statement &statement)
 {
     auto reply = [](const QJsonObject &object) {
@@ -139,56 +234,23 @@ FakeReply RemoteQueryService::run(const Statement &statement)
     if (statement.databaseKey != m_databaseKey)
         return reply(statusReply(QStringLiteral("Unknown database")));
 
-    // The server's thread makes and drops its own connection for each request: a connection
-    // belongs to the thread that opened it.
-    static QAtomicInt counter;
-    const QString connectionName =
-        QStringLiteral("remote-query-%1").arg(counter.fetchAndAddRelaxed(1));
-    QJsonObject answer;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
-        db.setHostName(m_host);
-        db.setPort(m_port);
-        db.setUserName(m_user);
-        db.setPassword(m_password);
-        db.setDatabaseName(m_databaseName);
-        if (!db.open()) {
-            answer = statusReply(QStringLiteral("Error connecting: %1").arg(db.lastError().text()));
-        } else {
-            QSqlQuery query(db);
-            bool ran = false;
-            if (statement.queryParams.isEmpty()) {
-                ran = query.exec(statement.queryString);
-            } else {
-                ran = query.prepare(statement.queryString);
-                for (const QJsonValue &value : statement.queryParams)
-                    query.addBindValue(value.toVariant());
-                ran = ran && query.exec();
-            }
-            if (!ran) {
-                answer = statusReply(QStringLiteral("Error: %1").arg(query.lastError().text()));
-            } else {
-                QJsonArray results;
-                while (query.next()) {
-                    const QSqlRecord record = query.record();
-                    QJsonObject row;
-                    for (int field = 0; field < record.count(); ++field) {
-                        QString key = record.fieldName(field);
-                        // The service names its database by its key, not the test's name.
-                        if (key.startsWith(QLatin1String("Tables_in_")))
-                            key = QStringLiteral("Tables_in_") + m_databaseKey;
-                        row.insert(key, jsonText(record.value(field)));
-                    }
-                    results.append(row);
-                }
-                answer = QJsonObject{{QStringLiteral("status"), QStringLiteral("OK")},
-                                     {QStringLiteral("results"), results},
-                                     {QStringLiteral("numRowsAffected"),
-                                      query.isSelect() ? 0 : query.numRowsAffected()}};
-            }
+    const Result result = execute(m_connection, statement.queryString, statement.queryParams);
+    if (!result.ok)
+        return reply(statusReply(result.error));
+    // The service names its database by its key, not by the name it has on the server.
+    QJsonArray results;
+    for (const QJsonValue &value : result.rows) {
+        QJsonObject row;
+        const QJsonObject original = value.toObject();
+        for (auto it = original.begin(); it != original.end(); ++it) {
+            const QString key = it.key().startsWith(QLatin1String("Tables_in_"))
+                                    ? QStringLiteral("Tables_in_") + m_databaseKey
+                                    : it.key();
+            row.insert(key, it.value());
         }
-        db.close();
+        results.append(row);
     }
-    QSqlDatabase::removeDatabase(connectionName);
-    return reply(answer);
+    return reply(QJsonObject{{QStringLiteral("status"), QStringLiteral("OK")},
+                             {QStringLiteral("results"), results},
+                             {QStringLiteral("numRowsAffected"), result.numRowsAffected}});
 }

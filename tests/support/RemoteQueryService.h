@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <functional>
+
 class TestDatabase;
 
 // Plays the remote query service (runDatabaseQuery.php on the scripts host) on a fake HTTPS
@@ -26,9 +28,22 @@ public:
         QJsonArray queryParams;
     };
 
+    // Where the statements run.
+    struct Connection
+    {
+        QString host;
+        int port = 3306;
+        QString user;
+        QString password;
+        QString databaseName;
+    };
+
     // Serves the database key (such as "tarnconsole") from the test database.
     RemoteQueryService(FakeHttpServer &server, const TestDatabase &database,
                        const QString &databaseKey);
+    // Serves it from any database, checking signatures made with the Base64 scripts key.
+    RemoteQueryService(FakeHttpServer &server, const Connection &connection,
+                       const QString &databaseKey, const QByteArray &base64Key);
     ~RemoteQueryService();
 
     // Points the deployment's scripts host and key at the fake server.
@@ -42,6 +57,25 @@ public:
     // not used for this: Qt sends the request again on a fresh connection.)
     static FakeReply noReply();
 
+    // Answers the host's other paths (its other scripts); without it they are refused.
+    void setOtherScripts(std::function<FakeReply(const FakeRequest &)> handler);
+    // Whether the request carries a valid "trn" signature over its body.
+    bool isSignedWell(const FakeRequest &request) const;
+
+    // What a statement gave: its rows keyed by column name or alias (every value JSON text,
+    // null for SQL NULL), or the database's error.
+    struct Result
+    {
+        bool ok = false;
+        QString error;
+        QJsonArray rows;
+        int numRowsAffected = 0;
+    };
+    // Runs one statement with its bound values on a connection of the calling thread's own.
+    // With typedValues, numbers come as JSON numbers (as a JSON API sends them).
+    static Result execute(const Connection &connection, const QString &queryString,
+                          const QJsonArray &queryParams, bool typedValues = false);
+
     // Statements received with a valid signature, in order (scripted ones included).
     QList<Statement> statements() const;
     int refusedSignatures() const;
@@ -53,11 +87,9 @@ private:
 
     FakeHttpServer &m_server;
     QString m_databaseKey;
-    QString m_host;
-    int m_port;
-    QString m_user;
-    QString m_password;
-    QString m_databaseName;
+    Connection m_connection;
+    QByteArray m_base64Key;
+    std::function<FakeReply(const FakeRequest &)> m_otherScripts;
 
     mutable QMutex m_mutex;
     QList<FakeReply> m_scripted;

@@ -5,15 +5,8 @@
 # nothing here (a server proven by it is a stranger).
 set -euo pipefail
 out=$1
-mkdir -p "$out"
+"$(dirname "$0")/make-ca.sh" "$out" "TARN Test CA"
 cd "$out"
-openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=TARN Test CA" \
-    -keyout ca.key -out ca.crt 2>/dev/null
-openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" \
-    -keyout server.key -out server.csr 2>/dev/null
-printf 'subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' > ext.cnf
-openssl x509 -req -in server.csr -CA ca.crt -CAkey ca.key -CAcreateserial -days 3650 \
-    -extfile ext.cnf -out server.crt 2>/dev/null
 openssl req -newkey rsa:2048 -nodes -subj "/CN=tarn-test-client" \
     -keyout client.key -out client.csr 2>/dev/null
 printf 'basicConstraints=CA:FALSE\nextendedKeyUsage=clientAuth\n' > client-ext.cnf
