@@ -1,5 +1,6 @@
 -- Demo data for the head-office database that run.sh starts: venues in each country, two
--- administrators, products, six weeks of orders up to the moment of loading, pre-booked
+-- administrators, products, thirteen months of orders up to the moment of loading (so this
+-- year can be compared with the last), pre-booked
 -- parties, booking-site deposits, printer readings, passport sign-ups and a compliance
 -- checklist. Load it once into a database made from database/schema/headoffice.sql.
 --
@@ -75,6 +76,11 @@ VALUES
      'ExceptionInGetTodayAtAGlanceStatisticsDebugging', 'Demo Lab', 0,
      NULL, NULL, 0, 1, 1, 0, 0, NULL, 1, UTC_TIMESTAMP() - INTERVAL 30 DAY);
 
+-- Each venue's console last uploaded a few minutes ago (the test venue an hour ago).
+UPDATE `Venue`
+SET `venueLastSuccessfulSynchronisedDateTimeUTC` = UTC_TIMESTAMP() - INTERVAL (venueDbId * 4) MINUTE
+    - INTERVAL IF(country = 'Test', 1, 0) HOUR;
+
 -- ---------------------------------------------------------------------------------------
 -- Administrators (password "demo" for both, in the current digest form)
 -- ---------------------------------------------------------------------------------------
@@ -97,6 +103,10 @@ CREATE TABLE `DemoSeq` (`n` INT NOT NULL PRIMARY KEY) ENGINE=InnoDB;
 INSERT INTO `DemoSeq` (`n`)
     WITH RECURSIVE seq (n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM seq WHERE n < 999)
     SELECT n FROM seq;
+-- Up to 4999 without a deeper recursion than the server allows by default.
+INSERT INTO `DemoSeq` (`n`)
+SELECT s.n + 1000 * m.k FROM `DemoSeq` s
+CROSS JOIN (SELECT 1 AS k UNION SELECT 2 UNION SELECT 3 UNION SELECT 4) m;
 
 -- ---------------------------------------------------------------------------------------
 -- Products: the same price list at every venue
@@ -135,7 +145,7 @@ VALUES (1, 'Entry', 1, 1, 1, 16.00, UTC_TIMESTAMP() - INTERVAL 200 DAY, 0, '52:1
         'Rounded', 1, 'NonPartyItem');
 
 -- ---------------------------------------------------------------------------------------
--- Orders: six weeks up to now, busier at weekends, at each venue's local opening hours
+-- Orders: thirteen months up to now, busier at weekends, at each venue's local opening hours
 -- ---------------------------------------------------------------------------------------
 
 CREATE TABLE `DemoOrderSlot` (
@@ -153,7 +163,7 @@ SELECT v.venueDbId, s.n,
            ELSE 'walkin'
        END
 FROM `Venue` v CROSS JOIN `DemoSeq` s
-WHERE s.n < 42 * 12;
+WHERE s.n < 400 * 12;
 
 -- Local opening hours 09:00 to 18:59, then turned into UTC by the venue's offset.
 UPDATE `DemoOrderSlot` d JOIN `Venue` v ON v.venueDbId = d.venueDbId
@@ -172,7 +182,9 @@ INSERT INTO `OrdersToAdd` (`ordersToAddDbId`, `venueDbId`, `bookingSiteUniqueId`
     `bookingReferenceId`, `bookingReferenceText`, `dateTimeOfOrderLocal`,
     `dateTimeOrderReceivedUTC`, `price`)
 SELECT d.venueDbId * 100000 + d.n, d.venueDbId, v.bookingSiteUniqueId,
-       CONCAT('BK', d.venueDbId, '-', d.n), CONCAT('Booking ', d.venueDbId, '-', d.n),
+       -- The site's references begin with the first two digits of its id, as the bookings
+       -- site's own references do.
+       CONCAT(LEFT(v.bookingSiteUniqueId, 2), d.venueDbId, '-', d.n), CONCAT('Booking ', d.venueDbId, '-', d.n),
        TIMESTAMP(d.localDay + INTERVAL 7 DAY) + INTERVAL 10 HOUR, d.dateTimeUTC, 50
 FROM `DemoOrderSlot` d JOIN `Venue` v ON v.venueDbId = d.venueDbId
 WHERE d.kind = 'deposit';
@@ -269,8 +281,8 @@ INSERT INTO `NumBandsPrintedFromPrinter` (`venueDbId`, `dateTimeUTC`, `inchesPri
 SELECT v.venueDbId,
        TIMESTAMP(DATE(UTC_TIMESTAMP()) - INTERVAL s.n DAY) - INTERVAL ROUND(v.gmtOffsetHours * 60) MINUTE
            + INTERVAL 8 HOUR,
-       100000 + (43 - s.n) * 10 * (60 + 7 * v.venueDbId)
-FROM `Venue` v JOIN `DemoSeq` s ON s.n <= 42;
+       100000 + (401 - s.n) * 10 * (60 + 7 * v.venueDbId)
+FROM `Venue` v JOIN `DemoSeq` s ON s.n <= 400;
 
 INSERT INTO `PassportUsers` (`venueDbId`, `createdDateTimeUTC`)
 SELECT v.venueDbId, UTC_TIMESTAMP() - INTERVAL (s.n * 7 + v.venueDbId) HOUR

@@ -1,0 +1,90 @@
+#include "DemoServices.h"
+
+#include "DemoRoutes.h"
+#include "FakeHttpServer.h"
+#include "SentRecorder.h"
+
+#include <QRandomGenerator>
+#include <QUuid>
+
+namespace {
+
+// A fresh random key for each start: the stand-ins and the program share it through the
+// deployment file that is written at the same time, so no key is built in.
+QString randomBase64Key(int bytes)
+{
+    QByteArray key(bytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), bytes / 4);
+    return QString::fromLatin1(key.toBase64());
+}
+
+} // namespace
+
+DemoServices::DemoServices() = default;
+DemoServices::~DemoServices() = default;
+
+FakeHttpServer *DemoServices::startServer(const Options &options, const QString &service,
+                                          QString *errorText)
+{
+    auto routes = std::make_unique<DemoRoutes>(service, options.databases, m_recorder.get());
+    if (!routes->load(options.routesDir + QStringLiteral("/%1.json").arg(service), errorText))
+        return nullptr;
+    auto server = std::make_unique<FakeHttpServer>(options.certificateFile, options.keyFile);
+    if (server->port() == 0) {
+        *errorText = QStringLiteral("The %1 stand-in cannot listen on a loopback port.").arg(service);
+        return nullptr;
+    }
+    DemoRoutes *answering = routes.get();
+    server->setHandler([answering](const FakeRequest &request) { return answering->answer(request); });
+    m_routes.push_back(std::move(routes));
+    m_servers.push_back(std::move(server));
+    return m_servers.back().get();
+}
+
+bool DemoServices::start(const Options &options, QString *errorText)
+{
+    m_recorder = std::make_unique<SentRecorder>(options.sentFile);
+    const char *const services[] = {"api", "scripts", "legacy", "status", "gateway", "storage",
+                                    "bookings", "invoicing", "updates", "files"};
+    QMap<QString, QString> hosts;
+    for (const char *service : services) {
+        FakeHttpServer *server = startServer(options, QLatin1String(service), errorText);
+        if (!server)
+            return false;
+        hosts.insert(QLatin1String(service), server->hostAndPort());
+    }
+
+    // The scripts host also runs the remote queries on the console database.
+    const QString scriptsKey = randomBase64Key(32);
+    FakeHttpServer *scripts = m_servers.at(1).get();
+    DemoRoutes *scriptRoutes = m_routes.at(1).get();
+    m_remoteQuery = std::make_unique<RemoteQueryService>(
+        *scripts, options.databases.value(QStringLiteral("console")), QStringLiteral("tarnconsole"),
+        scriptsKey.toLatin1());
+    m_remoteQuery->setOtherScripts(
+        [scriptRoutes](const FakeRequest &request) { return scriptRoutes->answer(request); });
+
+    m_values = {
+        {QStringLiteral("api/defaultHost"), hosts.value(QStringLiteral("api"))},
+        {QStringLiteral("api/stagingHost"), hosts.value(QStringLiteral("api"))},
+        {QStringLiteral("api/conveyorHost"), hosts.value(QStringLiteral("api"))},
+        {QStringLiteral("api/signingKey"), randomBase64Key(32)},
+        {QStringLiteral("legacy/scriptsHost"), hosts.value(QStringLiteral("scripts"))},
+        {QStringLiteral("legacy/scriptsKey"), scriptsKey},
+        {QStringLiteral("legacy/apiHost"), hosts.value(QStringLiteral("legacy"))},
+        {QStringLiteral("legacy/statusHost"), hosts.value(QStringLiteral("status"))},
+        {QStringLiteral("sendgrid/gatewayHost"), hosts.value(QStringLiteral("gateway"))},
+        {QStringLiteral("storage/endpoint"), hosts.value(QStringLiteral("storage"))},
+        {QStringLiteral("storage/accessKeyId"), QStringLiteral("DEMOACCESSKEY")},
+        {QStringLiteral("storage/secretKey"), randomBase64Key(24)},
+        {QStringLiteral("bookings/australiaHost"), hosts.value(QStringLiteral("bookings"))},
+        {QStringLiteral("bookings/newZealandHost"), hosts.value(QStringLiteral("bookings"))},
+        {QStringLiteral("invoicing/australiaHost"), hosts.value(QStringLiteral("invoicing"))},
+        {QStringLiteral("invoicing/newZealandHost"), hosts.value(QStringLiteral("invoicing"))},
+        {QStringLiteral("invoicing/sandboxHost"), hosts.value(QStringLiteral("invoicing"))},
+        {QStringLiteral("invoicing/signingKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+        {QStringLiteral("updater/host"), hosts.value(QStringLiteral("updates"))},
+        {QStringLiteral("consoleFiles/webHost"), hosts.value(QStringLiteral("files"))},
+    };
+    return true;
+}

@@ -1,0 +1,44 @@
+#include "SentRecorder.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+
+namespace {
+
+bool carriesSecret(const QString &name)
+{
+    const QString lower = name.toLower();
+    return lower.contains(QLatin1String("key")) || lower.contains(QLatin1String("signature"))
+           || lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("password"));
+}
+
+} // namespace
+
+SentRecorder::SentRecorder(const QString &filePath) : m_filePath(filePath) {}
+
+void SentRecorder::record(const QString &service, const FakeRequest &request)
+{
+    QJsonObject entry{{QStringLiteral("time"),
+                       QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                      {QStringLiteral("service"), service},
+                      {QStringLiteral("method"), QString::fromLatin1(request.method)},
+                      {QStringLiteral("path"), request.path}};
+    if (request.header("content-type").startsWith("application/x-www-form-urlencoded")) {
+        QJsonObject form;
+        const auto items = request.form().queryItems(QUrl::FullyDecoded);
+        for (const auto &item : items)
+            form.insert(item.first, carriesSecret(item.first) ? QStringLiteral("(hidden)") : item.second);
+        entry.insert(QStringLiteral("form"), form);
+    } else {
+        entry.insert(QStringLiteral("body"), QString::fromUtf8(request.body));
+    }
+    QMutexLocker lock(&m_mutex);
+    QFile file(m_filePath);
+    if (file.open(QIODevice::Append | QIODevice::Text)) {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n');
+    }
+}

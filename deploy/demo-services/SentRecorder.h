@@ -1,0 +1,21 @@
+#pragma once
+
+#include "FakeHttpServer.h"
+
+#include <QMutex>
+#include <QString>
+
+// Keeps what the program sent to the stand-ins (e-mails, invoices, changes), one JSON line
+// each in a file of the demo's data folder, so a user can see that a send arrived. Values of
+// form fields that carry keys are left out.
+class SentRecorder
+{
+public:
+    explicit SentRecorder(const QString &filePath);
+
+    void record(const QString &service, const FakeRequest &request);
+
+private:
+    QString m_filePath;
+    QMutex m_mutex;
+};

@@ -1,0 +1,76 @@
+-- Demo data of one venue's own console tables: its staff with their sign-ins, training and
+-- notes, the daily equipment checks, a fault with its repair, and its line in the synchronise
+-- log. Run for each venue, with "_xx" standing for the venue's table suffix, "{stadiumId}" for
+-- its id and "{headoffice}" for the demo's head-office database.
+
+INSERT INTO Staff_xx (staffDbId, stadiumId, name, dateOfBirth, emailAddress, staffTypeDbId,
+    submittedDateTimeUTC, updatedDateTimeUTC, submittedUpdatedDateTimeUTC, dataFileType)
+SELECT p.n, {stadiumId}, p.name, DATE('1990-01-15') + INTERVAL p.n YEAR,
+       CONCAT(LOWER(SUBSTRING_INDEX(p.name, ' ', 1)), '.{stadiumId}@example.invalid'),
+       1 + MOD(p.n - 1, 4), UTC_TIMESTAMP() - INTERVAL (300 + p.n) DAY,
+       UTC_TIMESTAMP() - INTERVAL (30 + p.n) DAY, UTC_TIMESTAMP() - INTERVAL (30 + p.n) DAY, 0
+FROM (SELECT 1 AS n, 'Sam Lee' AS name UNION SELECT 2, 'Alex Brown' UNION SELECT 3, 'Jo Smith'
+      UNION SELECT 4, 'Chris Tan' UNION SELECT 5, 'Pat Kim' UNION SELECT 6, 'Riley Ng') p
+JOIN {headoffice}.Venue v ON v.venueDbId = {stadiumId}
+WHERE v.country <> 'Test' OR p.n <= 2;
+
+-- Sign-ins over the last four weeks in the venue's local time, today's among them.
+INSERT INTO StaffSignon_xx (staffDbId, stadiumId, dateTimeSystem, systemUTCOffset, comments,
+    submittedDateTimeUTC, dataFileType)
+SELECT s.staffDbId, {stadiumId},
+       UTC_TIMESTAMP() + INTERVAL ROUND(v.gmtOffsetHours * 60) MINUTE - INTERVAL (d.n * 24 + s.staffDbId) HOUR,
+       ROUND(v.gmtOffsetHours * 3600), '', UTC_TIMESTAMP() - INTERVAL (d.n * 24 + s.staffDbId) HOUR, 0
+FROM Staff_xx s
+JOIN {headoffice}.Venue v ON v.venueDbId = {stadiumId}
+JOIN (SELECT 0 AS n UNION SELECT 1 UNION SELECT 2 UNION SELECT 3 UNION SELECT 6 UNION SELECT 13
+      UNION SELECT 20 UNION SELECT 27) d
+WHERE MOD(s.staffDbId + d.n, 3) <> 2 OR d.n = 0;
+
+INSERT INTO StaffTrainingDocuments_xx (staffDbId, stadiumId, trainingDocumentDbId,
+    dateTimeReadSystem, systemUTCOffset, comments, submittedDateTimeUTC, dataFileType)
+SELECT s.staffDbId, {stadiumId}, t.trainingDocumentDbId, NOW() - INTERVAL (20 + s.staffDbId) DAY,
+       0, 'Read and understood', UTC_TIMESTAMP() - INTERVAL (20 + s.staffDbId) DAY, 0
+FROM Staff_xx s JOIN TrainingDocument t ON t.staffTypeDbId = s.staffTypeDbId AND t.current = 1;
+
+INSERT INTO StaffNotation_xx (staffDbId, stadiumId, notatorStaffDbId, dateTimeSystem,
+    shortDescription, notation, submittedDateTimeUTC)
+SELECT 2, {stadiumId}, 1, NOW() - INTERVAL 12 DAY, 'Great with parties',
+       'Ran three parties on Saturday without help.', UTC_TIMESTAMP() - INTERVAL 12 DAY
+FROM Staff_xx WHERE staffDbId = 2;
+
+-- The daily checks of the last week, before opening.
+INSERT INTO StadiumEquipmentLog_xx (serialNumber, stadiumId, equipmentQuestionDbId, staffDbId,
+    dateTimeSystem, systemUTCOffset, ticked, extraData, submittedDateTimeUTC)
+SELECT se.serialNumber, {stadiumId}, q.equipmentQuestionDbId, 1,
+       TIMESTAMP(CURDATE() - INTERVAL d.n DAY) + INTERVAL 8 HOUR, ROUND(v.gmtOffsetHours * 3600), 1,
+       IF(q.equipmentQuestionDbId = 4, '410', ''),
+       TIMESTAMP(CURDATE() - INTERVAL d.n DAY) + INTERVAL 8 HOUR - INTERVAL ROUND(v.gmtOffsetHours * 60) MINUTE
+FROM StadiumEquipment se
+JOIN EquipmentQuestion q ON q.equipmentQuestionDbId <= 4
+JOIN {headoffice}.Venue v ON v.venueDbId = {stadiumId}
+JOIN (SELECT 0 AS n UNION SELECT 1 UNION SELECT 2 UNION SELECT 3 UNION SELECT 4 UNION SELECT 5
+      UNION SELECT 6) d
+WHERE se.stadiumId = {stadiumId};
+
+INSERT INTO InventoryFault_xx (serialNumber, stadiumId, staffDbId, raisedDateTimeSystem, comments,
+    emailed, submittedDateTimeUTC)
+SELECT MIN(se.serialNumber), {stadiumId}, 2, NOW() - INTERVAL 9 DAY,
+       'Small tear near the entrance seam', 1, UTC_TIMESTAMP() - INTERVAL 9 DAY
+FROM StadiumEquipment se WHERE se.stadiumId = {stadiumId};
+
+INSERT INTO InventoryFaultLog_xx (inventoryFaultDbId, dateTimeUTC, action, comments)
+SELECT inventoryFaultDbId, UTC_TIMESTAMP() - INTERVAL 8 DAY, 'Sent for repair', 'Repairer booked'
+FROM InventoryFault_xx;
+
+-- The venue's console last synchronised a few minutes ago (the test venue's needs a clean
+-- update).
+INSERT INTO VenueData (venueDbId, name, userId, versionNumber, tabletlastSynchedDateTimeVenue,
+    venueLastSuccessfulSynchronisedDateTimeVenue, needsCleanUpdateFromServer, gmtOffsetHours)
+SELECT v.venueDbId, v.name, v.userId, CONCAT('4.', MOD(v.venueDbId, 3), '.', v.venueDbId),
+       UTC_TIMESTAMP() + INTERVAL ROUND(v.gmtOffsetHours * 60) MINUTE - INTERVAL (v.venueDbId * 4) MINUTE,
+       UTC_TIMESTAMP() + INTERVAL ROUND(v.gmtOffsetHours * 60) MINUTE - INTERVAL (v.venueDbId * 4) MINUTE,
+       v.country = 'Test', v.gmtOffsetHours
+FROM {headoffice}.Venue v WHERE v.venueDbId = {stadiumId};
+
+UPDATE VenueVersion SET version = 10 + {stadiumId}, updatedDateTimeUTC = UTC_TIMESTAMP() - INTERVAL 1 DAY
+WHERE stadiumId = {stadiumId};
