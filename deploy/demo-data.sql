@@ -148,40 +148,42 @@ VALUES (1, 'Entry', 1, 1, 1, 16.00, UTC_TIMESTAMP() - INTERVAL 200 DAY, 0, '52:1
 -- Orders: thirteen months up to now, busier at weekends, at each venue's local opening hours
 -- ---------------------------------------------------------------------------------------
 
+-- One row per possible order, keyed by the order's id (venue id * 100000 + slot number).
 CREATE TABLE `DemoOrderSlot` (
-    `venueDbId` INT, `n` INT, `localDay` DATE, `dateTimeUTC` DATETIME, `kind` VARCHAR(10)
+    `orderDbId` INT NOT NULL PRIMARY KEY, `venueDbId` INT, `n` INT, `localDay` DATE,
+    `dateTimeUTC` DATETIME, `kind` VARCHAR(10)
 ) ENGINE=InnoDB;
+-- Twelve a day at local opening hours 09:00 to 18:59, turned into UTC by the venue's offset.
 INSERT INTO `DemoOrderSlot`
-SELECT v.venueDbId, s.n,
-       DATE(UTC_TIMESTAMP() + INTERVAL ROUND(v.gmtOffsetHours * 60) MINUTE) - INTERVAL (s.n DIV 12) DAY,
-       NULL,
+SELECT d.venueDbId * 100000 + d.n, d.venueDbId, d.n, d.localDay,
+       TIMESTAMP(d.localDay) + INTERVAL (9 + MOD(d.n, 12) * 10 DIV 12) HOUR
+           + INTERVAL MOD(d.n * 17, 60) MINUTE - INTERVAL d.offsetMinutes MINUTE,
        CASE
-           WHEN MOD(s.n, 97) = 5 THEN 'removed'
-           WHEN MOD(s.n + v.venueDbId, 43) = 0 THEN 'void'
-           WHEN MOD(s.n + v.venueDbId, 31) = 0 THEN 'deposit'
-           WHEN MOD(s.n, 12) = 11 AND MOD(s.n DIV 12, 3) = 0 THEN 'party'
+           WHEN MOD(d.n, 97) = 5 THEN 'removed'
+           WHEN MOD(d.n + d.venueDbId, 43) = 0 THEN 'void'
+           WHEN MOD(d.n + d.venueDbId, 31) = 0 THEN 'deposit'
+           WHEN MOD(d.n, 12) = 11 AND MOD(d.n DIV 12, 3) = 0 THEN 'party'
            ELSE 'walkin'
        END
-FROM `Venue` v CROSS JOIN `DemoSeq` s
-WHERE s.n < 400 * 12;
+FROM (SELECT v.venueDbId, s.n, ROUND(v.gmtOffsetHours * 60) AS offsetMinutes,
+             DATE(UTC_TIMESTAMP() + INTERVAL ROUND(v.gmtOffsetHours * 60) MINUTE)
+                 - INTERVAL (s.n DIV 12) DAY AS localDay
+      FROM `Venue` v CROSS JOIN `DemoSeq` s
+      WHERE s.n < 400 * 12) d;
 
--- Local opening hours 09:00 to 18:59, then turned into UTC by the venue's offset.
-UPDATE `DemoOrderSlot` d JOIN `Venue` v ON v.venueDbId = d.venueDbId
-SET d.dateTimeUTC = TIMESTAMP(d.localDay) + INTERVAL (9 + MOD(d.n, 12) * 10 DIV 12) HOUR
-                    + INTERVAL MOD(d.n * 17, 60) MINUTE
-                    - INTERVAL ROUND(v.gmtOffsetHours * 60) MINUTE;
-
--- Quieter weekdays, nothing in the future, and a sparse test venue.
+-- Quieter weekdays, half as busy before the last eight weeks, nothing in the future, and a
+-- sparse test venue.
 DELETE d FROM `DemoOrderSlot` d
 WHERE d.dateTimeUTC > UTC_TIMESTAMP()
    OR (DAYOFWEEK(d.localDay) NOT IN (1, 7) AND MOD(d.n, 12) >= 6 AND d.kind <> 'party')
+   OR (d.n >= 56 * 12 AND MOD(d.n, 2) = 1 AND d.kind <> 'party')
    OR (d.venueDbId = 9 AND MOD(d.n, 12) >= 2);
 
 -- Bookings from the bookings web site behind the deposit orders.
 INSERT INTO `OrdersToAdd` (`ordersToAddDbId`, `venueDbId`, `bookingSiteUniqueId`,
     `bookingReferenceId`, `bookingReferenceText`, `dateTimeOfOrderLocal`,
     `dateTimeOrderReceivedUTC`, `price`)
-SELECT d.venueDbId * 100000 + d.n, d.venueDbId, v.bookingSiteUniqueId,
+SELECT d.orderDbId, d.venueDbId, v.bookingSiteUniqueId,
        -- The site's references begin with the first two digits of its id, as the bookings
        -- site's own references do.
        CONCAT(LEFT(v.bookingSiteUniqueId, 2), d.venueDbId, '-', d.n), CONCAT('Booking ', d.venueDbId, '-', d.n),
@@ -193,7 +195,7 @@ INSERT INTO `Order` (`orderDbId`, `venueDbId`, `dateTimeUTC`, `messagePrinted`, 
     `preBookedIsFinalised`, `numWristbandsPrinted`, `passportStamped`, `numToysRedeemed`,
     `postponeInvoice`, `lastUpdatedDateTimeUTC`, `removedByCustomer`, `reasonRemoved`,
     `ordersToAddDbId`)
-SELECT d.venueDbId * 100000 + d.n, d.venueDbId, d.dateTimeUTC,
+SELECT d.orderDbId, d.venueDbId, d.dateTimeUTC,
        CASE d.kind
            WHEN 'party' THEN CONCAT('Party for ', ELT(1 + MOD(d.n, 5), 'Mia', 'Noah', 'Ava', 'Leo', 'Ruby'))
            WHEN 'void' THEN 'Wrong product'
@@ -202,7 +204,7 @@ SELECT d.venueDbId * 100000 + d.n, d.venueDbId, d.dateTimeUTC,
        d.kind = 'party', 0, NULL, MOD(d.n, 9) = 0, 0,
        d.kind = 'walkin' AND MOD(d.n, 89) = 7, d.dateTimeUTC,
        d.kind = 'removed', IF(d.kind = 'removed', 'Removed by customer', NULL),
-       IF(d.kind = 'deposit', d.venueDbId * 100000 + d.n, NULL)
+       IF(d.kind = 'deposit', d.orderDbId, NULL)
 FROM `DemoOrderSlot` d;
 
 -- Order lines: walk-ins buy one to three of the first four products.
@@ -211,7 +213,7 @@ INSERT INTO `OrderProduct` (`orderDbId`, `venueDbId`, `venueProductDbId`, `numbe
 SELECT o.orderDbId, o.venueDbId, p.venueProductDbId, p.numberOfPeople, p.numberOfWristbands,
        p.price, MOD(o.orderDbId, 3) = 0
 FROM `Order` o
-JOIN `DemoOrderSlot` d ON d.venueDbId * 100000 + d.n = o.orderDbId
+JOIN `DemoOrderSlot` d ON d.orderDbId = o.orderDbId
 JOIN `DemoSeq` s ON s.n <= MOD(o.orderDbId, 3)
 JOIN `Product` p ON p.venueDbId = o.venueDbId AND p.active = 1
     AND p.sortOrder = 1 + MOD(o.orderDbId + s.n * 3, 4)
@@ -223,7 +225,7 @@ INSERT INTO `OrderProduct` (`orderDbId`, `venueDbId`, `venueProductDbId`, `numbe
 SELECT o.orderDbId, o.venueDbId, p.venueProductDbId, p.numberOfPeople, p.numberOfWristbands,
        p.price, 0
 FROM `Order` o
-JOIN `DemoOrderSlot` d ON d.venueDbId * 100000 + d.n = o.orderDbId
+JOIN `DemoOrderSlot` d ON d.orderDbId = o.orderDbId
 JOIN `DemoSeq` s ON s.n < 6
 JOIN `Product` p ON p.venueDbId = o.venueDbId AND p.active = 1
     AND p.sortOrder = ELT(1 + s.n, 5, 6, 6, 7, 4, 8)
@@ -235,15 +237,16 @@ INSERT INTO `OrderProduct` (`orderDbId`, `venueDbId`, `venueProductDbId`, `numbe
 SELECT o.orderDbId, o.venueDbId, p.venueProductDbId, p.numberOfPeople, p.numberOfWristbands,
        IF(d.kind = 'deposit', 50, p.price), 0
 FROM `Order` o
-JOIN `DemoOrderSlot` d ON d.venueDbId * 100000 + d.n = o.orderDbId
+JOIN `DemoOrderSlot` d ON d.orderDbId = o.orderDbId
 JOIN `Product` p ON p.venueDbId = o.venueDbId AND p.active = 1
     AND p.sortOrder = IF(d.kind = 'deposit', 8, 9)
 WHERE d.kind IN ('deposit', 'void');
 
 -- Wristbands printed for every order.
 UPDATE `Order` o
-SET o.numWristbandsPrinted = (SELECT COALESCE(SUM(GREATEST(op.numberOfWristbands, 0)), 0)
-                              FROM `OrderProduct` op WHERE op.orderDbId = o.orderDbId);
+LEFT JOIN (SELECT op.orderDbId, SUM(GREATEST(op.numberOfWristbands, 0)) AS bands
+           FROM `OrderProduct` op GROUP BY op.orderDbId) b ON b.orderDbId = o.orderDbId
+SET o.numWristbandsPrinted = COALESCE(b.bands, 0);
 
 -- Guest lists of the parties; the older parties have been finalised.
 INSERT INTO `GuestListData` (`orderDbId`, `venueDbId`, `guestsRecorded`, `underAgeQuantity`,
@@ -254,11 +257,14 @@ FROM `Order` o WHERE o.preBooked = 1;
 UPDATE `Order` SET `preBookedIsFinalised` = 1
 WHERE `preBooked` = 1 AND `dateTimeUTC` < UTC_TIMESTAMP() - INTERVAL 7 DAY;
 
--- Parties booked ahead for the next two weeks (not yet finalised).
+-- Parties booked at midday today and every third day of the next two weeks (not yet
+-- finalised). "Today" is the day of the machine the demo runs on, as the pre-bookings list
+-- takes it, so its first party is always on today's list.
 INSERT INTO `Order` (`venueDbId`, `dateTimeUTC`, `messagePrinted`, `preBooked`,
     `lastUpdatedDateTimeUTC`)
 SELECT v.venueDbId,
-       TIMESTAMP(DATE(UTC_TIMESTAMP()) + INTERVAL (1 + s.n * 3) DAY) + INTERVAL 1 HOUR,
+       TIMESTAMP(CURDATE() + INTERVAL (s.n * 3) DAY) + INTERVAL 12 HOUR
+           - INTERVAL TIMESTAMPDIFF(MINUTE, UTC_TIMESTAMP(), NOW()) MINUTE,
        CONCAT('Party for ', ELT(1 + s.n, 'Isla', 'Jack', 'Zoe', 'Oscar', 'Ella')), 1,
        UTC_TIMESTAMP()
 FROM `Venue` v JOIN `DemoSeq` s ON s.n < 5
@@ -270,7 +276,8 @@ SELECT o.orderDbId, o.venueDbId, p.venueProductDbId, p.numberOfPeople, p.numberO
        p.price, 0
 FROM `Order` o
 JOIN `Product` p ON p.venueDbId = o.venueDbId AND p.active = 1 AND p.sortOrder IN (5, 8)
-WHERE o.preBooked = 1 AND o.dateTimeUTC > UTC_TIMESTAMP();
+WHERE o.preBooked = 1
+  AND NOT EXISTS (SELECT 1 FROM `DemoOrderSlot` d WHERE d.orderDbId = o.orderDbId);
 
 -- ---------------------------------------------------------------------------------------
 -- Printer counters, passport sign-ups
