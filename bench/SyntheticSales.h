@@ -296,6 +296,20 @@ inline std::function<QString()> bareAggregate(const QSqlDatabase &connection,
     };
 }
 
+// The calls one after the other, stopping at the first that fails: one timed call of work
+// that takes several statements.
+inline std::function<QString()> inTurn(const QList<std::function<QString()>> &calls)
+{
+    return [calls]() {
+        for (const auto &call : calls) {
+            const QString error = call();
+            if (!error.isEmpty())
+                return error;
+        }
+        return QString();
+    };
+}
+
 // Drops the benchmark's database.
 inline void dropDatabase(QSqlDatabase &admin)
 {

@@ -300,6 +300,14 @@ public:
     // the bookings site however many orders share its ordersToAddDbId, and every other
     // order; limited by the filters, whose placeholders stand twice in it.
     static QString getCountedOnceOrdersSource(const QStringList &orderFilters);
+    // The joins that read the counted-once orders of a range in time order, keep those of
+    // the venues that exist and meet the venue condition, and add their lines: a FROM list
+    // for buildSelectStatement.
+    static QStringList getCountedVenueOrderLinesJoin(const QString &ordersSource,
+                                                     const QString &venueCondition);
+    // Lets the next statement (a CREATE ... SELECT of order lines) read committed rows without
+    // locking them.
+    void readNextStatementCommitted();
     // Binds the values times over, in order.
     static void addBindValues(QSqlQuery &query, const QList<QVariant> &values, int times);
 

@@ -2,8 +2,10 @@
 #include "ui_RevenueGraphWidget.h"
 
 #include "ClockHelpers.h"
+#include "RevenueGraphLine.h"
 #include "CustomFormatDelegate.h"
 #include "Database.h"
+#include "LocalTimeMoments.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -161,10 +163,11 @@ void RevenueGraphWidget::plotOrders(const QList<OrderSummary> &orders)
     const QDateTime now = QDateTime::currentDateTime();
     qint64 earliestMs = now.addDays(SentinelDays).toMSecsSinceEpoch();
     qint64 latestMs = now.addDays(-SentinelDays).toMSecsSinceEpoch();
+    LocalTimeMoments moments;
     for (const OrderSummary &order : orders) {
         if (!order.dateTimeLocal.isValid())
             continue;
-        const qint64 ms = order.dateTimeLocal.toMSecsSinceEpoch();
+        const qint64 ms = moments.msecsSinceEpoch(order.dateTimeLocal);
         index.push_back({ms, order.orderTotal});
         earliestMs = std::min(earliestMs, ms);
         latestMs = std::max(latestMs, ms);
@@ -225,8 +228,8 @@ void RevenueGraphWidget::plotOrders(const QList<OrderSummary> &orders)
                 yearOffset = 1;
         }
         const SeriesPoints points =
-            bucketOrders(series, index, yearOffset, &runningMinimum, &runningMaximum);
-        QCPGraph *graph = plot->addGraph();
+            bucketOrders(series, index, yearOffset, &moments, &runningMinimum, &runningMaximum);
+        QCPGraph *graph = new RevenueGraphLine(plot->xAxis, plot->yAxis);
         graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, 6));
         graph->setData(points.keys, points.values);
         graph->setPen(QPen(series.colour));
@@ -277,36 +280,68 @@ void RevenueGraphWidget::setTimeRange(qint64 lower, qint64 upper)
     ui->customPlotSales->xAxis->setRange(low, high);
 }
 
-QDateTime RevenueGraphWidget::bucketEnd(const QDateTime &bucketStart) const
+QDateTime RevenueGraphWidget::nextBucketStart(const QDateTime &bucketStart) const
 {
     switch (timeScale) {
     case RGW_Hour:
-        return bucketStart.addSecs(3600).addMSecs(-1);
+        return bucketStart.addSecs(3600);
     case RGW_Day:
-        return bucketStart.addDays(1).addMSecs(-1);
+        return bucketStart.addDays(1);
     case RGW_Week:
-        return bucketStart.addDays(7).addMSecs(-1);
+        return bucketStart.addDays(7);
     case RGW_Month:
-        return bucketStart.addMonths(1).addMSecs(-1);
+        return bucketStart.addMonths(1);
     }
-    return bucketStart.addDays(1).addMSecs(-1);
+    return bucketStart.addDays(1);
+}
+
+RevenueGraphWidget::BucketStart RevenueGraphWidget::nextBucketStart(const BucketStart &start,
+                                                                    LocalTimeMoments *moments) const
+{
+    // Hours are whole hours of elapsed time. Days, weeks and months follow the local
+    // calendar: on days of one offset the next start is the same time of day on the next
+    // bucket's first day; where the offset changes, local time is worked out as QDateTime
+    // does it.
+    if (timeScale == RGW_Hour)
+        return {start.date, start.time, start.ms + 3600 * 1000};
+    QDate nextDate;
+    switch (timeScale) {
+    case RGW_Week:
+        nextDate = start.date.addDays(7);
+        break;
+    case RGW_Month:
+        nextDate = start.date.addMonths(1);
+        break;
+    default:
+        nextDate = start.date.addDays(1);
+        break;
+    }
+    if (moments->isWholeDay(start.date) && moments->isWholeDay(nextDate)) {
+        return {nextDate, start.time, moments->msecsSinceEpoch(nextDate, start.time)};
+    }
+    const QDateTime next = nextBucketStart(QDateTime::fromMSecsSinceEpoch(start.ms, Qt::LocalTime));
+    return {next.date(), next.time(), next.toMSecsSinceEpoch()};
 }
 
 RevenueGraphWidget::SeriesPoints
 RevenueGraphWidget::bucketOrders(const ComparisonDataSeries &series,
                                  const std::vector<IndexedOrder> &index, qint64 yearOffset,
-                                 double *runningMinimum, double *runningMaximum) const
+                                 LocalTimeMoments *moments, double *runningMinimum,
+                                 double *runningMaximum) const
 {
     SeriesPoints points;
     const qint64 offsetSeconds = localUtcOffsetSeconds();
     const qint64 keyBase = yearOffset > 0 ? series.from.toSecsSinceEpoch() - yearOffset : 0;
 
-    QDateTime bucketStart(series.from.date(), QTime(0, 0), Qt::LocalTime);
-    QDateTime end = bucketEnd(bucketStart);
-    qint64 endMs = end.toMSecsSinceEpoch();
+    // Buckets run from midnight of the series' first day, each ending a millisecond before
+    // the next one starts.
+    const QDateTime firstStart(series.from.date(), QTime(0, 0), Qt::LocalTime);
+    const QDateTime secondStart = nextBucketStart(firstStart);
+    BucketStart start{firstStart.date(), firstStart.time(), firstStart.toMSecsSinceEpoch()};
+    BucketStart next{secondStart.date(), secondStart.time(), secondStart.toMSecsSinceEpoch()};
     double sum = 0.0;
     const auto closeBucket = [&]() {
-        points.keys.append(double(bucketStart.toSecsSinceEpoch() + offsetSeconds - keyBase));
+        points.keys.append(double(start.ms / 1000 + offsetSeconds - keyBase));
         points.values.append(sum);
         if (sum > *runningMaximum)
             *runningMaximum = sum;
@@ -321,11 +356,10 @@ RevenueGraphWidget::bucketOrders(const ComparisonDataSeries &series,
     if (series.from.isValid() && series.to.isValid()) {
         for (; order != index.end() && order->localMs / 1000 <= toSeconds; ++order) {
             letEventsThrough();
-            while (endMs < order->localMs) {
+            while (next.ms <= order->localMs) {
                 closeBucket();
-                bucketStart = end.addMSecs(1);
-                end = bucketEnd(bucketStart);
-                endMs = end.toMSecsSinceEpoch();
+                start = next;
+                next = nextBucketStart(start, moments);
                 sum = 0.0;
             }
             sum += order->total;

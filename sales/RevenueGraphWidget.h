@@ -12,6 +12,7 @@
 #include <vector>
 
 class Database;
+class LocalTimeMoments;
 class QCPPainter;
 class QCPRange;
 class QMouseEvent;
@@ -76,10 +77,20 @@ private:
         double total = 0.0;
     };
 
-    QDateTime bucketEnd(const QDateTime &bucketStart) const;
+    // Where a bucket starts: its local date and time of day, and the moment.
+    struct BucketStart
+    {
+        QDate date;
+        QTime time;
+        qint64 ms;
+    };
+
+    QDateTime nextBucketStart(const QDateTime &bucketStart) const;
+    BucketStart nextBucketStart(const BucketStart &start, LocalTimeMoments *moments) const;
     SeriesPoints bucketOrders(const ComparisonDataSeries &series,
                               const std::vector<IndexedOrder> &index, qint64 yearOffset,
-                              double *runningMinimum, double *runningMaximum) const;
+                              LocalTimeMoments *moments, double *runningMinimum,
+                              double *runningMaximum) const;
     // Lets pending events through, but no more often than every few milliseconds.
     void letEventsThrough() const;
     void scaledPaint(QCPPainter *painter, double width, double height);

@@ -37,26 +37,7 @@ QString Database::getDailySalesQuery(const QDateTime &startUtc, const QDateTime 
 
     const QString venueId = column(QStringLiteral("venueDbId"), QStringLiteral("Venue"));
     const QString orderVenueId = orderColumn(QStringLiteral("venueDbId"));
-    // The orders of the range are read in time order from their date key and their lines
-    // looked up from there: the lines then come in the order of their own key, where
-    // reading the orders venue by venue jumped through the whole line key once per venue
-    // (a year of a hundred venues took half as long again that way). STRAIGHT_JOIN keeps
-    // the orders first, which the server would otherwise turn round because it
-    // underestimates the orders of a long range. The venues that count (those that exist
-    // and meet the venue condition) are one small table made first (DISTINCT keeps the
-    // server from merging it into the join), so each order is matched against it rather
-    // than against a row of Venue.
-    const QString countedVenues = QStringLiteral("CountedVenues");
-    const QString countedVenueId = column(QStringLiteral("venueDbId"), countedVenues);
-    const QString countedVenuesSource =
-        QStringLiteral("(%1) AS %2")
-            .arg(buildSelectStatement({QStringLiteral("DISTINCT %1 AS venueDbId").arg(venueId)},
-                                      {QStringLiteral("Venue")}, {venueCondition}, {}, {}),
-                 countedVenues);
-    const QStringList ordersJoin =
-        QStringList{QStringLiteral("%1 STRAIGHT_JOIN %2 ON %3 = %4")
-                        .arg(ordersSource, countedVenuesSource, countedVenueId, orderVenueId)}
-        + orderProductJoin();
+    const QStringList ordersJoin = getCountedVenueOrderLinesJoin(ordersSource, venueCondition);
 
     const QString wristbands = column(QStringLiteral("numberOfWristbands"), QStringLiteral("OrderProduct"));
     const QString people = column(QStringLiteral("numberOfPeople"), QStringLiteral("OrderProduct"));
@@ -184,14 +165,7 @@ QString Database::getDailySalesQuery(const QDateTime &startUtc, const QDateTime 
     logStatements(dataQuery, totalsQuery);
 
     QCoreApplication::processEvents();
-    // CREATE ... SELECT reads its source with shared locks, as INSERT ... SELECT does, under
-    // the default REPEATABLE READ: every line and order key of the range was locked while the
-    // lines were summed, holding up the venues' uploads into the range and costing about a
-    // sixth of the statement's time. Read committed, the statement reads one snapshot of the
-    // committed rows without locking them. Without SESSION the level holds for the next
-    // transaction only, which is this one statement; inside a transaction that the caller
-    // opened the level cannot change and the statement reads as before.
-    QSqlQuery(database).exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+    readNextStatementCommitted();
     if (!linesQuery.exec()) {
         lastError += QStringLiteral("%1\nError getting Daily Sales Data.\nError is %2.")
                          .arg(errorContext(QStringLiteral("Database::getDailySalesQuery"), __LINE__),

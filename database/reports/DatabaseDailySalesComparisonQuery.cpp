@@ -28,25 +28,26 @@ QString Database::getDailySalesComparisonQuery(const QDateTime &fromUtc1, const 
     QList<QVariant> boundValues2;
     const QString dateCondition1 = getOrdersDateRangeCondition(fromUtc1, toUtc1, boundValues1);
     const QString dateCondition2 = getOrdersDateRangeCondition(fromUtc2, toUtc2, boundValues2);
-    const QString venueJoinCondition =
-        venueWhereClause.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(venueWhereClause);
 
     const QString dateMarker = QStringLiteral("<orderDateCheckString>");
     const QStringList orderFilters = getOrderFilters(dateMarker);
     const QString ordersSource = getCountedOnceOrdersSource(orderFilters);
     const QString venueId = column(QStringLiteral("venueDbId"), QStringLiteral("Venue"));
+    const QString orderVenueId = orderColumn(QStringLiteral("venueDbId"));
     const QString wristbands = QStringLiteral("numberOfWristbands");
     const QString price = QStringLiteral("price");
 
-    // One range's sums per venue, in that range's own pair of columns.
+    // One range's sums per venue, in that range's own pair of columns. Each range's lines
+    // are read once, in time order from the orders' date key, into a temporary table of a
+    // few rows per venue; the venue rows and the totals row are both sums of its rows.
+    // Reading the lines once for each statement, venue by venue, cost twice the reading
+    // and more.
     const QString rangeTemplate = buildSelectStatement(
-        {venueId, QStringLiteral("<fun1> AS %1_query1").arg(wristbands),
+        {QStringLiteral("%1 AS venueDbId").arg(orderVenueId), QStringLiteral("<fun1> AS %1_query1").arg(wristbands),
          QStringLiteral("<fun2> AS %1_query1").arg(price), QStringLiteral("<fun3> AS %1_query2").arg(wristbands),
          QStringLiteral("<fun4> AS %1_query2").arg(price)},
-        QStringList{QStringLiteral("Venue"), ordersSource, venueId,
-                    QStringLiteral("%1 %2").arg(orderColumn(QStringLiteral("venueDbId")), venueJoinCondition)}
-            + orderProductJoin(),
-        orderFilters + QStringList{orderCondition}, {venueId}, {});
+        getCountedVenueOrderLinesJoin(ordersSource, venueWhereClause), orderFilters + QStringList{orderCondition},
+        {orderVenueId}, {});
 
     const QString sumWristbands =
         QStringLiteral("SUM(%1)").arg(column(wristbands, QStringLiteral("OrderProduct")));
@@ -61,6 +62,11 @@ QString Database::getDailySalesComparisonQuery(const QDateTime &fromUtc1, const 
         text.replace(QStringLiteral("<fun4>"), first ? zero : sumPrice);
         return text;
     };
+    // Ranges that overlap count their common lines in both, as two separate reads do.
+    const QString lines = QStringLiteral("DailySalesComparisonLines");
+    const QString linesStatement =
+        QStringLiteral("CREATE TEMPORARY TABLE %1 AS %2 UNION ALL %3")
+            .arg(lines, rangeSubquery(dateCondition1, true), rangeSubquery(dateCondition2, false));
 
     const QString priceDifference =
         QStringLiteral("COALESCE(SUM(%1_query1), 0) - COALESCE(SUM(%2_query2), 0)").arg(price, price);
@@ -75,9 +81,8 @@ QString Database::getDailySalesComparisonQuery(const QDateTime &fromUtc1, const 
          QStringLiteral("%1 AS '%2'").arg(priceDifference, QStringLiteral("Total Price (Difference)")),
          QStringLiteral("COALESCE(%1, 0) / COALESCE(SUM(%2_query2), 0) * 100 AS '%3'")
              .arg(priceDifference, price, QStringLiteral("Total Price Diff %"))},
-        {QStringLiteral("Venue"),
-         QStringLiteral("(%1 UNION %2) AS A").arg(rangeSubquery(dateCondition1, true), rangeSubquery(dateCondition2, false)),
-         venueId, QStringLiteral("A.%1").arg(QStringLiteral("venueDbId"))},
+        {QStringLiteral("Venue"), QStringLiteral("%1 AS A").arg(lines), venueId,
+         QStringLiteral("A.%1").arg(QStringLiteral("venueDbId"))},
         {venueWhereClause}, {}, {});
 
     QString dataStatement = outerTemplate;
@@ -89,26 +94,40 @@ QString Database::getDailySalesComparisonQuery(const QDateTime &fromUtc1, const 
 
     QCoreApplication::processEvents();
     // Each range's values stand three times: twice in its order set, once in its WHERE.
+    QSqlQuery linesQuery(database);
+    const QString dropLines = QStringLiteral("DROP TEMPORARY TABLE IF EXISTS %1").arg(lines);
+    linesQuery.exec(dropLines);
+    linesQuery.prepare(linesStatement);
+    addBindValues(linesQuery, boundValues1, 3);
+    addBindValues(linesQuery, boundValues2, 3);
     dataQuery->prepare(dataStatement);
-    addBindValues(*dataQuery, boundValues1, 3);
-    addBindValues(*dataQuery, boundValues2, 3);
     totalsQuery->prepare(totalsStatement);
-    addBindValues(*totalsQuery, boundValues1, 3);
-    addBindValues(*totalsQuery, boundValues2, 3);
 
+    qDebug().noquote() << "\nDaily Sales Comparison Lines Query";
+    qDebug().noquote() << executedQueryText(linesQuery);
     logStatements(*dataQuery, *totalsQuery);
 
+    const QString dataFailure = QStringLiteral("%1\nError getting Daily Sales Comparison Data.\nError is %2.");
+    const QString totalsFailure = QStringLiteral("%1\nError getting Daily Sales Comparison Total Data.\nError is %2.");
+    const QString dataContext = errorContext(QStringLiteral("Database::getDailySalesComparisonQuery"), 3449);
+    const QString totalsContext = errorContext(QStringLiteral("Database::getDailySalesComparisonQuery"), 3454);
+
     QCoreApplication::processEvents();
-    if (!dataQuery->exec()) {
-        lastError += QStringLiteral("%1\nError getting Daily Sales Comparison Data.\nError is %2.")
-                         .arg(errorContext(QStringLiteral("Database::getDailySalesComparisonQuery"), 3449),
-                              withoutConnectionValues(dataQuery->lastError().text()));
+    readNextStatementCommitted();
+    if (!linesQuery.exec()) {
+        // Neither statement has its lines to read: both fail with the reason.
+        const QString reason = withoutConnectionValues(linesQuery.lastError().text());
+        lastError += dataFailure.arg(dataContext, reason);
+        lastError += totalsFailure.arg(totalsContext, reason);
+        return lastError;
     }
     QCoreApplication::processEvents();
-    if (!totalsQuery->exec()) {
-        lastError += QStringLiteral("%1\nError getting Daily Sales Comparison Total Data.\nError is %2.")
-                         .arg(errorContext(QStringLiteral("Database::getDailySalesComparisonQuery"), 3454),
-                              withoutConnectionValues(totalsQuery->lastError().text()));
-    }
+    if (!dataQuery->exec())
+        lastError += dataFailure.arg(dataContext, withoutConnectionValues(dataQuery->lastError().text()));
+    QCoreApplication::processEvents();
+    if (!totalsQuery->exec())
+        lastError += totalsFailure.arg(totalsContext, withoutConnectionValues(totalsQuery->lastError().text()));
+    // Both results are held by the client once executed; the sums are not kept.
+    linesQuery.exec(dropLines);
     return lastError;
 }

@@ -85,6 +85,43 @@ QString Database::getCountedOnceOrdersSource(const QStringList &orderFilters)
         .arg(orderTable, column(QStringLiteral("ordersToAddDbId")), column(QStringLiteral("orderDbId")), filters);
 }
 
+QStringList Database::getCountedVenueOrderLinesJoin(const QString &ordersSource, const QString &venueCondition)
+{
+    // The orders of a range are read in time order from their date key and their lines
+    // looked up from there: the lines then come in the order of their own key, where
+    // reading the orders venue by venue jumped through the whole line key once per venue
+    // (a year of a hundred venues took half as long again that way). STRAIGHT_JOIN keeps
+    // the orders first, which the server would otherwise turn round because it
+    // underestimates the orders of a long range. The venues that count (those that exist
+    // and meet the venue condition) are one small table made first (DISTINCT keeps the
+    // server from merging it into the join), so each order is matched against it rather
+    // than against a row of Venue.
+    const QString countedVenues = QStringLiteral("CountedVenues");
+    const QString countedVenuesSource =
+        QStringLiteral("(%1) AS %2")
+            .arg(buildSelectStatement({QStringLiteral("DISTINCT %1 AS venueDbId")
+                                           .arg(column(QStringLiteral("venueDbId"), QStringLiteral("Venue")))},
+                                      {QStringLiteral("Venue")}, {venueCondition}, {}, {}),
+                 countedVenues);
+    return QStringList{QStringLiteral("%1 STRAIGHT_JOIN %2 ON %3 = %4")
+                           .arg(ordersSource, countedVenuesSource,
+                                column(QStringLiteral("venueDbId"), countedVenues),
+                                orderColumn(QStringLiteral("venueDbId")))}
+           + orderProductJoin();
+}
+
+void Database::readNextStatementCommitted()
+{
+    // CREATE ... SELECT reads its source with shared locks, as INSERT ... SELECT does, under
+    // the default REPEATABLE READ: every line and order key of the range was locked while the
+    // lines were summed, holding up the venues' uploads into the range and costing about a
+    // sixth of the statement's time. Read committed, the statement reads one snapshot of the
+    // committed rows without locking them. Without SESSION the level holds for the next
+    // transaction only, which is the next statement; inside a transaction that the caller
+    // opened the level cannot change and the statement reads as before.
+    QSqlQuery(database).exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL READ COMMITTED"));
+}
+
 void Database::addBindValues(QSqlQuery &query, const QList<QVariant> &values, int times)
 {
     for (int i = 0; i < times; ++i) {

@@ -26,6 +26,7 @@ private slots:
     void comparisonMergesVenuesOfOneName();
     void comparisonWithoutVenueCondition();
     void comparisonOpenRange();
+    void comparisonOverlappingRanges();
     void comparisonFailures();
 
     void unusableConnection();
@@ -237,6 +238,29 @@ void AuditComparisonQueriesTest::comparisonOpenRange()
     // Only an end: strictly before it.
     QVERIFY(runComparison(australia, &data, &totals, QDateTime(), ReportQueriesFixture::dayStartUtc()));
     QCOMPARE(ReportQueriesFixture::rowsWith(data, 0, 1).value(0).value(6).toDouble(), 154.0);
+}
+
+void AuditComparisonQueriesTest::comparisonOverlappingRanges()
+{
+    // The same day twice: each range counts every line of it, so the ranges match.
+    QList<QVariantList> data;
+    QList<QVariantList> totals;
+    QVERIFY(runComparison(australia, &data, &totals, ReportQueriesFixture::dayStartUtc(),
+                          ReportQueriesFixture::dayEndUtc()));
+    const QVariantList alpha = ReportQueriesFixture::rowsWith(data, 0, 1).value(0);
+    QCOMPARE(alpha.value(2).toInt(), 28);
+    QCOMPARE(alpha.value(3).toInt(), 28);
+    QCOMPARE(alpha.value(5).toDouble(), 673.0);
+    QCOMPARE(alpha.value(6).toDouble(), 673.0);
+    QCOMPARE(alpha.value(8).toDouble(), 0.0);
+    QCOMPARE(totals.value(0).value(4).toDouble(), 718.0);
+    QCOMPARE(totals.value(0).value(5).toDouble(), 718.0);
+
+    // The day before and a range from it to the end of the day: the day counts in both.
+    QVERIFY(runComparison(australia, &data, &totals, ReportQueriesFixture::dayStartUtc().addDays(-1),
+                          ReportQueriesFixture::dayEndUtc()));
+    QCOMPARE(totals.value(0).value(4).toDouble(), 718.0);
+    QCOMPARE(totals.value(0).value(5).toDouble(), 718.0 + 194);
 }
 
 void AuditComparisonQueriesTest::comparisonFailures()

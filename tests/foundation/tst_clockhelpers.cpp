@@ -1,4 +1,5 @@
 #include "ClockHelpers.h"
+#include "LocalTimeMoments.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -6,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtCrypto>
 #include <QtTest>
+
+#include <ctime>
 
 class TestClockHelpers : public QObject
 {
@@ -84,6 +87,56 @@ private slots:
         appendToLogFile(dir.path() + QStringLiteral("/file/sub"), QStringLiteral("log.txt"),
                         QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"));
         QVERIFY(!QFile::exists(dir.path() + QStringLiteral("/file/sub/log.txt")));
+    }
+
+    // Local times converted many at once give the moments QDateTime gives one by one, on
+    // ordinary days and around the zones' offset changes (gaps, repeated hours, half-hour
+    // changes, a zone whose change falls at midnight).
+    void localTimeMoments_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDate>("firstDay");
+        QTest::addColumn<int>("days");
+        QTest::newRow("Sydney, April change") << QByteArray("Australia/Sydney") << QDate(2024, 4, 5) << 4;
+        QTest::newRow("Sydney, October change") << QByteArray("Australia/Sydney") << QDate(2024, 10, 5) << 3;
+        QTest::newRow("Lord Howe, half hours") << QByteArray("Australia/Lord_Howe") << QDate(2024, 4, 6) << 2;
+        QTest::newRow("Auckland, September change") << QByteArray("Pacific/Auckland") << QDate(2024, 9, 28) << 3;
+        QTest::newRow("Brisbane, no changes") << QByteArray("Australia/Brisbane") << QDate(2024, 4, 5) << 4;
+        QTest::newRow("Sao Paulo, change at midnight") << QByteArray("America/Sao_Paulo") << QDate(2018, 11, 3) << 3;
+        QTest::newRow("UTC") << QByteArray("UTC") << QDate(2024, 12, 30) << 3;
+    }
+    void localTimeMoments()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDate, firstDay);
+        QFETCH(int, days);
+        const QByteArray oldZone = qgetenv("TZ");
+        qputenv("TZ", zone);
+        tzset();
+
+        LocalTimeMoments moments;
+        for (QDate day = firstDay; day < firstDay.addDays(days); day = day.addDays(1)) {
+            for (int minutes = 0; minutes < 24 * 60; minutes += 15) {
+                const QTime time = QTime(0, 0).addSecs(minutes * 60).addMSecs(minutes % 2 ? 999 : 0);
+                const QDateTime local(day, time, Qt::LocalTime);
+                const QString what = local.toString(Qt::ISODateWithMs);
+                QVERIFY2(moments.msecsSinceEpoch(local) == local.toMSecsSinceEpoch(), qPrintable(what));
+                QVERIFY2(moments.msecsSinceEpoch(day, time) == local.toMSecsSinceEpoch(), qPrintable(what));
+                // A moment read back as local time converts to itself.
+                const QDateTime readBack = QDateTime::fromMSecsSinceEpoch(local.toMSecsSinceEpoch(), Qt::LocalTime);
+                QVERIFY2(moments.msecsSinceEpoch(readBack) == readBack.toMSecsSinceEpoch(), qPrintable(what));
+            }
+        }
+        // Other time specs pass through.
+        const QDateTime utc(firstDay, QTime(12, 0), Qt::UTC);
+        QCOMPARE(moments.msecsSinceEpoch(utc), utc.toMSecsSinceEpoch());
+        QCOMPARE(moments.msecsSinceEpoch(QDateTime()), QDateTime().toMSecsSinceEpoch());
+
+        if (oldZone.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", oldZone);
+        tzset();
     }
 };
 

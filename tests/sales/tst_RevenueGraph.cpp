@@ -124,6 +124,8 @@ private slots:
     void bucketing_data();
     void bucketing();
     void bucketKeysUseTheOffsetOfTheMomentOfPlotting();
+    void bucketsAcrossOffsetChanges_data();
+    void bucketsAcrossOffsetChanges();
     void defaultSeriesIsTheWholeHistory();
     void commonLabelBecomesAssorted();
     void timeRangeForOneAndTwoSeries();
@@ -278,6 +280,61 @@ void TestRevenueGraph::bucketKeysUseTheOffsetOfTheMomentOfPlotting()
     QCOMPARE(points, expected);
     // 5 April (+11) and 8 April (+10) cannot both read as midnight.
     QVERIFY(points.first().mid(11, 5) != points.last().mid(11, 5));
+}
+
+void TestRevenueGraph::bucketsAcrossOffsetChanges_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<RGW_TimeScale>("scale");
+    for (const char *zone : {"Australia/Sydney", "Australia/Lord_Howe"}) {
+        QTest::addRow("%s, days", zone) << QByteArray(zone) << RGW_Day;
+        QTest::addRow("%s, weeks", zone) << QByteArray(zone) << RGW_Week;
+        QTest::addRow("%s, months", zone) << QByteArray(zone) << RGW_Month;
+    }
+    QTest::addRow("Sao Paulo, change at midnight, days") << QByteArray("America/Sao_Paulo") << RGW_Day;
+}
+
+void TestRevenueGraph::bucketsAcrossOffsetChanges()
+{
+    // A year and a half of an order at noon and one late in the evening each day, over both
+    // of the year's offset changes: each bucket starts where stepping a local midnight by the
+    // bucket's length lands, and every order falls in the bucket of its own local day.
+    QFETCH(QByteArray, zone);
+    QFETCH(RGW_TimeScale, scale);
+    setZone(zone.constData());
+    const QDate first(2017, 10, 1);
+    const QDate last(2019, 3, 31);
+    QStringList orders;
+    for (QDate day = first; day <= last; day = day.addDays(1))
+        orders << day.toString(QStringLiteral("yyyy-MM-dd 12:00:00=1"))
+               << day.toString(QStringLiteral("yyyy-MM-dd 23:30:00=1"));
+    RevenueGraphWidget graph;
+    graph.timeScale = scale;
+    graph.addDataSeries(seriesOf(first.toString(QStringLiteral("yyyy-MM-dd 00:00:00")),
+                                 last.toString(QStringLiteral("yyyy-MM-dd 23:59:59"))));
+    graph.plotOrders(ordersOf(orders));
+
+    const qint64 nowOffset = QDateTime::currentDateTime().offsetFromUtc();
+    QList<double> expectedKeys;
+    QDateTime start(first, QTime(0, 0), Qt::LocalTime);
+    const QDateTime lastOrder(last, QTime(23, 30), Qt::LocalTime);
+    while (start <= lastOrder) {
+        expectedKeys << double(start.toSecsSinceEpoch() + nowOffset);
+        start = scale == RGW_Day ? start.addDays(1) : scale == RGW_Week ? start.addDays(7) : start.addMonths(1);
+    }
+    QCPGraph *plotted = plotOf(&graph)->graph(0);
+    QList<double> keys;
+    double total = 0;
+    for (auto it = plotted->data()->constBegin(); it != plotted->data()->constEnd(); ++it) {
+        keys << it->key;
+        total += it->value;
+    }
+    QCOMPARE(keys, expectedKeys);
+    QCOMPARE(total, double(orders.size()));
+    if (scale == RGW_Day) {
+        for (auto it = plotted->data()->constBegin(); it != plotted->data()->constEnd(); ++it)
+            QCOMPARE(it->value, 2.0);
+    }
 }
 
 void TestRevenueGraph::defaultSeriesIsTheWholeHistory()
