@@ -19,22 +19,17 @@ QString translated(const char *text)
     return QCoreApplication::translate("Kalvex::TempFileOpener", text);
 }
 
-// Suffixes that Windows or a desktop runs as a program or script when the file is opened.
-const QSet<QString> &programSuffixes()
+// Document and picture types whose default viewers show them without running anything in
+// them. Every other type (programs, scripts, installers, disk images, shortcuts, macro-bearing
+// documents, web pages and the many types a desktop hands to an interpreter) is only saved.
+const QSet<QString> &viewableSuffixes()
 {
     static const QSet<QString> suffixes = {
-        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
-        QStringLiteral("cmd"), QStringLiteral("msi"), QStringLiteral("msp"),
-        QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("cpl"),
-        QStringLiteral("ps1"), QStringLiteral("psm1"), QStringLiteral("vbs"),
-        QStringLiteral("vbe"), QStringLiteral("js"),  QStringLiteral("jse"),
-        QStringLiteral("wsf"), QStringLiteral("wsh"), QStringLiteral("hta"),
-        QStringLiteral("lnk"), QStringLiteral("reg"), QStringLiteral("jar"),
-        QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("command"),
-        QStringLiteral("app"), QStringLiteral("desktop"), QStringLiteral("appimage"),
-        QStringLiteral("run"), QStringLiteral("py"),  QStringLiteral("pl"),
-        QStringLiteral("dll"), QStringLiteral("scf"), QStringLiteral("url"),
-        QStringLiteral("application"), QStringLiteral("gadget"), QStringLiteral("msc")};
+        QStringLiteral("pdf"),  QStringLiteral("txt"),  QStringLiteral("csv"),
+        QStringLiteral("docx"), QStringLiteral("xlsx"), QStringLiteral("pptx"),
+        QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("webp")};
     return suffixes;
 }
 
@@ -61,16 +56,16 @@ QString TempFileOpener::pathFor(const QString &name)
         .filePath(cleanFileName(name));
 }
 
-bool TempFileOpener::isProgramFileName(const QString &name)
+bool TempFileOpener::opensWithoutRunningCode(const QString &name)
 {
-    // Trailing dots and blanks are dropped by Windows, so "x.exe." still runs.
+    // Trailing dots and blanks are dropped by Windows, so "x.exe." still runs as "x.exe".
     QString trimmed = name.trimmed();
     while (trimmed.endsWith(QLatin1Char('.')) || trimmed.endsWith(QLatin1Char(' ')))
         trimmed.chop(1);
     const int dot = trimmed.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return false;
-    return programSuffixes().contains(trimmed.mid(dot + 1).toLower());
+    return viewableSuffixes().contains(trimmed.mid(dot + 1).toLower());
 }
 
 TempFileOpener::Status TempFileOpener::write(const QString &name, const QByteArray &bytes,

@@ -28,9 +28,9 @@ public:
                                  const QString &fallback = QStringLiteral("file"));
     // The path in the temporary folder of the cleaned name.
     static QString pathFor(const QString &name);
-    // True when the name's suffix makes it a program or script that the desktop would run
-    // rather than show.
-    static bool isProgramFileName(const QString &name);
+    // True when the name's suffix is one of the document and picture types that the desktop
+    // shows without running anything; any other file is to be saved, not opened.
+    static bool opensWithoutRunningCode(const QString &name);
 
     // Writes bytes under the cleaned name, replacing an earlier copy. path receives the full
     // path, errorText the reason of a failure; a partly written file is removed.
