@@ -1,5 +1,7 @@
 #include "TempFileOpener.h"
 
+#include "PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace Kalvex {
@@ -52,8 +53,8 @@ QString TempFileOpener::cleanFileName(const QString &name, const QString &fallba
 
 QString TempFileOpener::pathFor(const QString &name)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-        .filePath(cleanFileName(name));
+    const QString folder = PrivateFolder::path();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(cleanFileName(name));
 }
 
 bool TempFileOpener::opensWithoutRunningCode(const QString &name)
@@ -93,22 +94,32 @@ TempFileOpener::Status TempFileOpener::writeWith(
     const QString &name, const std::function<bool(const QString &, QString *)> &writer,
     QString *path, QString *errorText)
 {
-    const QString target = pathFor(name);
-    if (path)
-        *path = target;
-    // Without a temporary folder the path would be relative to the working folder.
-    if (QStandardPaths::writableLocation(QStandardPaths::TempLocation).isEmpty()) {
+    QString folderError;
+    const QString folder = PrivateFolder::path(&folderError);
+    if (folder.isEmpty()) {
+        if (path)
+            *path = cleanFileName(name);
         if (errorText)
-            *errorText = translated("There is no temporary folder to write to.");
+            *errorText = folderError;
         return WriteFailed;
     }
-    QString error;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+    const QString target = QDir(folder).filePath(cleanFileName(name));
+    if (path)
+        *path = target;
+    if (!PrivateFolder::removeExisting(target)) {
         if (errorText)
             *errorText = translated("A file of that name exists and cannot be replaced.");
         return ExistingInUse;
     }
+    // Made new here, never through a link, before the writer fills it by its path.
+    QString error;
+    QFile created;
+    if (!PrivateFolder::createNew(created, target, &error)) {
+        if (errorText)
+            *errorText = error;
+        return WriteFailed;
+    }
+    created.close();
     if (!writer(target, &error) || !QFileInfo(target).isFile()) {
         QFile::remove(target);
         if (errorText)

@@ -15,7 +15,7 @@ namespace {
 
 QString tempFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    return TestEnvironment::userFilesDir();
 }
 
 QByteArray contentOf(const QString &path)

@@ -764,7 +764,7 @@ void TestVenueNoteDlg::attachments()
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 70),
                                       Q_ARG(QString, QStringLiteral("ignored")), Q_ARG(qlonglong, 7)));
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(fileName);
+    const QString path = QDir(TestEnvironment::userFilesDir()).filePath(fileName);
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getNoteAttachment")).first().query.queryItemValue("noteAttachmentDbId"),
              QStringLiteral("70"));
     QFile file(path);
