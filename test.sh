@@ -7,6 +7,16 @@ source scripts/common.sh
 
 tarn_install_packages
 build_dir=${TARN_BUILD_DIR:-build}
+# TARN_SANITIZE=1 builds and runs the suite under AddressSanitizer and UndefinedBehaviorSanitizer,
+# in a build folder of its own; any report fails the test that caused it.
+if [ "${TARN_SANITIZE:-0}" = 1 ]; then
+    build_dir=${TARN_BUILD_DIR:-build-sanitize}
+    sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+    export CXXFLAGS="${CXXFLAGS:-} $sanitize" LDFLAGS="${LDFLAGS:-} $sanitize"
+    # Qt's own objects that live until the process ends are not leaks worth a failure.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+fi
 tarn_build "$build_dir"
 
 rundir=$(mktemp -d /tmp/tarn-test-db-XXXXXX)

@@ -4,6 +4,7 @@
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "InvoicingRegion.h"
+#include "WholeText.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -105,11 +106,11 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
                                          "does not confirm the invoices."));
         return false;
     }
-    const QJsonObject replyObject = Kalvex::APICall::stringToJsonObject(QString::fromLatin1(reply));
+    const QJsonObject replyObject = Kalvex::APICall::stringToJsonObject(QString::fromLatin1(reply.constData(), reply.size()));
     const QJsonValue confirmed = replyObject.value(QStringLiteral("invoices"));
     if (!confirmed.isArray() || confirmed.toArray().size() != invoicesSent) {
         // Shown as the text it is (UTF-8), though it was parsed byte for byte.
-        appendError(runErrorText, QString::fromUtf8(reply));
+        appendError(runErrorText, Kalvex::wholeUtf8Text(reply));
         return false;
     }
     return accepted;

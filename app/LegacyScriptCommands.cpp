@@ -5,6 +5,7 @@
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "SignedScriptCalls.h"
+#include "WholeText.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -44,7 +45,7 @@ void LegacyScriptCommands::unblockBookingAccess()
     }
     QMessageBox::information(nullptr, tr("Clean Error"),
                              tr("There was an error running the cleanup script.\n%1")
-                                 .arg(!errorText.isEmpty() ? errorText : QString::fromUtf8(body)));
+                                 .arg(!errorText.isEmpty() ? errorText : Kalvex::wholeUtf8Text(body)));
 }
 
 LegacyScriptCommands::ConsoleBlockAction LegacyScriptCommands::askConsoleBlockAction()
@@ -109,11 +110,11 @@ void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, i
     if (!errorText.isEmpty() || !reply.isObject()) {
         QString reason = errorText;
         if (reason.isEmpty() && body == Kalvex::timeoutBody(ConsoleBlockTimeoutMs))
-            reason = QString::fromUtf8(body);
+            reason = Kalvex::wholeUtf8Text(body);
         else if (reason.isEmpty() && body.isEmpty())
             reason = tr("The server gave no answer.");
         else if (reason.isEmpty())
-            reason = tr("The server's answer could not be read:\n%1").arg(QString::fromUtf8(body));
+            reason = tr("The server's answer could not be read:\n%1").arg(Kalvex::wholeUtf8Text(body));
         QMessageBox::critical(nullptr, tr("Not Updated"),
                               tr("There was an error for %1.\n\n%2").arg(venueName, reason));
         return;

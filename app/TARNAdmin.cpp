@@ -19,6 +19,7 @@
 #include "TARNServer.h"
 #include "TodayAtAGlanceWidget.h"
 #include "WindowSettings.h"
+#include "WholeText.h"
 
 #include <QEventLoop>
 #include <QFile>
@@ -379,7 +380,7 @@ void TARNAdmin::kalvexMakeHttpCallFinishedSlot(QNetworkReply *reply, QUuid)
 
 void TARNAdmin::kalvexMakeHttpCallErrorSlot(QNetworkReply *reply, QUuid, QNetworkReply::NetworkError)
 {
-    const QString body = QString::fromUtf8(reply->readAll());
+    const QString body = Kalvex::wholeUtf8Text(reply->readAll());
     const QString html = QStringLiteral("<h1>This needs investigating</h1>")
                          + QStringLiteral("There was an error making a call to ")
                          + reply->url().toString().toHtmlEscaped() + QStringLiteral("<BR/><BR/>")
@@ -392,7 +393,7 @@ void TARNAdmin::kalvexMakeHttpCallErrorSlot(QNetworkReply *reply, QUuid, QNetwor
 
 void TARNAdmin::kalvexMakeHttpCallSslErrorsSlot(QNetworkReply *reply, QUuid, QList<QSslError>)
 {
-    const QString html = QString::fromUtf8(reply->readAll()).toHtmlEscaped()
+    const QString html = Kalvex::wholeUtf8Text(reply->readAll()).toHtmlEscaped()
                          + QStringLiteral("<BR/><BR/>") + reply->errorString().toHtmlEscaped();
     if (Kalvex::SendgridInterface *sender = mailer())
         sender->sendDebugEmail(QStringLiteral("SSL Email Error"), html);

@@ -8,6 +8,7 @@
 #include "BusyScreen.h"
 #include "TARNServer.h"
 #include "WindowSettings.h"
+#include "WholeText.h"
 
 #include <QProgressDialog>
 #include <QDate>
@@ -146,7 +147,7 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
         qDebug() << replyError;
         QMessageBox::warning(nullptr, tr("Error"),
                              tr("There was an error getting the Training Document.  The response was:\n%1")
-                                 .arg(QString::fromUtf8(reply)));
+                                 .arg(Kalvex::wholeUtf8Text(reply)));
         return;
     }
     const QJsonObject document = Kalvex::APICall::getResourceObject(reply);
@@ -314,7 +315,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
         qDebug() << replyError;
         QMessageBox::warning(nullptr, tr("Error"),
                              tr("There was an error adding the Training Document.  The response was:\n%1")
-                                 .arg(QString::fromUtf8(reply)));
+                                 .arg(Kalvex::wholeUtf8Text(reply)));
         return false;
     }
     const QJsonObject result = Kalvex::APICall::getResourceObject(reply);

@@ -264,12 +264,16 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
         return;
     }
 
-    // Only the newest logbook is kept in the temporary folder.
-    QDir tempFolder(TARNCommon::tempLocation());
-    const QStringList earlier = tempFolder.entryList(
-        {QStringLiteral("%1*.pdf").arg(QLatin1String(LogbookPrefix))}, QDir::Files);
-    for (const QString &old : earlier)
-        tempFolder.remove(old);
+    // Only the newest logbook is kept in the user's folder (when there is none, the writer
+    // below reports it).
+    const QString folder = TARNCommon::tempLocation();
+    if (!folder.isEmpty()) {
+        QDir tempFolder(folder);
+        const QStringList earlier = tempFolder.entryList(
+            {QStringLiteral("%1*.pdf").arg(QLatin1String(LogbookPrefix))}, QDir::Files);
+        for (const QString &old : earlier)
+            tempFolder.remove(old);
+    }
     // The serial number becomes part of a file name, so the writer cleans the name.
     const QString name =
         QStringLiteral("%1%2_%3.pdf")

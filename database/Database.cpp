@@ -6,6 +6,7 @@
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "SqlHelpers.h"
+#include "WholeText.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -195,7 +196,7 @@ QString Database::lookUpFallbackHost()
 
     // A time-out text, an error page or anything else but a bare host name is never taken
     // as a host to connect to.
-    const QString answer = QString::fromUtf8(body).trimmed();
+    const QString answer = Kalvex::wholeUtf8Text(body).trimmed();
     if (!requestError.isEmpty() || !isPlausibleHost(answer)) {
         qDebug() << "Database::ensureDbOpen: the server lookup gave no usable host";
         return QString();

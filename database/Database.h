@@ -24,6 +24,8 @@
 
 #include <memory>
 
+class DatabaseTransaction;
+
 namespace Kalvex {
 class SendgridInterface;
 }
@@ -428,8 +430,10 @@ private:
 
     // ---- venues (DatabaseVenues.cpp, DatabaseVenueWrites.cpp)
     bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
-    // The shift's one UPDATE on the open connection (lastError set on failure).
-    bool runGmtOffsetShift(const QString &columnTemplate, const QStringList &names, int hours);
+    // The shift's one UPDATE on the open connection, as a step of the transaction when one is
+    // given (lastError set on failure).
+    bool runGmtOffsetShift(const QString &columnTemplate, const QStringList &names, int hours,
+                           DatabaseTransaction *transaction = nullptr);
     void bindVenueValues(QSqlQuery &query, const QString &name, double taxRate,
                          int numberOfCourts, const QCA::SecureArray &userId,
                          const QString *passwordDigest, const QString &defaultMessage,
@@ -455,17 +459,21 @@ private:
     static ProductDetails productDetailsFromRow(const QSqlQuery &query);
 
     // ---- orders, guest lists and order reads (DatabaseOrders.cpp, reports/)
-    // The removal update without the connection check, so it can run inside a transaction.
-    bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId);
-    // The steps of finaliseGuestListData; each appends its failure to lastError.
-    bool insertReplacementOrder(qint64 orderDbId, const GuestListData &guestList,
-                                qint64 &newOrderDbId);
-    bool copyOrderLinesToReplacement(qint64 orderDbId, const GuestListData &guestList,
-                                     qint64 newOrderDbId);
-    bool insertAllocatedGuests(const GuestListData &guestList, qint64 newOrderDbId);
-    bool moveGuestListToReplacement(qint64 orderDbId, const GuestListData &guestList,
-                                    qint64 newOrderDbId);
-    bool insertNoShows(int noShowCount, qint64 newOrderDbId);
+    // The removal update without the connection check, so it can run inside a transaction
+    // (as one of its steps when one is given).
+    bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId,
+                          DatabaseTransaction *transaction = nullptr);
+    // The steps of finaliseGuestListData, run in its transaction; each appends its failure
+    // to lastError.
+    bool insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
+                                const GuestListData &guestList, qint64 &newOrderDbId);
+    bool copyOrderLinesToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,
+                                     const GuestListData &guestList, qint64 newOrderDbId);
+    bool insertAllocatedGuests(DatabaseTransaction &transaction, const GuestListData &guestList,
+                               qint64 newOrderDbId);
+    bool moveGuestListToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,
+                                    const GuestListData &guestList, qint64 newOrderDbId);
+    bool insertNoShows(DatabaseTransaction &transaction, int noShowCount, qint64 newOrderDbId);
     // The steps of getGuestListData.
     bool classifyGuestListLines(qlonglong orderDbId, GuestListData *guestList,
                                 QString *classification);

@@ -69,10 +69,11 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
     insert.addBindValue(submission.updatedDateTimeUTC);
     if (withSubmittedTime)
         insert.addBindValue(submission.submittedDateTimeUTC);
-    if (!insert.exec()) {
+    if (!transaction.exec(insert)) {
         lastError += QStringLiteral("%1\nError adding to Compliance Submission.\nError is %2.\n%3")
                          .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
-                              driverErrorText(insert), executedQueryText(insert));
+                              withoutConnectionValues(transaction.failureText(insert)),
+                              executedQueryText(insert));
         return false;
     }
     const int newSubmissionId = insert.lastInsertId().toInt();
@@ -96,12 +97,13 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
             answers.addBindValue(response.response);
             answers.addBindValue(response.responseComments);
         }
-        if (!answers.exec()) {
+        if (!transaction.exec(answers)) {
             lastError
                 += QStringLiteral(
                        "%1\nError adding to Compliance Submission Response.\nError is %2.\n%3")
                        .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
-                            driverErrorText(answers), executedQueryText(answers));
+                            withoutConnectionValues(transaction.failureText(answers)),
+                            executedQueryText(answers));
             return false;
         }
     }

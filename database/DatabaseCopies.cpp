@@ -53,9 +53,10 @@ void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int ta
     QSqlQuery switchOff(db.database);
     switchOff.prepare(copy.switchOffStatement);
     switchOff.addBindValue(targetVenueId);
-    if (!switchOff.exec()) {
+    if (!transaction.exec(switchOff)) {
         error += QStringLiteral("%1\n%2\n%3\n")
-                     .arg(context(__LINE__), copy.switchOffFailure, db.driverErrorText(switchOff));
+                     .arg(context(__LINE__), copy.switchOffFailure,
+                          db.withoutConnectionValues(transaction.failureText(switchOff)));
         return;
     }
 
@@ -63,9 +64,10 @@ void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int ta
     insert.prepare(copy.copyStatement);
     insert.addBindValue(targetVenueId);
     insert.addBindValue(sourceVenueId);
-    if (!insert.exec()) {
+    if (!transaction.exec(insert)) {
         error += QStringLiteral("%1\n%2\n%3\n")
-                     .arg(context(__LINE__), copy.copyFailure, db.driverErrorText(insert));
+                     .arg(context(__LINE__), copy.copyFailure,
+                          db.withoutConnectionValues(transaction.failureText(insert)));
         return;
     }
 

@@ -29,7 +29,7 @@ bool Database::removeOrder(qint64 orderDbId, const QString &reason, qint64 repla
 }
 
 bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
-                                qint64 replacedByOrderDbId)
+                                qint64 replacedByOrderDbId, DatabaseTransaction *transaction)
 {
     const QString replacement = replacedByOrderDbId != -1
         ? QStringLiteral(", %1=?").arg(QStringLiteral("replacedByOrderDbId"))
@@ -49,11 +49,13 @@ bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
     query.addBindValue(orderDbId);
     query.addBindValue(venueId);
 
-    if (query.exec())
+    if (transaction ? transaction->exec(query) : query.exec())
         return true;
+    const QString failure
+        = transaction ? transaction->failureText(query) : query.lastError().text();
     lastError = QStringLiteral("%1\nError updating order for removed status.\nError is %2.\n%3")
                     .arg(errorContext(QStringLiteral("Database::removeOrder"), __LINE__),
-                         withoutConnectionValues(query.lastError().text()), executedQueryText(query));
+                         withoutConnectionValues(failure), executedQueryText(query));
     return false;
 }
 
@@ -98,19 +100,18 @@ QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &g
         return lastError;
     }
 
-    if (insertReplacementOrder(orderDbId, guestList, newOrderDbId)
-        && copyOrderLinesToReplacement(orderDbId, guestList, newOrderDbId)) {
-        // Failed guest lines are recorded; the remaining steps still run before the
-        // whole finalisation is rolled back.
-        insertAllocatedGuests(guestList, newOrderDbId);
-        if (moveGuestListToReplacement(orderDbId, guestList, newOrderDbId)
-            && markOrderRemoved(orderDbId, QStringLiteral("Party Finalised - Order Replaced"),
-                                newOrderDbId)) {
-            insertNoShows(noShowCount, newOrderDbId);
-        }
-    }
+    // Each step runs only when every step before it went through; the first failure is
+    // the one reported, and nothing after it is sent.
+    const bool allStepsDone
+        = insertReplacementOrder(transaction, orderDbId, guestList, newOrderDbId)
+        && copyOrderLinesToReplacement(transaction, orderDbId, guestList, newOrderDbId)
+        && insertAllocatedGuests(transaction, guestList, newOrderDbId)
+        && moveGuestListToReplacement(transaction, orderDbId, guestList, newOrderDbId)
+        && markOrderRemoved(orderDbId, QStringLiteral("Party Finalised - Order Replaced"),
+                            newOrderDbId, &transaction)
+        && insertNoShows(transaction, noShowCount, newOrderDbId);
 
-    if (lastError.isEmpty() && !transaction.commit()) {
+    if (allStepsDone && !transaction.commit()) {
         lastError = QStringLiteral("%1\nError saving the finalised party.\nError is %2.")
                         .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
                                           __LINE__),
@@ -118,14 +119,15 @@ QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &g
     }
     if (!lastError.isEmpty()) {
         transaction.rollback();
-        // The replacement order was rolled back with the rest: its id names nothing.
+        // The replacement order was rolled back with the rest (or, when the commit's answer
+        // was lost, cannot be told apart from that): its id is not handed out.
         newOrderDbId = -1;
     }
     return lastError;
 }
 
-bool Database::insertReplacementOrder(qint64 orderDbId, const GuestListData &guestList,
-                                      qint64 &newOrderDbId)
+bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
+                                      const GuestListData &guestList, qint64 &newOrderDbId)
 {
     const int wristbandsPrinted = guestList.isParty()
         ? guestList.guestsRecorded + guestList.nonPartyWristbands
@@ -155,8 +157,8 @@ bool Database::insertReplacementOrder(qint64 orderDbId, const GuestListData &gue
     query.addBindValue(venueId);
 
     QString failure;
-    if (!query.exec()) {
-        failure = query.lastError().text();
+    if (!transaction.exec(query)) {
+        failure = transaction.failureText(query);
     } else if (query.numRowsAffected() != 1) {
         // The order is not one of this venue's: nothing to finalise, and no id for the rest.
         failure = QStringLiteral("Order %1 was not found for this venue").arg(orderDbId);
@@ -175,7 +177,8 @@ bool Database::insertReplacementOrder(qint64 orderDbId, const GuestListData &gue
     return false;
 }
 
-bool Database::copyOrderLinesToReplacement(qint64 orderDbId, const GuestListData &guestList,
+bool Database::copyOrderLinesToReplacement(DatabaseTransaction &transaction,
+                                           qint64 orderDbId, const GuestListData &guestList,
                                            qint64 newOrderDbId)
 {
     // A party keeps its lines as they are; any other order gets the recorded guests on
@@ -207,16 +210,17 @@ bool Database::copyOrderLinesToReplacement(qint64 orderDbId, const GuestListData
     query.addBindValue(guestList.overAgeProductDbId);
     query.addBindValue(guestList.underAgeProductDbId);
     query.addBindValue(guestList.cateredPartyProductDbId);
-    if (query.exec())
+    if (transaction.exec(query))
         return true;
     lastError += QStringLiteral("%1\nError adding replacement order products for finalised "
                                 "party.\nError is %2.\n%3")
                      .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
-                          withoutConnectionValues(query.lastError().text()), executedQueryText(query));
+                          withoutConnectionValues(transaction.failureText(query)), executedQueryText(query));
     return false;
 }
 
-bool Database::insertAllocatedGuests(const GuestListData &guestList, qint64 newOrderDbId)
+bool Database::insertAllocatedGuests(DatabaseTransaction &transaction,
+                                     const GuestListData &guestList, qint64 newOrderDbId)
 {
     struct Allocation
     {
@@ -252,15 +256,16 @@ bool Database::insertAllocatedGuests(const GuestListData &guestList, qint64 newO
                   + rows.join(QStringLiteral(", ")));
     for (const QVariant &value : qAsConst(values))
         query.addBindValue(value);
-    if (query.exec())
+    if (transaction.exec(query))
         return true;
     lastError += QStringLiteral("%1\nError inserting OrderProduct.\nError is %2.")
                      .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
-                          withoutConnectionValues(query.lastError().text()));
+                          withoutConnectionValues(transaction.failureText(query)));
     return false;
 }
 
-bool Database::moveGuestListToReplacement(qint64 orderDbId, const GuestListData &guestList,
+bool Database::moveGuestListToReplacement(DatabaseTransaction &transaction,
+                                          qint64 orderDbId, const GuestListData &guestList,
                                           qint64 newOrderDbId)
 {
     QSqlQuery query(database);
@@ -277,15 +282,16 @@ bool Database::moveGuestListToReplacement(qint64 orderDbId, const GuestListData 
     query.addBindValue(guestList.cateredPartyQuantity);
     query.addBindValue(orderDbId);
     query.addBindValue(venueId);
-    if (query.exec())
+    if (transaction.exec(query))
         return true;
     lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
                      .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
-                          withoutConnectionValues(query.lastError().text()));
+                          withoutConnectionValues(transaction.failureText(query)));
     return false;
 }
 
-bool Database::insertNoShows(int noShowCount, qint64 newOrderDbId)
+bool Database::insertNoShows(DatabaseTransaction &transaction, int noShowCount,
+                             qint64 newOrderDbId)
 {
     if (noShowCount <= 0)
         return true;
@@ -296,10 +302,10 @@ bool Database::insertNoShows(int noShowCount, qint64 newOrderDbId)
     query.addBindValue(venueId);
     query.addBindValue(newOrderDbId);
     query.addBindValue(noShowCount);
-    if (query.exec())
+    if (transaction.exec(query))
         return true;
     lastError += QStringLiteral("%1\nError inserting NoShow.\nError is %2.")
                      .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
-                          withoutConnectionValues(query.lastError().text()));
+                          withoutConnectionValues(transaction.failureText(query)));
     return false;
 }

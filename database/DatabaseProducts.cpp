@@ -141,10 +141,12 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
     query.addBindValue(storedText(extraTextForWristband));
     query.addBindValue(venueProductDbId);
     qDebug().noquote() << executedQueryText(query);
-    if (!query.exec()) {
+    if (!transaction.exec(query)) {
         lastError += QStringLiteral("%1\nError copying product. COPY ABORTED\n%2\n")
                          .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7196),
                               executedQueryText(query));
+        if (transaction.connectionLost())
+            lastError += withoutConnectionValues(transaction.failureText(query)) + QLatin1Char('\n');
         return false;
     }
 
@@ -152,10 +154,12 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
                                {kProductTable, column(QStringLiteral("%1active")),
                                 column(QStringLiteral("%1venueProductDbId"))}));
     query.addBindValue(venueProductDbId);
-    if (!query.exec()) {
+    if (!transaction.exec(query)) {
         lastError += QStringLiteral("%1\nError disabling product. COPY ABORTED\n%2\n")
                          .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7210),
                               executedQueryText(query));
+        if (transaction.connectionLost())
+            lastError += withoutConnectionValues(transaction.failureText(query)) + QLatin1Char('\n');
         return false;
     }
 

@@ -186,9 +186,9 @@ bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                              withoutConnectionValues(transaction.driverErrorText()));
         return fail(firstStep);
     }
-    if (!regions.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours))
+    if (!regions.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours, &transaction))
         return fail(GmtShiftStep::Regions);
-    if (!countries.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1country"), countries, hours))
+    if (!countries.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1country"), countries, hours, &transaction))
         return fail(GmtShiftStep::Countries);
     if (!transaction.commit()) {
         lastError = QStringLiteral("%1\nError saving the time-zone change.\n\n%2")
@@ -201,7 +201,7 @@ bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
 }
 
 bool Database::runGmtOffsetShift(const QString &columnTemplate, const QStringList &names,
-                                 int hours)
+                                 int hours, DatabaseTransaction *transaction)
 {
     QStringList placeholders;
     for (int i = 0; i < names.size(); ++i)
@@ -216,9 +216,11 @@ bool Database::runGmtOffsetShift(const QString &columnTemplate, const QStringLis
     query.prepare(statement);
     for (const QString &name : names)
         query.addBindValue(name);
-    if (!query.exec()) {
+    if (!(transaction ? transaction->exec(query) : query.exec())) {
         lastError = QStringLiteral("Error running %1\n\n%2")
-                        .arg(executedQueryText(query), driverErrorText(query));
+                        .arg(executedQueryText(query),
+                             withoutConnectionValues(transaction ? transaction->failureText(query)
+                                                                 : query.lastError().text()));
         return false;
     }
     return true;

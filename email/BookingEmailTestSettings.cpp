@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "TARNServer.h"
+#include "WholeText.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -102,7 +103,7 @@ void BookingEmailTestSettings::accept()
     qDebug().noquote() << "Error sending test email";
     qDebug().noquote() << serverError;
     qDebug().noquote() << callError;
-    qDebug().noquote() << QString::fromUtf8(answer);
+    qDebug().noquote() << Kalvex::wholeUtf8Text(answer);
     QMessageBox::critical(this, tr("error"),
                           tr("Post Error: %1\n\nError from server: %2").arg(callError, serverError));
 }

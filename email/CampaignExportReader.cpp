@@ -1,4 +1,5 @@
 #include "CampaignExportReader.h"
+#include "WholeText.h"
 
 #include <QRegularExpression>
 #include <QVarLengthArray>
@@ -44,7 +45,7 @@ QStringList CampaignExportReader::lines(const QByteArray &body)
 {
     // As a buffer read in text mode gives them: carriage returns dropped, each line with its
     // line feed. Split here in one pass; a device read line by line in text mode goes byte by byte.
-    QString text = QString::fromUtf8(body);
+    QString text = Kalvex::wholeUtf8Text(body);
     text.remove(QLatin1Char('\r'));
     QStringList result;
     int start = 0;

@@ -50,8 +50,12 @@ ManageMarketingDlg::~ManageMarketingDlg()
 
 QString ManageMarketingDlg::newLogPath()
 {
+    // Without a folder of the user's own there is no log; each write to it then warns.
+    const QString folder = TARNCommon::tempLocation();
+    if (folder.isEmpty())
+        return QString();
     const QString base = QStringLiteral("%1/tarn_template_email_%2")
-                             .arg(TARNCommon::tempLocation(),
+                             .arg(folder,
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmm")));
     QString candidate = base + QStringLiteral(".txt");
     for (int n = 1; QFileInfo::exists(candidate); ++n)

@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "MarketingConfigKeys.h"
+#include "WholeText.h"
 
 #include <QFile>
 #include <QHash>
@@ -157,7 +158,7 @@ QString SendTemplateEmailDlg::openingHtml(bool withUnsubscribe) const
     QFile page(QStringLiteral(":/Resources/NewStadiumAmbrey.HTML"));
     if (!page.open(QIODevice::ReadOnly))
         return QString();
-    return withUnsubscribeSentence(QString::fromUtf8(page.readAll()), withUnsubscribe, GeneralUnsubscribe);
+    return withUnsubscribeSentence(Kalvex::wholeUtf8Text(page.readAll()), withUnsubscribe, GeneralUnsubscribe);
 }
 
 QString SendTemplateEmailDlg::regionPagePath() const

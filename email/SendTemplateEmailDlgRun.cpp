@@ -16,6 +16,7 @@
 #include "MarketingConfigKeys.h"
 #include "SendgridInterface.h"
 #include "SignedScriptCalls.h"
+#include "WholeText.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -92,7 +93,7 @@ bool SendTemplateEmailDlg::fetchExport(const QDate &first, const QDate &last, QB
     }
     // A failed or timed-out window is reported before anything is sent, not passed over.
     if (callError.isEmpty() && reply == Kalvex::timeoutBody(ExportTimeoutMs))
-        callError = QString::fromUtf8(reply);
+        callError = Kalvex::wholeUtf8Text(reply);
     if (!callError.isEmpty()) {
         const QString error = tr("Error getting the bookings from %1 to %2: %3")
                                   .arg(first.toString(QStringLiteral("dd/MM/yyyy")),
@@ -401,7 +402,7 @@ void SendTemplateEmailDlg::logCampaign(const QString &campaignName, int venueDbI
     if (!callError.isEmpty())
         report(1, callError);
     if (!reply.isEmpty())
-        report(2, QString::fromUtf8(reply));
+        report(2, Kalvex::wholeUtf8Text(reply));
 }
 
 void SendTemplateEmailDlg::noteUnsentSummary(const Kalvex::SendgridInterface::SendResult &sent,

@@ -1,5 +1,7 @@
 #include "ClockHelpers.h"
 
+#include "PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -31,8 +33,8 @@ void appendToLogFile(const QString &folder, const QString &fileName, const QStri
                      const QString &text2, const QString &text3)
 {
     QDir().mkpath(folder);
-    QFile file(QStringLiteral("%1/%2").arg(folder, fileName));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
+    QFile file;
+    if (!Kalvex::PrivateFolder::openLogForAppend(file, QStringLiteral("%1/%2").arg(folder, fileName)))
         return;
     const QString program =
         QFileInfo(QDir::toNativeSeparators(QCoreApplication::applicationFilePath())).fileName();

@@ -11,6 +11,7 @@ int utcOffsetSeconds();
 QDateTime toUtcDateTime(const QDateTime &localDateTime);
 QDateTime toLocalDateTime(const QDateTime &utcDateTime);
 
-// Appends "<program> <date-time>: <text1> - <text2> - <text3>" to folder/fileName.
+// Appends "<program> <date-time>: <text1> - <text2> - <text3>" to folder/fileName, a log
+// readable by the user alone (see Kalvex::PrivateFolder::openLogForAppend).
 void appendToLogFile(const QString &folder, const QString &fileName, const QString &text1,
                      const QString &text2, const QString &text3);

@@ -17,7 +17,9 @@ class JsonStandardItemModel : public CustomFormatStandardItemModel
 {
     Q_OBJECT
 public:
-    enum FilterMode { Equal = 0, NotEqual = 1, InList = 2, NotInList = 3 };
+    // A fixed underlying type, so that any int a caller or a stored setting hands in is a
+    // valid value; modes other than the named ones always pass.
+    enum FilterMode : int { Equal = 0, NotEqual = 1, InList = 2, NotInList = 3 };
 
     // One row filter: the member `key` compared with `value` (a list for the list modes).
     struct Filter

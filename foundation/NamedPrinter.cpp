@@ -1,12 +1,14 @@
 #include "NamedPrinter.h"
 
+#include "PrivateFolder.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QDir>
 #include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
+#include <QFile>
 #include <QUrl>
 
 namespace Kalvex {
@@ -32,13 +34,23 @@ NamedPrinter::NamedPrinter(const QString &printerName, const QString &pdfBaseNam
 
     // The output format is set before the caller's page settings, which it would reset.
     m_printer = std::make_unique<QPrinter>(mode);
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    QDir().mkpath(folder);
-    m_pdfFilePath = QStringLiteral("%1/%2_%3.pdf")
-                        .arg(folder, safeFileName(pdfBaseName),
-                             QDateTime::currentDateTime().toString(
-                                 QStringLiteral("yyyyMMdd_hhmmss_zzz")));
     m_printer->setOutputFormat(QPrinter::PdfFormat);
+    QString error;
+    const QString folder = PrivateFolder::path(&error);
+    const QString path = QStringLiteral("%1/%2_%3.pdf")
+                             .arg(folder, safeFileName(pdfBaseName),
+                                  QDateTime::currentDateTime().toString(
+                                      QStringLiteral("yyyyMMdd_hhmmss_zzz")));
+    // The file is made new, never through a link, before the printer fills it by its path.
+    QFile created;
+    if (folder.isEmpty() || !PrivateFolder::createNew(created, path, &error)) {
+        qWarning().noquote() << QStringLiteral("Printer \"%1\" not found, and no PDF can be "
+                                               "written in its place: %2")
+                                    .arg(printerName, error);
+        return;
+    }
+    created.close();
+    m_pdfFilePath = path;
     m_printer->setOutputFileName(m_pdfFilePath);
     qDebug().noquote() << QStringLiteral("Printer \"%1\" not found; printing to %2")
                               .arg(printerName, m_pdfFilePath);

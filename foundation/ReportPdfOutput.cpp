@@ -1,5 +1,7 @@
 #include "ReportPdfOutput.h"
 
+#include "PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace Kalvex {
@@ -17,18 +18,25 @@ QString ReportPdfOutput::temporaryPath(const QString &reportName, const QDateTim
     static const QRegularExpression unsafe(QStringLiteral("[^A-Za-z0-9._-]"));
     QString name = reportName;
     name.replace(unsafe, QStringLiteral("_"));
+    const QString folder = PrivateFolder::path();
+    if (folder.isEmpty())
+        return QString();
     return QStringLiteral("%1/%2_%3.pdf")
-        .arg(QStandardPaths::writableLocation(QStandardPaths::TempLocation), name,
-             time.toString(QStringLiteral("yyyyMMddhhmm")));
+        .arg(folder, name, time.toString(QStringLiteral("yyyyMMddhhmm")));
 }
 
 bool ReportPdfOutput::printToFile(const QString &pdfPath,
                                   const std::function<void(const std::string &)> &print)
 {
+    if (pdfPath.isEmpty())
+        return false;
     // A report printed twice in one minute gets the same name: without this an earlier file
-    // would pass for the new one when the new one cannot be written.
-    if (QFileInfo::exists(pdfPath))
-        QFile::remove(pdfPath);
+    // would pass for the new one when the new one cannot be written. The file is made new
+    // here, never through a link, before the printer fills it by its path.
+    QFile created;
+    if (!PrivateFolder::removeExisting(pdfPath) || !PrivateFolder::createNew(created, pdfPath))
+        return false;
+    created.close();
     print(pdfPath.toStdString());
     const QFileInfo written(pdfPath);
     return written.isFile() && written.size() > 0;

@@ -3,6 +3,7 @@
 #include "HttpRequestRunner.h"
 #include "ProgramExit.h"
 #include "ProgramLauncher.h"
+#include "WholeText.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -55,8 +56,9 @@ bool SimpleUpdater::downloadLatestReleaseFile(const QString &host, const QString
         return false;
     }
 
-    const QString text = QString::fromUtf8(body);
-    if (text.contains(QLatin1String("404 Not Found")))
+    const QString text = Kalvex::wholeUtf8Text(body);
+    // A release file is plain text: a NUL byte means the reply is something else.
+    if (text.contains(QLatin1String("404 Not Found")) || text.contains(QChar(0)))
         return false;
     const QStringList parts = text.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (parts.size() < ReleaseFilePartCount)

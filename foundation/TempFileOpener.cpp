@@ -1,5 +1,7 @@
 #include "TempFileOpener.h"
 
+#include "PrivateFolder.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -7,7 +9,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QSet>
-#include <QStandardPaths>
 #include <QUrl>
 
 namespace Kalvex {
@@ -19,22 +20,17 @@ QString translated(const char *text)
     return QCoreApplication::translate("Kalvex::TempFileOpener", text);
 }
 
-// Suffixes that Windows or a desktop runs as a program or script when the file is opened.
-const QSet<QString> &programSuffixes()
+// Document and picture types whose default viewers show them without running anything in
+// them. Every other type (programs, scripts, installers, disk images, shortcuts, macro-bearing
+// documents, web pages and the many types a desktop hands to an interpreter) is only saved.
+const QSet<QString> &viewableSuffixes()
 {
     static const QSet<QString> suffixes = {
-        QStringLiteral("exe"), QStringLiteral("com"), QStringLiteral("bat"),
-        QStringLiteral("cmd"), QStringLiteral("msi"), QStringLiteral("msp"),
-        QStringLiteral("scr"), QStringLiteral("pif"), QStringLiteral("cpl"),
-        QStringLiteral("ps1"), QStringLiteral("psm1"), QStringLiteral("vbs"),
-        QStringLiteral("vbe"), QStringLiteral("js"),  QStringLiteral("jse"),
-        QStringLiteral("wsf"), QStringLiteral("wsh"), QStringLiteral("hta"),
-        QStringLiteral("lnk"), QStringLiteral("reg"), QStringLiteral("jar"),
-        QStringLiteral("sh"),  QStringLiteral("bash"), QStringLiteral("command"),
-        QStringLiteral("app"), QStringLiteral("desktop"), QStringLiteral("appimage"),
-        QStringLiteral("run"), QStringLiteral("py"),  QStringLiteral("pl"),
-        QStringLiteral("dll"), QStringLiteral("scf"), QStringLiteral("url"),
-        QStringLiteral("application"), QStringLiteral("gadget"), QStringLiteral("msc")};
+        QStringLiteral("pdf"),  QStringLiteral("txt"),  QStringLiteral("csv"),
+        QStringLiteral("docx"), QStringLiteral("xlsx"), QStringLiteral("pptx"),
+        QStringLiteral("png"),  QStringLiteral("jpg"),  QStringLiteral("jpeg"),
+        QStringLiteral("gif"),  QStringLiteral("bmp"),  QStringLiteral("tif"),
+        QStringLiteral("tiff"), QStringLiteral("webp")};
     return suffixes;
 }
 
@@ -57,20 +53,20 @@ QString TempFileOpener::cleanFileName(const QString &name, const QString &fallba
 
 QString TempFileOpener::pathFor(const QString &name)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
-        .filePath(cleanFileName(name));
+    const QString folder = PrivateFolder::path();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(cleanFileName(name));
 }
 
-bool TempFileOpener::isProgramFileName(const QString &name)
+bool TempFileOpener::opensWithoutRunningCode(const QString &name)
 {
-    // Trailing dots and blanks are dropped by Windows, so "x.exe." still runs.
+    // Trailing dots and blanks are dropped by Windows, so "x.exe." still runs as "x.exe".
     QString trimmed = name.trimmed();
     while (trimmed.endsWith(QLatin1Char('.')) || trimmed.endsWith(QLatin1Char(' ')))
         trimmed.chop(1);
     const int dot = trimmed.lastIndexOf(QLatin1Char('.'));
     if (dot < 0)
         return false;
-    return programSuffixes().contains(trimmed.mid(dot + 1).toLower());
+    return viewableSuffixes().contains(trimmed.mid(dot + 1).toLower());
 }
 
 TempFileOpener::Status TempFileOpener::write(const QString &name, const QByteArray &bytes,
@@ -98,22 +94,32 @@ TempFileOpener::Status TempFileOpener::writeWith(
     const QString &name, const std::function<bool(const QString &, QString *)> &writer,
     QString *path, QString *errorText)
 {
-    const QString target = pathFor(name);
-    if (path)
-        *path = target;
-    // Without a temporary folder the path would be relative to the working folder.
-    if (QStandardPaths::writableLocation(QStandardPaths::TempLocation).isEmpty()) {
+    QString folderError;
+    const QString folder = PrivateFolder::path(&folderError);
+    if (folder.isEmpty()) {
+        if (path)
+            *path = cleanFileName(name);
         if (errorText)
-            *errorText = translated("There is no temporary folder to write to.");
+            *errorText = folderError;
         return WriteFailed;
     }
-    QString error;
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    if (QFileInfo::exists(target) && !QFile::remove(target)) {
+    const QString target = QDir(folder).filePath(cleanFileName(name));
+    if (path)
+        *path = target;
+    if (!PrivateFolder::removeExisting(target)) {
         if (errorText)
             *errorText = translated("A file of that name exists and cannot be replaced.");
         return ExistingInUse;
     }
+    // Made new here, never through a link, before the writer fills it by its path.
+    QString error;
+    QFile created;
+    if (!PrivateFolder::createNew(created, target, &error)) {
+        if (errorText)
+            *errorText = error;
+        return WriteFailed;
+    }
+    created.close();
     if (!writer(target, &error) || !QFileInfo(target).isFile()) {
         QFile::remove(target);
         if (errorText)

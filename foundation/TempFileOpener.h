@@ -9,9 +9,9 @@ class QWidget;
 
 namespace Kalvex {
 
-// Writes (or prints) files into the temporary folder under a cleaned name and opens them with
-// the system's default application; shared by every dialog that shows a downloaded or
-// generated file.
+// Writes (or prints) files into the user's own folder below the temporary folder (see
+// PrivateFolder) under a cleaned name and opens them with the system's default application;
+// shared by every dialog that shows a downloaded or generated file.
 class TempFileOpener
 {
 public:
@@ -26,11 +26,11 @@ public:
     // outside [A-Za-z0-9._-] become '_'; an empty result, "." or ".." become fallback.
     static QString cleanFileName(const QString &name,
                                  const QString &fallback = QStringLiteral("file"));
-    // The path in the temporary folder of the cleaned name.
+    // The path in the user's folder of the cleaned name; empty when there is no such folder.
     static QString pathFor(const QString &name);
-    // True when the name's suffix makes it a program or script that the desktop would run
-    // rather than show.
-    static bool isProgramFileName(const QString &name);
+    // True when the name's suffix is one of the document and picture types that the desktop
+    // shows without running anything; any other file is to be saved, not opened.
+    static bool opensWithoutRunningCode(const QString &name);
 
     // Writes bytes under the cleaned name, replacing an earlier copy. path receives the full
     // path, errorText the reason of a failure; a partly written file is removed.

@@ -4,6 +4,7 @@
 #include "BookingsSite.h"
 #include "ClockHelpers.h"
 #include "CustomFormatDelegate.h"
+#include "JsonNumbers.h"
 #include "PartyAuditReportPrinter.h"
 #include "ProxyModelWithHeaderModels.h"
 #include "ReportPdfOutput.h"
@@ -16,7 +17,6 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QStandardItemModel>
-#include <cmath>
 
 namespace {
 
@@ -25,17 +25,6 @@ const int FirstCountColumn = 2;
 const int LastCountColumn = 7;
 const int ResultColumns = 8;
 
-// A count as the site sends it; missing, fractional or text values count 0.
-int wholeCount(const QJsonObject &site, const QString &key)
-{
-    const QJsonValue value = site.value(key);
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    if (number != std::floor(number) || qAbs(number) > 2147483647.0)
-        return 0;
-    return int(number);
-}
 
 } // namespace
 
@@ -137,7 +126,7 @@ void PartyAuditDlg::updatePartyAudit()
         QJsonDocument::fromJson(reply).object().value(QStringLiteral("sites")).toObject();
 
     model->clear();
-    int totals[LastCountColumn - 1] = {0, 0, 0, 0, 0, 0};
+    qint64 totals[LastCountColumn - 1] = {0, 0, 0, 0, 0, 0};
     int row = 0;
     for (auto venue = venues.constBegin(); venue != venues.constEnd(); ++venue, ++row) {
         QCoreApplication::processEvents();
@@ -154,12 +143,16 @@ void PartyAuditDlg::updatePartyAudit()
             continue;
         }
 
-        const int requested = wholeCount(site, QStringLiteral("Requested"));
-        const int confirmed = wholeCount(site, QStringLiteral("Confirmed"));
-        const int depositPaid = wholeCount(site, QStringLiteral("Deposit Paid"));
-        const int counts[LastCountColumn - 1] = {
+        // Counts from the bookings site, summed in 64 bits so that large ones cannot overflow.
+        const auto count = [&site](const char *key) {
+            return Kalvex::jsonCount(site.value(QLatin1String(key)));
+        };
+        const qint64 requested = count("Requested");
+        const qint64 confirmed = count("Confirmed");
+        const qint64 depositPaid = count("Deposit Paid");
+        const qint64 counts[LastCountColumn - 1] = {
             requested + confirmed + depositPaid, requested, confirmed, depositPaid,
-            wholeCount(site, QStringLiteral("Cancelled")), wholeCount(site, QStringLiteral("Unknown"))};
+            count("Cancelled"), count("Unknown")};
         for (int i = 0; i < LastCountColumn - 1; ++i) {
             auto *item = new QStandardItem(QString::number(counts[i]));
             if (i == 0) {

@@ -1,6 +1,7 @@
 #include "AuditSummaryTable.h"
 
 #include "CustomFormatDelegate.h"
+#include "JsonNumbers.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -175,8 +176,9 @@ QString AuditSummaryTable::bookingSiteText(const QJsonObject &sites, const QStri
         qDebug().noquote() << "Found an error at " + site.value(QStringLiteral("name")).toString();
         return error;
     }
+    // Counts from the bookings site, summed in 64 bits so that large ones cannot overflow.
     const auto count = [&site](const char *key) {
-        return site.value(QLatin1String(key)).toInt();
+        return Kalvex::jsonCount(site.value(QLatin1String(key)));
     };
     QString text = QString::number(count("Confirmed") + count("Deposit Paid") + count("Paid In Full"));
     if (count("Unknown") > 0)

@@ -2,6 +2,7 @@
 
 #include "CommandInputGuard.h"
 #include "SignedScriptCalls.h"
+#include "WholeText.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -45,7 +46,7 @@ bool parseReply(const QByteArray &reply, QJsonObject *object)
 QString invalidJsonText(const QByteArray &reply)
 {
     return QStringLiteral("Invalid Json Response From Server: %1")
-        .arg(QString::fromUtf8(reply.constData()));
+        .arg(Kalvex::wholeUtf8Text(reply));
 }
 
 // The reply's "resource"; undefined when the reply is not JSON or has none.

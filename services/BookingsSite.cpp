@@ -2,6 +2,7 @@
 
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
+#include "WholeText.h"
 
 #include <QCryptographicHash>
 
@@ -62,7 +63,7 @@ QByteArray postSignedRequest(const QString &host, const QString &path, const QSt
     // A time-out returns its own text as the body and leaves the error text alone; it is a
     // failure like any other, not a site without bookings.
     if (failure.isEmpty() && reply == Kalvex::timeoutBody(timeoutMs))
-        failure = QString::fromUtf8(reply);
+        failure = Kalvex::wholeUtf8Text(reply);
     if (!failure.isEmpty()) {
         if (errorText)
             *errorText = failure;

@@ -6,6 +6,7 @@
 #include "SignedScriptCalls.h"
 #include "TARNCommonFolders.h"
 #include "TARNServer.h"
+#include "PrivateFolder.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -360,8 +361,9 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
     // folder is often the program's own, which a user may not write to, and the report would
     // then fail without a word. The viewer still needs the file after this function returns,
     // so it is kept.
-    QTemporaryFile file(tempLocation() + QStringLiteral("/XXXXXX.pdf"));
-    if (!file.open())
+    const QString folder = tempLocation();
+    QTemporaryFile file(folder + QStringLiteral("/XXXXXX.pdf"));
+    if (folder.isEmpty() || !file.open())
         return;
     if (!writePdf(file, Kalvex::APICall::getResourceObject(reply)))
         return;
@@ -381,21 +383,32 @@ void openDataRecordReport(int dataRecordId)
         return;
     }
 
-    // Only the newest data record is kept in the temporary folder.
-    QDir tempFolder(tempLocation());
+    // Only the newest data record is kept in the user's folder.
+    const QString folder = tempLocation();
+    if (folder.isEmpty()) {
+        removeBusyScreen();
+        return;
+    }
+    QDir tempFolder(folder);
     const QStringList earlier = tempFolder.entryList(
         {QStringLiteral("%1*.pdf").arg(QLatin1String(DataRecordFilePrefix))}, QDir::Files);
     for (const QString &name : earlier)
         tempFolder.remove(name);
 
-    QFile file(QStringLiteral("%1/%2%3_%4.pdf")
-                   .arg(tempLocation(), QLatin1String(DataRecordFilePrefix))
-                   .arg(dataRecordId)
-                   .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"))));
-    if (file.open(QIODevice::WriteOnly)
-        && writePdf(file, Kalvex::APICall::getResourceObject(reply))) {
-        file.close();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
+    const QString path = QStringLiteral("%1/%2%3_%4.pdf")
+                             .arg(folder, QLatin1String(DataRecordFilePrefix))
+                             .arg(dataRecordId)
+                             .arg(QDateTime::currentDateTime().toString(
+                                 QStringLiteral("yyyyMMddhhmmss")));
+    QFile file;
+    if (Kalvex::PrivateFolder::createNew(file, path)) {
+        if (writePdf(file, Kalvex::APICall::getResourceObject(reply))) {
+            file.close();
+            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        } else {
+            file.close();
+            QFile::remove(path);
+        }
     }
     removeBusyScreen();
 }

@@ -95,8 +95,9 @@ QByteArray qrCodeBitmap(const QString &text, QString *errorText)
 
     // The picture passes through a file of its own in the temporary folder, removed again
     // whether or not it could be read back.
-    QTemporaryFile file(TARNCommon::tempLocation() + QStringLiteral("/tempimage_XXXXXX.bmp"));
-    if (!file.open()) {
+    const QString folder = TARNCommon::tempLocation();
+    QTemporaryFile file(folder + QStringLiteral("/tempimage_XXXXXX.bmp"));
+    if (folder.isEmpty() || !file.open()) {
         if (errorText)
             *errorText = QStringLiteral("Unable to open file %1").arg(file.fileTemplate());
         return QByteArray();

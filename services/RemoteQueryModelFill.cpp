@@ -16,10 +16,10 @@ void showRemoteQueryFailure(const QString &failureLead, const QJsonObject &reply
                             const QString &errorText)
 {
     qDebug().noquote() << errorText;
-    // A server that answered names the problem in its status; without a reply only the
-    // transport's own text says what went wrong, so that is shown instead of nothing.
-    const QString detail = reply.isEmpty() ? errorText
-                                           : reply.value(QStringLiteral("status")).toString();
+    // A server that answered names the problem in its status; without a reply, or with one
+    // that carries no status text, the reason the query call worked out is shown instead.
+    const QString status = reply.value(QStringLiteral("status")).toString();
+    const QString detail = status.isEmpty() ? errorText : status;
     QMessageBox::critical(nullptr,
                           QCoreApplication::translate("TARNCommon::RemoteQuery", "Query Error"),
                           QStringLiteral("%1\n%2").arg(failureLead, detail));

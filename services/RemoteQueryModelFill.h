@@ -16,8 +16,8 @@ namespace TARNCommon {
 //
 // On failure the model is emptied, so rows of an earlier fill are never shown as the answer
 // to this one, and the failure is told in a critical box titled "Query Error": failureLead,
-// a line end, and the server's "status" text, or the transport's text when there was no
-// reply. Returns true on success.
+// a line end, and the server's "status" text, or the query call's own reason when there was
+// no reply or no status text in it. Returns true on success.
 bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
                               const QJsonArray &boundValues, const QString &databaseName,
                               const QStringList &keys, const QString &failureLead);

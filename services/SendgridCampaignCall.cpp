@@ -3,6 +3,7 @@
 #include "GuiThread.h"
 #include "HttpRequestRunner.h"
 #include "SendgridInterface.h"
+#include "WholeText.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -99,7 +100,7 @@ SendgridCampaignCall::Reply SendgridCampaignCall::post(const QUrlQuery &form, in
         body = runQNetworkRequest(url, form, true, &reply.errorText, nullptr, secondTimeoutMs,
                                   false, HttpPost);
     }
-    reply.text = QString::fromUtf8(body);
+    reply.text = Kalvex::wholeUtf8Text(body);
     if (!reply.errorText.isEmpty()) {
         reply.transportFailed = true;
         return reply;

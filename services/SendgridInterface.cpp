@@ -2,6 +2,7 @@
 
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
+#include "WholeText.h"
 
 #include <QDebug>
 #include <QFile>
@@ -294,7 +295,7 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
     if (!blocking)
         return result;
 
-    const QString replyText = QString::fromUtf8(reply);
+    const QString replyText = Kalvex::wholeUtf8Text(reply);
     // The gateway may echo the request, key included, in its reply.
     qDebug().noquote() << "sendMessageResponse: " + withKeyHidden(replyText, apiKey);
     if (replyText.startsWith(QLatin1String("Specified timeout reached"))) {

@@ -1,5 +1,6 @@
 // Contact lists and campaigns of the e-mail gateway's campaign script: listing and deleting.
 
+#include "PrivateFolder.h"
 #include "SendgridCampaignCall.h"
 #include "SendgridInterface.h"
 
@@ -11,11 +12,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextStream>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace Kalvex {
 
@@ -60,26 +56,12 @@ void SendgridInterface::appendToLog(const QString &logFilePath, const QString &t
     // The marketing dialog's two workers share one log file.
     static QMutex fileMutex;
     QMutexLocker lock(&fileMutex);
-    QFile file(logFilePath);
-#ifdef Q_OS_UNIX
-    // The log keeps recipients' addresses and names for review: it is made readable by the
-    // user alone from the moment it exists, not narrowed after a first write.
-    const int descriptor = ::open(QFile::encodeName(logFilePath).constData(),
-                                  O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (descriptor < 0 || !file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text,
-                                     QFileDevice::AutoCloseHandle)) {
-        if (descriptor >= 0)
-            ::close(descriptor);
+    QFile file;
+    // The log keeps recipients' addresses and names for review: readable by the user alone.
+    if (!Kalvex::PrivateFolder::openLogForAppend(file, logFilePath)) {
         qWarning().noquote() << QStringLiteral("Could not write to the log file %1").arg(logFilePath);
         return;
     }
-#else
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
-        qWarning().noquote() << QStringLiteral("Could not write to the log file %1").arg(logFilePath);
-        return;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-#endif
     QTextStream out(&file);
     out << text << '\n';
     out.flush();

@@ -1,12 +1,14 @@
 #include "TARNCommonFolders.h"
 
+#include "PrivateFolder.h"
+
 #include <QStandardPaths>
 
 namespace TARNCommon {
 
 QString tempLocation()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    return Kalvex::PrivateFolder::path();
 }
 
 QString desktopLocation()

@@ -44,7 +44,9 @@ void ComplianceDlg::on_pushButtonPrint_clicked()
 void ComplianceDlg::printComplianceCertificate(int id)
 {
     // Named by the day of printing: a later certificate of the same day replaces it.
-    const QString path = QDir(TARNCommon::tempLocation())
+    // Without a folder of the user's own the path stays empty and the output says so.
+    const QString folder = TARNCommon::tempLocation();
+    const QString path = folder.isEmpty() ? QString() : QDir(folder)
                              .filePath(QStringLiteral("complianceCertificate_%1.pdf")
                                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);

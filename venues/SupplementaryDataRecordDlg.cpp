@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "ClockHelpers.h"
+#include "DatabaseTransaction.h"
 #include "FindEquipmentFaultDlg.h"
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
@@ -95,17 +96,19 @@ bool SupplementaryDataRecordDlg::saveRecord()
 {
     TARNCommon::showBusyScreenText(true, tr("Processing...Please Wait"));
     QSqlDatabase &db = consoleDb->db;
-    // The record and its links belong together: a record whose links failed is not kept.
-    const auto fail = [&db](const QString &title, const QString &text) {
-        db.rollback();
+    // The record and its links belong together: a record whose links failed is not kept,
+    // and nothing after a failed step (or on a connection replaced meanwhile) is sent.
+    DatabaseTransaction transaction(db);
+    const auto fail = [&transaction](const QString &title, const QString &text) {
+        transaction.rollback();
         TARNCommon::showBusyScreenText(false);
         QMessageBox::critical(nullptr, title, text);
         return false;
     };
-    if (!db.transaction())
+    if (!transaction.isActive())
         return fail(tr("Error Adding"),
                     tr("Error adding EquipmentDataRecord.") + QStringLiteral("\n\n")
-                        + consoleDb->withoutConnectionValues(db.lastError().text()));
+                        + consoleDb->withoutConnectionValues(transaction.driverErrorText()));
 
     // The login stores how far the local clock is from the server's UTC clock.
     const QDateTime edited = toUtcDateTime(ui->dateTimeEdit->dateTime());
@@ -122,8 +125,13 @@ bool SupplementaryDataRecordDlg::saveRecord()
     record.addBindValue(ui->lineEditSummary->text());
     record.addBindValue(ui->plainTextEditComments->toPlainText());
     QCoreApplication::processEvents();
-    if (!record.exec())
-        return fail(tr("Error Adding"), tr("Error adding EquipmentDataRecord."));
+    if (!transaction.exec(record)) {
+        QString text = tr("Error adding EquipmentDataRecord.");
+        if (transaction.connectionLost())
+            text += QStringLiteral("\n\n")
+                + consoleDb->withoutConnectionValues(transaction.failureText(record));
+        return fail(tr("Error Adding"), text);
+    }
     QCoreApplication::processEvents();
     const int recordId = record.lastInsertId().toInt();
 
@@ -149,15 +157,16 @@ bool SupplementaryDataRecordDlg::saveRecord()
                         + groups.join(QStringLiteral(", ")));
         for (const QVariant &value : qAsConst(values))
             mapping.addBindValue(value);
-        if (!mapping.exec())
+        if (!transaction.exec(mapping))
             return fail(tr("Error Adding Mapping"),
                         tr("Error adding EquipmentDataRecordItemMapping Entries.\n\n%1")
-                            .arg(consoleDb->withoutConnectionValues(mapping.lastError().text())));
+                            .arg(consoleDb->withoutConnectionValues(
+                                transaction.failureText(mapping))));
     }
-    if (!db.commit())
+    if (!transaction.commit())
         return fail(tr("Error Adding"),
                     tr("Error adding EquipmentDataRecord.") + QStringLiteral("\n\n")
-                        + consoleDb->withoutConnectionValues(db.lastError().text()));
+                        + consoleDb->withoutConnectionValues(transaction.driverErrorText()));
     TARNCommon::showBusyScreenText(false);
     return true;
 }

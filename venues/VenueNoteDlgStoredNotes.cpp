@@ -6,6 +6,7 @@
 #include "BusyScreen.h"
 #include "TARNServer.h"
 #include "TempFileOpener.h"
+#include "WholeText.h"
 
 #include <QDebug>
 #include <QDir>
@@ -160,7 +161,7 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
         QMessageBox::warning(nullptr, tr("Download Error"),
                              tr("There was an error with the JSON data returned.  The response "
                                 "was:\n%1")
-                                 .arg(QString::fromUtf8(reply)));
+                                 .arg(Kalvex::wholeUtf8Text(reply)));
         emit showBusyScreen(false);
         return;
     }
@@ -185,11 +186,13 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
         Kalvex::TempFileOpener::showWriteFailure(path, error);
         return;
     }
-    if (Kalvex::TempFileOpener::isProgramFileName(name)) {
-        // A program from a note is never started by a double-click.
+    if (!Kalvex::TempFileOpener::opensWithoutRunningCode(name)) {
+        // Only documents and pictures are opened: anything that could run code (a program,
+        // a script, an installer, a disk image...) is never started by a double-click.
         QMessageBox::information(nullptr, tr("Attachment Saved"),
-                                 tr("This attachment is a program or script, so it was not "
-                                    "opened.  It was saved as:\n%1")
+                                 tr("This attachment is not a document or picture type that "
+                                    "is safe to open, so it was not opened.  It was saved "
+                                    "as:\n%1")
                                      .arg(QDir::toNativeSeparators(path)));
         return;
     }

@@ -4,6 +4,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "JsonNumbers.h"
 #include "TARNCommonFolders.h"
 #include "TARNServer.h"
 
@@ -14,33 +15,9 @@
 #include <QJsonValue>
 #include <QUrlQuery>
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
 const QString serverDateTimeFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
-
-// A whole number from a reply member; anything else (missing, text, fractional) counts as 0.
-qint64 wholeNumber(const QJsonValue &value)
-{
-    if (!value.isDouble())
-        return 0;
-    const double number = value.toDouble();
-    if (std::trunc(number) != number || std::fabs(number) > 9.0e18)
-        return 0;
-    return static_cast<qint64>(number);
-}
-
-// A row's count of wristbands or people: a whole number that fits an int, else 0. Summed in
-// 64 bits, any number of such rows stays exact.
-qint64 rowCount(const QJsonValue &value)
-{
-    const qint64 number = wholeNumber(value);
-    if (number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
-        return 0;
-    return number;
-}
 
 } // namespace
 
@@ -95,7 +72,7 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
     for (const QJsonValue &rowValue : rows) {
         QCoreApplication::processEvents();
         const QJsonObject row = rowValue.toObject();
-        const qint64 orderDbId = wholeNumber(row.value(QStringLiteral("orderDbId")));
+        const qint64 orderDbId = Kalvex::jsonWholeNumber(row.value(QStringLiteral("orderDbId")));
         if (orderDbId != summary.orderDbId) {
             if (summary.orderDbId != -1)
                 orders.append(summary);
@@ -107,8 +84,8 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
                 offsetSeconds);
             summary.message = row.value(QStringLiteral("message")).toString();
         }
-        summary.numberOfWristbands += rowCount(row.value(QStringLiteral("numberWristbands")));
-        summary.numberOfPeople += rowCount(row.value(QStringLiteral("numberPeople")));
+        summary.numberOfWristbands += Kalvex::jsonCount(row.value(QStringLiteral("numberWristbands")));
+        summary.numberOfPeople += Kalvex::jsonCount(row.value(QStringLiteral("numberPeople")));
         summary.orderTotal += row.value(QStringLiteral("orderTotal")).toDouble();
     }
     if (summary.orderDbId != -1)

@@ -423,7 +423,8 @@ void TestManageConsoleInventoryMenus::logbook()
     m_server.setRoute(DataRecordsPath, FakeReply::json(ApiEnvelope::success(QJsonArray())));
     TARNCommon::currentAdminEmailAddress = QStringLiteral("me@x.test");
 
-    const QDir temp(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    QVERIFY(QDir().mkpath(TestEnvironment::userFilesDir()));
+    const QDir temp(TestEnvironment::userFilesDir());
     const QString earlier = temp.filePath(QStringLiteral("Logbook_OLD_1.pdf"));
     const QString unrelated = temp.filePath(QStringLiteral("NotALogbook_equip32.pdf"));
     for (const QString &path : {earlier, unrelated})
@@ -495,3 +496,4 @@ void TestManageConsoleInventoryMenus::logbook()
 
 TARN_QTAPP_TEST_MAIN(TestManageConsoleInventoryMenus)
 #include "tst_ManageConsoleInventoryMenus.moc"
+#include "TestEnvironment.h"

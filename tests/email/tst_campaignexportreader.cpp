@@ -30,6 +30,8 @@ private slots:
     void splitCsvLine_data();
     void splitCsvLine();
     void linesKeepTheirEnds();
+    void nulBytesKeepEveryRow_data();
+    void nulBytesKeepEveryRow();
     void windows_data();
     void windows();
     void rows_data();
@@ -63,6 +65,47 @@ void TestCampaignExportReader::linesKeepTheirEnds()
     QCOMPARE(CampaignExportReader::lines("a,b\r\nc\n\nd"), QStringList({"a,b\n", "c\n", "\n", "d"}));
     // A row whose last column is empty still has 17 fields thanks to its line end.
     QCOMPARE(CampaignExportReader::splitCsvLine(row("A", "B", "a@x", "C", "")).size(), 17);
+}
+
+void TestCampaignExportReader::nulBytesKeepEveryRow_data()
+{
+    // The export's bytes, and the child names read from its accepted rows in order.
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QStringList>("childNames");
+    const QByteArray first = row("A", "One", "a@x.com", "Ann", "05/06/2013").toUtf8();
+    const QByteArray second = row("B", "Two", "b@x.com", "Ben", "05/06/2014").toUtf8();
+    const QByteArray third = row("C", "Three", "c@x.com", "Cat", "05/06/2015").toUtf8();
+    QByteArray nulInName = row("A", "One", "a@x.com", "An", "05/06/2013").toUtf8();
+    nulInName.replace("An,", QByteArray("A\0n,", 4));
+    QTest::newRow("no NUL") << first + second + third << QStringList{"Ann", "Ben", "Cat"};
+    QTest::newRow("NUL inside a field of the first row")
+        << nulInName + second + third << QStringList{QString::fromUtf8("A\0n", 3), "Ben", "Cat"};
+    QTest::newRow("NUL between rows")
+        << first + QByteArray(1, '\0') + second + third
+        << QStringList{"Ann", "Ben", "Cat"};
+    QTest::newRow("NUL as the first byte")
+        << QByteArray(1, '\0') + first + second + third << QStringList{"Ann", "Ben", "Cat"};
+}
+
+void TestCampaignExportReader::nulBytesKeepEveryRow()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QStringList, childNames);
+    const QStringList lines = CampaignExportReader::lines(body);
+    QCOMPARE(lines.size(), 3);
+    CampaignExportReader reader;
+    reader.setCurrentYear(2024);
+    QStringList names;
+    for (const QString &line : lines) {
+        QJsonObject recipient;
+        CampaignRecipient record;
+        QString logLine;
+        if (reader.readRow(CampaignExportReader::splitCsvLine(line), line, &recipient, &record,
+                           &logLine)
+            == CampaignExportReader::Accepted)
+            names.append(record.childsName);
+    }
+    QCOMPARE(names, childNames);
 }
 
 void TestCampaignExportReader::windows_data()

@@ -37,7 +37,7 @@ void TestNamedPrinter::missingPrinterPrintsToPdfAndOpensIt()
     Kalvex::NamedPrinter printer(printerName, baseName);
     QVERIFY(printer.printsToPdf());
     const QFileInfo file(printer.pdfFilePath());
-    QCOMPARE(file.absolutePath(), QFileInfo(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).absoluteFilePath());
+    QCOMPARE(file.absolutePath(), QFileInfo(TestEnvironment::userFilesDir()).absoluteFilePath());
     QVERIFY2(file.fileName().startsWith(expectedPrefix), qPrintable(file.fileName()));
     QVERIFY(file.fileName().endsWith(QStringLiteral(".pdf")));
 

@@ -120,6 +120,15 @@ void TestSimpleUpdater::releaseFileLayout_data()
     QTest::newRow("404 text inside") << releaseFile(QStringLiteral("1,5,0"), day(0), day(9)) + "<h1>404 Not Found</h1>"
                                      << false;
     QTest::newRow("empty") << QByteArray() << false;
+    // A NUL byte must not hide the rest of the reply, nor pass into the updater's path.
+    QTest::newRow("404 text after a NUL")
+        << releaseFile(QStringLiteral("1,5,0"), day(0), day(9)) + QByteArray(1, '\0')
+               + "<h1>404 Not Found</h1>"
+        << false;
+    QTest::newRow("NUL inside the path")
+        << QByteArray("version,1,5,0,release date,20240101,must update by date,20240201,filepath,setup")
+               + QByteArray(1, '\0') + QByteArray(".exe,")
+        << false;
 }
 
 void TestSimpleUpdater::releaseFileLayout()

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QtCrypto>
 
+#include <limits>
+
 using Kalvex::CustomFormatStandardItemModel;
 using Kalvex::JsonStandardItemModel;
 using Filter = Kalvex::JsonStandardItemModel::Filter;
@@ -189,6 +191,13 @@ private slots:
             << QStringList{"1", "2", "3", "4", "5"};
         QTest::newRow("unknown mode passes")
             << QList<Filter>{{type, QStringLiteral("x"), JsonStandardItemModel::FilterMode(9)}}
+            << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("negative mode passes")
+            << QList<Filter>{{type, QStringLiteral("x"), JsonStandardItemModel::FilterMode(-1)}}
+            << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("largest mode passes")
+            << QList<Filter>{{type, QStringLiteral("x"),
+                              JsonStandardItemModel::FilterMode(std::numeric_limits<int>::max())}}
             << QStringList{"1", "2", "3", "4", "5"};
         QTest::newRow("first failing filter ends the test")
             << QList<Filter>{{type, QStringLiteral("Castle"), JsonStandardItemModel::Equal},

@@ -167,8 +167,7 @@ void TestReportOutput::temporaryPathCleansTheName()
 {
     const QString path = Kalvex::ReportPdfOutput::temporaryPath(
         "Staff Login/Data Report", QDateTime(QDate(2026, 3, 5), QTime(9, 4)));
-    QCOMPARE(path, QStandardPaths::writableLocation(QStandardPaths::TempLocation)
-                       + "/Staff_Login_Data_Report_202603050904.pdf");
+    QCOMPARE(path, TestEnvironment::userFilesDir() + "/Staff_Login_Data_Report_202603050904.pdf");
 }
 
 void TestReportOutput::pdfIsWrittenAndOpened()

@@ -15,7 +15,7 @@ namespace {
 
 QString tempFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    return TestEnvironment::userFilesDir();
 }
 
 QByteArray contentOf(const QString &path)
@@ -68,26 +68,36 @@ private slots:
         QCOMPARE(TempFileOpener::pathFor(name), QDir(tempFolder()).filePath(cleaned));
     }
 
-    void programNames_data()
+    void openedTypes_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<bool>("program");
-        QTest::newRow("pdf") << "a.pdf" << false;
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("pdf") << "a.pdf" << true;
+        QTest::newRow("upper-case picture") << "PHOTO.JPG" << true;
+        QTest::newRow("spreadsheet") << "stock.xlsx" << true;
+        QTest::newRow("text") << "exe.txt" << true;
+        QTest::newRow("picture with trailing dot") << "a.png." << true;
         QTest::newRow("no suffix") << "README" << false;
-        QTest::newRow("exe") << "setup.exe" << true;
-        QTest::newRow("upper case") << "SETUP.EXE" << true;
-        QTest::newRow("trailing dot") << "run.bat." << true;
-        QTest::newRow("double suffix") << "invoice.pdf.js" << true;
-        QTest::newRow("script") << "install.sh" << true;
-        QTest::newRow("shortcut") << "link.lnk" << true;
-        QTest::newRow("powershell") << "x.ps1" << true;
-        QTest::newRow("exe inside") << "exe.txt" << false;
+        QTest::newRow("exe") << "setup.exe" << false;
+        QTest::newRow("upper case") << "SETUP.EXE" << false;
+        QTest::newRow("trailing dot") << "run.bat." << false;
+        QTest::newRow("double suffix") << "invoice.pdf.js" << false;
+        QTest::newRow("script") << "install.sh" << false;
+        QTest::newRow("shortcut") << "link.lnk" << false;
+        QTest::newRow("powershell") << "x.ps1" << false;
+        // Types that a short list of programs would miss.
+        for (const char *suffix : {"chm", "wsc", "sct", "inf", "iso", "img", "vhd", "vhdx",
+                                   "appref-ms", "jnlp", "pyw", "xll", "msix", "appx",
+                                   "appinstaller", "settingcontent-ms", "docm", "xlsm", "html",
+                                   "svg", "odt", "rtf"})
+            QTest::addRow("%s", suffix) << QStringLiteral("file.%1").arg(QLatin1String(suffix))
+                                        << false;
     }
-    void programNames()
+    void openedTypes()
     {
         QFETCH(QString, name);
-        QFETCH(bool, program);
-        QCOMPARE(TempFileOpener::isProgramFileName(name), program);
+        QFETCH(bool, opened);
+        QCOMPARE(TempFileOpener::opensWithoutRunningCode(name), opened);
     }
 
     void writtenFileIsOpenedFromTheTemporaryFolder()

@@ -37,6 +37,8 @@ private slots:
     void hostByCountry_data();
     void hostByCountry();
     void countsAndTotals();
+    void largeCountsSumExactly_data();
+    void largeCountsSumExactly();
     void failedRequests_data();
     void failedRequests();
     void missingHostIsNamed();
@@ -202,6 +204,39 @@ void TestPartyAuditDlg::countsAndTotals()
     QVERIFY(delegate);
     QCOMPARE(static_cast<QStyledItemDelegate *>(delegate)->displayText(QStringLiteral("Site closed"), QLocale()),
              QStringLiteral("Site closed"));
+}
+
+void TestPartyAuditDlg::largeCountsSumExactly_data()
+{
+    QTest::addColumn<QByteArray>("site");
+    QTest::addColumn<QStringList>("row");
+    QTest::addColumn<QStringList>("totals");
+    // Two venues share the site, so every column's total is twice the row.
+    QTest::newRow("each count at the 32-bit limit")
+        << QByteArray(R"({"Requested": 2147483647, "Confirmed": 2147483647, "Deposit Paid": 2147483647,
+                          "Cancelled": 2147483647, "Unknown": 2147483647})")
+        << QStringList{"6442450941", "2147483647", "2147483647", "2147483647", "2147483647", "2147483647"}
+        << QStringList{"12884901882", "4294967294", "4294967294", "4294967294", "4294967294", "4294967294"};
+    QTest::newRow("just past the limit when added")
+        << QByteArray(R"({"Requested": 2147483647, "Confirmed": 1, "Deposit Paid": 0})")
+        << QStringList{"2147483648", "2147483647", "1", "0", "0", "0"}
+        << QStringList{"4294967296", "4294967294", "2", "0", "0", "0"};
+    QTest::newRow("a count beyond an int counts 0")
+        << QByteArray(R"({"Requested": 2147483648, "Confirmed": 4, "Deposit Paid": -2147483648})")
+        << QStringList{"-2147483644", "0", "4", "-2147483648", "0", "0"}
+        << QStringList{"-4294967288", "0", "8", "-4294967296", "0", "0"};
+}
+
+void TestPartyAuditDlg::largeCountsSumExactly()
+{
+    QFETCH(QByteArray, site);
+    QFETCH(QStringList, row);
+    QFETCH(QStringList, totals);
+    m_au.setDefaultReply(FakeReply::json(R"({"sites": {"12": )" + site + "}}"));
+    auto dialog = open(venues({{3, 12}, {4, 12}}));
+    QCOMPARE(this->row(*dialog, 3), QStringList{"Venue A (user)"} + row);
+    QCOMPARE(this->row(*dialog, 4), QStringList{"Venue B (user)"} + row);
+    QCOMPARE(this->totals(*dialog), totals);
 }
 
 void TestPartyAuditDlg::failedRequests_data()

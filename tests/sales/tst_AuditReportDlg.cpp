@@ -121,6 +121,15 @@ void TestAuditReportDlg::bookingSiteText_data()
         << QByteArray(R"({"Paid In Full": 4, "Confirmed": 1})") << "5";
     QTest::newRow("nothing booked") << QByteArray(R"({"name": "x"})") << "0";
     QTest::newRow("error wins") << QByteArray(R"({"Error": "Bad key", "Confirmed": 3})") << "Bad key";
+    QTest::newRow("counts at the 32-bit limit sum past it")
+        << QByteArray(R"({"Confirmed": 2147483647, "Deposit Paid": 1, "Paid In Full": 2147483647})")
+        << "4294967295";
+    QTest::newRow("remarks at the 32-bit limit")
+        << QByteArray(R"({"Confirmed": 2147483647, "Unknown": 2147483647, "Requested": 2147483647})")
+        << "2147483647 (2147483647 Unknown) (2147483647 Requested)";
+    QTest::newRow("counts beyond an int or fractional count 0")
+        << QByteArray(R"({"Confirmed": 2147483648, "Deposit Paid": 2.5, "Paid In Full": 7, "Unknown": -3})")
+        << "7";
 }
 
 void TestAuditReportDlg::bookingSiteText()

@@ -111,7 +111,7 @@ void TestTARNCommon::hashPasswordStopsAtZeroByte()
 
 void TestTARNCommon::folders()
 {
-    QCOMPARE(TARNCommon::tempLocation(), QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+    QCOMPARE(TARNCommon::tempLocation(), TestEnvironment::userFilesDir());
     QCOMPARE(TARNCommon::desktopLocation(), QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     QVERIFY(!TARNCommon::tempLocation().isEmpty());
 }

@@ -243,7 +243,7 @@ void TestEquipmentDocumentMenus::annualInspectionReportIsSavedInTheTemporaryFold
     const QUrl opened = m_opened.urls.first();
     QVERIFY(opened.isLocalFile());
     const QFileInfo file(opened.toLocalFile());
-    QCOMPARE(file.absolutePath(), QDir(QDir::tempPath()).absolutePath());
+    QCOMPARE(file.absolutePath(), QDir(TestEnvironment::userFilesDir()).absolutePath());
     QVERIFY(file.fileName().endsWith(QLatin1String(".pdf")));
     QFile saved(file.absoluteFilePath());
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -291,7 +291,8 @@ void TestEquipmentDocumentMenus::dataRecordsSubmenu()
 
 void TestEquipmentDocumentMenus::dataRecordReportReplacesEarlierOnes()
 {
-    const QString temp = QDir::tempPath();
+    const QString temp = TestEnvironment::userFilesDir();
+    QVERIFY(QDir().mkpath(temp));
     QFile stale(temp + QStringLiteral("/DataRecord_3_20240101000000.pdf"));
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();

@@ -47,7 +47,7 @@ QVector<QVector<bool>> decodeModules(const QByteArray &bmp, int width)
 
 QStringList leftoverPictures()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+    return QDir(TestEnvironment::userFilesDir())
         .entryList({QStringLiteral("tempimage*")}, QDir::Files);
 }
 

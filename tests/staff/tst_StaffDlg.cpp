@@ -302,26 +302,35 @@ void TestStaffDlg::emptyReplyShowsNoColumns()
 void TestStaffDlg::failuresAreTold_data()
 {
     QTest::addColumn<int>("venueId");
-    QTest::addColumn<bool>("noReply");
+    // The body of a JSON reply; empty for no reply at all.
+    QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("expectedStart");
+    const QByteArray resting = R"({"status":"Database is resting"})";
+    const QString noStatus = QStringLiteral("Error running query - the reply carries no status");
     QTest::newRow("list, bad status")
-        << 11 << false << "Couldn't get staff data from server.\nDatabase is resting";
-    QTest::newRow("list, no reply") << 11 << true
+        << 11 << resting << "Couldn't get staff data from server.\nDatabase is resting";
+    QTest::newRow("list, no reply") << 11 << QByteArray()
                                     << "Couldn't get staff data from server.\nError running query - ";
     QTest::newRow("tables, bad status")
-        << -1 << false << "Couldn't get tables from server.\nDatabase is resting";
-    QTest::newRow("tables, no reply") << -1 << true
+        << -1 << resting << "Couldn't get tables from server.\nDatabase is resting";
+    QTest::newRow("tables, no reply") << -1 << QByteArray()
                                       << "Couldn't get tables from server.\nError running query - ";
+    // An object without a usable status still carries the reason the query call found.
+    QTest::newRow("list, no status") << 11 << QByteArray(R"({"results":[]})")
+                                     << "Couldn't get staff data from server.\n" + noStatus;
+    QTest::newRow("list, status a number") << 11 << QByteArray(R"({"status":5,"results":[]})")
+                                           << "Couldn't get staff data from server.\n" + noStatus;
+    QTest::newRow("tables, empty status") << -1 << QByteArray(R"({"status":""})")
+                                          << "Couldn't get tables from server.\n" + noStatus;
 }
 
 void TestStaffDlg::failuresAreTold()
 {
     QFETCH(int, venueId);
-    QFETCH(bool, noReply);
+    QFETCH(QByteArray, reply);
     QFETCH(QString, expectedStart);
-    service->queueScriptedReply(noReply
-                                    ? RemoteQueryService::noReply()
-                                    : RemoteQueryService::badStatusReply(QStringLiteral("Database is resting")));
+    service->queueScriptedReply(reply.isEmpty() ? RemoteQueryService::noReply()
+                                                : FakeReply::json(reply));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     StaffDlg dialog(&venues, venueId);

@@ -9,6 +9,8 @@
 #include <QSslConfiguration>
 #include <QStandardPaths>
 
+#include <unistd.h>
+
 QTemporaryDir *TestEnvironment::homeDir()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tarn-test-home-XXXXXX"));
@@ -70,4 +72,10 @@ void TestEnvironment::clearSettings()
     QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN")).clear();
     QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARNAdmin")).clear();
     QSettings().clear();
+}
+
+QString TestEnvironment::userFilesDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
+        .filePath(QStringLiteral("TARNAdmin-%1").arg(::geteuid()));
 }

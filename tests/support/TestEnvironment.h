@@ -16,6 +16,9 @@ public:
     static QString home();
     static QString sourceDir();
     static QString testCaDir();
+    // Where the program writes the files it makes for the user: its folder of the user's own
+    // below the process's temporary folder (worked out here, not asked of the program).
+    static QString userFilesDir();
     // Removes every setting of every scope in the sandbox.
     static void clearSettings();
 

@@ -734,10 +734,18 @@ void TestVenueNoteDlg::attachments_data()
     QTest::newRow("plain") << "invoice.pdf" << "invoice.pdf" << true << QStringList();
     QTest::newRow("folder parts") << "../../etc/evil name.pdf" << "evil_name.pdf" << true << QStringList();
     QTest::newRow("windows folders") << "C:\\Users\\x\\a.txt" << "a.txt" << true << QStringList();
-    QTest::newRow("dot dot") << ".." << "attachment" << true << QStringList();
-    QTest::newRow("empty") << "" << "attachment" << true << QStringList();
+    QTest::newRow("picture") << "photo.JPEG" << "photo.JPEG" << true << QStringList();
+    // A name without a type is not known to be a document: saved, not opened.
+    QTest::newRow("dot dot") << ".." << "attachment" << false << QStringList{"Attachment Saved"};
+    QTest::newRow("empty") << "" << "attachment" << false << QStringList{"Attachment Saved"};
     QTest::newRow("program") << "setup.exe" << "setup.exe" << false << QStringList{"Attachment Saved"};
     QTest::newRow("script") << "tidy.PS1" << "tidy.PS1" << false << QStringList{"Attachment Saved"};
+    QTest::newRow("help file") << "manual.chm" << "manual.chm" << false << QStringList{"Attachment Saved"};
+    QTest::newRow("disk image") << "fix.iso" << "fix.iso" << false << QStringList{"Attachment Saved"};
+    QTest::newRow("click-once") << "tool.appref-ms" << "tool.appref-ms" << false
+                                << QStringList{"Attachment Saved"};
+    QTest::newRow("macro workbook") << "stock.xlsm" << "stock.xlsm" << false
+                                    << QStringList{"Attachment Saved"};
 }
 
 void TestVenueNoteDlg::attachments()
@@ -756,7 +764,7 @@ void TestVenueNoteDlg::attachments()
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 70),
                                       Q_ARG(QString, QStringLiteral("ignored")), Q_ARG(qlonglong, 7)));
-    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation)).filePath(fileName);
+    const QString path = QDir(TestEnvironment::userFilesDir()).filePath(fileName);
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getNoteAttachment")).first().query.queryItemValue("noteAttachmentDbId"),
              QStringLiteral("70"));
     QFile file(path);
