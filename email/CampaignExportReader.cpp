@@ -94,7 +94,10 @@ QPair<QDate, QDate> CampaignExportReader::yearWindow(int year, int fromMonth, in
     const QDate last(year, toMonth, toDay);
     if (last < first)
         first = first.addYears(-1);
-    return {onOrAfter(first, Qt::Saturday), onOrAfter(last, Qt::Sunday)};
+    const QDate start = onOrAfter(first, Qt::Saturday);
+    // A window never ends before it starts: a one-day window on a Sunday moves its first day
+    // on to the next Saturday, so its last day becomes the Sunday after that.
+    return {start, onOrAfter(qMax(last, start), Qt::Sunday)};
 }
 
 bool CampaignExportReader::rewrite(QString *address) const

@@ -41,7 +41,8 @@ public:
     static QStringList lines(const QByteArray &body);
 
     // The window of year Y: first and last day in Y (the first day a year earlier when the
-    // window goes over the new year), the first moved on to a Saturday and the last to a Sunday.
+    // window goes over the new year), the first moved on to a Saturday and the last to a Sunday,
+    // never before the first.
     static QPair<QDate, QDate> yearWindow(int year, int fromMonth, int fromDay, int toMonth, int toDay);
     static QDate onOrAfter(const QDate &date, int dayOfWeek);
     // A child's birth date as the export writes it ("dd/MM/yyyy"); invalid when unreadable.

@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -31,6 +32,15 @@ const int LongTimeoutMs = 20000;
 QString pathSegment(const QString &text)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(text));
+}
+
+// A row label for a name the server chose, shown as it is written: a name holding markup
+// must not be rendered as HTML.
+QLabel *rowLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(name, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
 }
 
 bool isTemplateSetting(const QString &name)
@@ -143,12 +153,12 @@ void EmailDetailsDlg::addSettingRow(const QString &name, const QString &value,
                     [this, operation, name] { (this->*operation)(name); });
             rowLayout->addWidget(pushButton);
         }
-        ui->formLayout->addRow(name, rowLayout);
+        ui->formLayout->addRow(rowLabel(name, ui->scrollAreaWidgetContents), rowLayout);
         // When two rows hold the same id, the later row is the one coloured.
         if (!value.isEmpty())
             editorsByTemplateId.insert(value, editor);
     } else {
-        ui->formLayout->addRow(name, editor);
+        ui->formLayout->addRow(rowLabel(name, ui->scrollAreaWidgetContents), editor);
     }
     settingEditors.insert(name, editor);
 }

@@ -90,7 +90,13 @@ void SendTemplateEmailDlg::restoreMinutesToWait()
                         .arg(stored),
                     QMessageBox::NoButton, this);
     QPushButton *reset = box.addButton(tr("Reset to 10 Min"), QMessageBox::AcceptRole);
-    QPushButton *useCurrent = box.addButton(tr("Use Current"), QMessageBox::RejectRole);
+    QPushButton *useCurrent = box.addButton(tr("Use Current"), QMessageBox::AcceptRole);
+    // Escape and the window's close button answer neither: they leave 10 and keep the stored
+    // value. A message box closes that way only through a button of its own, so it gets one
+    // that is never shown.
+    QPushButton *neither = box.addButton(QMessageBox::Cancel);
+    neither->hide();
+    box.setEscapeButton(neither);
     box.exec();
     if (box.clickedButton() == reset) {
         settings.remove(QLatin1String(MinToWaitKey));

@@ -161,6 +161,23 @@ bool SendTemplateEmailDlg::runCampaign()
     if (toDate < fromDate)
         fromDate = fromDate.addYears(-1);
 
+    // The customers are read for the database's current venue and the campaign is logged under
+    // this dialog's venue: when choosing the venue failed, the two differ, and the run would
+    // mail another venue's customers.
+    if (database->venueId != venueDbId) {
+        const QString error =
+            venueDbId < 0
+                ? tr("No venue is chosen.  Choose the venue that the campaign is for.  Nothing has been sent.")
+                : tr("Venue %1 could not be made the current venue, so its customers cannot be read.  Choose "
+                     "the venue again, or check that it still exists.  Nothing has been sent.")
+                      .arg(venueDbId);
+        errors.append(error);
+        appendToLog(QStringLiteral("\n") + error);
+        TARNCommon::setBusyScreenVisible(false);
+        QMessageBox::critical(this, tr("Venue Not Chosen"), error);
+        return false;
+    }
+
     // The bookings site's values: without them no export call can be made.
     QString missingValue;
     const QString bookingsHost = BookingsSite::hostForCountry(database->getVenue().country, &missingValue);

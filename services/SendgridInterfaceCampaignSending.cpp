@@ -32,6 +32,36 @@ QString idText(const QJsonValue &value)
     return value.isString() ? value.toString() : value.toVariant().toString();
 }
 
+// The texts of a reply's "errors": as a rule an array of objects, each with its "message",
+// but a text, an object or an array of texts is the gateway's complaint too. Only a value
+// with nothing in it is no error.
+QStringList errorMessages(const QJsonValue &errors)
+{
+    const auto textOf = [](const QJsonValue &value) {
+        if (value.isString())
+            return value.toString();
+        if (value.isObject()) {
+            const QJsonValue message = value.toObject().value(QStringLiteral("message"));
+            if (message.isString() && !message.toString().isEmpty())
+                return message.toString();
+            return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+        }
+        if (value.isArray())
+            return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+        if (value.isNull() || value.isUndefined() || value == QJsonValue(false))
+            return QString();
+        return value.toVariant().toString();
+    };
+    QStringList messages;
+    const QJsonArray list = errors.isArray() ? errors.toArray() : QJsonArray{errors};
+    for (const QJsonValue &error : list) {
+        const QString text = textOf(error);
+        if (!text.isEmpty() && text != QLatin1String("{}") && text != QLatin1String("[]"))
+            messages.append(text);
+    }
+    return messages;
+}
+
 // The reply's "id" when it has a usable one.
 bool replyId(const SendgridCampaignCall::Reply &reply, int *id)
 {
@@ -91,14 +121,28 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
         return ids;
     }
 
-    for (const QJsonValue &error : reply.errors()) {
-        const QString message = error.toObject().value(QStringLiteral("message")).toString();
+    const QStringList messages = errorMessages(reply.response().value(QStringLiteral("errors")));
+    for (const QString &message : messages) {
         if (message != QLatin1String(DuplicatedEmailMessage))
             call.addError(message);
     }
     const QJsonArray persisted = reply.response().value(QStringLiteral("persisted_recipients")).toArray();
-    for (const QJsonValue &id : persisted)
-        ids.append(idText(id));
+    for (const QJsonValue &id : persisted) {
+        const QString text = idText(id);
+        if (!text.isEmpty())
+            ids.append(text);
+    }
+    if (ids.isEmpty()) {
+        // A batch that stored nobody has failed, whatever else the reply said; a reply that
+        // named no error is quoted, so that the user sees what came back.
+        const QString storedNone =
+            tr("The e-mail gateway stored no contact of this batch of %1.").arg(recipients.size());
+        const QString error =
+            messages.isEmpty() ? storedNone + QLatin1Char(' ') + tr("Its reply was: %1").arg(reply.text) : storedNone;
+        // The reply itself is in the log already.
+        call.fail(error, failureLine + storedNone, tr("Add Contact Error"), tr("Error adding contacts.  Aborting."));
+        return ids;
+    }
     ids.removeDuplicates();
     return ids;
 }

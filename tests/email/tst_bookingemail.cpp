@@ -121,6 +121,10 @@ private slots:
     void idsStayOnePathSegment_data();
     void idsStayOnePathSegment();
     void testFromTemplateRowSavesFirst();
+    void serverNamesAreShownAsWritten_data();
+    void serverNamesAreShownAsWritten();
+    void createAndOpenFailuresAreShown_data();
+    void createAndOpenFailuresAreShown();
 
     // Booking test e-mail
     void testBody_data();
@@ -445,6 +449,81 @@ void TestBookingEmail::testFromTemplateRowSavesFirst()
             order.append(request.path);
     QCOMPARE(order, QStringList({settingsPath(), "/api/BookingEmail/SendPartyBookingEmail"}));
     QVERIFY(!dialog->settingsEdited);
+}
+
+void TestBookingEmail::serverNamesAreShownAsWritten_data()
+{
+    QTest::addColumn<QString>("venueName");
+    QTest::addColumn<QString>("settingName");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("caption") << "<b>Ambrey</b> &amp; Co" << "Reply" << "<b>Ambrey</b> &amp; Co Booking Email Settings";
+    QTest::newRow("plain row") << "Ambrey" << "<i>Reply</i> <a href=\"x\">Address</a>"
+                               << "<i>Reply</i> <a href=\"x\">Address</a>";
+    QTest::newRow("template row") << "Ambrey" << "<u>Party</u> &lt;Booking&gt; Template Id"
+                                  << "<u>Party</u> &lt;Booking&gt; Template Id";
+}
+
+void TestBookingEmail::serverNamesAreShownAsWritten()
+{
+    QFETCH(QString, venueName);
+    QFETCH(QString, settingName);
+    QFETCH(QString, shown);
+    m_fake->script("GET", settingsPath(), FakeReply::json(envelope(settingsOf({{settingName, "d-1"}}))));
+    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(QJsonObject())));
+    EmailDetailsDlg dialog(VenueId, venueName, BookingSite);
+    QVERIFY(dialog.settingsLoaded);
+    QLabel *found = nullptr;
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        if (label->text() == shown)
+            found = label;
+    QVERIFY2(found, qPrintable(shown));
+    // Markup in a name the server or the venue chose is not rendered.
+    QCOMPARE(found->textFormat(), Qt::PlainText);
+}
+
+void TestBookingEmail::createAndOpenFailuresAreShown_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QString create = QStringLiteral("/api/BookingEmail/CreateTemplate");
+    const QString version = QStringLiteral("/api/BookingEmail/d-1/GetMostRecentVersionId");
+    QTest::newRow("create refused") << "pushButtonCreateTemplate" << QByteArray("POST") << create
+                                    << FakeReply::json(failure("template limit reached")) << "Template Error"
+                                    << "There was an error setting the Booking Email template\n\ntemplate limit reached";
+    QTest::newRow("create not answered") << "pushButtonCreateTemplate" << QByteArray("POST") << create
+                                         << FakeReply::drop() << "Template Error"
+                                         << "There was an error setting the Booking Email template\n\n";
+    QTest::newRow("open refused") << "pushButtonOpenTemplate" << QByteArray("GET") << version
+                                  << FakeReply::json(failure("no such template")) << "Template Version Error"
+                                  << "There was an error getting the Booking Email template\n\nno such template";
+}
+
+void TestBookingEmail::createAndOpenFailuresAreShown()
+{
+    QFETCH(QString, button);
+    QFETCH(QByteArray, method);
+    QFETCH(QString, path);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", "d-1"}}));
+    m_fake->script(method, path, reply);
+    dialog->show();
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>(button)->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QVERIFY2(answerer.seenTexts().first().startsWith(text), qPrintable(answerer.seenTexts().first()));
+    QVERIFY(!m_fake->requests(method, path).isEmpty());
+    // The row is left as it was, and no editor page is opened.
+    QCOMPARE(dialog->settingEditor("Party Booking Template Id")->text(), QStringLiteral("d-1"));
+    QVERIFY(!dialog->settingsEdited);
+    QVERIFY(opened.urls().isEmpty());
 }
 
 void TestBookingEmail::testBody_data()

@@ -34,6 +34,7 @@ private slots:
     void nulBytesKeepEveryRow();
     void windows_data();
     void windows();
+    void windowsNeverEndBeforeTheyStart();
     void rows_data();
     void rows();
     void testRewrites_data();
@@ -124,6 +125,16 @@ void TestCampaignExportReader::windows_data()
     // 8 September 2024 is a Sunday: six days on.
     QTest::newRow("sunday start") << 2024 << QDate(2000, 9, 8) << QDate(2000, 9, 15) << QDate(2024, 9, 14)
                                   << QDate(2024, 9, 15);
+    // 1 January 2023 is a Sunday: the one-day window starts six days on, and ends the day after
+    // instead of before it.
+    QTest::newRow("one sunday") << 2023 << QDate(2000, 1, 1) << QDate(2000, 1, 1) << QDate(2023, 1, 7)
+                                << QDate(2023, 1, 8);
+    // 1 January 2022 is a Saturday: the one-day window is that weekend.
+    QTest::newRow("one saturday") << 2022 << QDate(2000, 1, 1) << QDate(2000, 1, 1) << QDate(2022, 1, 1)
+                                  << QDate(2022, 1, 2);
+    // 6 January 2023 is a Friday: the weekend after it.
+    QTest::newRow("one friday") << 2023 << QDate(2000, 1, 6) << QDate(2000, 1, 6) << QDate(2023, 1, 7)
+                                << QDate(2023, 1, 8);
 }
 
 void TestCampaignExportReader::windows()
@@ -136,6 +147,26 @@ void TestCampaignExportReader::windows()
     const auto window = CampaignExportReader::yearWindow(year, from.month(), from.day(), to.month(), to.day());
     QCOMPARE(window.first, first);
     QCOMPARE(window.second, last);
+}
+
+void TestCampaignExportReader::windowsNeverEndBeforeTheyStart()
+{
+    // Every from and to day of a year that starts on a Sunday: each window starts on a Saturday
+    // and ends on a later Sunday that is on or after the chosen last day, by less than a week
+    // unless the window is a single weekend.
+    const int year = 2023;
+    for (QDate from(year, 1, 1); from.year() == year; from = from.addDays(1)) {
+        for (QDate to(year, 1, 1); to.year() == year; to = to.addDays(1)) {
+            const auto window = CampaignExportReader::yearWindow(year, from.month(), from.day(), to.month(), to.day());
+            const bool sound = window.first < window.second && window.first.dayOfWeek() == Qt::Saturday
+                               && window.second.dayOfWeek() == Qt::Sunday && window.second >= to
+                               && (to.daysTo(window.second) < 7 || window.first.daysTo(window.second) == 1);
+            if (!sound)
+                QFAIL(qPrintable(QStringLiteral("%1 to %2 gave %3 to %4")
+                                     .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate),
+                                          window.first.toString(Qt::ISODate), window.second.toString(Qt::ISODate))));
+        }
+    }
 }
 
 void TestCampaignExportReader::rows_data()

@@ -135,6 +135,8 @@ private slots:
     // dialog
     void firstOpening();
     void delayQuestion();
+    void closingTheDelayBox_data();
+    void closingTheDelayBox();
     void testModeFollowsTheGroup();
     void goChecks_data();
     void goChecks();
@@ -157,6 +159,14 @@ private slots:
     void declinedCampaignIsNoError();
     void failedCampaignIsAnError_data();
     void failedCampaignIsAnError();
+    void testModeRunFromGoToSummary_data();
+    void testModeRunFromGoToSummary();
+    void testModeWithoutARuleAborts();
+    void failedVenueChoiceStopsBeforeAnyCall_data();
+    void failedVenueChoiceStopsBeforeAnyCall();
+    void batchThatStoredNobodyEndsInErrors_data();
+    void batchThatStoredNobodyEndsInErrors();
+    void oneDayWindowOnASundayRunsForwards();
 
     // marketing dialog
     void marketingCountsAndLogName();
@@ -339,6 +349,40 @@ void TestTemplateCampaign::delayQuestion()
     ModalAnswerer answerer;
     QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
     QVERIFY(answerer.seenTitles().isEmpty());
+}
+
+void TestTemplateCampaign::closingTheDelayBox_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("minutes");
+    QTest::addColumn<bool>("kept");
+    // Closing the box answers neither question: 10 now, and the stored delay is asked about again.
+    QTest::newRow("escape") << "escape" << 10 << true;
+    QTest::newRow("close button") << "close" << 10 << true;
+    QTest::newRow("use current") << "Use Current" << 25 << true;
+    QTest::newRow("reset") << "Reset to 10 Min" << 10 << false;
+}
+
+void TestTemplateCampaign::closingTheDelayBox()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, minutes);
+    QFETCH(bool, kept);
+    QSettings settings;
+    settings.setValue("SendTemplateMinToWait", 25);
+    settings.setValue("SendTemplateMinToWaitUpdateDateTime", QDateTime::currentDateTime().addSecs(-7200));
+    ModalAnswerer answerer;
+    if (answer == "escape")
+        answerer.handle([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
+    else if (answer == "close")
+        answerer.handle([](QWidget *box) { box->close(); });
+    else
+        answerer.pressButton(answer);
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Update Minutes To Wait"});
+    QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), minutes);
+    QCOMPARE(QSettings().contains("SendTemplateMinToWait"), kept);
+    QCOMPARE(QSettings().contains("SendTemplateMinToWaitUpdateDateTime"), kept);
 }
 
 void TestTemplateCampaign::testModeFollowsTheGroup()
@@ -740,6 +784,216 @@ void TestTemplateCampaign::failedCampaignIsAnError()
     QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
     QVERIFY(m_fake->requestsTo(SendPath).isEmpty());
     QCOMPARE(opened.urls().size(), 1);
+}
+
+void TestTemplateCampaign::testModeRunFromGoToSummary_data()
+{
+    QTest::addColumn<bool>("toAddress");
+    QTest::addColumn<QString>("recipient");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("to a domain") << false << "ann@test.invalid"
+                                 << QStringList{"Campaign Name", "Proceed", "Test OK", "Email Editor", "Complete"};
+    QTest::newRow("to an address")
+        << true << "all@test.invalid"
+        << QStringList{"Can't send multiple to one person", "Campaign Name", "Proceed", "Test OK", "Email Editor",
+                       "Complete"};
+}
+
+void TestTemplateCampaign::testModeRunFromGoToSummary()
+{
+    QFETCH(bool, toAddress);
+    QFETCH(QString, recipient);
+    QFETCH(QStringList, titles);
+    scriptCampaign();
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonSchoolHolidayReminder"));
+    dialog->findChild<QToolButton *>("toolButtonSendTestToJoska")->click();
+    dialog->show();
+    {
+        ModalAnswerer inTestMode;
+        inTestMode.pressButton(QMessageBox::Ok);
+        QTest::keyClick(dialog->findChild<QGroupBox *>("groupBoxTestProcess"), Qt::Key_Space);
+        QCOMPARE(inTestMode.seenTitles(), QStringList{"In Test Mode"});
+    }
+    if (toAddress) {
+        dialog->findChild<QRadioButton *>("radioButtonTestToEmailAddress")->setChecked(true);
+        dialog->findChild<QLineEdit *>("lineEditReplaceDestinationEmailAddressWith")->setText("all@test.invalid");
+    }
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    if (toAddress)
+        answerer.pressButton(QMessageBox::Ok); // "Can't send multiple to one person"
+    QString proposed;
+    answerer.handle([&proposed](QWidget *widget) {
+        auto *input = qobject_cast<QInputDialog *>(widget);
+        proposed = input->textValue();
+        input->accept();
+    });
+    answerer.pressButton(QMessageBox::Ok);  // Proceed
+    answerer.pressButton(QMessageBox::Yes); // Test OK
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); });
+    answerer.pressButton(QMessageBox::Ok); // Complete
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(), titles);
+    QVERIFY2(dialog->errors.isEmpty(), qPrintable(dialog->errors.join('\n')));
+    QVERIFY2(proposed.startsWith("[test] SPV "), qPrintable(proposed));
+
+    // The booker's address is rewritten before it reaches the gateway.
+    const QList<FakeRequest> campaignCalls = m_fake->requestsTo(CampaignPath);
+    QCOMPARE(campaignCalls.size(), 6);
+    const QJsonArray stored =
+        QJsonDocument::fromJson(campaignCalls.first().form().queryItemValue("data", QUrl::FullyDecoded).toUtf8())
+            .array();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first().toObject().value("email").toString(), recipient);
+    QCOMPARE(dialog->recipientRecords.first().email, recipient);
+
+    // Every gateway call goes to the test account, with its sender and unsubscribe group.
+    const QString testKey = DeploymentConfig::instance().value(MarketingConfig::TestKey);
+    for (const FakeRequest &call : campaignCalls)
+        QCOMPARE(call.form().queryItemValue("apikey", QUrl::FullyDecoded), testKey);
+    QJsonObject campaign;
+    for (const FakeRequest &call : campaignCalls)
+        if (call.form().queryItemValue("action") == "createCampaign")
+            campaign = QJsonDocument::fromJson(call.form().queryItemValue("data", QUrl::FullyDecoded).toUtf8())
+                           .object();
+    QCOMPARE(campaign.value("sender_id").toString(), QStringLiteral("9000"));
+    QCOMPARE(campaign.value("suppression_group_id").toString(), QStringLiteral("33"));
+
+    // The summary goes to the sample address only, marked as a test, without a blind copy.
+    const QList<FakeRequest> sends = m_fake->requestsTo(SendPath);
+    QCOMPARE(sends.size(), 1);
+    const QJsonObject mail =
+        QJsonDocument::fromJson(sends.first().form().queryItemValue("data", QUrl::FullyDecoded).toUtf8()).object();
+    const QJsonObject personalization = mail.value("personalizations").toArray().first().toObject();
+    const QJsonArray to = personalization.value("to").toArray();
+    QCOMPARE(to.size(), 1);
+    QCOMPARE(to.first().toObject().value("email").toString(), QStringLiteral("joska@tests.invalid"));
+    QCOMPARE(to.first().toObject().value("name").toString(), QStringLiteral("Test Only - joska@tests.invalid"));
+    QVERIFY(!personalization.contains("bcc"));
+    QVERIFY(!QJsonDocument(mail).toJson().contains("springvale@venue.invalid"));
+    QCOMPARE(mail.value("subject").toString(), QStringLiteral("Marketing Email Sent"));
+    QCOMPARE(sends.first().form().queryItemValue("apikey", QUrl::FullyDecoded),
+             DeploymentConfig::instance().value("sendgrid/programKey"));
+    QCOMPARE(opened.urls().size(), 1);
+}
+
+void TestTemplateCampaign::testModeWithoutARuleAborts()
+{
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonPartyReminder"));
+    // Test mode on with neither rewrite chosen and nothing to rewrite to.
+    {
+        const QSignalBlocker quiet(dialog->findChild<QGroupBox *>("groupBoxTestProcess"));
+        dialog->findChild<QGroupBox *>("groupBoxTestProcess")->setChecked(true);
+    }
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // Testing Not Set
+    answerer.pressButton(QMessageBox::Ok);                                                  // Errors
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Testing Not Set", "Errors"}));
+    QCOMPARE(answerer.seenTexts().at(1),
+             QStringLiteral("You haven't set what to do with email addresses while testing.  Exiting."));
+    QCOMPARE(m_fake->requestsTo(ExportPath).size(), 1);
+    QVERIFY(m_fake->actions.isEmpty());
+    QVERIFY(m_fake->requestsTo(SendPath).isEmpty());
+}
+
+void TestTemplateCampaign::failedVenueChoiceStopsBeforeAnyCall_data()
+{
+    QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("reason");
+    // Choosing a venue that cannot be loaded leaves the earlier venue current, as the marketing
+    // dialog's choice does when it fails.
+    QTest::newRow("venue that cannot be loaded") << 99 << "Venue 99 could not be made the current venue";
+    QTest::newRow("no venue chosen") << -1 << "No venue is chosen.";
+}
+
+void TestTemplateCampaign::failedVenueChoiceStopsBeforeAnyCall()
+{
+    QFETCH(int, chosen);
+    QFETCH(QString, reason);
+    m_fake->exportReplies[QDate::currentDate().year()] =
+        FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
+    scriptCampaign();
+    QVERIFY(m_db->setVenueId(1));
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(chosen));
+    QCOMPARE(m_db->venueId, 1);
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok); // the reason
+    answerer.pressButton(QMessageBox::Ok); // Errors
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList({"Venue Not Chosen", "Errors"}));
+    QVERIFY2(answerer.seenTexts().first().startsWith(reason), qPrintable(answerer.seenTexts().first()));
+    QVERIFY2(answerer.seenTexts().last().contains(reason), qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(dialog->errors.size(), 1);
+    // Nothing was asked of the bookings site, the gateway or the scripts host.
+    QCOMPARE(m_fake->server.requestCount(), 0);
+}
+
+void TestTemplateCampaign::batchThatStoredNobodyEndsInErrors_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("errors as a text") << FakeReply::json(R"({"response": {"errors": "rate limit"}})")
+                                      << "rate limit";
+    QTest::newRow("errors as an object")
+        << FakeReply::json(R"({"response": {"errors": {"message": "account suspended"}}})") << "account suspended";
+    QTest::newRow("no ids") << FakeReply::json(R"({"response": {"errors": [], "persisted_recipients": []}})")
+                            << "stored no contact of this batch of 1";
+    QTest::newRow("nothing at all") << FakeReply::json(R"({"response": {}})")
+                                    << "stored no contact of this batch of 1";
+}
+
+void TestTemplateCampaign::batchThatStoredNobodyEndsInErrors()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, error);
+    scriptCampaign();
+    m_fake->campaignReplies["addRecipients"] = {reply};
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonSchoolHolidayReminder"));
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // Add Contact Error
+    answerer.pressButton(QMessageBox::Ok);                                                  // Errors
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Add Contact Error", "Errors"}));
+    QVERIFY2(answerer.seenTexts().last().contains(error), qPrintable(answerer.seenTexts().last()));
+    // No campaign was made from a batch that stored nobody.
+    QCOMPARE(m_fake->actions, QStringList{"addRecipients"});
+    QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
+}
+
+void TestTemplateCampaign::oneDayWindowOnASundayRunsForwards()
+{
+    // The window chosen at first opening, 1 January to 1 January; 1 January 2023 was a Sunday.
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Cancel);                                              // Proceed
+    QVERIFY(dialog->runCampaign());
+    const QList<FakeRequest> exports = m_fake->requestsTo(ExportPath);
+    QCOMPARE(exports.size(), QDate::currentDate().year() - 2015 + 1);
+    bool sundayYearSeen = false;
+    for (const FakeRequest &request : exports) {
+        const QDate first = QDate::fromString(request.form().queryItemValue("ds"), "yyyy-MM-dd");
+        const QDate last = QDate::fromString(request.form().queryItemValue("de"), "yyyy-MM-dd");
+        QVERIFY2(first < last, qPrintable(request.form().toString()));
+        if (last.year() == 2023) {
+            sundayYearSeen = true;
+            QCOMPARE(first, QDate(2023, 1, 7));
+            QCOMPARE(last, QDate(2023, 1, 8));
+        }
+    }
+    QVERIFY(sundayYearSeen);
+    const QString summary = answerer.seenTexts().last();
+    QVERIFY2(summary.contains(QStringLiteral("from %1 to %2")
+                                  .arg(QDate(2023, 1, 7).toString(), QDate(2023, 1, 8).toString())),
+             qPrintable(summary));
 }
 
 void TestTemplateCampaign::marketingCountsAndLogName()

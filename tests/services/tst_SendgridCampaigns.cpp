@@ -89,6 +89,8 @@ private slots:
     void recipientsGoInBatchesOf500_data();
     void recipientsGoInBatchesOf500();
     void recipientErrorsExceptDuplicatesAreListed();
+    void recipientRepliesThatNameAFailure_data();
+    void recipientRepliesThatNameAFailure();
     void campaignIsCreatedTestedAndScheduled();
     void noAfterTheTestStopsTheRun();
     void eachFailedStepGivesItsErrorLine_data();
@@ -559,6 +561,63 @@ void TestSendgridCampaigns::recipientErrorsExceptDuplicatesAreListed()
     QCOMPARE(m_errors.size(), 2);
     QVERIFY(m_errors.last().contains(QStringLiteral("<html>oops</html>")));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Add Contact Error")});
+}
+
+void TestSendgridCampaigns::recipientRepliesThatNameAFailure_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QStringList>("ids");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<bool>("batchFailed");
+    // Whatever shape the gateway gives its errors in, a complaint is listed; a batch that
+    // stored nobody has failed, with a box and an entry of its own.
+    QTest::newRow("text, some stored") << QByteArray(R"({"persisted_recipients": ["a"], "errors": "rate limit"})")
+                                       << QStringList{"a"} << QStringList{"rate limit"} << false;
+    QTest::newRow("text, none stored") << QByteArray(R"({"errors": "rate limit"})") << QStringList()
+                                       << QStringList{"rate limit"} << true;
+    QTest::newRow("texts in a list")
+        << QByteArray(R"({"persisted_recipients": ["a"], "errors": ["quota", "Email duplicated in request."]})")
+        << QStringList{"a"} << QStringList{"quota"} << false;
+    QTest::newRow("object without a message")
+        << QByteArray(R"({"persisted_recipients": ["a"], "errors": {"code": 429}})") << QStringList{"a"}
+        << QStringList{R"({"code":429})"} << false;
+    QTest::newRow("object with a message") << QByteArray(R"({"errors": {"message": "account suspended"}})")
+                                           << QStringList() << QStringList{"account suspended"} << true;
+    QTest::newRow("no ids, no errors") << QByteArray(R"({"persisted_recipients": [], "errors": []})")
+                                       << QStringList() << QStringList() << true;
+    QTest::newRow("empty ids only") << QByteArray(R"({"persisted_recipients": [""]})") << QStringList()
+                                    << QStringList() << true;
+    QTest::newRow("empty errors") << QByteArray(R"({"persisted_recipients": ["a"], "errors": ""})")
+                                  << QStringList{"a"} << QStringList() << false;
+    QTest::newRow("null errors") << QByteArray(R"({"persisted_recipients": ["a"], "errors": null})")
+                                 << QStringList{"a"} << QStringList() << false;
+}
+
+void TestSendgridCampaigns::recipientRepliesThatNameAFailure()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(QStringList, ids);
+    QFETCH(QStringList, listed);
+    QFETCH(bool, batchFailed);
+    m_gateway->script(QStringLiteral("addRecipients"), "{\"response\": " + response + "}");
+    QJsonArray recipients{QJsonObject{{"email", "a@x.test"}}, QJsonObject{{"email", "b@x.test"}}};
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QCOMPARE(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), m_busy,
+                                              &m_errors, m_logFile),
+             ids);
+    QCOMPARE(m_errors.mid(0, listed.size()), listed);
+    QCOMPARE(m_errors.size(), listed.size() + (batchFailed ? 1 : 0));
+    if (batchFailed) {
+        QVERIFY2(m_errors.last().startsWith("The e-mail gateway stored no contact of this batch of 2."),
+                 qPrintable(m_errors.last()));
+        // A reply that named no error is quoted for the user.
+        QCOMPARE(m_errors.last().contains(QString::fromUtf8(response)), listed.isEmpty());
+        QCOMPARE(answerer.seenTitles(), QStringList{"Add Contact Error"});
+        QVERIFY(m_busy->isVisible());
+    } else {
+        QVERIFY(answerer.seenTitles().isEmpty());
+    }
 }
 
 void TestSendgridCampaigns::scriptSuccessfulSteps()
