@@ -137,7 +137,8 @@ void PartyAuditDlg::updatePartyAudit()
         QJsonDocument::fromJson(reply).object().value(QStringLiteral("sites")).toObject();
 
     model->clear();
-    int totals[LastCountColumn - 1] = {0, 0, 0, 0, 0, 0};
+    // Each count fits an int; their sums over the statuses and the venues may not.
+    qint64 totals[LastCountColumn - 1] = {0, 0, 0, 0, 0, 0};
     int row = 0;
     for (auto venue = venues.constBegin(); venue != venues.constEnd(); ++venue, ++row) {
         QCoreApplication::processEvents();
@@ -154,10 +155,10 @@ void PartyAuditDlg::updatePartyAudit()
             continue;
         }
 
-        const int requested = wholeCount(site, QStringLiteral("Requested"));
-        const int confirmed = wholeCount(site, QStringLiteral("Confirmed"));
-        const int depositPaid = wholeCount(site, QStringLiteral("Deposit Paid"));
-        const int counts[LastCountColumn - 1] = {
+        const qint64 requested = wholeCount(site, QStringLiteral("Requested"));
+        const qint64 confirmed = wholeCount(site, QStringLiteral("Confirmed"));
+        const qint64 depositPaid = wholeCount(site, QStringLiteral("Deposit Paid"));
+        const qint64 counts[LastCountColumn - 1] = {
             requested + confirmed + depositPaid, requested, confirmed, depositPaid,
             wholeCount(site, QStringLiteral("Cancelled")), wholeCount(site, QStringLiteral("Unknown"))};
         for (int i = 0; i < LastCountColumn - 1; ++i) {
@@ -212,9 +213,12 @@ void PartyAuditDlg::on_pushButtonPrintReport_clicked()
     const QString pdfPath = Kalvex::ReportPdfOutput::temporaryPath(QStringLiteral("AuditReport"));
     Kalvex::ReportPdfOutput::printAndOpen(pdfPath, [&](const std::string &fileName) {
         printer.printReport(toUtcDateTime(start), toUtcDateTime(end), proxy,
-                            ui->labelTotal->text().toInt(), ui->labelRequested->text().toInt(),
-                            ui->labelConfirmed->text().toInt(), ui->labelDepositPaid->text().toInt(),
-                            ui->labelCancelled->text().toInt(), ui->labelUnknown->text().toInt(),
+                            ui->labelTotal->text().toLongLong(),
+                            ui->labelRequested->text().toLongLong(),
+                            ui->labelConfirmed->text().toLongLong(),
+                            ui->labelDepositPaid->text().toLongLong(),
+                            ui->labelCancelled->text().toLongLong(),
+                            ui->labelUnknown->text().toLongLong(),
                             fileName);
     });
     emit showBusyScreen(false);
