@@ -69,8 +69,12 @@ PartyAuditDlg::PartyAuditDlg(Database *db, const QDate &from, const QDate &to,
 
     connect(ui->tableViewResults->horizontalHeader(), &QHeaderView::sectionResized, this,
             &PartyAuditDlg::placeTotalsLabels);
-    for (int column = 1; column <= LastCountColumn - 1; ++column)
-        totalsLabel(column)->raise();
+    for (int column = 1; column <= LastCountColumn - 1; ++column) {
+        QLabel *label = totalsLabel(column);
+        label->raise();
+        // The strip's 16 pixels are less than some fonts need: a total must read whole.
+        label->resize(label->width(), qMax(label->height(), label->sizeHint().height()));
+    }
 
     bookingHost = BookingsSite::hostForCountry(country, &bookingHostError);
 

@@ -356,7 +356,9 @@ void TestPreBookingsDlg::readsWholeAtTheDesignedSize()
         dialog.setViewOnly(QStringLiteral("Kew"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.size(), QSize(974, 599));
+    // Opened at the designed size; wider only where the buttons' texts need it.
+    QCOMPARE(dialog.height(), 599);
+    QVERIFY(dialog.width() >= 974);
     TARN_VERIFY_READS_WHOLE(&dialog);
     for (const char *name : {"pushButtonRemoveSelectedOrder", "pushButtonEditDateTimeOfSelected",
                              "pushButtonClose"}) {
