@@ -369,8 +369,11 @@ public:
     bool getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
                            QList<OrderSummary> &orders);
     // Fills guestList (which must come in at its defaults) for an order of the current
-    // venue, creating its stored guest-list row on the first read. Returns the error text.
-    QString getGuestListData(qlonglong orderDbId, GuestListData *guestList);
+    // venue, creating its stored guest-list row on the first read. Returns the error text,
+    // which also carries warnings (a party product found twice, say) about a record that was
+    // nevertheless read in full; readInFull, when given, tells the two apart.
+    QString getGuestListData(qlonglong orderDbId, GuestListData *guestList,
+                             bool *readInFull = nullptr);
     // The current venue's pre-booked orders within the UTC range, oldest first, appended.
     bool getPreBookedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
                             QList<OrderSummary> *orders);
@@ -478,8 +481,8 @@ private:
     bool classifyGuestListLines(qlonglong orderDbId, GuestListData *guestList,
                                 QString *classification);
     void sendGuestListAnomaly(const QString &body, int line);
-    void readDefaultGuestProducts(GuestListData *guestList, bool party);
-    void readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);
+    bool readDefaultGuestProducts(GuestListData *guestList, bool party);
+    bool readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);
     // A GET on the API server's Sales resource for method. A failed call is logged to
     // "logfile.txt" on the desktop; a reply that carries an error sets lastError to
     // "Error getting <whatFailed>." and gives false.

@@ -238,6 +238,16 @@ bool Database::insertAllocatedGuests(DatabaseTransaction &transaction,
     QStringList rows;
     QVariantList values;
     for (const Allocation &allocation : allocations) {
+        // A guest line must name a real product: one without it would be sold as nothing.
+        if (allocation.quantity > 0 && allocation.productDbId < 1) {
+            lastError += QStringLiteral("%1\nError inserting OrderProduct.\nError is %2.")
+                             .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
+                                               __LINE__),
+                                  QStringLiteral("%1 guests are allocated to a product that "
+                                                 "this venue does not have")
+                                      .arg(allocation.quantity));
+            return false;
+        }
         for (int i = 0; i < allocation.quantity; ++i) {
             rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
             values << venueId << allocation.productDbId << 1 << 1 << allocation.price << false

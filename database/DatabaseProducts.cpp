@@ -149,6 +149,17 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
             lastError += withoutConnectionValues(transaction.failureText(query)) + QLatin1Char('\n');
         return false;
     }
+    // Only an active product is copied: one replaced or switched off meanwhile (by another
+    // session's edit, say) copies nothing, and the edit would be lost unnoticed.
+    if (query.numRowsAffected() != 1) {
+        lastError += QStringLiteral("%1\nError copying product: it is no longer a current "
+                                    "product (it may have been edited elsewhere). COPY "
+                                    "ABORTED\n%2\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
+                                           __LINE__),
+                              executedQueryText(query));
+        return false;
+    }
 
     query.prepare(fillTemplate(QStringLiteral("UPDATE %1 SET %2=false WHERE %3=?"),
                                {kProductTable, column(QStringLiteral("%1active")),
@@ -160,6 +171,16 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
                               executedQueryText(query));
         if (transaction.connectionLost())
             lastError += withoutConnectionValues(transaction.failureText(query)) + QLatin1Char('\n');
+        return false;
+    }
+    // The old version must go out of use, or the product would have two active versions.
+    if (query.numRowsAffected() != 1) {
+        lastError += QStringLiteral("%1\nError disabling product: %3 rows changed instead of "
+                                    "1. COPY ABORTED\n%2\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
+                                           __LINE__),
+                              executedQueryText(query),
+                              QString::number(query.numRowsAffected()));
         return false;
     }
 

@@ -48,7 +48,8 @@ EditGuestListDlg::EditGuestListDlg(Database *db, Kalvex::SendgridInterface *erro
         ui->checkBoxPrintReceipt->hide();
     }
 
-    const QString readError = db->getGuestListData(orderDbId, &guestList);
+    bool readInFull = false;
+    const QString readText = db->getGuestListData(orderDbId, &guestList, &readInFull);
     if (guestList.isParty())
         showPartyRows();
     else
@@ -56,8 +57,10 @@ EditGuestListDlg::EditGuestListDlg(Database *db, Kalvex::SendgridInterface *erro
     updateGuestCounts();
     ui->labelMessage->setText(orderTitle);
 
-    if (!readError.isEmpty())
-        offerOnlyCancel(readError);
+    if (!readInFull)
+        offerOnlyCancel(readText);
+    else if (!readText.isEmpty())
+        showReadWarnings(readText);
 }
 
 EditGuestListDlg::~EditGuestListDlg() = default;
@@ -165,6 +168,16 @@ void EditGuestListDlg::offerOnlyCancel(const QString &readError)
                              .arg(readError));
 }
 
+void EditGuestListDlg::showReadWarnings(const QString &warnings)
+{
+    // Routine after a product was edited at head office: the record is whole and stays
+    // editable, but staff should know which products the guests will be charged to.
+    QMessageBox::warning(nullptr, tr("TARN"),
+                         tr("The guest list of this order was read with these warnings.  Please "
+                            "check the party's products before it is finalised.\n\n%1")
+                             .arg(warnings));
+}
+
 int EditGuestListDlg::allocated() const
 {
     return guestList.cateredPartyQuantity + guestList.underAgeQuantity
@@ -233,10 +246,30 @@ void EditGuestListDlg::on_pushButtonAllocateGuests_clicked()
     // With fewer guests recorded than the party includes there is nobody to allocate.
     const int unallocated = qMax(0, toAllocate());
     const int underFives = qMin(ui->spinBoxNumGuestsUnder5->value(), unallocated);
+    // Guests are only ever charged to a product the venue has; finalising would otherwise
+    // write lines for a product that does not exist.
+    if (underFives > 0 && guestList.underAgeProductDbId < 1) {
+        refuseAllocation(tr("This venue has no product for guests under 5, so no guest can be "
+                            "allocated as under 5.  Set the number of guests under 5 to 0, or "
+                            "ask head office to add the product."));
+        return;
+    }
+    if (unallocated - underFives > 0 && guestList.overAgeProductDbId < 1) {
+        refuseAllocation(tr("This venue has no product for extra guests, so the %1 guests left "
+                            "to allocate cannot be charged.  Ask head office to add the "
+                            "product.")
+                             .arg(unallocated - underFives));
+        return;
+    }
     guestList.underAgeQuantity += underFives;
     guestList.overAgeQuantity += unallocated - underFives;
     changed = true;
     updateGuestCounts();
+}
+
+void EditGuestListDlg::refuseAllocation(const QString &reason)
+{
+    QMessageBox::warning(nullptr, tr("Guests Not Allocated"), reason);
 }
 
 void EditGuestListDlg::on_pushButtonUnallocateGuests_clicked()

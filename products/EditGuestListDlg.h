@@ -55,6 +55,8 @@ private:
     void showPartyRows();
     void showSetValueBooking();
     void offerOnlyCancel(const QString &readError);
+    void showReadWarnings(const QString &warnings);
+    void refuseAllocation(const QString &reason);
     int allocated() const;
     int toAllocate() const;
     // The receipt, when asked for; false when the user stopped the finalisation on the way.

@@ -58,8 +58,12 @@ PartyAuditDlg::PartyAuditDlg(Database *db, const QDate &from, const QDate &to,
 
     connect(ui->tableViewResults->horizontalHeader(), &QHeaderView::sectionResized, this,
             &PartyAuditDlg::placeTotalsLabels);
-    for (int column = 1; column <= LastCountColumn - 1; ++column)
-        totalsLabel(column)->raise();
+    for (int column = 1; column <= LastCountColumn - 1; ++column) {
+        QLabel *label = totalsLabel(column);
+        label->raise();
+        // The strip's 16 pixels are less than some fonts need: a total must read whole.
+        label->resize(label->width(), qMax(label->height(), label->sizeHint().height()));
+    }
 
     bookingHost = BookingsSite::hostForCountry(country, &bookingHostError);
 
@@ -126,6 +130,7 @@ void PartyAuditDlg::updatePartyAudit()
         QJsonDocument::fromJson(reply).object().value(QStringLiteral("sites")).toObject();
 
     model->clear();
+    // Each count fits an int; their sums over the statuses and the venues may not.
     qint64 totals[LastCountColumn - 1] = {0, 0, 0, 0, 0, 0};
     int row = 0;
     for (auto venue = venues.constBegin(); venue != venues.constEnd(); ++venue, ++row) {
@@ -205,9 +210,12 @@ void PartyAuditDlg::on_pushButtonPrintReport_clicked()
     const QString pdfPath = Kalvex::ReportPdfOutput::temporaryPath(QStringLiteral("AuditReport"));
     Kalvex::ReportPdfOutput::printAndOpen(pdfPath, [&](const std::string &fileName) {
         printer.printReport(toUtcDateTime(start), toUtcDateTime(end), proxy,
-                            ui->labelTotal->text().toInt(), ui->labelRequested->text().toInt(),
-                            ui->labelConfirmed->text().toInt(), ui->labelDepositPaid->text().toInt(),
-                            ui->labelCancelled->text().toInt(), ui->labelUnknown->text().toInt(),
+                            ui->labelTotal->text().toLongLong(),
+                            ui->labelRequested->text().toLongLong(),
+                            ui->labelConfirmed->text().toLongLong(),
+                            ui->labelDepositPaid->text().toLongLong(),
+                            ui->labelCancelled->text().toLongLong(),
+                            ui->labelUnknown->text().toLongLong(),
                             fileName);
     });
     emit showBusyScreen(false);

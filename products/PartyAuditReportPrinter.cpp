@@ -19,9 +19,10 @@ PartyAuditReportPrinter::PartyAuditReportPrinter(Kalvex::ReportFormatter *format
 PartyAuditReportPrinter::~PartyAuditReportPrinter() = default;
 
 void PartyAuditReportPrinter::printReport(const QDateTime &fromUtc, const QDateTime &toUtc,
-                                          QAbstractItemModel *model, int total, int requested,
-                                          int confirmed, int depositPaid, int cancelled,
-                                          int unknown, const std::string &pdfFileName)
+                                          QAbstractItemModel *model, qint64 total,
+                                          qint64 requested, qint64 confirmed, qint64 depositPaid,
+                                          qint64 cancelled, qint64 unknown,
+                                          const std::string &pdfFileName)
 {
     formatter->begin(pdfFileName, std::string());
     buildPartyAuditReport(fromUtc, toUtc, model, total, requested, confirmed, depositPaid,
@@ -31,9 +32,10 @@ void PartyAuditReportPrinter::printReport(const QDateTime &fromUtc, const QDateT
 
 void PartyAuditReportPrinter::buildPartyAuditReport(const QDateTime &fromUtc,
                                                     const QDateTime &toUtc,
-                                                    QAbstractItemModel *model, int total,
-                                                    int requested, int confirmed,
-                                                    int depositPaid, int cancelled, int unknown)
+                                                    QAbstractItemModel *model, qint64 total,
+                                                    qint64 requested, qint64 confirmed,
+                                                    qint64 depositPaid, qint64 cancelled,
+                                                    qint64 unknown)
 {
     auto tr = [](const char *text) {
         return QCoreApplication::translate("PartyAuditReportPrinter", text);
@@ -63,7 +65,7 @@ void PartyAuditReportPrinter::buildPartyAuditReport(const QDateTime &fromUtc,
     ReportTableRow totals;
     totals.addCell(tr("Total").toStdString(), -1, 1);
     totals.addCell(std::to_string(total), -1, 1);
-    for (int count : {requested, confirmed, depositPaid, cancelled, unknown})
+    for (qint64 count : {requested, confirmed, depositPaid, cancelled, unknown})
         totals.addCell(std::to_string(count), -1, 0);
     rows.push_back(totals);
 

@@ -21,12 +21,13 @@ public:
     // The model has the party audit's columns: 1 venue, 2 total (or a site's error text),
     // 3 to 7 the counts; column 0 is not printed.
     virtual void printReport(const QDateTime &fromUtc, const QDateTime &toUtc,
-                             QAbstractItemModel *model, int total, int requested, int confirmed,
-                             int depositPaid, int cancelled, int unknown,
-                             const std::string &pdfFileName);
+                             QAbstractItemModel *model, qint64 total, qint64 requested,
+                             qint64 confirmed, qint64 depositPaid, qint64 cancelled,
+                             qint64 unknown, const std::string &pdfFileName);
     void buildPartyAuditReport(const QDateTime &fromUtc, const QDateTime &toUtc,
-                               QAbstractItemModel *model, int total, int requested,
-                               int confirmed, int depositPaid, int cancelled, int unknown);
+                               QAbstractItemModel *model, qint64 total, qint64 requested,
+                               qint64 confirmed, qint64 depositPaid, qint64 cancelled,
+                               qint64 unknown);
 
 private:
     Kalvex::ReportFormatter *formatter;

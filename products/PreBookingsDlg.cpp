@@ -43,6 +43,11 @@ PreBookingsDlg::PreBookingsDlg(Database *db, Kalvex::SendgridInterface *errorMai
       ui(new Ui::PreBookingsDlg)
 {
     ui->setupUi(this);
+    // At least 120 by 40, but never narrower than their texts: a fixed minimum alone lets
+    // the layout squeeze them below what they say.
+    for (QPushButton *button : {ui->pushButtonRemoveSelectedOrder,
+                                ui->pushButtonEditDateTimeOfSelected, ui->pushButtonClose})
+        button->setMinimumSize(button->sizeHint().expandedTo(QSize(120, 40)));
     ui->treeViewUpcomingEntries->setModel(model);
     ui->treeViewUpcomingEntries->setItemDelegateForColumn(GuestsColumn, guestListDelegate);
     ui->treeViewUpcomingEntries->setItemDelegateForColumn(SettleColumn, finaliseDelegate);

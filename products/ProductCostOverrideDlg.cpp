@@ -4,6 +4,7 @@
 #include "CustomFormatDelegate.h"
 
 #include <QDoubleValidator>
+#include <QLocale>
 #include <QMessageBox>
 
 namespace {
@@ -12,6 +13,15 @@ namespace {
 QString negatedText(double value)
 {
     return QString::number(value == 0.0 ? 0.0 : -value, 'g', 6);
+}
+
+// The price as the field shows it: the list price comes with the locale's group separators
+// ("1,234.50"), keyed prices in plain digits; anything else counts as 0.
+double priceFromText(const QString &text)
+{
+    bool isNumber = false;
+    const double value = QLocale().toDouble(text, &isNumber);
+    return isNumber ? value : text.toDouble();
 }
 
 } // namespace
@@ -110,14 +120,14 @@ void ProductCostOverrideDlg::on_lineEditPrice_textChanged(const QString &text)
 
 void ProductCostOverrideDlg::accept()
 {
-    const double entered = ui->lineEditPrice->text().toDouble();
+    const double entered = priceFromText(ui->lineEditPrice->text());
     if (entered >= 0 && isDeduction()) {
         QMessageBox::warning(nullptr, tr("Validation Error"),
                              tr("You entered a positive price, but the product is a deduction.  "
                                 "Changing to negative."));
         ui->lineEditPrice->setText(negatedText(entered));
     }
-    const double checked = ui->lineEditPrice->text().toDouble();
+    const double checked = priceFromText(ui->lineEditPrice->text());
     if (checked <= 0 && !isDeduction()) {
         QMessageBox::warning(nullptr, tr("Validation Error"),
                              tr("You entered a negative price.  Changing to positive."));

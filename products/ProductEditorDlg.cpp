@@ -1,10 +1,18 @@
 #include "ProductEditorDlg.h"
 #include "ui_ProductEditorDlg.h"
 
+#include <limits>
+
 ProductEditorDlg::ProductEditorDlg(ProductDetails product, QWidget *parent)
     : QDialog(parent), ui(new Ui::ProductEditorDlg)
 {
     ui->setupUi(this);
+    // The fields hold whatever the product's columns can hold, so a value the user did not
+    // touch is stored back unchanged (the price is still shown to the cent).
+    ui->doubleSpinBoxPrice->setRange(std::numeric_limits<double>::lowest(),
+                                     std::numeric_limits<double>::max());
+    for (QSpinBox *count : {ui->spinBoxNumWristbands, ui->spinBoxNumPeople})
+        count->setRange(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
 
     // Connected before the fields are filled, so the preview opens with the product's look.
     connect(ui->lineEditButtonText, &QLineEdit::textChanged, ui->pushButtonProductPreview,

@@ -2,6 +2,7 @@
 #include "ui_ProductsPreviewDlg.h"
 
 #include "Database.h"
+#include "DialogErrorMail.h"
 #include "ProductCostOverrideDlg.h"
 #include "ProductEditorDlg.h"
 #include "QtApplication.h"
@@ -23,14 +24,30 @@ ProductsPreviewDlg::~ProductsPreviewDlg() = default;
 void ProductsPreviewDlg::populateProducts()
 {
     products.clear();
-    // A failed read here is reported by the grid's own read just below.
-    db->getCurentProducts(&products);
+    const bool productsRead = db->getCurentProducts(&products);
+    const QString readError = db->lastError;
     Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
-    ui->widgetProducts->populateData(db, app ? &app->sendgridInterface : nullptr);
+    Kalvex::SendgridInterface *mailer = app ? &app->sendgridInterface : nullptr;
+    // A grid that cannot be read is shown and mailed by the grid itself.
+    if (!ui->widgetProducts->populateData(db, mailer) || productsRead)
+        return;
+    // Buttons without their products would edit empty ones: their clicks are refused
+    // until the products can be read again.
+    QMessageBox::critical(nullptr, tr("TARN Error"),
+                          tr("TARN has had an error looking up database data.  Please restart "
+                             "TARN"));
+    TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsPreviewDlg::populateProducts"),
+                                __LINE__, readError);
 }
 
 void ProductsPreviewDlg::productSelected(qlonglong venueProductDbId)
 {
+    if (!products.contains(venueProductDbId)) {
+        QMessageBox::warning(nullptr, tr("Product Not Found"),
+                             tr("This product could not be read from the database, so it cannot "
+                                "be edited.  Please close this window and open it again."));
+        return;
+    }
     const ProductDetails product = products.value(venueProductDbId);
     if (product.priceCanBeEdited) {
         // A preview of the console's keypad: nothing keyed there is kept.

@@ -62,7 +62,7 @@ int ProductsWidget::verticalStretch(int rowspan)
     return 2 / qMax(1, rowspan);
 }
 
-void ProductsWidget::populateData(Database *db, Kalvex::SendgridInterface *mailer)
+bool ProductsWidget::populateData(Database *db, Kalvex::SendgridInterface *mailer)
 {
     this->mailer = mailer;
     QList<ProductDetails> products;
@@ -72,15 +72,22 @@ void ProductsWidget::populateData(Database *db, Kalvex::SendgridInterface *maile
                                  "restart TARN"));
         TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsWidget::populateData"), 101,
                                     db->lastError);
-        return;
+        return false;
     }
 
-    qDeleteAll(productButtons);
+    // The grid is rebuilt from a button's own click (after an edit), so a button may still be
+    // delivering its clicked() signal here: take them out of sight now, delete them later.
+    for (QPushButton *button : qAsConst(productButtons)) {
+        ui->gridLayoutProducts->removeWidget(button);
+        button->hide();
+        button->deleteLater();
+    }
     productButtons.clear();
     for (const ProductDetails &product : qAsConst(products)) {
         if (product.visible)
             addButton(product);
     }
+    return true;
 }
 
 void ProductsWidget::addButton(const ProductDetails &product)

@@ -28,8 +28,8 @@ public:
     ~ProductsWidget() override;
 
     // Rebuilds the buttons from the current venue's products; a failed read is shown and
-    // e-mailed through the mailer (when given), and the grid stays as it was.
-    void populateData(Database *db, Kalvex::SendgridInterface *mailer);
+    // e-mailed through the mailer (when given), the grid stays as it was, and false returned.
+    bool populateData(Database *db, Kalvex::SendgridInterface *mailer);
 
     // Point size of the buttons for a desktop of that height in pixels; 0 keeps the form's.
     static int buttonPointSize(int desktopHeight);

@@ -75,11 +75,14 @@ void ReceiptPrinter::printReport(GuestListData *guestList, const QString &headin
 
     std::vector<ReportTableRow> rows;
     double runningTotal = 0.0;
-    if (!guestList->partyProductName.isEmpty()) {
+    // The party's price is owed whether or not its product has a name, as the guest-list
+    // dialog counts it; a nameless one is printed as "Party" so the lines add up to the total.
+    if (guestList->partyProductDbId > 0 || !guestList->partyProductName.isEmpty()) {
+        const QString partyName = guestList->partyProductName.isEmpty()
+            ? tr("Party")
+            : guestList->partyProductName;
         addLine(rows,
-                cell(tr("%1 - includes %2 guests")
-                         .arg(guestList->partyProductName)
-                         .arg(guestList->partyGuestsIncluded)),
+                cell(tr("%1 - includes %2 guests").arg(partyName).arg(guestList->partyGuestsIncluded)),
                 money(guestList->partyProductPrice), "1", money(guestList->partyProductPrice));
         runningTotal = guestList->partyProductPrice;
     }

@@ -55,9 +55,12 @@ void setProduct(int &id, QString &name, double &price, const ProductLine &line)
 
 } // namespace
 
-QString Database::getGuestListData(qlonglong orderDbId, GuestListData *guestList)
+QString Database::getGuestListData(qlonglong orderDbId, GuestListData *guestList,
+                                   bool *readInFull)
 {
     lastError.clear();
+    if (readInFull)
+        *readInFull = false;
     if (!ensureDbOpen())
         return lastError;
 
@@ -65,9 +68,11 @@ QString Database::getGuestListData(qlonglong orderDbId, GuestListData *guestList
     // cannot be read.
     QString classification = unsetLine;
     const bool linesRead = classifyGuestListLines(orderDbId, guestList, &classification);
-    readDefaultGuestProducts(guestList, classification == partyLine);
+    const bool defaultsRead = readDefaultGuestProducts(guestList, classification == partyLine);
     // Counts derived from lines that could not be read are no guest list to keep.
-    readStoredGuestList(orderDbId, guestList, linesRead);
+    const bool storedRead = readStoredGuestList(orderDbId, guestList, linesRead);
+    if (readInFull)
+        *readInFull = linesRead && defaultsRead && storedRead;
     return lastError;
 }
 
@@ -155,7 +160,7 @@ void Database::sendGuestListAnomaly(const QString &body, int line)
                body);
 }
 
-void Database::readDefaultGuestProducts(GuestListData *guestList, bool party)
+bool Database::readDefaultGuestProducts(GuestListData *guestList, bool party)
 {
     QStringList conditions = {QStringLiteral("%1=?").arg(QStringLiteral("venueDbId")),
                               QStringLiteral("%1=true").arg(QStringLiteral("active"))};
@@ -179,7 +184,7 @@ void Database::readDefaultGuestProducts(GuestListData *guestList, bool party)
             : QStringLiteral("%1\nError getting Extra Guest Products.\nError is %2.")
                   .arg(errorContext(QStringLiteral("Database::getGuestListData"), __LINE__),
                        withoutConnectionValues(query.lastError().text()));
-        return;
+        return false;
     }
 
     while (query.next()) {
@@ -218,9 +223,10 @@ void Database::readDefaultGuestProducts(GuestListData *guestList, bool party)
                            guestList->underAgeProductPrice, row);
         }
     }
+    return true;
 }
 
-void Database::readStoredGuestList(qlonglong orderDbId, GuestListData *guestList,
+bool Database::readStoredGuestList(qlonglong orderDbId, GuestListData *guestList,
                                    bool linesWereRead)
 {
     QSqlQuery query = prepareSelectQuery(
@@ -237,16 +243,16 @@ void Database::readStoredGuestList(qlonglong orderDbId, GuestListData *guestList
         lastError += QStringLiteral("%1\nError getting Guest List Data.\nError is %2.")
                          .arg(errorContext(QStringLiteral("Database::getGuestListData"), __LINE__),
                               withoutConnectionValues(query.lastError().text()));
-        return;
+        return false;
     }
     if (query.next()) {
         guestList->guestsRecorded = query.value(0).toInt();
         guestList->overAgeQuantity = query.value(1).toInt();
         guestList->underAgeQuantity = query.value(2).toInt();
-        return;
+        return true;
     }
     if (!linesWereRead)
-        return;
+        return false;
 
     QSqlQuery insert(database);
     insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
@@ -259,5 +265,7 @@ void Database::readStoredGuestList(qlonglong orderDbId, GuestListData *guestList
         lastError += QStringLiteral("%1\nError adding Guest List Data.\nError is %2.")
                          .arg(errorContext(QStringLiteral("Database::getGuestListData"), __LINE__),
                               withoutConnectionValues(insert.lastError().text()));
+        return false;
     }
+    return true;
 }

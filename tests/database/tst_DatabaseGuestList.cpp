@@ -231,8 +231,11 @@ void TestDatabaseGuestList::classifiesOrderLines()
 
     insertOrder(kOrder, lines);
     GuestListData guests;
-    QCOMPARE(m_db->getGuestListData(kOrder, &guests), error);
+    bool readInFull = false;
+    QCOMPARE(m_db->getGuestListData(kOrder, &guests, &readInFull), error);
     QCOMPARE(describe(guests), expected);
+    // A warning about a product found twice is no failed read.
+    QVERIFY(readInFull);
 
     QStringList bodies;
     for (const auto &mail : m_mail.sent()) {
@@ -337,10 +340,12 @@ void TestDatabaseGuestList::readFailures()
         m_damage.renameTable(damage.section(QLatin1Char(' '), 0, 0));
 
     GuestListData guests;
-    const QString error = m_db->getGuestListData(kOrder, &guests);
+    bool readInFull = true;
+    const QString error = m_db->getGuestListData(kOrder, &guests, &readInFull);
     QVERIFY2(error.startsWith(QStringLiteral("Database::getGuestListData->")), qPrintable(error));
     QVERIFY2(error.contains(expectedText), qPrintable(error));
     QCOMPARE(m_db->lastError, error);
+    QVERIFY(!readInFull);
 
     m_fixture.clearInjectedFailure();
     m_damage.repair();
@@ -353,8 +358,10 @@ void TestDatabaseGuestList::unreachableDatabaseLeavesRecordAlone()
     std::unique_ptr<Database> broken = unreachableDatabase(m_fixture.testDb, kVenue);
     GuestListData guests;
     guests.guestsRecorded = 3;
-    const QString error = broken->getGuestListData(kOrder, &guests);
+    bool readInFull = true;
+    const QString error = broken->getGuestListData(kOrder, &guests, &readInFull);
     QVERIFY2(error.contains(QStringLiteral("Can't open database")), qPrintable(error));
+    QVERIFY(!readInFull);
     QCOMPARE(guests.guestsRecorded, 3);
     QCOMPARE(guests.overAgeProductDbId, -1);
 }

@@ -30,6 +30,8 @@ private slots:
     void finaliseWithoutDatabaseHandsOutNoId();
     void finaliseFailureRollsEverythingBack_data();
     void finaliseFailureRollsEverythingBack();
+    void finaliseRefusesGuestsWithoutAProduct_data();
+    void finaliseRefusesGuestsWithoutAProduct();
 
 private:
     // Every row of the tables that a finalisation writes, for before/after comparisons.
@@ -369,6 +371,38 @@ void TestDatabaseOrders::finaliseFailureRollsEverythingBack()
     QVERIFY(m_db->removeOrder(kOrder, QStringLiteral("afterwards")));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT reasonRemoved FROM `Order` WHERE orderDbId=5000000001")),
              QStringList{QStringLiteral("afterwards")});
+}
+
+void TestDatabaseOrders::finaliseRefusesGuestsWithoutAProduct_data()
+{
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<int>("productDbId");
+    QTest::newRow("over-age, id -1") << "overAge" << -1;
+    QTest::newRow("under-age, id 0") << "underAge" << 0;
+    QTest::newRow("catered, id -1") << "catered" << -1;
+}
+
+void TestDatabaseOrders::finaliseRefusesGuestsWithoutAProduct()
+{
+    QFETCH(QString, missing);
+    QFETCH(int, productDbId);
+    GuestListData guests = partyGuestList();
+    if (missing == QLatin1String("overAge")) {
+        guests.overAgeProductDbId = productDbId;
+    } else if (missing == QLatin1String("underAge")) {
+        guests.underAgeProductDbId = productDbId;
+        guests.underAgeQuantity = 2;
+    } else {
+        guests.cateredPartyProductDbId = productDbId;
+    }
+    const QStringList before = snapshot();
+    qint64 newOrder = 0;
+    const QString error = m_db->finaliseGuestListData(kOrder, guests, 4, newOrder);
+    QVERIFY2(error.contains(QStringLiteral("\nError inserting OrderProduct.\n")), qPrintable(error));
+    QVERIFY(error.contains(QStringLiteral("a product that this venue does not have")));
+    // No line for a product that does not exist, and nothing else either.
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(newOrder, qint64(-1));
 }
 
 TARN_TEST_MAIN(TestDatabaseOrders)

@@ -21,7 +21,8 @@ private slots:
     void currentProductsFailedQuery();
 
     void updateProductMakesNewVersion();
-    void updateProductOfInactiveIdChangesNothing();
+    void updateProductThatStoresNothingFails_data();
+    void updateProductThatStoresNothingFails();
     void updateProductStoresEmptyTextsAsEmpty_data();
     void updateProductStoresEmptyTextsAsEmpty();
     void updateProductFailureLeavesOneActiveVersion_data();
@@ -191,14 +192,41 @@ void TestDatabaseProducts::updateProductMakesNewVersion()
                            "OverAgeItem|7.5|Wear socks|NULL|NULL|1")});
 }
 
-void TestDatabaseProducts::updateProductOfInactiveIdChangesNothing()
+void TestDatabaseProducts::updateProductThatStoresNothingFails_data()
 {
-    const qint64 retired = insertProduct(kVenue, QStringLiteral("Retired"), 1, false);
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("expectedText");
+    // Another session's edit switched the product off meanwhile: nothing to copy.
+    QTest::newRow("switched off meanwhile")
+        << "inactive"
+        << "\nError copying product: it is no longer a current product (it may have been edited "
+           "elsewhere). COPY ABORTED\nINSERT INTO Product";
+    QTest::newRow("unknown id") << "unknown"
+                                << "\nError copying product: it is no longer a current product";
+    // The old version stays active (a trigger keeps it so): the copy is taken back.
+    QTest::newRow("old version not switched off")
+        << "kept active"
+        << "\nError disabling product: 0 rows changed instead of 1. COPY ABORTED\nUPDATE Product";
+}
+
+void TestDatabaseProducts::updateProductThatStoresNothingFails()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, expectedText);
+    qint64 id = insertProduct(kVenue, QStringLiteral("Entry"), 1, situation != QLatin1String("inactive"));
+    if (situation == QLatin1String("unknown"))
+        id = 987654;
+    if (situation == QLatin1String("kept active")) {
+        QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+            "CREATE TRIGGER tst_injected_failure BEFORE UPDATE ON Product FOR EACH ROW "
+            "SET NEW.active = OLD.active")));
+    }
     const QStringList before = m_fixture.rows(QStringLiteral("SELECT * FROM Product"));
-    QVERIFY(m_db->updateProductDetails(retired, QStringLiteral("New"), QStringLiteral("0:0:0"), 1,
-                                       1, 1, QString()));
-    QVERIFY(m_db->updateProductDetails(987654, QStringLiteral("New"), QStringLiteral("0:0:0"), 1, 1,
-                                       1, QString()));
+    QVERIFY(!m_db->updateProductDetails(id, QStringLiteral("New"), QStringLiteral("0:0:0"), 1, 1, 1,
+                                        QString()));
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::updateProductDetails->")),
+             qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(expectedText), qPrintable(m_db->lastError));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
 }
 

@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "DateTimeSelector.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
@@ -24,6 +25,7 @@ private slots:
     void confirmationNoKeepsTheChoices();
     void confirmationYesAccepts();
     void daysBeforeTodayCannotBePicked();
+    void noControlIsCutOff();
 
 private:
     static QComboBox *box(DateTimeSelector &selector, const char *name)
@@ -100,19 +102,23 @@ void TestDateTimeSelector::selectedTime()
 void TestDateTimeSelector::noHourWarnsAndStaysOpen()
 {
     DateTimeSelector selector(1, QDateTime(QDate::currentDate(), QTime(6, 30)));
+    selector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&selector));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     selector.accept();
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
     QCOMPARE(answerer.seenTexts(),
              QStringList{QStringLiteral("You have not selected a valid hour for the party.")});
-    QCOMPARE(selector.result(), int(QDialog::Rejected));
+    QVERIFY(selector.isVisible());
 }
 
 void TestDateTimeSelector::confirmationNoKeepsTheChoices()
 {
     const QDate day(QDate::currentDate().addDays(10));
     DateTimeSelector selector(1, QDateTime(day, QTime(14, 20)));
+    selector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&selector));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::No);
     selector.accept();
@@ -120,7 +126,7 @@ void TestDateTimeSelector::confirmationNoKeepsTheChoices()
              QStringList{QStringLiteral("Please confirm that you want to create a Party on <b>%1</b> at "
                                         "<b>2:15 PM</b>.")
                              .arg(QLocale().toString(day, QStringLiteral("ddd dd MMM")))});
-    QCOMPARE(selector.result(), int(QDialog::Rejected));
+    QVERIFY(selector.isVisible());
     QCOMPARE(selector.getSelectedDateTime(), QDateTime(day, QTime(14, 15)));
 }
 
@@ -129,9 +135,12 @@ void TestDateTimeSelector::confirmationYesAccepts()
     const QDate day(QDate::currentDate().addDays(2));
     DateTimeSelector selector(1, QDateTime(day, QTime(9, 0)));
     box(selector, "comboBoxHour")->setCurrentText(QStringLiteral("12 Noon"));
+    selector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&selector));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     selector.accept();
+    QVERIFY(!selector.isVisible());
     QCOMPARE(selector.result(), int(QDialog::Accepted));
     QCOMPARE(selector.getSelectedDateTime(), QDateTime(day, QTime(12, 0)));
 }
@@ -142,6 +151,14 @@ void TestDateTimeSelector::daysBeforeTodayCannotBePicked()
     auto *calendar = selector.findChild<QCalendarWidget *>(QStringLiteral("calendarWidget"));
     QCOMPARE(calendar->minimumDate(), QDate::currentDate());
     QCOMPARE(calendar->selectedDate(), QDate::currentDate());
+}
+
+void TestDateTimeSelector::noControlIsCutOff()
+{
+    DateTimeSelector selector(1, QDateTime(QDate::currentDate().addDays(1), QTime(14, 20)));
+    selector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&selector));
+    TARN_VERIFY_READS_WHOLE(&selector);
 }
 
 TARN_TEST_MAIN(TestDateTimeSelector)

@@ -1,8 +1,10 @@
 #include "CapturedMail.h"
+#include "CutOffControls.h"
 #include "EditGuestListDlg.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
 #include "PartyOrdersFixture.h"
+#include "PdfReadBack.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -39,6 +41,16 @@ private slots:
     void receiptPrintedOnFinalisation();
     void closesOnlyThroughCancel();
 
+    void warningsKeepTheOrderEditable_data();
+    void warningsKeepTheOrderEditable();
+    void allocationNeedsTheProduct_data();
+    void allocationNeedsTheProduct();
+    void failedParkingIsShownAndMailed();
+    void namelessPartyProductTotalsAgree();
+    void databaseTextsShowAsWritten();
+    void noControlIsCutOff_data();
+    void noControlIsCutOff();
+
 private:
     QString label(EditGuestListDlg &dialog, const char *name) const
     {
@@ -50,6 +62,12 @@ private:
             dialog.findChild<QPushButton *>(QLatin1String(name))->click();
     }
     int orderCount() { return m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM `Order`")).toInt(); }
+    // Shown as the pre-bookings list runs it, so that what closes it can be seen.
+    static bool showDialog(EditGuestListDlg &dialog)
+    {
+        dialog.show();
+        return QTest::qWaitForWindowExposed(&dialog);
+    }
 
     DatabaseTestFixture m_fixture;
     PartyOrdersFixture m_orders{m_fixture};
@@ -91,6 +109,7 @@ void TestEditGuestListDlg::addAndRemoveThenPark()
     QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
     QVERIFY(m_orders.insertGuestList(kOrder, 4));
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), false);
+    QVERIFY(showDialog(dialog));
     auto *remove = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonRemoveUnallocatedGuest"));
     QVERIFY(!remove->isEnabled());
     QVERIFY(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonFinaliseOrder"))->isHidden());
@@ -104,6 +123,7 @@ void TestEditGuestListDlg::addAndRemoveThenPark()
     QCOMPARE(label(dialog, "labelMessage"), QStringLiteral("Mia"));
 
     press(dialog, "pushButtonParkOrder");
+    QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(dialog.numberToPrint(), 2);
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData "
@@ -182,6 +202,7 @@ void TestEditGuestListDlg::cateredOnlyParty()
     QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:0:6:6, 204:25:1:1")));
     QVERIFY(m_orders.insertGuestList(kOrder, recorded));
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
     QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("widgetAllocateGuests"))->isHidden());
     QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("labelOverAgeProductText"))->isHidden());
     QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("labelPartyProductText"))->isHidden());
@@ -193,6 +214,7 @@ void TestEditGuestListDlg::cateredOnlyParty()
     const int ordersBefore = orderCount();
     press(dialog, "pushButtonFinaliseOrder");
     QVERIFY2(answerer.seenTitles().isEmpty(), qPrintable(answerer.seenTexts().join(';')));
+    QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(orderCount(), ordersBefore + 1);
 }
@@ -202,6 +224,7 @@ void TestEditGuestListDlg::unallocatedCateredGuestsAskFirst()
     QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6, 204:25:1:1")));
     QVERIFY(m_orders.insertGuestList(kOrder, 10, 1));
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
     QCOMPARE(label(dialog, "labelGuestsToAllocate"), QStringLiteral("2"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::No);
@@ -212,7 +235,7 @@ void TestEditGuestListDlg::unallocatedCateredGuestsAskFirst()
                                         "not be changed later.")});
     QCOMPARE(orderCount(), 1);
     QVERIFY(dialog.isEnabled());
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.isVisible());
 }
 
 void TestEditGuestListDlg::setValueBooking()
@@ -244,6 +267,7 @@ void TestEditGuestListDlg::failedReadOffersOnlyCancel()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
     QVERIFY(answerer.seenTexts().value(0).contains(QStringLiteral("could not be read")));
     for (const char *name : {"pushButtonParkOrder", "pushButtonFinaliseOrder",
@@ -253,7 +277,7 @@ void TestEditGuestListDlg::failedReadOffersOnlyCancel()
     QMetaObject::invokeMethod(&dialog, "on_pushButtonFinaliseOrder_clicked");
     QMetaObject::invokeMethod(&dialog, "on_pushButtonParkOrder_clicked");
     QCOMPARE(orderCount(), 1);
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.isVisible());
 }
 
 void TestEditGuestListDlg::refusedFinalisationIsShownAndRetriedOnce()
@@ -263,6 +287,7 @@ void TestEditGuestListDlg::refusedFinalisationIsShownAndRetriedOnce()
     // Without an active catered product no question comes before the finalisation.
     QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId = 204")));
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
     dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxNumGuestsToVoid"))->setValue(2);
     m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("INSERT"));
     ModalAnswerer answerer;
@@ -271,7 +296,7 @@ void TestEditGuestListDlg::refusedFinalisationIsShownAndRetriedOnce()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
     QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("injected failure")),
              qPrintable(answerer.seenTexts().value(0)));
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.isVisible());
     QVERIFY(dialog.isEnabled());
     const auto mails = m_mail.sent();
     QCOMPARE(mails.size(), 1);
@@ -280,6 +305,7 @@ void TestEditGuestListDlg::refusedFinalisationIsShownAndRetriedOnce()
 
     m_fixture.clearInjectedFailure();
     press(dialog, "pushButtonFinaliseOrder");
+    QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     // The two no-shows come off once.
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData")).toInt(), 8);
@@ -291,13 +317,14 @@ void TestEditGuestListDlg::receiptWithoutPrinterDeclinedFinalisesNothing()
     QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
     QVERIFY(m_orders.insertGuestList(kOrder, 6));
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
     dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxPrintReceipt"))->setChecked(true);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::No);
     press(dialog, "pushButtonFinaliseOrder");
     QVERIFY(answerer.seenTexts().value(0).startsWith(QStringLiteral("You have not set a printer.")));
     QCOMPARE(orderCount(), 1);
-    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(dialog.isVisible());
 
     // Closing the extras dialog without OK finalises nothing either.
     QSettings().setValue(QStringLiteral("CurrentStandardPrinter"), QStringLiteral("Front Desk"));
@@ -305,6 +332,8 @@ void TestEditGuestListDlg::receiptWithoutPrinterDeclinedFinalisesNothing()
     press(dialog, "pushButtonFinaliseOrder");
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Receipt Extras"));
     QCOMPARE(orderCount(), 1);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(dialog.isEnabled());
 }
 
 void TestEditGuestListDlg::receiptPrintedOnFinalisation()
@@ -313,6 +342,7 @@ void TestEditGuestListDlg::receiptPrintedOnFinalisation()
     QVERIFY(m_orders.insertGuestList(kOrder, 6));
     QSettings().setValue(QStringLiteral("CurrentStandardPrinter"), QStringLiteral("No Such Printer"));
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
     dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxPrintReceipt"))->setChecked(true);
     OpenedUrlRecorder opened;
     ModalAnswerer answerer;
@@ -320,6 +350,7 @@ void TestEditGuestListDlg::receiptPrintedOnFinalisation()
     press(dialog, "pushButtonFinaliseOrder");
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Receipt Extras")});
     QCOMPARE(opened.urls().size(), 1);
+    QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
@@ -346,6 +377,228 @@ void TestEditGuestListDlg::closesOnlyThroughCancel()
     QVERIFY(!dialog.isVisible());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData")).toInt(), 6);
+}
+
+void TestEditGuestListDlg::warningsKeepTheOrderEditable_data()
+{
+    QTest::addColumn<QString>("products");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("warning");
+    // Head office edited the over-age product after the booking: a new row with a new key.
+    QTest::newRow("line names an edited product")
+        << "UPDATE Product SET active = 0 WHERE venueProductDbId = 202; "
+           "INSERT INTO Product (venueProductDbId, venueDbId, name, numberOfPeople, "
+           "numberOfWristbands, price, active, partyItemStatus, oldVenueProductDbId) VALUES "
+           "(212, 8, 'Extra Adult', 1, 1, 22, 1, 'OverAgeItem', 202)"
+        << "201:300:6:6, 202:18:1:1"
+        << "overAgeProductDbId is already 202, but we have just found it to be 212.";
+    QTest::newRow("two active over-age products")
+        << "INSERT INTO Product (venueProductDbId, venueDbId, name, numberOfPeople, "
+           "numberOfWristbands, price, active, partyItemStatus) VALUES "
+           "(213, 8, 'Extra Adult Weekend', 1, 1, 24, 1, 'OverAgeItem')"
+        << "201:300:6:6"
+        << "overAgeProductDbId is already ";
+}
+
+void TestEditGuestListDlg::warningsKeepTheOrderEditable()
+{
+    QFETCH(QString, products);
+    QFETCH(QString, lines);
+    QFETCH(QString, warning);
+    QVERIFY(m_fixture.testDb.execute(products));
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, lines));
+    QVERIFY(m_orders.insertGuestList(kOrder, 8));
+
+    // Parked: the warning is shown, the guests can still be counted in.
+    {
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), false);
+        QVERIFY(showDialog(dialog));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
+        QVERIFY2(answerer.seenTexts().value(0).contains(warning), qPrintable(answerer.seenTexts().value(0)));
+        QVERIFY(answerer.seenTexts().value(0).contains(QStringLiteral("Overwriting and possibly stuffing things up.")));
+        press(dialog, "pushButtonAddGuestArrived");
+        press(dialog, "pushButtonParkOrder");
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData")).toInt(), 9);
+
+    // Finalised: the guests go to the venue's current over-age product.
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
+    const int overAgeProduct = dialog.guestListData().overAgeProductDbId;
+    QVERIFY(overAgeProduct > 0);
+    dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxNumGuestsUnder5"))->setValue(1);
+    press(dialog, "pushButtonAllocateGuests");
+    QCOMPARE(label(dialog, "labelGuestsToAllocate"), QStringLiteral("0"));
+    press(dialog, "pushButtonFinaliseOrder");
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    // The allocated guests' lines: one line per guest at the product's own price.
+    QMap<int, int> expected{{203, 1}};
+    expected[overAgeProduct] += 2;
+    QStringList expectedLines;
+    for (auto line = expected.constBegin(); line != expected.constEnd(); ++line)
+        expectedLines << QStringLiteral("%1|%2").arg(line.key()).arg(line.value());
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT OrderProduct.venueProductDbId, COUNT(*) FROM OrderProduct "
+                                           "JOIN `Order` ON `Order`.orderDbId = OrderProduct.orderDbId "
+                                           "JOIN Product ON Product.venueProductDbId = OrderProduct.venueProductDbId "
+                                           "WHERE preBookedIsFinalised = 1 AND OrderProduct.price = Product.price "
+                                           "AND OrderProduct.venueProductDbId <> 201 "
+                                           "GROUP BY OrderProduct.venueProductDbId ORDER BY 1")),
+             expectedLines);
+}
+
+void TestEditGuestListDlg::allocationNeedsTheProduct_data()
+{
+    QTest::addColumn<int>("missingProduct");
+    QTest::addColumn<int>("underFives");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<QString>("guestLines");
+    QTest::newRow("no under-age product, under-fives given") << 203 << 2 << "no product for guests under 5" << "";
+    QTest::newRow("no under-age product, nobody under five") << 203 << 0 << "" << "202|4";
+    QTest::newRow("no over-age product, guests left over") << 202 << 1 << "no product for extra guests" << "";
+    QTest::newRow("no over-age product, all under five") << 202 << 4 << "" << "203|4";
+}
+
+void TestEditGuestListDlg::allocationNeedsTheProduct()
+{
+    QFETCH(int, missingProduct);
+    QFETCH(int, underFives);
+    QFETCH(QString, refusal);
+    QFETCH(QString, guestLines);
+    // Without a catered product no question comes before the finalisation.
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId IN (204, %1)")
+                                         .arg(missingProduct)));
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 10));
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
+    dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxNumGuestsUnder5"))->setValue(underFives);
+    ModalAnswerer answerer;
+    if (!refusal.isEmpty())
+        answerer.pressButton(QMessageBox::Ok);
+    press(dialog, "pushButtonAllocateGuests");
+    if (refusal.isEmpty()) {
+        QVERIFY2(answerer.seenTitles().isEmpty(), qPrintable(answerer.seenTexts().join(';')));
+        QCOMPARE(label(dialog, "labelGuestsToAllocate"), QStringLiteral("0"));
+    } else {
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Guests Not Allocated")});
+        QVERIFY2(answerer.seenTexts().value(0).contains(refusal), qPrintable(answerer.seenTexts().value(0)));
+        QCOMPARE(dialog.guestListData().underAgeQuantity, 0);
+        QCOMPARE(dialog.guestListData().overAgeQuantity, 0);
+        QCOMPARE(label(dialog, "labelGuestsToAllocate"), QStringLiteral("4"));
+    }
+
+    press(dialog, "pushButtonFinaliseOrder");
+    QVERIFY(!dialog.isVisible());
+    // Never a line for a product that does not exist.
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM OrderProduct WHERE venueProductDbId < 1")).toInt(), 0);
+    const QStringList expectedLines = guestLines.isEmpty() ? QStringList() : QStringList{guestLines};
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT venueProductDbId, COUNT(*) FROM OrderProduct WHERE venueProductDbId <> 201 "
+                                           "AND orderDbId <> %1 GROUP BY venueProductDbId").arg(kOrder)),
+             expectedLines);
+}
+
+void TestEditGuestListDlg::failedParkingIsShownAndMailed()
+{
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 6));
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), false);
+    QVERIFY(showDialog(dialog));
+    press(dialog, "pushButtonAddGuestArrived");
+    m_fixture.injectFailure(QStringLiteral("GuestListData"), QStringLiteral("UPDATE"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    press(dialog, "pushButtonParkOrder");
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{QStringLiteral("An error was experienced editing the order.  Vornholm have been notified.")});
+    QVERIFY(dialog.isVisible());
+    const auto mails = m_mail.sent();
+    QCOMPARE(mails.size(), 1);
+    QVERIFY2(mails.first().first.startsWith(QStringLiteral(
+                 "ERROR TO INVESTIGATE: Error in EditGuestListDlg::on_pushButtonParkOrder_clicked->232")),
+             qPrintable(mails.first().first));
+    // The mail names the step that failed.
+    QVERIFY2(mails.first().second.contains(QStringLiteral("Error updating Guest List Data.")),
+             qPrintable(mails.first().second));
+    QVERIFY(mails.first().second.contains(QStringLiteral("injected failure")));
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData")).toInt(), 6);
+}
+
+void TestEditGuestListDlg::namelessPartyProductTotalsAgree()
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET name = '' WHERE venueProductDbId = 201; "
+                                                    "UPDATE Product SET active = 0 WHERE venueProductDbId = 204")));
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6, 205:-50:0:0")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 8));
+    QSettings().setValue(QStringLiteral("CurrentStandardPrinter"), QStringLiteral("No Such Printer"));
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
+    QVERIFY(dialog.findChild<QWidget *>(QStringLiteral("labelPartyProductText"))->isHidden());
+    press(dialog, "pushButtonAllocateGuests");
+    const QString total = label(dialog, "labelOrderTotalCost");
+    const QString outstanding = label(dialog, "labelOutstandingCost");
+    QCOMPARE(total, QStringLiteral("$340.00"));
+    QCOMPARE(outstanding, QStringLiteral("$290.00"));
+
+    dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxPrintReceipt"))->setChecked(true);
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QStringLiteral("OK"));
+    press(dialog, "pushButtonFinaliseOrder");
+    QCOMPARE(opened.urls().size(), 1);
+    const QString receipt = PdfReadBack::text(opened.urls().first().toLocalFile());
+    QVERIFY2(receipt.contains(QStringLiteral("Party - includes 6 guests")), qPrintable(receipt));
+    QVERIFY2(receipt.contains(total), qPrintable(receipt));
+    QVERIFY2(receipt.contains(outstanding), qPrintable(receipt));
+}
+
+void TestEditGuestListDlg::databaseTextsShowAsWritten()
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET name = '<b>Party</b> & Co' WHERE venueProductDbId = 201; "
+                                                    "UPDATE Product SET name = '<i>Adult</i>' WHERE venueProductDbId = 202")));
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6, 204:25:1:1")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 8));
+    const QString title = QStringLiteral("<h1>Mia</h1> <img src=x>");
+    EditGuestListDlg guests(m_db.get(), &m_mail.sender, kOrder, title, false);
+    auto *message = guests.findChild<QLabel *>(QStringLiteral("labelMessage"));
+    QCOMPARE(message->text(), title);
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+
+    EditGuestListDlg finalise(m_db.get(), &m_mail.sender, kOrder, title, true);
+    QCOMPARE(label(finalise, "labelPartyProductText"), QStringLiteral("<b>Party</b> & Co - includes 6 guests"));
+    QCOMPARE(label(finalise, "labelOverAgeProductText"), QStringLiteral("<i>Adult</i>"));
+    for (const char *name : {"labelPartyProductText", "labelOverAgeProductText", "labelUnderAgeProductText",
+                             "labelCateredPartyProductText"})
+        QVERIFY2(finalise.findChild<QLabel *>(QLatin1String(name))->textFormat() == Qt::PlainText, name);
+}
+
+void TestEditGuestListDlg::noControlIsCutOff_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<bool>("finaliseMode");
+    QTest::newRow("guest list") << "201:300:6:6" << false;
+    QTest::newRow("finalising a party") << "201:300:6:6, 204:25:1:1, 205:-50:0:0" << true;
+    QTest::newRow("finalising a set value booking") << "206:25:2:2, 207:5:0:1" << true;
+}
+
+void TestEditGuestListDlg::noControlIsCutOff()
+{
+    QFETCH(QString, lines);
+    QFETCH(bool, finaliseMode);
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, lines));
+    QVERIFY(m_orders.insertGuestList(kOrder, 9, 1, 1));
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia's 7th birthday"), finaliseMode);
+    QVERIFY(showDialog(dialog));
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 TARN_TEST_MAIN(TestEditGuestListDlg)

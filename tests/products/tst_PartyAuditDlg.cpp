@@ -1,5 +1,6 @@
 #include "BookingsSite.h"
 #include "ClockHelpers.h"
+#include "CutOffControls.h"
 #include "DatabaseTestFixture.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -39,6 +40,8 @@ private slots:
     void countsAndTotals();
     void largeCountsSumExactly_data();
     void largeCountsSumExactly();
+    void totalsBeyondTheIntRange();
+    void noControlIsCutOff();
     void failedRequests_data();
     void failedRequests();
     void missingHostIsNamed();
@@ -237,6 +240,33 @@ void TestPartyAuditDlg::largeCountsSumExactly()
     QCOMPARE(this->row(*dialog, 3), QStringList{"Venue A (user)"} + row);
     QCOMPARE(this->row(*dialog, 4), QStringList{"Venue B (user)"} + row);
     QCOMPARE(this->totals(*dialog), totals);
+}
+
+void TestPartyAuditDlg::totalsBeyondTheIntRange()
+{
+    // Each count fits an int; a venue's total and the sums over venues do not.
+    m_au.setDefaultReply(FakeReply::json(R"({"sites": {
+        "12": {"Requested": 2147483647, "Confirmed": 2147483647, "Deposit Paid": 2,
+               "Cancelled": 2147483647, "Unknown": 2147483647}}})"));
+    auto dialog = open(venues({{3, 12}, {4, 12}}));
+    QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "4294967296", "2147483647",
+                                           "2147483647", "2", "2147483647", "2147483647"}));
+    QCOMPARE(totals(*dialog), (QStringList{"8589934592", "4294967294", "4294967294", "4",
+                                           "4294967294", "4294967294"}));
+
+    OpenedUrlRecorder opened;
+    dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->click();
+    QCOMPARE(opened.urls().size(), 1);
+    const QString text = PdfReadBack::text(opened.urls().first().toLocalFile());
+    QVERIFY2(text.contains(QStringLiteral("8589934592")), qPrintable(text));
+}
+
+void TestPartyAuditDlg::noControlIsCutOff()
+{
+    auto dialog = open(venues({{3, 12}, {4, 12}, {5, 7}, {8, 9}}));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    TARN_VERIFY_READS_WHOLE(dialog.get());
 }
 
 void TestPartyAuditDlg::failedRequests_data()

@@ -1,4 +1,5 @@
 #include "CapturedMail.h"
+#include "CutOffControls.h"
 #include "DateTimeSelector.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
@@ -40,6 +41,9 @@ private slots:
     void failedListing_data();
     void failedListing();
     void removalAsksAndStoresUtcReason();
+    void failedRemovalIsShown();
+    void readsWholeAtTheDesignedSize_data();
+    void readsWholeAtTheDesignedSize();
     void parkingPrintsTheAddedGuests();
 
 private:
@@ -315,6 +319,52 @@ void TestPreBookingsDlg::removalAsksAndStoresUtcReason()
     const QDateTime stamped = QDateTime::fromString(reason.mid(prefix.size()), Qt::TextDate);
     QVERIFY2(qAbs(stamped.secsTo(before)) <= 5, qPrintable(reason));
     QCOMPARE(tree(dialog)->model()->rowCount(), 0);
+}
+
+void TestPreBookingsDlg::failedRemovalIsShown()
+{
+    QVERIFY(m_orders.insertOrder(41, today(12, 0), QStringLiteral("206:25:1:1")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    dialog.updateSelection(tree(dialog)->model()->index(1, 0));
+    m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("UPDATE"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    press(dialog, "pushButtonRemoveSelectedOrder");
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Remove Order?", "Order Not Removed"}));
+    QVERIFY2(answerer.seenTexts().last().startsWith(QStringLiteral("Your order could not be removed.\n")),
+             qPrintable(answerer.seenTexts().last()));
+    QVERIFY(answerer.seenTexts().last().contains(QStringLiteral("injected failure")));
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT removedByCustomer FROM `Order`")).toInt(), 0);
+    // Listed again all the same: the order is still there.
+    QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+}
+
+void TestPreBookingsDlg::readsWholeAtTheDesignedSize_data()
+{
+    QTest::addColumn<bool>("viewOnly");
+    QTest::newRow("editable") << false;
+    QTest::newRow("view-only, with the calendars") << true;
+}
+
+void TestPreBookingsDlg::readsWholeAtTheDesignedSize()
+{
+    QFETCH(bool, viewOnly);
+    QVERIFY(m_orders.insertOrder(21, today(12, 0), QStringLiteral("201:300:6:6"), QStringLiteral("Mia")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    if (viewOnly)
+        dialog.setViewOnly(QStringLiteral("Kew"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Opened at the designed size; wider only where the buttons' texts need it.
+    QCOMPARE(dialog.height(), 599);
+    QVERIFY(dialog.width() >= 974);
+    TARN_VERIFY_READS_WHOLE(&dialog);
+    for (const char *name : {"pushButtonRemoveSelectedOrder", "pushButtonEditDateTimeOfSelected",
+                             "pushButtonClose"}) {
+        const QSize size = dialog.findChild<QPushButton *>(QLatin1String(name))->size();
+        QVERIFY2(size.width() >= 120 && size.height() >= 40, name);
+    }
 }
 
 void TestPreBookingsDlg::parkingPrintsTheAddedGuests()

@@ -28,6 +28,8 @@ private slots:
     void startingCounts();
     void hiddenRows();
     void labelsShowTheProduct();
+    void groupedListPriceReadsBack_data();
+    void groupedListPriceReadsBack();
 
     void noControlIsCutOff();
 private:
@@ -212,6 +214,13 @@ void TestProductCostOverrideDlg::labelsShowTheProduct()
     ProductCostOverrideDlg dialog(product(12.5, false), true);
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelProductName"))->text(),
              QStringLiteral("Party Deposit"));
+    // A product's name comes from the database: shown as written, never as markup.
+    ProductDetails marked = product(12.5, false);
+    marked.name = QStringLiteral("<b>Deposit</b> & <i>more</i>");
+    ProductCostOverrideDlg markedDialog(marked, true);
+    auto *markedName = markedDialog.findChild<QLabel *>(QStringLiteral("labelProductName"));
+    QCOMPARE(markedName->text(), marked.name);
+    QCOMPARE(markedName->textFormat(), Qt::PlainText);
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelBasePrice"))->text(),
              QStringLiteral("12.50"));
     auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPrice"));
@@ -219,6 +228,51 @@ void TestProductCostOverrideDlg::labelsShowTheProduct()
     QCOMPARE(field->selectedText(), QStringLiteral("12.50"));
     QCOMPARE(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonAddProduct"))->styleSheet(),
              QStringLiteral("background-color: rgb(0, 255, 0)"));
+}
+
+void TestProductCostOverrideDlg::groupedListPriceReadsBack_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<bool>("deduction");
+    // Keys as in keysAndAccept.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("accepted untouched") << 1234.5 << false << "" << "1,234.50";
+    QTest::newRow("a million") << 1000000.0 << false << "" << "1,000,000.00";
+    QTest::newRow("reverted after keying") << 1234.5 << false << "7R" << "1,234.50";
+    QTest::newRow("deduction") << -1234.5 << true << "" << "-1,234.50";
+}
+
+void TestProductCostOverrideDlg::groupedListPriceReadsBack()
+{
+    QFETCH(double, price);
+    QFETCH(bool, deduction);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    // The venues' locale writes list prices with group separators.
+    struct LocaleForThisTest
+    {
+        const QLocale previous;
+        LocaleForThisTest() { QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia)); }
+        ~LocaleForThisTest() { QLocale::setDefault(previous); }
+    } australian;
+    ProductCostOverrideDlg dialog(product(price, deduction), true);
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPrice"));
+    for (const QChar key : keys)
+        dialog.findChild<QPushButton *>(key == QLatin1Char('R')
+                                            ? QStringLiteral("pushButtonRevertPrice")
+                                            : QStringLiteral("pushButton") + key)
+            ->click();
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelBasePrice"))->text(),
+             shown);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.accept();
+    QVERIFY2(answerer.seenTexts().isEmpty(), qPrintable(answerer.seenTexts().join(';')));
+    QCOMPARE(field->text(), shown);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 void TestProductCostOverrideDlg::noControlIsCutOff()

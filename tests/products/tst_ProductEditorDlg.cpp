@@ -11,7 +11,7 @@
 #include <QtTest>
 
 // The product editor: colour codes to the hex field and back, the live preview, and values
-// held to the fields' ranges.
+// that come back as they went in.
 class TestProductEditorDlg : public QObject
 {
     Q_OBJECT
@@ -22,7 +22,9 @@ private slots:
     void hexFieldToColourCode_data();
     void hexFieldToColourCode();
     void previewFollowsTextAndColour();
-    void valuesAboveTheRangesAreHeld();
+    void untouchedValuesComeBackUnchanged_data();
+    void untouchedValuesComeBackUnchanged();
+    void typedPriceAboveTheOldLimit();
     void gettersReturnTheFields();
 
     void noControlIsCutOff();
@@ -109,22 +111,46 @@ void TestProductEditorDlg::previewFollowsTextAndColour()
     QCOMPARE(dialog.getButtonText(), QStringLiteral("Jump Pass Plus"));
 }
 
-void TestProductEditorDlg::valuesAboveTheRangesAreHeld()
+void TestProductEditorDlg::untouchedValuesComeBackUnchanged_data()
 {
+    QTest::addColumn<double>("price");
+    QTest::addColumn<int>("people");
+    QTest::addColumn<int>("wristbands");
+    QTest::addColumn<double>("returnedPrice");
+    QTest::newRow("1250.00 for 120 people") << 1250.0 << 120 << 120 << 1250.0;
+    QTest::newRow("a deposit below -999") << -1500.0 << 0 << 0 << -1500.0;
+    QTest::newRow("large price and counts") << 123456789.25 << 2147483647 << 100000
+                                            << 123456789.25;
+    QTest::newRow("negative counts stay") << 5.0 << -3 << -1 << 5.0;
+    QTest::newRow("price rounded to the cent") << 3.456 << 1 << 1 << 3.46;
+}
+
+void TestProductEditorDlg::untouchedValuesComeBackUnchanged()
+{
+    QFETCH(double, price);
+    QFETCH(int, people);
+    QFETCH(int, wristbands);
+    QFETCH(double, returnedPrice);
     ProductDetails details = product(QStringLiteral("0:0:0"));
-    details.numberOfPeople = 120;
-    details.numberOfWristbands = 120;
-    details.price = 1500.0;
+    details.price = price;
+    details.numberOfPeople = people;
+    details.numberOfWristbands = wristbands;
     ProductEditorDlg dialog(details);
     QCOMPARE(dialog.findChild<QSpinBox *>(QStringLiteral("spinBoxNumPeople"))->text(),
-             QStringLiteral("99"));
-    QCOMPARE(dialog.getNumberOfPeople(), 99);
-    QCOMPARE(dialog.getNumberOfWristbands(), 99);
-    QCOMPARE(dialog.getPrice(), 999.99);
+             QString::number(people));
+    QCOMPARE(dialog.getNumberOfPeople(), people);
+    QCOMPARE(dialog.getNumberOfWristbands(), wristbands);
+    QCOMPARE(dialog.getPrice(), returnedPrice);
+}
 
-    details.price = 3.456;
-    ProductEditorDlg rounded(details);
-    QCOMPARE(rounded.getPrice(), 3.46);
+void TestProductEditorDlg::typedPriceAboveTheOldLimit()
+{
+    ProductEditorDlg dialog(product(QStringLiteral("0:0:0")));
+    auto *price = dialog.findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBoxPrice"));
+    price->selectAll();
+    QTest::keyClicks(price, QStringLiteral("2500.75"));
+    price->interpretText();
+    QCOMPARE(dialog.getPrice(), 2500.75);
 }
 
 void TestProductEditorDlg::gettersReturnTheFields()

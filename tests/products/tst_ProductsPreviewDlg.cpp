@@ -8,6 +8,7 @@
 
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 // The products preview: button texts, style sheets, stretch and font rules, the grid built
@@ -35,6 +36,10 @@ private slots:
     void acceptedEditIsStoredAndRebuilt();
     void failedUpdateIsShownAndRebuilt();
     void failedReadIsShownAndMailed();
+    void clickedButtonOutlivesItsClick();
+    void colourOnlyEditKeepsTheOtherValues();
+    void editOfProductReplacedMeanwhileIsRefused();
+    void unknownProductIsRefused();
 
     void noControlIsCutOff();
 private:
@@ -93,7 +98,13 @@ qint64 TestProductsPreviewDlg::insertProduct(const QString &name, double price, 
 
 QPushButton *TestProductsPreviewDlg::button(ProductsPreviewDlg &dialog, qint64 productId)
 {
-    return dialog.findChild<QPushButton *>(QStringLiteral("pushButtonProduct_%1").arg(productId));
+    // Only the grid's current buttons: replaced ones may still wait for their deletion.
+    const QString name = QStringLiteral("pushButtonProduct_%1").arg(productId);
+    for (QPushButton *productButton : dialog.findChild<ProductsWidget *>()->buttons()) {
+        if (productButton->objectName() == name)
+            return productButton;
+    }
+    return nullptr;
 }
 
 QStringList TestProductsPreviewDlg::buttonTexts(ProductsPreviewDlg &dialog)
@@ -293,6 +304,79 @@ void TestProductsPreviewDlg::failedReadIsShownAndMailed()
     QVERIFY2(mails.first().first.startsWith(QStringLiteral("Error in ProductsWidget::populateData->101")),
              qPrintable(mails.first().first));
     QVERIFY(mails.first().second.contains(QStringLiteral("Error getting Products")));
+}
+
+void TestProductsPreviewDlg::clickedButtonOutlivesItsClick()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    QPointer<QPushButton> clicked = button(dialog, id);
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *editor) { static_cast<QDialog *>(editor)->accept(); });
+    answerer.pressButton(QMessageBox::Ok);
+    clicked->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
+    // The grid was rebuilt from the button's own click: it is out of the grid and out of
+    // sight, and deleted only once its signal is done.
+    QVERIFY(clicked);
+    QVERIFY(clicked->isHidden());
+    QCOMPARE(dialog.findChild<QGridLayout *>(QStringLiteral("gridLayoutProducts"))->indexOf(clicked), -1);
+    QCOMPARE(buttonTexts(dialog), QStringList{"Jump Pass\n$12.50"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!clicked);
+}
+
+void TestProductsPreviewDlg::colourOnlyEditKeepsTheOtherValues()
+{
+    const qint64 id = insertProduct(QStringLiteral("Party Room"), 1250, true, true, 0, 0, 1);
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "UPDATE Product SET numberOfPeople = 120, numberOfWristbands = 120 WHERE venueProductDbId = %1").arg(id)));
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *editor) {
+        editor->findChild<QLineEdit *>(QStringLiteral("lineEditBackgroundColourHex"))->setText(QStringLiteral("#00ff00"));
+        static_cast<QDialog *>(editor)->accept();
+    });
+    answerer.pressButton(QMessageBox::Ok);
+    button(dialog, id)->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT colourCode, price, numberOfPeople, numberOfWristbands "
+                                           "FROM Product WHERE active = 1")),
+             QStringList{QStringLiteral("0:255:0|1250|120|120")});
+}
+
+void TestProductsPreviewDlg::editOfProductReplacedMeanwhileIsRefused()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    // Another session's edit switches the product off while this dialog is open.
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId = %1").arg(id)));
+    const QStringList before = m_fixture.rows(QStringLiteral("SELECT * FROM Product"));
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *editor) {
+        editor->findChild<QLineEdit *>(QStringLiteral("lineEditButtonText"))->setText(QStringLiteral("Big Jump"));
+        static_cast<QDialog *>(editor)->accept();
+    });
+    answerer.pressButton(QMessageBox::Ok);
+    button(dialog, id)->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Update Error"}));
+    QVERIFY2(answerer.seenTexts().value(1).contains(QStringLiteral("no longer a current product")),
+             qPrintable(answerer.seenTexts().value(1)));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
+    QVERIFY(buttonTexts(dialog).isEmpty());
+}
+
+void TestProductsPreviewDlg::unknownProductIsRefused()
+{
+    insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    // A key the products were not read with (a failed read leaves none): no empty product
+    // goes to the editor.
+    emit dialog.findChild<ProductsWidget *>()->productSelected(987654);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Product Not Found")});
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 1);
 }
 
 void TestProductsPreviewDlg::noControlIsCutOff()

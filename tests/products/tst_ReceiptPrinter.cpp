@@ -1,3 +1,4 @@
+#include "CutOffControls.h"
 #include "GuestListData.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
@@ -61,11 +62,13 @@ void TestReceiptPrinter::receiptLines_data()
                                   "Sundries|$0.00||$0.00", "Total Due:|||$340.00",
                                   "Less Deposit Already Paid:|||($-50.00)",
                                   "Total Outstanding:|||$290.00"};
-    QTest::newRow("no party name: no line, price not counted")
-        << "unnamed" << QStringList{"Extra Adult|$20.00|2|$40.00", "Extra Child|$15.00|0|$0.00",
-                                    "Sundries|$0.00||$0.00", "Total Due:|||$40.00",
+    // The party is still owed, as the guest-list dialog counts it.
+    QTest::newRow("no party name: printed as Party and counted")
+        << "unnamed" << QStringList{"Party - includes 10 guests|$300.00|1|$300.00",
+                                    "Extra Adult|$20.00|2|$40.00", "Extra Child|$15.00|0|$0.00",
+                                    "Sundries|$0.00||$0.00", "Total Due:|||$340.00",
                                     "Less Deposit Already Paid:|||($-50.00)",
-                                    "Total Outstanding:|||$-10.00"};
+                                    "Total Outstanding:|||$290.00"};
     QTest::newRow("catered guests counted")
         << "catered" << QStringList{"Party Pack - includes 10 guests|$0.00|1|$0.00",
                                     "Catered Guest|$25.00|4|$100.00", "Cake &amp; Candles|$12.50||$12.50",
@@ -141,6 +144,9 @@ void TestReceiptPrinter::fallBackPdfReadsBack()
 void TestReceiptPrinter::extrasDialog()
 {
     ReceiptExtrasDlg extras(QStringLiteral("Mia's 7th"));
+    extras.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&extras));
+    TARN_VERIFY_READS_WHOLE(&extras);
     QCOMPARE(extras.windowTitle(), QStringLiteral("Receipt Extras"));
     QCOMPARE(extras.heading(), QStringLiteral("Mia's 7th"));
     QCOMPARE(extras.findChild<QLineEdit *>(QStringLiteral("lineEditComment"))->placeholderText(),

@@ -175,6 +175,14 @@ void TestStaffReportPrinter::tableViewCaptionsWidthsAndLayout()
     StandardItemTableViewDlg again(QStringLiteral("Signin Data for Ann"), QStringLiteral("Two"), &model,
                                    {150, 250}, QStringLiteral("Login Data"));
     QVERIFY(!again.findChild<QLabel *>(QStringLiteral("labelCaption2"))->isHidden());
+    // A name or sign-on text from the venues' database is shown as written, never as markup.
+    const QString name = QStringLiteral("Signin Data for <b>Ann</b> & <img src=x>");
+    StandardItemTableViewDlg marked(name, name, &model, {}, QStringLiteral("Login Data"));
+    for (const char *caption : {"labelCaption1", "labelCaption2"}) {
+        auto *label = marked.findChild<QLabel *>(QLatin1String(caption));
+        QCOMPARE(label->text(), name);
+        QVERIFY2(label->textFormat() == Qt::PlainText, caption);
+    }
     Kalvex::WindowSettings settings(QStringLiteral("StaffDlg - signin history"));
     again.restoreLayout(settings);
     QCOMPARE(again.findChild<QTableView *>(QStringLiteral("tableViewData"))->columnWidth(0), 77);
