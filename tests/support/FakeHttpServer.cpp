@@ -14,6 +14,12 @@
 #include <QThread>
 #include <QTimer>
 
+#ifdef Q_OS_LINUX
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 QUrlQuery FakeRequest::form() const
 {
     QByteArray text = body;
@@ -88,6 +94,24 @@ QByteArray reasonPhrase(int status)
 
 } // namespace
 
+namespace {
+
+// Acknowledges what the client sent at once. A client that writes a request's head and body
+// apart holds the body back until the head is acknowledged; a delayed acknowledgement would
+// add some 40 ms to every request. Linux drops out of quick-acknowledge mode by itself, so
+// this is renewed after every read.
+void acknowledgeAtOnce(QSslSocket *socket)
+{
+#ifdef Q_OS_LINUX
+    const int on = 1;
+    ::setsockopt(int(socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+#else
+    Q_UNUSED(socket)
+#endif
+}
+
+} // namespace
+
 // Lives on the server thread: accepts connections, parses requests, writes replies.
 class FakeHttpServerWorker : public QTcpServer
 {
@@ -120,6 +144,9 @@ protected:
             delete socket;
             return;
         }
+        // Replies go out at once rather than waiting to fill a segment.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        acknowledgeAtOnce(socket);
         connect(socket, &QSslSocket::readyRead, this, [this, socket] { readFrom(socket); });
         connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QObject::destroyed, this, [this, socket] { m_buffers.remove(socket); });
@@ -136,6 +163,7 @@ private:
     {
         QByteArray &buffer = m_buffers[socket];
         buffer += socket->readAll();
+        acknowledgeAtOnce(socket);
         for (;;) {
             const int headerEnd = buffer.indexOf("\r\n\r\n");
             if (headerEnd < 0)
