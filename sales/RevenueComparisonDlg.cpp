@@ -67,8 +67,11 @@ void RevenueComparisonDlg::selectAndAddDataSeries(bool yearMode, int rangeKind)
     for (;;) {
         const int count = graph->dataSeries.size();
         const QColor offered = count < sharedColours().size() ? sharedColours().at(count) : QColor();
-        // A null first order date has year 0: the selector's list then starts at year 0.
-        RevenueComparisonDateColourSelectorDlg selector(offered, firstOrderDate.year(), nullptr);
+        // Without a first order date the list offers the current year only: a null date's
+        // year 0 would offer two thousand years that hold no orders, and year 0 no dates.
+        const int firstYear = firstOrderDate.isValid() ? firstOrderDate.year()
+                                                       : QDate::currentDate().year();
+        RevenueComparisonDateColourSelectorDlg selector(offered, firstYear, nullptr);
         if (yearMode)
             selector.selectRange(rangeKind);
         if (selector.exec() != QDialog::Accepted)

@@ -146,6 +146,8 @@ private slots:
     void comparisonAddsAnotherTwiceThenPlotsOnce();
     void yearlyComparisonKeepsTheRangeKind();
     void eighthSeriesHasNoColour();
+    void yearListStartsAtTheFirstOrdersYear_data();
+    void yearListStartsAtTheFirstOrdersYear();
     void comparisonReadsWhole();
 
     void report_data();
@@ -753,6 +755,42 @@ void TestRevenueGraph::eighthSeriesHasNoColour()
     });
     dialog.selectAndAddDataSeries(false, 0);
     QVERIFY(!offered.isValid());
+}
+
+void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear_data()
+{
+    QTest::addColumn<QByteArray>("firstOrderReply");
+    QTest::addColumn<int>("firstYear");
+    const int currentYear = QDate::currentDate().year();
+    QTest::newRow("first order read") << QByteArray(R"({"success": true, "resource": "2021-03-04T05:06:07"})")
+                                      << 2021;
+    // Without a first order date, no year before the current one is offered.
+    QTest::newRow("date unreadable") << QByteArray(R"({"success": true, "resource": "04/03/2021"})")
+                                     << currentYear;
+    QTest::newRow("server refuses") << QByteArray(R"({"success": false, "message": "No orders"})")
+                                    << currentYear;
+}
+
+void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear()
+{
+    QFETCH(QByteArray, firstOrderReply);
+    QFETCH(int, firstYear);
+    m_api.setRoute(QStringLiteral("/api/Sales/firstOrderDateUtc/%1").arg(kVenue),
+                   FakeReply::json(firstOrderReply));
+    RevenueComparisonDlg dialog(m_db.get(), nullptr);
+    QStringList offered;
+    ModalAnswerer answerer;
+    answerer.handle([&offered](QWidget *widget) {
+        auto *years = widget->findChild<QComboBox *>(QStringLiteral("comboBoxCalendarYear"));
+        for (int i = 0; i < years->count(); ++i)
+            offered << years->itemText(i);
+        qobject_cast<QDialog *>(widget)->reject();
+    });
+    dialog.selectAndAddDataSeries(true, 0);
+    QStringList expected;
+    for (int year = firstYear; year <= QDate::currentDate().year(); ++year)
+        expected << QString::number(year);
+    QCOMPARE(offered, expected);
 }
 
 void TestRevenueGraph::comparisonReadsWhole()
