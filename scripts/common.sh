@@ -40,7 +40,11 @@ tarn_build() {
         export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
     fi
     cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
-    cmake --build "$build_dir" -j "${TARN_JOBS:-$(nproc)}" "${targets[@]}"
+    # Only the lines of real work (compiling, linking, warnings, errors) are shown: a build
+    # that has nothing to do prints nothing.
+    cmake --build "$build_dir" -j "${TARN_JOBS:-$(nproc)}" "${targets[@]}" 2>&1 \
+        | { grep --line-buffered -v -E 'Built target |Automatic (MOC|RCC|UIC)|Consolidate compiler generated dependencies' || true; }
+    return "${PIPESTATUS[0]}"
 }
 
 tarn_free_port() {
@@ -72,13 +76,15 @@ tarn_mariadb_start() {
     fi
     echo "Starting MariaDB on 127.0.0.1:$port ($datadir)"
     # Its own temporary folder, so nothing that tidies /tmp can pull files from under it.
+    # What the server says before its error log is open (such as that it could not raise
+    # the open files limit) goes into that log too, not onto the terminal.
     mkdir -p "$rundir/tmp"
     mariadbd --no-defaults --datadir="$datadir" --socket="$rundir/mariadb.sock" \
         --port="$port" --bind-address=127.0.0.1 --user=root \
         --pid-file="$rundir/mariadbd.pid" --tmpdir="$rundir/tmp" \
         --innodb-flush-log-at-trx-commit=0 --innodb-doublewrite=0 --skip-log-bin \
         --innodb-buffer-pool-size=512M --max-connections=500 \
-        --log-error="$rundir/mariadb.err" "$@" &
+        --log-error="$rundir/mariadb.err" "$@" 2>>"$rundir/mariadb.err" &
     echo $! >"$rundir/mariadb.pid"
     for _ in $(seq 1 120); do
         if mariadb --socket="$rundir/mariadb.sock" -uroot -e 'select 1' >/dev/null 2>&1; then
