@@ -4,6 +4,7 @@
 #include "ConsoleCallLog.h"
 #include "ConsoleScriptCall.h"
 #include "DeploymentConfig.h"
+#include "DesktopOpener.h"
 #include "ApiListLoad.h"
 #include "BusyScreen.h"
 #include "TARNServer.h"
@@ -13,7 +14,6 @@
 #include <QProgressDialog>
 #include <QDate>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -140,7 +140,7 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("TrainingDocuments"), QStringLiteral("getTrainingDocument/%1").arg(trainingDocumentDbId),
         &errorText, TARNCommon::busyDialog(), ReadTimeoutMs);
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting Training Document";
         qDebug() << "Call Error: " << errorText;
@@ -253,7 +253,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
         nullptr, TARNCommon::busyDialog(), WriteTimeoutMs);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(QStringLiteral("ConsoleTrainingDocumentDlg::doApply"), __LINE__, errorText);
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error disabling old Training Document Status";
         qDebug() << replyError;
@@ -308,7 +308,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("TrainingDocuments"), QStringLiteral("AddTrainingDocument"), document, &errorText, nullptr,
         TARNCommon::busyDialog(), WriteTimeoutMs);
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error adding Training Document";
         qDebug() << "Call Error: " << errorText;
@@ -380,7 +380,7 @@ void ConsoleTrainingDocumentDlg::on_pushButtonTestWebpage_clicked()
                              tr("Only web addresses beginning with http:// or https:// can be tested."));
         return;
     }
-    QDesktopServices::openUrl(url);
+    Kalvex::DesktopOpener::open(url, this);
 }
 
 void ConsoleTrainingDocumentDlg::showAttachmentFile(int dbId, const QString &name)

@@ -4,12 +4,12 @@
 #include "BookingEmailTestSettings.h"
 #include "BusyScreen.h"
 #include "DeploymentConfig.h"
+#include "DesktopOpener.h"
 #include "MarketingConfigKeys.h"
 #include "TARNServer.h"
 #include "WindowSettings.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QJsonArray>
 #include <QLabel>
@@ -51,7 +51,7 @@ bool isTemplateSetting(const QString &name)
 // The server's complaint, or the transport's when the server said nothing.
 bool callFailed(const QByteArray &reply, const QString &callError, QString *message)
 {
-    *message = Kalvex::APICall::getErrorMessage(reply);
+    *message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (message->isEmpty() && !callError.isEmpty())
         *message = callError;
     return !message->isEmpty();
@@ -100,7 +100,7 @@ bool EmailDetailsDlg::loadSettings()
     const QByteArray reply = TARNServer::instance()->getCall(
         QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), QUrlQuery(),
         &callError, nullptr, ShortTimeoutMs);
-    const QString serverError = Kalvex::APICall::getErrorMessage(reply);
+    const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         qDebug().noquote() << "Error getting Booking Email Settings";
         qDebug().noquote() << "Call Error: " + callError;
@@ -176,7 +176,7 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
         QLatin1String(Resource), QStringLiteral("VerifyTemplatesExistWithVersions"), query,
         &callError, nullptr, LongTimeoutMs);
     hideBusy();
-    const QString serverError = Kalvex::APICall::getErrorMessage(reply);
+    const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         QMessageBox::critical(this, tr("Template Error"),
                               tr("There was an error checking if the templates were valid\n\n%1")
@@ -217,7 +217,7 @@ bool EmailDetailsDlg::saveSettings()
         return false;
     }
     // A refusal by the server is shown too, and the edits count as unsaved.
-    const QString serverError = Kalvex::APICall::getErrorMessage(reply);
+    const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         qDebug().noquote() << "Error setting Booking Email Settings";
         qDebug().noquote() << serverError;
@@ -270,7 +270,7 @@ void EmailDetailsDlg::openTemplate(const QString &settingName)
     const QByteArray reply = TARNServer::instance()->getCall(
         QLatin1String(Resource), QStringLiteral("%1/GetMostRecentVersionId").arg(pathSegment(templateId)),
         QUrlQuery(), &callError, nullptr, ShortTimeoutMs);
-    const QString serverError = Kalvex::APICall::getErrorMessage(reply);
+    const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         hideBusy();
         QMessageBox::critical(this, tr("Template Version Error"),
@@ -281,7 +281,7 @@ void EmailDetailsDlg::openTemplate(const QString &settingName)
         Kalvex::APICall::getResourceObject(reply).value(QStringLiteral("versionId")).toString();
     const QString page = editorBase + QStringLiteral("/dynamic-templates/%1/version/%2/editor")
                                           .arg(pathSegment(templateId), pathSegment(versionId));
-    QDesktopServices::openUrl(QUrl(page, QUrl::TolerantMode));
+    Kalvex::DesktopOpener::open(QUrl(page, QUrl::TolerantMode), this);
     hideBusy();
 }
 

@@ -2,13 +2,13 @@
 #include "ui_HtmlEditor.h"
 #include "ui_HtmlEditorInsertHtml.h"
 
+#include "DesktopOpener.h"
 #include "Highlighter.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -460,7 +460,7 @@ void HtmlEditor::openLink(const QUrl &url)
     const QString text = tr("Open %1 ?").arg(url.toString());
     if (QMessageBox::question(this, tr("Open link"), text, QMessageBox::Open | QMessageBox::Cancel)
         == QMessageBox::Open)
-        QDesktopServices::openUrl(url);
+        Kalvex::DesktopOpener::open(url, this);
 }
 
 void HtmlEditor::attachFile()

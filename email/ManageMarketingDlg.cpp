@@ -5,13 +5,13 @@
 #include "Database.h"
 #include "DeleteEmailItemDlg.h"
 #include "DeploymentConfig.h"
+#include "DesktopOpener.h"
 #include "MarketingConfigKeys.h"
 #include "SendTemplateEmailDlg.h"
 #include "SendgridInterface.h"
 #include "TARNCommonFolders.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
@@ -133,7 +133,7 @@ void ManageMarketingDlg::openPage(const char *baseKey, const QString &path)
         QMessageBox::critical(this, tr("Missing Setting"), missing);
         return;
     }
-    QDesktopServices::openUrl(QUrl(base + path));
+    Kalvex::DesktopOpener::open(QUrl(base + path), this);
 }
 
 void ManageMarketingDlg::on_pushButtonOpenSendgrid_clicked()

@@ -4,10 +4,10 @@
 #include "BookingsSite.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
+#include "DesktopOpener.h"
 #include "MarketingConfigKeys.h"
 
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -246,5 +246,5 @@ void SendTemplateEmailDlg::on_pushButtonGo_clicked()
                                 "to review (%2)")
                                  .arg(errors.join(QStringLiteral("\n  ")), logPath));
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(logPath));
+    Kalvex::DesktopOpener::openFile(logPath, this);
 }

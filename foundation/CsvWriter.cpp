@@ -1,8 +1,9 @@
 #include "CsvWriter.h"
 
+#include "DesktopOpener.h"
+
 #include <QAbstractItemModel>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMessageBox>
 #include <QSaveFile>
@@ -90,8 +91,7 @@ bool CsvWriter::writeFileAndOpen(const QString &path, const QStringList &lines, 
                               errorText, QMessageBox::Ok);
         return false;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    return true;
+    return DesktopOpener::openFile(path, parent);
 }
 
 } // namespace Kalvex

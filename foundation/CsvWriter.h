@@ -28,7 +28,8 @@ public:
     // the file into errorText.
     static bool writeFile(const QString &path, const QStringList &lines, QString *errorText);
     // Writes the file and opens it with the default application; a file that cannot be
-    // written is reported in a message box naming it and is not opened.
+    // written is reported in a message box naming it and is not opened, and so is one that
+    // no application takes. True when the file was written and opened.
     static bool writeFileAndOpen(const QString &path, const QStringList &lines,
                                  QWidget *parent = nullptr);
 };

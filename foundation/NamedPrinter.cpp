@@ -1,10 +1,10 @@
 #include "NamedPrinter.h"
 
+#include "DesktopOpener.h"
 #include "PrivateFolder.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -61,7 +61,7 @@ NamedPrinter::~NamedPrinter() = default;
 void NamedPrinter::finish()
 {
     if (printsToPdf())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(m_pdfFilePath));
+        DesktopOpener::openFile(m_pdfFilePath);
 }
 
 } // namespace Kalvex

@@ -1,9 +1,9 @@
 #include "ReportPdfOutput.h"
 
+#include "DesktopOpener.h"
 #include "PrivateFolder.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -54,8 +54,7 @@ bool ReportPdfOutput::openOrReport(const QString &pdfPath, bool written, QWidget
             QMessageBox::Ok);
         return false;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(pdfPath));
-    return true;
+    return DesktopOpener::openFile(pdfPath, parent);
 }
 
 bool ReportPdfOutput::printAndOpen(const QString &pdfPath,

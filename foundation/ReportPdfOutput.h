@@ -24,7 +24,8 @@ public:
     static bool printToFile(const QString &pdfPath,
                             const std::function<void(const std::string &)> &print);
     // Opens the written file with the default viewer; otherwise tells the user, naming the
-    // file, and opens nothing.
+    // file, and opens nothing. A written file that no viewer takes is named to the user too;
+    // true only when the viewer took the file.
     static bool openOrReport(const QString &pdfPath, bool written, QWidget *parent = nullptr);
     // printToFile, then openOrReport.
     static bool printAndOpen(const QString &pdfPath,

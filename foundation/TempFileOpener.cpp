@@ -1,9 +1,9 @@
 #include "TempFileOpener.h"
 
+#include "DesktopOpener.h"
 #include "PrivateFolder.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +131,7 @@ TempFileOpener::Status TempFileOpener::writeWith(
 
 bool TempFileOpener::open(const QString &path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return DesktopOpener::openFile(path);
 }
 
 void TempFileOpener::showWriteFailure(const QString &path, const QString &errorText,

@@ -42,7 +42,8 @@ public:
                             const std::function<bool(const QString &path, QString *errorText)> &writer,
                             QString *path, QString *errorText = nullptr);
 
-    // Opens a local file with the desktop's default application.
+    // Opens a local file with the desktop's default application; when none takes it, the user
+    // is told where the file is.
     static bool open(const QString &path);
 
     // Writes and opens; a failure is shown in a warning box (parent may be null) naming the

@@ -7,11 +7,11 @@
 #include "BookingsSite.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
+#include "DesktopOpener.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -299,7 +299,7 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
                     log.write((linkText + QStringLiteral("\r\n")).toUtf8());
                     log.flush();
                 }
-                QDesktopServices::openUrl(link);
+                Kalvex::DesktopOpener::open(link, this);
             } else if (offer.clickedButton() == cancel || !offer.clickedButton()) {
                 cancelled = true;
                 break;

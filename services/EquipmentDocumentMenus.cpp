@@ -2,6 +2,7 @@
 
 #include "ApiListLoad.h"
 #include "ClockHelpers.h"
+#include "DesktopOpener.h"
 #include "QtApplication.h"
 #include "SignedScriptCalls.h"
 #include "TARNCommonFolders.h"
@@ -11,7 +12,6 @@
 #include <QAction>
 #include <QDateTime>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -105,7 +105,7 @@ void openServerUrl(const QString &text)
     const QUrl url(text, QUrl::TolerantMode);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
-        QDesktopServices::openUrl(url);
+        Kalvex::DesktopOpener::open(url);
         return;
     }
     if (!text.isEmpty())
@@ -118,7 +118,7 @@ void openServerUrl(const QString &text)
 bool reportedPostError(const char *debugTitle, const QByteArray &reply, const QString &callError,
                        bool hideBusyScreenAroundBox)
 {
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::replyErrorBeside(reply, callError);
     if (callError.isEmpty() && message.isEmpty())
         return false;
     qDebug().noquote() << debugTitle;
@@ -312,7 +312,7 @@ QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int 
     const QByteArray reply = TARNServer::instance()->getCall(
         resource, QStringLiteral("%1/%2").arg(endpoint).arg(documentId), QUrlQuery(),
         &callError, nullptr, LinkTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         qDebug().noquote() << "Error getting Document SAS";
         qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
@@ -369,7 +369,7 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
         return;
     file.setAutoRemove(false);
     file.close();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file.fileName()));
+    Kalvex::DesktopOpener::openFile(file.fileName());
 }
 
 void openDataRecordReport(int dataRecordId)
@@ -404,7 +404,7 @@ void openDataRecordReport(int dataRecordId)
     if (Kalvex::PrivateFolder::createNew(file, path)) {
         if (writePdf(file, Kalvex::APICall::getResourceObject(reply))) {
             file.close();
-            QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+            Kalvex::DesktopOpener::openFile(path);
         } else {
             file.close();
             QFile::remove(path);

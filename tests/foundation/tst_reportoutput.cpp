@@ -2,6 +2,7 @@
 // folder that are opened only once written.
 
 #include "CsvWriter.h"
+#include "DesktopOpener.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
@@ -14,7 +15,10 @@
 #include <QtCrypto>
 #include <QtTest>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QStandardPaths>
@@ -41,6 +45,8 @@ private slots:
     void pdfIsWrittenAndOpened();
     void pdfThatIsNotWrittenIsReportedAndNotOpened_data();
     void pdfThatIsNotWrittenIsReportedAndNotOpened();
+    void whatNoProgramOpensIsNamed_data();
+    void whatNoProgramOpensIsNamed();
 };
 
 void TestReportOutput::csvField_data()
@@ -228,6 +234,63 @@ void TestReportOutput::pdfThatIsNotWrittenIsReportedAndNotOpened()
     QVERIFY(opened.urls().isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList("Report Not Written"));
     QVERIFY(answerer.seenTexts().value(0).contains(path));
+}
+
+namespace {
+enum class Opened { ReportPdf, CsvFile, WebAddress };
+}
+Q_DECLARE_METATYPE(Opened)
+
+void TestReportOutput::whatNoProgramOpensIsNamed_data()
+{
+    QTest::addColumn<Opened>("opened");
+    QTest::addColumn<QString>("named");
+    QTest::addColumn<QString>("hidden");
+    QTest::newRow("report") << Opened::ReportPdf << "Sales_Report.pdf" << QString();
+    QTest::newRow("csv export") << Opened::CsvFile << "Export.csv" << QString();
+    // A signed link names its page, never its signature.
+    QTest::newRow("signed link") << Opened::WebAddress << "https://docs.example.test/manual.pdf"
+                                 << "sig=S3CRET";
+}
+
+void TestReportOutput::whatNoProgramOpensIsNamed()
+{
+    // No viewer takes anything on the offscreen platform, as on a desktop without one.
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    QFETCH(Opened, opened);
+    QFETCH(QString, named);
+    QFETCH(QString, hidden);
+    QTemporaryDir dir;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    bool taken = true;
+    QString expected = named;
+    switch (opened) {
+    case Opened::ReportPdf:
+        expected = QDir::toNativeSeparators(dir.filePath(named));
+        taken = Kalvex::ReportPdfOutput::printAndOpen(dir.filePath(named), [](const std::string &file) {
+            TARNHtmlReportFormatter formatter(QPrinter::Portrait);
+            formatter.begin(file, "");
+            TARNCommon::ReportHead::add(&formatter, "Sales");
+            formatter.end();
+        });
+        QVERIFY(QFileInfo(dir.filePath(named)).size() > 0);
+        break;
+    case Opened::CsvFile:
+        expected = QDir::toNativeSeparators(dir.filePath(named));
+        taken = Kalvex::CsvWriter::writeFileAndOpen(dir.filePath(named), {"a,b"});
+        QVERIFY(QFileInfo::exists(dir.filePath(named)));
+        break;
+    case Opened::WebAddress:
+        taken = Kalvex::DesktopOpener::open(QUrl(named + "?" + hidden));
+        break;
+    }
+    QVERIFY(!taken);
+    QCOMPARE(answerer.seenTitles(), QStringList("Could Not Open"));
+    const QString text = answerer.seenTexts().value(0);
+    QVERIFY2(text.contains(expected), qPrintable(text));
+    if (!hidden.isEmpty())
+        QVERIFY2(!text.contains(hidden), qPrintable(text));
 }
 
 TARN_TEST_MAIN(TestReportOutput)
