@@ -182,7 +182,7 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
             .arg(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
         &errorText, nullptr, staffRequestTimeoutMs);
 
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, errorText);
     const QList<QLineEdit *> staffEdits = {ui->lineEditNumSetupStaff, ui->lineEditNumFloorStaff,
                                            ui->lineEditNumReceptionStaff,
                                            ui->lineEditNumDutyManagers};

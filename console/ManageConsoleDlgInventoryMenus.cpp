@@ -226,7 +226,7 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("logbook/%1").arg(pathSegment(serialNumber)),
         query, &callError, nullptr, LogbookTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty() || !callError.isEmpty()) {
         qDebug().noquote() << "Error generating logbook";
         qDebug().noquote() << message;

@@ -126,7 +126,7 @@ void ManageConsoleDlg::toggleCurrentFlagForTrainingDocument()
         &errorText, nullptr, TARNCommon::busyDialog(), StatusTimeoutMs);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(QStringLiteral("ManageConsoleDlg::toggleCurrentFlagForTrainingDocument"), __LINE__, errorText);
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error toggling Training Document Status";
         qDebug() << replyError;

@@ -36,7 +36,7 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
         appendConsoleCallLogLine(
             QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklist_clicked"),
             __LINE__, errorText);
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     bool added = errorText.isEmpty() && replyError.isEmpty();
     QString message;
     if (!added) {

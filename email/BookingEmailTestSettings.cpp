@@ -99,7 +99,7 @@ void BookingEmailTestSettings::accept()
         QMessageBox::information(this, tr("Done"), tr("Test has been sent"));
         return;
     }
-    const QString serverError = TARNServer::getErrorMessage(answer);
+    const QString serverError = TARNServer::replyErrorBeside(answer, callError);
     qDebug().noquote() << "Error sending test email";
     qDebug().noquote() << serverError;
     qDebug().noquote() << callError;

@@ -76,7 +76,7 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Orders"), QStringLiteral("ordersForCountry/%1").arg(country), query,
         &callError, nullptr, 30000);
-    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply);
+    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting ProductOrders";
         qDebug() << "Call Error: " << callError;
@@ -146,7 +146,7 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
         &callError, nullptr, 10000);
     ordersBeingFetched().remove(orderId);
 
-    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply);
+    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting detailed ProductOrder";
         qDebug() << "Call Error: " << callError;

@@ -244,7 +244,7 @@ void DailySalesDlg::loadStaff()
 
     const QList<QLabel *> countLabels = {ui->labelNumSetupStaff, ui->labelNumFloorStaff,
                                          ui->labelNumReceptionStaff, ui->labelNumDutyManager};
-    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply);
+    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting Staff Details" << errorMessage << errorText;
         for (Kalvex::JsonStandardItemModel *model : models)

@@ -172,10 +172,14 @@ QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
     }
 
     QByteArray body;
-    if (reply->isFinished())
+    if (reply->isFinished()) {
         body = readNetworkReply(reply, errorText);
-    else
+    } else {
         reply->abort();
+        // Said here, so that the caller does not take the empty body for a reply.
+        if (errorText)
+            *errorText = QStringLiteral("Specified timeout reached (%1 ms)").arg(timeoutMs);
+    }
     if (errorText && !errorText->isEmpty())
         qDebug().noquote() << "Error: " + *errorText;
 
@@ -242,6 +246,20 @@ QString APICall::getErrorMessage(const QByteArray &reply)
     // A failure must never read as success, so a missing message gets a text of its own.
     const QString message = object.value(QStringLiteral("message")).toString();
     return message.isEmpty() ? noMessageText() : message;
+}
+
+QString APICall::getErrorMessage(const QByteArray &reply, const QString &callError)
+{
+    if (reply.isEmpty() && !callError.isEmpty())
+        return QStringLiteral("No reply came from the server:\n%1").arg(callError);
+    return getErrorMessage(reply);
+}
+
+QString APICall::replyErrorBeside(const QByteArray &reply, const QString &callError)
+{
+    if (reply.isEmpty() && !callError.isEmpty())
+        return QStringLiteral("(no reply)");
+    return getErrorMessage(reply);
 }
 
 QString APICall::getMessage(const QByteArray &reply)

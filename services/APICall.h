@@ -55,6 +55,13 @@ public:
 
     // Empty when the reply reports success.
     static QString getErrorMessage(const QByteArray &reply);
+    // The same for a finished call: where no reply came and the call failed (no connection,
+    // a time-out), the call's own error text, said to be that, rather than an empty reply
+    // read as invalid JSON.
+    static QString getErrorMessage(const QByteArray &reply, const QString &callError);
+    // The reply's part of a box that shows the call's error beside it: where no reply came,
+    // the call error says it all, and this says only that there was no reply.
+    static QString replyErrorBeside(const QByteArray &reply, const QString &callError);
     static QString getMessage(const QByteArray &reply);
     static QJsonArray getResourceArray(const QByteArray &reply);
     static QJsonObject getResourceObject(const QByteArray &reply);

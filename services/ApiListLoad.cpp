@@ -17,7 +17,7 @@ ApiListReply fetchApiList(const ApiListRequest &request)
     result.body = TARNServer::instance()->getCall(request.resource, request.action, request.query,
                                                   &result.callError, request.busyWidget,
                                                   request.timeoutMs);
-    result.errorMessage = Kalvex::APICall::getErrorMessage(result.body);
+    result.errorMessage = Kalvex::APICall::getErrorMessage(result.body, result.callError);
     if (result.errorMessage.isEmpty()) {
         result.ok = true;
         result.rows = Kalvex::APICall::getResourceArray(result.body);

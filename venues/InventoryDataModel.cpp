@@ -74,7 +74,7 @@ QString fetchOperatingHoursToolTip(const QString &serialNumber)
                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(serialNumber)));
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Equipment"), action, &errorText, nullptr, OperatingHoursTimeoutMs);
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting operating hours";
         qDebug() << "Call Error: " << errorText;
@@ -176,7 +176,7 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
     QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("getStadiumInventoryAndInspectionInfo"), query,
         &errorText, nullptr, InventoryTimeoutMs);
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting Stadiums Inventory and Inspection Data";
         qDebug() << "Call Error: " << errorText;

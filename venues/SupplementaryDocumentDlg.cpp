@@ -165,7 +165,7 @@ void SupplementaryDocumentDlg::accept()
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("SupplementaryDocuments"), QString(), request, &callError, nullptr,
         TARNCommon::busyDialog(), UploadTimeoutMs);
-    QString message = Kalvex::APICall::getErrorMessage(reply);
+    QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     bool idGiven = false;
     const int newDocumentDbId = Kalvex::APICall::getResourceObject(reply)
                                     .value(QStringLiteral("supplementaryDocumentDbId"))

@@ -68,7 +68,7 @@ void VenueNoteDlg::loadNoteTypes()
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &callError, nullptr,
         LookupTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         qDebug().noquote() << "Error getting Note Types";
         qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
@@ -195,7 +195,7 @@ void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
         QStringLiteral("Common"),
         QStringLiteral("getAdminUserContactDetails/%1").arg(adminUserDbId), &callError, nullptr,
         LookupTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (message.isEmpty()) {
         ui->labelEmailFromText->setText(
             tr("Email will report as coming from %1, and a copy will also be sent to that "
@@ -324,7 +324,7 @@ bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &b
     qDebug().noquote() << QStringLiteral("postError: ") + callError;
     qDebug().noquote() << "response: " << reply;
 
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (message.isEmpty() && callError.isEmpty())
         return true;
     qDebug().noquote() << failureLine;

@@ -52,7 +52,7 @@ void VenueNoteDlg::loadNotesSummary()
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Notes"), QStringLiteral("getAllNotesSummary"), &callError, nullptr,
         LookupTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     QMultiMap<int, VenueChildItem> noteRows;
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
@@ -95,7 +95,7 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Notes"), QString::number(noteDbId), query, &callError, nullptr,
         LookupTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
         // The form still shows another note; resending now would send that one.
@@ -155,7 +155,7 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Notes"), QStringLiteral("getNoteAttachment"), query, &callError, nullptr,
         LookupTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply);
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
         QMessageBox::warning(nullptr, tr("Download Error"),

@@ -101,7 +101,7 @@ void VenuePhotosPreviewDlg::updateModel()
         requestQuery(), &errorText, nullptr, PhotosTimeoutMs);
     qDebug() << "Photo previews reply size" << reply.size();
 
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting Photos";
         qDebug() << "Call Error: " << errorText;

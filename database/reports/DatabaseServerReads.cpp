@@ -34,7 +34,7 @@ bool Database::getFromSalesServer(const QString &method, const QString &endpoint
         appendToLogFile(TARNCommon::desktopLocation(), QStringLiteral("logfile.txt"),
                         errorContext(method, __LINE__), method, callError);
 
-    const QString replyError = Kalvex::APICall::getErrorMessage(*reply);
+    const QString replyError = Kalvex::APICall::getErrorMessage(*reply, callError);
     if (replyError.isEmpty())
         return true;
     qDebug().noquote() << debugHeading;

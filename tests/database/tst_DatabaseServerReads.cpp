@@ -216,16 +216,18 @@ void TestDatabaseServerReads::detailedOrdersFailures_data()
 {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("expectedEnd");
+    QTest::addColumn<QString>("expectedText");
     QTest::addColumn<bool>("logged");
 
     QTest::newRow("server says no")
         << QByteArray(R"({"success": false, "message": "Unknown stadium", "resource": [{"orderDbId": 1}]})")
         << 200 << QStringLiteral("\nError getting DetailedOrders.\nError is Unknown stadium.") << false;
-    // A transport failure leaves no usable reply: its call error goes to the log file too.
+    // A transport failure leaves no usable reply: its call error is what the text gives, and
+    // it goes to the log file too.
     QTest::newRow("server error without a body")
         << QByteArray() << 500
-        << QStringLiteral("\nError getting DetailedOrders.\nError is Invalid Json Response From Server: .")
+        << QStringLiteral("\nError getting DetailedOrders.\nError is No reply came from the server:\n"
+                          "error code: ")
         << true;
 }
 
@@ -233,7 +235,7 @@ void TestDatabaseServerReads::detailedOrdersFailures()
 {
     QFETCH(QByteArray, body);
     QFETCH(int, status);
-    QFETCH(QString, expectedEnd);
+    QFETCH(QString, expectedText);
     QFETCH(bool, logged);
     answerWith(body, status);
 
@@ -242,7 +244,9 @@ void TestDatabaseServerReads::detailedOrdersFailures()
     QCOMPARE(orders.size(), 1);
     QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getDetailedOrders->")),
              qPrintable(m_db->lastError));
-    QVERIFY2(m_db->lastError.endsWith(expectedEnd), qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(expectedText)
+                 && !m_db->lastError.contains(QStringLiteral("Invalid Json")),
+             qPrintable(m_db->lastError));
     QCOMPARE(logFileText().contains(QStringLiteral(" - Database::getDetailedOrders - ")), logged);
 }
 

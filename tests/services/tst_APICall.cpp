@@ -3,10 +3,13 @@
 #include "TestEnvironment.h"
 
 #include <QJsonDocument>
+#include <QTcpServer>
 #include <QtCrypto>
 #include <QtTest>
 
 using Kalvex::APICall;
+
+Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 const QString KeepText = QStringLiteral("caller's own text");
@@ -32,7 +35,8 @@ private slots:
     void getClockCheck_data();
     void getClockCheck();
     void postAndDeleteMakeNoClockCheck();
-    void getTimeoutLeavesErrorTextAlone();
+    void failedCallsSayWhatHappened_data();
+    void failedCallsSayWhatHappened();
     void deleteUsesDeleteMethodAndQuery();
     void transportErrorKeepsBodyAndSetsErrorText();
     void envelopeGetters_data();
@@ -212,19 +216,55 @@ void TestAPICall::postAndDeleteMakeNoClockCheck()
     QCOMPARE(errorText, QString());
 }
 
-void TestAPICall::getTimeoutLeavesErrorTextAlone()
+void TestAPICall::failedCallsSayWhatHappened_data()
 {
-    m_server->setDefaultReply(FakeReply::never());
+    QTest::addColumn<bool>("serverListens");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("errorStart");
+    QTest::addColumn<QString>("messageStart");
+    const QString noReply = QStringLiteral("No reply came from the server:\n");
+    // Without a reply the box tells so, with the transport's own text.
+    QTest::newRow("time-out") << true << FakeReply::never() << "Specified timeout reached (300 ms)"
+                              << noReply + "Specified timeout reached (300 ms)";
+    QTest::newRow("nobody listening") << false << FakeReply::never() << "error code: "
+                                      << noReply + "error code: ";
+    // A reply that came keeps its own text, JSON or not.
+    QTest::newRow("reply not json") << true << FakeReply::ok("oops") << ""
+                                    << "Invalid Json Response From Server: oops";
+    QTest::newRow("empty reply") << true << FakeReply::ok("") << ""
+                                 << "Invalid Json Response From Server: ";
+    QTest::newRow("refusal") << true
+                             << FakeReply::withStatus(500, R"({"success": false, "message": "boom"})")
+                             << "error code: " << "boom";
+}
+
+void TestAPICall::failedCallsSayWhatHappened()
+{
+    QFETCH(bool, serverListens);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, errorStart);
+    QFETCH(QString, messageStart);
+    m_server->setDefaultReply(reply);
+    QString url = m_server->baseUrl() + QStringLiteral("/api/Slow");
+    if (!serverListens) {
+        // A port that was free a moment ago: the connection is refused.
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        url = QStringLiteral("https://127.0.0.1:%1/api/Slow").arg(closed.serverPort());
+        closed.close();
+    }
     APICall call;
     QString errorText = KeepText;
     QElapsedTimer timer;
     timer.start();
-    const QByteArray body = call.makeHttpApiGetCall(m_server->baseUrl() + QStringLiteral("/api/Slow"), QUrlQuery(),
-                                                    {}, {}, &errorText, 300);
+    const QByteArray body = call.makeHttpApiGetCall(url, QUrlQuery(), {}, {}, &errorText, 300);
     QVERIFY(timer.elapsed() < 3000);
-    QVERIFY(body.isEmpty());
-    QCOMPARE(errorText, KeepText);
-    QCOMPARE(APICall::getErrorMessage(body), QStringLiteral("Invalid Json Response From Server: "));
+    QVERIFY2(errorText.startsWith(errorStart) && (errorStart.isEmpty() == errorText.isEmpty()),
+             qPrintable(errorText));
+    const QString message = APICall::getErrorMessage(body, errorText);
+    QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    if (messageStart == QLatin1String("Invalid Json Response From Server: "))
+        QCOMPARE(message, messageStart);
 }
 
 void TestAPICall::deleteUsesDeleteMethodAndQuery()
