@@ -22,6 +22,8 @@ AdminUserDlg::~AdminUserDlg()
 void AdminUserDlg::loadAdminUsers()
 {
     itemModel.clear();
+    // Named columns; clear() leaves the numbers "1" and "2" in their place.
+    itemModel.setHorizontalHeaderLabels({tr("Id"), tr("User Name")});
     adminUsers.clear();
     if (!db->getAdminUsers(adminUsers))
         return;

@@ -24,4 +24,12 @@ QVariant PosGreenNegRedSqlQueryModel::data(const QModelIndex &index, int role) c
     return QSqlQueryModel::data(index, role);
 }
 
+QVariant PosGreenNegRedSqlQueryModel::headerData(int section, Qt::Orientation orientation,
+                                                 int role) const
+{
+    if (role == Qt::ToolTipRole && orientation == Qt::Horizontal)
+        return QSqlQueryModel::headerData(section, orientation, Qt::DisplayRole);
+    return QSqlQueryModel::headerData(section, orientation, role);
+}
+
 } // namespace Kalvex

@@ -13,6 +13,9 @@ public:
     explicit PosGreenNegRedSqlQueryModel(int signColumn);
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    // A column's name is its tool tip too, so a name cut by a narrow column can still be read.
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
 
     int signColumn;
 };

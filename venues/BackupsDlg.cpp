@@ -87,6 +87,8 @@ QDateTime BackupsDlg::backupTime(const QString &objectName)
 void BackupsDlg::loadBackups()
 {
     backupsModel.clear();
+    // Named columns; clear() leaves the numbers "1" and "2" in their place.
+    backupsModel.setHorizontalHeaderLabels({tr("Venue"), tr("Backups")});
 
     TARNBackupProcess process(QCA::SecureArray(QByteArrayLiteral("localhost")), this);
     connect(&process, &TARNBackupProcess::finished, this, &BackupsDlg::backupProcessFinished);
@@ -139,6 +141,8 @@ void BackupsDlg::loadBackups()
             venueItem->appendRow({cell(QString(), backupColour), cell(name, backupColour)});
         }
     }
+    // The venue names read whole; the backups column takes the rest.
+    ui.treeViewVenueBackups->resizeColumnToContents(0);
 }
 
 void BackupsDlg::backupProcessFinished(const QString &text)

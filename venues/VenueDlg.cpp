@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QtCrypto>
@@ -65,6 +66,10 @@ VenueDlg::VenueDlg(Database *db, int venueDbId, QWidget *parent)
     : QDialog(parent), ui(new Ui::VenueDlg), db(db), venueDbId(venueDbId)
 {
     ui->setupUi(this);
+    // The settings scroll, so the dialog fits a small screen; sideways they are shown whole.
+    ui->scrollAreaSettings->setMinimumWidth(
+        ui->scrollAreaSettingsContents->minimumSizeHint().width()
+        + ui->scrollAreaSettings->verticalScrollBar()->sizeHint().width());
     ui->listViewNonComplianceEmail->setModel(&nonComplianceEmailModel);
     ui->listViewNonCompliancePhone->setModel(&nonCompliancePhoneModel);
     ui->listViewNonComplianceEmail->setContextMenuPolicy(Qt::ActionsContextMenu);
