@@ -5,6 +5,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTreeWidget>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -16,6 +23,117 @@
 #include <QStandardPaths>
 #include <QtCrypto>
 #include <QtTest>
+
+namespace {
+
+// The controls the cut-off check looks at beyond labels and buttons, each whole or spoiled.
+enum class Control {
+    Combo, FlatCombo, DateEdit, SpinBox, LineEdit,
+    TableFewRows, TreeUnnamed, HeaderCut, HeaderCutWithToolTip, CellCut, CellCutWithToolTip,
+    WindowTooLarge
+};
+
+const QString LongText = QStringLiteral("Total Price (ex GST) of the Wristbands");
+
+QTableWidget *tableOf(int rows, int columns)
+{
+    auto *table = new QTableWidget(rows, columns);
+    for (int column = 0; column < columns; ++column)
+        table->setHorizontalHeaderItem(column, new QTableWidgetItem(QStringLiteral("Name")));
+    return table;
+}
+
+// The control of the case, spoiled when asked; its object name is "probe".
+QWidget *makeControl(Control control, bool spoiled)
+{
+    QWidget *widget = nullptr;
+    switch (control) {
+    case Control::Combo: {
+        auto *combo = new QComboBox;
+        combo->addItem(LongText);
+        if (spoiled)
+            combo->setFixedWidth(40);
+        widget = combo;
+        break;
+    }
+    case Control::FlatCombo: {
+        auto *combo = new QComboBox;
+        combo->addItem(QStringLiteral("Jan"));
+        if (spoiled)
+            combo->setFixedHeight(5);
+        widget = combo;
+        break;
+    }
+    case Control::DateEdit:
+        widget = new QDateEdit(QDate(2024, 5, 31));
+        if (spoiled)
+            widget->setFixedWidth(30);
+        break;
+    case Control::SpinBox: {
+        auto *spin = new QSpinBox;
+        spin->setRange(0, 1000000);
+        if (spoiled)
+            spin->setFixedWidth(30);
+        widget = spin;
+        break;
+    }
+    case Control::LineEdit:
+        widget = new QLineEdit(LongText);
+        if (spoiled)
+            widget->setFixedWidth(30);
+        else
+            widget->setMinimumWidth(400);
+        break;
+    case Control::TableFewRows: {
+        QTableWidget *table = tableOf(5, 1);
+        table->setFixedHeight(spoiled ? 45 : 200);
+        widget = table;
+        break;
+    }
+    case Control::TreeUnnamed: {
+        auto *tree = new QTreeWidget;
+        tree->setColumnCount(2);
+        if (!spoiled)
+            tree->setHeaderLabels({QStringLiteral("File"), QStringLiteral("Size")});
+        widget = tree;
+        break;
+    }
+    case Control::HeaderCut:
+    case Control::HeaderCutWithToolTip: {
+        QTableWidget *table = tableOf(1, 1);
+        auto *header = new QTableWidgetItem(LongText);
+        if (control == Control::HeaderCutWithToolTip)
+            header->setToolTip(LongText);
+        table->setHorizontalHeaderItem(0, header);
+        table->horizontalHeader()->resizeSection(0, spoiled ? 40 : 400);
+        table->setMinimumWidth(500);
+        widget = table;
+        break;
+    }
+    case Control::CellCut:
+    case Control::CellCutWithToolTip: {
+        QTableWidget *table = tableOf(1, 1);
+        auto *cell = new QTableWidgetItem(LongText);
+        if (control == Control::CellCutWithToolTip)
+            cell->setToolTip(LongText);
+        table->setItem(0, 0, cell);
+        table->horizontalHeader()->resizeSection(0, spoiled ? 60 : 400);
+        table->setMinimumWidth(500);
+        widget = table;
+        break;
+    }
+    case Control::WindowTooLarge:
+        widget = new QLabel(QStringLiteral("Venue"));
+        widget->setMinimumSize(spoiled ? QSize(400, 900) : QSize(400, 600));
+        break;
+    }
+    widget->setObjectName(QStringLiteral("probe"));
+    return widget;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Control)
 
 // The shared test helpers are relied on by every other test, so they are checked here.
 class TestTestSupport : public QObject
@@ -66,6 +184,62 @@ private slots:
         wrapped->setFixedSize(60, 10);
         QVERIFY(cutOffControls(&form).contains(QStringLiteral("labelWrapped (QLabel): ")
                                                + wrapped->text()));
+    }
+
+    void cutOffControlsFindsUnusableInputsAndViews_data()
+    {
+        QTest::addColumn<Control>("control");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("combo narrower than its items") << Control::Combo << "squeezed to 40x";
+        QTest::newRow("combo squashed flat") << Control::FlatCombo << "squeezed to";
+        QTest::newRow("date edit") << Control::DateEdit << "squeezed to 30x";
+        QTest::newRow("spin box") << Control::SpinBox << "squeezed to 30x";
+        QTest::newRow("line edit") << Control::LineEdit << "squeezed to 30x";
+        QTest::newRow("table of one row") << Control::TableFewRows << "shows fewer than 3 rows";
+        QTest::newRow("numbered columns") << Control::TreeUnnamed << "column 1 has no name";
+        QTest::newRow("header cut") << Control::HeaderCut << "header \"" + LongText + "\" cut";
+        QTest::newRow("header cut, with tool tip") << Control::HeaderCutWithToolTip << QString();
+        QTest::newRow("cell cut") << Control::CellCut << "cell \"" + LongText + "\" cut";
+        QTest::newRow("cell cut, with tool tip") << Control::CellCutWithToolTip << QString();
+        QTest::newRow("window taller than a screen") << Control::WindowTooLarge
+                                                     << "larger than a screen's 1366x698";
+    }
+
+    void cutOffControlsFindsUnusableInputsAndViews()
+    {
+        // Each control once whole, found fine, and once spoiled, found with its complaint (or,
+        // where a tool tip gives the full text, still fine).
+        QFETCH(Control, control);
+        QFETCH(QString, complaint);
+        for (const bool spoiled : {false, true}) {
+            QWidget form;
+            form.setObjectName(QStringLiteral("form"));
+            auto *layout = new QVBoxLayout(&form);
+            layout->addWidget(makeControl(control, spoiled));
+            form.show();
+            const QStringList cutOff = cutOffControls(&form);
+            if (!spoiled || complaint.isEmpty()) {
+                QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(QStringLiteral("; "))));
+                continue;
+            }
+            const QString found = cutOff.join(QStringLiteral("; "));
+            QVERIFY2(cutOff.first().contains(complaint), qPrintable(found));
+            for (const QString &entry : cutOff)
+                QVERIFY2(entry.startsWith(QStringLiteral("probe (")) ||
+                             entry.startsWith(QStringLiteral("form (")),
+                         qPrintable(found));
+        }
+    }
+
+    void cutOffControlsFailsOnAWidgetNotShown()
+    {
+        QWidget form;
+        form.setObjectName(QStringLiteral("neverShown"));
+        new QLabel(QStringLiteral("Venue"), &form);
+        const QStringList cutOff = cutOffControls(&form);
+        QCOMPARE(cutOff.size(), 1);
+        QVERIFY2(cutOff.first().startsWith(QStringLiteral("neverShown (QWidget): not shown")),
+                 qPrintable(cutOff.first()));
     }
 
     void settingsAndFoldersAreSandboxed()

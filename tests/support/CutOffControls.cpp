@@ -1,16 +1,30 @@
 #include "CutOffControls.h"
 
+#include "AutoToolTipDelegate.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
+#include <QTreeView>
 
 namespace {
+
+// Rows an item view must show at least, so that a user can compare and pick.
+const int FewestRowsShown = 3;
+// Cells looked at per view: those in view, and never more than this many rows of them.
+const int MostRowsLookedAt = 200;
 
 bool labelIsCutOff(const QLabel *label)
 {
@@ -44,14 +58,156 @@ QString describe(const QWidget *widget, const QString &text)
         .arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()), text);
 }
 
+QString sizeText(const QSize &size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// An input narrower than its size hint cuts its value; one lower than its minimum cannot be
+// used at all.
+void checkInput(const QWidget *input, QStringList *cutOff)
+{
+    const QSize hint = input->sizeHint();
+    const QSize minimum = input->minimumSizeHint();
+    if (input->width() < hint.width() || input->height() < minimum.height())
+        *cutOff << describe(input, QStringLiteral("squeezed to %1, needs %2")
+                                       .arg(sizeText(input->size()),
+                                            sizeText(QSize(hint.width(), minimum.height()))));
+}
+
+// A line edit scrolls what does not fit, so a short field is fine; one below its minimum, or
+// whose text is already cut when the form opens, is not.
+void checkLineEdit(const QLineEdit *lineEdit, QStringList *cutOff)
+{
+    const QSize minimum = lineEdit->minimumSizeHint();
+    const int textWidth = lineEdit->fontMetrics().horizontalAdvance(lineEdit->displayText());
+    const int room = lineEdit->width() - (lineEdit->sizeHint().width()
+                                          - lineEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17);
+    if (lineEdit->width() < minimum.width() || lineEdit->height() < minimum.height()
+        || textWidth > room)
+        *cutOff << describe(lineEdit, QStringLiteral("squeezed to %1, needs %2")
+                                          .arg(sizeText(lineEdit->size()),
+                                               sizeText(QSize(qMax(minimum.width(), textWidth),
+                                                              minimum.height()))));
+}
+
+bool hasToolTip(const QAbstractItemModel *model, int section, Qt::Orientation orientation)
+{
+    return !model->headerData(section, orientation, Qt::ToolTipRole).toString().isEmpty();
+}
+
+// The length a header section needs for its text: the text, the style's margins on both sides
+// and, where shown, the sort arrow.
+int headerSectionNeeds(const QHeaderView *header, int section, const QString &text)
+{
+    QFont font = header->font();
+    const QVariant fontData = header->model()->headerData(section, header->orientation(), Qt::FontRole);
+    if (fontData.canConvert<QFont>())
+        font = fontData.value<QFont>().resolve(font);
+    const QFontMetrics metrics(font);
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const QSize textSize = metrics.size(0, text);
+    if (header->orientation() == Qt::Vertical)
+        return textSize.height() + 2 * margin;
+    int needed = textSize.width() + 2 * margin;
+    if (header->isSortIndicatorShown())
+        needed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
+    return needed;
+}
+
+void checkHeader(const QAbstractItemView *view, const QHeaderView *header, QStringList *cutOff)
+{
+    const QAbstractItemModel *model = view->model();
+    if (!header || !header->isVisible() || !model)
+        return;
+    const Qt::Orientation orientation = header->orientation();
+    const int count = orientation == Qt::Horizontal ? model->columnCount(view->rootIndex())
+                                                    : model->rowCount(view->rootIndex());
+    for (int section = 0; section < qMin(count, MostRowsLookedAt); ++section) {
+        if (header->isSectionHidden(section) || header->sectionSize(section) == 0)
+            continue;
+        const QString text = model->headerData(section, orientation, Qt::DisplayRole).toString();
+        // Views without labels of their own show the section's number: a column named "1".
+        if (orientation == Qt::Horizontal && text == QString::number(section + 1)) {
+            *cutOff << describe(view, QStringLiteral("column %1 has no name").arg(text));
+            continue;
+        }
+        if (text.isEmpty() || hasToolTip(model, section, orientation))
+            continue;
+        if (headerSectionNeeds(header, section, text) > header->sectionSize(section))
+            *cutOff << describe(view, QStringLiteral("header \"%1\" cut").arg(text));
+    }
+}
+
+// The cells of the view's top level that lie in view: their text must fit or come as a tool
+// tip too.
+void checkCells(const QAbstractItemView *view, QStringList *cutOff)
+{
+    const QAbstractItemModel *model = view->model();
+    const QRect viewport = view->viewport()->rect();
+    const int rows = qMin(model->rowCount(view->rootIndex()), MostRowsLookedAt);
+    const int columns = model->columnCount(view->rootIndex());
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const QModelIndex index = model->index(row, column, view->rootIndex());
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty() || !index.data(Qt::ToolTipRole).toString().isEmpty()
+                || qobject_cast<Kalvex::AutoToolTipDelegate *>(view->itemDelegate(index)))
+                continue;
+            const QRect cell = view->visualRect(index);
+            if (cell.isEmpty() || !cell.intersects(viewport))
+                continue;
+            if (cell.width() < view->sizeHintForIndex(index).width())
+                *cutOff << describe(view, QStringLiteral("cell \"%1\" cut").arg(text));
+        }
+    }
+}
+
+void checkItemView(const QAbstractItemView *view, QStringList *cutOff)
+{
+    if (!view->model())
+        return;
+    if (auto *table = qobject_cast<const QTableView *>(view)) {
+        checkHeader(view, table->horizontalHeader(), cutOff);
+        checkHeader(view, table->verticalHeader(), cutOff);
+    } else if (auto *tree = qobject_cast<const QTreeView *>(view)) {
+        checkHeader(view, tree->header(), cutOff);
+    }
+    checkCells(view, cutOff);
+
+    int rowHeight = view->fontMetrics().height();
+    if (auto *table = qobject_cast<const QTableView *>(view))
+        rowHeight = table->verticalHeader()->defaultSectionSize();
+    else if (view->model()->rowCount(view->rootIndex()) > 0)
+        rowHeight = qMax(rowHeight, view->sizeHintForRow(0));
+    if (view->viewport()->height() < FewestRowsShown * rowHeight)
+        *cutOff << describe(view, QStringLiteral("shows fewer than %1 rows (%2 pixels high)")
+                                      .arg(FewestRowsShown)
+                                      .arg(view->viewport()->height()));
+}
+
+void checkWindow(const QWidget *root, QStringList *cutOff)
+{
+    const QWidget *window = root->window();
+    const QSize size = window->frameGeometry().size();
+    if (size.width() > SmallestScreenRoom.width() || size.height() > SmallestScreenRoom.height())
+        *cutOff << describe(window, QStringLiteral("window of %1 larger than a screen's %2")
+                                        .arg(sizeText(size), sizeText(SmallestScreenRoom)));
+}
+
 } // namespace
 
 QStringList cutOffControls(QWidget *root)
 {
+    if (!root || !root->isVisible())
+        return {root ? describe(root, QStringLiteral("not shown, so nothing of it can be checked"))
+                     : QStringLiteral("(null widget): nothing to check")};
+
     // Layouts requested since the last event loop pass would otherwise be measured unsettled.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 
     QStringList cutOff;
+    checkWindow(root, &cutOff);
     QList<QWidget *> widgets = root->findChildren<QWidget *>();
     widgets.prepend(root);
     for (QWidget *widget : qAsConst(widgets)) {
@@ -69,6 +225,17 @@ QStringList cutOffControls(QWidget *root)
         } else if (auto *push = qobject_cast<QPushButton *>(widget)) {
             if (buttonIsCutOff(push, QStyle::SE_PushButtonContents))
                 cutOff << describe(push, push->text());
+        } else if (qobject_cast<QComboBox *>(widget) || qobject_cast<QAbstractSpinBox *>(widget)) {
+            checkInput(widget, &cutOff);
+        } else if (auto *lineEdit = qobject_cast<QLineEdit *>(widget)) {
+            // The line edits inside combos and spin boxes are measured with their owner.
+            if (!qobject_cast<QComboBox *>(widget->parentWidget())
+                && !qobject_cast<QAbstractSpinBox *>(widget->parentWidget()))
+                checkLineEdit(lineEdit, &cutOff);
+        } else if (qobject_cast<QHeaderView *>(widget)) {
+            // Measured with the view it heads.
+        } else if (auto *view = qobject_cast<QAbstractItemView *>(widget)) {
+            checkItemView(view, &cutOff);
         }
     }
     return cutOff;
