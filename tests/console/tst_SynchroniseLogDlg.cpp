@@ -104,7 +104,7 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.size(), QSize(920, 529));
-        QCOMPARE(cutOffControls(&dialog), QStringList());
+        TARN_VERIFY_READS_WHOLE(&dialog);
     }
 
     void filterMatchesEveryColumn_data()

@@ -188,7 +188,7 @@ void TestBookingEmail::mixedReplyBuildsRowsAndChecksDistinctIds()
     QCOMPARE(dialog->findChildren<QLineEdit *>("lineEditSetting").size(), 6);
     QCOMPARE(dialog->settingEditor("Reply Address")->text(), QStringLiteral("venue@example.invalid"));
     dialog->show();
-    QVERIFY2(cutOffControls(dialog.data()).isEmpty(), qPrintable(cutOffControls(dialog.data()).join('\n')));
+    TARN_VERIFY_READS_WHOLE(dialog.data());
 
     const QList<FakeRequest> checks = m_fake->requests("GET", m_checkPath);
     QCOMPARE(checks.size(), 1);
@@ -561,7 +561,7 @@ void TestBookingEmail::goTwiceSendsTwoTestsAndStaysOpen()
     m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", FakeReply::json(QByteArray()));
     BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
     dialog.show();
-    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
+    TARN_VERIFY_READS_WHOLE(&dialog);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);

@@ -107,7 +107,7 @@ void TestDeleteEmailItemDlg::campaignsAreOnePageOfTheChosenSize()
     DeleteEmailItemDlg dialog(DeleteEmailItemDlg::Campaigns);
     QCOMPARE(dialog.findChild<QLabel *>("labelTypeOfItems")->text(), QStringLiteral("Campaigns"));
     dialog.show();
-    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
+    TARN_VERIFY_READS_WHOLE(&dialog);
     QVERIFY(!dialog.findChild<QWidget *>("widgetCampaignOptions")->isHidden());
     QCOMPARE(dialog.itemModel()->rowCount(), 3);
     QCOMPARE(dialog.itemModel()->item(0)->text(), QStringLiteral("Campaign 1 (1)"));

@@ -330,7 +330,7 @@ void TestHtmlEditor::dialogHidesAttachmentControls()
 {
     HtmlEditorDlg dialog;
     dialog.show();
-    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
+    TARN_VERIFY_READS_WHOLE(&dialog);
     QVERIFY(!dialog.findChild<QLabel *>("labelAttachments")->isVisible());
     QVERIFY(!dialog.findChild<QToolButton *>("toolButtonAddAttachment")->isVisible());
     QVERIFY(dialog.findChild<HtmlEditor *>("htmleditor"));

@@ -317,7 +317,7 @@ void TestTemplateCampaign::firstOpening()
     QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), 10);
     QVERIFY(dialog->findChild<QWidget *>("frameTestProcess")->isHidden());
     QCOMPARE(dialog->adminExportUrl, QStringLiteral("https://%1/admin-export").arg(m_fake->server.hostAndPort()));
-    QVERIFY2(cutOffControls(dialog.data()).isEmpty(), qPrintable(cutOffControls(dialog.data()).join('\n')));
+    TARN_VERIFY_READS_WHOLE(dialog.data());
 }
 
 void TestTemplateCampaign::delayQuestion()
@@ -1064,7 +1064,7 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
     // The worker showed nothing: the box belongs to the dialog, on the GUI thread.
     QTRY_VERIFY(boxParent == &dialog);
     QCOMPARE(campaigns->text(), QStringLiteral("0"));
-    QVERIFY2(cutOffControls(&dialog).isEmpty(), qPrintable(cutOffControls(&dialog).join('\n')));
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 void TestTemplateCampaign::venueChoiceBecomesCurrent()

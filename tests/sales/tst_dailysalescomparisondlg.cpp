@@ -112,7 +112,7 @@ void TestDailySalesComparisonDlg::emptyUntilRefresh()
     QVERIFY(sales->isColumnHidden(0));
     QCOMPARE(view(dialog.get(), "tableViewTotalsComparison")->model()->rowCount(), 1);
     dialog->show();
-    QCOMPARE(cutOffControls(dialog.get()), QStringList());
+    TARN_VERIFY_READS_WHOLE(dialog.get());
 }
 
 void TestDailySalesComparisonDlg::rowColoursBySign_data()

@@ -223,7 +223,7 @@ void TestDailySalesDlg::modes()
     QCOMPARE(shown, names);
     QVERIFY(view(dialog.get(), "tableViewTotals")->model()->rowCount() > 0);
     dialog->show();
-    QCOMPARE(cutOffControls(dialog.get()), QStringList());
+    TARN_VERIFY_READS_WHOLE(dialog.get());
     // The filter is case-insensitive over every column.
     if (ranksAndFilter) {
         dialog->findChild<QLineEdit *>("lineEditFilter")->setText(globalMode ? "*LEVEL*" : "*refund*");

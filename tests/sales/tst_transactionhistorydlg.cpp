@@ -77,7 +77,7 @@ void TestTransactionHistoryDlg::ordersNewestFirst()
     QVERIFY(table(&dialog)->isColumnHidden(0));
     QCOMPARE(table(&dialog)->columnWidth(3), 120);
     dialog.show();
-    QCOMPARE(cutOffControls(&dialog), QStringList());
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 void TestTransactionHistoryDlg::toolTips_data()

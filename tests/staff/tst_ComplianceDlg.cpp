@@ -536,7 +536,7 @@ void TestComplianceDlg::noControlCutOff()
     ComplianceDlg dialog(db, 1);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(cutOffControls(&dialog), QStringList());
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 TARN_TEST_MAIN(TestComplianceDlg)

@@ -196,7 +196,7 @@ void TestComplianceSubmissionsDlg::noControlCutOff()
     ComplianceSubmissionsDlg dialog(db, 1);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(cutOffControls(&dialog), QStringList());
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 TARN_TEST_MAIN(TestComplianceSubmissionsDlg)

@@ -100,7 +100,7 @@ void TestConfirmEmailAddressForLogbookDlg::noControlCutOff()
     ConfirmEmailAddressForLogbookDlg dialog(QStringLiteral("boss@example.org"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(cutOffControls(&dialog), QStringList());
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 TARN_TEST_MAIN(TestConfirmEmailAddressForLogbookDlg)

@@ -533,14 +533,14 @@ void TestStaffDlg::noControlCutOff()
     StaffDlg dialog(&venues, 11);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(cutOffControls(&dialog), QStringList());
+    TARN_VERIFY_READS_WHOLE(&dialog);
 
     QStandardItemModel model(1, 2);
     StandardItemTableViewDlg log(QStringLiteral("Signin Data for Ann"), QStringLiteral("Second"),
                                  &model, {150, 250}, QStringLiteral("Login Data"));
     log.show();
     QVERIFY(QTest::qWaitForWindowExposed(&log));
-    QCOMPARE(cutOffControls(&log), QStringList());
+    TARN_VERIFY_READS_WHOLE(&log);
 }
 
 TARN_TEST_MAIN(TestStaffDlg)

@@ -219,7 +219,7 @@ void TestStaffReportPrinter::noControlCutOff()
                                     &model, {150, 250}, QStringLiteral("Login Data"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(cutOffControls(&dialog), QStringList());
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 TARN_TEST_MAIN(TestStaffReportPrinter)

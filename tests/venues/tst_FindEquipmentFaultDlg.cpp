@@ -94,7 +94,7 @@ private slots:
         QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelSerialNumber"))->text(), QStringLiteral("F1"));
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QCOMPARE(cutOffControls(&dialog), QStringList());
+        TARN_VERIFY_READS_WHOLE(&dialog);
     }
 
     // The records come from the hidden columns, in the selection's order.

@@ -136,7 +136,7 @@ void TestVenueDlg::noControlIsCutOff()
     VenueDlg dialog(m_db.get(), -1);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(cutOffControls(&dialog), QStringList());
+    TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
 void TestVenueDlg::newVenueSavedUntouched()

@@ -237,13 +237,13 @@ void TestVenueNoteDlg::noControlIsCutOff()
 {
     makeDialog();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.data()));
-    QCOMPARE(cutOffControls(m_dialog.data()), QStringList());
+    TARN_VERIFY_READS_WHOLE(m_dialog.data());
     m_server.setRoute(QStringLiteral("/api/TrackedDocument/TrackedDocuments"),
                       FakeReply::json(ApiEnvelope::success(QJsonArray())));
     SelectResourceDlg picker;
     picker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
-    QCOMPARE(cutOffControls(&picker), QStringList());
+    TARN_VERIFY_READS_WHOLE(&picker);
 }
 
 void TestVenueNoteDlg::recipientKinds_data()
