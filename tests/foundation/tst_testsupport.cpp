@@ -1,9 +1,12 @@
+#include "AutoToolTipDelegate.h"
 #include "CutOffControls.h"
+#include "HeaderToolTips.h"
 #include "ModalAnswerer.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -28,9 +31,9 @@ namespace {
 
 // The controls the cut-off check looks at beyond labels and buttons, each whole or spoiled.
 enum class Control {
-    Combo, FlatCombo, DateEdit, SpinBox, LineEdit,
-    TableFewRows, TreeUnnamed, HeaderCut, HeaderCutWithToolTip, CellCut, CellCutWithToolTip,
-    WindowTooLarge
+    Combo, FlatCombo, DateEdit, SpinBox, LineEdit, LineEditLow, Calendar,
+    TableFewRows, TreeUnnamed, HeaderCut, HeaderCutWithToolTip, HeaderCutWithHeaderToolTips,
+    CellCut, CellCutWithToolTip, CellCutWithAutoToolTip, WindowTooLarge
 };
 
 const QString LongText = QStringLiteral("Total Price (ex GST) of the Wristbands");
@@ -84,6 +87,14 @@ QWidget *makeControl(Control control, bool spoiled)
         else
             widget->setMinimumWidth(400);
         break;
+    case Control::LineEditLow:
+        // A compact row: the text still fits, the style's extra air does not.
+        widget = new QLineEdit(QStringLiteral("12:30"));
+        widget->setFixedHeight(spoiled ? 10 : widget->fontMetrics().height() + 6);
+        break;
+    case Control::Calendar:
+        widget = new QCalendarWidget;
+        break;
     case Control::TableFewRows: {
         QTableWidget *table = tableOf(5, 1);
         table->setFixedHeight(spoiled ? 45 : 200);
@@ -99,11 +110,14 @@ QWidget *makeControl(Control control, bool spoiled)
         break;
     }
     case Control::HeaderCut:
-    case Control::HeaderCutWithToolTip: {
+    case Control::HeaderCutWithToolTip:
+    case Control::HeaderCutWithHeaderToolTips: {
         QTableWidget *table = tableOf(1, 1);
         auto *header = new QTableWidgetItem(LongText);
         if (control == Control::HeaderCutWithToolTip)
             header->setToolTip(LongText);
+        if (control == Control::HeaderCutWithHeaderToolTips)
+            Kalvex::HeaderToolTips::install(table->horizontalHeader());
         table->setHorizontalHeaderItem(0, header);
         table->horizontalHeader()->resizeSection(0, spoiled ? 40 : 400);
         table->setMinimumWidth(500);
@@ -111,11 +125,14 @@ QWidget *makeControl(Control control, bool spoiled)
         break;
     }
     case Control::CellCut:
-    case Control::CellCutWithToolTip: {
+    case Control::CellCutWithToolTip:
+    case Control::CellCutWithAutoToolTip: {
         QTableWidget *table = tableOf(1, 1);
         auto *cell = new QTableWidgetItem(LongText);
         if (control == Control::CellCutWithToolTip)
             cell->setToolTip(LongText);
+        if (control == Control::CellCutWithAutoToolTip)
+            table->setItemDelegate(new Kalvex::AutoToolTipDelegate(table, true));
         table->setItem(0, 0, cell);
         table->horizontalHeader()->resizeSection(0, spoiled ? 60 : 400);
         table->setMinimumWidth(500);
@@ -195,12 +212,18 @@ private slots:
         QTest::newRow("date edit") << Control::DateEdit << "squeezed to 30x";
         QTest::newRow("spin box") << Control::SpinBox << "squeezed to 30x";
         QTest::newRow("line edit") << Control::LineEdit << "squeezed to 30x";
+        QTest::newRow("line edit too low for its text") << Control::LineEditLow << "squeezed to";
+        QTest::newRow("calendar at its size") << Control::Calendar << QString();
         QTest::newRow("table of one row") << Control::TableFewRows << "shows fewer than 3 rows";
         QTest::newRow("numbered columns") << Control::TreeUnnamed << "column 1 has no name";
         QTest::newRow("header cut") << Control::HeaderCut << "header \"" + LongText + "\" cut";
         QTest::newRow("header cut, with tool tip") << Control::HeaderCutWithToolTip << QString();
+        QTest::newRow("header cut, with header tool tips") << Control::HeaderCutWithHeaderToolTips
+                                                            << QString();
         QTest::newRow("cell cut") << Control::CellCut << "cell \"" + LongText + "\" cut";
         QTest::newRow("cell cut, with tool tip") << Control::CellCutWithToolTip << QString();
+        QTest::newRow("cell cut, with automatic tool tips") << Control::CellCutWithAutoToolTip
+                                                             << QString();
         QTest::newRow("window taller than a screen") << Control::WindowTooLarge
                                                      << "larger than a screen's 1366x698";
     }

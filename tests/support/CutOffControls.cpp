@@ -1,15 +1,17 @@
 #include "CutOffControls.h"
 
-#include "AutoToolTipDelegate.h"
+#include "HeaderToolTips.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableView>
+#include <QToolTip>
 #include <QTreeView>
 
 namespace {
@@ -63,16 +66,23 @@ QString sizeText(const QSize &size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
-// An input narrower than its size hint cuts its value; one lower than its minimum cannot be
-// used at all.
+// The height an input needs for its text and frame. The style's minimum asks for a few pixels
+// of air more, which forms that set a compact row height leave out without hiding anything.
+int inputTextNeeds(const QWidget *input)
+{
+    const int frame = input->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, input);
+    return qMin(input->minimumSizeHint().height(), input->fontMetrics().height() + 2 * frame);
+}
+
+// An input narrower than its size hint cuts its value; one too low for its text cannot be used.
 void checkInput(const QWidget *input, QStringList *cutOff)
 {
     const QSize hint = input->sizeHint();
-    const QSize minimum = input->minimumSizeHint();
-    if (input->width() < hint.width() || input->height() < minimum.height())
+    const int heightNeeded = inputTextNeeds(input);
+    if (input->width() < hint.width() || input->height() < heightNeeded)
         *cutOff << describe(input, QStringLiteral("squeezed to %1, needs %2")
                                        .arg(sizeText(input->size()),
-                                            sizeText(QSize(hint.width(), minimum.height()))));
+                                            sizeText(QSize(hint.width(), heightNeeded))));
 }
 
 // A line edit scrolls what does not fit, so a short field is fine; one below its minimum, or
@@ -83,12 +93,12 @@ void checkLineEdit(const QLineEdit *lineEdit, QStringList *cutOff)
     const int textWidth = lineEdit->fontMetrics().horizontalAdvance(lineEdit->displayText());
     const int room = lineEdit->width() - (lineEdit->sizeHint().width()
                                           - lineEdit->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 17);
-    if (lineEdit->width() < minimum.width() || lineEdit->height() < minimum.height()
-        || textWidth > room)
+    const int heightNeeded = inputTextNeeds(lineEdit);
+    if (lineEdit->width() < minimum.width() || lineEdit->height() < heightNeeded || textWidth > room)
         *cutOff << describe(lineEdit, QStringLiteral("squeezed to %1, needs %2")
                                           .arg(sizeText(lineEdit->size()),
                                                sizeText(QSize(qMax(minimum.width(), textWidth),
-                                                              minimum.height()))));
+                                                              heightNeeded))));
 }
 
 bool hasToolTip(const QAbstractItemModel *model, int section, Qt::Orientation orientation)
@@ -96,23 +106,15 @@ bool hasToolTip(const QAbstractItemModel *model, int section, Qt::Orientation or
     return !model->headerData(section, orientation, Qt::ToolTipRole).toString().isEmpty();
 }
 
-// The length a header section needs for its text: the text, the style's margins on both sides
-// and, where shown, the sort arrow.
-int headerSectionNeeds(const QHeaderView *header, int section, const QString &text)
+// Whatever gives the tool tip (the model, a delegate, an event filter), a user resting the
+// pointer at this point of the viewport must be shown the whole text.
+bool hoverShowsText(QWidget *viewport, const QPoint &point, const QString &text)
 {
-    QFont font = header->font();
-    const QVariant fontData = header->model()->headerData(section, header->orientation(), Qt::FontRole);
-    if (fontData.canConvert<QFont>())
-        font = fontData.value<QFont>().resolve(font);
-    const QFontMetrics metrics(font);
-    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    const QSize textSize = metrics.size(0, text);
-    if (header->orientation() == Qt::Vertical)
-        return textSize.height() + 2 * margin;
-    int needed = textSize.width() + 2 * margin;
-    if (header->isSortIndicatorShown())
-        needed += header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + margin;
-    return needed;
+    QHelpEvent event(QEvent::ToolTip, point, viewport->mapToGlobal(point));
+    QCoreApplication::sendEvent(viewport, &event);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    return shown.contains(text) || shown.contains(text.toHtmlEscaped());
 }
 
 void checkHeader(const QAbstractItemView *view, const QHeaderView *header, QStringList *cutOff)
@@ -134,7 +136,12 @@ void checkHeader(const QAbstractItemView *view, const QHeaderView *header, QStri
         }
         if (text.isEmpty() || hasToolTip(model, section, orientation))
             continue;
-        if (headerSectionNeeds(header, section, text) > header->sectionSize(section))
+        if (Kalvex::HeaderToolTips::sectionTextNeeds(header, section) <= header->sectionSize(section))
+            continue;
+        const int middle = header->sectionViewportPosition(section) + header->sectionSize(section) / 2;
+        const QPoint point = orientation == Qt::Horizontal ? QPoint(middle, header->height() / 2)
+                                                           : QPoint(header->width() / 2, middle);
+        if (!hoverShowsText(header->viewport(), point, text))
             *cutOff << describe(view, QStringLiteral("header \"%1\" cut").arg(text));
     }
 }
@@ -151,13 +158,13 @@ void checkCells(const QAbstractItemView *view, QStringList *cutOff)
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model->index(row, column, view->rootIndex());
             const QString text = index.data(Qt::DisplayRole).toString();
-            if (text.isEmpty() || !index.data(Qt::ToolTipRole).toString().isEmpty()
-                || qobject_cast<Kalvex::AutoToolTipDelegate *>(view->itemDelegate(index)))
+            if (text.isEmpty() || !index.data(Qt::ToolTipRole).toString().isEmpty())
                 continue;
             const QRect cell = view->visualRect(index);
             if (cell.isEmpty() || !cell.intersects(viewport))
                 continue;
-            if (cell.width() < view->sizeHintForIndex(index).width())
+            if (cell.width() < view->sizeHintForIndex(index).width()
+                && !hoverShowsText(view->viewport(), cell.intersected(viewport).center(), text))
                 *cutOff << describe(view, QStringLiteral("cell \"%1\" cut").arg(text));
         }
     }
@@ -165,7 +172,9 @@ void checkCells(const QAbstractItemView *view, QStringList *cutOff)
 
 void checkItemView(const QAbstractItemView *view, QStringList *cutOff)
 {
-    if (!view->model())
+    // A calendar lays out its own grid: it centres day names and numbers without eliding and
+    // sizes itself so that they fit, while its cells' size hints carry margins it never draws.
+    if (!view->model() || qobject_cast<const QCalendarWidget *>(view->parentWidget()))
         return;
     if (auto *table = qobject_cast<const QTableView *>(view)) {
         checkHeader(view, table->horizontalHeader(), cutOff);

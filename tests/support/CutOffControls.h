@@ -13,10 +13,11 @@ constexpr QSize SmallestScreenRoom(1366, 768 - 40 - 30);
 // as "objectName (ClassName): what":
 // - a visible label, check box, radio button or push button whose text is wider (or, for a
 //   wrapped label, taller) than the control shows;
-// - a combo box, spin box or date edit narrower than its size hint or lower than its minimum
-//   size hint; a line edit below its minimum size or too narrow for the text it holds;
+// - a combo box, spin box or date edit narrower than its size hint or too low for its text; a
+//   line edit below its minimum width, too low for its text or too narrow for the text it holds;
 // - an item view that shows fewer than three rows, a header section named only by its number,
-//   a header section or a cell in view whose text is cut and that gives no tool tip;
+//   a header section or a cell in view whose text is cut and that shows no tool tip with it
+//   when the pointer rests on it;
 // - the window itself when it is larger than SmallestScreenRoom.
 // A widget that is not shown is reported as such, since nothing of it can be measured.
 // An empty list means every control reads whole and can be used.
