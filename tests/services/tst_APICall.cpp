@@ -259,7 +259,8 @@ void TestAPICall::failedCallsSayWhatHappened()
     timer.start();
     const QByteArray body = call.makeHttpApiGetCall(url, QUrlQuery(), {}, {}, &errorText, 300);
     QVERIFY(timer.elapsed() < 3000);
-    QVERIFY2(errorText.startsWith(errorStart) && (errorStart.isEmpty() == errorText.isEmpty()),
+    // An empty start means no transport error at all (a null text does not start with "").
+    QVERIFY2(errorStart.isEmpty() ? errorText.isEmpty() : errorText.startsWith(errorStart),
              qPrintable(errorText));
     const QString message = APICall::getErrorMessage(body, errorText);
     QVERIFY2(message.startsWith(messageStart), qPrintable(message));
