@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +16,14 @@
 #include <list>
 
 namespace {
+
+// Every forwarded packet goes out at once: held back for a delayed acknowledgement, each of a
+// transaction's many small round trips would wait tens of milliseconds.
+void sendWithoutDelay(int fd)
+{
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 // Writes all of data; false when the peer is gone.
 bool sendAll(int fd, const char *data, qsizetype size)
@@ -142,6 +151,8 @@ int MysqlDropProxy::connectToServer() const
         fd = -1;
     }
     ::freeaddrinfo(found);
+    if (fd >= 0)
+        sendWithoutDelay(fd);
     return fd;
 }
 
@@ -188,6 +199,7 @@ void MysqlDropProxy::run()
             Link link;
             link.clientFd = ::accept(m_listenFd, nullptr, nullptr);
             if (link.clientFd >= 0) {
+                sendWithoutDelay(link.clientFd);
                 link.serverFd = connectToServer();
                 if (link.serverFd < 0)
                     link.close();
