@@ -101,6 +101,10 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
     model->setHorizontalHeaderLabels({tr("orderdbid"), tr("Venue"), tr("Date/Time Ordered"),
                                       tr("Ordered By"), tr("Extra Information")});
     ui->treeViewProductOrders->hideColumn(OrderIdColumn);
+    // Venue, date and name are short: each column as wide as its heading and values, so that
+    // the last one keeps the rest of the width for the extra information.
+    for (int column = OrderIdColumn + 1; column < model->columnCount() - 1; ++column)
+        ui->treeViewProductOrders->resizeColumnToContents(column);
 }
 
 QVariant ProductOrdersDlg::formatOrderedDate(const QVariant &value, const QModelIndex &index,

@@ -250,6 +250,11 @@ void TestProductOrdersDlg::toolTipAskedWhileWaitingStartsNoSecondCall()
 
 void TestProductOrdersDlg::noControlIsCutOff()
 {
+    // A cut cell gives the order's details as its tool tip, fetched when asked for.
+    for (const int orderId : {901, 902, 903})
+        m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/%1").arg(orderId),
+                          FakeReply::json(R"({"success": true, "resource": {"venueName": "Northside",
+                              "items": [{"categoryName": "Socks", "productName": "Small", "quantity": 3}]}})"));
     ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
     loadedModel(dialog);
     dialog.show();

@@ -158,12 +158,14 @@ void checkCells(const QAbstractItemView *view, QStringList *cutOff)
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model->index(row, column, view->rootIndex());
             const QString text = index.data(Qt::DisplayRole).toString();
-            if (text.isEmpty() || !index.data(Qt::ToolTipRole).toString().isEmpty())
+            if (text.isEmpty())
                 continue;
             const QRect cell = view->visualRect(index);
-            if (cell.isEmpty() || !cell.intersects(viewport))
+            if (cell.isEmpty() || !cell.intersects(viewport)
+                || cell.width() >= view->sizeHintForIndex(index).width())
                 continue;
-            if (cell.width() < view->sizeHintForIndex(index).width()
+            // Only now the tool tip is asked for: some models fetch it from the server.
+            if (index.data(Qt::ToolTipRole).toString().isEmpty()
                 && !hoverShowsText(view->viewport(), cell.intersected(viewport).center(), text))
                 *cutOff << describe(view, QStringLiteral("cell \"%1\" cut").arg(text));
         }

@@ -585,6 +585,8 @@ void TestSupplementaryDialogs::failingRecordKeepsTheDialogOpen()
 
 void TestSupplementaryDialogs::failingMappingLeavesNoRecord()
 {
+    // The uploaded document is opened for a look, as it would be in the viewer.
+    OpenedUrlRecorder opened;
     SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
     ModalAnswerer answerer;
     queueDocumentUpload(answerer, QStringLiteral("r.pdf"));
