@@ -123,6 +123,9 @@ public:
     static void appendToLog(const QString &logFilePath, const QString &text);
 
     // --- campaign sending (class level, GUI thread) ---
+    // The pause before each batch of recipients is ten steps of this many milliseconds (100,
+    // so one second); tests shorten it.
+    static void setRecipientPauseStepMsForTesting(int stepMs);
     // Stores the recipients in batches of 500; returns their ids without repeats.
     static QStringList addRecipients(const QJsonArray &recipients,
                                      const QCA::SecureArray &apiKey, QWidget *busyWidget,

@@ -18,14 +18,25 @@ const char *const DuplicatedEmailMessage = "Email duplicated in request.";
 const char *const ListLimitMessage =
     "Your list could not be created because you've reached your limit";
 
+int recipientPauseStepMs = 100;
+
 // One second before each batch, in steps that keep the interface painting.
 void pauseBeforeBatch()
 {
     for (int step = 0; step < 10; ++step) {
-        QThread::msleep(100);
+        QThread::msleep(recipientPauseStepMs);
         QCoreApplication::processEvents();
     }
 }
+
+} // namespace
+
+void SendgridInterface::setRecipientPauseStepMsForTesting(int stepMs)
+{
+    recipientPauseStepMs = stepMs;
+}
+
+namespace {
 
 QString idText(const QJsonValue &value)
 {

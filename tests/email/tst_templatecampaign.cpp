@@ -193,6 +193,8 @@ private:
 
 void TestTemplateCampaign::initTestCase()
 {
+    // The gateway's second of pause before each batch of recipients is not waited for here.
+    Kalvex::SendgridInterface::setRecipientPauseStepMsForTesting(0);
     Q_INIT_RESOURCE(HtmlEditor);
     Q_INIT_RESOURCE(Campaigns);
     HtmlEditor::toHtmlTimeoutMs = 3000;

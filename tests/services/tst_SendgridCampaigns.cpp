@@ -7,6 +7,7 @@
 #include "TestEnvironment.h"
 
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QTemporaryDir>
@@ -118,6 +119,8 @@ private:
 
 void TestSendgridCampaigns::initTestCase()
 {
+    // The second's pause before each batch of recipients is measured in one test only.
+    SendgridInterface::setRecipientPauseStepMsForTesting(0);
     m_server = new FakeHttpServer;
     m_dir = new QTemporaryDir;
     m_log = new LogCapture;
@@ -522,8 +525,15 @@ void TestSendgridCampaigns::recipientsGoInBatchesOf500()
     QJsonArray recipients;
     for (int i = 0; i < count; ++i)
         recipients.append(QJsonObject{{"email", QStringLiteral("p%1@x.test").arg(i)}, {"n", i}});
+    // Each batch waits ten pause steps first, here of 5 ms each.
+    SendgridInterface::setRecipientPauseStepMsForTesting(5);
+    QElapsedTimer timer;
+    timer.start();
     const QStringList ids = SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()),
                                                              m_busy, &m_errors, m_logFile);
+    const qint64 elapsed = timer.elapsed();
+    SendgridInterface::setRecipientPauseStepMsForTesting(0);
+    QVERIFY2(elapsed >= 10 * 5 * batches.size(), qPrintable(QString::number(elapsed)));
     QList<int> sizes;
     for (const FakeRequest &request : m_server->requests()) {
         QCOMPARE(request.form().queryItemValue(QStringLiteral("action")), QStringLiteral("addRecipients"));
