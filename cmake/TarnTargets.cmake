@@ -1,6 +1,20 @@
 # Shared target helpers: every subsystem library and every test is declared the same way,
 # so adding a source or a test file needs no CMake edit.
 
+# The Qt headers that most sources of the program include, parsed once per library instead of
+# once per source: a fresh build spent most of its time parsing them again. Whole modules
+# (<QtWidgets>) would make each library's precompiled header several times larger and slower
+# to load than the parsing it saves.
+set(TARN_PRECOMPILED_HEADERS
+    <QString> <QStringList> <QByteArray> <QVariant> <QList> <QMap> <QHash> <QObject> <QDebug>
+    <QDateTime> <QDate> <QUrl> <QUrlQuery> <QJsonObject> <QJsonArray> <QJsonDocument> <QFile>
+    <QDir> <QFileInfo> <QSettings> <QRegularExpression> <QCoreApplication> <QAbstractItemModel>
+    <QSortFilterProxyModel> <QStandardItemModel> <QSqlQuery> <QSqlError> <QSqlQueryModel>
+    <QWidget> <QDialog> <QMessageBox> <QApplication> <QLabel> <QPushButton> <QLineEdit>
+    <QComboBox> <QCheckBox> <QRadioButton> <QSpinBox> <QDateEdit> <QGroupBox> <QBoxLayout>
+    <QGridLayout> <QHeaderView> <QTableView> <QTreeView> <QTabWidget> <QCalendarWidget>
+    <QProgressDialog> <QInputDialog> <QMenu> <QPainter>)
+
 # tarn_add_library(<name> [SUBDIRS dir...] [DEPS target...])
 # Builds tarn_<name> from the sources, forms and resources of the current folder and the
 # given subfolders. main.cpp files are left to the executables.
@@ -31,6 +45,7 @@ function(tarn_add_library name)
         ${CMAKE_CURRENT_BINARY_DIR}/tarn_${name}_autogen/include)
     target_link_libraries(tarn_${name} PUBLIC ${ARG_DEPS})
     set_target_properties(tarn_${name} PROPERTIES AUTOUIC_SEARCH_PATHS "${dirs}")
+    target_precompile_headers(tarn_${name} PRIVATE ${TARN_PRECOMPILED_HEADERS})
 endfunction()
 
 # tarn_add_folder_tests(<folder> <libraries...>)
@@ -42,6 +57,8 @@ function(tarn_add_folder_tests folder)
         get_filename_component(name ${test} NAME_WE)
         add_executable(${name} ${test})
         target_link_libraries(${name} PRIVATE tarn_testsupport ${ARGN})
+        # One precompiled header for all tests: each test is a single source.
+        target_precompile_headers(${name} REUSE_FROM tarn_testsupport)
         add_test(NAME ${folder}/${name} COMMAND ${name})
         set_tests_properties(${folder}/${name} PROPERTIES
             LABELS ${folder}

@@ -1,7 +1,7 @@
 # Shared by run.sh and test.sh: package installation, build, private MariaDB servers.
 
 TARN_PACKAGES=(
-    cmake g++ make pkg-config
+    cmake g++ make ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5sql5-mysql libqt5sql5-sqlite
     qtwebengine5-dev libqca-qt5-2-dev libqca-qt5-2-plugins libqcustomplot-dev libqrencode-dev
     mariadb-server mariadb-client openssl poppler-utils xvfb xauth
@@ -38,12 +38,20 @@ tarn_build() {
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
         export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+        # Sources compiled with a precompiled header are cached too.
+        export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
     fi
-    cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
+    # Ninja compiles the sources of all libraries side by side (make waits for each library's
+    # dependencies to be built first); a build folder made earlier keeps its generator.
+    local generator=()
+    if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+        generator=(-G Ninja)
+    fi
+    cmake -S . -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
     # Only the lines of real work (compiling, linking, warnings, errors) are shown: a build
     # that has nothing to do prints nothing.
     cmake --build "$build_dir" -j "${TARN_JOBS:-$(nproc)}" "${targets[@]}" 2>&1 \
-        | { grep --line-buffered -v -E 'Built target |Automatic (MOC|RCC|UIC)|Consolidate compiler generated dependencies' || true; }
+        | { grep --line-buffered -v -E 'Built target |Automatic (MOC|RCC|UIC)|Consolidate compiler generated dependencies|^ninja: no work to do' || true; }
     return "${PIPESTATUS[0]}"
 }
 
