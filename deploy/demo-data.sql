@@ -76,6 +76,11 @@ VALUES
      'ExceptionInGetTodayAtAGlanceStatisticsDebugging', 'Demo Lab', 0,
      NULL, NULL, 0, 1, 1, 0, 0, NULL, 1, UTC_TIMESTAMP() - INTERVAL 30 DAY);
 
+-- Each venue was last invoiced a month ago, so picking a venue sets the invoice range to the
+-- month since then: the reports that start from that range show a month of sales at any time
+-- of day, not only the part of today that has passed in the venue's time zone.
+UPDATE `Venue` SET `invoiceLastGeneratedDateTimeUTC` = TIMESTAMP(DATE(UTC_TIMESTAMP() - INTERVAL 1 MONTH));
+
 -- Each venue's console last uploaded a few minutes ago (the test venue an hour ago).
 UPDATE `Venue`
 SET `venueLastSuccessfulSynchronisedDateTimeUTC` = UTC_TIMESTAMP() - INTERVAL (venueDbId * 4) MINUTE

@@ -33,7 +33,8 @@ namespace {
 enum class Control {
     Combo, FlatCombo, DateEdit, SpinBox, LineEdit, LineEditLow, Calendar,
     TableFewRows, TreeUnnamed, HeaderCut, HeaderCutWithToolTip, HeaderCutWithHeaderToolTips,
-    CellCut, CellCutWithToolTip, CellCutWithAutoToolTip, WindowTooLarge
+    CellCut, CellCutWithToolTip, CellCutWithAutoToolTip, DateCellCutWithAutoToolTip,
+    WindowTooLarge
 };
 
 const QString LongText = QStringLiteral("Total Price (ex GST) of the Wristbands");
@@ -126,12 +127,16 @@ QWidget *makeControl(Control control, bool spoiled)
     }
     case Control::CellCut:
     case Control::CellCutWithToolTip:
-    case Control::CellCutWithAutoToolTip: {
+    case Control::CellCutWithAutoToolTip:
+    case Control::DateCellCutWithAutoToolTip: {
         QTableWidget *table = tableOf(1, 1);
         auto *cell = new QTableWidgetItem(LongText);
+        if (control == Control::DateCellCutWithAutoToolTip)
+            cell->setData(Qt::DisplayRole, QDateTime(QDate(2024, 3, 10), QTime(16, 0)));
         if (control == Control::CellCutWithToolTip)
             cell->setToolTip(LongText);
-        if (control == Control::CellCutWithAutoToolTip)
+        if (control == Control::CellCutWithAutoToolTip
+            || control == Control::DateCellCutWithAutoToolTip)
             table->setItemDelegate(new Kalvex::AutoToolTipDelegate(table, true));
         table->setItem(0, 0, cell);
         table->horizontalHeader()->resizeSection(0, spoiled ? 60 : 400);
@@ -224,6 +229,9 @@ private slots:
         QTest::newRow("cell cut, with tool tip") << Control::CellCutWithToolTip << QString();
         QTest::newRow("cell cut, with automatic tool tips") << Control::CellCutWithAutoToolTip
                                                              << QString();
+        // The tool tip gives the date as the cell shows it, not as ISO text.
+        QTest::newRow("date cell cut, with automatic tool tips")
+            << Control::DateCellCutWithAutoToolTip << QString();
         QTest::newRow("window taller than a screen") << Control::WindowTooLarge
                                                      << "larger than a screen's 1366x698";
     }

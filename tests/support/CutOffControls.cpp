@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QToolTip>
 #include <QTreeView>
@@ -146,6 +147,15 @@ void checkHeader(const QAbstractItemView *view, const QHeaderView *header, QStri
     }
 }
 
+// A cell's text as its delegate shows it: a date, say, in the user's format, not as ISO text.
+QString shownText(const QAbstractItemView *view, const QModelIndex &index)
+{
+    const QVariant value = index.data(Qt::DisplayRole);
+    if (auto *styled = qobject_cast<const QStyledItemDelegate *>(view->itemDelegate(index)))
+        return styled->displayText(value, view->locale());
+    return value.toString();
+}
+
 // The cells of the view's top level that lie in view: their text must fit or come as a tool
 // tip too.
 void checkCells(const QAbstractItemView *view, QStringList *cutOff)
@@ -157,7 +167,7 @@ void checkCells(const QAbstractItemView *view, QStringList *cutOff)
     for (int row = 0; row < rows; ++row) {
         for (int column = 0; column < columns; ++column) {
             const QModelIndex index = model->index(row, column, view->rootIndex());
-            const QString text = index.data(Qt::DisplayRole).toString();
+            const QString text = shownText(view, index);
             if (text.isEmpty())
                 continue;
             const QRect cell = view->visualRect(index);
