@@ -6,6 +6,7 @@
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
 #include "MarketingConfigKeys.h"
+#include "ScrollAreaFit.h"
 
 #include <QDateTime>
 #include <QMessageBox>
@@ -35,6 +36,8 @@ SendTemplateEmailDlg::SendTemplateEmailDlg(Database *db, int venueDbId, const QS
 {
     ui->setupUi(this);
     ui->frameTestProcess->hide();
+    // The form scrolls inside a window that fits a small screen; sideways it shows whole.
+    Kalvex::ScrollAreaFit::keepContentsWidth(ui->scrollAreaForm);
 
     QString missingHost;
     const QString bookingsHost = BookingsSite::hostForCountry(database->getVenue().country, &missingHost);

@@ -179,6 +179,8 @@ void PartyAuditDlg::updatePartyAudit()
                                       tr("Confirmed"), tr("Deposit Paid"), tr("Cancelled"),
                                       tr("Unknown")});
     ui->tableViewResults->hideColumn(0);
+    // Venue names and column names read whole; widths the user saved still win below.
+    ui->tableViewResults->resizeColumnsToContents();
 
     Kalvex::WindowSettings settings{QString::fromLatin1(SettingsGroup)};
     settings.restoreWindowGeometry(this);

@@ -1,11 +1,13 @@
 #include "PreBookingsDlg.h"
 #include "ui_PreBookingsDlg.h"
 
+#include "AutoToolTipDelegate.h"
 #include "ClockHelpers.h"
 #include "Database.h"
 #include "DateTimeSelector.h"
 #include "DialogErrorMail.h"
 #include "EditGuestListDlg.h"
+#include "HeaderToolTips.h"
 #include "OrderSummary.h"
 #include "PushButtonDelegate.h"
 #include "WristbandPrinting.h"
@@ -49,6 +51,11 @@ PreBookingsDlg::PreBookingsDlg(Database *db, Kalvex::SendgridInterface *errorMai
                                 ui->pushButtonEditDateTimeOfSelected, ui->pushButtonClose})
         button->setMinimumSize(button->sizeHint().expandedTo(QSize(120, 40)));
     ui->treeViewUpcomingEntries->setModel(model);
+    // The columns keep their set widths; a name or a booking time they cut comes whole as a
+    // tool tip.
+    Kalvex::HeaderToolTips::install(ui->treeViewUpcomingEntries->header());
+    ui->treeViewUpcomingEntries->setItemDelegate(
+        new Kalvex::AutoToolTipDelegate(ui->treeViewUpcomingEntries, true));
     ui->treeViewUpcomingEntries->setItemDelegateForColumn(GuestsColumn, guestListDelegate);
     ui->treeViewUpcomingEntries->setItemDelegateForColumn(SettleColumn, finaliseDelegate);
     connect(guestListDelegate, &Kalvex::PushButtonDelegate::buttonClicked, this,

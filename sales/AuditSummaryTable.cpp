@@ -162,6 +162,27 @@ void AuditSummaryTable::buildHeader()
             groups << group(it.value(), countValue);
     }
     header->appendRow(groups);
+    nameColumns(groups);
+}
+
+void AuditSummaryTable::nameColumns(const QList<QStandardItem *> &groups)
+{
+    // The view draws the two-level header; the table's own labels name each column plainly, so
+    // that a column reads as more than its number wherever the table's labels are shown, and
+    // its full name comes as a tool tip over its narrow section.
+    int column = 0;
+    for (const QStandardItem *groupItem : groups) {
+        QStringList names;
+        if (groupItem->columnCount() == 0)
+            names << groupItem->text();
+        for (int child = 0; child < groupItem->columnCount(); ++child)
+            names << tr("%1: %2").arg(groupItem->text(), groupItem->child(0, child)->text());
+        for (const QString &name : qAsConst(names)) {
+            table->setHeaderData(column, Qt::Horizontal, name, Qt::DisplayRole);
+            table->setHeaderData(column, Qt::Horizontal, name, Qt::ToolTipRole);
+            ++column;
+        }
+    }
 }
 
 QString AuditSummaryTable::bookingSiteText(const QJsonObject &sites, const QString &siteId)

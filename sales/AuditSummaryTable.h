@@ -3,10 +3,12 @@
 #include "StaffSignonCounts.h"
 
 #include <QJsonObject>
+#include <QList>
 #include <QMap>
 #include <QString>
 #include <QVariant>
 
+class QStandardItem;
 class QStandardItemModel;
 
 // Builds the audit report's table, one row per venue, from the head-office category rows, the
@@ -53,6 +55,7 @@ private:
     void setText(int row, int column, const QString &text);
     QString text(int row, int column) const;
     void buildHeader();
+    void nameColumns(const QList<QStandardItem *> &groups);
 
     QStandardItemModel *table;
     QStandardItemModel *header;

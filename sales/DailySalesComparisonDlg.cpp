@@ -12,6 +12,7 @@
 #include "SalesReportCsv.h"
 #include "SalesReportPeriod.h"
 #include "TARNHtmlReportFormatter.h"
+#include "ViewRowsShown.h"
 #include "WindowSettings.h"
 
 #include <QHeaderView>
@@ -22,6 +23,7 @@ namespace {
 const char *const SettingsGroup = "DailySalesComparisonDlg";
 const int SalesSignColumn = 7;
 const int TotalsSignColumn = 6;
+const int SalesVenueNameColumn = 1;
 
 Kalvex::CustomFormatDelegate *percentDelegate(QObject *parent)
 {
@@ -74,6 +76,9 @@ DailySalesComparisonDlg::DailySalesComparisonDlg(Database *database, const QDate
         totals->setItemDelegateForColumn(column, currencyDelegate);
     totals->setItemDelegateForColumn(7, percentDelegate(this));
     totals->setModel(totalsModel);
+    // However small the screen, both tables show several rows.
+    Kalvex::ViewRowsShown::ensure(sales, Kalvex::ViewRowsShown::Several);
+    Kalvex::ViewRowsShown::ensure(totals, Kalvex::ViewRowsShown::Several);
 
     ui->calendarWidgetFrom1->setSelectedDate(startDate1);
     ui->calendarWidgetTo1->setSelectedDate(endDate1);
@@ -138,6 +143,8 @@ void DailySalesComparisonDlg::refreshNow()
         QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
 
     ui->tableViewDailySalesComparison->setColumnHidden(0, true);
+    // Venue names read whole unless the user saved a width for them.
+    ui->tableViewDailySalesComparison->resizeColumnToContents(SalesVenueNameColumn);
     // Every refresh puts back the layout saved when the last such dialog closed.
     Kalvex::WindowSettings settings(QString::fromLatin1(SettingsGroup));
     settings.restoreWindowGeometry(this);

@@ -1,11 +1,13 @@
 #include "DailySalesDlg.h"
 #include "ui_DailySalesDlg.h"
 
+#include "AutoToolTipDelegate.h"
 #include "ClockHelpers.h"
 #include "CsvWriter.h"
 #include "CustomFormatDelegate.h"
 #include "DailySalesReportPrinter.h"
 #include "Database.h"
+#include "HeaderToolTips.h"
 #include "JsonStandardItemModel.h"
 #include "RankedSortFilterProxyModel.h"
 #include "ReportPdfOutput.h"
@@ -13,6 +15,7 @@
 #include "SalesReportPeriod.h"
 #include "TARNHtmlReportFormatter.h"
 #include "TARNServer.h"
+#include "ViewRowsShown.h"
 #include "WindowSettings.h"
 
 #include <QDebug>
@@ -84,6 +87,19 @@ DailySalesDlg::DailySalesDlg(Database *database, const QDate &startDate, const Q
     ui->tableViewFloorStaff->setModel(floorStaffModel);
     ui->tableViewReceptionStaff->setModel(receptionStaffModel);
     ui->tableViewDutyManager->setModel(dutyManagerModel);
+    for (QTableView *view : {ui->tableViewSetupStaff, ui->tableViewFloorStaff,
+                             ui->tableViewReceptionStaff, ui->tableViewDutyManager}) {
+        // The staff lists are small: a name or a time they cut comes whole as a tool tip.
+        view->setItemDelegate(new Kalvex::AutoToolTipDelegate(view, true));
+    }
+    for (QTableView *view : {ui->tableViewDailySales, ui->tableViewTotals, ui->tableViewSetupStaff,
+                             ui->tableViewFloorStaff, ui->tableViewReceptionStaff,
+                             ui->tableViewDutyManager}) {
+        // The columns keep their set widths; a column name they cut comes whole as a tool tip.
+        Kalvex::HeaderToolTips::install(view->horizontalHeader());
+        // However small the screen, every table shows several rows.
+        Kalvex::ViewRowsShown::ensure(view, Kalvex::ViewRowsShown::Several);
+    }
 
     staffKeys << QStringLiteral("staffName") << QStringLiteral("dob")
               << QStringLiteral("signonDateTimeSystem");

@@ -4,6 +4,7 @@
 #include "ClockHelpers.h"
 #include "CustomFormatDelegate.h"
 #include "Database.h"
+#include "HeaderToolTips.h"
 #include "SalesReportPeriod.h"
 
 #include <QCoreApplication>
@@ -40,12 +41,16 @@ TransactionHistoryDlg::TransactionHistoryDlg(Database *database, const QDate &fr
     QTableView *table = ui->tableViewTransactions;
     table->setItemDelegate(toolTipDelegate);
     table->setColumnHidden(0, true);
-    table->setColumnWidth(1, 150);
+    // At least the set width, and as wide as the order times need to read whole.
+    table->resizeColumnToContents(1);
+    table->setColumnWidth(1, qMax(150, table->columnWidth(1)));
     table->setColumnWidth(2, 80);
     table->setColumnWidth(3, 120);
     table->setColumnWidth(4, 150);
     table->setColumnWidth(5, 150);
     table->horizontalHeader()->setStretchLastSection(true);
+    // The columns keep their set widths; a name they cut comes whole as a tool tip.
+    Kalvex::HeaderToolTips::install(table->horizontalHeader());
 }
 
 TransactionHistoryDlg::~TransactionHistoryDlg()

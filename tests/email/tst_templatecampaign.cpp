@@ -319,6 +319,9 @@ void TestTemplateCampaign::firstOpening()
     QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), 10);
     QVERIFY(dialog->findChild<QWidget *>("frameTestProcess")->isHidden());
     QCOMPARE(dialog->adminExportUrl, QStringLiteral("https://%1/admin-export").arg(m_fake->server.hostAndPort()));
+    // Measured as the user sees it: shown, laid out at its opening size.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
     TARN_VERIFY_READS_WHOLE(dialog.data());
 }
 

@@ -3,19 +3,25 @@
 #include "RichTextItemDelegate.h"
 #include "RightButtonTableView.h"
 #include "RightButtonTreeView.h"
+#include "ScrollAreaFit.h"
 #include "TestEnvironment.h"
+#include "ViewRowsShown.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImage>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
 #include <QToolTip>
+#include <QTreeView>
+#include <QVBoxLayout>
 #include <QtCrypto>
 
 using Kalvex::CustomFormatDelegate;
@@ -219,6 +225,95 @@ private slots:
         for (int x = 0; x < 200 && !drawn; ++x)
             drawn = image.pixelColor(x, 10) != QColor(Qt::white);
         QVERIFY(drawn);
+    }
+
+    void viewsKeepSeveralRowsInALayoutShortOfRoom_data()
+    {
+        QTest::addColumn<bool>("tree");
+        QTest::addColumn<bool>("filledLater");
+        QTest::newRow("table") << false << false;
+        QTest::newRow("table filled after the form is built") << false << true;
+        QTest::newRow("tree") << true << false;
+    }
+
+    void viewsKeepSeveralRowsInALayoutShortOfRoom()
+    {
+        QFETCH(bool, tree);
+        QFETCH(bool, filledLater);
+        QStandardItemModel model;
+        const auto fill = [&model] {
+            for (int row = 0; row < 10; ++row)
+                model.appendRow({new QStandardItem(QStringLiteral("Row %1").arg(row)),
+                                 new QStandardItem(QStringLiteral("x"))});
+            model.setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Count")});
+        };
+        if (!filledLater)
+            fill();
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        QAbstractItemView *view = tree ? static_cast<QAbstractItemView *>(new QTreeView)
+                                       : static_cast<QAbstractItemView *>(new QTableView);
+        view->setModel(&model);
+        auto *filler = new QWidget;
+        filler->setMinimumHeight(400);
+        layout->addWidget(view);
+        layout->addWidget(filler);
+        Kalvex::ViewRowsShown::ensure(view, Kalvex::ViewRowsShown::Several);
+        if (filledLater)
+            fill();
+        window.resize(300, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        const int rowHeight = tree ? view->sizeHintForRow(0)
+                                   : static_cast<QTableView *>(view)->verticalHeader()->defaultSectionSize();
+        QVERIFY2(view->viewport()->height() >= Kalvex::ViewRowsShown::Several * rowHeight,
+                 qPrintable(QStringLiteral("%1 pixels for rows of %2").arg(view->viewport()->height()).arg(rowHeight)));
+        // It asks for no more than that: the rest of the room stays with the other widgets.
+        QVERIFY(view->viewport()->height() < (Kalvex::ViewRowsShown::Several + 1) * rowHeight);
+    }
+
+    void aLargerMinimumOrMaximumIsKept()
+    {
+        QTableView view;
+        const int needed = Kalvex::ViewRowsShown::heightFor(&view, Kalvex::ViewRowsShown::Several);
+        view.setMinimumHeight(needed + 50);
+        view.setMaximumHeight(needed + 100);
+        Kalvex::ViewRowsShown::ensure(&view, Kalvex::ViewRowsShown::Several);
+        QCOMPARE(view.minimumHeight(), needed + 50);
+        QCOMPARE(view.maximumHeight(), needed + 100);
+
+        QTableView low;
+        low.setMaximumHeight(40);
+        Kalvex::ViewRowsShown::ensure(&low, Kalvex::ViewRowsShown::Several);
+        QCOMPARE(low.minimumHeight(), needed);
+        QCOMPARE(low.maximumHeight(), needed);
+    }
+
+    void scrolledFormKeepsItsWidth()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *area = new QScrollArea;
+        area->setWidgetResizable(true);
+        auto *contents = new QWidget;
+        auto *rows = new QVBoxLayout(contents);
+        for (int row = 0; row < 30; ++row) {
+            auto *wide = new QWidget;
+            wide->setMinimumSize(500, 30);
+            rows->addWidget(wide);
+        }
+        area->setWidget(contents);
+        layout->addWidget(area);
+        Kalvex::ScrollAreaFit::keepContentsWidth(area);
+        window.resize(200, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        // Up and down it scrolls; sideways the rows keep their width and need no scrolling.
+        QVERIFY(area->verticalScrollBar()->isVisible());
+        QVERIFY(!area->horizontalScrollBar()->isVisible());
+        QVERIFY(contents->width() >= 500);
     }
 };
 

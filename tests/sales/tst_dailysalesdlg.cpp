@@ -352,7 +352,7 @@ void TestDailySalesDlg::windowStatePerGroup()
     QCOMPARE(again->size(), QSize(900, 650));
     QCOMPARE(view(again.get(), "tableViewTotals")->columnWidth(0), 211);
     auto drillDown = openDialog(false, true, "Venue");
-    QCOMPARE(drillDown->size(), QSize(1082, 714));
+    QCOMPARE(drillDown->size(), QSize(1300, 690));
     QCOMPARE(view(drillDown.get(), "tableViewTotals")->columnWidth(0), 300);
 }
 
