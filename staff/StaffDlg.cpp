@@ -1,6 +1,7 @@
 #include "StaffDlg.h"
 #include "ui_StaffDlg.h"
 
+#include "AutoToolTipDelegate.h"
 #include "RemoteQueryModelFill.h"
 #include "ReportPdfOutput.h"
 #include "SignedScriptCalls.h"
@@ -122,6 +123,9 @@ StaffDlg::StaffDlg(QMap<int, VenueRecord> *venues, int venueId, QWidget *parent)
     : QDialog(parent), ui(new Ui::StaffDlg), venues(venues), venueId(venueId)
 {
     ui->setupUi(this);
+    // Names and sign-on times come from the venues as written, markup included: a cell too narrow
+    // for its text shows the whole text, escaped, as its tool tip.
+    ui->tableViewData->setItemDelegate(new Kalvex::AutoToolTipDelegate(ui->tableViewData, true));
     populateStaff(QDate());
     if (venueId == -1)
         ui->tableViewData->setColumnWidth(VenueNameColumn, 200);

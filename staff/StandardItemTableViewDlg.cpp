@@ -1,6 +1,7 @@
 #include "StandardItemTableViewDlg.h"
 #include "ui_StandardItemTableViewDlg.h"
 
+#include "AutoToolTipDelegate.h"
 #include "ReportPdfOutput.h"
 #include "StaffReportPrinter.h"
 #include "TARNHtmlReportFormatter.h"
@@ -24,6 +25,9 @@ StandardItemTableViewDlg::StandardItemTableViewDlg(const QString &caption1,
     proxy.setDynamicSortFilter(true);
     proxy.setSourceModel(model);
     ui->tableViewData->setModel(&proxy);
+    // The logs' texts come from the venues as written: a cell too narrow for its text shows the
+    // whole text, escaped, as its tool tip.
+    ui->tableViewData->setItemDelegate(new Kalvex::AutoToolTipDelegate(ui->tableViewData, true));
     for (int column = 0; column < columnWidths.size(); ++column)
         ui->tableViewData->setColumnWidth(column, columnWidths.at(column));
 }
