@@ -4,6 +4,7 @@
 #include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
 #include "EquipmentReportPrinter.h"
+#include "HeaderToolTips.h"
 #include "ReportPdfOutput.h"
 #include "RowsInView.h"
 #include "TARNHtmlReportFormatter.h"
@@ -71,9 +72,11 @@ ManageConsoleDlg::ManageConsoleDlg(QMap<int, VenueRecord> venues, QString countr
     ui.treeView_training_TrainingDocuments->setModel(&trainingTextProxy);
     ui.treeView_admin_AdminUsers->setModel(&adminUserProxy);
     for (QTreeView *tree : rememberedTrees()) {
-        // The pages scroll rather than squeeze a list; a cut cell shows whole as a tool tip.
+        // The pages scroll rather than squeeze a list; a cut cell or column name shows whole as
+        // a tool tip.
         Kalvex::RowsInView::keepAtLeast(tree, FewestRowsShown);
         tree->setItemDelegate(new Kalvex::AutoToolTipDelegate(tree, true));
+        Kalvex::HeaderToolTips::install(tree->header());
     }
 
     ui.widgetSelectVenueWidget->setVenues(&this->venues);

@@ -3,6 +3,7 @@
 
 #include "AutoToolTipDelegate.h"
 #include "ClockHelpers.h"
+#include "HeaderToolTips.h"
 #include "ComplianceDlg.h"
 #include "ComplianceFormattedSQLTableModel.h"
 #include "Database.h"
@@ -25,6 +26,8 @@ ComplianceSubmissionsDlg::ComplianceSubmissionsDlg(Database *db, int venueId, QW
     // The dates and comments do not fit the columns' widths: a cut cell shows whole as a tool tip.
     ui->tableViewSubmissions->setItemDelegate(
         new Kalvex::AutoToolTipDelegate(ui->tableViewSubmissions, true));
+    // So do column names wider than their set widths.
+    Kalvex::HeaderToolTips::install(ui->tableViewSubmissions->horizontalHeader());
     for (int column : {0, 1, 2, 9})
         ui->tableViewSubmissions->hideColumn(column);
     if (venueId != -1)

@@ -2,6 +2,7 @@
 #include "ui_StandardItemTableViewDlg.h"
 
 #include "AutoToolTipDelegate.h"
+#include "HeaderToolTips.h"
 #include "ReportPdfOutput.h"
 #include "StaffReportPrinter.h"
 #include "TARNHtmlReportFormatter.h"
@@ -28,6 +29,8 @@ StandardItemTableViewDlg::StandardItemTableViewDlg(const QString &caption1,
     // The logs' texts come from the venues as written: a cell too narrow for its text shows the
     // whole text, escaped, as its tool tip.
     ui->tableViewData->setItemDelegate(new Kalvex::AutoToolTipDelegate(ui->tableViewData, true));
+    // The caller's widths may be narrower than a column's name: it reads as a tool tip.
+    Kalvex::HeaderToolTips::install(ui->tableViewData->horizontalHeader());
     for (int column = 0; column < columnWidths.size(); ++column)
         ui->tableViewData->setColumnWidth(column, columnWidths.at(column));
 }
