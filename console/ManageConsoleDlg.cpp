@@ -1,9 +1,12 @@
 #include "ManageConsoleDlg.h"
 
 #include "ApiListLoad.h"
+#include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
 #include "EquipmentReportPrinter.h"
+#include "HeaderToolTips.h"
 #include "ReportPdfOutput.h"
+#include "RowsInView.h"
 #include "TARNHtmlReportFormatter.h"
 #include "VenueEquipmentReportPrinter.h"
 #include "WindowSettings.h"
@@ -21,6 +24,8 @@ namespace {
 
 const char *const SettingsGroup = "ManageConsoleDlg";
 const int EquipmentTimeoutMs = 5000;
+// Rows every list of the pages shows at least.
+const int FewestRowsShown = 3;
 
 // Prints a report into the temporary folder under "<name>_<yyyyMMddhhmm>.pdf" and opens it
 // once it was written.
@@ -66,6 +71,13 @@ ManageConsoleDlg::ManageConsoleDlg(QMap<int, VenueRecord> venues, QString countr
     ui.treeView_questions_questions->setModel(&questionProxy);
     ui.treeView_training_TrainingDocuments->setModel(&trainingTextProxy);
     ui.treeView_admin_AdminUsers->setModel(&adminUserProxy);
+    for (QTreeView *tree : rememberedTrees()) {
+        // The pages scroll rather than squeeze a list; a cut cell or column name shows whole as
+        // a tool tip.
+        Kalvex::RowsInView::keepAtLeast(tree, FewestRowsShown);
+        tree->setItemDelegate(new Kalvex::AutoToolTipDelegate(tree, true));
+        Kalvex::HeaderToolTips::install(tree->header());
+    }
 
     ui.widgetSelectVenueWidget->setVenues(&this->venues);
 

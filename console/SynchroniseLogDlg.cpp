@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "ConsoleTableResolver.h"
+#include "HeaderToolTips.h"
 #include "VenueUnionBuilder.h"
 #include "WindowSettings.h"
 
@@ -26,6 +27,8 @@ SynchroniseLogDlg::SynchroniseLogDlg(const QMap<int, VenueRecord> &venues, const
     filterProxy.setFilterCaseSensitivity(Qt::CaseInsensitive);
     filterProxy.setFilterKeyColumn(-1);
     ui->tableViewData->setModel(&filterProxy);
+    // The columns keep their set widths, narrower than some names: those read as tool tips.
+    Kalvex::HeaderToolTips::install(ui->tableViewData->horizontalHeader());
 
     loadLog(venues, country);
 

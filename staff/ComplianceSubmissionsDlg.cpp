@@ -1,7 +1,9 @@
 #include "ComplianceSubmissionsDlg.h"
 #include "ui_ComplianceSubmissionsDlg.h"
 
+#include "AutoToolTipDelegate.h"
 #include "ClockHelpers.h"
+#include "HeaderToolTips.h"
 #include "ComplianceDlg.h"
 #include "ComplianceFormattedSQLTableModel.h"
 #include "Database.h"
@@ -21,6 +23,11 @@ ComplianceSubmissionsDlg::ComplianceSubmissionsDlg(Database *db, int venueId, QW
 {
     ui->setupUi(this);
     ui->tableViewSubmissions->setModel(model);
+    // The dates and comments do not fit the columns' widths: a cut cell shows whole as a tool tip.
+    ui->tableViewSubmissions->setItemDelegate(
+        new Kalvex::AutoToolTipDelegate(ui->tableViewSubmissions, true));
+    // So do column names wider than their set widths.
+    Kalvex::HeaderToolTips::install(ui->tableViewSubmissions->horizontalHeader());
     for (int column : {0, 1, 2, 9})
         ui->tableViewSubmissions->hideColumn(column);
     if (venueId != -1)

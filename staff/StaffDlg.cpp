@@ -1,6 +1,8 @@
 #include "StaffDlg.h"
 #include "ui_StaffDlg.h"
 
+#include "AutoToolTipDelegate.h"
+#include "HeaderToolTips.h"
 #include "RemoteQueryModelFill.h"
 #include "ReportPdfOutput.h"
 #include "SignedScriptCalls.h"
@@ -122,6 +124,11 @@ StaffDlg::StaffDlg(QMap<int, VenueRecord> *venues, int venueId, QWidget *parent)
     : QDialog(parent), ui(new Ui::StaffDlg), venues(venues), venueId(venueId)
 {
     ui->setupUi(this);
+    // Names and sign-on times come from the venues as written, markup included: a cell too narrow
+    // for its text shows the whole text, escaped, as its tool tip.
+    ui->tableViewData->setItemDelegate(new Kalvex::AutoToolTipDelegate(ui->tableViewData, true));
+    // The columns keep their set widths, narrower than some names: those read as tool tips.
+    Kalvex::HeaderToolTips::install(ui->tableViewData->horizontalHeader());
     populateStaff(QDate());
     if (venueId == -1)
         ui->tableViewData->setColumnWidth(VenueNameColumn, 200);

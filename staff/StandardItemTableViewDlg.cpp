@@ -1,6 +1,8 @@
 #include "StandardItemTableViewDlg.h"
 #include "ui_StandardItemTableViewDlg.h"
 
+#include "AutoToolTipDelegate.h"
+#include "HeaderToolTips.h"
 #include "ReportPdfOutput.h"
 #include "StaffReportPrinter.h"
 #include "TARNHtmlReportFormatter.h"
@@ -24,6 +26,11 @@ StandardItemTableViewDlg::StandardItemTableViewDlg(const QString &caption1,
     proxy.setDynamicSortFilter(true);
     proxy.setSourceModel(model);
     ui->tableViewData->setModel(&proxy);
+    // The logs' texts come from the venues as written: a cell too narrow for its text shows the
+    // whole text, escaped, as its tool tip.
+    ui->tableViewData->setItemDelegate(new Kalvex::AutoToolTipDelegate(ui->tableViewData, true));
+    // The caller's widths may be narrower than a column's name: it reads as a tool tip.
+    Kalvex::HeaderToolTips::install(ui->tableViewData->horizontalHeader());
     for (int column = 0; column < columnWidths.size(); ++column)
         ui->tableViewData->setColumnWidth(column, columnWidths.at(column));
 }

@@ -1,5 +1,6 @@
 #include "BackupsDlg.h"
 
+#include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
 #include "TARNBackupProcess.h"
 
@@ -42,6 +43,9 @@ BackupsDlg::BackupsDlg(const QMap<int, VenueRecord> &venues, QWidget *parent)
     ui.setupUi(this);
     proxyModel->setSourceModel(&backupsModel);
     ui.treeViewVenueBackups->setModel(proxyModel);
+    // A backup line wider than the dialog shows whole as a tool tip.
+    ui.treeViewVenueBackups->setItemDelegate(
+        new Kalvex::AutoToolTipDelegate(ui.treeViewVenueBackups, true));
     ui.dateEditHihghlightBackupsAfter->setDate(QDate::currentDate().addDays(-1));
 
     loadBackups();

@@ -37,6 +37,14 @@ FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
     ui->tableViewFaults->setColumnWidth(2, 250);
     ui->tableViewFaults->setColumnWidth(3, 180);
     ui->tableViewFaults->setColumnWidth(4, 120);
+    // The dialog has room for the submitted time and the photo count to read whole: those
+    // columns grow to their contents, never below the widths just set.
+    for (int column : {3, 4}) {
+        const int leastWidth = ui->tableViewFaults->columnWidth(column);
+        ui->tableViewFaults->resizeColumnToContents(column);
+        ui->tableViewFaults->setColumnWidth(
+            column, qMax(leastWidth, ui->tableViewFaults->columnWidth(column)));
+    }
     ui->tableViewFaults->horizontalHeader()->setStretchLastSection(true);
 
     Kalvex::WindowSettings settings{QLatin1String(SettingsGroup)};

@@ -1,7 +1,9 @@
 #include "VenueNoteDlg.h"
 #include "ui_VenueNoteDlg.h"
 
+#include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
+#include "RowsInView.h"
 #include "SelectResourceDlg.h"
 #include "TARNServer.h"
 #include "WindowSettings.h"
@@ -14,6 +16,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QSettings>
 
 namespace {
@@ -21,6 +24,8 @@ namespace {
 const char *const SettingsGroup = "VenueNoteDlg";
 const char *const SignatureKey = "SignatureContent";
 const int LookupTimeoutMs = 20000;
+// Recipients in view at once, however low the window.
+const int FewestRecipientRowsShown = 3;
 const int SlowCallTimeoutMs = 120000;
 
 enum RecipientColumn { VenueIdColumn = 0, VenueNameColumn = 1, StaffNameColumn = 2, StaffEmailColumn = 3 };
@@ -31,6 +36,10 @@ VenueNoteDlg::VenueNoteDlg(QMap<int, VenueRecord> *venues, int adminUserDbId, QW
     : QDialog(parent), ui(new Ui::VenueNoteDlg), venues(venues), adminUserDbId(adminUserDbId)
 {
     ui->setupUi(this);
+    // The left column scrolls up and down, so the dialog fits a small screen; sideways it is
+    // shown whole.
+    ui->scrollAreaLeft->setMinimumWidth(ui->scrollAreaLeftContents->minimumSizeHint().width()
+                                        + ui->scrollAreaLeft->verticalScrollBar()->sizeHint().width());
     ui->dateEditNoteDate->setDate(QDate::currentDate());
 
     ui->widgetSelectVenueWidget->setVenues(venues);
@@ -38,6 +47,10 @@ VenueNoteDlg::VenueNoteDlg(QMap<int, VenueRecord> *venues, int adminUserDbId, QW
     ui->widgetSelectVenueWidget->multipleSelection = true;
 
     ui->treeViewVenuesForNote->setModel(&recipientModel);
+    // Venue names and addresses too long for their column show whole as a tool tip.
+    ui->treeViewVenuesForNote->setItemDelegate(
+        new Kalvex::AutoToolTipDelegate(ui->treeViewVenuesForNote, true));
+    Kalvex::RowsInView::keepAtLeast(ui->treeViewVenuesForNote, FewestRecipientRowsShown);
     ui->textEditDetails->hideAttachments();
     connect(ui->frameAttachments, &Kalvex::DropableFrame::itemDoubleClicked, this,
             &VenueNoteDlg::openAttachmentDbId);
@@ -91,6 +104,8 @@ void VenueNoteDlg::resetRecipientModel()
         {QStringLiteral("venueDbId"), tr("Venue Name"), tr("Staff Name"), tr("Staff Email")});
     ui->treeViewVenuesForNote->setColumnWidth(VenueIdColumn, 0);
     ui->treeViewVenuesForNote->setColumnHidden(VenueIdColumn, true);
+    // The venue column is made wide enough for its name; the others fit as they are.
+    ui->treeViewVenuesForNote->resizeColumnToContents(VenueIdColumn + 1);
 }
 
 void VenueNoteDlg::updateRecipientCount()

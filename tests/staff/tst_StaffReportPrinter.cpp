@@ -214,7 +214,11 @@ void TestStaffReportPrinter::tableViewPrintsInScreenOrder()
 
 void TestStaffReportPrinter::noControlCutOff()
 {
+    // The sign-in log as the staff dialog hands it over: its columns named, one sign-on.
     QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({"Login Date/Time (stadium)", "Comments"});
+    model.setItem(0, 0, new QStandardItem("2026-03-10 08:05 AM"));
+    model.setItem(0, 1, new QStandardItem("Signed on at the front desk"));
     StandardItemTableViewDlg dialog(QStringLiteral("Signin Data for Ann"), QStringLiteral("Second"),
                                     &model, {150, 250}, QStringLiteral("Login Data"));
     dialog.show();
