@@ -6,9 +6,9 @@
 #include "EquipmentReportPrinter.h"
 #include "HeaderToolTips.h"
 #include "ReportPdfOutput.h"
-#include "RowsInView.h"
 #include "TARNHtmlReportFormatter.h"
 #include "VenueEquipmentReportPrinter.h"
+#include "ViewRowsShown.h"
 #include "WindowSettings.h"
 
 #include <QProgressDialog>
@@ -74,7 +74,8 @@ ManageConsoleDlg::ManageConsoleDlg(QMap<int, VenueRecord> venues, QString countr
     for (QTreeView *tree : rememberedTrees()) {
         // The pages scroll rather than squeeze a list; a cut cell or column name shows whole as
         // a tool tip.
-        Kalvex::RowsInView::keepAtLeast(tree, FewestRowsShown);
+        Kalvex::ViewRowsShown::ensure(tree, FewestRowsShown,
+                                   Kalvex::ViewRowsShown::ScrollBarRoom::WhenColumnsOutgrow);
         tree->setItemDelegate(new Kalvex::AutoToolTipDelegate(tree, true));
         Kalvex::HeaderToolTips::install(tree->header());
     }

@@ -12,13 +12,18 @@ public:
     // Rows a table shows at least, so that a user can compare and pick.
     static constexpr int Several = 3;
 
-    // The height the view needs for that many rows: its header, its frame and a horizontal
-    // scroll bar that it always shows. One that comes only when the columns outgrow the view
-    // takes from the rows then, as in any table.
-    static int heightFor(const QAbstractItemView *view, int rows);
+    // Whether the rows keep their room under a horizontal scroll bar that comes only when the
+    // columns outgrow the view (lists with many columns), or give it up then, as in any table.
+    enum class ScrollBarRoom { OnlyWhenAlwaysShown, WhenColumnsOutgrow };
+
+    // The height the view needs for that many rows: its header, its frame and the horizontal
+    // scroll bar as asked.
+    static int heightFor(const QAbstractItemView *view, int rows,
+                         ScrollBarRoom scrollBar = ScrollBarRoom::OnlyWhenAlwaysShown);
     // Makes that height the view's minimum (never lowering a larger minimum), and its maximum
     // too when the maximum was below it.
-    static void ensure(QAbstractItemView *view, int rows);
+    static void ensure(QAbstractItemView *view, int rows,
+                       ScrollBarRoom scrollBar = ScrollBarRoom::OnlyWhenAlwaysShown);
 };
 
 } // namespace Kalvex

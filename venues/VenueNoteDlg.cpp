@@ -3,9 +3,9 @@
 
 #include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
-#include "RowsInView.h"
 #include "SelectResourceDlg.h"
 #include "TARNServer.h"
+#include "ViewRowsShown.h"
 #include "WindowSettings.h"
 
 #include <QDebug>
@@ -50,7 +50,8 @@ VenueNoteDlg::VenueNoteDlg(QMap<int, VenueRecord> *venues, int adminUserDbId, QW
     // Venue names and addresses too long for their column show whole as a tool tip.
     ui->treeViewVenuesForNote->setItemDelegate(
         new Kalvex::AutoToolTipDelegate(ui->treeViewVenuesForNote, true));
-    Kalvex::RowsInView::keepAtLeast(ui->treeViewVenuesForNote, FewestRecipientRowsShown);
+    Kalvex::ViewRowsShown::ensure(ui->treeViewVenuesForNote, FewestRecipientRowsShown,
+                                   Kalvex::ViewRowsShown::ScrollBarRoom::WhenColumnsOutgrow);
     ui->textEditDetails->hideAttachments();
     connect(ui->frameAttachments, &Kalvex::DropableFrame::itemDoubleClicked, this,
             &VenueNoteDlg::openAttachmentDbId);
