@@ -1,25 +1,15 @@
 # Shared target helpers: every subsystem library and every test is declared the same way,
 # so adding a source or a test file needs no CMake edit.
 
-# The Qt headers that most sources of the program include, parsed once per library instead of
-# once per source: a fresh build spent most of its time parsing them again. Whole modules
-# (<QtWidgets>) would make each library's precompiled header several times larger and slower
-# to load than the parsing it saves.
-set(TARN_PRECOMPILED_HEADERS
-    <QString> <QStringList> <QByteArray> <QVariant> <QList> <QMap> <QHash> <QObject> <QDebug>
-    <QDateTime> <QDate> <QUrl> <QUrlQuery> <QJsonObject> <QJsonArray> <QJsonDocument> <QFile>
-    <QDir> <QFileInfo> <QSettings> <QRegularExpression> <QCoreApplication> <QAbstractItemModel>
-    <QSortFilterProxyModel> <QStandardItemModel> <QSqlQuery> <QSqlError> <QSqlQueryModel>
-    <QWidget> <QDialog> <QMessageBox> <QApplication> <QLabel> <QPushButton> <QLineEdit>
-    <QComboBox> <QCheckBox> <QRadioButton> <QSpinBox> <QDateEdit> <QGroupBox> <QBoxLayout>
-    <QGridLayout> <QHeaderView> <QTableView> <QTreeView> <QTabWidget> <QCalendarWidget>
-    <QProgressDialog> <QInputDialog> <QMenu> <QPainter>)
-
-# tarn_add_library(<name> [SUBDIRS dir...] [DEPS target...])
+# tarn_add_library(<name> [SUBDIRS dir...] [DEPS target...] [SEPARATE source...])
 # Builds tarn_<name> from the sources, forms and resources of the current folder and the
 # given subfolders. main.cpp files are left to the executables.
+# The sources are compiled eight to a unit: each source of this program includes much the same
+# Qt and form headers, and parsing them once per eight sources more than halves a fresh build.
+# SEPARATE names the sources (relative to the current folder) compiled on their own, because
+# file-local helpers of theirs share a name with a neighbour's.
 function(tarn_add_library name)
-    cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;DEPS;SEPARATE" ${ARGN})
     set(dirs ${CMAKE_CURRENT_SOURCE_DIR})
     foreach(sub ${ARG_SUBDIRS})
         list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
@@ -44,8 +34,11 @@ function(tarn_add_library name)
     target_include_directories(tarn_${name} PUBLIC ${dirs}
         ${CMAKE_CURRENT_BINARY_DIR}/tarn_${name}_autogen/include)
     target_link_libraries(tarn_${name} PUBLIC ${ARG_DEPS})
-    set_target_properties(tarn_${name} PROPERTIES AUTOUIC_SEARCH_PATHS "${dirs}")
-    target_precompile_headers(tarn_${name} PRIVATE ${TARN_PRECOMPILED_HEADERS})
+    set_target_properties(tarn_${name} PROPERTIES AUTOUIC_SEARCH_PATHS "${dirs}"
+        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(ARG_SEPARATE)
+        set_source_files_properties(${ARG_SEPARATE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
 endfunction()
 
 # tarn_add_folder_tests(<folder> <libraries...>)
@@ -57,8 +50,6 @@ function(tarn_add_folder_tests folder)
         get_filename_component(name ${test} NAME_WE)
         add_executable(${name} ${test})
         target_link_libraries(${name} PRIVATE tarn_testsupport ${ARGN})
-        # One precompiled header for all tests: each test is a single source.
-        target_precompile_headers(${name} REUSE_FROM tarn_testsupport)
         add_test(NAME ${folder}/${name} COMMAND ${name})
         set_tests_properties(${folder}/${name} PROPERTIES
             LABELS ${folder}

@@ -38,8 +38,6 @@ tarn_build() {
         launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
         export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
         export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
-        # Sources compiled with a precompiled header are cached too.
-        export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
     fi
     # Ninja compiles the sources of all libraries side by side (make waits for each library's
     # dependencies to be built first); a build folder made earlier keeps its generator.
