@@ -2,13 +2,13 @@
 #include "ui_VenueDlg.h"
 
 #include "Database.h"
+#include "ScrollAreaFit.h"
 #include "WindowSettings.h"
 
 #include <QAction>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QtCrypto>
@@ -67,9 +67,7 @@ VenueDlg::VenueDlg(Database *db, int venueDbId, QWidget *parent)
 {
     ui->setupUi(this);
     // The settings scroll, so the dialog fits a small screen; sideways they are shown whole.
-    ui->scrollAreaSettings->setMinimumWidth(
-        ui->scrollAreaSettingsContents->minimumSizeHint().width()
-        + ui->scrollAreaSettings->verticalScrollBar()->sizeHint().width());
+    Kalvex::ScrollAreaFit::keepContentsWidth(ui->scrollAreaSettings);
     ui->listViewNonComplianceEmail->setModel(&nonComplianceEmailModel);
     ui->listViewNonCompliancePhone->setModel(&nonCompliancePhoneModel);
     ui->listViewNonComplianceEmail->setContextMenuPolicy(Qt::ActionsContextMenu);
