@@ -3,6 +3,7 @@
 #include "DeploymentConfig.h"
 #include "EmailDetailsDlg.h"
 #include "FakeHttpServer.h"
+#include "HttpRequestRunner.h"
 #include "MarketingConfigKeys.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
@@ -132,6 +133,8 @@ private slots:
     void goTwiceSendsTwoTestsAndStaysOpen();
     void rememberedValuesOnlyWithTheTick();
     void errorAnswerIsShown();
+    void testSendOfUnknownOutcomeIsPostedOnce_data();
+    void testSendOfUnknownOutcomeIsPostedOnce();
 
 private:
     EmailDetailsDlg *openSettings(const QList<QPair<QString, QString>> &rows,
@@ -618,6 +621,35 @@ void TestBookingEmail::errorAnswerIsShown()
     dialog.accept();
     QCOMPARE(answerer.seenTitles(), QStringList{"error"});
     QCOMPARE(answerer.seenTexts(), QStringList{"Post Error: \n\nError from server: no template"});
+}
+
+void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::newRow("dropped after the body") << FakeReply::drop();
+    QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>");
+    QTest::newRow("time-out") << FakeReply::never();
+}
+
+void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce()
+{
+    QFETCH(FakeReply, reply);
+    m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", reply);
+    BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
+    dialog.findChild<QLineEdit *>("lineEditToEmail")->setText("guest@example.invalid");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    dialog.accept();
+    Kalvex::setWaitLimitForTesting(0);
+    // Room for a repeat to arrive, were one sent: the guest would get the test twice.
+    QTest::qWait(300);
+    QCOMPARE(m_fake->requests("POST", "/api/BookingEmail/SendPartyBookingEmail").size(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Test Send Not Confirmed"});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral(
+                 "The test e-mail to guest@example.invalid was not confirmed: no answer said whether it "
+                 "arrived, so it may have been done all the same.  Check that inbox before you try again.")),
+             qPrintable(answerer.seenTexts().value(0)));
 }
 
 TARN_TEST_MAIN(TestBookingEmail)
