@@ -83,11 +83,19 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
     Kalvex::HttpRawHeaders rawHeaders;
     rawHeaders.insert("Authorization", authorizationFor(body));
 
-    QString transportError;
-    QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
-    const QByteArray reply = Kalvex::runQNetworkRequest(
-        QUrl(urlFor(endpoint)), Kalvex::APICall::jsonToPostQuery(request), true, &transportError,
-        nullptr, timeoutMs, false, Kalvex::HttpPost, headers, rawHeaders, protocol);
+    // Sent at most once: a repeat could raise every invoice twice.
+    const Kalvex::SingleDeliveryReply delivery =
+        Kalvex::sendOnce(QUrl(urlFor(endpoint)), Kalvex::APICall::jsonToPostQuery(request),
+                         Kalvex::HttpPost, timeoutMs, headers, rawHeaders);
+    if (delivery.unconfirmed()) {
+        appendError(runErrorText,
+                    Kalvex::unconfirmedChangeText(
+                        tr("Sending the %n draft invoice(s)", nullptr, invoicesSent),
+                        tr("the invoicing system's draft invoices"), delivery.failureText()));
+        return false;
+    }
+    const QString transportError = delivery.errorText;
+    const QByteArray reply = delivery.body;
 
     bool accepted = transportError.isEmpty();
     if (accepted) {

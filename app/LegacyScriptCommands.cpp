@@ -5,6 +5,7 @@
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "SignedScriptCalls.h"
+#include "UnconfirmedChange.h"
 #include "WholeText.h"
 
 #include <QJsonDocument>
@@ -27,15 +28,24 @@ void LegacyScriptCommands::unblockBookingAccess()
     QByteArray body;
     const QString host =
         DeploymentConfig::instance().requireValue(QLatin1String(StatusHostKey), &errorText);
+    Kalvex::SingleDeliveryReply delivery;
     if (!host.isEmpty()) {
-        QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
-        body = Kalvex::runQNetworkRequest(
+        delivery = Kalvex::postOnce(
             QUrl(QStringLiteral("https://%1/%2").arg(host, QStringLiteral("cleanFloodTable.php"))),
-            QUrlQuery(), true, &errorText, nullptr, FloodTableTimeoutMs, false, Kalvex::HttpPost,
-            Kalvex::HttpHeaders(), Kalvex::HttpRawHeaders(), protocol);
+            QUrlQuery(), FloodTableTimeoutMs);
+        body = delivery.body;
+        errorText = delivery.errorText;
     }
 
     showBusyScreenText(false);
+
+    if (delivery.unconfirmed()) {
+        TARNCommon::showUnconfirmedChange(tr("Clean Not Confirmed"),
+                                          tr("The clean-up of the blocked addresses"),
+                                          tr("whether logging in works again"),
+                                          delivery.failureText());
+        return;
+    }
 
     // The script answers nothing when it worked and reports its own problems as text.
     if (errorText.isEmpty() && body.isEmpty()) {
@@ -94,9 +104,11 @@ void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, i
         TARNCommon::legacyApiUrl(QStringLiteral("changeBlockStatusInVenueCodeForStadium.php"),
                                  &errorText);
     QByteArray body;
+    Kalvex::SingleDeliveryReply delivery;
     if (!url.isEmpty()) {
-        body = TARNCommon::makeSignedHttpCall(url, form, &errorText, ConsoleBlockTimeoutMs,
-                                              Kalvex::HttpPost, nullptr);
+        delivery = TARNCommon::postSignedOnce(url, form, ConsoleBlockTimeoutMs);
+        body = delivery.body;
+        errorText = delivery.errorText;
     }
     if (!errorText.isEmpty()) {
         appendToLogFile(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
@@ -107,6 +119,14 @@ void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, i
     // A stolen tablet stays usable until the block goes through, so every way of not getting
     // an answer (failure, time-out, an unreadable reply) is told to the user.
     const QJsonDocument reply = QJsonDocument::fromJson(body);
+    if (delivery.unconfirmed()) {
+        TARNCommon::showUnconfirmedChange(
+            tr("Not Confirmed"),
+            tr("The %1 of the console of %2")
+                .arg(action == ConsoleBlockAction::Block ? tr("block") : tr("unblock"), venueName),
+            tr("whether the venue's console is blocked"), delivery.failureText());
+        return;
+    }
     if (!errorText.isEmpty() || !reply.isObject()) {
         QString reason = errorText;
         if (reason.isEmpty() && body == Kalvex::timeoutBody(ConsoleBlockTimeoutMs))

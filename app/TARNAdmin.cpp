@@ -358,9 +358,11 @@ void TARNAdmin::startCleanUpCall(const QString &script)
         qWarning().noquote() << DeploymentConfig::missingValueText(QStringLiteral("legacy/scriptsHost"));
         return;
     }
+    // The scripts delete rows: like every change, the call reaches the server at most once.
     QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
     Kalvex::runQNetworkRequest(QUrl(QStringLiteral("https://%1/%2").arg(host, script)), QUrlQuery(),
-                               false, nullptr, this, 20000, false, Kalvex::HttpGet, {}, {}, protocol);
+                               false, nullptr, this, 20000, false, Kalvex::HttpGet, {}, {}, protocol,
+                               nullptr, Kalvex::RequestEffect::Changes);
 }
 
 void TARNAdmin::removeDuplicateEmptyOrders()

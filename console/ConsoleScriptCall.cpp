@@ -5,6 +5,8 @@
 #include "HttpRequestRunner.h"
 #include "SignedScriptCalls.h"
 #include "TARNCommonFolders.h"
+#include "UnconfirmedChange.h"
+#include "WholeText.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -58,6 +60,12 @@ ConsoleScriptCall &ConsoleScriptCall::withoutLogLine()
     return *this;
 }
 
+ConsoleScriptCall &ConsoleScriptCall::readsOnly()
+{
+    m_changes = false;
+    return *this;
+}
+
 QUrlQuery ConsoleScriptCall::form(const QJsonObject *data)
 {
     QUrlQuery form;
@@ -74,6 +82,7 @@ QUrlQuery ConsoleScriptCall::form(const QJsonObject *data)
 bool ConsoleScriptCall::run()
 {
     m_succeeded = false;
+    m_unconfirmed = false;
     m_isJson = false;
     m_reply = QJsonObject();
     m_body.clear();
@@ -81,7 +90,15 @@ bool ConsoleScriptCall::run()
     m_userText.clear();
 
     const QUrl url = TARNCommon::legacyApiUrl(m_scriptName, &m_transportError);
-    if (m_transportError.isEmpty()) {
+    QString unconfirmedCause;
+    if (m_transportError.isEmpty() && m_changes) {
+        const Kalvex::SingleDeliveryReply delivery =
+            TARNCommon::postSignedOnce(url, form(m_hasData ? &m_data : nullptr), m_timeoutMs);
+        m_body = delivery.body;
+        m_transportError = delivery.errorText;
+        m_unconfirmed = delivery.unconfirmed();
+        unconfirmedCause = delivery.failureText();
+    } else if (m_transportError.isEmpty()) {
         m_body = TARNCommon::makeSignedHttpCall(url, form(m_hasData ? &m_data : nullptr),
                                                 &m_transportError, m_timeoutMs,
                                                 Kalvex::HttpPost, nullptr);
@@ -98,6 +115,13 @@ bool ConsoleScriptCall::run()
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         // A time-out leaves the error text empty and a notice in the body.
         m_userText = m_transportError;
+        // A change the script took but answered unreadably may have been made.
+        if (m_changes && m_transportError.isEmpty() && !m_body.isEmpty()) {
+            m_unconfirmed = true;
+            unconfirmedCause = Kalvex::wholeUtf8Text(m_body);
+        }
+        if (m_unconfirmed)
+            m_userText = unconfirmedCause;
         return false;
     }
 
@@ -116,6 +140,13 @@ void ConsoleScriptCall::showChangeFailure(QWidget *parent, const QString &title,
                                           const QString &textTemplate,
                                           QMessageBox::Icon icon) const
 {
+    if (m_unconfirmed) {
+        TARNCommon::showUnconfirmedChange(
+            tr("%1 - Not Confirmed").arg(title),
+            tr("The change sent to the console server (%1)").arg(m_scriptName),
+            tr("the consoles' data in this dialog once it has reloaded"), m_userText);
+        return;
+    }
     TARNCommon::messageBoxOverBusyScreen(icon, parent, title, textTemplate.arg(m_userText));
 }
 

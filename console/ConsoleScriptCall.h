@@ -16,7 +16,8 @@ QString formatJsonErrorDetail(const QJsonObject &reply, const QString &key);
 
 // One call of an older console script on the legacy script host: a signed form post whose
 // "data" item carries a JSON object, a JSON reply with "success", a desktop log line when
-// the transport fails, and the two ways of telling the user about a failure.
+// the transport fails, and the ways of telling the user about a failure. A call changes the
+// consoles' data unless it is marked as reading: a change reaches the script at most once.
 class ConsoleScriptCall
 {
     Q_DECLARE_TR_FUNCTIONS(ConsoleScriptCall)
@@ -33,6 +34,8 @@ public:
     ConsoleScriptCall &withTimeoutMs(int timeoutMs);
     // For calls that report a failed transport on the debug stream instead of the log file.
     ConsoleScriptCall &withoutLogLine();
+    // For scripts that only read: they keep the runner's ordinary sending.
+    ConsoleScriptCall &readsOnly();
 
     // Posts and reads the reply; true when the reply's "success" is the boolean true.
     // Blocks in the request runner's event loop until the reply or the time-out.
@@ -48,8 +51,11 @@ public:
     // The failure text for the user: the transport's error text when the body was not JSON,
     // otherwise the reply's "error" member. Empty on success.
     QString userText() const { return m_userText; }
+    // A change failed in a way that leaves open whether the script made it.
+    bool unconfirmed() const { return m_unconfirmed; }
 
     // A change failed: a box with the caller's title and text, "%1" filled with userText().
+    // An unconfirmed change says instead that it may have been made, and what to check.
     void showChangeFailure(QWidget *parent, const QString &title, const QString &textTemplate,
                            QMessageBox::Icon icon = QMessageBox::Warning) const;
     // A read failed: "Error Getting Data" with the reply's "error" text; nothing is shown when
@@ -67,8 +73,10 @@ private:
     QJsonObject m_data;
     int m_timeoutMs = DefaultTimeoutMs;
     bool m_writeLogLine = true;
+    bool m_changes = true;
 
     bool m_succeeded = false;
+    bool m_unconfirmed = false;
     bool m_isJson = false;
     QJsonObject m_reply;
     QByteArray m_body;

@@ -8,6 +8,7 @@
 #include "ApiListLoad.h"
 #include "BusyScreen.h"
 #include "TARNServer.h"
+#include "UnconfirmedChange.h"
 #include "WindowSettings.h"
 #include "WholeText.h"
 
@@ -92,7 +93,7 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     ConsoleScriptCall staffTypes(QStringLiteral("getAllStaffTypes.php"),
                                  QStringLiteral("ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment"),
                                  __LINE__);
-    staffTypes.withTimeoutMs(StaffTypesTimeoutMs).withoutLogLine();
+    staffTypes.withTimeoutMs(StaffTypesTimeoutMs).withoutLogLine().readsOnly();
     staffTypes.run();
     qDebug() << "callError: " << staffTypes.transportError();
     qDebug() << "response: " << staffTypes.body();
@@ -247,13 +248,20 @@ bool ConsoleTrainingDocumentDlg::doApply()
         return false;
 
     QString errorText;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
         QJsonObject{{"trainingDocumentDbId", trainingDocumentDbId}, {"newCurrentState", false}}, &errorText,
-        nullptr, TARNCommon::busyDialog(), WriteTimeoutMs);
+        nullptr, TARNCommon::busyDialog(), WriteTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(QStringLiteral("ConsoleTrainingDocumentDlg::doApply"), __LINE__, errorText);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
+    if (unconfirmed) {
+        TARNCommon::showUnconfirmedChange(tr("Archive Not Confirmed"),
+                                          tr("The new document was added, but archiving the old one"),
+                                          tr("the training documents for duplicates"), replyError);
+        return true;
+    }
     if (!replyError.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error disabling old Training Document Status";
         qDebug() << replyError;
@@ -305,10 +313,17 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
     }
 
     QString errorText;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("TrainingDocuments"), QStringLiteral("AddTrainingDocument"), document, &errorText, nullptr,
-        TARNCommon::busyDialog(), WriteTimeoutMs);
+        TARNCommon::busyDialog(), WriteTimeoutMs, &unconfirmed);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
+    if (unconfirmed) {
+        TARNCommon::showUnconfirmedChange(tr("Training Document Not Confirmed"),
+                                          tr("The training document %1").arg(ui.lineEditDocumentName->text()),
+                                          tr("the training documents"), replyError);
+        return false;
+    }
     if (!replyError.isEmpty()) {
         qDebug() << "Error adding Training Document";
         qDebug() << "Call Error: " << errorText;

@@ -27,6 +27,7 @@ void ManageConsoleDlg::populateAdminUsers()
     adminUserModel.clear();
     ConsoleScriptCall call(QStringLiteral("getAdminUsers.php"),
                            QStringLiteral("ManageConsoleDlg::populateAdminUsers"), __LINE__);
+    call.readsOnly();
     if (call.run()) {
         const QStringList keys = {QStringLiteral("adminUserDbId"), QStringLiteral("name"),
                                   QStringLiteral("userId"), QStringLiteral("email"),

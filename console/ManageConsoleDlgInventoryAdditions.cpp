@@ -81,7 +81,7 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
     TARNCommon::showBusyScreenText(true, tr("Getting Blower Information...please wait..."));
     ConsoleScriptCall read(QStringLiteral("getStadiumInventory.php"),
                            QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked"), __LINE__);
-    read.withData({{"stadiumId", stadiumId}});
+    read.withData({{"stadiumId", stadiumId}}).readsOnly();
     const bool readOk = read.run();
     TARNCommon::showBusyScreenText(false);
     // Without the venue's blowers the numbering would start again at 1 and repeat serial

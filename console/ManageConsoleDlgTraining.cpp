@@ -8,6 +8,7 @@
 #include "ConsoleTrainingDocumentDlg.h"
 #include "ApiListLoad.h"
 #include "TARNServer.h"
+#include "UnconfirmedChange.h"
 
 #include <QProgressDialog>
 #include <QCoreApplication>
@@ -119,14 +120,23 @@ void ManageConsoleDlg::on_pushButtonAddTrainingDocument_clicked()
 void ManageConsoleDlg::toggleCurrentFlagForTrainingDocument()
 {
     QString errorText;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
         QJsonObject{{"trainingDocumentDbId", selectedTrainingDocumentDbId},
                     {"newCurrentState", !selectedTrainingDocumentCurrent}},
-        &errorText, nullptr, TARNCommon::busyDialog(), StatusTimeoutMs);
+        &errorText, nullptr, TARNCommon::busyDialog(), StatusTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(QStringLiteral("ManageConsoleDlg::toggleCurrentFlagForTrainingDocument"), __LINE__, errorText);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
+    if (unconfirmed) {
+        // The reloaded list shows the status the server holds now.
+        populateTrainingDocuments();
+        TARNCommon::showUnconfirmedChange(tr("Status Change Not Confirmed"),
+                                          tr("The change of the document's current status"),
+                                          tr("its status in the reloaded list"), replyError);
+        return;
+    }
     if (!replyError.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error toggling Training Document Status";
         qDebug() << replyError;

@@ -7,6 +7,7 @@
 #include "ConsoleVenueTables.h"
 #include "SelectVenueDlg.h"
 #include "TARNServer.h"
+#include "UnconfirmedChange.h"
 
 #include <QProgressDialog>
 #include <QDebug>
@@ -28,15 +29,25 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
 
     TARNCommon::showBusyScreenText(true, tr("Adding Venue Safety Data... Please wait..."));
     QString errorText;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("Equipment"), QStringLiteral("AddFacilitySafety/%1").arg(stadiumId),
         QJsonObject{{"astring", venues.value(stadiumId).name}}, &errorText, nullptr,
-        TARNCommon::busyDialog(), FacilitySafetyTimeoutMs);
+        TARNCommon::busyDialog(), FacilitySafetyTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(
             QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklist_clicked"),
             __LINE__, errorText);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
+    if (unconfirmed) {
+        TARNCommon::showBusyScreenText(false);
+        TARNCommon::showUnconfirmedChange(
+            tr("Venue Safety Data Not Confirmed"),
+            tr("The safety data for %1").arg(venues.value(stadiumId).name),
+            tr("the venue's equipment before you add it again (its console tables were not made)"),
+            replyError);
+        return;
+    }
     bool added = errorText.isEmpty() && replyError.isEmpty();
     QString message;
     if (!added) {

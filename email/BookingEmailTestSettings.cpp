@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "TARNServer.h"
+#include "UnconfirmedChange.h"
 #include "WholeText.h"
 
 #include <QDebug>
@@ -91,12 +92,21 @@ void BookingEmailTestSettings::accept()
         saveRememberedValues();
 
     QString callError;
+    bool unconfirmed = false;
     const QByteArray answer = TARNServer::instance()->postCall(
         QStringLiteral("BookingEmail"), QString::fromLatin1(QUrl::toPercentEncoding(action)),
-        requestBody(), &callError, nullptr, TARNCommon::currentBusyScreen(), TestSendTimeoutMs);
+        requestBody(), &callError, nullptr, TARNCommon::currentBusyScreen(), TestSendTimeoutMs,
+        &unconfirmed);
 
     if (answer.isEmpty() && callError.isEmpty()) {
         QMessageBox::information(this, tr("Done"), tr("Test has been sent"));
+        return;
+    }
+    if (unconfirmed) {
+        TARNCommon::showUnconfirmedChange(
+            tr("Test Send Not Confirmed"),
+            tr("The test e-mail to %1").arg(ui->lineEditToEmail->text()), tr("that inbox"),
+            callError.isEmpty() ? Kalvex::wholeUtf8Text(answer) : callError);
         return;
     }
     const QString serverError = TARNServer::replyErrorBeside(answer, callError);

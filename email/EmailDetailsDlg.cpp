@@ -7,6 +7,7 @@
 #include "DesktopOpener.h"
 #include "MarketingConfigKeys.h"
 #include "TARNServer.h"
+#include "UnconfirmedChange.h"
 #include "WindowSettings.h"
 
 #include <QDebug>
@@ -208,10 +209,18 @@ bool EmailDetailsDlg::saveSettings()
     }
     const QJsonObject body{{QStringLiteral("BookingEmailConfigurationSettings"), settings}};
     QString callError;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), body, &callError,
-        nullptr, nullptr, LongTimeoutMs);
+        nullptr, nullptr, LongTimeoutMs, &unconfirmed);
     hideBusy();
+    if (unconfirmed) {
+        TARNCommon::showUnconfirmedChange(tr("Settings Not Confirmed"),
+                                          tr("Saving the booking e-mail settings"),
+                                          tr("the settings when you open them again"),
+                                          Kalvex::APICall::getErrorMessage(reply, callError));
+        return false;
+    }
     if (!callError.isEmpty()) {
         QMessageBox::critical(this, tr("Post Error"), tr("Error settings values:\n\n%1").arg(callError));
         return false;
@@ -238,12 +247,20 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
     const QJsonObject body{{QStringLiteral("templateType"), settingName.left(settingName.size() - 3)},
                            {QStringLiteral("venueName"), venueName}};
     QString callError;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QLatin1String(Resource), QStringLiteral("CreateTemplate"), body, &callError, nullptr,
-        nullptr, ShortTimeoutMs);
+        nullptr, ShortTimeoutMs, &unconfirmed);
     QString message;
     if (callFailed(reply, callError, &message)) {
         hideBusy();
+        if (unconfirmed) {
+            TARNCommon::showUnconfirmedChange(
+                tr("Template Not Confirmed"),
+                tr("Creating the %1 template").arg(settingName.left(settingName.size() - 3)),
+                tr("the gateway's dynamic templates"), message);
+            return;
+        }
         QMessageBox::critical(this, tr("Template Error"),
                               tr("There was an error setting the Booking Email template\n\n%1").arg(message));
         return;
@@ -302,12 +319,19 @@ void EmailDetailsDlg::deleteTemplate(const QString &settingName)
         return;
     showBusy(tr("Deleting Template...please wait"));
     QString callError;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->deleteCall(
         QLatin1String(Resource), QStringLiteral("DeleteTemplate/%1").arg(pathSegment(editor->text())),
-        QUrlQuery(), &callError, nullptr, ShortTimeoutMs);
+        QUrlQuery(), &callError, nullptr, ShortTimeoutMs, &unconfirmed);
     QString message;
     if (callFailed(reply, callError, &message)) {
         hideBusy();
+        if (unconfirmed) {
+            TARNCommon::showUnconfirmedChange(tr("Delete Not Confirmed"),
+                                              tr("Deleting the template %1").arg(editor->text()),
+                                              tr("the gateway's dynamic templates"), message);
+            return;
+        }
         QMessageBox::critical(this, tr("Delete Error"),
                               tr("There was an error deleting the Booking Email template\n\n%1").arg(message));
         return;

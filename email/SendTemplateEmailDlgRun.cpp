@@ -16,6 +16,7 @@
 #include "MarketingConfigKeys.h"
 #include "SendgridInterface.h"
 #include "SignedScriptCalls.h"
+#include "UnconfirmedChange.h"
 #include "WholeText.h"
 
 #include <QCoreApplication>
@@ -403,8 +404,21 @@ void SendTemplateEmailDlg::logCampaign(const QString &campaignName, int venueDbI
     QString callError;
     const QUrl url = TARNCommon::scriptsHostUrl(QStringLiteral("db_campaign_support.php"), &callError);
     QByteArray reply;
-    if (callError.isEmpty())
-        reply = TARNCommon::makeSignedHttpCall(url, form, &callError, CampaignLogTimeoutMs, Kalvex::HttpPost, nullptr);
+    Kalvex::SingleDeliveryReply delivery;
+    if (callError.isEmpty()) {
+        delivery = TARNCommon::postSignedOnce(url, form, CampaignLogTimeoutMs);
+        reply = delivery.body;
+        callError = delivery.errorText;
+    }
+    if (delivery.unconfirmed()) {
+        const QString cause = delivery.failureText();
+        errors.append(cause);
+        appendToLog(QStringLiteral("\nThe campaign's log in the database was not confirmed: %1").arg(cause));
+        TARNCommon::showUnconfirmedChange(tr("Database Log Not Confirmed"),
+                                          tr("The log of campaign %1 (it has been scheduled in Sendgrid)").arg(campaignName),
+                                          tr("the campaign log in the database"), cause);
+        return;
+    }
     const auto report = [this](int variant, const QString &text) {
         errors.append(text);
         appendToLog(QStringLiteral("\nThere was an error (%1) logging the campaign details in the database: %2")
@@ -429,7 +443,12 @@ void SendTemplateEmailDlg::noteUnsentSummary(const Kalvex::SendgridInterface::Se
     if (sent.success)
         return;
     const QString reason = sent.message.isEmpty() ? sent.callError : sent.message;
-    const QString error = tr("The summary e-mail to %1 was not sent: %2").arg(address, reason);
+    // A summary of unknown outcome was not posted again; it may still arrive.
+    const QString error =
+        sent.unconfirmed
+            ? tr("The summary e-mail to %1 was not confirmed (%2).  It may arrive all the same: "
+                 "check that inbox before you send it again.").arg(address, reason)
+            : tr("The summary e-mail to %1 was not sent: %2").arg(address, reason);
     errors.append(error);
     appendToLog(QStringLiteral("\n") + error);
 }

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
+
 namespace Kalvex {
 
 const char *const JsonPostDataField = "Kalvex_RunQNetworkRequest_JsonPostData_Field";
@@ -23,6 +25,7 @@ const char *const JsonPostDataField = "Kalvex_RunQNetworkRequest_JsonPostData_Fi
 namespace {
 
 QNetworkAccessManager *sharedManager = nullptr;
+std::atomic<int> waitLimitMs{0};
 
 void deleteSharedManager()
 {
@@ -160,11 +163,45 @@ QNetworkRequest prepareRequest(const QUrl &url, const QUrlQuery &query, int meth
     return request;
 }
 
+const char *verbOf(int method)
+{
+    switch (method) {
+    case HttpPost:
+        return "POST";
+    case HttpGet:
+        return "GET";
+    default:
+        return "DELETE";
+    }
+}
+
+// Sends a change at most once. Qt sends a request again on a new connection when the first
+// one drops before the reply, which it can only do by rewinding the body: a body read once,
+// streamed as it is, makes such a drop a failure instead. GET and DELETE carry an empty body
+// of that kind for the same reason. The connection is one of its own: one kept open from an
+// earlier call may have been closed by the server meanwhile, which Qt would only find out by
+// losing this request on it.
+QNetworkReply *sendChange(QNetworkRequest request, int method, const QByteArray &body)
+{
+    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+    auto *manager = new QNetworkAccessManager;
+    auto *source = new SingleReadBody(body);
+    QNetworkReply *reply = method == HttpPost
+                               ? manager->post(request, source)
+                               : manager->sendCustomRequest(request, verbOf(method), source);
+    source->setParent(reply);
+    // The manager owns the reply; it goes when the reply's owner releases the reply.
+    QObject::connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
+    return reply;
+}
+
 } // namespace
 
 QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int method,
                                    const HttpHeaders &headers, const HttpRawHeaders &rawHeaders,
-                                   QSsl::SslProtocol &protocol, QProgressDialog *progressDialog)
+                                   QSsl::SslProtocol &protocol, QProgressDialog *progressDialog,
+                                   RequestEffect effect)
 {
     logCall(url, query);
     if (method != HttpPost && method != HttpGet && method != HttpDelete) {
@@ -172,22 +209,26 @@ QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int 
         return nullptr;
     }
 
-    QNetworkAccessManager *manager = accessManagerForCurrentThread();
     QByteArray postBody;
     const QNetworkRequest request =
         prepareRequest(url, query, method, headers, rawHeaders, protocol, &postBody);
 
     QNetworkReply *reply = nullptr;
-    switch (method) {
-    case HttpPost:
-        reply = manager->post(request, postBody);
-        break;
-    case HttpGet:
-        reply = manager->get(request);
-        break;
-    case HttpDelete:
-        reply = manager->deleteResource(request);
-        break;
+    if (effect == RequestEffect::Changes) {
+        reply = sendChange(request, method, postBody);
+    } else {
+        QNetworkAccessManager *manager = accessManagerForCurrentThread();
+        switch (method) {
+        case HttpPost:
+            reply = manager->post(request, postBody);
+            break;
+        case HttpGet:
+            reply = manager->get(request);
+            break;
+        case HttpDelete:
+            reply = manager->deleteResource(request);
+            break;
+        }
     }
 
     if (progressDialog) {
@@ -239,21 +280,6 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
 
 namespace {
 
-// Errors that show that the request never left: nothing reached the server.
-bool isFailureBeforeSending(QNetworkReply::NetworkError error)
-{
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::SslHandshakeFailedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-    case QNetworkReply::ProxyNotFoundError:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, bool *timedOut)
 {
     QEventLoop loop;
@@ -261,7 +287,7 @@ QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, 
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
+    timer.start(effectiveWaitMs(timeoutMs));
     if (!reply->isFinished()) {
         // The wait lets events through; user input must not start a second command in it.
         const CommandInputGuard oneCommandAtATime;
@@ -318,10 +344,10 @@ QByteArray runQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool bloc
                               QString *errorText, QObject *receiver, int timeoutMs,
                               bool retryOnTimeout, int method, const HttpHeaders &headers,
                               const HttpRawHeaders &rawHeaders, QSsl::SslProtocol &protocol,
-                              QProgressDialog *progressDialog)
+                              QProgressDialog *progressDialog, RequestEffect effect)
 {
-    QNetworkReply *reply =
-        buildNetworkRequest(url, query, method, headers, rawHeaders, protocol, progressDialog);
+    QNetworkReply *reply = buildNetworkRequest(url, query, method, headers, rawHeaders, protocol,
+                                               progressDialog, effect);
     if (!reply) {
         if (errorText)
             *errorText = QStringLiteral("Kalvex::runQNetworkRequest->%1\nUnknown request method %2")
@@ -344,40 +370,98 @@ QByteArray runQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool bloc
     const QByteArray body = runBlocking(reply, errorText, timeoutMs, &timedOut);
     if (!timedOut)
         return body;
-    if (retryOnTimeout)
+    // A change that timed out may have arrived: it is never sent again.
+    if (retryOnTimeout && effect == RequestEffect::Reads)
         return runQNetworkRequest(url, query, true, errorText, receiver, timeoutMs * 10, false,
                                   method, headers, rawHeaders, protocol, progressDialog);
     return timeoutBody(timeoutMs);
 }
 
-SingleDeliveryReply postOnce(const QUrl &url, const QUrlQuery &form, int timeoutMs)
+bool isFailureBeforeSending(QNetworkReply::NetworkError error)
 {
-    logCall(url, form);
-    QByteArray body;
-    QNetworkRequest request = prepareRequest(url, form, HttpPost, HttpHeaders(), HttpRawHeaders(),
-                                             defaultSslProtocol(), &body);
-    // Qt sends a request again on a new connection when the first one drops before the
-    // reply, which it can only do by rewinding the body: a body read once, streamed as it
-    // is, makes such a drop a failure instead.
-    request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
-    request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    // A connection of its own: one kept open from an earlier call may have been closed by the
-    // server meanwhile, which Qt would only find out by losing this request on it.
-    QNetworkAccessManager manager;
-    auto *source = new SingleReadBody(body);
-    QNetworkReply *reply = manager.post(request, source);
-    source->setParent(reply);
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
+    }
+}
 
+QString SingleDeliveryReply::failureText() const
+{
+    return errorText.isEmpty() ? QString::fromLatin1(body) : errorText;
+}
+
+SingleDeliveryReply sendOnce(const QUrl &url, const QUrlQuery &query, int method, int timeoutMs,
+                             const HttpHeaders &headers, const HttpRawHeaders &rawHeaders)
+{
     SingleDeliveryReply result;
+    QSsl::SslProtocol protocol = defaultSslProtocol();
+    QNetworkReply *reply = buildNetworkRequest(url, query, method, headers, rawHeaders, protocol,
+                                               nullptr, RequestEffect::Changes);
+    if (!reply) {
+        result.errorText = QStringLiteral("Kalvex::sendOnce->%1\nUnknown request method %2")
+                               .arg(__LINE__)
+                               .arg(method);
+        result.mayHaveArrived = false;
+        return result;
+    }
     bool timedOut = false;
     result.body = runBlocking(reply, &result.errorText, timeoutMs, &timedOut);
     result.timedOut = timedOut;
     // As with every blocking call, a time-out comes back as the time-out text with no error.
-    if (timedOut)
+    if (timedOut) {
         result.body = timeoutBody(timeoutMs);
-    else
+    } else {
+        // The reply is released later, so it can still be read here.
+        result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.mayHaveArrived = !isFailureBeforeSending(reply->error());
+    }
     return result;
+}
+
+SingleDeliveryReply sendOnceRetryingUnsent(const QUrl &url, const QUrlQuery &query, int method,
+                                           int firstTimeoutMs, int secondTimeoutMs,
+                                           const std::function<void(const QString &)> &beforeRetry,
+                                           const HttpHeaders &headers,
+                                           const HttpRawHeaders &rawHeaders)
+{
+    const SingleDeliveryReply first = sendOnce(url, query, method, firstTimeoutMs, headers, rawHeaders);
+    if (!first.failed() || first.mayHaveArrived)
+        return first;
+    if (beforeRetry)
+        beforeRetry(first.errorText);
+    return sendOnce(url, query, method, secondTimeoutMs, headers, rawHeaders);
+}
+
+SingleDeliveryReply postOnce(const QUrl &url, const QUrlQuery &form, int timeoutMs)
+{
+    return sendOnce(url, form, HttpPost, timeoutMs);
+}
+
+QString unconfirmedChangeText(const QString &whatWasSent, const QString &whatToCheck,
+                              const QString &cause)
+{
+    return QCoreApplication::translate(
+               "Kalvex::RequestRunner",
+               "%1 was not confirmed: no answer said whether it arrived, so it may have been "
+               "done all the same.  Check %2 before you try again.\n\n%3")
+        .arg(whatWasSent, whatToCheck, cause);
+}
+
+void setWaitLimitForTesting(int limitMs)
+{
+    waitLimitMs = qMax(0, limitMs);
+}
+
+int effectiveWaitMs(int timeoutMs)
+{
+    const int limit = waitLimitMs;
+    return limit > 0 ? qMin(limit, timeoutMs) : timeoutMs;
 }
 
 bool isUrlReachable(const QString &url)

@@ -9,6 +9,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <functional>
+
 class QObject;
 class QProgressDialog;
 
@@ -18,6 +20,11 @@ class QProgressDialog;
 namespace Kalvex {
 
 enum HttpMethod { HttpPost = 1, HttpGet = 2, HttpDelete = 3 };
+
+// Whether a request only reads, or may create, send or change something at the server. A
+// change reaches the server at most once: neither the runner nor Qt's HTTP layer (which sends
+// a request again on a new connection when the first one drops before the reply) repeats it.
+enum class RequestEffect { Reads, Changes };
 
 using HttpHeaders = QMap<QNetworkRequest::KnownHeaders, QString>;
 using HttpRawHeaders = QMap<QByteArray, QByteArray>;
@@ -36,19 +43,23 @@ QByteArray runQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool bloc
                               const HttpHeaders &headers = HttpHeaders(),
                               const HttpRawHeaders &rawHeaders = HttpRawHeaders(),
                               QSsl::SslProtocol &protocol = *defaultSslProtocolStorage(),
-                              QProgressDialog *progressDialog = nullptr);
+                              QProgressDialog *progressDialog = nullptr,
+                              RequestEffect effect = RequestEffect::Reads);
 
 // Builds and sends the request; the caller owns the reply. Null for an unknown method code.
+// A change goes out on a connection of its own with a body that can be read only once, so
+// that a dropped connection fails the request instead of sending it again.
 QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int method,
                                    const HttpHeaders &headers, const HttpRawHeaders &rawHeaders,
                                    QSsl::SslProtocol &protocol,
-                                   QProgressDialog *progressDialog = nullptr);
+                                   QProgressDialog *progressDialog = nullptr,
+                                   RequestEffect effect = RequestEffect::Reads);
 
 QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText);
 
 bool isUrlReachable(const QString &url);
 
-// What a POST sent at most once brought back.
+// What a request sent at most once brought back.
 struct SingleDeliveryReply
 {
     QByteArray body;         // the reply body, or the time-out text
@@ -56,12 +67,51 @@ struct SingleDeliveryReply
     bool timedOut = false;
     // False only when the failure shows that the request never reached the server.
     bool mayHaveArrived = true;
+    int httpStatus = 0;      // the reply's HTTP status; 0 when none came
+
+    bool failed() const { return timedOut || !errorText.isEmpty(); }
+    // The server refused the request with a client-error status: it did nothing.
+    bool refused() const { return httpStatus >= 400 && httpStatus < 500; }
+    // Failed in a way that leaves open whether the server did the work: a time-out, a
+    // connection lost after the request may have left, or a server or gateway error.
+    bool unconfirmed() const { return failed() && mayHaveArrived && !refused(); }
+    // What went wrong, for the user: the error text, or the time-out text.
+    QString failureText() const;
 };
 
-// A blocking POST of the form that reaches the server at most once: neither a time-out nor
-// a dropped connection sends it again, so that something it creates or sends is never
-// created or sent twice.
+// A blocking request that reaches the server at most once: neither a time-out nor a dropped
+// connection sends it again, so that something it creates, sends or changes is never created,
+// sent or changed twice. GET and DELETE are sent this way too where they change something.
+SingleDeliveryReply sendOnce(const QUrl &url, const QUrlQuery &query, int method, int timeoutMs,
+                             const HttpHeaders &headers = HttpHeaders(),
+                             const HttpRawHeaders &rawHeaders = HttpRawHeaders());
+
+// sendOnce, and a second time (waiting secondTimeoutMs) only when the first attempt provably
+// never left (refused connection, unknown host, failed TLS handshake). beforeRetry, when
+// given, hears the first attempt's error text before the second goes out.
+SingleDeliveryReply sendOnceRetryingUnsent(
+    const QUrl &url, const QUrlQuery &query, int method, int firstTimeoutMs, int secondTimeoutMs,
+    const std::function<void(const QString &)> &beforeRetry = nullptr,
+    const HttpHeaders &headers = HttpHeaders(), const HttpRawHeaders &rawHeaders = HttpRawHeaders());
+
+// Errors that show that a request never left, so nothing reached the server: a refused
+// connection, an unknown host, a failed TLS handshake, the same at a proxy.
+bool isFailureBeforeSending(QNetworkReply::NetworkError error);
+
+// sendOnce for a form POST.
 SingleDeliveryReply postOnce(const QUrl &url, const QUrlQuery &form, int timeoutMs);
+
+// The user's message for a change whose outcome is unknown: what was sent (a phrase such as
+// "The new note"), what to check before trying again, and why it is unknown.
+QString unconfirmedChangeText(const QString &whatWasSent, const QString &whatToCheck,
+                              const QString &cause);
+
+// Tests: every blocking wait of the runner (and of the clients that wait on their own) ends
+// after at most this many milliseconds; 0 restores the callers' own time-outs. The time-out
+// text still names the caller's time-out.
+void setWaitLimitForTesting(int limitMs);
+// The time a wait of timeoutMs really lasts.
+int effectiveWaitMs(int timeoutMs);
 
 // The body that a blocking call without retry returns when its time-out is reached.
 QByteArray timeoutBody(int timeoutMs);

@@ -43,6 +43,17 @@ bool parseReply(const QByteArray &reply, QJsonObject *object)
     return true;
 }
 
+// A change whose outcome is unknown: it failed after it may have arrived, or the server
+// took it and answered something that cannot be read. (An empty answer is some endpoints'
+// way of saying that it worked; their callers judge it.)
+bool changeUnconfirmed(const SingleDeliveryReply &delivery)
+{
+    if (delivery.failed())
+        return delivery.unconfirmed();
+    QJsonObject object;
+    return !delivery.body.isEmpty() && !parseReply(delivery.body, &object);
+}
+
 QString invalidJsonText(const QByteArray &reply)
 {
     return QStringLiteral("Invalid Json Response From Server: %1")
@@ -151,11 +162,13 @@ QString APICall::wrongClockText()
 
 QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
                                   const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
-                                  QString *errorText, int timeoutMs, int method)
+                                  QString *errorText, int timeoutMs, int method,
+                                  bool *unconfirmed)
 {
     QSsl::SslProtocol protocol = defaultSslProtocol();
+    const RequestEffect effect = method == HttpGet ? RequestEffect::Reads : RequestEffect::Changes;
     QNetworkReply *reply = buildNetworkRequest(QUrl(url, QUrl::TolerantMode), query, method,
-                                               headers, rawHeaders, protocol);
+                                               headers, rawHeaders, protocol, nullptr, effect);
     if (!reply)
         return QByteArray();
 
@@ -164,7 +177,7 @@ QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
     timer.setSingleShot(true);
     connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
+    timer.start(effectiveWaitMs(timeoutMs));
     if (!reply->isFinished()) {
         // The wait lets events through; user input must not start a second command in it.
         const CommandInputGuard oneCommandAtATime;
@@ -172,14 +185,23 @@ QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
     }
 
     QByteArray body;
+    SingleDeliveryReply delivery;
     if (reply->isFinished()) {
-        body = readNetworkReply(reply, errorText);
+        body = readNetworkReply(reply, &delivery.errorText);
+        delivery.body = body;
+        delivery.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        delivery.mayHaveArrived = !isFailureBeforeSending(reply->error());
+        if (errorText)
+            *errorText = delivery.errorText;
     } else {
         reply->abort();
+        delivery.timedOut = true;
         // Said here, so that the caller does not take the empty body for a reply.
         if (errorText)
             *errorText = QStringLiteral("Specified timeout reached (%1 ms)").arg(timeoutMs);
     }
+    if (unconfirmed)
+        *unconfirmed = effect == RequestEffect::Changes && changeUnconfirmed(delivery);
     if (errorText && !errorText->isEmpty())
         qDebug().noquote() << "Error: " + *errorText;
 
@@ -215,21 +237,35 @@ QByteArray APICall::makeHttpApiGetCall(const QString &url, const QUrlQuery &quer
 QByteArray APICall::makeHttpApiDeleteCall(const QString &url, const QUrlQuery &query,
                                           const HttpRawHeaders &rawHeaders,
                                           const HttpHeaders &headers, QString *errorText,
-                                          int timeoutMs)
+                                          int timeoutMs, bool *unconfirmed)
 {
-    return runWaitedCall(url, query, rawHeaders, headers, errorText, timeoutMs, HttpDelete);
+    return runWaitedCall(url, query, rawHeaders, headers, errorText, timeoutMs, HttpDelete,
+                         unconfirmed);
 }
 
 QByteArray APICall::makeHttpApiPostCall(const QString &url, const QUrlQuery &query,
                                         const HttpRawHeaders &rawHeaders,
                                         const HttpHeaders &headers, QString *errorText,
-                                        int timeoutMs, QObject *receiver)
+                                        int timeoutMs, QObject *receiver, bool *unconfirmed)
 {
     qDebug().noquote() << "Calling " + url;
-    QSsl::SslProtocol protocol = defaultSslProtocol();
-    const QByteArray result =
-        runQNetworkRequest(QUrl(url, QUrl::TolerantMode), query, receiver == nullptr, errorText,
-                           receiver, timeoutMs, false, HttpPost, headers, rawHeaders, protocol);
+    const QUrl target(url, QUrl::TolerantMode);
+    QByteArray result;
+    if (receiver) {
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        result = runQNetworkRequest(target, query, false, errorText, receiver, timeoutMs, false,
+                                    HttpPost, headers, rawHeaders, protocol, nullptr,
+                                    RequestEffect::Changes);
+    } else {
+        const SingleDeliveryReply delivery =
+            sendOnce(target, query, HttpPost, timeoutMs, headers, rawHeaders);
+        result = delivery.body;
+        // A time-out leaves the caller's error text as it was, as every blocking call does.
+        if (errorText && !delivery.timedOut)
+            *errorText = delivery.errorText;
+        if (unconfirmed)
+            *unconfirmed = changeUnconfirmed(delivery);
+    }
     if (errorText && !errorText->isEmpty())
         qDebug().noquote() << "Error calling " + url + ": " + *errorText;
     return result;

@@ -45,13 +45,18 @@ public:
     QByteArray makeHttpApiGetCall(const QString &url, const QUrlQuery &query,
                                   const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
                                   QString *errorText, int timeoutMs);
+    // POST and DELETE change something at the server: each reaches it at most once, and
+    // unconfirmed, when given, tells whether the call failed in a way that leaves open
+    // whether the server did it (a time-out, a lost connection, a server or gateway error, a
+    // success status with a reply that cannot be read).
     QByteArray makeHttpApiPostCall(const QString &url, const QUrlQuery &query,
                                    const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
-                                   QString *errorText, int timeoutMs, QObject *receiver);
+                                   QString *errorText, int timeoutMs, QObject *receiver,
+                                   bool *unconfirmed = nullptr);
     QByteArray makeHttpApiDeleteCall(const QString &url, const QUrlQuery &query,
                                      const HttpRawHeaders &rawHeaders,
                                      const HttpHeaders &headers, QString *errorText,
-                                     int timeoutMs);
+                                     int timeoutMs, bool *unconfirmed = nullptr);
 
     // Empty when the reply reports success.
     static QString getErrorMessage(const QByteArray &reply);
@@ -75,7 +80,8 @@ public:
 private:
     QByteArray runWaitedCall(const QString &url, const QUrlQuery &query,
                              const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
-                             QString *errorText, int timeoutMs, int method);
+                             QString *errorText, int timeoutMs, int method,
+                             bool *unconfirmed = nullptr);
 };
 
 } // namespace Kalvex

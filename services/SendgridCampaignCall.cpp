@@ -49,7 +49,7 @@ bool SendgridCampaignCall::Reply::hasErrors() const
 
 QString SendgridCampaignCall::Reply::unusableText() const
 {
-    if (unconfirmed)
+    if (unconfirmed && !errorText.isEmpty())
         return errorText;
     if (text.startsWith(QLatin1String("Specified timeout reached")))
         return text;
@@ -118,17 +118,16 @@ SendgridCampaignCall::Reply SendgridCampaignCall::postOnce(const QUrlQuery &form
     if (!scriptUrl(&url, &reply))
         return reply;
 
-    SingleDeliveryReply delivery = Kalvex::postOnce(url, form, firstTimeoutMs);
-    if (!delivery.errorText.isEmpty() && !delivery.mayHaveArrived) {
-        debug(QStringLiteral("Call error: ") + delivery.errorText);
-        debug(QStringLiteral("Trying again."));
-        delivery = Kalvex::postOnce(url, form, secondTimeoutMs);
-    }
+    const SingleDeliveryReply delivery = Kalvex::sendOnceRetryingUnsent(
+        url, form, HttpPost, firstTimeoutMs, secondTimeoutMs, [this](const QString &error) {
+            debug(QStringLiteral("Call error: ") + error);
+            debug(QStringLiteral("Trying again."));
+        });
     reply.text = QString::fromUtf8(delivery.body);
     reply.errorText = delivery.errorText;
+    reply.unconfirmed = delivery.unconfirmed();
     if (!reply.errorText.isEmpty()) {
         reply.transportFailed = true;
-        reply.unconfirmed = delivery.mayHaveArrived;
         return reply;
     }
     reply.readBody(delivery.body);
@@ -141,6 +140,14 @@ void SendgridCampaignCall::Reply::readBody(const QByteArray &body)
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     isJson = parseError.error == QJsonParseError::NoError && document.isObject();
     object = document.object();
+}
+
+QString SendgridCampaignCall::failureText(const Reply &reply, const QString &plainText,
+                                         const QString &whatWasSent, const QString &whatToCheck)
+{
+    if (!reply.unconfirmed)
+        return plainText;
+    return unconfirmedChangeText(whatWasSent, whatToCheck, reply.unusableText());
 }
 
 void SendgridCampaignCall::fail(const QString &errorText, const QString &logLine,

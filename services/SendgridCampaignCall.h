@@ -50,9 +50,14 @@ public:
 
     Reply post(const QUrlQuery &form, int firstTimeoutMs, int secondTimeoutMs,
                bool retryFirstOnTimeout = false) const;
-    // For actions that create or send something: the form reaches the gateway at most once.
-    // It is posted a second time only when the first post shows that it never left.
+    // For actions that create, send or delete something: the form reaches the gateway at most
+    // once. It is posted a second time only when the first post shows that it never left.
     Reply postOnce(const QUrlQuery &form, int firstTimeoutMs, int secondTimeoutMs) const;
+
+    // The box text for a failed post: plainText, or, when the post may have done its work all
+    // the same, what was sent and what to check before trying again.
+    static QString failureText(const Reply &reply, const QString &plainText,
+                               const QString &whatWasSent, const QString &whatToCheck);
 
     // Error list, log line and box, in that order.
     void fail(const QString &errorText, const QString &logLine, const QString &title,

@@ -279,21 +279,27 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
     const int timeoutMs = SendTimeoutMs + TimeoutPerAttachmentMs * attachmentCount;
     const QUrl url(baseAddress + QLatin1Char('/') + QLatin1String(SendScriptPath));
 
-    QString callError;
-    QByteArray reply =
-        runQNetworkRequest(url, form, blocking, &callError, nullptr, timeoutMs, false, HttpPost);
-    if (!callError.isEmpty()) {
-        qDebug().noquote() << "Call error:" << withKeyHidden(callError, apiKey);
-        qDebug().noquote() << "Trying again.";
-        reply = runQNetworkRequest(url, form, blocking, &callError, nullptr, timeoutMs, false,
-                                   HttpPost);
-        if (!callError.isEmpty()) {
-            result.callError = callError;
-            return result;
-        }
-    }
-    if (!blocking)
+    if (!blocking) {
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        runQNetworkRequest(url, form, false, nullptr, nullptr, timeoutMs, false, HttpPost,
+                           HttpHeaders(), HttpRawHeaders(), protocol, nullptr,
+                           RequestEffect::Changes);
         return result;
+    }
+
+    // A second post only when the first never left: one that may have reached the gateway
+    // could send the message twice.
+    const SingleDeliveryReply delivery =
+        sendOnceRetryingUnsent(url, form, HttpPost, timeoutMs, timeoutMs, [&apiKey](const QString &error) {
+            qDebug().noquote() << "Call error:" << withKeyHidden(error, apiKey);
+            qDebug().noquote() << "Trying again.";
+        });
+    result.unconfirmed = delivery.unconfirmed();
+    if (!delivery.errorText.isEmpty()) {
+        result.callError = delivery.errorText;
+        return result;
+    }
+    const QByteArray reply = delivery.body;
 
     const QString replyText = Kalvex::wholeUtf8Text(reply);
     // The gateway may echo the request, key included, in its reply.
@@ -304,8 +310,11 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
     }
 
     const QJsonObject replyObject = QJsonDocument::fromJson(reply).object();
-    if (!replyObject.contains(QStringLiteral("response")))
+    if (!replyObject.contains(QStringLiteral("response"))) {
+        // The gateway took the post but said nothing usable: the message may be on its way.
+        result.unconfirmed = true;
         return result;
+    }
     const QJsonObject response = replyObject.value(QStringLiteral("response")).toObject();
     if (!response.contains(QStringLiteral("errors"))) {
         result.success = true;

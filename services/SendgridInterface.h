@@ -47,6 +47,10 @@ public:
         QJsonObject response;
         QString message;
         QString callError;
+        // The post failed after it may have reached the gateway (a time-out, a lost
+        // connection, a gateway error): the message may go out all the same. It is never
+        // posted again then.
+        bool unconfirmed = false;
     };
 
     SendgridInterface(const QCA::SecureArray &apiKey, const QString &applicationName,

@@ -119,16 +119,20 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
     const SendgridCampaignCall::Reply reply = call.postOnce(form, StepTimeoutMs, StepTimeoutMs);
     const QString failureLine =
         QStringLiteral("\nThere was an error creating contacts in the CALL to the batch just processed: ");
+    const QString storedWhat = tr("Storing a batch of %1 contacts").arg(recipients.size());
+    const QString storedCheck = tr("the gateway's contacts");
     if (reply.transportFailed) {
         call.fail(reply.errorText, failureLine + reply.errorText, tr("Add Contact Error"),
-                  tr("Error adding contacts.  Aborting."));
+                  SendgridCampaignCall::failureText(reply, tr("Error adding contacts.  Aborting."),
+                                                    storedWhat, storedCheck));
         return ids;
     }
     call.log(QStringLiteral("\n") + reply.text);
     if (!reply.isJson) {
         // Without a readable reply nobody knows which contacts were stored.
         call.fail(reply.unusableText(), failureLine + reply.unusableText(), tr("Add Contact Error"),
-                  tr("Error adding contacts.  Aborting."));
+                  SendgridCampaignCall::failureText(reply, tr("Error adding contacts.  Aborting."),
+                                                    storedWhat, storedCheck));
         return ids;
     }
 
@@ -178,9 +182,12 @@ bool SendgridInterface::createAndSendCampaign(
     const SendgridCampaignCall::Reply listReply = call.postOnce(listForm, StepTimeoutMs, StepTimeoutMs);
     const QString listFailureLine =
         QStringLiteral("\nThere was an error creating the list in the CALL to the batch just processed: ");
+    const QString listWhat = tr("Creating the list %1").arg(campaignName);
+    const QString listCheck = tr("the gateway's contact lists");
     if (listReply.transportFailed) {
         call.fail(listReply.errorText, listFailureLine + listReply.errorText, tr("Add List Error"),
-                  tr("Error adding list.  Aborting."));
+                  SendgridCampaignCall::failureText(listReply, tr("Error adding list.  Aborting."),
+                                                    listWhat, listCheck));
         return false;
     }
     call.log(QStringLiteral("\n") + listReply.text);
@@ -189,7 +196,9 @@ bool SendgridInterface::createAndSendCampaign(
         // No list may be filled or used under an id the reply did not give.
         if (!replyId(listReply, &listId)) {
             call.fail(listReply.unusableText(), listFailureLine + listReply.unusableText(),
-                      tr("Add List Error"), tr("Error adding list.  Aborting."));
+                      tr("Add List Error"),
+                      SendgridCampaignCall::failureText(listReply, tr("Error adding list.  Aborting."),
+                                                        listWhat, listCheck));
             return false;
         }
     } else {
@@ -223,18 +232,24 @@ bool SendgridInterface::createAndSendCampaign(
     addForm.addQueryItem(QStringLiteral("action"), QStringLiteral("addToList"));
     call.addKeyField(addForm);
     const SendgridCampaignCall::Reply addReply = call.postOnce(addForm, StepTimeoutMs, StepTimeoutMs);
+    const QString addWhat = tr("Adding the contacts to the list %1").arg(campaignName);
+    const QString addCheck = tr("that list's contacts at the gateway");
     if (addReply.transportFailed) {
         call.fail(addReply.errorText,
                   QStringLiteral("\nThere was an error adding contacts to the list in the CALL to the batch just processed: ")
                       + addReply.errorText,
-                  tr("Add Contact To List Error"), tr("Error adding contacts to list.  Aborting."));
+                  tr("Add Contact To List Error"),
+                  SendgridCampaignCall::failureText(addReply, tr("Error adding contacts to list.  Aborting."),
+                                                    addWhat, addCheck));
         return false;
     }
     call.log(QStringLiteral("\n") + addReply.text);
     if (!addReply.isJson || !addReply.object.value(QStringLiteral("response")).isNull()) {
         call.log(QStringLiteral("\nError adding contacts to list: ") + addReply.text);
         call.setBusyVisible(false);
-        call.critical(tr("Add Contacts To List Error"), tr("There was an error...\n%1").arg(addReply.text));
+        call.critical(tr("Add Contacts To List Error"),
+                      SendgridCampaignCall::failureText(addReply, tr("There was an error...\n%1").arg(addReply.text),
+                                                        addWhat, addCheck));
         call.setBusyVisible(true);
         return false;
     }
@@ -259,9 +274,13 @@ bool SendgridInterface::createAndSendCampaign(
         call.postOnce(campaignForm, CreateCampaignFirstTimeoutMs * 11, StepTimeoutMs);
     const QString campaignFailureLine =
         QStringLiteral("\nThere was an error adding the campaign in the CALL to the batch just processed: ");
+    const QString campaignWhat = tr("Creating the campaign %1").arg(campaignName);
+    const QString campaignCheck = tr("the gateway's campaign list (nothing has been sent)");
     if (campaignReply.transportFailed) {
         call.fail(campaignReply.errorText, campaignFailureLine + campaignReply.errorText,
-                  tr("Add Campaign Error"), tr("Error adding campaign.  Aborting."));
+                  tr("Add Campaign Error"),
+                  SendgridCampaignCall::failureText(campaignReply, tr("Error adding campaign.  Aborting."),
+                                                    campaignWhat, campaignCheck));
         return false;
     }
     call.log(QStringLiteral("\n") + campaignReply.text);
@@ -281,7 +300,9 @@ bool SendgridInterface::createAndSendCampaign(
     int campaignId = 0;
     if (!replyId(campaignReply, &campaignId)) {
         call.fail(campaignReply.unusableText(), campaignFailureLine + campaignReply.unusableText(),
-                  tr("Add Campaign Error"), tr("Error adding campaign.  Aborting."));
+                  tr("Add Campaign Error"),
+                  SendgridCampaignCall::failureText(campaignReply, tr("Error adding campaign.  Aborting."),
+                                                    campaignWhat, campaignCheck));
         return false;
     }
     call.debug(QStringLiteral("campaign id: %1").arg(campaignId));

@@ -177,11 +177,17 @@ bool SendgridInterface::deleteCampaign(int campaignId, const QCA::SecureArray &a
     form.addQueryItem(QStringLiteral("action"), QStringLiteral("deleteCampaign"));
     form.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
     call.addKeyField(form);
-    const SendgridCampaignCall::Reply reply = call.post(form, DeletionTimeoutMs, DeletionTimeoutMs);
-    if (reply.transportFailed) {
-        call.fail(reply.errorText,
+    // Posted once: a repeat of a deletion that went through would be refused and read as a
+    // failure.
+    const SendgridCampaignCall::Reply reply = call.postOnce(form, DeletionTimeoutMs, DeletionTimeoutMs);
+    if (reply.transportFailed || reply.unconfirmed) {
+        const QString error = reply.transportFailed ? reply.errorText : reply.unusableText();
+        call.fail(error,
                   QStringLiteral("\nThere was an error deleting campaign %1: %2").arg(campaignId).arg(reply.text),
-                  tr("Delete Campaign Error"), tr("Error deleting campaign in Sendgrid.  Aborting."));
+                  tr("Delete Campaign Error"),
+                  SendgridCampaignCall::failureText(
+                      reply, tr("Error deleting campaign in Sendgrid.  Aborting."),
+                      tr("Deleting campaign %1").arg(campaignId), tr("the gateway's campaign list")));
         return false;
     }
     if (reply.object.value(QStringLiteral("response")).isNull())
@@ -206,14 +212,19 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
 
     for (;;) {
         const SendgridCampaignCall::Reply reply =
-            call.post(form, DeletionTimeoutMs, DeletionTimeoutMs);
-        if (reply.transportFailed) {
-            call.fail(reply.errorText,
+            call.postOnce(form, DeletionTimeoutMs, DeletionTimeoutMs);
+        if (reply.transportFailed || reply.unconfirmed) {
+            const QString error = reply.transportFailed ? reply.errorText : reply.unusableText();
+            call.fail(error,
                       QStringLiteral("\nThere was an error deleting list %1 (%2): %3")
                           .arg(listName)
                           .arg(listId)
                           .arg(reply.text),
-                      tr("Delete List Error"), tr("Error deleting list in Sendgrid.  Aborting."));
+                      tr("Delete List Error"),
+                      SendgridCampaignCall::failureText(
+                          reply, tr("Error deleting list in Sendgrid.  Aborting."),
+                          tr("Deleting list %1").arg(listName),
+                          tr("the gateway's contact lists")));
             return false;
         }
         if (reply.object.value(QStringLiteral("response")).isNull())

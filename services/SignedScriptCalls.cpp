@@ -122,6 +122,27 @@ QUrl scriptsHostUrl(const QString &scriptName, QString *errorText)
     return hostUrl(ScriptsHostKey, scriptName, errorText);
 }
 
+namespace {
+
+// The form as it is posted and the raw headers with the signature over it; false, with the
+// error text set, when the signing key is missing (an unsigned request would only be refused).
+bool signRequest(const QUrlQuery &query, int method, const Kalvex::HttpRawHeaders &rawHeaders,
+                 QUrlQuery *form, Kalvex::HttpRawHeaders *signedHeaders, QString *errorText)
+{
+    if (scriptsHmacKey().isEmpty()) {
+        if (errorText)
+            *errorText = DeploymentConfig::missingValueText(QLatin1String(ScriptsKeyKey));
+        return false;
+    }
+    *form = formSafeQuery(query);
+    *signedHeaders = rawHeaders;
+    signedHeaders->insert(QByteArrayLiteral("Authorization"),
+                          makeSignatureHeader(bodyDigest(postedBody(*form, method))));
+    return true;
+}
+
+} // namespace
+
 QByteArray runSignedQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool blocking,
                                     QString *errorText, QObject *receiver, int timeoutMs,
                                     bool retryOnTimeout, int method,
@@ -130,17 +151,10 @@ QByteArray runSignedQNetworkRequest(const QUrl &url, const QUrlQuery &query, boo
                                     QSsl::SslProtocol &protocol,
                                     QProgressDialog *progressDialog)
 {
-    // An unsigned request would only be refused: say which value is missing instead.
-    if (scriptsHmacKey().isEmpty()) {
-        if (errorText)
-            *errorText = DeploymentConfig::missingValueText(QLatin1String(ScriptsKeyKey));
+    QUrlQuery form;
+    Kalvex::HttpRawHeaders signedHeaders;
+    if (!signRequest(query, method, rawHeaders, &form, &signedHeaders, errorText))
         return QByteArray();
-    }
-
-    const QUrlQuery form = formSafeQuery(query);
-    Kalvex::HttpRawHeaders signedHeaders = rawHeaders;
-    signedHeaders.insert(QByteArrayLiteral("Authorization"),
-                         makeSignatureHeader(bodyDigest(postedBody(form, method))));
     return Kalvex::runQNetworkRequest(url, form, blocking, errorText, receiver, timeoutMs,
                                       retryOnTimeout, method, headers, signedHeaders, protocol,
                                       progressDialog);
@@ -153,6 +167,21 @@ QByteArray makeSignedHttpCall(const QUrl &url, const QUrlQuery &query, QString *
     return runSignedQNetworkRequest(url, query, true, errorText, nullptr, timeoutMs, false,
                                     method, Kalvex::HttpHeaders(), Kalvex::HttpRawHeaders(),
                                     protocol, progressDialog);
+}
+
+Kalvex::SingleDeliveryReply postSignedOnce(const QUrl &url, const QUrlQuery &query,
+                                           int timeoutMs)
+{
+    Kalvex::SingleDeliveryReply result;
+    QUrlQuery form;
+    Kalvex::HttpRawHeaders signedHeaders;
+    if (!signRequest(query, Kalvex::HttpPost, Kalvex::HttpRawHeaders(), &form, &signedHeaders,
+                     &result.errorText)) {
+        result.mayHaveArrived = false;
+        return result;
+    }
+    return Kalvex::sendOnce(url, form, Kalvex::HttpPost, timeoutMs, Kalvex::HttpHeaders(),
+                            signedHeaders);
 }
 
 QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,

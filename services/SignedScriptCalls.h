@@ -58,9 +58,15 @@ QByteArray runSignedQNetworkRequest(const QUrl &url, const QUrlQuery &query, boo
                                         *Kalvex::defaultSslProtocolStorage(),
                                     QProgressDialog *progressDialog = nullptr);
 
-// A blocking signed call of one legacy script, without retry.
+// A blocking signed call of one legacy script, without retry, for scripts that only read.
 QByteArray makeSignedHttpCall(const QUrl &url, const QUrlQuery &query, QString *errorText,
                               int timeoutMs, int method, QProgressDialog *progressDialog);
+
+// A blocking signed form post to a script that creates, sends or changes something: it
+// reaches the script at most once (Kalvex::sendOnce), and the reply says whether its outcome
+// is unknown. A missing signing key fails it before anything is sent.
+Kalvex::SingleDeliveryReply postSignedOnce(const QUrl &url, const QUrlQuery &query,
+                                           int timeoutMs);
 
 // Runs one parameterised statement ("?" placeholders, values bound in order) on a server
 // database through runDatabaseQuery.php. Returns the reply object, empty on failure; the

@@ -70,8 +70,10 @@ QByteArray TARNServer::authorizationHeader(const QByteArray &body, QString *erro
 
 QByteArray TARNServer::signedGetOrDelete(const QString &path, const QString &id,
                                          const QUrlQuery &query, QString *errorText,
-                                         int timeoutMs, bool isDelete)
+                                         int timeoutMs, bool isDelete, bool *unconfirmed)
 {
+    if (unconfirmed)
+        *unconfirmed = false;
     const QString host = hostOrError(errorText);
     if (host.isEmpty())
         return QByteArray();
@@ -85,7 +87,8 @@ QByteArray TARNServer::signedGetOrDelete(const QString &path, const QString &id,
     headers.insert(QNetworkRequest::ContentTypeHeader,
                    QStringLiteral("application/x-www-form-urlencoded"));
     const QString url = buildUrl(scheme(), host, path, id);
-    return isDelete ? makeHttpApiDeleteCall(url, query, rawHeaders, headers, errorText, timeoutMs)
+    return isDelete ? makeHttpApiDeleteCall(url, query, rawHeaders, headers, errorText, timeoutMs,
+                                            unconfirmed)
                     : makeHttpApiGetCall(url, query, rawHeaders, headers, errorText, timeoutMs);
 }
 
@@ -112,9 +115,11 @@ QByteArray TARNServer::getCall(const QString &resource, const QString &id,
 
 QByteArray TARNServer::postCall(const QString &resource, const QString &endpoint,
                                 const QJsonObject &body, QString *errorText, QObject *receiver,
-                                QWidget *busyWidget, int timeoutMs)
+                                QWidget *busyWidget, int timeoutMs, bool *unconfirmed)
 {
     Q_UNUSED(busyWidget)
+    if (unconfirmed)
+        *unconfirmed = false;
     const QString host = hostOrError(errorText);
     if (host.isEmpty())
         return QByteArray();
@@ -128,13 +133,13 @@ QByteArray TARNServer::postCall(const QString &resource, const QString &endpoint
     headers.insert(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     const QString url = buildUrl(scheme(), host, QStringLiteral("api/") + resource, endpoint);
     return makeHttpApiPostCall(url, jsonToPostQuery(body), rawHeaders, headers, errorText,
-                               timeoutMs, receiver);
+                               timeoutMs, receiver, unconfirmed);
 }
 
 QByteArray TARNServer::deleteCall(const QString &resource, const QString &id,
                                   const QUrlQuery &query, QString *errorText,
-                                  QWidget *busyWidget, int timeoutMs)
+                                  QWidget *busyWidget, int timeoutMs, bool *unconfirmed)
 {
     Q_UNUSED(busyWidget)
-    return signedGetOrDelete(resource, id, query, errorText, timeoutMs, true);
+    return signedGetOrDelete(resource, id, query, errorText, timeoutMs, true, unconfirmed);
 }

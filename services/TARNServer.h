@@ -23,11 +23,14 @@ public:
                                QWidget *busyWidget, int timeoutMs);
     QByteArray getCall(const QString &resource, const QString &id, const QUrlQuery &query,
                        QString *errorText, QWidget *busyWidget, int timeoutMs);
+    // Every POST and DELETE changes something at the server: it is sent at most once, and
+    // unconfirmed, when given, says whether its outcome is unknown (see APICall).
     virtual QByteArray postCall(const QString &resource, const QString &endpoint,
                                 const QJsonObject &body, QString *errorText, QObject *receiver,
-                                QWidget *busyWidget, int timeoutMs);
+                                QWidget *busyWidget, int timeoutMs, bool *unconfirmed = nullptr);
     QByteArray deleteCall(const QString &resource, const QString &id, const QUrlQuery &query,
-                          QString *errorText, QWidget *busyWidget, int timeoutMs);
+                          QString *errorText, QWidget *busyWidget, int timeoutMs,
+                          bool *unconfirmed = nullptr);
 
 protected:
     TARNServer() = default;
@@ -36,5 +39,6 @@ private:
     // The host, or empty with errorText naming the missing key.
     static QString hostOrError(QString *errorText);
     QByteArray signedGetOrDelete(const QString &path, const QString &id, const QUrlQuery &query,
-                                 QString *errorText, int timeoutMs, bool isDelete);
+                                 QString *errorText, int timeoutMs, bool isDelete,
+                                 bool *unconfirmed = nullptr);
 };

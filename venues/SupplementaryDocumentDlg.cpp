@@ -5,6 +5,7 @@
 #include "EquipmentDocumentMenus.h"
 #include "TARNConsoleDB_Public.h"
 #include "TARNServer.h"
+#include "UnconfirmedChange.h"
 
 #include <QDebug>
 #include <QDir>
@@ -162,9 +163,20 @@ void SupplementaryDocumentDlg::accept()
         request.insert(QStringLiteral("serialNumber"), ui->comboBoxSerialNumber->currentText());
 
     QString callError;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("SupplementaryDocuments"), QString(), request, &callError, nullptr,
-        TARNCommon::busyDialog(), UploadTimeoutMs);
+        TARNCommon::busyDialog(), UploadTimeoutMs, &unconfirmed);
+    if (unconfirmed) {
+        TARNCommon::showBusyScreenText(false);
+        TARNCommon::showUnconfirmedChange(
+            tr("Upload Not Confirmed"),
+            tr("The document %1").arg(ui->lineEditDocumentName->text()),
+            tr("the item's supplementary documents"),
+            callError.isEmpty() ? Kalvex::APICall::getErrorMessage(reply) : callError);
+        QDialog::reject();
+        return;
+    }
     QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     bool idGiven = false;
     const int newDocumentDbId = Kalvex::APICall::getResourceObject(reply)

@@ -5,6 +5,7 @@
 #include "BusyScreen.h"
 #include "SelectResourceDlg.h"
 #include "TARNServer.h"
+#include "UnconfirmedChange.h"
 #include "ViewRowsShown.h"
 #include "WindowSettings.h"
 
@@ -312,7 +313,9 @@ bool VenueNoteDlg::saveNote()
         {QStringLiteral("loggedBy"), adminUserDbId},
         {QStringLiteral("emailRecipients"), ui->checkBoxEmailRecipients->isChecked()}};
     if (!postSlowNotesCall(QString(), note, "Error adding note", tr("Note Failed"),
-                           tr("There was an error adding the new note")))
+                           tr("There was an error adding the new note"),
+                           {tr("Note Not Confirmed"), tr("The new note"),
+                            tr("the venue's notes (the list has been reloaded)"), true}))
         return false;
 
     noteChanged = false;
@@ -328,14 +331,16 @@ bool VenueNoteDlg::saveNote()
 
 bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &body,
                                      const char *failureLine, const QString &failureTitle,
-                                     const QString &failureText)
+                                     const QString &failureText,
+                                     const UnconfirmedNotice &unconfirmedNotice)
 {
     TARNCommon::showBusyScreenText(
         true, tr("Command with high timeout (2 minutes), as it is a slow process"));
     QString callError;
+    bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("Notes"), action, body, &callError, nullptr, TARNCommon::busyDialog(),
-        SlowCallTimeoutMs);
+        SlowCallTimeoutMs, &unconfirmed);
     emit showBusyScreen(false);
     qDebug().noquote() << QStringLiteral("postError: ") + callError;
     qDebug().noquote() << "response: " << reply;
@@ -345,6 +350,16 @@ bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &b
         return true;
     qDebug().noquote() << failureLine;
     qDebug().noquote() << (callError.isEmpty() ? message : callError);
+    if (unconfirmed) {
+        // The note, its attachments and its e-mails may have gone through: the reloaded list
+        // shows whether it did, and posting it again could store and send it twice.
+        if (unconfirmedNotice.reloadNotes)
+            loadNotesSummary();
+        TARNCommon::showUnconfirmedChange(unconfirmedNotice.title, unconfirmedNotice.whatWasSent,
+                                          unconfirmedNotice.whatToCheck,
+                                          callError.isEmpty() ? message : callError);
+        return false;
+    }
     QMessageBox::critical(nullptr, failureTitle, failureText);
     return false;
 }

@@ -48,10 +48,21 @@ private slots:
 
 private:
     bool saveNote();
-    // Posts to the Notes resource behind the slow-call busy text; false, after the debug
-    // lines and the failure box, when the call failed or the server refused.
+    // What the user is told when a post's outcome is unknown: the box's title, what was sent
+    // and what to check before trying again.
+    struct UnconfirmedNotice
+    {
+        QString title;
+        QString whatWasSent;
+        QString whatToCheck;
+        bool reloadNotes = false; // reload the list, where it shows what to check
+    };
+    // Posts to the Notes resource behind the slow-call busy text, at most once; false, after
+    // the debug lines and the failure box (or the notice when the outcome is unknown), when
+    // the call failed or the server refused.
     bool postSlowNotesCall(const QString &action, const QJsonObject &body, const char *failureLine,
-                           const QString &failureTitle, const QString &failureText);
+                           const QString &failureTitle, const QString &failureText,
+                           const UnconfirmedNotice &unconfirmedNotice);
     void setEditable(bool editable);
     void loadNotesSummary();
     void resetRecipientModel();

@@ -204,7 +204,9 @@ void VenueNoteDlg::on_pushButtonResendNote_clicked()
     emit showBusyScreen(true);
     if (!postSlowNotesCall(QStringLiteral("Resend/%1").arg(currentNoteDbId), QJsonObject(),
                            "Error resending note", tr("Resend Note Failed"),
-                           tr("There was an error resending the note")))
+                           tr("There was an error resending the note"),
+                           {tr("Resend Not Confirmed"), tr("Resending the note"),
+                            tr("with its recipients whether it arrived"), false}))
         return;
     noteChanged = false;
     QMessageBox::information(nullptr, tr("Note Resent"), tr("Note has been resent to all recipients"));

@@ -20,6 +20,8 @@ QJsonObject requestWith(int invoiceCount)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(FakeReply)
+
 class TestDraftInvoiceSubmission : public QObject
 {
     Q_OBJECT
@@ -140,6 +142,32 @@ private slots:
         QVERIFY(!submission.submit(requestWith(1), &errors));
         QVERIFY(errors.startsWith(QStringLiteral("Error sending full create Invoice String.\n")));
         QVERIFY(errors.size() > 42);
+    }
+
+    void invoicesOfUnknownOutcomeAreSentOnce_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("dropped after the body") << FakeReply::drop();
+        QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>");
+        QTest::newRow("time-out") << FakeReply::never();
+    }
+
+    void invoicesOfUnknownOutcomeAreSentOnce()
+    {
+        QFETCH(FakeReply, reply);
+        server.setDefaultReply(reply);
+        DraftInvoiceSubmission submission(server.hostAndPort());
+        submission.setTimeoutMs(500);
+        QString errors;
+        QVERIFY(!submission.submit(requestWith(2), &errors));
+        // Room for a repeat to arrive, were one sent: it would raise every invoice twice.
+        QTest::qWait(300);
+        QCOMPARE(server.requestCount(), 1);
+        QVERIFY2(errors.startsWith(QStringLiteral(
+                     "Error sending full create Invoice String.\nSending the 2 draft invoice(s) was "
+                     "not confirmed: no answer said whether it arrived, so it may have been done all "
+                     "the same.  Check the invoicing system's draft invoices before you try again.\n\n")),
+                 qPrintable(errors));
     }
 
     void missingConfigurationIsNamedAndNothingIsSent_data()

@@ -1,5 +1,6 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HttpRequestRunner.h"
 #include "LegacyScriptCommands.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
@@ -74,9 +75,20 @@ void TestLegacyScriptCommands::floodTableOutcomes_data()
     QTest::newRow("script reports a problem")
         << FakeReply::ok("Could not reach the NZ database") << "Clean Error"
         << "There was an error running the cleanup script.\nCould not reach the NZ database";
+    // A server or gateway error, a dropped connection or a time-out leaves open whether the
+    // clean-up ran: the user is told what to check, and the post is not repeated.
+    const QString unknown = QStringLiteral(
+        "The clean-up of the blocked addresses was not confirmed: no answer said whether it "
+        "arrived, so it may have been done all the same.  Check whether logging in works again "
+        "before you try again.\n\n");
     QTest::newRow("server error: the error text, not the body")
-        << FakeReply::withStatus(500, "stack trace") << "Clean Error"
-        << "There was an error running the cleanup script.\n";
+        << FakeReply::withStatus(500, "stack trace") << "Clean Not Confirmed" << unknown + "error code: ";
+    QTest::newRow("gateway error") << FakeReply::withStatus(502, "bad gateway") << "Clean Not Confirmed"
+                                   << unknown + "error code: ";
+    QTest::newRow("dropped after the request") << FakeReply::drop() << "Clean Not Confirmed"
+                                               << unknown + "error code: ";
+    QTest::newRow("time-out") << FakeReply::never() << "Clean Not Confirmed"
+                              << unknown + "Specified timeout reached (20000 ms)";
 }
 
 void TestLegacyScriptCommands::floodTableOutcomes()
@@ -88,8 +100,12 @@ void TestLegacyScriptCommands::floodTableOutcomes()
 
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
     LegacyScriptCommands::unblockBookingAccess();
+    Kalvex::setWaitLimitForTesting(0);
 
+    // Room for a repeat to arrive, were one sent.
+    QTest::qWait(300);
     QCOMPARE(m_server.requestCount(), 1);
     const FakeRequest request = m_server.lastRequest();
     QCOMPARE(request.method, QByteArray("POST"));
@@ -100,7 +116,7 @@ void TestLegacyScriptCommands::floodTableOutcomes()
     QCOMPARE(answerer.seenTitles(), QStringList{title});
     const QString shown = answerer.seenTexts().value(0);
     QVERIFY2(shown.startsWith(text), qPrintable(shown));
-    if (reply.status == 500) {
+    if (reply.status == 500 || reply.status == 502) {
         QVERIFY2(shown.size() > text.size() && !shown.contains(QLatin1String("stack trace")),
                  qPrintable(shown));
     }
@@ -200,32 +216,45 @@ void TestLegacyScriptCommands::blockRequestIsSignedAndCarriesTheVenue()
 void TestLegacyScriptCommands::blockOutcomes_data()
 {
     QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("exact");
 
     QTest::newRow("refused with a reason")
-        << FakeReply::json(R"({"success": false, "error": "Unknown venue code"})")
+        << FakeReply::json(R"({"success": false, "error": "Unknown venue code"})") << "Not Updated"
         << "There was an error for Penrith.\n\nUnknown venue code" << true;
     QTest::newRow("refused without a reason")
-        << FakeReply::json(R"({"success": false})") << "There was an error for Penrith.\n\n"
+        << FakeReply::json(R"({"success": false})") << "Not Updated" << "There was an error for Penrith.\n\n"
         << true;
-    QTest::newRow("success missing") << FakeReply::json(R"({"error": ""})")
+    QTest::newRow("success missing") << FakeReply::json(R"({"error": ""})") << "Not Updated"
                                      << "There was an error for Penrith.\n\n" << true;
-    QTest::newRow("time-out")
-        << FakeReply::never()
-        << "There was an error for Penrith.\n\nSpecified timeout reached (3000 ms)" << true;
     QTest::newRow("answer that is no JSON")
-        << FakeReply::ok("<html>maintenance</html>")
+        << FakeReply::ok("<html>maintenance</html>") << "Not Updated"
         << "There was an error for Penrith.\n\nThe server's answer could not be read:\n"
            "<html>maintenance</html>"
         << true;
-    QTest::newRow("server error") << FakeReply::withStatus(500, "oops")
-                                  << "There was an error for Penrith.\n\n" << false;
+    QTest::newRow("refused by the server") << FakeReply::withStatus(403, "oops") << "Not Updated"
+                                           << "There was an error for Penrith.\n\n" << false;
+    // The block may have gone through all the same: the user is told what to check, and the
+    // request is not repeated.
+    const QString unknown = QStringLiteral(
+        "The block of the console of Penrith was not confirmed: no answer said whether it arrived, "
+        "so it may have been done all the same.  Check whether the venue's console is blocked "
+        "before you try again.\n\n");
+    QTest::newRow("time-out") << FakeReply::never() << "Not Confirmed"
+                              << unknown + "Specified timeout reached (3000 ms)" << true;
+    QTest::newRow("server error") << FakeReply::withStatus(500, "oops") << "Not Confirmed"
+                                  << unknown + "error code: " << false;
+    QTest::newRow("gateway error") << FakeReply::withStatus(502, "bad gateway") << "Not Confirmed"
+                                   << unknown + "error code: " << false;
+    QTest::newRow("dropped after the request") << FakeReply::drop() << "Not Confirmed"
+                                               << unknown + "error code: " << false;
 }
 
 void TestLegacyScriptCommands::blockOutcomes()
 {
     QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(bool, exact);
     m_server.setDefaultReply(reply);
@@ -234,7 +263,10 @@ void TestLegacyScriptCommands::blockOutcomes()
     answerer.pressButton(QMessageBox::Ok);
     LegacyScriptCommands::changeConsoleBlockStatus(Action::Block, 3, QStringLiteral("Penrith"));
 
-    QCOMPARE(answerer.seenTitles(), QStringList{"Not Updated"});
+    // Room for a repeat to arrive, were one sent.
+    QTest::qWait(300);
+    QCOMPARE(m_server.requestCount(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
     const QString shown = answerer.seenTexts().value(0);
     if (exact)
         QCOMPARE(shown, text);
@@ -257,7 +289,7 @@ void TestLegacyScriptCommands::failedBlockCallIsLogged()
     QCOMPARE(text.count(QStringLiteral(": %1->").arg(method)), 1);
     QVERIFY2(text.contains(QStringLiteral(" - %1 - ").arg(method)), qPrintable(text));
     QVERIFY2(text.contains(QLatin1String("Service Unavailable")), qPrintable(text));
-    QCOMPARE(answerer.seenTitles(), QStringList{"Not Updated"});
+    QCOMPARE(answerer.seenTitles(), QStringList{"Not Confirmed"});
 }
 
 TARN_TEST_MAIN(TestLegacyScriptCommands)

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(FakeReply)
+
 // The console script convention: the posted form, the reading of replies, the desktop log
 // line and the two failure forms, against the fake legacy script host.
 class ConsoleScriptCallTest : public QObject
@@ -120,7 +122,7 @@ private slots:
         LogCapture log;
         ConsoleScriptCall call(QStringLiteral("getStadiumInventory.php"),
                                QStringLiteral("ManageConsoleDlg::addBlowers"), 321);
-        call.withData(QJsonObject{{QStringLiteral("stadiumId"), 12}}).withTimeoutMs(300);
+        call.withData(QJsonObject{{QStringLiteral("stadiumId"), 12}}).withTimeoutMs(300).readsOnly();
 
         QCOMPARE(call.run(), succeeds);
         QCOMPARE(call.succeeded(), succeeds);
@@ -222,6 +224,7 @@ private slots:
         m_server.setDefaultReply(FakeReply::ok(body));
         ConsoleScriptCall call(QStringLiteral("getAdminUsers.php"),
                                QStringLiteral("ManageConsoleDlg::loadAdminUsers"), 5);
+        call.readsOnly();
         QVERIFY(!call.run());
 
         ModalAnswerer answerer;
@@ -240,6 +243,48 @@ private slots:
                                QStringLiteral("Couldn't add equipment to stadium.\n\n%1"));
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Add Error")});
         QCOMPARE(answerer.seenTexts().first(), changeText);
+    }
+
+    void changesReachTheScriptOnce_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<bool>("unconfirmed");
+        QTest::newRow("dropped after the body") << FakeReply::drop() << true;
+        QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << true;
+        QTest::newRow("time-out") << FakeReply::never() << true;
+        QTest::newRow("answer that cannot be read") << FakeReply::ok("<html>Fatal error</html>") << true;
+        QTest::newRow("refused") << FakeReply::withStatus(404, "no such script") << false;
+    }
+
+    void changesReachTheScriptOnce()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(bool, unconfirmed);
+        m_server.setDefaultReply(reply);
+        ConsoleScriptCall call(QStringLiteral("addInventoryToStadium.php"),
+                               QStringLiteral("ManageConsoleDlg::assignToStadium"), 7);
+        call.withData(QJsonObject{{QStringLiteral("stadiumId"), 12}}).withTimeoutMs(300);
+        QVERIFY(!call.run());
+        QCOMPARE(call.unconfirmed(), unconfirmed);
+        // Room for a repeat to arrive, were one sent.
+        QTest::qWait(300);
+        QCOMPARE(m_server.requestCount(), 1);
+
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        call.showChangeFailure(nullptr, QStringLiteral("Update Error"),
+                               QStringLiteral("Couldn't add equipment to stadium.\n\n%1"));
+        if (unconfirmed) {
+            QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Update Error - Not Confirmed")});
+            QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral(
+                         "The change sent to the console server (addInventoryToStadium.php) was not "
+                         "confirmed: no answer said whether it arrived, so it may have been done all "
+                         "the same.  Check the consoles' data in this dialog once it has reloaded "
+                         "before you try again.")),
+                     qPrintable(answerer.seenTexts().first()));
+        } else {
+            QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Update Error")});
+        }
     }
 };
 

@@ -367,10 +367,17 @@ void TestConsoleTrainingDocumentDlg::failedArchiveIsTold()
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
     dialog.findChild<QPushButton *>("pushButtonOK")->click();
-    QCOMPARE(answerer.seenTitles(), (QStringList{"Archive and Update", "Inserted", "Error"}));
+    // A server error leaves open whether the old entry was archived: the box says what to check.
+    const bool unknown = reply.status >= 500;
+    QCOMPARE(answerer.seenTitles(),
+             (QStringList{"Archive and Update", "Inserted", unknown ? "Archive Not Confirmed" : "Error"}));
     const QString text = answerer.seenTexts().last();
-    const QString first = QStringLiteral(
-        "Error disabling old document.  There could now be duplicates!  Have a good look.  Error is:\n\n");
+    const QString first = unknown
+        ? QStringLiteral("The new document was added, but archiving the old one was not confirmed: no answer "
+                         "said whether it arrived, so it may have been done all the same.  Check the training "
+                         "documents for duplicates before you try again.\n\n")
+        : QStringLiteral("Error disabling old document.  There could now be duplicates!  Have a good look.  "
+                         "Error is:\n\n");
     QVERIFY2(text.startsWith(first) && text.size() > first.size(), qPrintable(text));
     if (!told.isEmpty())
         QCOMPARE(text, first + told);

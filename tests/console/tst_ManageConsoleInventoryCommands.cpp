@@ -350,7 +350,9 @@ void TestManageConsoleInventoryCommands::refusedAllVenuesDirty_data()
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("text");
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "error": "venues locked"})") << "venues locked";
-    QTest::newRow("server error") << FakeReply::withStatus(500, "down") << "";
+    // A server error leaves open whether the venues were marked: the box says so.
+    QTest::newRow("server error") << FakeReply::withStatus(500, "down")
+                                  << "The change sent to the console server (updateStadiumAsDirty.php) was not confirmed: no answer said whether it arrived, so it may have been done all the same.  Check ";
 }
 
 void TestManageConsoleInventoryCommands::refusedAllVenuesDirty()
@@ -363,10 +365,11 @@ void TestManageConsoleInventoryCommands::refusedAllVenuesDirty()
     answerer.pressButton(QMessageBox::Ok);
     Access::ui(*dialog).pushButtonTrainingForceDeployment->click();
     QCOMPARE(scriptNames(m_server), QStringList{"updateStadiumAsDirty.php"});
-    QCOMPARE(answerer.seenTitles(), QStringList{"Error setting stadiums dirty"});
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    QVERIFY(answerer.seenTitles().first().startsWith(QStringLiteral("Error setting stadiums dirty")));
     QVERIFY(!answerer.seenTexts().first().isEmpty());
     if (!text.isEmpty())
-        QCOMPARE(answerer.seenTexts().first(), text);
+        QVERIFY2(answerer.seenTexts().first().startsWith(text), qPrintable(answerer.seenTexts().first()));
     QCOMPARE(requestsTo(m_server, equipmentPath()), 0);
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }

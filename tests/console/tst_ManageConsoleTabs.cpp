@@ -483,12 +483,12 @@ void TestManageConsoleTabs::failedAdminChanges_data()
                                  << FakeReply::json(R"({"success": false, "error": "name taken"})") << "Add Error"
                                  << "Couldn't add admin user.?\n\nname taken";
     QTest::newRow("add not answered") << "pushButton_admin_addNew" << "/addAdminUser.php"
-                                      << FakeReply::withStatus(500, "down") << "Add Error" << "";
+                                      << FakeReply::withStatus(500, "down") << "Add Error - Not Confirmed" << "";
     QTest::newRow("update refused") << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
                                     << FakeReply::json(R"({"success": false, "error": "user locked"})")
                                     << "Update Error" << "Couldn't Update.\n\nuser locked";
     QTest::newRow("update not answered") << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
-                                         << FakeReply::withStatus(500, "down") << "Update Error" << "";
+                                         << FakeReply::withStatus(500, "down") << "Update Error - Not Confirmed" << "";
 }
 
 // A refused add or update is told, and the list is read again, so it shows what the server holds.

@@ -3,6 +3,7 @@
 #include "DeploymentConfig.h"
 #include "EmailDetailsDlg.h"
 #include "FakeHttpServer.h"
+#include "HttpRequestRunner.h"
 #include "MarketingConfigKeys.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
@@ -132,6 +133,8 @@ private slots:
     void goTwiceSendsTwoTestsAndStaysOpen();
     void rememberedValuesOnlyWithTheTick();
     void errorAnswerIsShown();
+    void testSendOfUnknownOutcomeIsPostedOnce_data();
+    void testSendOfUnknownOutcomeIsPostedOnce();
 
 private:
     EmailDetailsDlg *openSettings(const QList<QPair<QString, QString>> &rows,
@@ -295,6 +298,7 @@ void TestBookingEmail::failedSaveKeepsDialogOpen_data()
     QTest::addColumn<QString>("shownMessage");
     QTest::newRow("transport") << FakeReply::drop() << QString();
     QTest::newRow("server refused") << FakeReply::json(failure("read only")) << QStringLiteral("read only");
+    QTest::newRow("refused status") << FakeReply::withStatus(400, "bad") << QString();
 }
 
 void TestBookingEmail::failedSaveKeepsDialogOpen()
@@ -312,8 +316,12 @@ void TestBookingEmail::failedSaveKeepsDialogOpen()
     QVERIFY(dialog->isVisible());
     QVERIFY(dialog->settingsEdited);
     QCOMPARE(dialog->settingEditor("Reply Address")->text(), QStringLiteral("b@example.invalid"));
-    QCOMPARE(answerer.seenTitles(), QStringList{"Post Error"});
-    QVERIFY(answerer.seenTexts().first().startsWith("Error settings values:\n\n"));
+    // A save that may have reached the server is told as unconfirmed.
+    const bool unknown = reply.kind == FakeReply::DropConnection;
+    const QString failureTitle = unknown ? QStringLiteral("Settings Not Confirmed") : QStringLiteral("Post Error");
+    QCOMPARE(answerer.seenTitles(), QStringList{failureTitle});
+    QVERIFY(answerer.seenTexts().first().startsWith(
+        unknown ? "Saving the booking e-mail settings was not confirmed" : "Error settings values:\n\n"));
     if (!shownMessage.isEmpty())
         QVERIFY(answerer.seenTexts().first().endsWith(shownMessage));
 
@@ -322,7 +330,7 @@ void TestBookingEmail::failedSaveKeepsDialogOpen()
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
     dialog->reject();
-    QCOMPARE(answerer.seenTitles(), QStringList({"Save Changes", "Post Error"}));
+    QCOMPARE(answerer.seenTitles(), QStringList({"Save Changes", failureTitle}));
     QVERIFY(dialog->isVisible());
 }
 
@@ -495,8 +503,11 @@ void TestBookingEmail::createAndOpenFailuresAreShown_data()
                                     << FakeReply::json(failure("template limit reached")) << "Template Error"
                                     << "There was an error setting the Booking Email template\n\ntemplate limit reached";
     QTest::newRow("create not answered") << "pushButtonCreateTemplate" << QByteArray("POST") << create
-                                         << FakeReply::drop() << "Template Error"
-                                         << "There was an error setting the Booking Email template\n\n";
+                                         << FakeReply::drop() << "Template Not Confirmed"
+                                         << "Creating the Party Booking Template template was not confirmed: no answer said whether it arrived, so it may have been done all the same.  Check the gateway's dynamic templates before you try again.";
+    QTest::newRow("create refused by status") << "pushButtonCreateTemplate" << QByteArray("POST") << create
+                                              << FakeReply::withStatus(400, "bad") << "Template Error"
+                                              << "There was an error setting the Booking Email template\n\n";
     QTest::newRow("open refused") << "pushButtonOpenTemplate" << QByteArray("GET") << version
                                   << FakeReply::json(failure("no such template")) << "Template Version Error"
                                   << "There was an error getting the Booking Email template\n\nno such template";
@@ -588,7 +599,7 @@ void TestBookingEmail::rememberedValuesOnlyWithTheTick()
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
         dialog.accept();
-        QCOMPARE(answerer.seenTitles(), QStringList{"error"});
+        QCOMPARE(answerer.seenTitles(), QStringList{"Test Send Not Confirmed"});
     }
     const QSettings settings;
     QCOMPARE(settings.value("toEmail").toString(), QStringLiteral("first@example.invalid"));
@@ -618,6 +629,35 @@ void TestBookingEmail::errorAnswerIsShown()
     dialog.accept();
     QCOMPARE(answerer.seenTitles(), QStringList{"error"});
     QCOMPARE(answerer.seenTexts(), QStringList{"Post Error: \n\nError from server: no template"});
+}
+
+void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::newRow("dropped after the body") << FakeReply::drop();
+    QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>");
+    QTest::newRow("time-out") << FakeReply::never();
+}
+
+void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce()
+{
+    QFETCH(FakeReply, reply);
+    m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", reply);
+    BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
+    dialog.findChild<QLineEdit *>("lineEditToEmail")->setText("guest@example.invalid");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    dialog.accept();
+    Kalvex::setWaitLimitForTesting(0);
+    // Room for a repeat to arrive, were one sent: the guest would get the test twice.
+    QTest::qWait(300);
+    QCOMPARE(m_fake->requests("POST", "/api/BookingEmail/SendPartyBookingEmail").size(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Test Send Not Confirmed"});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral(
+                 "The test e-mail to guest@example.invalid was not confirmed: no answer said whether it "
+                 "arrived, so it may have been done all the same.  Check that inbox before you try again.")),
+             qPrintable(answerer.seenTexts().value(0)));
 }
 
 TARN_TEST_MAIN(TestBookingEmail)

@@ -156,7 +156,7 @@ void TestDeleteEmailItemDlg::nothingSelectedCallsNothing()
 void TestDeleteEmailItemDlg::failureInTheMiddleStopsTheRun()
 {
     m_gateway->script("getAllCampaigns", campaignsPage(1, 4));
-    // The second deletion fails twice in transport: the gateway gives up on it.
+    // The second deletion fails at the gateway: it may have happened, so it is not posted again.
     m_gateway->script("deleteCampaign", {FakeReply::json(Deleted), FakeReply::withStatus(502, "bad gateway"),
                                          FakeReply::withStatus(502, "bad gateway"),
                                          FakeReply::json(Deleted)});
@@ -175,7 +175,9 @@ void TestDeleteEmailItemDlg::failureInTheMiddleStopsTheRun()
     QStringList deleted;
     for (const QUrlQuery &form : m_gateway->forms("deleteCampaign"))
         deleted.append(form.queryItemValue("campaignId"));
-    QCOMPARE(deleted, QStringList({"1", "2", "2"}));
+    QCOMPARE(deleted, QStringList({"1", "2"}));
+    QVERIFY2(answerer.seenTexts().at(0).startsWith(QStringLiteral("Deleting campaign 2 was not confirmed")),
+             qPrintable(answerer.seenTexts().at(0)));
     // Handled rows are red and stay listed; the later row is untouched.
     QCOMPARE(dialog.itemModel()->rowCount(), 4);
     QCOMPARE(dialog.itemModel()->item(0)->foreground().color(), QColor(Qt::red));

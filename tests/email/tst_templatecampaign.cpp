@@ -154,6 +154,7 @@ private slots:
     void blockedPageAborts();
     void failedExportIsShownBeforeAnythingIsSent();
     void bothCampaignLogErrors();
+    void campaignLogOfUnknownOutcomeIsPostedOnce();
     void rejectedSummaryGoesToTheSampleOnly();
     void failedSummaryIsAnError();
     void declinedCampaignIsNoError();
@@ -686,7 +687,7 @@ void TestTemplateCampaign::failedExportIsShownBeforeAnythingIsSent()
 
 void TestTemplateCampaign::bothCampaignLogErrors()
 {
-    m_fake->logReply = FakeReply::withStatus(500, "log table missing");
+    m_fake->logReply = FakeReply::withStatus(400, "log table missing");
     QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
     dialog->findChild<QPushButton *>("pushButtonPartyReminder")->click();
     ModalAnswerer answerer;
@@ -699,6 +700,23 @@ void TestTemplateCampaign::bothCampaignLogErrors()
     QCOMPARE(dialog->errors.size(), 2);
     QCOMPARE(dialog->errors.last(), QStringLiteral("log table missing"));
     QCOMPARE(loggedCampaign().object().value("campaignType").toString(), QStringLiteral("Party"));
+}
+
+void TestTemplateCampaign::campaignLogOfUnknownOutcomeIsPostedOnce()
+{
+    // A server error or a dropped connection leaves open whether the log was stored.
+    m_fake->logReply = FakeReply::withStatus(500, "log table missing");
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->logCampaign("Campaign", 1, {{"Ann", "Smith", "ann@home.example", "Kid"}});
+    QTest::qWait(300);
+    QCOMPARE(answerer.seenTitles(), QStringList({"Database Log Not Confirmed"}));
+    QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral(
+                 "The log of campaign Campaign (it has been scheduled in Sendgrid) was not confirmed")),
+             qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(dialog->errors.size(), 1);
+    QCOMPARE(loggedCampaign().object().value("campaignName").toString(), QStringLiteral("Campaign"));
 }
 
 void TestTemplateCampaign::rejectedSummaryGoesToTheSampleOnly()

@@ -112,40 +112,128 @@ private slots:
         QCOMPARE(server.requestCount(), 2);
     }
 
-    void postOnceReachesTheServerOnce_data()
+    void changesReachTheServerOnce_data()
     {
+        QTest::addColumn<int>("method");
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("answered");
         QTest::addColumn<bool>("timedOut");
-        QTest::newRow("answer") << FakeReply::ok("made") << true << false;
-        QTest::newRow("502") << FakeReply::withStatus(502, "bad gateway") << false << false;
-        // Qt's HTTP layer posts again on a new connection when it can rewind the body.
-        QTest::newRow("dropped connection") << FakeReply::drop() << false << false;
-        QTest::newRow("time-out") << FakeReply::never() << false << true;
+        QTest::addColumn<bool>("unconfirmed");
+        const QList<QPair<const char *, int>> methods = {
+            {"POST", HttpPost}, {"DELETE", HttpDelete}, {"GET", HttpGet}};
+        for (const auto &method : methods) {
+            QTest::addRow("%s answer", method.first)
+                << method.second << FakeReply::ok("made") << true << false << false;
+            QTest::addRow("%s 502", method.first)
+                << method.second << FakeReply::withStatus(502, "bad gateway") << false << false << true;
+            // Qt's HTTP layer sends a request again on a new connection when the first one
+            // drops before the reply (a POST when it can rewind the body, GET and DELETE always).
+            QTest::addRow("%s dropped connection", method.first)
+                << method.second << FakeReply::drop() << false << false << true;
+            QTest::addRow("%s time-out", method.first)
+                << method.second << FakeReply::never() << false << true << true;
+            // A refusal says that nothing was done.
+            QTest::addRow("%s refused with 409", method.first)
+                << method.second << FakeReply::withStatus(409, "conflict") << false << false << false;
+        }
     }
-    void postOnceReachesTheServerOnce()
+    void changesReachTheServerOnce()
     {
+        QFETCH(int, method);
         QFETCH(FakeReply, reply);
         QFETCH(bool, answered);
         QFETCH(bool, timedOut);
+        QFETCH(bool, unconfirmed);
         FakeHttpServer server;
         server.setDefaultReply(reply);
         QUrlQuery form;
         form.addQueryItem(QStringLiteral("action"), QStringLiteral("send it"));
-        const SingleDeliveryReply result = postOnce(server.url(QStringLiteral("/send")), form, 300);
+        const SingleDeliveryReply result = sendOnce(server.url(QStringLiteral("/send")), form, method, 300);
         QCOMPARE(server.requestCount(), 1);
-        QCOMPARE(server.lastRequest().body, QByteArray("action=send%20it"));
+        if (method == HttpPost)
+            QCOMPARE(server.lastRequest().body, QByteArray("action=send%20it"));
+        else
+            QCOMPARE(server.lastRequest().query.queryItemValue(QStringLiteral("action"), QUrl::FullyDecoded),
+                     QStringLiteral("send it"));
         QCOMPARE(result.timedOut, timedOut);
         QCOMPARE(result.errorText.isEmpty(), answered || timedOut);
         QVERIFY(result.mayHaveArrived);
+        QCOMPARE(result.unconfirmed(), unconfirmed);
         if (answered)
             QCOMPARE(result.body, QByteArray("made"));
         if (timedOut)
-            QCOMPARE(result.body, QByteArray("Specified timeout reached (300 ms)"));
+            QCOMPARE(result.failureText(), QStringLiteral("Specified timeout reached (300 ms)"));
         // A later call is not held up by anything the failed one left behind.
         server.setDefaultReply(FakeReply::ok("again"));
-        QCOMPARE(postOnce(server.url(QStringLiteral("/send")), form, 3000).body, QByteArray("again"));
+        QCOMPARE(sendOnce(server.url(QStringLiteral("/send")), form, method, 3000).body, QByteArray("again"));
         QCOMPARE(server.requestCount(), 2);
+    }
+
+    void changesThroughTheRunnerAreNeverRepeated_data()
+    {
+        QTest::addColumn<bool>("blocking");
+        QTest::addColumn<FakeReply>("reply");
+        QTest::newRow("blocking, dropped connection") << true << FakeReply::drop();
+        QTest::newRow("blocking, time-out with retry asked") << true << FakeReply::never();
+        QTest::newRow("asynchronous, dropped connection") << false << FakeReply::drop();
+    }
+    void changesThroughTheRunnerAreNeverRepeated()
+    {
+        QFETCH(bool, blocking);
+        QFETCH(FakeReply, reply);
+        FakeHttpServer server;
+        server.setDefaultReply(reply);
+        AsyncReceiver receiver;
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        QString error;
+        runQNetworkRequest(server.url(QStringLiteral("/clean")), {}, blocking, &error,
+                           blocking ? nullptr : &receiver, 200, true, HttpGet, {}, {}, protocol,
+                           nullptr, RequestEffect::Changes);
+        if (!blocking)
+            QTRY_VERIFY_WITH_TIMEOUT(receiver.events.contains(QStringLiteral("finished")), 5000);
+        QVERIFY(server.waitForRequests(1));
+        // Room for a repeat to arrive, were one sent.
+        QTest::qWait(300);
+        QCOMPARE(server.requestCount(), 1);
+    }
+
+    void readsKeepTheirRetries()
+    {
+        FakeHttpServer server;
+        server.queueReply(FakeReply::drop());
+        server.queueReply(FakeReply::ok("read again"));
+        QString error;
+        // Qt's own resend of a read whose connection dropped stays.
+        QCOMPARE(call(server.url(QStringLiteral("/list")), {}, HttpGet, &error), QByteArray("read again"));
+        QCOMPARE(server.requestCount(), 2);
+        QCOMPARE(error, QString());
+    }
+
+    void changeThatNeverLeftIsSentOnceMore()
+    {
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
+        QStringList heard;
+        const SingleDeliveryReply refused = sendOnceRetryingUnsent(
+            QUrl(QStringLiteral("http://127.0.0.1:%1/send").arg(closedPort)), QUrlQuery(), HttpPost,
+            3000, 3000, [&heard](const QString &error) { heard.append(error); });
+        QCOMPARE(heard.size(), 1);
+        QVERIFY(!refused.mayHaveArrived);
+        QVERIFY(!refused.unconfirmed());
+
+        FakeHttpServer server;
+        server.setDefaultReply(FakeReply::drop());
+        heard.clear();
+        const SingleDeliveryReply dropped = sendOnceRetryingUnsent(
+            server.url(QStringLiteral("/send")), QUrlQuery(), HttpPost, 3000, 3000,
+            [&heard](const QString &error) { heard.append(error); });
+        QVERIFY(heard.isEmpty());
+        QVERIFY(dropped.unconfirmed());
+        QCOMPARE(server.requestCount(), 1);
     }
 
     void postOnceThatNeverLeftSaysSo()

@@ -1,6 +1,7 @@
 #include "DeploymentConfig.h"
 #include "FakeGateway.h"
 #include "FakeHttpServer.h"
+#include "HttpRequestRunner.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "SendgridInterface.h"
@@ -101,7 +102,11 @@ private slots:
     void listLimitDeletesOldListsAndRunsAgain();
     void recipientsPostIsNeverRepeated_data();
     void recipientsPostIsNeverRepeated();
-    void readsAndDeletionsKeepTheirSecondAttempt();
+    void readsKeepTheirSecondAttempt();
+    void deletionsOfUnknownOutcomeArePostedOnce_data();
+    void deletionsOfUnknownOutcomeArePostedOnce();
+    void createStepsOfUnknownOutcomeArePostedOnce_data();
+    void createStepsOfUnknownOutcomeArePostedOnce();
     void errorLines();
 
 private:
@@ -301,8 +306,11 @@ void TestSendgridCampaigns::deleteCampaign_data()
     QTest::newRow("errors") << FakeReply::json(errorsReply({"not found"})) << false
                             << "There was an error...\n" + QString::fromUtf8(errorsReply({"not found"}))
                             << "\nError deleting campaign: 5.\n";
+    // A gateway error leaves open whether the campaign went: the user is told what to check.
     QTest::newRow("transport error") << FakeReply::withStatus(502, "bad gateway") << false
-                                     << "Error deleting campaign in Sendgrid.  Aborting."
+                                     << "Deleting campaign 5 was not confirmed: no answer said whether it "
+                                        "arrived, so it may have been done all the same.  Check the "
+                                        "gateway's campaign list before you try again.\n\nerror code: "
                                      << "\nThere was an error deleting campaign 5: bad gateway\n";
 }
 
@@ -319,7 +327,11 @@ void TestSendgridCampaigns::deleteCampaign()
              deleted);
     const auto items = m_gateway->forms(QStringLiteral("deleteCampaign")).first().queryItems(QUrl::FullyDecoded);
     QCOMPARE(items, (QList<QPair<QString, QString>>{{"action", "deleteCampaign"}, {"campaignId", "5"}, {"apikey", AccountKey}}));
-    QCOMPARE(answerer.seenTexts(), boxText.isEmpty() ? QStringList() : QStringList{boxText});
+    QCOMPARE(m_gateway->actions(), QStringList{QStringLiteral("deleteCampaign")});
+    if (boxText.endsWith(QLatin1String("error code: ")))
+        QVERIFY2(answerer.seenTexts().value(0).startsWith(boxText), qPrintable(answerer.seenTexts().value(0)));
+    else
+        QCOMPARE(answerer.seenTexts(), boxText.isEmpty() ? QStringList() : QStringList{boxText});
     if (!boxText.isEmpty())
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Delete Campaign Error")});
     QFile log(m_logFile);
@@ -921,18 +933,119 @@ void TestSendgridCampaigns::recipientsPostIsNeverRepeated()
     QCOMPARE(m_errors.size(), 1);
 }
 
-void TestSendgridCampaigns::readsAndDeletionsKeepTheirSecondAttempt()
+void TestSendgridCampaigns::readsKeepTheirSecondAttempt()
 {
-    // Repeating a read or a deletion does no harm, so a failed one is posted once more.
-    m_gateway->script(QStringLiteral("deleteCampaign"), {FakeReply::withStatus(502, "x"), FakeReply::json(NullResponse)});
+    // Repeating a read does no harm, so a failed one is posted once more.
     m_gateway->script(QStringLiteral("getAllContactLists"),
                       {FakeReply::drop(), FakeReply::json(json({{"response", QJsonObject{{"lists", listsNamed({"Only"})}}}}))});
     const QCA::SecureArray key(AccountKey.toUtf8());
-    QVERIFY(SendgridInterface::deleteCampaign(7, key, m_busy, &m_errors, m_logFile));
     QCOMPARE(SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &m_errors).size(), 1);
-    QCOMPARE(m_gateway->actions(), (QStringList{"deleteCampaign", "deleteCampaign", "getAllContactLists",
-                                                "getAllContactLists"}));
+    QCOMPARE(m_gateway->actions(), (QStringList{"getAllContactLists", "getAllContactLists"}));
     QVERIFY(m_errors.isEmpty());
+}
+
+namespace {
+// The failures after which a post may have reached the gateway all the same.
+QList<QPair<const char *, FakeReply>> failuresOfUnknownOutcome()
+{
+    return {{"dropped after the body", FakeReply::drop()},
+            {"502", FakeReply::withStatus(502, "<html>502 Bad Gateway</html>")},
+            {"time-out", FakeReply::never()}};
+}
+} // namespace
+
+void TestSendgridCampaigns::deletionsOfUnknownOutcomeArePostedOnce_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textStart");
+    for (const auto &failure : failuresOfUnknownOutcome()) {
+        QTest::addRow("campaign, %s", failure.first)
+            << "deleteCampaign" << failure.second << "Delete Campaign Error"
+            << "Deleting campaign 7 was not confirmed: no answer said whether it arrived, so it may have "
+               "been done all the same.  Check the gateway's campaign list before you try again.\n\n";
+        QTest::addRow("list, %s", failure.first)
+            << "deleteContactList" << failure.second << "Delete List Error"
+            << "Deleting list Old & Cold was not confirmed: no answer said whether it arrived, so it may "
+               "have been done all the same.  Check the gateway's contact lists before you try again.\n\n";
+    }
+}
+
+void TestSendgridCampaigns::deletionsOfUnknownOutcomeArePostedOnce()
+{
+    QFETCH(QString, action);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, textStart);
+    // Were the post repeated, the second one would succeed and hide the double.
+    m_gateway->script(action, {reply, FakeReply::json(NullResponse)});
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    const QCA::SecureArray key(AccountKey.toUtf8());
+    const bool deleted = action == QLatin1String("deleteCampaign")
+                             ? SendgridInterface::deleteCampaign(7, key, m_busy, &m_errors, m_logFile)
+                             : SendgridInterface::deleteContactList(9, QStringLiteral("Old & Cold"), key, m_busy,
+                                                                    &m_errors, m_logFile);
+    Kalvex::setWaitLimitForTesting(0);
+    QVERIFY(!deleted);
+    QTest::qWait(300);
+    QCOMPARE(m_gateway->actions(), QStringList{action});
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(textStart), qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY(m_busy->isVisible());
+}
+
+void TestSendgridCampaigns::createStepsOfUnknownOutcomeArePostedOnce_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("textStart");
+    const QString campaign = QStringLiteral("Party Reminder 20240501 101010 - Springvale");
+    const QString unknown = QStringLiteral(
+        " was not confirmed: no answer said whether it arrived, so it may have been done all the same.  Check ");
+    for (const auto &failure : failuresOfUnknownOutcome()) {
+        QTest::addRow("addList, %s", failure.first)
+            << "addList" << failure.second << "Add List Error"
+            << "Creating the list " + campaign + unknown + "the gateway's contact lists before you try again.";
+        QTest::addRow("addToList, %s", failure.first)
+            << "addToList" << failure.second
+            << (failure.second.kind == FakeReply::NeverAnswer ? "Add Contacts To List Error" : "Add Contact To List Error")
+            << "Adding the contacts to the list " + campaign + unknown
+                   + "that list's contacts at the gateway before you try again.";
+        // Creating a campaign may take long, but a post that timed out is never posted again:
+        // it could make a second campaign.
+        QTest::addRow("createCampaign, %s", failure.first)
+            << "createCampaign" << failure.second << "Add Campaign Error"
+            << "Creating the campaign " + campaign + unknown
+                   + "the gateway's campaign list (nothing has been sent) before you try again.";
+    }
+}
+
+void TestSendgridCampaigns::createStepsOfUnknownOutcomeArePostedOnce()
+{
+    QFETCH(QString, action);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, textStart);
+    scriptSuccessfulSteps();
+    m_gateway->script(action, {reply, FakeReply::json(R"({"response": {"id": 654}})")});
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    bool result = true;
+    const QStringList actions = runCampaign(&result);
+    Kalvex::setWaitLimitForTesting(0);
+    QVERIFY(!result);
+    QTest::qWait(300);
+    QCOMPARE(m_gateway->actions().count(action), 1);
+    QCOMPARE(actions.last(), action);
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(textStart), qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(m_busy->isVisible());
 }
 
 void TestSendgridCampaigns::errorLines()

@@ -1,5 +1,6 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HttpRequestRunner.h"
 #include "LogCapture.h"
 #include "SendgridInterface.h"
 #include "TestEnvironment.h"
@@ -50,6 +51,8 @@ QList<FakeRequest> posts(const FakeHttpServer &server)
 }
 } // namespace
 
+Q_DECLARE_METATYPE(FakeReply)
+
 class TestSendgridInterface : public QObject
 {
     Q_OBJECT
@@ -72,8 +75,8 @@ private slots:
     void sendEmailKeepsSubjectThatEndsWithTag();
     void gatewayErrorsAreJoinedAndReportedOnce();
     void failedFailureReportIsNotReportedAgain();
-    void transportErrorIsRetriedOnce();
-    void twoTransportErrorsGiveCallErrorWithoutReport();
+    void sendOfUnknownOutcomeIsPostedOnce_data();
+    void sendOfUnknownOutcomeIsPostedOnce();
     void replyWithoutResponseIsFailureWithoutReport_data();
     void replyWithoutResponseIsFailureWithoutReport();
     void unreachableGatewayPostsNothing();
@@ -374,36 +377,49 @@ void TestSendgridInterface::failedFailureReportIsNotReportedAgain()
     QCOMPARE(posts(*m_server).size(), 2);
 }
 
-void TestSendgridInterface::transportErrorIsRetriedOnce()
+void TestSendgridInterface::sendOfUnknownOutcomeIsPostedOnce_data()
 {
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<bool>("callError");
+    QTest::newRow("500") << FakeReply::withStatus(500, "server trouble") << true;
+    QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << true;
+    QTest::newRow("503 with errors") << FakeReply::withStatus(503, R"({"response": {"errors": [{"message": "x"}]}})") << true;
+    QTest::newRow("dropped after the body") << FakeReply::drop() << true;
+    QTest::newRow("time-out") << FakeReply::never() << false;
+}
+
+void TestSendgridInterface::sendOfUnknownOutcomeIsPostedOnce()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(bool, callError);
+    // Were the message posted again, the second post would succeed and hide the double.
     QAtomicInt postCount;
-    m_server->setHandler([&postCount](const FakeRequest &request) {
+    m_server->setHandler([&postCount, reply](const FakeRequest &request) {
         if (request.method != "POST")
             return FakeReply::ok("");
         if (postCount.fetchAndAddOrdered(1) == 0)
-            return FakeReply::withStatus(500, "server trouble");
+            return reply;
         return FakeReply::json(R"({"response": {}})");
     });
+    Kalvex::setWaitLimitForTesting(500);
     const auto result = SendgridInterface::sendEmailMessage(
         QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
         ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
         QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
-    QVERIFY(result.success);
-    QCOMPARE(posts(*m_server).size(), 2);
-    QVERIFY(m_log->contains(QStringLiteral("Trying again.")));
-}
-
-void TestSendgridInterface::twoTransportErrorsGiveCallErrorWithoutReport()
-{
-    m_server->setRoute(SendPath, FakeReply::withStatus(503, R"({"response": {"errors": [{"message": "x"}]}})"));
-    const auto result = SendgridInterface::sendEmailMessage(
-        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
-        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
-        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    Kalvex::setWaitLimitForTesting(0);
     QVERIFY(!result.success);
-    QVERIFY(result.callError.contains(QStringLiteral("error code:")));
-    QVERIFY(result.message.isEmpty());
-    QCOMPARE(posts(*m_server).size(), 2);
+    QVERIFY(result.unconfirmed);
+    if (callError) {
+        QVERIFY2(result.callError.contains(QStringLiteral("error code:")), qPrintable(result.callError));
+        QVERIFY(result.message.isEmpty());
+    } else {
+        QVERIFY(result.callError.isEmpty());
+        QCOMPARE(result.message, QStringLiteral("Specified timeout reached (30000 ms)"));
+    }
+    // Room for a repeat to arrive, were one sent.
+    QTest::qWait(300);
+    QCOMPARE(posts(*m_server).size(), 1);
+    QVERIFY(!m_log->contains(QStringLiteral("Trying again.")));
 }
 
 void TestSendgridInterface::replyWithoutResponseIsFailureWithoutReport_data()

@@ -52,6 +52,9 @@ private slots:
     void missingConfigurationNamesTheKey_data();
     void missingConfigurationNamesTheKey();
     void signingKeyNeverReachesTheLog();
+    void changesReachTheServerOnce_data();
+    void changesReachTheServerOnce();
+    void readsKeepQtsResend();
 
 private:
     FakeHttpServer *m_server = nullptr;
@@ -255,6 +258,57 @@ void TestTARNServer::signingKeyNeverReachesTheLog()
         QVERIFY2(!line.contains(SigningKey), qPrintable(line));
         QVERIFY2(!line.contains(QString::fromLatin1(authorization.mid(3, 20))), qPrintable(line));
     }
+}
+
+Q_DECLARE_METATYPE(FakeReply)
+
+void TestTARNServer::changesReachTheServerOnce_data()
+{
+    QTest::addColumn<bool>("isDelete");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<bool>("unconfirmed");
+    for (const bool isDelete : {false, true}) {
+        const char *method = isDelete ? "DELETE" : "POST";
+        QTest::addRow("%s dropped after the body", method) << isDelete << FakeReply::drop() << true;
+        QTest::addRow("%s 502", method) << isDelete << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << true;
+        QTest::addRow("%s time-out", method) << isDelete << FakeReply::never() << true;
+        QTest::addRow("%s answer that cannot be read", method) << isDelete << FakeReply::ok("<html>ok</html>") << true;
+        QTest::addRow("%s refused", method) << isDelete << FakeReply::withStatus(403, "no") << false;
+        QTest::addRow("%s done", method) << isDelete << FakeReply::json(R"({"success": true})") << false;
+    }
+}
+
+void TestTARNServer::changesReachTheServerOnce()
+{
+    QFETCH(bool, isDelete);
+    QFETCH(FakeReply, reply);
+    QFETCH(bool, unconfirmed);
+    m_server->setDefaultReply(reply);
+    Kalvex::setWaitLimitForTesting(500);
+    QString errorText;
+    bool seenUnconfirmed = !unconfirmed;
+    if (isDelete)
+        TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), QStringLiteral("DeleteTemplate/5"),
+                                           QUrlQuery(), &errorText, nullptr, 20000, &seenUnconfirmed);
+    else
+        TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject{{"summary", "x"}},
+                                         &errorText, nullptr, nullptr, 20000, &seenUnconfirmed);
+    Kalvex::setWaitLimitForTesting(0);
+    QCOMPARE(seenUnconfirmed, unconfirmed);
+    // Room for a repeat to arrive, were one sent.
+    QTest::qWait(300);
+    QCOMPARE(m_server->requestCount(), 1);
+}
+
+void TestTARNServer::readsKeepQtsResend()
+{
+    m_server->queueReply(FakeReply::drop());
+    m_server->queueReply(FakeReply::json(R"({"success": true, "resource": "again"})"));
+    QString errorText;
+    const QByteArray body =
+        TARNServer::instance()->getCall(QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &errorText, nullptr, 5000);
+    QCOMPARE(APICall::getResourceString(body), QStringLiteral("again"));
+    QCOMPARE(m_server->requestCount(), 2);
 }
 
 TARN_TEST_MAIN(TestTARNServer)

@@ -391,8 +391,13 @@ void TestSupplementaryDialogs::failedUploadEndsRejected_data()
     QTest::addColumn<QString>("told");
     QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("Too large")) << "Too large";
     QTest::newRow("transport error with a good body")
-        << FakeReply::withStatus(500, ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9}}))
+        << FakeReply::withStatus(400, ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9}}))
         << "Post Error: ";
+    // A server error leaves open whether the document was stored: the user is told what to check.
+    QTest::newRow("server error with a good body")
+        << FakeReply::withStatus(500, ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9}}))
+        << "The document f.pdf was not confirmed";
+    QTest::newRow("dropped after the body") << FakeReply::drop() << "The document f.pdf was not confirmed";
     QTest::newRow("empty reply") << FakeReply::ok(QByteArray()) << "Invalid Json Response";
     QTest::newRow("success without the id")
         << FakeReply::json(R"({"success": true, "message": "Stored in the archive", "resource": {}})")
@@ -416,8 +421,13 @@ void TestSupplementaryDialogs::failedUploadEndsRejected()
     SupplementaryDocumentDlg dialog(m_console.get(), QStringLiteral("CAS1"), QString());
     ModalAnswerer answerer;
     QCOMPARE(upload(dialog, makeFile("f.pdf"), "f.pdf", answerer), int(QDialog::Rejected));
-    QCOMPARE(answerer.seenTitles(), QStringList{"error"});
-    QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("Post Error: ")));
+    const bool unknown = reply.kind != FakeReply::Answer || reply.status >= 500;
+    QCOMPARE(answerer.seenTitles(), QStringList{unknown ? "Upload Not Confirmed" : "error"});
+    QVERIFY(answerer.seenTexts().first().startsWith(unknown ? told : QStringLiteral("Post Error: ")));
+    int uploads = 0;
+    for (const FakeRequest &request : m_server.requests())
+        uploads += request.path == QLatin1String("/api/SupplementaryDocuments") ? 1 : 0;
+    QCOMPARE(uploads, 1);
     QVERIFY2(answerer.seenTexts().first().contains(told), qPrintable(answerer.seenTexts().first()));
     QCOMPARE(dialog.documentDbId, 0);
     QVERIFY(opened.urls().isEmpty());

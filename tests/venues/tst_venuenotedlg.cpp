@@ -3,6 +3,7 @@
 #include "DeploymentConfig.h"
 #include "DropableFrame.h"
 #include "FakeHttpServer.h"
+#include "HttpRequestRunner.h"
 #include "MRichTextEdit.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
@@ -105,6 +106,8 @@ private slots:
     void refusals();
     void unreadableAttachmentStopsTheSave();
     void failedPostKeepsTheForm();
+    void noteOfUnknownOutcomeIsPostedOnce_data();
+    void noteOfUnknownOutcomeIsPostedOnce();
     void dateIsResetAfterSaving();
     void signatureIsAppendedEachTimeTheBoxIsTicked();
     void closingQuestions_data();
@@ -480,6 +483,41 @@ void TestVenueNoteDlg::failedPostKeepsTheForm()
     QCOMPARE(recipientRows().size(), 1);
 }
 
+void TestVenueNoteDlg::noteOfUnknownOutcomeIsPostedOnce_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::newRow("dropped after the body") << FakeReply::drop();
+    QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>");
+    QTest::newRow("time-out") << FakeReply::never();
+}
+
+void TestVenueNoteDlg::noteOfUnknownOutcomeIsPostedOnce()
+{
+    QFETCH(FakeReply, reply);
+    makeDialog();
+    m_server.setRoute(QStringLiteral("/api/Notes"), reply);
+    setType(QStringLiteral("General"));
+    child<QLineEdit>("lineEditSummary")->setText(QStringLiteral("Kept"));
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+    const int summaryLoads = requestsTo(QStringLiteral("/api/Notes/getAllNotesSummary")).size();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    child<QPushButton>("pushButtonAddNoteToDatabase")->click();
+    Kalvex::setWaitLimitForTesting(0);
+    // Room for a repeat to arrive, were one sent: the note and its e-mails would go twice.
+    QTest::qWait(300);
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Note Not Confirmed")});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral(
+                 "The new note was not confirmed: no answer said whether it arrived, so it may have been "
+                 "done all the same.  Check the venue's notes (the list has been reloaded) before you try again.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    // The list to check is fresh, and the form is kept.
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getAllNotesSummary")).size(), summaryLoads + 1);
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Kept"));
+}
+
 void TestVenueNoteDlg::dateIsResetAfterSaving()
 {
     makeDialog();
@@ -810,7 +848,10 @@ void TestVenueNoteDlg::resend_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("sent") << FakeReply::json(ApiEnvelope::success(QJsonObject())) << "Note Resent";
     QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("Mail down")) << "Resend Note Failed";
-    QTest::newRow("server error") << FakeReply::withStatus(500, "") << "Resend Note Failed";
+    // The e-mails may have gone out all the same: the user is told, and nothing is resent.
+    QTest::newRow("server error") << FakeReply::withStatus(500, "") << "Resend Not Confirmed";
+    QTest::newRow("dropped after the request") << FakeReply::drop() << "Resend Not Confirmed";
+    QTest::newRow("time-out") << FakeReply::never() << "Resend Not Confirmed";
 }
 
 void TestVenueNoteDlg::resend()
@@ -822,7 +863,11 @@ void TestVenueNoteDlg::resend()
     m_server.setRoute(QStringLiteral("/api/Notes/Resend/7"), reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
     child<QPushButton>("pushButtonResendNote")->click();
+    Kalvex::setWaitLimitForTesting(0);
+    // Room for a repeat to arrive, were one sent.
+    QTest::qWait(300);
     QCOMPARE(answerer.seenTitles(), QStringList{title});
     const QList<FakeRequest> sent = requestsTo(QStringLiteral("/api/Notes/Resend/7"));
     QCOMPARE(sent.size(), 1);
