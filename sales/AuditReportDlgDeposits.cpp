@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
@@ -172,15 +173,23 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     siteKeys.removeDuplicates();
     qDebug().noquote() << siteKeys.join(QLatin1Char(','));
     // A site key is a booking-site id; one that is no number names no venue and would be
-    // bound as 0, so it and its bookings are left out of the check.
+    // bound as 0, so it and its bookings are left out of the check. A site that is none of the
+    // report's venues (the venues the administrator may see) is not theirs to check: it is
+    // left out too, without a word of it.
+    QSet<qlonglong> reportSites;
+    for (const VenueRecord &venue : qAsConst(venues))
+        reportSites.insert(venue.bookingSiteUniqueId);
     QStringList unusableKeys;
+    QStringList otherSites;
     for (const QString &key : qAsConst(siteKeys)) {
         bool isNumber = false;
-        key.toLongLong(&isNumber);
+        const qlonglong site = key.toLongLong(&isNumber);
         if (!isNumber)
             unusableKeys << key;
+        else if (!reportSites.contains(site))
+            otherSites << key;
     }
-    for (const QString &key : qAsConst(unusableKeys)) {
+    for (const QString &key : unusableKeys + otherSites) {
         siteKeys.removeAll(key);
         allServerBookings.remove(key);
     }

@@ -185,6 +185,13 @@ void TestAuditDeposits::check_data()
         << QStringList{unknownSites + "1o1", one, "1055",
                        "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 1"}
         << QStringList{smithLink};
+    // One answer more than the check asks for: a check that offered the other site's booking
+    // would otherwise wait for ever on its last box.
+    QTest::newRow("a site of no venue of the report is left out")
+        << WindowReplies{"28/10/2016|" + siteReply("999", {{"77", "Other", "40"}}), "10/11/2016|" + smith}
+        << QString() << QStringList{"OK", "Add", "OK", "OK"}
+        << QStringList{one, "1055", "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 1"}
+        << QStringList{smithLink};
     QTest::newRow("no site answered: nothing to compare")
         << WindowReplies() << QString() << QStringList{"OK", "OK"} << QStringList{none, good} << QStringList();
 }
