@@ -2,6 +2,8 @@
 #include "CutOffControls.h"
 #include "HeaderToolTips.h"
 #include "ModalAnswerer.h"
+#include "ModalDeadline.h"
+#include "ModalWindowKinds.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -10,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -306,6 +309,62 @@ private slots:
         QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Delete?"), QStringLiteral("Name")}));
         QCOMPARE(answerer.seenTexts().first(), QStringLiteral("Really delete it?"));
         QCOMPARE(answerer.pendingCount(), 0);
+    }
+
+    void unansweredWindowFailsTheTestWithinTheDeadline_data()
+    {
+        QTest::addColumn<ModalKind>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("message box") << ModalKind::MessageBox << "QMessageBox \"Could Not Open\": Nobody reads this";
+        QTest::newRow("input dialog") << ModalKind::InputDialog << "QInputDialog \"Campaign Name\"";
+        QTest::newRow("file dialog") << ModalKind::FileDialog << "QFileDialog \"Save As\"";
+        QTest::newRow("dialog") << ModalKind::Dialog << "QDialog \"Pick One\"";
+        QTest::newRow("menu") << ModalKind::Menu << "QMenu \"\": Remove Entry";
+    }
+
+    void unansweredWindowFailsTheTestWithinTheDeadline()
+    {
+        QFETCH(ModalKind, kind);
+        QFETCH(QString, named);
+        const int deadline = 500;
+        const int before = ModalDeadline::setDeadline(deadline);
+        const auto restore = qScopeGuard([before] { ModalDeadline::setDeadline(before); });
+        // The deadline's failure is this case's expected one; without it the first check
+        // below would pass unexpectedly and fail the case.
+        QEXPECT_FAIL("", "nothing answers the window", Continue);
+        // Should the deadline not close the window, this does, so the case fails instead of
+        // hanging.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        connect(&fallback, &QTimer::timeout, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        fallback.start(15000);
+        QElapsedTimer waited;
+        waited.start();
+        openModalAndWait(kind);
+        QVERIFY(waited.elapsed() >= deadline);
+        QVERIFY(!QApplication::activeModalWidget() && !QApplication::activePopupWidget());
+        QCOMPARE(ModalDeadline::lastFailure(),
+                 QStringLiteral("Nothing answered %1 within %2 ms; closed it").arg(named).arg(deadline));
+    }
+
+    void answeredWindowMayStayOpenPastTheDeadline()
+    {
+        const int deadline = 300;
+        const int before = ModalDeadline::setDeadline(deadline);
+        const auto restore = qScopeGuard([before] { ModalDeadline::setDeadline(before); });
+        ModalAnswerer answerer;
+        answerer.handle([deadline](QWidget *window) {
+            // The test looks at the window for longer than the deadline before it answers.
+            QTest::qWait(3 * deadline);
+            qobject_cast<QMessageBox *>(window)->button(QMessageBox::No)->click();
+        });
+        const auto choice = QMessageBox::question(nullptr, QStringLiteral("Delete?"), QStringLiteral("Really?"));
+        QCOMPARE(choice, QMessageBox::No);
     }
 
     void statementSplitterRespectsQuotesAndComments()

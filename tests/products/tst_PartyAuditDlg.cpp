@@ -198,8 +198,9 @@ void TestPartyAuditDlg::countsAndTotals()
     QAbstractItemModel *model = table->model();
     QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));
     int venue3 = 0;
-    while (model->index(venue3, 0).data().toInt() != 3)
+    while (venue3 < model->rowCount() && model->index(venue3, 0).data().toInt() != 3)
         ++venue3;
+    QVERIFY2(venue3 < model->rowCount(), "venue 3 is not listed");
     QVERIFY(model->index(venue3, 2).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(model->index(venue3, 6).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     // The count columns show their numbers grouped, a site's message as written.
