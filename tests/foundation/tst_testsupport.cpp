@@ -4,6 +4,7 @@
 #include "ModalAnswerer.h"
 #include "ModalDeadline.h"
 #include "ModalWindowKinds.h"
+#include "PdfReadBack.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -24,9 +25,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QInputDialog>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -365,6 +370,67 @@ private slots:
         });
         const auto choice = QMessageBox::question(nullptr, QStringLiteral("Delete?"), QStringLiteral("Really?"));
         QCOMPARE(choice, QMessageBox::No);
+    }
+
+    void printedTextIgnoresWhereLinesBreak_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("break inside a word") << "Summary\n<b>Able</\nb>\n" << "<b>Able</b>" << true;
+        QTest::newRow("break between words") << "Date: Sun 10\nMar 2024\n" << "Date: Sun 10 Mar 2024" << true;
+        QTest::newRow("other spacing") << "Venue  B\t(user)" << "Venue B (user)" << true;
+        QTest::newRow("another phrase") << "Venue B (user)" << "Venue A (user)" << false;
+        QTest::newRow("nothing looked for") << "Venue B (user)" << "" << false;
+    }
+
+    void printedTextIgnoresWhereLinesBreak()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, phrase);
+        QFETCH(bool, found);
+        const PrintedText text(read);
+        QCOMPARE(text.contains(phrase), found);
+        QCOMPARE(text.indexOf(phrase) >= 0, found);
+        QCOMPARE(text.asRead(), read);
+    }
+
+    void printedTextKeepsOrderAndWords()
+    {
+        const PrintedText text(QStringLiteral("Training Data Report\nAlbany Apple\nrules Penrith Zebra rules\n"));
+        QVERIFY(text.indexOf(QStringLiteral("Apple rules")) >= 0);
+        QVERIFY(text.indexOf(QStringLiteral("Apple rules")) < text.indexOf(QStringLiteral("Zebra rules")));
+        QCOMPARE(text.indexOf(QStringLiteral("Apple rules"), text.indexOf(QStringLiteral("Zebra"))), -1);
+        // Run together, "Training Data" forms "TrainingData", which no printed word holds.
+        QVERIFY(text.contains(QStringLiteral("TrainingData")));
+        QVERIFY(!text.containsInAWord(QStringLiteral("TrainingData")));
+        QVERIFY(text.containsInAWord(QStringLiteral("Penr")));
+        QVERIFY(!text.isBlank());
+        QVERIFY(PrintedText(QStringLiteral(" \n\f")).isBlank());
+    }
+
+    // A column narrower than a word: the page breaks the word over two lines, as the staff
+    // summary's "<b>Able</b>" was broken on a machine whose stand-in for Arial was wider.
+    void printedTextFindsAWordBrokenOverLines()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
+        const QString name = QStringLiteral("<b>Able</b>");
+        {
+            QPdfWriter writer(pdf);
+            QPainter painter(&writer);
+            painter.scale(writer.resolution() / 96.0, writer.resolution() / 96.0);
+            QTextDocument document;
+            document.setPlainText(QStringLiteral("Summary Report ") + name + QStringLiteral(" Albany"));
+            document.setTextWidth(0.7 * QFontMetricsF(document.defaultFont()).horizontalAdvance(name));
+            document.drawContents(&painter);
+        }
+        const QString read = PdfReadBack::text(pdf);
+        QVERIFY2(!read.contains(name), qPrintable(read));
+        const PrintedText text = PdfReadBack::printedText(pdf);
+        QVERIFY2(text.contains(name), qPrintable(text.asRead()));
+        QVERIFY(text.indexOf(QStringLiteral("Summary Report")) < text.indexOf(name));
+        QVERIFY(text.indexOf(name) < text.indexOf(QStringLiteral("Albany")));
     }
 
     void statementSplitterRespectsQuotesAndComments()
