@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -51,12 +52,22 @@ class TestHttpRequestRunner : public QObject
 
 private:
     QByteArray call(const QUrl &url, const QUrlQuery &query, int method, QString *error,
-                    int timeoutMs = 3000, bool retry = false, const HttpHeaders &headers = {},
+                    int timeoutMs = TestBudgets::AnsweredCallMs, bool retry = false, const HttpHeaders &headers = {},
                     const HttpRawHeaders &raw = {})
     {
         QSsl::SslProtocol protocol = defaultSslProtocol();
         return runQNetworkRequest(url, query, true, error, nullptr, timeoutMs, retry, method,
                                   headers, raw, protocol);
+    }
+
+    // Opens the runner's connection to server, TLS handshake and all, so that a timed call
+    // that follows spends its time-out on the request alone; the server then forgets it.
+    void openConnection(FakeHttpServer &server)
+    {
+        server.setDefaultReply(FakeReply::ok("open"));
+        QString error;
+        QCOMPARE(call(server.url(QStringLiteral("/open")), {}, HttpGet, &error), QByteArray("open"));
+        server.reset();
     }
 
 private slots:
@@ -87,28 +98,33 @@ private slots:
     void timeoutWithoutRetryGivesTheTimeoutBodyAndLeavesTheErrorText()
     {
         FakeHttpServer server;
+        openConnection(server);
         server.setDefaultReply(FakeReply::never());
         QString error = QStringLiteral("caller's text");
-        const QByteArray body = call(server.url(QStringLiteral("/slow")), {}, HttpGet, &error, 150);
-        QCOMPARE(body, QByteArray("Specified timeout reached (150 ms)"));
+        const QByteArray body = call(server.url(QStringLiteral("/slow")), {}, HttpGet, &error, 500);
+        QCOMPARE(body, QByteArray("Specified timeout reached (500 ms)"));
         QCOMPARE(error, QStringLiteral("caller's text"));
         QCOMPARE(server.requestCount(), 1);
     }
 
     void retryWaitsTenTimesLongerOnce()
     {
+        // The first attempt goes over an open connection; the one it leaves by timing out is
+        // closed, so the retry's ten-fold wait holds a new handshake as well as the answer,
+        // which comes after more than the first wait.
         FakeHttpServer server;
+        openConnection(server);
         server.queueReply(FakeReply::never());
-        server.queueReply(FakeReply::delayed(300, "late but fine"));
+        server.queueReply(FakeReply::delayed(800, "late but fine"));
         QString error;
-        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 100, true),
+        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 300, true),
                  QByteArray("late but fine"));
         QCOMPARE(server.requestCount(), 2);
 
         server.reset();
         server.setDefaultReply(FakeReply::never());
-        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 40, true),
-                 QByteArray("Specified timeout reached (400 ms)"));
+        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 300, true),
+                 QByteArray("Specified timeout reached (3000 ms)"));
         QCOMPARE(server.requestCount(), 2);
     }
 
@@ -117,22 +133,26 @@ private slots:
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("answered");
         QTest::addColumn<bool>("timedOut");
-        QTest::newRow("answer") << FakeReply::ok("made") << true << false;
-        QTest::newRow("502") << FakeReply::withStatus(502, "bad gateway") << false << false;
+        // Each post opens a connection of its own, so the time-out holds a handshake.
+        QTest::addColumn<int>("timeoutMs");
+        const int answered = TestBudgets::AnsweredCallMs;
+        QTest::newRow("answer") << FakeReply::ok("made") << true << false << answered;
+        QTest::newRow("502") << FakeReply::withStatus(502, "bad gateway") << false << false << answered;
         // Qt's HTTP layer posts again on a new connection when it can rewind the body.
-        QTest::newRow("dropped connection") << FakeReply::drop() << false << false;
-        QTest::newRow("time-out") << FakeReply::never() << false << true;
+        QTest::newRow("dropped connection") << FakeReply::drop() << false << false << answered;
+        QTest::newRow("time-out") << FakeReply::never() << false << true << TestBudgets::TimedOutCallMs;
     }
     void postOnceReachesTheServerOnce()
     {
         QFETCH(FakeReply, reply);
         QFETCH(bool, answered);
         QFETCH(bool, timedOut);
+        QFETCH(int, timeoutMs);
         FakeHttpServer server;
         server.setDefaultReply(reply);
         QUrlQuery form;
         form.addQueryItem(QStringLiteral("action"), QStringLiteral("send it"));
-        const SingleDeliveryReply result = postOnce(server.url(QStringLiteral("/send")), form, 300);
+        const SingleDeliveryReply result = postOnce(server.url(QStringLiteral("/send")), form, timeoutMs);
         QCOMPARE(server.requestCount(), 1);
         QCOMPARE(server.lastRequest().body, QByteArray("action=send%20it"));
         QCOMPARE(result.timedOut, timedOut);
@@ -141,10 +161,11 @@ private slots:
         if (answered)
             QCOMPARE(result.body, QByteArray("made"));
         if (timedOut)
-            QCOMPARE(result.body, QByteArray("Specified timeout reached (300 ms)"));
+            QCOMPARE(result.body, QStringLiteral("Specified timeout reached (%1 ms)").arg(timeoutMs).toUtf8());
         // A later call is not held up by anything the failed one left behind.
         server.setDefaultReply(FakeReply::ok("again"));
-        QCOMPARE(postOnce(server.url(QStringLiteral("/send")), form, 3000).body, QByteArray("again"));
+        QCOMPARE(postOnce(server.url(QStringLiteral("/send")), form, TestBudgets::AnsweredCallMs).body,
+                 QByteArray("again"));
         QCOMPARE(server.requestCount(), 2);
     }
 
@@ -225,7 +246,8 @@ private slots:
         if (json)
             query.addQueryItem(QLatin1String(JsonPostDataField), QStringLiteral("{\"a\":1}"));
         QString error;
-        call(server.url(QStringLiteral("/post")), query, HttpPost, &error, 3000, false, headers, raw);
+        call(server.url(QStringLiteral("/post")), query, HttpPost, &error, TestBudgets::AnsweredCallMs, false,
+             headers, raw);
         QCOMPARE(server.lastRequest().header("content-type"), expected);
     }
 
@@ -331,14 +353,15 @@ private slots:
         const QByteArray id = runQNetworkRequest(server.url(QStringLiteral("/ok")), {}, false, nullptr,
                                                  &receiver, 1000, false, HttpGet, {}, {}, protocol);
         QCOMPARE(id.size(), 36);
-        QTRY_COMPARE(receiver.events, QStringList{QStringLiteral("finished")});
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.events, QStringList{QStringLiteral("finished")},
+                                  TestBudgets::AnsweredCallMs);
         QCOMPARE(receiver.ids.first().toByteArray(QUuid::WithoutBraces), id);
         QCOMPARE(receiver.body, QByteArray("async body"));
 
         receiver.events.clear();
         runQNetworkRequest(server.url(QStringLiteral("/bad")), {}, false, nullptr, &receiver, 1000,
                            false, HttpGet, {}, {}, protocol);
-        QTRY_COMPARE(receiver.events.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.events.size(), 2, TestBudgets::AnsweredCallMs);
         QCOMPARE(receiver.events.at(0),
                  QStringLiteral("error %1").arg(int(QNetworkReply::InternalServerError)));
         QCOMPARE(receiver.events.at(1), QStringLiteral("finished"));
@@ -356,7 +379,7 @@ private slots:
                                                      {}, protocol);
         QVERIFY(!QUuid::fromString(QLatin1String(first)).isNull());
         QVERIFY(first != second);
-        QVERIFY(server.waitForRequests(2));
+        QVERIFY(server.waitForRequests(2, TestBudgets::AnsweredCallMs));
     }
 
     void untrustedCertificateFails()
@@ -385,11 +408,12 @@ private slots:
         QFuture<QPair<QByteArray, bool>> future = QtConcurrent::run([url, guiThread] {
             QString error;
             QSsl::SslProtocol protocol = defaultSslProtocol();
-            const QByteArray body = runQNetworkRequest(url, {}, true, &error, nullptr, 3000, false,
+            const QByteArray body = runQNetworkRequest(url, {}, true, &error, nullptr,
+                                                       TestBudgets::AnsweredCallMs, false,
                                                        HttpGet, {}, {}, protocol);
             return qMakePair(body, QThread::currentThread() != guiThread && error.isEmpty());
         });
-        QTRY_VERIFY(future.isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 2 * TestBudgets::AnsweredCallMs);
         QCOMPARE(future.result().first, QByteArray("from worker"));
         QVERIFY(future.result().second);
     }
