@@ -1,10 +1,13 @@
 # Shared by run.sh and test.sh: package installation, build, private MariaDB servers.
 
+# fonts-liberation2 has faces metric-compatible with Arial, Times New Roman and Courier New,
+# which the reports ask for: with them pages lay out alike on every machine, whatever other
+# faces it has.
 TARN_PACKAGES=(
     cmake g++ make ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5sql5-mysql libqt5sql5-sqlite
     qtwebengine5-dev libqca-qt5-2-dev libqca-qt5-2-plugins libqcustomplot-dev libqrencode-dev
-    mariadb-server mariadb-client openssl poppler-utils xvfb xauth
+    mariadb-server mariadb-client openssl poppler-utils xvfb xauth fonts-liberation2
 )
 
 tarn_install_packages() {

@@ -1,5 +1,6 @@
 #include "QtApplication.h"
 
+#include "BusyScreenLowering.h"
 #include "CommandInputGuard.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@ QtApplication::QtApplication(int &argc, char **argv, const QString &title,
                         tag1, tag2)
 {
     CommandInputGuard::install();
+    installEventFilter(new BusyScreenLowering([this] { return busyScreen(); }, this));
 }
 
 QtApplication::~QtApplication()

@@ -2,6 +2,7 @@
 #include "DraftInvoiceSubmission.h"
 #include "FakeHttpServer.h"
 #include "InvoicingRegion.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -126,10 +127,11 @@ private slots:
     {
         server.setDefaultReply(FakeReply::never());
         DraftInvoiceSubmission submission(server.hostAndPort());
-        submission.setTimeoutMs(300);
+        // The one request must reach the server within the time-out.
+        submission.setTimeoutMs(TestBudgets::TimedOutCallMs);
         QString errors;
         QVERIFY(!submission.submit(requestWith(1), &errors));
-        QVERIFY2(errors.contains(QStringLiteral("Specified timeout reached (300 ms)")),
+        QVERIFY2(errors.contains(QStringLiteral("Specified timeout reached (%1 ms)").arg(TestBudgets::TimedOutCallMs)),
                  qPrintable(errors));
         QCOMPARE(server.requestCount(), 1); // one attempt only
     }

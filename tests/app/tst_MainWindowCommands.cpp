@@ -11,10 +11,12 @@
 #include "TARNAdmin.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
@@ -215,6 +217,32 @@ private slots:
         QCOMPARE(answerer.seenTitles(), (QStringList{"Select Date", "Cancelling"}));
         QCOMPARE(answerer.seenTexts().value(1), QStringLiteral("Cancelling generating report."));
         QVERIFY(busyHiddenForTheDay);
+        QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
+    }
+
+    // Staff, Print Report where no program opens the report: the box that says so is shown
+    // with no busy screen over it.
+    void staffReportBoxIsNotUnderTheBusyScreen()
+    {
+        ModalAnswerer answerer;
+        answerLogin(answerer);
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
+        answerer.clearSeen();
+        answerer.reject(); // every venue
+        bool busyOverTheBox = true;
+        answerer.handle([&](QWidget *staff) {
+            answerer.handle([&](QWidget *box) {
+                busyOverTheBox = app->busyScreen() && app->busyScreen()->isVisible();
+                qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+            });
+            UserDuringWork::click(staff->findChild<QPushButton *>("pushButtonPrintReport"));
+            QMetaObject::invokeMethod(staff, "reject");
+        });
+        window.findChild<QPushButton *>("pushButtonViewStaffDetails")->click();
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Select Venue(s) To Look At", "Staff - All Venues", "Could Not Open"}));
+        QVERIFY2(!busyOverTheBox, "the busy screen covered the box");
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }
 

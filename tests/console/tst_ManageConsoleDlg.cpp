@@ -340,8 +340,8 @@ void TestManageConsoleDlg::inventoryReportPrintsTheRowsInView()
     const QUrl url = opened.urls().first();
     QVERIFY(url.isLocalFile());
     QVERIFY(QFileInfo(url.toLocalFile()).fileName().startsWith("InventoryReport_"));
-    const QString text = PdfReadBack::text(url.toLocalFile());
-    QVERIFY2(text.contains("S-ADDON") && text.contains("S-VENUE"), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(url.toLocalFile());
+    QVERIFY2(text.contains("S-ADDON") && text.contains("S-VENUE"), qPrintable(text.asRead()));
     QVERIFY(!text.contains("S-CASTLE"));
 
     ui.pushButtonPrintEquipment->click();

@@ -6,46 +6,17 @@
 #include "QtAppTestMain.h"
 #include "VenuePicking.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 using namespace ConsoleDialogFixture;
 using Access = ManageConsoleDlgTestAccess;
 
 namespace {
 
-// Where pdftotext found each word: its text and the top-left corner in points.
-struct PlacedWord
+// The first word read back as text, or an empty word at the page's corner.
+PdfWord wordNamed(const QList<PdfWord> &words, const QString &text)
 {
-    QString text;
-    double x = 0;
-    double y = 0;
-};
-
-QList<PlacedWord> placedWords(const QString &pdfFile)
-{
-    QTemporaryDir dir;
-    const QString html = dir.filePath("words.html");
-    QProcess::execute(QStringLiteral("pdftotext"), {"-bbox", pdfFile, html});
-    QFile file(html);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    QList<PlacedWord> words;
-    const QRegularExpression word(QStringLiteral(
-        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="[\d.]+" yMax="[\d.]+">([^<]*)</word>)re"));
-    for (auto match = word.globalMatch(text); match.hasNext();) {
-        const QRegularExpressionMatch found = match.next();
-        words.append({found.captured(3), found.captured(1).toDouble(), found.captured(2).toDouble()});
-    }
-    return words;
-}
-
-PlacedWord wordNamed(const QList<PlacedWord> &words, const QString &text)
-{
-    for (const PlacedWord &word : words) {
+    for (const PdfWord &word : words) {
         if (word.text == text)
             return word;
     }
@@ -135,17 +106,17 @@ void TestManageConsoleLabelsAndTables::threeLabelsInTwoColumns()
     QVERIFY(QFileInfo(file).fileName().startsWith("u12_QRCodes_"));
     QCOMPARE(PdfReadBack::pageCount(file), 1);
     QCOMPARE(PdfReadBack::imageCount(file), 3);
-    const QList<PlacedWord> words = placedWords(file);
-    const PlacedWord first = wordNamed(words, "SER-A1");
-    const PlacedWord second = wordNamed(words, "SER-B2");
-    const PlacedWord third = wordNamed(words, "SER-C3");
+    const QList<PdfWord> words = PdfReadBack::words(file);
+    const QPointF first = wordNamed(words, "SER-A1").box.topLeft();
+    const QPointF second = wordNamed(words, "SER-B2").box.topLeft();
+    const QPointF third = wordNamed(words, "SER-C3").box.topLeft();
     // Pixels at screen resolution become points: 96 pixels to 72 points.
     const double scale = 72.0 / 96.0;
-    QVERIFY2(qAbs(second.x - first.x - 400 * scale) < 1.0, qPrintable(QString::number(second.x - first.x)));
-    QVERIFY(qAbs(second.y - first.y) < 1.0);
-    QVERIFY(qAbs(third.x - first.x) < 1.0);
-    QVERIFY2(qAbs(third.y - first.y - 158 * scale) < 1.0, qPrintable(QString::number(third.y - first.y)));
-    QVERIFY(qAbs(first.x - 180 * scale) < 1.0);
+    QVERIFY2(qAbs(second.x() - first.x() - 400 * scale) < 1.0, qPrintable(QString::number(second.x() - first.x())));
+    QVERIFY(qAbs(second.y() - first.y()) < 1.0);
+    QVERIFY(qAbs(third.x() - first.x()) < 1.0);
+    QVERIFY2(qAbs(third.y() - first.y() - 158 * scale) < 1.0, qPrintable(QString::number(third.y() - first.y())));
+    QVERIFY(qAbs(first.x() - 180 * scale) < 1.0);
 }
 
 void TestManageConsoleLabelsAndTables::labelsBreakToANewPage()
@@ -158,8 +129,8 @@ void TestManageConsoleLabelsAndTables::labelsBreakToANewPage()
     QVERIFY(!file.isEmpty());
     // Seven rows of two fit below the top of an A4 page.
     QCOMPARE(PdfReadBack::pageCount(file), 2);
-    QVERIFY(PdfReadBack::text(file, 2, 2).contains("SER-15"));
-    QVERIFY(!PdfReadBack::text(file, 1, 1).contains("SER-15"));
+    QVERIFY(PdfReadBack::printedText(file, 2, 2).contains("SER-15"));
+    QVERIFY(!PdfReadBack::printedText(file, 1, 1).contains("SER-15"));
 
     const QString empty = runLabels(*dialog, {}, 13);
     QCOMPARE(PdfReadBack::pageCount(empty), 1);

@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -51,12 +52,22 @@ class TestHttpRequestRunner : public QObject
 
 private:
     QByteArray call(const QUrl &url, const QUrlQuery &query, int method, QString *error,
-                    int timeoutMs = 3000, bool retry = false, const HttpHeaders &headers = {},
+                    int timeoutMs = TestBudgets::AnsweredCallMs, bool retry = false, const HttpHeaders &headers = {},
                     const HttpRawHeaders &raw = {})
     {
         QSsl::SslProtocol protocol = defaultSslProtocol();
         return runQNetworkRequest(url, query, true, error, nullptr, timeoutMs, retry, method,
                                   headers, raw, protocol);
+    }
+
+    // Opens the runner's connection to server, TLS handshake and all, so that a timed call
+    // that follows spends its time-out on the request alone; the server then forgets it.
+    void openConnection(FakeHttpServer &server)
+    {
+        server.setDefaultReply(FakeReply::ok("open"));
+        QString error;
+        QCOMPARE(call(server.url(QStringLiteral("/open")), {}, HttpGet, &error), QByteArray("open"));
+        server.reset();
     }
 
 private slots:
@@ -87,28 +98,33 @@ private slots:
     void timeoutWithoutRetryGivesTheTimeoutBodyAndLeavesTheErrorText()
     {
         FakeHttpServer server;
+        openConnection(server);
         server.setDefaultReply(FakeReply::never());
         QString error = QStringLiteral("caller's text");
-        const QByteArray body = call(server.url(QStringLiteral("/slow")), {}, HttpGet, &error, 150);
-        QCOMPARE(body, QByteArray("Specified timeout reached (150 ms)"));
+        const QByteArray body = call(server.url(QStringLiteral("/slow")), {}, HttpGet, &error, 500);
+        QCOMPARE(body, QByteArray("Specified timeout reached (500 ms)"));
         QCOMPARE(error, QStringLiteral("caller's text"));
         QCOMPARE(server.requestCount(), 1);
     }
 
     void retryWaitsTenTimesLongerOnce()
     {
+        // The first attempt goes over an open connection; the one it leaves by timing out is
+        // closed, so the retry's ten-fold wait holds a new handshake as well as the answer,
+        // which comes after more than the first wait.
         FakeHttpServer server;
+        openConnection(server);
         server.queueReply(FakeReply::never());
-        server.queueReply(FakeReply::delayed(300, "late but fine"));
+        server.queueReply(FakeReply::delayed(800, "late but fine"));
         QString error;
-        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 100, true),
+        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 300, true),
                  QByteArray("late but fine"));
         QCOMPARE(server.requestCount(), 2);
 
         server.reset();
         server.setDefaultReply(FakeReply::never());
-        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 40, true),
-                 QByteArray("Specified timeout reached (400 ms)"));
+        QCOMPARE(call(server.url(QStringLiteral("/retry")), {}, HttpGet, &error, 300, true),
+                 QByteArray("Specified timeout reached (3000 ms)"));
         QCOMPARE(server.requestCount(), 2);
     }
 
@@ -119,22 +135,25 @@ private slots:
         QTest::addColumn<bool>("answered");
         QTest::addColumn<bool>("timedOut");
         QTest::addColumn<bool>("unconfirmed");
+        // Each change opens a connection of its own, so the time-out holds a handshake.
+        QTest::addColumn<int>("timeoutMs");
+        const int answered = TestBudgets::AnsweredCallMs;
         const QList<QPair<const char *, int>> methods = {
             {"POST", HttpPost}, {"DELETE", HttpDelete}, {"GET", HttpGet}};
         for (const auto &method : methods) {
             QTest::addRow("%s answer", method.first)
-                << method.second << FakeReply::ok("made") << true << false << false;
-            QTest::addRow("%s 502", method.first)
-                << method.second << FakeReply::withStatus(502, "bad gateway") << false << false << true;
+                << method.second << FakeReply::ok("made") << true << false << false << answered;
+            QTest::addRow("%s 502", method.first) << method.second
+                << FakeReply::withStatus(502, "bad gateway") << false << false << true << answered;
             // Qt's HTTP layer sends a request again on a new connection when the first one
             // drops before the reply (a POST when it can rewind the body, GET and DELETE always).
             QTest::addRow("%s dropped connection", method.first)
-                << method.second << FakeReply::drop() << false << false << true;
-            QTest::addRow("%s time-out", method.first)
-                << method.second << FakeReply::never() << false << true << true;
+                << method.second << FakeReply::drop() << false << false << true << answered;
+            QTest::addRow("%s time-out", method.first) << method.second << FakeReply::never()
+                << false << true << true << TestBudgets::TimedOutCallMs;
             // A refusal says that nothing was done.
-            QTest::addRow("%s refused with 409", method.first)
-                << method.second << FakeReply::withStatus(409, "conflict") << false << false << false;
+            QTest::addRow("%s refused with 409", method.first) << method.second
+                << FakeReply::withStatus(409, "conflict") << false << false << false << answered;
         }
     }
     void changesReachTheServerOnce()
@@ -144,11 +163,12 @@ private slots:
         QFETCH(bool, answered);
         QFETCH(bool, timedOut);
         QFETCH(bool, unconfirmed);
+        QFETCH(int, timeoutMs);
         FakeHttpServer server;
         server.setDefaultReply(reply);
         QUrlQuery form;
         form.addQueryItem(QStringLiteral("action"), QStringLiteral("send it"));
-        const SingleDeliveryReply result = sendOnce(server.url(QStringLiteral("/send")), form, method, 300);
+        const SingleDeliveryReply result = sendOnce(server.url(QStringLiteral("/send")), form, method, timeoutMs);
         QCOMPARE(server.requestCount(), 1);
         if (method == HttpPost)
             QCOMPARE(server.lastRequest().body, QByteArray("action=send%20it"));
@@ -162,10 +182,11 @@ private slots:
         if (answered)
             QCOMPARE(result.body, QByteArray("made"));
         if (timedOut)
-            QCOMPARE(result.failureText(), QStringLiteral("Specified timeout reached (300 ms)"));
+            QCOMPARE(result.failureText(), QStringLiteral("Specified timeout reached (%1 ms)").arg(timeoutMs));
         // A later call is not held up by anything the failed one left behind.
         server.setDefaultReply(FakeReply::ok("again"));
-        QCOMPARE(sendOnce(server.url(QStringLiteral("/send")), form, method, 3000).body, QByteArray("again"));
+        QCOMPARE(sendOnce(server.url(QStringLiteral("/send")), form, method, TestBudgets::AnsweredCallMs).body,
+                 QByteArray("again"));
         QCOMPARE(server.requestCount(), 2);
     }
 
@@ -187,7 +208,8 @@ private slots:
         QSsl::SslProtocol protocol = defaultSslProtocol();
         QString error;
         runQNetworkRequest(server.url(QStringLiteral("/clean")), {}, blocking, &error,
-                           blocking ? nullptr : &receiver, 200, true, HttpGet, {}, {}, protocol,
+                           blocking ? nullptr : &receiver, TestBudgets::TimedOutCallMs, true,
+                           HttpGet, {}, {}, protocol,
                            nullptr, RequestEffect::Changes);
         if (!blocking)
             QTRY_VERIFY_WITH_TIMEOUT(receiver.events.contains(QStringLiteral("finished")), 5000);
@@ -313,7 +335,8 @@ private slots:
         if (json)
             query.addQueryItem(QLatin1String(JsonPostDataField), QStringLiteral("{\"a\":1}"));
         QString error;
-        call(server.url(QStringLiteral("/post")), query, HttpPost, &error, 3000, false, headers, raw);
+        call(server.url(QStringLiteral("/post")), query, HttpPost, &error, TestBudgets::AnsweredCallMs, false,
+             headers, raw);
         QCOMPARE(server.lastRequest().header("content-type"), expected);
     }
 
@@ -419,14 +442,15 @@ private slots:
         const QByteArray id = runQNetworkRequest(server.url(QStringLiteral("/ok")), {}, false, nullptr,
                                                  &receiver, 1000, false, HttpGet, {}, {}, protocol);
         QCOMPARE(id.size(), 36);
-        QTRY_COMPARE(receiver.events, QStringList{QStringLiteral("finished")});
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.events, QStringList{QStringLiteral("finished")},
+                                  TestBudgets::AnsweredCallMs);
         QCOMPARE(receiver.ids.first().toByteArray(QUuid::WithoutBraces), id);
         QCOMPARE(receiver.body, QByteArray("async body"));
 
         receiver.events.clear();
         runQNetworkRequest(server.url(QStringLiteral("/bad")), {}, false, nullptr, &receiver, 1000,
                            false, HttpGet, {}, {}, protocol);
-        QTRY_COMPARE(receiver.events.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.events.size(), 2, TestBudgets::AnsweredCallMs);
         QCOMPARE(receiver.events.at(0),
                  QStringLiteral("error %1").arg(int(QNetworkReply::InternalServerError)));
         QCOMPARE(receiver.events.at(1), QStringLiteral("finished"));
@@ -444,7 +468,7 @@ private slots:
                                                      {}, protocol);
         QVERIFY(!QUuid::fromString(QLatin1String(first)).isNull());
         QVERIFY(first != second);
-        QVERIFY(server.waitForRequests(2));
+        QVERIFY(server.waitForRequests(2, TestBudgets::AnsweredCallMs));
     }
 
     void untrustedCertificateFails()
@@ -473,11 +497,12 @@ private slots:
         QFuture<QPair<QByteArray, bool>> future = QtConcurrent::run([url, guiThread] {
             QString error;
             QSsl::SslProtocol protocol = defaultSslProtocol();
-            const QByteArray body = runQNetworkRequest(url, {}, true, &error, nullptr, 3000, false,
+            const QByteArray body = runQNetworkRequest(url, {}, true, &error, nullptr,
+                                                       TestBudgets::AnsweredCallMs, false,
                                                        HttpGet, {}, {}, protocol);
             return qMakePair(body, QThread::currentThread() != guiThread && error.isEmpty());
         });
-        QTRY_VERIFY(future.isFinished());
+        QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 2 * TestBudgets::AnsweredCallMs);
         QCOMPARE(future.result().first, QByteArray("from worker"));
         QVERIFY(future.result().second);
     }

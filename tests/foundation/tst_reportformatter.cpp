@@ -44,6 +44,7 @@ std::vector<ReportTableRow> numberedRows(int count, int style = 0)
     return rows;
 }
 
+// A row's number as its first cell prints it, in text whose line breaks became spaces.
 QRegularExpression rowPattern(int row)
 {
     return QRegularExpression(QStringLiteral("\\bRow %1\\b").arg(row));
@@ -367,7 +368,7 @@ void TestReportFormatter::longTableIsSlicedOverPagesWithHooks()
     // show on two), in order, the first on the first page and the last on the last.
     QStringList pageTexts;
     for (int page = 1; page <= pages; ++page) {
-        pageTexts << PdfReadBack::text(pdf, page, page);
+        pageTexts << PdfReadBack::text(pdf, page, page).simplified();
         QVERIFY2(pageTexts.last().contains(QStringLiteral("Page %1").arg(page)),
                  qPrintable(QStringLiteral("page %1").arg(page)));
     }
@@ -414,7 +415,7 @@ void TestReportFormatter::tableLongerThanOnePartKeepsJoinedRowsTogether()
 
     // Every row that shows a number shows once, in order, between the texts around the
     // table; the header colour is in the first row only, which the first part holds.
-    const QString text = PdfReadBack::text(pdf);
+    const QString text = PdfReadBack::text(pdf).simplified();
     int previous = text.indexOf(QStringLiteral("Before the table"));
     QVERIFY(previous >= 0);
     for (int row = 1; row <= rowCount; ++row) {
@@ -455,7 +456,7 @@ void TestReportFormatter::cellSpanningMoreThanAPageBreaksBetweenRows()
     QCOMPARE(PdfReadBack::pageCount(pdf), pages);
     QStringList pageTexts;
     for (int page = 1; page <= pages; ++page)
-        pageTexts << PdfReadBack::text(pdf, page, page);
+        pageTexts << PdfReadBack::text(pdf, page, page).simplified();
     QVERIFY(pageTexts.first().contains(QStringLiteral("Spanning cell")));
     // The first page is filled before the next starts: the rows begin on it.
     QVERIFY(pageTexts.first().contains(rowPattern(1)));
@@ -534,13 +535,13 @@ void TestReportFormatter::sectionsStartOnNewPages()
         // Every page of a section shows its text, and none is left blank between sections.
         const int last = s + 1 < sections.size() ? firstPages[s + 1] : pages;
         for (int page = firstPages[s] + 1; page <= last && sectionsWithText.contains(s); ++page)
-            QVERIFY2(!PdfReadBack::text(pdf, page, page).trimmed().isEmpty(),
+            QVERIFY2(!PdfReadBack::printedText(pdf, page, page).isBlank(),
                      qPrintable(QStringLiteral("page %1").arg(page)));
-        const QString text = PdfReadBack::text(pdf, firstPages[s] + 1, firstPages[s] + 1);
+        const PrintedText text = PdfReadBack::printedText(pdf, firstPages[s] + 1, firstPages[s] + 1);
         if (sectionsWithText.contains(s))
-            QVERIFY2(text.contains(QStringLiteral("Section %1 starts").arg(s + 1)), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Section %1 starts").arg(s + 1)), qPrintable(text.asRead()));
         else
-            QVERIFY2(text.trimmed().isEmpty(), qPrintable(text));
+            QVERIFY2(text.isBlank(), qPrintable(text.asRead()));
     }
 }
 
@@ -566,7 +567,7 @@ void TestReportFormatter::secondReportDropsTheFirst()
 
     QCOMPARE(PdfReadBack::pageCount(first), 2);
     QCOMPARE(PdfReadBack::pageCount(second), 1);
-    const QString text = PdfReadBack::text(second);
+    const PrintedText text = PdfReadBack::printedText(second);
     QVERIFY(text.contains("Third report"));
     QVERIFY(!text.contains("First report"));
     QVERIFY(!text.contains("Second report"));
@@ -597,12 +598,12 @@ void TestReportFormatter::pdfReadsBackWithTitleHeadingAndCell()
     QCOMPARE(PdfReadBack::pageCount(pdf), 1);
     // The logo, the two pictures in cells and the one held in memory.
     QCOMPARE(PdfReadBack::imageCount(pdf), 4);
-    const QString text = PdfReadBack::text(pdf);
-    QVERIFY2(text.contains("Daily Sales Report"), qPrintable(text));
-    QVERIFY2(text.contains("Bounce Land Springvale"), qPrintable(text));
-    QVERIFY2(text.contains("From 1 March to 15 March"), qPrintable(text));
-    QVERIFY2(text.contains("Sales (ex GST)"), qPrintable(text));
-    QVERIFY2(text.contains("1,234.50"), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(pdf);
+    QVERIFY2(text.contains("Daily Sales Report"), qPrintable(text.asRead()));
+    QVERIFY2(text.contains("Bounce Land Springvale"), qPrintable(text.asRead()));
+    QVERIFY2(text.contains("From 1 March to 15 March"), qPrintable(text.asRead()));
+    QVERIFY2(text.contains("Sales (ex GST)"), qPrintable(text.asRead()));
+    QVERIFY2(text.contains("1,234.50"), qPrintable(text.asRead()));
     // Report order is kept on the page.
     QVERIFY(text.indexOf("Daily Sales Report") < text.indexOf("Bounce Land Springvale"));
     QVERIFY(text.indexOf("Bounce Land Springvale") < text.indexOf("1,234.50"));
@@ -616,7 +617,7 @@ void TestReportFormatter::missingFolderIsCreatedAndUnwritableFileIsSkipped()
     QVERIFY(QFileInfo(m_dir.filePath("reports/2024/March")).isDir());
     addPlainParagraph(formatter, "In a new folder");
     formatter.end();
-    QVERIFY(PdfReadBack::text(pdf).contains("In a new folder"));
+    QVERIFY(PdfReadBack::printedText(pdf).contains("In a new folder"));
 
     // A file that cannot be written leaves no output and no hook calls; nothing fails.
     QFile blocker(m_dir.filePath("plain-file"));

@@ -188,8 +188,8 @@ void TestReportOutput::pdfIsWrittenAndOpened()
         formatter.end();
     }));
     QCOMPARE(opened.urls(), QList<QUrl>({QUrl::fromLocalFile(path)}));
-    const QString text = PdfReadBack::text(path);
-    QVERIFY2(text.contains("Sales - Fish & <Chips>"), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(path);
+    QVERIFY2(text.contains("Sales - Fish & <Chips>"), qPrintable(text.asRead()));
     QVERIFY(text.contains("Date: Mon 02 Mar 2026"));
     QVERIFY(text.contains("As at: "));
     QCOMPARE(PdfReadBack::imageCount(path), 1);

@@ -2,6 +2,9 @@
 #include "CutOffControls.h"
 #include "HeaderToolTips.h"
 #include "ModalAnswerer.h"
+#include "ModalDeadline.h"
+#include "ModalWindowKinds.h"
+#include "PdfReadBack.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -10,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -21,9 +25,13 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <QInputDialog>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPixmap>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -306,6 +314,123 @@ private slots:
         QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Delete?"), QStringLiteral("Name")}));
         QCOMPARE(answerer.seenTexts().first(), QStringLiteral("Really delete it?"));
         QCOMPARE(answerer.pendingCount(), 0);
+    }
+
+    void unansweredWindowFailsTheTestWithinTheDeadline_data()
+    {
+        QTest::addColumn<ModalKind>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("message box") << ModalKind::MessageBox << "QMessageBox \"Could Not Open\": Nobody reads this";
+        QTest::newRow("input dialog") << ModalKind::InputDialog << "QInputDialog \"Campaign Name\"";
+        QTest::newRow("file dialog") << ModalKind::FileDialog << "QFileDialog \"Save As\"";
+        QTest::newRow("dialog") << ModalKind::Dialog << "QDialog \"Pick One\"";
+        QTest::newRow("menu") << ModalKind::Menu << "QMenu \"\": Remove Entry";
+    }
+
+    void unansweredWindowFailsTheTestWithinTheDeadline()
+    {
+        QFETCH(ModalKind, kind);
+        QFETCH(QString, named);
+        const int deadline = 500;
+        const int before = ModalDeadline::setDeadline(deadline);
+        const auto restore = qScopeGuard([before] { ModalDeadline::setDeadline(before); });
+        // The deadline's failure is this case's expected one; without it the first check
+        // below would pass unexpectedly and fail the case.
+        QEXPECT_FAIL("", "nothing answers the window", Continue);
+        // Should the deadline not close the window, this does, so the case fails instead of
+        // hanging.
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        connect(&fallback, &QTimer::timeout, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+            else if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        fallback.start(15000);
+        QElapsedTimer waited;
+        waited.start();
+        openModalAndWait(kind);
+        QVERIFY(waited.elapsed() >= deadline);
+        QVERIFY(!QApplication::activeModalWidget() && !QApplication::activePopupWidget());
+        QCOMPARE(ModalDeadline::lastFailure(),
+                 QStringLiteral("Nothing answered %1 within %2 ms; closed it").arg(named).arg(deadline));
+    }
+
+    void answeredWindowMayStayOpenPastTheDeadline()
+    {
+        const int deadline = 300;
+        const int before = ModalDeadline::setDeadline(deadline);
+        const auto restore = qScopeGuard([before] { ModalDeadline::setDeadline(before); });
+        ModalAnswerer answerer;
+        answerer.handle([deadline](QWidget *window) {
+            // The test looks at the window for longer than the deadline before it answers.
+            QTest::qWait(3 * deadline);
+            qobject_cast<QMessageBox *>(window)->button(QMessageBox::No)->click();
+        });
+        const auto choice = QMessageBox::question(nullptr, QStringLiteral("Delete?"), QStringLiteral("Really?"));
+        QCOMPARE(choice, QMessageBox::No);
+    }
+
+    void printedTextIgnoresWhereLinesBreak_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("break inside a word") << "Summary\n<b>Able</\nb>\n" << "<b>Able</b>" << true;
+        QTest::newRow("break between words") << "Date: Sun 10\nMar 2024\n" << "Date: Sun 10 Mar 2024" << true;
+        QTest::newRow("other spacing") << "Venue  B\t(user)" << "Venue B (user)" << true;
+        QTest::newRow("another phrase") << "Venue B (user)" << "Venue A (user)" << false;
+        QTest::newRow("nothing looked for") << "Venue B (user)" << "" << false;
+    }
+
+    void printedTextIgnoresWhereLinesBreak()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, phrase);
+        QFETCH(bool, found);
+        const PrintedText text(read);
+        QCOMPARE(text.contains(phrase), found);
+        QCOMPARE(text.indexOf(phrase) >= 0, found);
+        QCOMPARE(text.asRead(), read);
+    }
+
+    void printedTextKeepsOrderAndWords()
+    {
+        const PrintedText text(QStringLiteral("Training Data Report\nAlbany Apple\nrules Penrith Zebra rules\n"));
+        QVERIFY(text.indexOf(QStringLiteral("Apple rules")) >= 0);
+        QVERIFY(text.indexOf(QStringLiteral("Apple rules")) < text.indexOf(QStringLiteral("Zebra rules")));
+        QCOMPARE(text.indexOf(QStringLiteral("Apple rules"), text.indexOf(QStringLiteral("Zebra"))), -1);
+        // Run together, "Training Data" forms "TrainingData", which no printed word holds.
+        QVERIFY(text.contains(QStringLiteral("TrainingData")));
+        QVERIFY(!text.containsInAWord(QStringLiteral("TrainingData")));
+        QVERIFY(text.containsInAWord(QStringLiteral("Penr")));
+        QVERIFY(!text.isBlank());
+        QVERIFY(PrintedText(QStringLiteral(" \n\f")).isBlank());
+    }
+
+    // A column narrower than a word: the page breaks the word over two lines, as the staff
+    // summary's "<b>Able</b>" was broken on a machine whose stand-in for Arial was wider.
+    void printedTextFindsAWordBrokenOverLines()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("narrow.pdf"));
+        const QString name = QStringLiteral("<b>Able</b>");
+        {
+            QPdfWriter writer(pdf);
+            QPainter painter(&writer);
+            painter.scale(writer.resolution() / 96.0, writer.resolution() / 96.0);
+            QTextDocument document;
+            document.setPlainText(QStringLiteral("Summary Report ") + name + QStringLiteral(" Albany"));
+            document.setTextWidth(0.7 * QFontMetricsF(document.defaultFont()).horizontalAdvance(name));
+            document.drawContents(&painter);
+        }
+        const QString read = PdfReadBack::text(pdf);
+        QVERIFY2(!read.contains(name), qPrintable(read));
+        const PrintedText text = PdfReadBack::printedText(pdf);
+        QVERIFY2(text.contains(name), qPrintable(text.asRead()));
+        QVERIFY(text.indexOf(QStringLiteral("Summary Report")) < text.indexOf(name));
+        QVERIFY(text.indexOf(name) < text.indexOf(QStringLiteral("Albany")));
     }
 
     void statementSplitterRespectsQuotesAndComments()

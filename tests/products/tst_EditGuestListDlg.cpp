@@ -555,10 +555,10 @@ void TestEditGuestListDlg::namelessPartyProductTotalsAgree()
     answerer.pressButton(QStringLiteral("OK"));
     press(dialog, "pushButtonFinaliseOrder");
     QCOMPARE(opened.urls().size(), 1);
-    const QString receipt = PdfReadBack::text(opened.urls().first().toLocalFile());
-    QVERIFY2(receipt.contains(QStringLiteral("Party - includes 6 guests")), qPrintable(receipt));
-    QVERIFY2(receipt.contains(total), qPrintable(receipt));
-    QVERIFY2(receipt.contains(outstanding), qPrintable(receipt));
+    const PrintedText receipt = PdfReadBack::printedText(opened.urls().first().toLocalFile());
+    QVERIFY2(receipt.contains(QStringLiteral("Party - includes 6 guests")), qPrintable(receipt.asRead()));
+    QVERIFY2(receipt.contains(total), qPrintable(receipt.asRead()));
+    QVERIFY2(receipt.contains(outstanding), qPrintable(receipt.asRead()));
 }
 
 void TestEditGuestListDlg::databaseTextsShowAsWritten()

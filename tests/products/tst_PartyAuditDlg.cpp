@@ -198,8 +198,9 @@ void TestPartyAuditDlg::countsAndTotals()
     QAbstractItemModel *model = table->model();
     QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Total"));
     int venue3 = 0;
-    while (model->index(venue3, 0).data().toInt() != 3)
+    while (venue3 < model->rowCount() && model->index(venue3, 0).data().toInt() != 3)
         ++venue3;
+    QVERIFY2(venue3 < model->rowCount(), "venue 3 is not listed");
     QVERIFY(model->index(venue3, 2).data(Qt::FontRole).value<QFont>().bold());
     QCOMPARE(model->index(venue3, 6).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
     // The count columns show their numbers grouped, a site's message as written.
@@ -257,8 +258,8 @@ void TestPartyAuditDlg::totalsBeyondTheIntRange()
     OpenedUrlRecorder opened;
     dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->click();
     QCOMPARE(opened.urls().size(), 1);
-    const QString text = PdfReadBack::text(opened.urls().first().toLocalFile());
-    QVERIFY2(text.contains(QStringLiteral("8589934592")), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(opened.urls().first().toLocalFile());
+    QVERIFY2(text.contains(QStringLiteral("8589934592")), qPrintable(text.asRead()));
 }
 
 void TestPartyAuditDlg::noControlIsCutOff()
@@ -334,8 +335,8 @@ void TestPartyAuditDlg::printingWithFilterKeepsAllTotals()
     QCOMPARE(opened.urls().size(), 1);
     const QString path = opened.urls().first().toLocalFile();
     QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("AuditReport_")), qPrintable(path));
-    const QString text = PdfReadBack::text(path);
-    QVERIFY2(text.contains(QStringLiteral("Party Audit Report")), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(path);
+    QVERIFY2(text.contains(QStringLiteral("Party Audit Report")), qPrintable(text.asRead()));
     QVERIFY(text.contains(QStringLiteral("Venue B (user)")));
     QVERIFY(!text.contains(QStringLiteral("Venue A (user)")));
     QVERIFY(text.contains(QStringLiteral("Date: Sun 01 Feb 2026 to Tue 03 Feb 2026")));

@@ -4,10 +4,10 @@
 #include "ModalAnswerer.h"
 #include "ProductOrdersDlg.h"
 #include "QtAppTestMain.h"
+#include "UserDuringWork.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
-#include <QTimer>
 #include <QTreeView>
 
 // Product orders from the API server's "Orders" resource: the list call, its error box, the
@@ -286,12 +286,17 @@ void TestProductOrdersDlg::cacheOutlivesTheDialog()
 void TestProductOrdersDlg::toolTipAskedWhileWaitingStartsNoSecondCall()
 {
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/901"),
-                      FakeReply::delayed(300, R"({"success": true, "resource": {"venueName": "N", "items": []}})"));
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "N", "items": []}})")
+                          .heldUntilReleased());
     ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     QAbstractItemModel *model = loadedModel(dialog);
     QVariant nested = QStringLiteral("not asked");
     // The view asks again from inside the first call's nested event loop.
-    QTimer::singleShot(100, [&] { nested = toolTip(model, 0, 3); });
+    UserDuringWork user;
+    user.whenRequests(m_server, m_server.requestCount() + 1, [&] {
+        nested = toolTip(model, 0, 3);
+        m_server.releaseHeldReplies();
+    });
     QCOMPARE(toolTip(model, 0, 1).toString(), QStringLiteral("Empty Order"));
     QCOMPARE(nested.toString(), QString());
     QCOMPARE(detailsRequests(901), 1);

@@ -134,8 +134,8 @@ void TestReceiptPrinter::fallBackPdfReadsBack()
     ReceiptPrinter::printOnNamedPrinter(QStringLiteral("No Such Receipt Printer"), &guests,
                                         QStringLiteral("Mia's 7th"), QStringLiteral("Sundries"), 5);
     QCOMPARE(opened.urls().size(), 1);
-    const QString text = PdfReadBack::text(opened.urls().first().toLocalFile());
-    QVERIFY2(text.contains(QStringLiteral("Mia's 7th")), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(opened.urls().first().toLocalFile());
+    QVERIFY2(text.contains(QStringLiteral("Mia's 7th")), qPrintable(text.asRead()));
     QVERIFY(text.contains(QStringLiteral("Party Pack - includes 10 guests")));
     QVERIFY(text.contains(QStringLiteral("$345.00")));
     QVERIFY(text.contains(QStringLiteral("With thanks.")));

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "ReportPdfOutput.h"
+#include "TestBudgets.h"
 #include "UserDuringWork.h"
 
 #include <QDir>
@@ -325,9 +326,9 @@ void TestAuditReportDlg::unusableBookingSite()
                                                                : FakeReply::json(R"({"venues": {}})");
     ModalAnswerer answerer;
     auto dialog = open();
-    // The failure is set for the second run, with a short wait.
+    // The failure is set for the second run, with a short wait that its request still meets.
     fixture.australia.setDefaultReply(reply);
-    dialog->requestTimeoutMs = 300;
+    dialog->requestTimeoutMs = TestBudgets::TimedOutCallMs;
     dialog->updateAuditSummary();
     // (Qt sends a request again once when the connection drops.)
     QVERIFY(fixture.australia.requestCount() >= 2);
@@ -481,9 +482,13 @@ void TestAuditReportDlg::clickDuringTheBookingsWaitStartsNothing()
     QCOMPARE(fixture.australia.requestCount(), 1);
 
     // A click on another day while the summary of the first waits for the bookings site.
-    fixture.australia.setDefaultReply(FakeReply::delayed(400, Sites));
+    fixture.australia.setDefaultReply(FakeReply::json(Sites).heldUntilReleased());
     UserDuringWork user;
-    user.whenRequests(fixture.australia, 2, [from] { UserDuringWork::clickDate(from, QDate(2024, 3, 20)); });
+    FakeHttpServer *site = &fixture.australia;
+    user.whenRequests(fixture.australia, 2, [from, site] {
+        UserDuringWork::clickDate(from, QDate(2024, 3, 20));
+        site->releaseHeldReplies();
+    });
     UserDuringWork::clickDate(from, QDate(2024, 3, 9));
     QTRY_COMPARE(user.done(), 1);
     QCoreApplication::processEvents();

@@ -107,15 +107,15 @@ void TestAuditReportPrinter::printedPdfFollowsFilterAndSort()
     const QString path = opened.urls().first().toLocalFile();
     QVERIFY2(QFileInfo(path).fileName().startsWith(QStringLiteral("AuditReport_")), qPrintable(path));
     // Narrow cells wrap their texts over lines.
-    const QString text = PdfReadBack::text(path).simplified();
-    QVERIFY2(text.contains(QStringLiteral("Date: Sun 10 Mar 2024 to Sun 10 Mar 2024")), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(path);
+    QVERIFY2(text.contains(QStringLiteral("Date: Sun 10 Mar 2024 to Sun 10 Mar 2024")), qPrintable(text.asRead()));
     // Only the rows with an "l" anywhere (a name, a site's error) print, in descending name
     // order, "<" as written.
     QVERIFY(!text.contains(QStringLiteral("Jump")));
     QVERIFY(!text.contains(QStringLiteral("Newbie")));
     const int level = text.indexOf(QStringLiteral("Level (level)"));
     const int bravo = text.indexOf(QStringLiteral("Bravo <B> (bravo)"));
-    QVERIFY2(level >= 0 && bravo > level, qPrintable(text));
+    QVERIFY2(level >= 0 && bravo > level, qPrintable(text.asRead()));
     QVERIFY(text.contains(QStringLiteral("Site <closed>")));
 }
 

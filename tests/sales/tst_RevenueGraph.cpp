@@ -829,9 +829,9 @@ void TestRevenueGraph::report()
     RevenueReportPrinter printer(&formatter);
     printer.printReport(&graph, file.toStdString());
 
-    const QString text = PdfReadBack::text(file);
-    QVERIFY2(text.contains(title), qPrintable(text));
-    QVERIFY2(text.contains(QStringLiteral("As at: ")), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(file);
+    QVERIFY2(text.contains(title), qPrintable(text.asRead()));
+    QVERIFY2(text.contains(QStringLiteral("As at: ")), qPrintable(text.asRead()));
     // The logo and the graph.
     QCOMPARE(PdfReadBack::imageCount(file), 2);
     QCOMPARE(PdfReadBack::pageCount(file), 1);
@@ -846,7 +846,7 @@ void TestRevenueGraph::printOpensTheReport()
     QCOMPARE(opened.urls().size(), 1);
     const QString file = opened.urls().first().toLocalFile();
     QVERIFY2(QFileInfo(file).fileName().startsWith(QStringLiteral("RevenueReport_")), qPrintable(file));
-    QVERIFY(PdfReadBack::text(file).contains(QStringLiteral("Revenue Report")));
+    QVERIFY(PdfReadBack::printedText(file).contains(QStringLiteral("Revenue Report")));
     QCOMPARE(busy.size(), 2);
     QFile::remove(file);
 }

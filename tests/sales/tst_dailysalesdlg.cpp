@@ -8,6 +8,7 @@
 #include "OpenedUrlRecorder.h"
 #include "RankedSortFilterProxyModel.h"
 #include "SalesTestFixture.h"
+#include "UserDuringWork.h"
 
 #include <QtCrypto>
 #include <QtTest>
@@ -362,11 +363,14 @@ void TestDailySalesDlg::dateClickDuringRefreshWaitsForIt()
     QList<bool> busy;
     connect(dialog.get(), &DailySalesDlg::showBusyScreen, [&busy](bool show) { busy << show; });
     fixture.server.reset();
-    fixture.server.queueReply(FakeReply::delayed(300, R"({"success": true, "resource": []})"));
+    fixture.server.queueReply(FakeReply::json(R"({"success": true, "resource": []})").heldUntilReleased());
     fixture.server.setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
     // While the first refresh waits for the staff reply, the user clicks another day.
-    QTimer::singleShot(100, dialog.get(), [&dialog] {
+    UserDuringWork user;
+    FakeHttpServer *server = &fixture.server;
+    user.whenRequests(fixture.server, 1, [&dialog, server] {
         SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom", ReportDay.addDays(-1));
+        server->releaseHeldReplies();
     });
     SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom", ReportDay.addDays(-2));
     QCOMPARE(busy, QList<bool>({true, false, true, false}));

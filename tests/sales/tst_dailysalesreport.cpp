@@ -433,14 +433,14 @@ void TestDailySalesReport::pdfShowsNamesAsWritten()
                                   staffModel(1, &owner, "Sam <Setup>"), staffModel(0, &owner, ""),
                                   connectionError(&owner), staffModel(0, &owner, ""),
                                   path.toStdString());
-    const QString firstPage = PdfReadBack::text(path, 1, 1).simplified();
-    QVERIFY2(firstPage.contains("Daily Sales Report - Fun, \"Jump\" & Co"), qPrintable(firstPage));
+    const PrintedText firstPage = PdfReadBack::printedText(path, 1, 1);
+    QVERIFY2(firstPage.contains("Daily Sales Report - Fun, \"Jump\" & Co"), qPrintable(firstPage.asRead()));
     QVERIFY(firstPage.contains("Fish & <Chips>"));
     QVERIFY(firstPage.contains("$68.18"));
     QVERIFY(!firstPage.contains("Sam"));
     // The staff section starts on its own page.
-    const QString secondPage = PdfReadBack::text(path, 2, 2).simplified();
-    QVERIFY2(secondPage.contains("Sam <Setup> 1"), qPrintable(secondPage));
+    const PrintedText secondPage = PdfReadBack::printedText(path, 2, 2);
+    QVERIFY2(secondPage.contains("Sam <Setup> 1"), qPrintable(secondPage.asRead()));
     QVERIFY(secondPage.contains("Connection Error"));
 }
 

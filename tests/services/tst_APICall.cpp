@@ -1,5 +1,6 @@
 #include "APICall.h"
 #include "FakeHttpServer.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QJsonDocument>
@@ -222,20 +223,23 @@ void TestAPICall::failedCallsSayWhatHappened_data()
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("errorStart");
     QTest::addColumn<QString>("messageStart");
+    // A call that is answered is given the time an answer takes on a loaded machine.
+    QTest::addColumn<int>("timeoutMs");
+    const int answered = TestBudgets::AnsweredCallMs;
     const QString noReply = QStringLiteral("No reply came from the server:\n");
     // Without a reply the box tells so, with the transport's own text.
     QTest::newRow("time-out") << true << FakeReply::never() << "Specified timeout reached (300 ms)"
-                              << noReply + "Specified timeout reached (300 ms)";
+                              << noReply + "Specified timeout reached (300 ms)" << 300;
     QTest::newRow("nobody listening") << false << FakeReply::never() << "error code: "
-                                      << noReply + "error code: ";
+                                      << noReply + "error code: " << answered;
     // A reply that came keeps its own text, JSON or not.
     QTest::newRow("reply not json") << true << FakeReply::ok("oops") << ""
-                                    << "Invalid Json Response From Server: oops";
+                                    << "Invalid Json Response From Server: oops" << answered;
     QTest::newRow("empty reply") << true << FakeReply::ok("") << ""
-                                 << "Invalid Json Response From Server: ";
+                                 << "Invalid Json Response From Server: " << answered;
     QTest::newRow("refusal") << true
                              << FakeReply::withStatus(500, R"({"success": false, "message": "boom"})")
-                             << "error code: " << "boom";
+                             << "error code: " << "boom" << answered;
 }
 
 void TestAPICall::failedCallsSayWhatHappened()
@@ -244,6 +248,7 @@ void TestAPICall::failedCallsSayWhatHappened()
     QFETCH(FakeReply, reply);
     QFETCH(QString, errorStart);
     QFETCH(QString, messageStart);
+    QFETCH(int, timeoutMs);
     m_server->setDefaultReply(reply);
     QString url = m_server->baseUrl() + QStringLiteral("/api/Slow");
     if (!serverListens) {
@@ -257,8 +262,9 @@ void TestAPICall::failedCallsSayWhatHappened()
     QString errorText = KeepText;
     QElapsedTimer timer;
     timer.start();
-    const QByteArray body = call.makeHttpApiGetCall(url, QUrlQuery(), {}, {}, &errorText, 300);
-    QVERIFY(timer.elapsed() < 3000);
+    const QByteArray body = call.makeHttpApiGetCall(url, QUrlQuery(), {}, {}, &errorText, timeoutMs);
+    // No second, ten times longer wait follows the time-out.
+    QVERIFY2(timer.elapsed() < 10 * timeoutMs, qPrintable(QString::number(timer.elapsed())));
     // An empty start means no transport error at all (a null text does not start with "").
     QVERIFY2(errorStart.isEmpty() ? errorText.isEmpty() : errorText.startsWith(errorStart),
              qPrintable(errorText));

@@ -135,7 +135,9 @@ void TestCommandInput::startWork(Work work, bool byClick)
         };
         break;
     case Work::ServerWait:
-        server->setDefaultReply(FakeReply::delayed(300, "done"));
+        // Held back until the user has acted, so the input comes during the wait however slow
+        // the machine is.
+        server->setDefaultReply(FakeReply::ok("done").heldUntilReleased());
         m_window->work = [server] {
             QString error;
             Kalvex::runQNetworkRequest(server->url(QStringLiteral("/work")), QUrlQuery(), true,
@@ -183,8 +185,12 @@ void TestCommandInput::inputDuringWorkIsDropped()
     QFETCH(Input, input);
 
     CommandWindow *window = m_window;
+    FakeHttpServer *server = m_server;
     UserDuringWork user;
-    user.when([window] { return window->working; }, [window, input] {
+    const auto waiting = [window, server, work] {
+        return window->working && (work != Work::ServerWait || server->requestCount() > 0);
+    };
+    user.when(waiting, [window, server, input] {
         switch (input) {
         case Input::Click:
             UserDuringWork::click(window->go);
@@ -205,6 +211,7 @@ void TestCommandInput::inputDuringWorkIsDropped()
             UserDuringWork::closeWindow(window);
             break;
         }
+        server->releaseHeldReplies();
     });
     startWork(work, byClick);
     QCOMPARE(user.done(), 1);

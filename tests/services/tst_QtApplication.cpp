@@ -1,3 +1,5 @@
+#include "ModalAnswerer.h"
+#include "ModalWindowKinds.h"
 #include "QtApplication.h"
 #include "TestEnvironment.h"
 
@@ -20,7 +22,39 @@ private slots:
     void hiddenBusyScreenKeepsItsLabel();
     void removingAbsentBusyScreenDoesNothing();
     void signalsReachTheSlots();
+    void boxDuringWorkIsNotCoveredByTheBusyScreen_data();
+    void boxDuringWorkIsNotCoveredByTheBusyScreen();
+    void nestedBoxesKeepTheBusyScreenDownUntilTheFirstCloses();
+    void busyScreenRemovedWhileABoxIsOpenStaysRemoved();
+    void busyScreenHiddenByItsCallerStaysHiddenAfterTheBox();
+    void boxWithoutBusyScreenMakesNone();
 };
+
+namespace {
+
+// Whether the busy screen was shown while the box that the answerer answered was.
+struct BusyWithBox
+{
+    bool boxShown = false;
+    bool busyShown = true;
+};
+
+// Answers the next window after noting what was shown with it; a menu is closed, any other
+// window rejected.
+void noteAndClose(ModalAnswerer &answerer, BusyWithBox *seen)
+{
+    answerer.handle([seen](QWidget *window) {
+        seen->boxShown = window->isVisible();
+        QProgressDialog *busy = QtApplication::instance()->busyScreen();
+        seen->busyShown = busy && busy->isVisible();
+        if (auto *dialog = qobject_cast<QDialog *>(window))
+            dialog->reject();
+        else
+            window->close();
+    });
+}
+
+} // namespace
 
 void TestQtApplication::cleanup()
 {
@@ -124,6 +158,93 @@ void TestQtApplication::signalsReachTheSlots()
     emit source.setBusyScreenVisible(false);
     QVERIFY(!app->busyScreen()->isVisible());
     emit source.showBusyScreen(false);
+    QVERIFY(!app->busyScreen());
+}
+
+void TestQtApplication::boxDuringWorkIsNotCoveredByTheBusyScreen_data()
+{
+    QTest::addColumn<ModalKind>("kind");
+    QTest::newRow("message box") << ModalKind::MessageBox;
+    QTest::newRow("input dialog") << ModalKind::InputDialog;
+    QTest::newRow("file dialog") << ModalKind::FileDialog;
+    QTest::newRow("dialog") << ModalKind::Dialog;
+}
+
+void TestQtApplication::boxDuringWorkIsNotCoveredByTheBusyScreen()
+{
+    QFETCH(ModalKind, kind);
+    QtApplication *app = QtApplication::instance();
+    app->showBusyScreen(true);
+    ModalAnswerer answerer;
+    BusyWithBox seen;
+    noteAndClose(answerer, &seen);
+    openModalAndWait(kind);
+    QVERIFY(seen.boxShown);
+    QVERIFY2(!seen.busyShown, "the busy screen stayed on top of the box");
+    // The work goes on after its box, under its busy screen.
+    QVERIFY(app->busyScreen() && app->busyScreen()->isVisible());
+}
+
+void TestQtApplication::nestedBoxesKeepTheBusyScreenDownUntilTheFirstCloses()
+{
+    QtApplication *app = QtApplication::instance();
+    app->showBusyScreen(true);
+    ModalAnswerer answerer;
+    BusyWithBox inner;
+    bool busyShownAfterInner = true;
+    answerer.handle([&](QWidget *outer) {
+        noteAndClose(answerer, &inner);
+        openModalAndWait(ModalKind::MessageBox);
+        busyShownAfterInner = app->busyScreen()->isVisible();
+        qobject_cast<QDialog *>(outer)->reject();
+    });
+    openModalAndWait(ModalKind::Dialog);
+    QVERIFY(inner.boxShown);
+    QVERIFY(!inner.busyShown);
+    QVERIFY(!busyShownAfterInner);
+    QVERIFY(app->busyScreen()->isVisible());
+}
+
+void TestQtApplication::busyScreenRemovedWhileABoxIsOpenStaysRemoved()
+{
+    QtApplication *app = QtApplication::instance();
+    app->showBusyScreen(true);
+    ModalAnswerer answerer;
+    answerer.handle([app](QWidget *box) {
+        app->showBusyScreen(false);
+        qobject_cast<QDialog *>(box)->reject();
+    });
+    openModalAndWait(ModalKind::MessageBox);
+    QVERIFY(!app->busyScreen());
+    // A later busy screen is shown as usual.
+    app->showBusyScreen(true);
+    QVERIFY(app->busyScreen()->isVisible());
+}
+
+void TestQtApplication::busyScreenHiddenByItsCallerStaysHiddenAfterTheBox()
+{
+    QtApplication *app = QtApplication::instance();
+    app->showBusyScreen(true);
+    app->setBusyScreenVisible(false);
+    ModalAnswerer answerer;
+    BusyWithBox seen;
+    noteAndClose(answerer, &seen);
+    openModalAndWait(ModalKind::MessageBox);
+    QVERIFY(seen.boxShown && !seen.busyShown);
+    // The caller shows it again when it means to.
+    QVERIFY(!app->busyScreen()->isVisible());
+    app->setBusyScreenVisible(true);
+    QVERIFY(app->busyScreen()->isVisible());
+}
+
+void TestQtApplication::boxWithoutBusyScreenMakesNone()
+{
+    QtApplication *app = QtApplication::instance();
+    ModalAnswerer answerer;
+    BusyWithBox seen;
+    noteAndClose(answerer, &seen);
+    openModalAndWait(ModalKind::InputDialog);
+    QVERIFY(seen.boxShown && !seen.busyShown);
     QVERIFY(!app->busyScreen());
 }
 

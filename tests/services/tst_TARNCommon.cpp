@@ -3,36 +3,15 @@
 #include "EmailSignatures.h"
 #include "OpenedUrlRecorder.h"
 #include "PasswordHash.h"
+#include "PdfReadBack.h"
 #include "TARNCommonFolders.h"
 #include "TestEnvironment.h"
 #include "WristbandPrinting.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QtCrypto>
 #include <QtTest>
-
-namespace {
-QString pdfText(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    process.waitForFinished(10000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
-int pdfPageCount(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdfinfo"), {path});
-    process.waitForFinished(10000);
-    const QString info = QString::fromUtf8(process.readAllStandardOutput());
-    const QRegularExpressionMatch match =
-        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-} // namespace
 
 class TestTARNCommon : public QObject
 {
@@ -191,6 +170,8 @@ void TestTARNCommon::wristbandsGoToPdfWithoutThePrinter_data()
 {
     QTest::addColumn<QString>("headline");
     QTest::addColumn<QString>("extra");
+    // Phrases that are printed, wherever their lines break, and texts that no printed word
+    // holds: the brand's two halves are drawn apart.
     QTest::addColumn<QStringList>("expectedWords");
     QTest::addColumn<QStringList>("absentWords");
 
@@ -215,13 +196,13 @@ void TestTARNCommon::wristbandsGoToPdfWithoutThePrinter()
     const QString path = m_opened.urls().first().toLocalFile();
     QVERIFY2(path.startsWith(TARNCommon::tempLocation() + QLatin1Char('/')), qPrintable(path));
     QVERIFY(path.endsWith(QStringLiteral(".pdf")));
-    const QString text = pdfText(path);
+    const PrintedText text = PdfReadBack::printedText(path, 0, 0, PdfReadBack::Order::AsPlaced);
     for (const QString &word : expectedWords)
-        QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" missing from:\n") + text));
+        QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" missing from:\n") + text.asRead()));
     for (const QString &word : absentWords)
-        QVERIFY2(!text.contains(word), qPrintable(word + QStringLiteral(" unexpected in:\n") + text));
+        QVERIFY2(!text.containsInAWord(word), qPrintable(word + QStringLiteral(" unexpected in:\n") + text.asRead()));
     // The PDF stands in for the printer's copy count with one page per wristband.
-    QCOMPARE(pdfPageCount(path), 3);
+    QCOMPARE(PdfReadBack::pageCount(path), 3);
     QFile::remove(path);
 }
 

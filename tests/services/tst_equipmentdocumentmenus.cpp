@@ -5,6 +5,7 @@
 #include "ModalAnswerer.h"
 #include "QtApplication.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -220,7 +221,7 @@ void TestEquipmentDocumentMenus::annualInspectionReportIsSavedInTheTemporaryFold
             return FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
                 {QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2024-03-05T10:00:00")},
                 {QStringLiteral("dateTimeUtc"), QStringLiteral("2024-03-04T23:00:00")}}}));
-        return FakeReply::delayed(200, pdfReply(pdf)).withHeader("Content-Type", "application/json");
+        return FakeReply::ok(pdfReply(pdf)).withHeader("Content-Type", "application/json").heldUntilReleased();
     });
     QMenu menu;
     TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
@@ -228,10 +229,13 @@ void TestEquipmentDocumentMenus::annualInspectionReportIsSavedInTheTemporaryFold
                                 QStringLiteral("SN1 (05/03/2024)"));
     QVERIFY(inspection);
 
+    // The document is held back until the busy screen has been read during the call.
     QString busyTextDuringCall;
-    QTimer::singleShot(50, this, [&]() {
+    UserDuringWork duringCall;
+    duringCall.whenRequests(m_server, m_server.requestCount() + 1, [&]() {
         if (app()->busyScreen())
             busyTextDuringCall = app()->busyScreen()->labelText();
+        m_server.releaseHeldReplies();
     });
     inspection->trigger();
 

@@ -516,9 +516,9 @@ void TestComplianceDlg::printedCertificateReadsBack()
     const QString file = opened.urls().first().toLocalFile();
     QCOMPARE(QFileInfo(file).fileName(),
              QStringLiteral("complianceCertificate_%1.pdf").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
-    const QString text = PdfReadBack::text(file);
+    const PrintedText text = PdfReadBack::printedText(file);
     // pdftotext writes the "fi" ligature of the PDF's font as one character.
-    QVERIFY2(text.contains(QLatin1String("cate of Compliance")), qPrintable(text));
+    QVERIFY2(text.contains(QLatin1String("cate of Compliance")), qPrintable(text.asRead()));
     QVERIFY(text.contains(QLatin1String("exits clear?")));
     QVERIFY(text.contains(QLatin1String("<Manager>")));
 }

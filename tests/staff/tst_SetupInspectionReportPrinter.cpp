@@ -281,8 +281,8 @@ void TestSetupInspectionReportPrinter::pdfReadsBack()
         SetupInspectionReportPrinter printer(&formatter);
         printer.printReport(21, QStringLiteral("Penrith"), Day, file.toStdString());
     }
-    const QString text = PdfReadBack::text(file);
-    QVERIFY2(text.contains(QLatin1String("Vornholm Setup Inspection Report")), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(file);
+    QVERIFY2(text.contains(QLatin1String("Vornholm Setup Inspection Report")), qPrintable(text.asRead()));
     QVERIFY(text.contains(QLatin1String("Castle Not Being Used")));
     QVERIFY(text.contains(QLatin1String("Anchors <tight>?")));
     QVERIFY(text.contains(QLatin1String("Images")));

@@ -522,9 +522,9 @@ void TestStaffDlg::printsSummaryOfShownList()
     const QString file = opened.urls().first().toLocalFile();
     // No single venue: the name part is empty.
     QVERIFY2(QFileInfo(file).fileName().startsWith(QLatin1String("StaffSummaryReport__")), qPrintable(file));
-    const QString text = PdfReadBack::text(file);
-    QVERIFY2(text.contains(QLatin1String("Summary Report")), qPrintable(text));
-    QVERIFY2(text.contains(QLatin1String("<b>Able</b>")), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(file);
+    QVERIFY2(text.contains(QLatin1String("Summary Report")), qPrintable(text.asRead()));
+    QVERIFY2(text.contains(QLatin1String("<b>Able</b>")), qPrintable(text.asRead()));
     QVERIFY(text.indexOf(QLatin1String("Albany")) < text.indexOf(QLatin1String("Penrith")));
 }
 

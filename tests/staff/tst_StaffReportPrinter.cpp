@@ -205,10 +205,10 @@ void TestStaffReportPrinter::tableViewPrintsInScreenOrder()
     QCOMPARE(opened.urls().size(), 1);
     const QString file = opened.urls().first().toLocalFile();
     QVERIFY2(QFileInfo(file).fileName().startsWith(QLatin1String("StaffTrainingDataReport_")), qPrintable(file));
-    const QString text = PdfReadBack::text(file);
-    QVERIFY2(text.contains(QLatin1String("Training Data Report")), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(file);
+    QVERIFY2(text.contains(QLatin1String("Training Data Report")), qPrintable(text.asRead()));
     QVERIFY(text.contains(QLatin1String("Training Data for Ann")));
-    QVERIFY(!text.contains(QLatin1String("TrainingData")));
+    QVERIFY(!text.containsInAWord(QLatin1String("TrainingData")));
     QVERIFY(text.indexOf(QLatin1String("Apple rules")) < text.indexOf(QLatin1String("Zebra rules")));
 }
 

@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -71,6 +73,12 @@ FakeReply FakeReply::drop()
 FakeReply &FakeReply::withHeader(const QByteArray &name, const QByteArray &value)
 {
     headers.append({name, value});
+    return *this;
+}
+
+FakeReply &FakeReply::heldUntilReleased()
+{
+    held = true;
     return *this;
 }
 
@@ -134,6 +142,14 @@ public:
     {
         listen(QHostAddress::LocalHost, 0);
         return serverPort();
+    }
+
+    void releaseHeld()
+    {
+        const auto held = std::exchange(m_held, {});
+        for (const auto &reply : held)
+            if (reply.first)
+                reply.first->write(reply.second);
     }
 
 protected:
@@ -214,7 +230,9 @@ private:
             if (target)
                 target->write(response);
         };
-        if (reply.delayMs > 0)
+        if (reply.held)
+            m_held.append({target, response});
+        else if (reply.delayMs > 0)
             QTimer::singleShot(reply.delayMs, socket, send);
         else
             send();
@@ -225,6 +243,7 @@ private:
     QSslCertificate m_certificate;
     QSslKey m_key;
     QHash<QSslSocket *, QByteArray> m_buffers;
+    QList<QPair<QPointer<QSslSocket>, QByteArray>> m_held;
 };
 
 FakeHttpServer::FakeHttpServer(Mode mode) : m_mode(mode)
@@ -332,6 +351,12 @@ bool FakeHttpServer::waitForRequests(int count, int timeoutMs) const
         QThread::msleep(5);
     }
     return true;
+}
+
+void FakeHttpServer::releaseHeldReplies()
+{
+    QMetaObject::invokeMethod(m_worker, [worker = m_worker] { worker->releaseHeld(); },
+                              Qt::QueuedConnection);
 }
 
 void FakeHttpServer::reset()

@@ -29,8 +29,9 @@ struct FakeRequest
     QUrlQuery form() const;
 };
 
-// A scripted answer: a status with headers and body, sent after an optional delay, or a
-// request that is never answered, or a connection that is dropped without an answer.
+// A scripted answer: a status with headers and body, sent after an optional delay or held back
+// until the test releases it, or a request that is never answered, or a connection that is
+// dropped without an answer.
 struct FakeReply
 {
     enum Kind { Answer, NeverAnswer, DropConnection };
@@ -39,6 +40,7 @@ struct FakeReply
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
     int delayMs = 0;
+    bool held = false;
 
     static FakeReply ok(const QByteArray &body, const QByteArray &contentType = "text/plain");
     static FakeReply json(const QByteArray &body);
@@ -47,6 +49,9 @@ struct FakeReply
     static FakeReply never();
     static FakeReply drop();
     FakeReply &withHeader(const QByteArray &name, const QByteArray &value);
+    // Sent only once the test calls releaseHeldReplies(): the client waits for it as long as
+    // the test needs to act during the wait, however slow the machine.
+    FakeReply &heldUntilReleased();
 };
 
 // Loopback HTTPS (or plain HTTP) server that plays outside web services in tests. It runs on
@@ -84,6 +89,8 @@ public:
     int requestCount() const;
     // Processes events until at least count requests arrived; false on time-out.
     bool waitForRequests(int count, int timeoutMs = 5000) const;
+    // Sends the replies held back so far (heldUntilReleased); callable from any thread.
+    void releaseHeldReplies();
     // Forgets requests, queue, routes and handler.
     void reset();
 

@@ -1,5 +1,7 @@
 #include "ModalAnswerer.h"
 
+#include "ModalDeadline.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -127,6 +129,7 @@ void ModalAnswerer::poll()
     if (!modal || modal == m_lastHandled || m_actions.isEmpty() || !modal->isVisible())
         return;
     m_lastHandled = modal;
+    ModalDeadline::markAnswered(modal);
     m_titles.append(modal->windowTitle());
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         m_texts.append(box->text());

@@ -20,15 +20,22 @@ QString runTool(const QString &program, const QStringList &arguments)
 
 } // namespace
 
-QString PdfReadBack::text(const QString &pdfFile, int firstPage, int lastPage)
+QString PdfReadBack::text(const QString &pdfFile, int firstPage, int lastPage, Order order)
 {
     QStringList arguments;
+    if (order == Order::AsPlaced)
+        arguments << QStringLiteral("-layout");
     if (firstPage > 0)
         arguments << QStringLiteral("-f") << QString::number(firstPage);
     if (lastPage > 0)
         arguments << QStringLiteral("-l") << QString::number(lastPage);
     arguments << pdfFile << QStringLiteral("-");
     return runTool(QStringLiteral("pdftotext"), arguments);
+}
+
+PrintedText PdfReadBack::printedText(const QString &pdfFile, int firstPage, int lastPage, Order order)
+{
+    return PrintedText(text(pdfFile, firstPage, lastPage, order));
 }
 
 int PdfReadBack::pageCount(const QString &pdfFile)

@@ -6,6 +6,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include "PrintedText.h"
+
 // One word of a PDF page as poppler reads it back: its page (from 1), its text and its box in
 // points from the page's top-left corner.
 struct PdfWord
@@ -19,9 +21,18 @@ struct PdfWord
 class PdfReadBack
 {
 public:
+    // Reading order follows the text's flow, a table cell after cell; as placed, the text
+    // comes in lines across the page, which suits pages painted at fixed places (labels,
+    // wristbands), where lines of another size beside a text would otherwise cut into it.
+    enum class Order { Reading, AsPlaced };
+
     // The text of pages firstPage to lastPage (counted from 1; 0 means the first or last
     // page of the file); empty when the file cannot be read.
-    static QString text(const QString &pdfFile, int firstPage = 0, int lastPage = 0);
+    static QString text(const QString &pdfFile, int firstPage = 0, int lastPage = 0,
+                        Order order = Order::Reading);
+    // The same text for checks that do not depend on where its lines broke (PrintedText).
+    static PrintedText printedText(const QString &pdfFile, int firstPage = 0, int lastPage = 0,
+                                   Order order = Order::Reading);
     // The number of pages, or -1 when the file cannot be read.
     static int pageCount(const QString &pdfFile);
     // The number of pictures drawn on the pages, or -1 when the file cannot be read.

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "ModalDeadline.h"
 #include "ProgramResources.h"
 
 #include <QCoreApplication>
@@ -50,6 +51,7 @@ void TestEnvironment::prepareApplication()
     authorities += QSslCertificate::fromPath(testCaDir() + QStringLiteral("/ca.crt"));
     config.setCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(config);
+    ModalDeadline::install();
 }
 
 QString TestEnvironment::home()

@@ -4,7 +4,8 @@
 #include <QTemporaryDir>
 
 // Per-process test environment: sandboxed settings and standard folders (a temporary HOME),
-// the test CA trusted by the default TLS configuration, and the offscreen platform.
+// the test CA trusted by the default TLS configuration, the offscreen platform, and a deadline
+// for boxes and dialogs that nothing answers (ModalDeadline).
 class TestEnvironment
 {
 public:

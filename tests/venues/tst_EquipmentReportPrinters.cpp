@@ -138,8 +138,8 @@ void TestEquipmentReportPrinters::inventoryPdfReadsBack()
     const QString file = dir.filePath("inventory.pdf");
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     VenueEquipmentReportPrinter(&model, &formatter).printReport(file.toStdString());
-    const QString text = PdfReadBack::text(file);
-    QVERIFY2(text.contains("Vornholm Inventory"), qPrintable(text));
+    const PrintedText text = PdfReadBack::printedText(file);
+    QVERIFY2(text.contains("Vornholm Inventory"), qPrintable(text.asRead()));
     QVERIFY(text.contains("Last Inspected"));
     QVERIFY(text.indexOf("SER-0001") >= 0);
     QVERIFY(text.indexOf("SER-0001") < text.indexOf("SER-0002"));

@@ -1,0 +1,14 @@
+#pragma once
+
+// Time budgets of tests that must hold on a loaded machine and in the sanitizer build, where
+// work takes many times longer than on an idle machine. A budget that the work is meant to
+// meet is generous, since it costs nothing when met.
+namespace TestBudgets {
+
+// A call that is answered: its time-out is not reached, so it may be long.
+constexpr int AnsweredCallMs = 20000;
+// A call that is meant to time out, whose request must reach the server first over a new
+// connection, its TLS handshake included.
+constexpr int TimedOutCallMs = 2000;
+
+} // namespace TestBudgets
