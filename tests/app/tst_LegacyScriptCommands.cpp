@@ -1,3 +1,4 @@
+#include "TestBudgets.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
@@ -100,7 +101,7 @@ void TestLegacyScriptCommands::floodTableOutcomes()
 
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     LegacyScriptCommands::unblockBookingAccess();
     Kalvex::setWaitLimitForTesting(0);
 

@@ -1,3 +1,4 @@
+#include "TestBudgets.h"
 #include "BookingEmailTestSettings.h"
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
@@ -647,7 +648,7 @@ void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce()
     dialog.findChild<QLineEdit *>("lineEditToEmail")->setText("guest@example.invalid");
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     dialog.accept();
     Kalvex::setWaitLimitForTesting(0);
     // Room for a repeat to arrive, were one sent: the guest would get the test twice.

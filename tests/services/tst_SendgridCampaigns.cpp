@@ -1,3 +1,4 @@
+#include "TestBudgets.h"
 #include "DeploymentConfig.h"
 #include "FakeGateway.h"
 #include "FakeHttpServer.h"
@@ -980,7 +981,7 @@ void TestSendgridCampaigns::deletionsOfUnknownOutcomeArePostedOnce()
     QFETCH(QString, textStart);
     // Were the post repeated, the second one would succeed and hide the double.
     m_gateway->script(action, {reply, FakeReply::json(NullResponse)});
-    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     const QCA::SecureArray key(AccountKey.toUtf8());
@@ -1033,7 +1034,7 @@ void TestSendgridCampaigns::createStepsOfUnknownOutcomeArePostedOnce()
     QFETCH(QString, textStart);
     scriptSuccessfulSteps();
     m_gateway->script(action, {reply, FakeReply::json(R"({"response": {"id": 654}})")});
-    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     bool result = true;

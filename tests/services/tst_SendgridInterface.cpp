@@ -1,3 +1,4 @@
+#include "TestBudgets.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
@@ -401,7 +402,7 @@ void TestSendgridInterface::sendOfUnknownOutcomeIsPostedOnce()
             return reply;
         return FakeReply::json(R"({"response": {}})");
     });
-    Kalvex::setWaitLimitForTesting(500);
+    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
     const auto result = SendgridInterface::sendEmailMessage(
         QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
         ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),

@@ -1,3 +1,4 @@
+#include "TestBudgets.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "LogCapture.h"
@@ -284,7 +285,7 @@ void TestTARNServer::changesReachTheServerOnce()
     QFETCH(FakeReply, reply);
     QFETCH(bool, unconfirmed);
     m_server->setDefaultReply(reply);
-    Kalvex::setWaitLimitForTesting(500);
+    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
     QString errorText;
     bool seenUnconfirmed = !unconfirmed;
     if (isDelete)

@@ -1,3 +1,4 @@
+#include "TestBudgets.h"
 #include "ApiEnvelope.h"
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
@@ -503,7 +504,7 @@ void TestVenueNoteDlg::noteOfUnknownOutcomeIsPostedOnce()
     const int summaryLoads = requestsTo(QStringLiteral("/api/Notes/getAllNotesSummary")).size();
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     child<QPushButton>("pushButtonAddNoteToDatabase")->click();
     Kalvex::setWaitLimitForTesting(0);
     // Room for a repeat to arrive, were one sent: the note and its e-mails would go twice.
@@ -880,7 +881,7 @@ void TestVenueNoteDlg::resend()
     m_server.setRoute(QStringLiteral("/api/Notes/Resend/7"), reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? 500 : 0);
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     child<QPushButton>("pushButtonResendNote")->click();
     Kalvex::setWaitLimitForTesting(0);
     // Room for a repeat to arrive, were one sent.
