@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QMap>
 #include <QStringList>
 
 class Database;
@@ -30,4 +31,9 @@ private slots:
 private:
     Database *db;
     Ui::DaylightSavingsDlg *ui;
+    // The venues' offsets as they were when the dialog opened: every press moves a venue
+    // from these, so a second press (after an answer that never came, say) or another
+    // administrator's press at the same time never moves a venue twice.
+    QMap<int, double> offsetsSeen;
+    bool offsetsRead = false;
 };
