@@ -2,7 +2,6 @@
 
 #include "Database.h"
 #include "DatabaseTestFixture.h"
-#include "DeploymentConfig.h"
 #include "MysqlDropProxy.h"
 
 #include <QDate>
@@ -284,15 +283,8 @@ inline bool openThroughProxy(DatabaseTestFixture &fixture, std::unique_ptr<Mysql
         *error = QStringLiteral("the proxy does not listen");
         return false;
     }
-    fixture.testDb.configureDeployment();
-    DeploymentConfig::instance().setValue(QStringLiteral("database/host"),
-                                          QStringLiteral("127.0.0.1"));
-    DeploymentConfig::instance().setValue(QStringLiteral("database/port"),
-                                          QString::number(proxy->port()));
-    db = Database::fromDeployment(nullptr, error);
-    fixture.testDb.configureDeployment();
-    if (db && !db->lastError.isEmpty())
-        *error = db->lastError;
+    db = fixture.openThrough(proxy->port());
+    *error = db ? db->lastError : QStringLiteral("no Database was made");
     return db && db->lastError.isEmpty();
 }
 

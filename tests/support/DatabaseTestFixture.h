@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "DeploymentConfig.h"
 #include "TestDatabase.h"
 
 #include <QSettings>
@@ -22,10 +23,21 @@ public:
     std::unique_ptr<Database> open()
     {
         testDb.configureDeployment();
-        QString error;
-        std::unique_ptr<Database> db = Database::fromDeployment(nullptr, &error);
-        if (db && !db->lastError.isEmpty())
-            qWarning().noquote() << "Database did not connect:" << db->lastError;
+        return openFromDeployment();
+    }
+
+    // The same, connected through a proxy on this machine (a MysqlDropProxy) that passes its
+    // traffic to the test server; Databases opened later from the deployment values, and the
+    // fixture's own checks, still go straight to the server.
+    std::unique_ptr<Database> openThrough(int proxyPort)
+    {
+        testDb.configureDeployment();
+        DeploymentConfig::instance().setValue(QStringLiteral("database/host"),
+                                              QStringLiteral("127.0.0.1"));
+        DeploymentConfig::instance().setValue(QStringLiteral("database/port"),
+                                              QString::number(proxyPort));
+        std::unique_ptr<Database> db = openFromDeployment();
+        testDb.configureDeployment();
         return db;
     }
 
@@ -81,4 +93,14 @@ public:
     }
 
     TestDatabase testDb;
+
+private:
+    std::unique_ptr<Database> openFromDeployment()
+    {
+        QString error;
+        std::unique_ptr<Database> db = Database::fromDeployment(nullptr, &error);
+        if (db && !db->lastError.isEmpty())
+            qWarning().noquote() << "Database did not connect:" << db->lastError;
+        return db;
+    }
 };
