@@ -10,6 +10,8 @@ DaylightSavingsDlg::DaylightSavingsDlg(Database *db, const VisibleVenues &visibl
     : QDialog(parent), db(db), visible(visible), ui(new Ui::DaylightSavingsDlg)
 {
     ui->setupUi(this);
+    // A failed read is told at the first press, which reads again.
+    offsetsRead = db->getVenueGmtOffsets(offsetsSeen);
 }
 
 DaylightSavingsDlg::~DaylightSavingsDlg()
@@ -39,14 +41,37 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
     if (ui->checkBoxNZ->isChecked())
         countries.append(ui->checkBoxNZ->text());
 
-    // Both groups move in one transaction: after a failure no venue has moved, so pressing
-    // the button again never moves a group twice.
-    Database::GmtShiftStep failedStep = Database::GmtShiftStep::None;
-    if (!db->adjustGmtOffsetForRegionsAndCountries(regions, countries, hours, visible, &failedStep)) {
+    const auto showFailure = [this](Database::GmtShiftStep failedStep) {
         const QString title = failedStep == Database::GmtShiftStep::Countries
                                   ? tr("Error doing Countries")
                                   : tr("Error doing Australian Regions");
         QMessageBox::critical(nullptr, title, db->lastError, QMessageBox::Ok);
+    };
+    const bool anythingTicked = !regions.isEmpty() || !countries.isEmpty();
+    if (anythingTicked && !offsetsRead) {
+        offsetsSeen.clear();
+        offsetsRead = db->getVenueGmtOffsets(offsetsSeen);
+        if (!offsetsRead) {
+            showFailure(regions.isEmpty() ? Database::GmtShiftStep::Countries
+                                          : Database::GmtShiftStep::Regions);
+            return;
+        }
+    }
+
+    // Both groups move in one transaction: after a failure no venue has moved, and every
+    // venue moves from the offset it had when the dialog opened, so pressing the button
+    // again never moves a venue twice.
+    Database::GmtShiftStep failedStep = Database::GmtShiftStep::None;
+    if (!db->adjustGmtOffsetForRegionsAndCountries(regions, countries, hours, offsetsSeen,
+                                                   visible, &failedStep)) {
+        if (db->writeAlreadyDone) {
+            // The change asked for is in place: nothing is left to do here.
+            QMessageBox::information(nullptr, tr("Already Done"), db->lastError,
+                                     QMessageBox::Ok);
+            accept();
+            return;
+        }
+        showFailure(failedStep);
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "VisibleVenues.h"
 
 #include <QDialog>
+#include <QMap>
 #include <QStringList>
 
 class Database;
@@ -34,4 +35,9 @@ private:
     Database *db;
     VisibleVenues visible;
     Ui::DaylightSavingsDlg *ui;
+    // The venues' offsets as they were when the dialog opened: every press moves a venue
+    // from these, so a second press (after an answer that never came, say) or another
+    // administrator's press at the same time never moves a venue twice.
+    QMap<int, double> offsetsSeen;
+    bool offsetsRead = false;
 };

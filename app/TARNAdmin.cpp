@@ -419,7 +419,9 @@ void TARNAdmin::copyBetweenVenues(const QString &pickerTitle, void (Database::*c
     QString targetName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&targetId, &targetName);
     (db->*copy)(sourceId, targetId);
-    if (!db->lastError.isEmpty())
+    if (db->writeAlreadyDone)
+        QMessageBox::information(nullptr, tr("Already Copied"), db->lastError);
+    else if (!db->lastError.isEmpty())
         QMessageBox::warning(nullptr, tr("Copy Error"), errorText.arg(db->lastError));
     else
         QMessageBox::warning(nullptr, tr("Copy Complete"), doneText);

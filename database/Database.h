@@ -95,6 +95,10 @@ public:
     QSqlDatabase database;
     // Error text of the last failed operation; read by callers after a false/empty result.
     QString lastError;
+    // Set by a write that is safe to repeat when it found its change already stored (by an
+    // earlier attempt whose answer was lost, or by another administrator at the same time):
+    // it changed nothing, and lastError says so. Cleared when such a write starts.
+    bool writeAlreadyDone = false;
     // Id (venueDbId) of the current venue; -1000 when there is none.
     int venueId = -1000;
     // The signed-in administrator, filled by the login check.
@@ -176,13 +180,21 @@ public:
     bool adjustGmtOffsetForRegions(const QStringList &regions, int hours);
     // Which of the two shifts of a daylight-saving change went wrong.
     enum class GmtShiftStep { None, Regions, Countries };
-    // The daylight-saving change: the venues of the regions and those of the countries,
-    // as far as they are within the visible venues, shifted by hours in one transaction, so a
-    // failure leaves every offset as it was. failedStep names the shift that failed (a failure
-    // before the shifts counts against the first one that would run, a failed commit against
-    // the last); empty lists run nothing, not even the connection check.
+    // Every venue's time-zone offset by venue id (venues without one left out): what a
+    // daylight-saving change is measured against.
+    bool getVenueGmtOffsets(QMap<int, double> &offsets);
+    // The daylight-saving change: the venues of the regions and those of the countries, as far
+    // as they are within the visible venues, shifted by hours in one transaction, so a failure leaves every offset as it was.
+    // Each venue moves only from the offset it had in offsetsSeen (read before the first
+    // attempt), so the change is never applied twice: a venue already moved is left alone,
+    // every venue already moved is refused with writeAlreadyDone set, and a venue whose
+    // offset is neither (or that offsetsSeen lacks) refuses the whole change.
+    // failedStep names the shift that failed (a failure before the shifts counts against the
+    // first one that would run, a failed commit against the last); empty lists run nothing,
+    // not even the connection check.
     bool adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                const QStringList &countries, int hours,
+                                               const QMap<int, double> &offsetsSeen,
                                                const VisibleVenues &within,
                                                GmtShiftStep *failedStep = nullptr);
     // Stamps invoiceLastGeneratedDateTimeUTC (UTC) of the venues; an empty list does nothing.
@@ -218,7 +230,8 @@ public:
 
     // The target's rows are switched off and the source's live rows copied to it, in one
     // transaction. Success is an empty lastError; a copy onto the source itself or onto no
-    // venue (a negative id) is refused.
+    // venue (a negative id) is refused, and so is one whose target's live rows already are
+    // the source's (writeAlreadyDone set: a repeated copy changes nothing).
     void copyVenueProducts(int sourceVenueId, int targetVenueId);
     void copyVenueCompliance(int sourceVenueId, int targetVenueId);
 
@@ -227,7 +240,9 @@ public:
     // ---------------------------------------------------------------------------------
 
     // Stores a submission of the current venue with its answers in one transaction and
-    // hands out the new id; lastError is emptied first.
+    // hands out the new id; lastError is emptied first. The same submission stored already
+    // (same venue and the same values, times to the second) is refused with
+    // writeAlreadyDone set, and its id is handed out.
     bool submitCompliance(const ComplianceSubmissionRecord &submission,
                           int &complianceSubmissionDbId);
     // Today's manager on duty and the morning and afternoon playground supervisors of the
@@ -249,7 +264,9 @@ public:
     // stay).
     bool getCurentProducts(QMap<qint64, ProductDetails> *products);
     // Saves an edited product as a new active version that names the old one, and switches
-    // the old one off, in one transaction.
+    // the old one off, in one transaction. An old version already replaced by a version with
+    // these very values is refused with writeAlreadyDone set (the edit is stored already);
+    // replaced by another version, refused as edited elsewhere.
     bool updateProductDetails(qint64 venueProductDbId, const QString &name,
                               const QString &colourCode, double price, int numberOfPeople,
                               int numberOfWristbands, const QString &extraTextForWristband);
@@ -356,7 +373,10 @@ public:
     // Closes a pre-booked order in one transaction: a finalised replacement order with its
     // lines and allocated guests, the guest list moved to it, the old order marked replaced
     // and the no-shows recorded. Returns the error text, empty on success; on failure
-    // nothing stays written and newOrderDbId is -1.
+    // nothing stays written and newOrderDbId is -1. The order is locked first, so an order
+    // already finalised (replaced, or itself a finalised replacement) is refused as
+    // "already finalised" with writeAlreadyDone set, also when another administrator
+    // finalises it at the same moment.
     QString finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
                                   int noShowCount, qint64 &newOrderDbId);
 
@@ -437,10 +457,24 @@ private:
     // ---- venues (DatabaseVenues.cpp, DatabaseVenueWrites.cpp)
     bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
     // The shift's one UPDATE on the open connection, as a step of the transaction when one is
-    // given, kept to the visible venues when they are given (lastError set on failure).
+    // given, limited to the venues of onlyVenues when given (lastError set on failure).
     bool runGmtOffsetShift(const QString &columnTemplate, const QStringList &names, int hours,
                            DatabaseTransaction *transaction = nullptr,
-                           const VisibleVenues *within = nullptr);
+                           const QList<int> *onlyVenues = nullptr);
+    // Locks the venues of a daylight-saving change and sorts them by what the change would
+    // do to each, measured against offsetsSeen; false (lastError set) when the read fails.
+    struct GmtShiftPlan
+    {
+        QList<int> regionVenues;  // to move, picked by their region
+        QList<int> countryVenues; // to move, picked by their country only
+        QStringList alreadyMoved; // names of the venues moved already
+        QStringList changed;      // names of the venues whose offset is neither
+    };
+    // Venues outside within are left out of the plan.
+    bool planGmtOffsetShift(DatabaseTransaction &transaction, const QStringList &regions,
+                            const QStringList &countries, int hours,
+                            const QMap<int, double> &offsetsSeen, const VisibleVenues &within,
+                            GmtShiftPlan &plan);
     void bindVenueValues(QSqlQuery &query, const QString &name, double taxRate,
                          int numberOfCourts, const QCA::SecureArray &userId,
                          const QString *passwordDigest, const QString &defaultMessage,
@@ -459,11 +493,23 @@ private:
                          int targetNumPartiesSun, bool allowInvoiceLater,
                          bool allowUnder21SetupInspectors);
 
+    // ---- compliance (DatabaseCompliance.cpp)
+    // Locks the current venue and looks for the submission stored already: its id in
+    // storedId, -1 when none; false (lastError set) when the lookup fails.
+    bool findStoredSubmission(DatabaseTransaction &transaction,
+                              const ComplianceSubmissionRecord &submission, int &storedId);
+
     // ---- products (DatabaseProducts.cpp)
     // The current products statement: the sixteen ProductDetails columns of the active
     // products of one venue (bind the venue id), in sort order; and one row of it read.
     static QSqlQuery prepareCurrentProductsQuery(QSqlDatabase &connection);
     static ProductDetails productDetailsFromRow(const QSqlQuery &query);
+    // Locks the version to edit; false (lastError and writeAlreadyDone set) when a version
+    // with these very values replaced it already, or when the version cannot be read.
+    bool checkProductStillCurrent(DatabaseTransaction &transaction, qint64 venueProductDbId,
+                                  const QString &name, const QString &colourCode, double price,
+                                  int numberOfPeople, int numberOfWristbands,
+                                  const QString &extraTextForWristband);
 
     // ---- orders, guest lists and order reads (DatabaseOrders.cpp, reports/)
     // The removal update without the connection check, so it can run inside a transaction
@@ -471,7 +517,8 @@ private:
     bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId,
                           DatabaseTransaction *transaction = nullptr);
     // The steps of finaliseGuestListData, run in its transaction; each appends its failure
-    // to lastError.
+    // to lastError. The first locks the order and refuses one already finalised.
+    bool lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId);
     bool insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
                                 const GuestListData &guestList, qint64 &newOrderDbId);
     bool copyOrderLinesToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,

@@ -34,6 +34,7 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
                                 int &complianceSubmissionDbId)
 {
     lastError.clear();
+    writeAlreadyDone = false;
     if (!ensureDbOpen())
         return false;
 
@@ -44,6 +45,19 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
         lastError += QStringLiteral("%1\nError adding to Compliance Submission.\nError is %2.\n")
                          .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
                               withoutConnectionValues(transaction.driverErrorText()));
+        return false;
+    }
+
+    int storedId = -1;
+    if (!findStoredSubmission(transaction, submission, storedId))
+        return false;
+    if (storedId > 0) {
+        writeAlreadyDone = true;
+        lastError += QStringLiteral("%1\nThis compliance submission was already saved "
+                                    "(submission %2): nothing was added.\n")
+                         .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__))
+                         .arg(storedId);
+        complianceSubmissionDbId = storedId;
         return false;
     }
 
@@ -118,6 +132,54 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
     }
     // Handed out only once the submission is stored: a rolled-back id names no row.
     complianceSubmissionDbId = newSubmissionId;
+    return true;
+}
+
+bool Database::findStoredSubmission(DatabaseTransaction &transaction,
+                                    const ComplianceSubmissionRecord &submission, int &storedId)
+{
+    // The venue's row is locked first, so that two sessions storing the same submission at
+    // once take turns, and the second finds the first one's row.
+    QSqlQuery venueLock(database);
+    venueLock.prepare(fillTemplate(QStringLiteral("SELECT %1 FROM %2 WHERE %1=? FOR UPDATE"),
+                                   {column(QStringLiteral("%1venueDbId")),
+                                    QStringLiteral("Venue")}));
+    venueLock.addBindValue(venueId);
+    // The submission is the same one when the venue and every value of it match as stored
+    // (times to the whole second): a form sent again keeps its times of writing, while two
+    // people's submissions differ at least in their times or their texts.
+    QSqlQuery stored(database);
+    stored.prepare(fillTemplate(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4<=>? AND %5<=>? AND BINARY %6<=>BINARY ? "
+                       "AND %7<=>? AND %8<=>? AND %9<=>? AND BINARY %10<=>BINARY ? ORDER BY %1 "
+                       "LIMIT 1 FOR UPDATE"),
+        {column(QStringLiteral("%1complianceSubmissionDbId")), kSubmissionTable,
+         column(QStringLiteral("%1venueDbId")), column(QStringLiteral("%1updatedDateTimeUTC")),
+         column(QStringLiteral("%1submittedDateTimeUTC")),
+         column(QStringLiteral("%1managerOnDuty")),
+         column(QStringLiteral("%1tarnConsoleStateAtSubmission")),
+         column(QStringLiteral("%1operationStartDateTimeUTC")),
+         column(QStringLiteral("%1operationEndDateTimeUTC")),
+         column(QStringLiteral("%1additionalComments"))}));
+    stored.addBindValue(venueId);
+    stored.addBindValue(Kalvex::SQL::storedDateTime(submission.updatedDateTimeUTC));
+    stored.addBindValue(Kalvex::SQL::storedDateTime(submission.submittedDateTimeUTC));
+    stored.addBindValue(submission.managerOnDuty);
+    stored.addBindValue(submission.tarnConsoleStateAtSubmission);
+    stored.addBindValue(Kalvex::SQL::storedDateTime(submission.operationStartDateTimeUTC));
+    stored.addBindValue(Kalvex::SQL::storedDateTime(submission.operationEndDateTimeUTC));
+    stored.addBindValue(submission.additionalComments);
+    for (QSqlQuery *query : {&venueLock, &stored}) {
+        if (!transaction.exec(*query)) {
+            lastError += QStringLiteral("%1\nError looking for the Compliance Submission.\nError "
+                                        "is %2.\n")
+                             .arg(errorContext(QStringLiteral("Database::submitCompliance"),
+                                               __LINE__),
+                                  withoutConnectionValues(transaction.failureText(*query)));
+            return false;
+        }
+    }
+    storedId = stored.next() ? stored.value(0).toInt() : -1;
     return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 using DatabaseText::column;
 using DatabaseText::fillTemplate;
@@ -16,6 +17,7 @@ namespace {
 struct VenueCopy
 {
     QString method;             // qualified method name for the error context
+    QString liveRowsStatement;  // one bound value: a venue; the copied columns of its live rows
     QString switchOffStatement; // one bound value: the target
     QString copyStatement;      // two bound values: the target, then the source
     QString switchOffFailure;   // "Error disabling ..." line
@@ -23,10 +25,72 @@ struct VenueCopy
     QString what;               // "products" or "Compliance questions"
 };
 
+// Runs one locking read of the copy; false (lastError appended) when it fails.
+bool runCopyRead(Database &db, DatabaseTransaction &transaction, const VenueCopy &copy,
+                 QSqlQuery &query, int line)
+{
+    if (transaction.exec(query))
+        return true;
+    db.lastError += QStringLiteral("%1\nError reading the %2 to copy. COPY ABORTED\n%3\n")
+                        .arg(Database::errorContext(copy.method, line), copy.what,
+                             db.withoutConnectionValues(transaction.failureText(query)));
+    return false;
+}
+
+// The copied values of a venue's live rows, each row as one text (NULL told apart from an
+// empty text), sorted: two venues with equal lists hold the same live set.
+bool readLiveRows(Database &db, DatabaseTransaction &transaction, const VenueCopy &copy,
+                  int venueId, QStringList &rows)
+{
+    QSqlQuery query(db.database);
+    query.prepare(copy.liveRowsStatement);
+    query.addBindValue(venueId);
+    if (!runCopyRead(db, transaction, copy, query, __LINE__))
+        return false;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < query.record().count(); ++i)
+            values.append(query.isNull(i) ? QStringLiteral("\x01NULL") : query.value(i).toString());
+        rows.append(values.join(QChar(0x1f)));
+    }
+    rows.sort();
+    return true;
+}
+
+// True (lastError and writeAlreadyDone set) when the target's live rows already are the
+// source's: the copy was made before (an earlier attempt whose answer was lost, or another
+// administrator at the same moment), and making it again would only replace the rows with
+// equal ones. The target venue's row is locked first, so copies to one venue take turns and
+// each sees the rows the one before it stored.
+bool targetAlreadyHasCopy(Database &db, DatabaseTransaction &transaction, const VenueCopy &copy,
+                          int sourceVenueId, int targetVenueId, bool &failed)
+{
+    QSqlQuery venueLock(db.database);
+    venueLock.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1=? FOR UPDATE")
+                          .arg(column(QStringLiteral("%1venueDbId")), QStringLiteral("Venue")));
+    venueLock.addBindValue(targetVenueId);
+    QStringList sourceRows;
+    QStringList targetRows;
+    failed = !runCopyRead(db, transaction, copy, venueLock, __LINE__)
+        || !readLiveRows(db, transaction, copy, sourceVenueId, sourceRows)
+        || !readLiveRows(db, transaction, copy, targetVenueId, targetRows);
+    if (failed || sourceRows != targetRows)
+        return false;
+    db.writeAlreadyDone = true;
+    db.lastError += QStringLiteral("%1\nVenue %2 already has the same %3 as venue %4: nothing "
+                                   "was copied.\n")
+                        .arg(Database::errorContext(copy.method, __LINE__))
+                        .arg(targetVenueId)
+                        .arg(copy.what)
+                        .arg(sourceVenueId);
+    return true;
+}
+
 // Switches off the target's rows and copies the source's live rows in one transaction, so
 // a copy that fails leaves the target exactly as it was. Failures are appended to lastError.
 void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int targetVenueId)
 {
+    db.writeAlreadyDone = false;
     QString &error = db.lastError;
     const auto context = [&copy](int line) { return Database::errorContext(copy.method, line); };
     // The same venue would switch off the very rows the copy reads; a negative id is no
@@ -49,6 +113,11 @@ void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int ta
                           db.withoutConnectionValues(transaction.driverErrorText()));
         return;
     }
+
+    bool readFailed = false;
+    if (targetAlreadyHasCopy(db, transaction, copy, sourceVenueId, targetVenueId, readFailed)
+        || readFailed)
+        return;
 
     QSqlQuery switchOff(db.database);
     switchOff.prepare(copy.switchOffStatement);
@@ -108,6 +177,10 @@ void Database::copyVenueProducts(int sourceVenueId, int targetVenueId)
     VenueCopy copy;
     copy.method = QStringLiteral("Database::copyVenueProducts");
     copy.what = QStringLiteral("products");
+    copy.liveRowsStatement
+        = QStringLiteral("SELECT %1 FROM %2 WHERE %3=true AND %4=? LOCK IN SHARE MODE")
+              .arg(copiedColumns.join(QStringLiteral(", ")), product,
+                   column(QStringLiteral("%1active")), column(QStringLiteral("%1venueDbId")));
     copy.switchOffStatement
         = fillTemplate(QStringLiteral("UPDATE %1 SET %2=false, %3=NULL WHERE %4=?"),
                        {product, column(QStringLiteral("%1active")),
@@ -136,6 +209,10 @@ void Database::copyVenueCompliance(int sourceVenueId, int targetVenueId)
     VenueCopy copy;
     copy.method = QStringLiteral("Database::copyVenueCompliance");
     copy.what = QStringLiteral("Compliance questions");
+    copy.liveRowsStatement = fillTemplate(
+        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=true AND %5=? LOCK IN SHARE MODE"),
+        {column(QStringLiteral("%1complianceQuestionDbId")), column(QStringLiteral("%1sortOrder")),
+         table, column(QStringLiteral("%1enabled")), column(QStringLiteral("%1venueDbId"))});
     copy.switchOffStatement = fillTemplate(
         QStringLiteral("UPDATE %1 SET %2=false WHERE %3=?"),
         {table, column(QStringLiteral("%1enabled")), column(QStringLiteral("%1venueDbId"))});

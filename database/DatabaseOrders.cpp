@@ -85,6 +85,7 @@ QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &g
                                         int noShowCount, qint64 &newOrderDbId)
 {
     lastError.clear();
+    writeAlreadyDone = false;
     // Until a replacement order has been written and kept, there is no id to hand out.
     newOrderDbId = -1;
     if (!ensureDbOpen())
@@ -103,7 +104,8 @@ QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &g
     // Each step runs only when every step before it went through; the first failure is
     // the one reported, and nothing after it is sent.
     const bool allStepsDone
-        = insertReplacementOrder(transaction, orderDbId, guestList, newOrderDbId)
+        = lockOrderToFinalise(transaction, orderDbId)
+        && insertReplacementOrder(transaction, orderDbId, guestList, newOrderDbId)
         && copyOrderLinesToReplacement(transaction, orderDbId, guestList, newOrderDbId)
         && insertAllocatedGuests(transaction, guestList, newOrderDbId)
         && moveGuestListToReplacement(transaction, orderDbId, guestList, newOrderDbId)
@@ -124,6 +126,48 @@ QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &g
         newOrderDbId = -1;
     }
     return lastError;
+}
+
+bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId)
+{
+    // The lock holds off any other finalisation of this order until this one has ended; the
+    // order then read is the one stored last, so a party finalised meanwhile, or by an
+    // earlier attempt whose commit was answered but the answer lost, is seen here.
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=? AND %5=? FOR UPDATE")
+                      .arg(QStringLiteral("preBookedIsFinalised"),
+                           QStringLiteral("replacedByOrderDbId"), QStringLiteral("`Order`"),
+                           QStringLiteral("orderDbId"), QStringLiteral("venueDbId")));
+    query.addBindValue(orderDbId);
+    query.addBindValue(venueId);
+    if (!transaction.exec(query)) {
+        lastError += QStringLiteral("%1\nError reading the order to finalise.\nError is %2.")
+                         .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
+                                           __LINE__),
+                              withoutConnectionValues(transaction.failureText(query)));
+        return false;
+    }
+    // An order that is not this venue's is reported by the replacement step.
+    if (!query.next())
+        return true;
+    const bool isFinalisedReplacement = query.value(0).toBool();
+    const bool isReplaced = !query.value(1).isNull();
+    if (!isFinalisedReplacement && !isReplaced)
+        return true;
+    writeAlreadyDone = true;
+    const QString finalised
+        = isReplaced ? QStringLiteral("This party was already finalised: order %1 replaced "
+                                      "order %2. Nothing was changed.")
+                           .arg(query.value(1).toLongLong())
+                           .arg(orderDbId)
+                     : QStringLiteral("This party was already finalised: order %1 is the "
+                                      "finalised order. Nothing was changed.")
+                           .arg(orderDbId);
+    lastError += QStringLiteral("%1\n%2")
+                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
+                                       __LINE__),
+                          finalised);
+    return false;
 }
 
 bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,

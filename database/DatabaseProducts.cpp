@@ -90,6 +90,7 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
                                     int numberOfWristbands, const QString &extraTextForWristband)
 {
     lastError.clear();
+    writeAlreadyDone = false;
     if (!ensureDbOpen())
         return false;
 
@@ -103,6 +104,10 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
                         withoutConnectionValues(transaction.driverErrorText()));
         return false;
     }
+
+    if (!checkProductStillCurrent(transaction, venueProductDbId, name, colourCode, price,
+                                  numberOfPeople, numberOfWristbands, extraTextForWristband))
+        return false;
 
     // Carried over unchanged from the old version.
     const QStringList keptColumns = DatabaseText::columns(
@@ -191,6 +196,70 @@ bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name
                         withoutConnectionValues(transaction.driverErrorText()));
         return false;
     }
+    return true;
+}
+
+bool Database::checkProductStillCurrent(DatabaseTransaction &transaction,
+                                        qint64 venueProductDbId, const QString &name,
+                                        const QString &colourCode, double price,
+                                        int numberOfPeople, int numberOfWristbands,
+                                        const QString &extraTextForWristband)
+{
+    // The lock holds off any other edit of this version until this one has ended; what is
+    // read then is what was stored last.
+    QSqlQuery version(database);
+    version.prepare(fillTemplate(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? FOR UPDATE"),
+                                 {column(QStringLiteral("%1active")), kProductTable,
+                                  column(QStringLiteral("%1venueProductDbId"))}));
+    version.addBindValue(venueProductDbId);
+    if (!transaction.exec(version)) {
+        lastError += QStringLiteral("%1\nError reading the product to edit.\n%2\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
+                                           __LINE__),
+                              withoutConnectionValues(transaction.failureText(version)));
+        return false;
+    }
+    // No such product: the copy finds nothing and says so.
+    if (!version.next() || version.value(0).toBool())
+        return true;
+
+    // Replaced already: by this very edit (an earlier attempt whose answer was lost, or the
+    // same edit made elsewhere at the same time), or by a different one.
+    QSqlQuery successor(database);
+    successor.prepare(fillTemplate(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4=true AND BINARY %5<=>BINARY ? AND "
+                       "BINARY %6<=>BINARY ? AND %7<=>? AND %8<=>? AND %9<=>? AND "
+                       "BINARY %10<=>BINARY ? ORDER BY %1 LIMIT 1 FOR UPDATE"),
+        {column(QStringLiteral("%1venueProductDbId")), kProductTable,
+         column(QStringLiteral("%1oldVenueProductDbId")), column(QStringLiteral("%1active")),
+         column(QStringLiteral("%1name")), column(QStringLiteral("%1colourCode")),
+         column(QStringLiteral("%1price")), column(QStringLiteral("%1numberOfPeople")),
+         column(QStringLiteral("%1numberOfWristbands")),
+         column(QStringLiteral("%1extraTextForWristband"))}));
+    successor.addBindValue(venueProductDbId);
+    successor.addBindValue(storedText(name));
+    successor.addBindValue(storedText(colourCode));
+    successor.addBindValue(price);
+    successor.addBindValue(numberOfPeople);
+    successor.addBindValue(numberOfWristbands);
+    successor.addBindValue(storedText(extraTextForWristband));
+    if (!transaction.exec(successor)) {
+        lastError += QStringLiteral("%1\nError reading the product to edit.\n%2\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
+                                           __LINE__),
+                              withoutConnectionValues(transaction.failureText(successor)));
+        return false;
+    }
+    if (successor.next()) {
+        writeAlreadyDone = true;
+        lastError += QStringLiteral("%1\nThis product edit was already saved (as product %2): "
+                                    "nothing was changed.\n")
+                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
+                                           __LINE__))
+                         .arg(successor.value(0).toLongLong());
+        return false;
+    }
+    // Replaced by a different version: the copy finds no current version and says so.
     return true;
 }
 

@@ -154,8 +154,28 @@ bool Database::adjustGmtOffset(const QString &columnTemplate, const QStringList 
     return runGmtOffsetShift(columnTemplate, names, hours);
 }
 
+bool Database::getVenueGmtOffsets(QMap<int, double> &offsets)
+{
+    if (!ensureDbOpen())
+        return false;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %2 IS NOT NULL")
+                      .arg(QStringLiteral("venueDbId"), QStringLiteral("gmtOffsetHours"),
+                           QStringLiteral("Venue")));
+    if (!query.exec()) {
+        lastError = QStringLiteral("%1\nError reading the venues' time-zone offsets.\n\n%2")
+                        .arg(errorContext(QStringLiteral("Database::getVenueGmtOffsets"), __LINE__),
+                             driverErrorText(query));
+        return false;
+    }
+    while (query.next())
+        offsets.insert(query.value(0).toInt(), query.value(1).toDouble());
+    return true;
+}
+
 bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                      const QStringList &countries, int hours,
+                                                     const QMap<int, double> &offsetsSeen,
                                                      const VisibleVenues &within,
                                                      GmtShiftStep *failedStep)
 {
@@ -166,6 +186,7 @@ bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
     };
     if (failedStep)
         *failedStep = GmtShiftStep::None;
+    writeAlreadyDone = false;
     // Nothing ticked is nothing to do, even with the connection down.
     if (regions.isEmpty() && countries.isEmpty()) {
         lastError.clear();
@@ -177,50 +198,135 @@ bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
     if (!ensureDbOpen())
         return fail(firstStep);
     lastError.clear();
+    const QString context = QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries");
 
     // Half a daylight-saving change would leave venues an hour apart from their neighbours,
     // and pressing the button again would move the first half twice.
     DatabaseTransaction transaction(database);
     if (!transaction.isActive()) {
         lastError = QStringLiteral("%1\nError starting the time-zone change.\n\n%2")
-                        .arg(errorContext(QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries"),
-                                          __LINE__),
+                        .arg(errorContext(context, __LINE__),
                              withoutConnectionValues(transaction.driverErrorText()));
         return fail(firstStep);
     }
-    if (!regions.isEmpty()
-        && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours, &transaction, &within))
+    GmtShiftPlan plan;
+    if (!planGmtOffsetShift(transaction, regions, countries, hours, offsetsSeen, within, plan))
+        return fail(firstStep);
+    // Moved by something else than this change: which way to go is no longer known.
+    if (!plan.changed.isEmpty()) {
+        lastError = QStringLiteral("%1\nThe time-zone offset of %2 is no longer what it was when "
+                                   "this window was opened: nothing was changed.  Close the "
+                                   "window, check the venues' offsets and try again.")
+                        .arg(errorContext(context, __LINE__),
+                             plan.changed.join(QStringLiteral(", ")));
+        return fail(firstStep);
+    }
+    if (plan.regionVenues.isEmpty() && plan.countryVenues.isEmpty()
+        && !plan.alreadyMoved.isEmpty()) {
+        writeAlreadyDone = true;
+        lastError = QStringLiteral("%1\nThis time-zone change was already made: every venue of "
+                                   "the ticked areas has moved already (%2).  Nothing was "
+                                   "changed.")
+                        .arg(errorContext(context, __LINE__),
+                             plan.alreadyMoved.join(QStringLiteral(", ")));
+        return false;
+    }
+    if (!plan.regionVenues.isEmpty()
+        && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours, &transaction,
+                              &plan.regionVenues))
         return fail(GmtShiftStep::Regions);
-    if (!countries.isEmpty()
-        && !runGmtOffsetShift(QStringLiteral("%1country"), countries, hours, &transaction, &within))
+    if (!plan.countryVenues.isEmpty()
+        && !runGmtOffsetShift(QStringLiteral("%1country"), countries, hours, &transaction,
+                              &plan.countryVenues))
         return fail(GmtShiftStep::Countries);
     if (!transaction.commit()) {
         lastError = QStringLiteral("%1\nError saving the time-zone change.\n\n%2")
-                        .arg(errorContext(QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries"),
-                                          __LINE__),
+                        .arg(errorContext(context, __LINE__),
                              withoutConnectionValues(transaction.driverErrorText()));
         return fail(countries.isEmpty() ? GmtShiftStep::Regions : GmtShiftStep::Countries);
     }
     return true;
 }
 
+bool Database::planGmtOffsetShift(DatabaseTransaction &transaction, const QStringList &regions,
+                                  const QStringList &countries, int hours,
+                                  const QMap<int, double> &offsetsSeen,
+                                  const VisibleVenues &within, GmtShiftPlan &plan)
+{
+    const auto inList = [](const QString &columnName, const QStringList &names) {
+        if (names.isEmpty())
+            return QStringLiteral("false");
+        QStringList placeholders;
+        for (int i = 0; i < names.size(); ++i)
+            placeholders.append(QStringLiteral("?"));
+        return QStringLiteral("%1 IN (%2)").arg(columnName, placeholders.join(QStringLiteral(", ")));
+    };
+    const QString byRegion = inList(QStringLiteral("region"), regions);
+    // The lock holds off any other change of these venues until this one has ended; the
+    // offsets then read are the ones stored last.
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("SELECT %1, %2, %3, (%4) FROM %5 WHERE (%4) OR (%6) FOR UPDATE")
+                      .arg(QStringLiteral("venueDbId"), QStringLiteral("name"),
+                           QStringLiteral("gmtOffsetHours"), byRegion, QStringLiteral("Venue"),
+                           inList(QStringLiteral("country"), countries)));
+    for (const QStringList &names : {regions, regions, countries}) {
+        for (const QString &name : names)
+            query.addBindValue(name);
+    }
+    if (!transaction.exec(query)) {
+        lastError = QStringLiteral("%1\nError reading the venues to change.\n\n%2")
+                        .arg(errorContext(QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries"),
+                                          __LINE__),
+                             withoutConnectionValues(transaction.failureText(query)));
+        return false;
+    }
+    // Offsets are whole or half hours and the shift whole hours: exact as doubles, compared
+    // with room all the same.
+    const auto same = [](double a, double b) { return qAbs(a - b) < 1e-6; };
+    while (query.next()) {
+        // A venue without an offset has nothing to move (NULL plus an hour stays NULL).
+        if (query.isNull(2))
+            continue;
+        const int id = query.value(0).toInt();
+        // A venue out of the administrator's sight is neither moved nor told of.
+        if (!within.contains(id))
+            continue;
+        const QString name = query.value(1).toString().isEmpty()
+            ? QStringLiteral("venue %1").arg(id)
+            : query.value(1).toString();
+        const double offset = query.value(2).toDouble();
+        if (offsetsSeen.contains(id) && same(offset, offsetsSeen.value(id)))
+            (query.value(3).toBool() ? plan.regionVenues : plan.countryVenues).append(id);
+        else if (offsetsSeen.contains(id) && same(offset, offsetsSeen.value(id) + hours))
+            plan.alreadyMoved.append(name);
+        else
+            plan.changed.append(name);
+    }
+    return true;
+}
+
 bool Database::runGmtOffsetShift(const QString &columnTemplate, const QStringList &names,
                                  int hours, DatabaseTransaction *transaction,
-                                 const VisibleVenues *within)
+                                 const QList<int> *onlyVenues)
 {
     QStringList placeholders;
     for (int i = 0; i < names.size(); ++i)
         placeholders.append(QStringLiteral("?"));
     const QString offset = QStringLiteral("%1gmtOffsetHours").arg(QString());
-    // The hours are the program's own integer, the visible venues' ids integers too; the names
-    // are bound.
-    QString condition = QStringLiteral("%1 IN (%2)").arg(columnTemplate.arg(QString()),
-                                                         placeholders.join(QStringLiteral(", ")));
-    if (within)
-        condition = within->bound(condition, QStringLiteral("%1venueDbId").arg(QString()));
-    const QString statement = QStringLiteral("UPDATE %1 SET %2 = %3 + %4 WHERE %5")
-                                  .arg(QStringLiteral("Venue"), offset, offset,
-                                       QString::number(hours), condition);
+    // The hours and the venue ids are the program's own integers; the names are bound.
+    QString venueCondition;
+    if (onlyVenues) {
+        QStringList ids;
+        for (int id : *onlyVenues)
+            ids.append(QString::number(id));
+        venueCondition = QStringLiteral(" AND %1 IN (%2)")
+                             .arg(QStringLiteral("venueDbId"), ids.join(QStringLiteral(", ")));
+    }
+    const QString statement =
+        QStringLiteral("UPDATE %1 SET %2 = %3 + %4 WHERE %5 IN (%6)%7")
+            .arg(QStringLiteral("Venue"), offset, offset, QString::number(hours),
+                 columnTemplate.arg(QString()), placeholders.join(QStringLiteral(", ")),
+                 venueCondition);
     QSqlQuery query(database);
     query.prepare(statement);
     for (const QString &name : names)

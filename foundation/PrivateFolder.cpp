@@ -29,16 +29,35 @@ void setError(QString *errorText, const QString &text)
         *errorText = text;
 }
 
+PrivateFolder::BeforeOpenHook beforeOpenHook = nullptr;
+
+void runBeforeOpenHook(const QString &filePath)
+{
+    if (beforeOpenHook)
+        beforeOpenHook(filePath);
+}
+
 #ifdef Q_OS_UNIX
-// Opens with the given flags (O_NOFOLLOW added) and hands the descriptor to file.
+bool isLink(const QByteArray &encodedPath)
+{
+    struct stat status;
+    return ::lstat(encodedPath.constData(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+// Opens with the given flags (O_NOFOLLOW added) and hands the descriptor to file. The open
+// itself refuses a link at the name, whenever it was put there: O_NOFOLLOW for a file opened
+// as it is, and O_EXCL for one made new, which fails on any name that exists.
 bool openDescriptor(QFile &file, const QString &filePath, int flags, QIODevice::OpenMode mode,
                     QString *errorText)
 {
-    const int descriptor = ::open(QFile::encodeName(filePath).constData(),
-                                  flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const QByteArray encoded = QFile::encodeName(filePath);
+    runBeforeOpenHook(filePath);
+    const int descriptor = ::open(encoded.constData(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (descriptor < 0) {
-        setError(errorText, errno == ELOOP ? translated("The name is taken by a link.")
-                                           : QString::fromLocal8Bit(std::strerror(errno)));
+        const int openError = errno;
+        setError(errorText, openError == ELOOP || isLink(encoded)
+                                ? translated("The name is taken by a link.")
+                                : QString::fromLocal8Bit(std::strerror(openError)));
         return false;
     }
     // A file of this user's made by an earlier version may be open to others: narrowed.
@@ -96,6 +115,11 @@ QString PrivateFolder::path(QString *errorText)
 #endif
 }
 
+void PrivateFolder::setBeforeOpenHook(BeforeOpenHook hook)
+{
+    beforeOpenHook = hook;
+}
+
 bool PrivateFolder::removeExisting(const QString &filePath)
 {
 #ifdef Q_OS_UNIX
@@ -112,6 +136,7 @@ bool PrivateFolder::createNew(QFile &file, const QString &filePath, QString *err
     return openDescriptor(file, filePath, O_WRONLY | O_CREAT | O_EXCL, QIODevice::WriteOnly,
                           errorText);
 #else
+    runBeforeOpenHook(filePath);
     file.setFileName(filePath);
     if (!file.open(QIODevice::NewOnly | QIODevice::WriteOnly)) {
         setError(errorText, file.errorString());
@@ -129,6 +154,7 @@ bool PrivateFolder::openLogForAppend(QFile &file, const QString &filePath, QStri
     // Made readable by the user alone from the moment it exists, not narrowed after a write.
     return openDescriptor(file, filePath, O_WRONLY | O_APPEND | O_CREAT, mode, errorText);
 #else
+    runBeforeOpenHook(filePath);
     file.setFileName(filePath);
     if (!file.open(mode)) {
         setError(errorText, file.errorString());

@@ -29,6 +29,12 @@ public:
     // through a link. Logs may hold personal data.
     static bool openLogForAppend(QFile &file, const QString &filePath,
                                  QString *errorText = nullptr);
+
+    // For tests: called with the path just before each file is opened, after the writer's
+    // own checks, so that a test can plant a link there and see the open itself refuse it.
+    // Null (the default) in the program.
+    using BeforeOpenHook = void (*)(const QString &filePath);
+    static void setBeforeOpenHook(BeforeOpenHook hook);
 };
 
 } // namespace Kalvex

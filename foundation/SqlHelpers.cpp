@@ -107,6 +107,15 @@ QString executedQueryText(const QSqlQuery &query)
 namespace Kalvex {
 namespace SQL {
 
+QDateTime storedDateTime(const QDateTime &value)
+{
+    if (!value.isValid())
+        return value;
+    QDateTime whole = value;
+    whole.setTime(QTime(value.time().hour(), value.time().minute(), value.time().second()));
+    return whole;
+}
+
 QDateTime getDateTimeFromVariant(const QVariant &value)
 {
     const QString text = value.toString();

@@ -22,6 +22,9 @@ QString executedQueryText(const QSqlQuery &query);
 
 namespace Kalvex {
 namespace SQL {
+// The date-time as a DATETIME column keeps it (whole seconds, the rest cut off), so that a
+// value about to be stored can be compared with one stored by an earlier attempt.
+QDateTime storedDateTime(const QDateTime &value);
 // Reads a MySQL, SQLite or precise date-time text; invalid when no format fits.
 QDateTime getDateTimeFromVariant(const QVariant &value);
 } // namespace SQL

@@ -153,7 +153,16 @@ void EditGuestListDlg::showSetValueBooking()
 
 void EditGuestListDlg::offerOnlyCancel(const QString &readError)
 {
-    readFailed = true;
+    refuseFurtherWrites();
+    QMessageBox::warning(nullptr, tr("TARN"),
+                         tr("The guest list of this order could not be read, so it cannot be "
+                            "changed here.  Please close this window and try again.\n\n%1")
+                             .arg(readError));
+}
+
+void EditGuestListDlg::refuseFurtherWrites()
+{
+    writesRefused = true;
     for (QWidget *widget : {static_cast<QWidget *>(ui->pushButtonAddGuestArrived),
                             static_cast<QWidget *>(ui->pushButtonRemoveUnallocatedGuest),
                             static_cast<QWidget *>(ui->pushButtonAllocateGuests),
@@ -162,10 +171,6 @@ void EditGuestListDlg::offerOnlyCancel(const QString &readError)
                             static_cast<QWidget *>(ui->pushButtonFinaliseOrder),
                             static_cast<QWidget *>(ui->checkBoxPrintReceipt)})
         widget->hide();
-    QMessageBox::warning(nullptr, tr("TARN"),
-                         tr("The guest list of this order could not be read, so it cannot be "
-                            "changed here.  Please close this window and try again.\n\n%1")
-                             .arg(readError));
 }
 
 void EditGuestListDlg::showReadWarnings(const QString &warnings)
@@ -282,7 +287,7 @@ void EditGuestListDlg::on_pushButtonUnallocateGuests_clicked()
 
 void EditGuestListDlg::on_pushButtonParkOrder_clicked()
 {
-    if (readFailed)
+    if (writesRefused)
         return;
     const QString error = db->saveGuestListData(orderDbId, guestList);
     if (error.isEmpty()) {
@@ -298,7 +303,7 @@ void EditGuestListDlg::on_pushButtonParkOrder_clicked()
 
 void EditGuestListDlg::on_pushButtonFinaliseOrder_clicked()
 {
-    if (readFailed)
+    if (writesRefused)
         return;
     setEnabled(false);
     finalise();
@@ -353,10 +358,27 @@ void EditGuestListDlg::finalise()
         accept();
         return;
     }
+    if (db->writeAlreadyDone) {
+        tellAlreadyFinalised(error);
+        return;
+    }
     QMessageBox::warning(nullptr, tr("TARN"),
                          tr("The order could not be finalised.\n%1").arg(error));
     TARNCommon::mailDialogError(errorMailer, QStringLiteral("EditGuestListDlg::on_pushButtonFinaliseOrder_clicked"),
                                 318, error);
+}
+
+void EditGuestListDlg::tellAlreadyFinalised(const QString &refusal)
+{
+    // Finalised by another administrator, or by an earlier press whose answer was lost:
+    // nothing here can be saved any more, and nothing typed here is lost by closing.
+    refuseFurtherWrites();
+    changed = false;
+    QMessageBox::information(nullptr, tr("TARN"),
+                             tr("This party has already been finalised, so nothing was changed "
+                                "now.  Close this window: the list shows the finalised "
+                                "order.\n\n%1")
+                                 .arg(refusal));
 }
 
 void EditGuestListDlg::on_pushButtonCancel_clicked()

@@ -55,6 +55,10 @@ private:
     void showPartyRows();
     void showSetValueBooking();
     void offerOnlyCancel(const QString &readError);
+    // Hides every control that parks, allocates or finalises: only Cancel is left.
+    void refuseFurtherWrites();
+    // The party was finalised before this attempt: told, and only Cancel is left.
+    void tellAlreadyFinalised(const QString &refusal);
     void showReadWarnings(const QString &warnings);
     void refuseAllocation(const QString &reason);
     int allocated() const;
@@ -70,7 +74,8 @@ private:
     int guestsAddedHere = 0;
     bool changed = false;
     bool closeAllowed = false;
-    // A guest list that could not be read is never written back.
-    bool readFailed = false;
+    // A guest list that could not be read, or whose party was finalised already, is never
+    // written back.
+    bool writesRefused = false;
     std::unique_ptr<Ui::EditGuestListDlg> ui;
 };

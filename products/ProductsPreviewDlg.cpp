@@ -64,6 +64,8 @@ void ProductsPreviewDlg::productSelected(qlonglong venueProductDbId)
                                  editor.getNumberOfPeople(), editor.getNumberOfWristbands(),
                                  editor.getExtraTextForWristband()))
         QMessageBox::information(nullptr, tr("Updated"), tr("Product updated!"));
+    else if (db->writeAlreadyDone)
+        QMessageBox::information(nullptr, tr("Updated"), db->lastError);
     else
         QMessageBox::warning(nullptr, tr("Update Error"),
                              tr("Couldn't update product.  Error was:\n%1").arg(db->lastError));

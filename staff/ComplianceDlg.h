@@ -55,11 +55,14 @@ private:
     void makeReadOnly();
     // Today's local date at the time chosen in the three boxes, in UTC.
     QDateTime chosenTimeUtc(QComboBox *hour, QComboBox *minute, QComboBox *halfDay) const;
-    bool store(const ComplianceSubmissionRecord &record);
+    // Stores the record, stamped with the time of the dialog's first attempt to store.
+    bool store(ComplianceSubmissionRecord record);
 
     Ui::ComplianceDlg *ui;
     Database *db;
     int submissionId;
+    // When this dialog first tried to store a submission (UTC); invalid before.
+    QDateTime writtenAtUtc;
     bool readOnly = false;
     QList<ComplianceQuestionRecord> questions;
     ComplianceSubmissionRecord submission;

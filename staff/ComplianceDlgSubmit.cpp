@@ -69,10 +69,22 @@ QDateTime ComplianceDlg::chosenTimeUtc(QComboBox *hourBox, QComboBox *minuteBox,
     return Database::localToUtc(QDateTime(QDate::currentDate(), QTime(hour, minute)));
 }
 
-bool ComplianceDlg::store(const ComplianceSubmissionRecord &record)
+bool ComplianceDlg::store(ComplianceSubmissionRecord record)
 {
+    // Written and submitted at the first attempt: a form sent again after an answer that
+    // never came is the same submission, which the database then finds stored.
+    if (!writtenAtUtc.isValid())
+        writtenAtUtc = Database::localToUtc(QDateTime::currentDateTime());
+    record.updatedDateTimeUTC = writtenAtUtc;
+    record.submittedDateTimeUTC = writtenAtUtc;
     int newId = submissionId;
     if (!db->submitCompliance(record, newId)) {
+        if (db->writeAlreadyDone) {
+            // Stored by an earlier press whose answer was lost: that submission is this one.
+            QMessageBox::information(this, tr("Already Saved"), db->lastError);
+            submissionId = newId;
+            return true;
+        }
         QMessageBox::warning(this, tr("Error"),
                              tr("Error adding data to database.\n%1").arg(db->lastError));
         return false;
@@ -97,10 +109,6 @@ bool ComplianceDlg::validateAndSubmit()
     } else {
         errors.append(tr("You haven't set the Operating Hours"));
     }
-
-    const QDateTime now = Database::localToUtc(QDateTime::currentDateTime());
-    record.updatedDateTimeUTC = now;
-    record.submittedDateTimeUTC = now;
 
     if (ui->frameConsoleNotChecked->isVisibleTo(this)
         && !ui->checkBoxConsoleNotSubmittedConfirmed->isChecked())
@@ -145,9 +153,6 @@ void ComplianceDlg::on_pushButtonNonOperationalSession_clicked()
     }
     ComplianceSubmissionRecord record;
     record.managerOnDuty = name;
-    const QDateTime now = Database::localToUtc(QDateTime::currentDateTime());
-    record.updatedDateTimeUTC = now;
-    record.submittedDateTimeUTC = now;
     if (store(record))
         QDialog::accept();
 }

@@ -5,6 +5,7 @@
 #include "ClockHelpers.h"
 #include "DatabaseTransaction.h"
 #include "FindEquipmentFaultDlg.h"
+#include "SqlHelpers.h"
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
 
@@ -112,6 +113,22 @@ bool SupplementaryDataRecordDlg::saveRecord()
 
     // The login stores how far the local clock is from the server's UTC clock.
     const QDateTime edited = toUtcDateTime(ui->dateTimeEdit->dateTime());
+    const QString serialNumber = ui->comboBoxSerialNumber->currentText();
+    int storedId = -1;
+    if (!findStoredRecord(transaction, serialNumber, edited, storedId))
+        return fail(tr("Error Adding"), tr("Error adding EquipmentDataRecord.")
+                                            + QStringLiteral("\n\n") + lookupError);
+    if (storedId > 0) {
+        // Saved by an earlier OK whose answer was lost (or by somebody else at the same
+        // moment), with its links: saving it again would only make a copy.
+        transaction.rollback();
+        TARNCommon::showBusyScreenText(false);
+        QMessageBox::information(nullptr, tr("Already Saved"),
+                                 tr("This data record was already saved (record %1), so "
+                                    "nothing was added.")
+                                     .arg(storedId));
+        return true;
+    }
     QSqlQuery record(db);
     record.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?)")
                        .arg(QStringLiteral("EquipmentDataRecord"),
@@ -119,7 +136,7 @@ bool SupplementaryDataRecordDlg::saveRecord()
                                      QStringLiteral("%1addedDateTimeUTC"),
                                      QStringLiteral("%1addedByAdminUserDbId"),
                                      QStringLiteral("%1summary"), QStringLiteral("%1text")})));
-    record.addBindValue(ui->comboBoxSerialNumber->currentText());
+    record.addBindValue(serialNumber);
     record.addBindValue(edited);
     record.addBindValue(AddedByAdminUserDbId);
     record.addBindValue(ui->lineEditSummary->text());
@@ -168,5 +185,42 @@ bool SupplementaryDataRecordDlg::saveRecord()
                     tr("Error adding EquipmentDataRecord.") + QStringLiteral("\n\n")
                         + consoleDb->withoutConnectionValues(transaction.driverErrorText()));
     TARNCommon::showBusyScreenText(false);
+    return true;
+}
+
+bool SupplementaryDataRecordDlg::findStoredRecord(DatabaseTransaction &transaction,
+                                                  const QString &serialNumber,
+                                                  const QDateTime &addedUtc, int &storedId)
+{
+    QSqlDatabase &db = consoleDb->db;
+    // The item's row is locked first, so two saves of a record for one item take turns and
+    // the second finds the first one's record.
+    QSqlQuery itemLock(db);
+    itemLock.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1=? FOR UPDATE")
+                         .arg(QStringLiteral("serialNumber"), QStringLiteral("Inventory")));
+    itemLock.addBindValue(serialNumber);
+    // The same record: the same item, time (as stored, whole seconds), author, summary and
+    // text.
+    QSqlQuery stored(db);
+    stored.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4<=>? AND %5<=>? AND "
+                                  "BINARY %6<=>BINARY ? AND BINARY %7<=>BINARY ? ORDER BY %1 "
+                                  "LIMIT 1 FOR UPDATE")
+                       .arg(QStringLiteral("equipmentDataRecordDbId"),
+                            QStringLiteral("EquipmentDataRecord"), QStringLiteral("serialNumber"),
+                            QStringLiteral("addedDateTimeUTC"),
+                            QStringLiteral("addedByAdminUserDbId"), QStringLiteral("summary"),
+                            QStringLiteral("text")));
+    stored.addBindValue(serialNumber);
+    stored.addBindValue(Kalvex::SQL::storedDateTime(addedUtc));
+    stored.addBindValue(AddedByAdminUserDbId);
+    stored.addBindValue(ui->lineEditSummary->text());
+    stored.addBindValue(ui->plainTextEditComments->toPlainText());
+    for (QSqlQuery *query : {&itemLock, &stored}) {
+        if (!transaction.exec(*query)) {
+            lookupError = consoleDb->withoutConnectionValues(transaction.failureText(*query));
+            return false;
+        }
+    }
+    storedId = stored.next() ? stored.value(0).toInt() : -1;
     return true;
 }

@@ -2,11 +2,13 @@
 
 #include "LinkedFault.h"
 
+#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 
+class DatabaseTransaction;
 class TARNConsoleDB_Public;
 
 namespace Ui {
@@ -36,6 +38,10 @@ private:
     // The record and its links in one transaction; false (all rolled back, the box shown)
     // on any failure.
     bool saveRecord();
+    // Locks the item and looks for this very record stored already: its id in storedId, -1
+    // when none; false (lookupError set) when the lookup fails.
+    bool findStoredRecord(DatabaseTransaction &transaction, const QString &serialNumber,
+                          const QDateTime &addedUtc, int &storedId);
 
     Ui::SupplementaryDataRecordDlg *ui;
     TARNConsoleDB_Public *consoleDb;
@@ -45,4 +51,5 @@ private:
     QList<int> documentDbIds;
     QList<LinkedFault> linkedFaults;
     bool commentsChanged = false;
+    QString lookupError;
 };

@@ -1,11 +1,14 @@
 #include "CutOffControls.h"
 #include "Database.h"
+#include "DatabaseTestFixture.h"
 #include "DeploymentConfig.h"
 #include "DaylightSavingsDlg.h"
 #include "ModalAnswerer.h"
+#include "MysqlDropProxy.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "VisibleVenues.h"
+#include "UserDuringWork.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -37,6 +40,8 @@ private slots:
     void pressingAgainAfterAFailureMovesOnlyOnce();
     void onlyVisibleVenuesMove_data();
     void onlyVisibleVenuesMove();
+    void changeMadeAlreadyIsToldAndMovesNothing_data();
+    void changeMadeAlreadyIsToldAndMovesNothing();
     void unreachableDatabase_data();
     void unreachableDatabase();
 
@@ -296,6 +301,60 @@ void TestDaylightSavingsDlg::onlyVisibleVenuesMove()
     for (const QString &name : movedVenues)
         expected[name] += 1;
     QCOMPARE(offsets(), expected);
+}
+
+void TestDaylightSavingsDlg::changeMadeAlreadyIsToldAndMovesNothing_data()
+{
+    QTest::addColumn<bool>("byAnotherAdministrator");
+    // Two administrators opened the dialog, and both press "+1 Hour".
+    QTest::newRow("by another administrator") << true;
+    // The first press's COMMIT reached the server, its answer never came back; the user was
+    // told that the change may have been saved, and presses again.
+    QTest::newRow("by a press whose answer was lost") << false;
+}
+
+void TestDaylightSavingsDlg::changeMadeAlreadyIsToldAndMovesNothing()
+{
+    QFETCH(bool, byAnotherAdministrator);
+    MysqlDropProxy proxy(m_db.host(), m_db.port());
+    QVERIFY(proxy.isListening());
+    const std::unique_ptr<Database> viaProxy
+        = DatabaseTestFixture::openDatabaseThrough(m_db, proxy.port());
+    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
+    DaylightSavingsDlg dialog(viaProxy.get(), everyVenue());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *plusOne = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPlus1Hour"));
+
+    if (byAnotherAdministrator) {
+        DaylightSavingsDlg other(m_database.get(), everyVenue());
+        other.show();
+        QCOMPARE(press(other, QStringLiteral("pushButtonPlus1Hour")), QStringList{"Done"});
+    } else {
+        proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        UserDuringWork::click(plusOne);
+        QVERIFY(proxy.hasDropped());
+        QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("may have been saved")),
+                 qPrintable(answerer.seenTexts().join(QLatin1Char('\n'))));
+        QVERIFY(dialog.isVisible());
+    }
+    QMap<QString, double> movedOnce = startingOffsets();
+    for (const char *name : {"Canberra", "Penrith", "Adelaide", "Hobart", "Geelong", "Auckland"})
+        movedOnce[QLatin1String(name)] += 1;
+    QCOMPARE(offsets(), movedOnce);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(plusOne);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Already Done"});
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("already made")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(offsets(), movedOnce);
+    // The change asked for is in place: the dialog has done its work.
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestDaylightSavingsDlg::unreachableDatabase_data()

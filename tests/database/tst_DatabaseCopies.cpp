@@ -18,8 +18,8 @@ private slots:
 
     void copyProductsReplacesTargetsLiveSet();
     void copyComplianceReplacesTargetsLiveSet();
-    void secondCopyLeavesOneLiveSet_data();
-    void secondCopyLeavesOneLiveSet();
+    void secondCopyChangesTargetOnlyWhenSourceChanged_data();
+    void secondCopyChangesTargetOnlyWhenSourceChanged();
     void emptySourceSwitchesTargetOffAndSucceeds_data();
     void emptySourceSwitchesTargetOffAndSucceeds();
     void refusedCopiesChangeNothing_data();
@@ -176,21 +176,44 @@ void TestDatabaseCopies::copyComplianceReplacesTargetsLiveSet()
     QCOMPARE(liveRows(Compliance, kBystander), QStringList{QStringLiteral("301|1")});
 }
 
-void TestDatabaseCopies::secondCopyLeavesOneLiveSet_data()
+void TestDatabaseCopies::secondCopyChangesTargetOnlyWhenSourceChanged_data()
 {
     QTest::addColumn<Kind>("kind");
-    QTest::newRow("products") << Products;
-    QTest::newRow("compliance") << Compliance;
+    QTest::addColumn<bool>("sourceChanged");
+    QTest::newRow("products, source unchanged") << Products << false;
+    QTest::newRow("products, source changed") << Products << true;
+    QTest::newRow("compliance, source unchanged") << Compliance << false;
+    QTest::newRow("compliance, source changed") << Compliance << true;
 }
 
-void TestDatabaseCopies::secondCopyLeavesOneLiveSet()
+void TestDatabaseCopies::secondCopyChangesTargetOnlyWhenSourceChanged()
 {
     QFETCH(Kind, kind);
-    const QStringList sourceLive = liveRows(kind, kSource);
-    copy(kind, kSource, kTarget);
+    QFETCH(bool, sourceChanged);
     copy(kind, kSource, kTarget);
     QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
+    const QStringList afterFirstCopy = allRows(kind);
+    if (sourceChanged) {
+        QVERIFY(m_fixture.testDb.execute(
+            kind == Products
+                ? QStringLiteral("UPDATE Product SET price=16 WHERE venueDbId=11 AND name='Entry'")
+                : QStringLiteral("UPDATE VenueComplianceQuestion SET sortOrder=9 WHERE "
+                                 "venueDbId=11 AND complianceQuestionDbId=102")));
+    }
+    const QStringList sourceLive = liveRows(kind, kSource);
+
+    copy(kind, kSource, kTarget);
     QCOMPARE(liveRows(kind, kTarget), sourceLive);
+    if (!sourceChanged) {
+        // The target holds the source's rows already: the copy is not made again.
+        QVERIFY2(m_db->lastError.contains(QStringLiteral("already has the same")),
+                 qPrintable(m_db->lastError));
+        QVERIFY(m_db->writeAlreadyDone);
+        QCOMPARE(allRows(kind), afterFirstCopy);
+        return;
+    }
+    QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
+    QVERIFY(!m_db->writeAlreadyDone);
     // Two switched-off copies of the source's live rows plus the target's original two.
     const QString liveFlag
         = kind == Products ? QStringLiteral("active") : QStringLiteral("enabled");
@@ -203,7 +226,9 @@ void TestDatabaseCopies::secondCopyLeavesOneLiveSet()
 
 void TestDatabaseCopies::emptySourceSwitchesTargetOffAndSucceeds_data()
 {
-    secondCopyLeavesOneLiveSet_data();
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("products") << Products;
+    QTest::newRow("compliance") << Compliance;
 }
 
 void TestDatabaseCopies::emptySourceSwitchesTargetOffAndSucceeds()

@@ -59,6 +59,8 @@ private slots:
     void writersCreateFilesForTheUserAlone_data() { writers_data(); }
     void writersNeverFollowAPlantedLink();
     void writersNeverFollowAPlantedLink_data() { writers_data(); }
+    void openRefusesALinkPlantedAfterTheChecks();
+    void openRefusesALinkPlantedAfterTheChecks_data() { writers_data(); }
     void oldLogIsNarrowed();
 
 private:
@@ -218,6 +220,38 @@ void TestPrivateFolder::writersNeverFollowAPlantedLink()
         QCOMPARE(contentOf(path), QByteArray("new"));
         QCOMPARE(modeOf(path), 0600);
     }
+}
+
+namespace {
+
+// Where the link goes that is planted just before the open, and what it points at.
+QString plantedTarget;
+
+void plantLink(const QString &filePath)
+{
+    // Whatever the writer removed or checked, a link now stands at the name.
+    QFile::remove(filePath);
+    QFile::link(plantedTarget, filePath);
+}
+
+} // namespace
+
+void TestPrivateFolder::openRefusesALinkPlantedAfterTheChecks()
+{
+    QFETCH(Writer, writer);
+    const QString folder = PrivateFolder::path();
+    QVERIFY(!folder.isEmpty());
+    const QString path = folder + QStringLiteral("/planted.pdf");
+    plantedTarget = victim();
+    const int victimMode = modeOf(victim());
+    PrivateFolder::setBeforeOpenHook(plantLink);
+    writer(folder, QStringLiteral("planted.pdf"));
+    PrivateFolder::setBeforeOpenHook(nullptr);
+
+    // The open itself refused the link: nothing was written through it.
+    QCOMPARE(contentOf(victim()), QByteArray("victim"));
+    QCOMPARE(modeOf(victim()), victimMode);
+    QVERIFY(QFileInfo(path).isSymLink());
 }
 
 void TestPrivateFolder::oldLogIsNarrowed()

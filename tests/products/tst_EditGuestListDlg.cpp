@@ -2,10 +2,12 @@
 #include "CutOffControls.h"
 #include "EditGuestListDlg.h"
 #include "ModalAnswerer.h"
+#include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "PartyOrdersFixture.h"
 #include "PdfReadBack.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,6 +39,8 @@ private slots:
     void setValueBooking();
     void failedReadOffersOnlyCancel();
     void refusedFinalisationIsShownAndRetriedOnce();
+    void finalisedMeanwhileIsToldAndOffersOnlyCancel_data();
+    void finalisedMeanwhileIsToldAndOffersOnlyCancel();
     void receiptWithoutPrinterDeclinedFinalisesNothing();
     void receiptPrintedOnFinalisation();
     void closesOnlyThroughCancel();
@@ -310,6 +314,77 @@ void TestEditGuestListDlg::refusedFinalisationIsShownAndRetriedOnce()
     // The two no-shows come off once.
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData")).toInt(), 8);
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM NoShow")).toInt(), 1);
+}
+
+void TestEditGuestListDlg::finalisedMeanwhileIsToldAndOffersOnlyCancel_data()
+{
+    QTest::addColumn<bool>("byAnotherAdministrator");
+    // Another administrator finalised the party while this window was open.
+    QTest::newRow("by another administrator") << true;
+    // This window's own first press did, but the answer to its COMMIT never came back, so
+    // the user was told that it may have been saved, and presses again.
+    QTest::newRow("by a press whose answer was lost") << false;
+}
+
+void TestEditGuestListDlg::finalisedMeanwhileIsToldAndOffersOnlyCancel()
+{
+    QFETCH(bool, byAnotherAdministrator);
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 10));
+    // Without an active catered product no question comes before the finalisation.
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId = 204")));
+    MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
+    QVERIFY(proxy.isListening());
+    const std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
+    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
+    QVERIFY(viaProxy->setVenueId(PartyOrdersFixture::Venue));
+    EditGuestListDlg dialog(viaProxy.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
+    QWidget *finalise = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonFinaliseOrder"));
+
+    ModalAnswerer answerer;
+    if (byAnotherAdministrator) {
+        const std::unique_ptr<Database> other = m_fixture.open();
+        QVERIFY(other && other->setVenueId(PartyOrdersFixture::Venue));
+        qint64 otherOrder = -1;
+        const QString error = other->finaliseGuestListData(kOrder, dialog.guestListData(), 0,
+                                                           otherOrder);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+        proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
+        answerer.pressButton(QMessageBox::Ok);
+        UserDuringWork::click(finalise);
+        QVERIFY(proxy.hasDropped());
+        QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("may have been saved")),
+                 qPrintable(answerer.seenTexts().join(QLatin1Char('\n'))));
+        QVERIFY(finalise->isVisible());
+        answerer.clearSeen();
+        m_mail.reset();
+    }
+    QCOMPARE(orderCount(), 2);
+
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(finalise);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("already finalised")),
+             qPrintable(answerer.seenTexts().value(0)));
+    // Nothing more was written, nothing is left to finalise or park, and no error is mailed.
+    QCOMPARE(orderCount(), 2);
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM OrderProduct WHERE "
+                                                    "orderDbId <> %1").arg(kOrder)).toInt(),
+             m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM OrderProduct WHERE "
+                                                    "orderDbId = %1").arg(kOrder)).toInt());
+    for (const char *name : {"pushButtonParkOrder", "pushButtonFinaliseOrder",
+                             "pushButtonAllocateGuests", "pushButtonUnallocateGuests"})
+        QVERIFY2(dialog.findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
+    QVERIFY(m_mail.sent().isEmpty());
+    QVERIFY(dialog.isVisible());
+
+    // Cancel closes it at once: nothing typed here can be lost any more.
+    answerer.clearSeen();
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonCancel")));
+    QVERIFY(answerer.seenTitles().isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
 }
 
 void TestEditGuestListDlg::receiptWithoutPrinterDeclinedFinalisesNothing()

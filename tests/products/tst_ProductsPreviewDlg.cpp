@@ -5,6 +5,7 @@
 #include "ProductsPreviewDlg.h"
 #include "ProductsWidget.h"
 #include "QtAppTestMain.h"
+#include "UserDuringWork.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ private slots:
     void clickedButtonOutlivesItsClick();
     void colourOnlyEditKeepsTheOtherValues();
     void editOfProductReplacedMeanwhileIsRefused();
+    void sameEditSavedMeanwhileIsToldAsSaved();
     void unknownProductIsRefused();
 
     void noControlIsCutOff();
@@ -364,6 +366,42 @@ void TestProductsPreviewDlg::editOfProductReplacedMeanwhileIsRefused()
              qPrintable(answerer.seenTexts().value(1)));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
     QVERIFY(buttonTexts(dialog).isEmpty());
+}
+
+void TestProductsPreviewDlg::sameEditSavedMeanwhileIsToldAsSaved()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    // Two administrators have the products open, and both make the same edit.
+    const std::unique_ptr<Database> other = m_fixture.open();
+    QVERIFY(other && other->lastError.isEmpty());
+    other->venueId = kVenue;
+    ProductsPreviewDlg mine(m_db.get(), QStringLiteral("Northside"));
+    ProductsPreviewDlg theirs(other.get(), QStringLiteral("Northside"));
+    for (ProductsPreviewDlg *dialog : {&mine, &theirs}) {
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    }
+    const auto sameEdit = [](QWidget *editor) {
+        editor->findChild<QLineEdit *>(QStringLiteral("lineEditButtonText"))->setText(QStringLiteral("Big Jump"));
+        static_cast<QDialog *>(editor)->accept();
+    };
+    ModalAnswerer answerer;
+    answerer.handle(sameEdit);
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(button(theirs, id));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
+    const QStringList afterTheirs = m_fixture.rows(QStringLiteral("SELECT * FROM Product"));
+
+    answerer.clearSeen();
+    answerer.handle(sameEdit);
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(button(mine, id));
+    // Told that the edit is saved already, not that it failed; stored once.
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
+    QVERIFY2(answerer.seenTexts().value(1).contains(QStringLiteral("already saved")),
+             qPrintable(answerer.seenTexts().value(1)));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), afterTheirs);
+    QCOMPARE(buttonTexts(mine), QStringList{"Big Jump\n$12.50"});
 }
 
 void TestProductsPreviewDlg::unknownProductIsRefused()

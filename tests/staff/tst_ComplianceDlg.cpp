@@ -3,11 +3,14 @@
 #include "ComplianceReportPrinter.h"
 #include "ComplianceTestFixture.h"
 #include "CutOffControls.h"
+#include "DatabaseTestFixture.h"
 #include "ModalAnswerer.h"
+#include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
 #include "RecordingReportFormatter.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -112,6 +115,7 @@ private slots:
     void goodSubmissionStoresItsRow();
     void refusedStoreKeepsTheForm_data();
     void refusedStoreKeepsTheForm();
+    void submissionSavedDespiteALostAnswerIsNotStoredTwice();
     void hoursAreStoredOnTheClock_data();
     void hoursAreStoredOnTheClock();
     void nonOperationalDayStoresOnlyTheName();
@@ -396,6 +400,50 @@ void TestComplianceDlg::refusedStoreKeepsTheForm()
     QCOMPARE(dialog->currentSubmissionId(), -1);
     QVERIFY(opened.urls().isEmpty());
     QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->text(), QStringLiteral("Kim"));
+}
+
+void TestComplianceDlg::submissionSavedDespiteALostAnswerIsNotStoredTwice()
+{
+    MysqlDropProxy proxy(fixture.testDb.host(), fixture.testDb.port());
+    QVERIFY(proxy.isListening());
+    const std::unique_ptr<Database> viaProxy
+        = DatabaseTestFixture::openDatabaseThrough(fixture.testDb, proxy.port());
+    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
+    auto dialog = failedLoadForm(fixture, viaProxy.get());
+    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(QStringLiteral("Noor"));
+    chooseHours(*dialog, QStringLiteral("09"), QStringLiteral("AM"), QStringLiteral("05"), QStringLiteral("PM"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QString stored = QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmission WHERE managerOnDuty='Noor'");
+
+    // The COMMIT reaches the server; its answer never comes back.
+    proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(button(*dialog, "pushButtonSubmitNoPrint"));
+    QVERIFY(proxy.hasDropped());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error")});
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("may have been saved")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(fixture.testDb.scalar(stored).toInt(), 1);
+
+    // Sent again later, it is the same submission: found, told, and not stored twice.
+    QTest::qWait(1100);
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(button(*dialog, "pushButtonSubmitNoPrint"));
+    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Already Saved"), QStringLiteral("Compliance")}));
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("already saved")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(fixture.testDb.scalar(stored).toInt(), 1);
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(dialog->currentSubmissionId(),
+             fixture.testDb.scalar(QStringLiteral("SELECT complianceSubmissionDbId FROM "
+                                                  "ComplianceSubmission WHERE managerOnDuty='Noor'"))
+                 .toInt());
 }
 
 void TestComplianceDlg::hoursAreStoredOnTheClock_data()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Database.h"
+#include "DeploymentConfig.h"
 #include "TestDatabase.h"
 
 #include <QSettings>
@@ -22,11 +23,13 @@ public:
     std::unique_ptr<Database> open()
     {
         testDb.configureDeployment();
-        QString error;
-        std::unique_ptr<Database> db = Database::fromDeployment(nullptr, &error);
-        if (db && !db->lastError.isEmpty())
-            qWarning().noquote() << "Database did not connect:" << db->lastError;
-        return db;
+        return openFromDeployment();
+    }
+
+    // The same, connected through a proxy (see openDatabaseThrough).
+    std::unique_ptr<Database> openThrough(int proxyPort)
+    {
+        return openDatabaseThrough(testDb, proxyPort);
     }
 
     // Every row of a query as "value|value|..." texts (NULL as "NULL", date-times as
@@ -81,4 +84,29 @@ public:
     }
 
     TestDatabase testDb;
+
+    // The program's Database on the test database as the deployment values name it.
+    static std::unique_ptr<Database> openFromDeployment()
+    {
+        QString error;
+        std::unique_ptr<Database> db = Database::fromDeployment(nullptr, &error);
+        if (db && !db->lastError.isEmpty())
+            qWarning().noquote() << "Database did not connect:" << db->lastError;
+        return db;
+    }
+
+    // The program's Database on the test database, connected through a proxy on this machine
+    // (a MysqlDropProxy) that passes its traffic on to the test server; Databases opened
+    // later from the deployment values, and the fixture's own checks, go straight there.
+    static std::unique_ptr<Database> openDatabaseThrough(TestDatabase &database, int proxyPort)
+    {
+        database.configureDeployment();
+        DeploymentConfig::instance().setValue(QStringLiteral("database/host"),
+                                              QStringLiteral("127.0.0.1"));
+        DeploymentConfig::instance().setValue(QStringLiteral("database/port"),
+                                              QString::number(proxyPort));
+        std::unique_ptr<Database> db = openFromDeployment();
+        database.configureDeployment();
+        return db;
+    }
 };

@@ -6,6 +6,7 @@
 #include "FakeHttpServer.h"
 #include "FindEquipmentFaultDlg.h"
 #include "ModalAnswerer.h"
+#include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "SupplementaryDataRecordDlg.h"
 #include "SupplementaryDocumentDlg.h"
@@ -97,6 +98,8 @@ private slots:
     void clockOffsetTurnsLocalIntoUtc();
     void failingRecordKeepsTheDialogOpen();
     void failingMappingLeavesNoRecord();
+    void savedRecordIsNotSavedAgain_data();
+    void savedRecordIsNotSavedAgain();
 
 private:
     QString makeFile(const QString &name, const QByteArray &content = "content");
@@ -626,6 +629,69 @@ void TestSupplementaryDialogs::failingMappingLeavesNoRecord()
     QCOMPARE(rows(QStringLiteral("SELECT summary FROM EquipmentDataRecord")), (QList<QStringList>{{"Kept typed"}}));
     QCOMPARE(rows(QStringLiteral("SELECT supplementaryDocumentDbId FROM EquipmentDataRecordItemMapping")),
              (QList<QStringList>{{"41"}}));
+}
+
+void TestSupplementaryDialogs::savedRecordIsNotSavedAgain_data()
+{
+    QTest::addColumn<bool>("byAnotherWindow");
+    // Another window (another administrator) saved the very same record meanwhile.
+    QTest::newRow("by another window") << true;
+    // This window's OK reached the server's COMMIT, whose answer never came back: the user
+    // was told that it may have been saved, and presses OK again.
+    QTest::newRow("by an OK whose answer was lost") << false;
+}
+
+void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
+{
+    QFETCH(bool, byAnotherWindow);
+    const QDateTime when(QDate(2024, 6, 1), QTime(10, 30));
+    const auto fill = [&when](SupplementaryDataRecordDlg &dialog) {
+        dialog.findChild<QDateTimeEdit *>(QStringLiteral("dateTimeEdit"))->setDateTime(when);
+        child<QLineEdit>(&dialog, "lineEditSummary")->setText(QStringLiteral("Seam fixed"));
+        child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("Stitched"));
+    };
+    // This window's console connection goes through a proxy that can lose an answer.
+    MysqlDropProxy proxy(m_db->host(), m_db->port());
+    QVERIFY(proxy.isListening());
+    DeploymentConfig::instance().setValue(QStringLiteral("consoleDatabase/ConsoleDbPort"),
+                                          QString::number(proxy.port()));
+    TARNConsoleDB_Public viaProxy(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+    m_db->configureConsoleDeployment();
+    QVERIFY2(viaProxy.db.isOpen(), qPrintable(viaProxy.lastError));
+    SupplementaryDataRecordDlg dialog(&viaProxy, QStringLiteral("SN-1"));
+    fill(dialog);
+
+    ModalAnswerer answerer;
+    if (byAnotherWindow) {
+        SupplementaryDataRecordDlg other(m_console.get(), QStringLiteral("SN-1"));
+        fill(other);
+        answerer.pressButton(QMessageBox::Yes);
+        other.accept();
+        QCOMPARE(other.result(), int(QDialog::Accepted));
+    } else {
+        proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
+        answerer.pressButton(QMessageBox::Yes);
+        answerer.pressButton(QMessageBox::Ok);
+        dialog.setResult(-1);
+        dialog.accept();
+        QVERIFY(proxy.hasDropped());
+        QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("may have been saved")),
+                 qPrintable(answerer.seenTexts().last()));
+        QCOMPARE(dialog.result(), -1);
+    }
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM EquipmentDataRecord")), (QList<QStringList>{{"1"}}));
+
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.setResult(-1);
+    dialog.accept();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", "Already Saved"}));
+    QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("already saved")),
+             qPrintable(answerer.seenTexts().last()));
+    // The record is there once, and the window, its work done, is closed.
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM EquipmentDataRecord")), (QList<QStringList>{{"1"}}));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }
 
 TARN_TEST_MAIN(TestSupplementaryDialogs)
