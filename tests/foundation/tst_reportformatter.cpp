@@ -6,6 +6,7 @@
 #include "RecordingReportFormatter.h"
 #include "ReportCellDirective.h"
 #include "ReportStyle.h"
+#include "ReportTableGrid.h"
 #include "TestEnvironment.h"
 #include "TestImages.h"
 
@@ -87,6 +88,7 @@ private slots:
     void longTableIsSlicedOverPagesWithHooks();
     void tableLongerThanOnePartKeepsJoinedRowsTogether();
     void cellSpanningMoreThanAPageBreaksBetweenRows();
+    void cellSpanningMoreRowsThanAPartHoldsGoesOnInTheNext();
     void sectionsStartOnNewPages_data();
     void sectionsStartOnNewPages();
     void secondReportDropsTheFirst();
@@ -473,6 +475,49 @@ void TestReportFormatter::cellSpanningMoreThanAPageBreaksBetweenRows()
         QVERIFY(page >= previousPage);
         previousPage = page;
     }
+}
+
+void TestReportFormatter::cellSpanningMoreRowsThanAPartHoldsGoesOnInTheNext()
+{
+    // The second column of every row joins the first row's, over more rows than one part of a
+    // long table holds: the first part ends at its most rows and the cell goes on in the next,
+    // where it counts as the same cell; it prints once, beside every row in order.
+    const int partRows = InspectableReportFormatter::tablePartRowsAtMost;
+    const int rowCount = partRows + 30;
+    std::vector<ReportTableRow> rows = numberedRows(rowCount);
+    rows[0].cells[1] = "Spanning cell";
+    for (int row = 1; row < rowCount; ++row)
+        rows[size_t(row)].cells[1] = Kalvex::ReportCellDirective::MergeColumnKeyword;
+
+    const QString pdf = m_dir.filePath("SpanningParts.pdf");
+    InspectableReportFormatter formatter;
+    formatter.begin(pdf.toStdString(), "");
+    formatter.addTable(rows, 0, 217, 237, 255, 0);
+    const QList<QTextTable *> parts = formatter.lastTableParts();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0]->rows(), partRows);
+    QCOMPARE(parts[0]->cellAt(0, 1).rowSpan(), partRows);
+    QCOMPARE(parts[1]->cellAt(0, 1).rowSpan(), rowCount - partRows);
+    const Kalvex::ReportTableGrid grid(parts);
+    QCOMPARE(grid.rows(), rowCount);
+    const Kalvex::ReportTableGrid::Cell &spanning = grid.cellAt(rowCount - 1, 1);
+    QCOMPARE(spanning.row, 0);
+    QCOMPARE(spanning.rowSpan, rowCount);
+    QVERIFY(!grid.isAnchor(partRows, 1));
+    QVERIFY(grid.isAnchor(partRows, 0));
+    formatter.end();
+
+    const QString text = PdfReadBack::text(pdf);
+    QCOMPARE(text.count(QStringLiteral("Spanning cell")), 1);
+    int previous = -1;
+    for (int row = 1; row <= rowCount; ++row) {
+        const QRegularExpressionMatch match = rowPattern(row).match(text);
+        QVERIFY2(match.hasMatch() && match.capturedStart() > previous,
+                 qPrintable(QStringLiteral("row %1").arg(row)));
+        QVERIFY(!rowPattern(row).match(text, match.capturedEnd()).hasMatch());
+        previous = match.capturedStart();
+    }
+    QCOMPARE(PdfReadBack::pageCount(pdf), formatter.paintedPageCount());
 }
 
 void TestReportFormatter::sectionsStartOnNewPages_data()
