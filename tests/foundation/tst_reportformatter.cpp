@@ -45,6 +45,16 @@ std::vector<ReportTableRow> numberedRows(int count, int style = 0)
     return rows;
 }
 
+// Numbered rows whose second column is one cell, "Spanning cell", merged down all of them.
+std::vector<ReportTableRow> rowsBesideSpanningCell(int count)
+{
+    std::vector<ReportTableRow> rows = numberedRows(count);
+    rows[0].cells[1] = "Spanning cell";
+    for (int row = 1; row < count; ++row)
+        rows[size_t(row)].cells[1] = Kalvex::ReportCellDirective::MergeColumnKeyword;
+    return rows;
+}
+
 QRegularExpression rowPattern(int row)
 {
     return QRegularExpression(QStringLiteral("\\bRow %1\\b").arg(row));
@@ -440,10 +450,7 @@ void TestReportFormatter::cellSpanningMoreThanAPageBreaksBetweenRows()
     // The second column of every row joins the first row's: the rows cannot all stay on one
     // page, so they break between rows, each row whole on one page.
     const int rowCount = 150;
-    std::vector<ReportTableRow> rows = numberedRows(rowCount);
-    rows[0].cells[1] = "Spanning cell";
-    for (int row = 1; row < rowCount; ++row)
-        rows[size_t(row)].cells[1] = Kalvex::ReportCellDirective::MergeColumnKeyword;
+    const std::vector<ReportTableRow> rows = rowsBesideSpanningCell(rowCount);
 
     const QString pdf = m_dir.filePath("SpanningCell.pdf");
     InspectableReportFormatter formatter;
@@ -484,10 +491,7 @@ void TestReportFormatter::cellSpanningMoreRowsThanAPartHoldsGoesOnInTheNext()
     // where it counts as the same cell; it prints once, beside every row in order.
     const int partRows = InspectableReportFormatter::tablePartRowsAtMost;
     const int rowCount = partRows + 30;
-    std::vector<ReportTableRow> rows = numberedRows(rowCount);
-    rows[0].cells[1] = "Spanning cell";
-    for (int row = 1; row < rowCount; ++row)
-        rows[size_t(row)].cells[1] = Kalvex::ReportCellDirective::MergeColumnKeyword;
+    const std::vector<ReportTableRow> rows = rowsBesideSpanningCell(rowCount);
 
     const QString pdf = m_dir.filePath("SpanningParts.pdf");
     InspectableReportFormatter formatter;
