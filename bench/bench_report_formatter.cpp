@@ -1,5 +1,7 @@
 // Lays out and prints to PDF a table report of N rows by 7 columns with some merged and
-// coloured cells, and prints the time and the peak memory as "name: value unit" lines.
+// coloured cells, and prints the time and the peak memory as "name: value unit" lines. Then
+// the costliest layout known: N rows beside one cell merged down all of them, which goes over
+// many pages as one group of rows.
 // Usage: bench_report_formatter [rows ...]   (default 2000 20000); the sizes run from small to
 // large, each three times, and the figures are those of each size's fastest run (in processor
 // time): the ratios compare the largest size with the smallest.
@@ -58,6 +60,24 @@ std::vector<ReportTableRow> makeRows(int rowCount)
         // Every twenty-fifth row joins the notes cell to the guests cell.
         row.addCell(r % 25 == 3 ? ReportCellDirective::MergeRowKeyword
                                 : "note <b>" + std::to_string(r) + "</b>", -1, 0);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// Rows of 4 columns whose second column is one cell merged down all of them.
+std::vector<ReportTableRow> makeMergedColumnRows(int rowCount)
+{
+    std::vector<ReportTableRow> rows;
+    rows.reserve(size_t(rowCount));
+    for (int r = 0; r < rowCount; ++r) {
+        ReportTableRow row;
+        row.addCell("2024-03-" + std::to_string(r % 28 + 1), -1, 0);
+        row.addCell(r == 0 ? std::string("Fairfield, all days")
+                           : std::string(ReportCellDirective::MergeColumnKeyword),
+                    -1, 0);
+        row.addCell(std::to_string(1000 + r * 7) + ".50", -1, 0);
+        row.addCell(std::to_string(r % 50), -1, 0);
         rows.push_back(row);
     }
     return rows;
@@ -154,6 +174,35 @@ Timings fastestOf(int rowCount, int runs)
     return best;
 }
 
+// Prints the table of rowCount rows beside one merged cell, runs times, and prints the
+// fastest run's processor time for adding the table and for printing it.
+double timeMergedColumn(int rowCount, int runs)
+{
+    const std::vector<ReportTableRow> rows = makeMergedColumnRows(rowCount);
+    QTemporaryDir dir;
+    const std::string pdfFile = QDir(dir.path()).filePath("MergedColumn.pdf").toStdString();
+    double bestAdd = 0;
+    double bestPrint = 0;
+    for (int i = 0; i < runs; ++i) {
+        TARNHtmlReportFormatter formatter(QPrinter::Portrait);
+        formatter.begin(pdfFile, "");
+        const double start = cpuMs();
+        formatter.addTable(rows, 0, 217, 237, 255, 0);
+        const double added = cpuMs();
+        formatter.end();
+        const double printed = cpuMs();
+        if (i == 0 || printed - start < bestAdd + bestPrint) {
+            bestAdd = added - start;
+            bestPrint = printed - added;
+        }
+    }
+    const std::string n = std::to_string(rowCount);
+    std::printf("merged_column_add_table_cpu_%s: %.0f ms\n", n.c_str(), bestAdd);
+    std::printf("merged_column_layout_and_print_cpu_%s: %.0f ms\n", n.c_str(), bestPrint);
+    std::fflush(stdout);
+    return bestAdd + bestPrint;
+}
+
 } // namespace
 
 
@@ -204,5 +253,12 @@ int main(int argc, char *argv[])
             std::printf("memory_ratio: %.1f times\n",
                         double(timings.back().peakKb - startKb) / first);
     }
+
+    // The cell merged down all rows: its cost should grow as the rows do.
+    std::vector<double> merged;
+    for (int count : counts)
+        merged.push_back(timeMergedColumn(count, 3));
+    if (merged.size() > 1 && merged.front() > 0)
+        std::printf("merged_column_time_ratio: %.1f times\n", merged.back() / merged.front());
     return 0;
 }

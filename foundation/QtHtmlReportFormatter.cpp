@@ -3,7 +3,9 @@
 #include "ReportCellDirective.h"
 #include "ReportPageFlow.h"
 #include "ReportStyle.h"
+#include "ReportTableGrid.h"
 #include "ReportTablePainter.h"
+#include "ReportTableSpans.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBrush>
@@ -24,6 +26,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 
 namespace Kalvex {
 
@@ -34,20 +37,28 @@ namespace {
 const int TableFirstPartProperty = QTextFormat::UserProperty + 1;
 const int TablePartCountProperty = QTextFormat::UserProperty + 2;
 
-// Whether a table row has a cell that joins the cell above.
-bool joinsRowAbove(const ReportTableRow &row)
+// Whether a cell text is the keyword, read as every cell text is: up to its first NUL byte.
+bool isKeyword(const std::string &cell, const char *keyword)
 {
-    for (const std::string &cell : row.cells) {
-        if (cell == ReportCellDirective::MergeColumnKeyword)
-            return true;
-    }
-    return false;
+    return std::strcmp(cell.c_str(), keyword) == 0;
 }
 
 // Texts arrive as UTF-8 and count up to their first NUL byte.
 QString fromReportText(const std::string &text)
 {
     return QString::fromUtf8(text.c_str());
+}
+
+// Whether a section's block shows nothing: an empty line on the paper's white, standing for no
+// table.
+bool showsNothing(const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    const QBrush background = format.background();
+    return block.length() <= 1 && !format.hasProperty(TableFirstPartProperty)
+           && (background.style() == Qt::NoBrush
+               || (background.style() == Qt::SolidPattern
+                   && background.color() == QColor(Qt::white)));
 }
 
 QColor opaqueColour(int red, int green, int blue)
@@ -120,6 +131,7 @@ void QtHtmlReportFormatter::createSection()
 {
     letPendingEventsRun();
     currentSection = new QTextDocument;
+    currentSectionParts = 0;
     // A report is never edited back, so the undo history would only cost memory.
     currentSection->setUndoRedoEnabled(false);
     currentSection->setIndentWidth(indentWidth);
@@ -203,23 +215,37 @@ void QtHtmlReportFormatter::paintSection(ReportPageFlow &flow, QTextDocument *se
     const double width = section->textWidth();
     // Lays the whole section out before its lines are read.
     section->size();
+    const QList<QTextDocument *> parts = tablePartsOf(section);
     // The bottom of what has been placed, in the section's coordinates: each line goes on
     // the pages with the space above it, so that paragraph spacing is kept.
     double placed = 0.0;
-    for (QTextBlock block = section->begin(); block.isValid(); block = block.next()) {
+    // Empty lines after the last block that shows something would only open a blank page.
+    QTextBlock last = section->lastBlock();
+    while (last.isValid() && showsNothing(last))
+        last = last.previous();
+    const QTextBlock end = last.isValid() ? last.next() : section->begin();
+    for (QTextBlock block = section->begin(); block != end; block = block.next()) {
         const QTextLayout *lines = block.layout();
         const double blockTop = lines->position().y();
-        const QList<QTextTable *> table = tablesOf(block);
+        const QList<QTextTable *> table = tablesOf(block, parts);
         if (!table.isEmpty()) {
             ReportTablePainter(table, width).paint(flow, [this] { letPendingEventsRun(); });
             placed = blockTop + lines->boundingRect().height();
             continue;
         }
+        // An empty line shows nothing: at the top of a page it gives way to what does not fit
+        // below it, rather than leave a blank page.
+        const bool empty = showsNothing(block);
         for (int i = 0; i < lines->lineCount(); ++i) {
             const double bottom = blockTop + lines->lineAt(i).rect().bottom();
             if (bottom <= placed)
                 continue;
             const double top = placed;
+            if (empty) {
+                flow.placeSpace(bottom - top);
+                placed = bottom;
+                continue;
+            }
             flow.place(bottom - top, [section, width, top](QPainter *painter, const QRectF &visible) {
                 painter->translate(0, -top);
                 // The document draws every line that touches the rectangle; kept a hair inside
@@ -234,13 +260,17 @@ void QtHtmlReportFormatter::paintSection(ReportPageFlow &flow, QTextDocument *se
     }
 }
 
-QList<QTextTable *> QtHtmlReportFormatter::tablesOf(const QTextBlock &block) const
+QList<QTextDocument *> QtHtmlReportFormatter::tablePartsOf(const QTextDocument *section)
+{
+    return section->findChildren<QTextDocument *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QList<QTextTable *> QtHtmlReportFormatter::tablesOf(const QTextBlock &block,
+                                                    const QList<QTextDocument *> &documents) const
 {
     const QTextBlockFormat format = block.blockFormat();
     if (!format.hasProperty(TableFirstPartProperty))
         return {};
-    const QList<QTextDocument *> documents = block.document()->findChildren<QTextDocument *>(
-        QString(), Qt::FindDirectChildrenOnly);
     const int first = format.intProperty(TableFirstPartProperty);
     const int count = format.intProperty(TablePartCountProperty);
     QList<QTextTable *> parts;
@@ -254,16 +284,17 @@ QList<QTextTable *> QtHtmlReportFormatter::tablesOf(const QTextBlock &block) con
     return parts;
 }
 
-QTextTable *QtHtmlReportFormatter::lastTableOf(const QTextDocument *section) const
+QList<QTextTable *> QtHtmlReportFormatter::lastTableOf(const QTextDocument *section) const
 {
     if (!section)
-        return nullptr;
+        return {};
+    const QList<QTextDocument *> documents = tablePartsOf(section);
     for (QTextBlock block = section->lastBlock(); block.isValid(); block = block.previous()) {
-        const QList<QTextTable *> parts = tablesOf(block);
+        const QList<QTextTable *> parts = tablesOf(block, documents);
         if (!parts.isEmpty())
-            return parts.first();
+            return parts;
     }
-    return nullptr;
+    return {};
 }
 
 void QtHtmlReportFormatter::drawPageHeader(QPainter *)
@@ -457,19 +488,31 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
     headerFormat.setBackground(QBrush(opaqueColour(headerRed, headerGreen, headerBlue),
                                       Qt::SolidPattern));
 
+    // Which cells the merge directives join, worked out for the whole table at once.
+    ReportTableSpans spans(rowCount, columns);
+    for (int i = 0; i < rowCount; ++i) {
+        const ReportTableRow &row = rows[size_t(i)];
+        for (int j = 0; j < int(row.cells.size()); ++j) {
+            if (isKeyword(row.cells[size_t(j)], ReportCellDirective::MergeColumnKeyword))
+                spans.joinAbove(i, j);
+            else if (isKeyword(row.cells[size_t(j)], ReportCellDirective::MergeRowKeyword))
+                spans.joinLeft(i, j);
+        }
+    }
+
     // The table is kept in documents of its own, which end() never lays out as a whole: a
     // long table in the section's document would cost more than its length to lay out and
     // paint. A long table is cut into parts of about tablePartRows rows, each in its own
-    // document, so that filling it costs in proportion to its rows too; a part never starts
-    // with a row that joins the row above. The section gets a block that stands for the
-    // table, then an empty block as after any table, where what follows goes.
-    const int firstPart =
-        currentSection->findChildren<QTextDocument *>(QString(), Qt::FindDirectChildrenOnly)
-            .size();
+    // document, so that filling it costs in proportion to its rows too; a part does not start
+    // with a row that a cell spans into from the row above, unless that cell spans more than
+    // tablePartRowsAtMost rows (merging a cell costs its span times its part's length). The
+    // section gets a block that stands for the table, then an empty block as after any
+    // table, where what follows goes.
+    const int firstPart = currentSectionParts;
     int partCount = 0;
     for (int begin = 0; begin < rowCount; ++partCount) {
         int end = std::min(rowCount, begin + tablePartRows);
-        while (end < rowCount && joinsRowAbove(rows[size_t(end)]))
+        while (end < rowCount && end - begin < tablePartRowsAtMost && spans.joinsRowAbove(end))
             ++end;
         auto *part = new QTextDocument(currentSection);
         part->setUndoRedoEnabled(false);
@@ -477,10 +520,11 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
         // One edit block for the whole part: otherwise every merge rescans the frames.
         partCursor.beginEditBlock();
         fillTablePart(partCursor.insertTable(end - begin, columns, tableFormat), rows, begin,
-                      headerRowCount, headerFormat);
+                      spans, headerRowCount, headerFormat);
         partCursor.endEditBlock();
         begin = end;
     }
+    currentSectionParts += partCount;
     QTextCursor sectionCursor(currentSection);
     sectionCursor.movePosition(QTextCursor::End);
     QTextBlockFormat placeholder;
@@ -492,8 +536,10 @@ void QtHtmlReportFormatter::addTable(const std::vector<ReportTableRow> &rows, in
 
 void QtHtmlReportFormatter::fillTablePart(QTextTable *table,
                                           const std::vector<ReportTableRow> &rows, int firstRow,
-                                          int headerRowCount, const QTextBlockFormat &headerFormat)
+                                          const ReportTableSpans &spans, int headerRowCount,
+                                          const QTextBlockFormat &headerFormat)
 {
+    const int rowCount = table->rows();
     const int columns = table->columns();
     // Short rows are padded with empty plain cells of width and style 0.
     auto cellText = [&](int i, int j) {
@@ -505,28 +551,41 @@ void QtHtmlReportFormatter::fillTablePart(QTextTable *table,
         return size_t(j) < row.styles.size() ? row.styles[size_t(j)] : 0;
     };
 
-    for (int i = 0; i < table->rows(); ++i) {
+    // The merges first, each cell merged once at its final size within the part; a cell that
+    // goes on from the part before goes on in the part's first row, marked so. The places a
+    // cell joins write nothing.
+    for (int i = 0; i < rowCount; ++i) {
         for (int j = 0; j < columns; ++j) {
+            const ReportTableSpans::Cell cell = spans.cellAt(firstRow + i, j);
+            if (cell.row == firstRow + i && cell.column == j) {
+                const int rowSpan = std::min(cell.rowSpan, rowCount - i);
+                if (rowSpan > 1 || cell.columnSpan > 1)
+                    table->mergeCells(i, j, rowSpan, cell.columnSpan);
+            } else if (i == 0 && cell.column == j) {
+                const int rowSpan = std::min(cell.row + cell.rowSpan - firstRow, rowCount);
+                if (rowSpan > 1)
+                    table->mergeCells(0, j, rowSpan, 1);
+                QTextTableCell goesOn = table->cellAt(0, j);
+                ReportTableGrid::markContinued(goesOn);
+            }
+        }
+    }
+
+    for (int i = 0; i < rowCount; ++i) {
+        for (int j = 0; j < columns; ++j) {
+            const ReportTableSpans::Cell covering = spans.cellAt(firstRow + i, j);
+            if (covering.row != firstRow + i || covering.column != j)
+                continue;
             QTextTableCell cell = table->cellAt(i, j);
             QTextCursor cursor = cell.firstCursorPosition();
             if (firstRow + i < headerRowCount)
                 cursor.mergeBlockFormat(headerFormat);
 
+            // A merge that joined nothing leaves an empty cell.
             const ReportCellDirective directive = ReportCellDirective::parse(cellText(i, j));
-            if (directive.kind == ReportCellDirective::MergeColumn) {
-                if (i > 0) {
-                    const int span = table->cellAt(i - 1, j).rowSpan();
-                    table->mergeCells(i - span, j, span + 1, 1);
-                }
+            if (directive.kind == ReportCellDirective::MergeColumn
+                || directive.kind == ReportCellDirective::MergeRow)
                 continue;
-            }
-            if (directive.kind == ReportCellDirective::MergeRow) {
-                if (j > 0) {
-                    const int span = table->cellAt(i, j - 1).columnSpan();
-                    table->mergeCells(i, j - span, 1, span + 1);
-                }
-                continue;
-            }
 
             QString textColour;
             QString text;

@@ -19,6 +19,7 @@ class QTextTable;
 namespace Kalvex {
 
 class ReportPageFlow;
+class ReportTableSpans;
 
 // The report formatter on Qt's rich-text document: each section is a QTextDocument filled
 // through a text cursor, with each table in a document of its own; end places every
@@ -70,6 +71,8 @@ public:
 protected:
     // Rows in one part of a long table, give or take the rows kept with the row above.
     static constexpr int tablePartRows = 250;
+    // The most rows a part holds: a cell spanning more rows goes on into the next part.
+    static constexpr int tablePartRowsAtMost = 4 * tablePartRows;
 
     // Opens a new current section.
     void createSection();
@@ -78,11 +81,14 @@ protected:
     // The height of a section that one page shows: the page less the top and bottom
     // margins, the footer reserve and 20 pixels.
     int sliceHeight() const;
-    // The parts of the table a section's block stands for, first to last; none for a block
-    // that stands for no table.
-    QList<QTextTable *> tablesOf(const QTextBlock &block) const;
-    // The last table of a section (its first part), or null.
-    QTextTable *lastTableOf(const QTextDocument *section) const;
+    // The documents of the parts of a section's tables, in the order they were made.
+    static QList<QTextDocument *> tablePartsOf(const QTextDocument *section);
+    // The parts of the table a section's block stands for, first to last, out of the
+    // section's table parts; none for a block that stands for no table.
+    QList<QTextTable *> tablesOf(const QTextBlock &block,
+                                 const QList<QTextDocument *> &documents) const;
+    // The parts of the last table of a section, first to last; none when it has no table.
+    QList<QTextTable *> lastTableOf(const QTextDocument *section) const;
 
     QPrinter::Orientation orientation;
     int leftMargin;
@@ -97,6 +103,8 @@ protected:
     int imageCounter = 1;
     QList<QTextDocument *> sections;
     QTextDocument *currentSection = nullptr;
+    // The table parts made so far for the current section.
+    int currentSectionParts = 0;
     // What the last end() painted: the page count and each section's first page (from 0).
     int pageCount = 0;
     QList<int> sectionFirstPages;
@@ -106,9 +114,11 @@ private:
                     int bgBlue, int fgRed, int fgGreen, int fgBlue, int pointSize);
     int paperWidth() const;
     void paintSection(ReportPageFlow &flow, QTextDocument *section);
-    // Fills a part of a table with rows from firstRow on, as many as the part has.
+    // Fills a part of a table with rows from firstRow on, as many as the part has, merging
+    // its cells as spans says.
     void fillTablePart(QTextTable *table, const std::vector<ReportTableRow> &rows, int firstRow,
-                       int headerRowCount, const QTextBlockFormat &headerFormat);
+                       const ReportTableSpans &spans, int headerRowCount,
+                       const QTextBlockFormat &headerFormat);
     // Writes one table cell's text. Plain text (most cells) is inserted with the character
     // format its HTML would give, read once per format: parsing HTML for every cell is the
     // largest cost of a long table.

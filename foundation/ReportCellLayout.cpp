@@ -206,7 +206,9 @@ void ReportCellLayout::measure(double *minimumWidth, double *naturalWidth)
 
 double ReportCellLayout::layOutBlock(Block &block, double width, double top)
 {
-    block.top = top + block.format.topMargin();
+    // Blocks are stacked: a negative margin (which only odd markup gives) does not pull a block
+    // over the one above, so that units follow each other down the cell.
+    block.top = top + std::max(0.0, block.format.topMargin());
     double height = 0.0;
     const double lineWidth = std::max(1.0, width - horizontalMargins(block.format));
     if (block.text) {
@@ -231,100 +233,130 @@ double ReportCellLayout::layOutBlock(Block &block, double width, double top)
             height = std::max(height, double(picture.height()));
     }
     block.height = height;
-    return block.top + height + block.format.bottomMargin();
+    return block.top + height + std::max(0.0, block.format.bottomMargin());
+}
+
+void ReportCellLayout::addUnits(size_t blockIndex)
+{
+    const Block &block = m_blocks[blockIndex];
+    const double left = block.format.leftMargin();
+    if (!block.text && !block.mixed) {
+        if (block.height > 0)
+            m_units.push_back(
+                {block.top, block.top + block.height, blockIndex, nullptr, 0, QPointF()});
+        return;
+    }
+    // The lines of the block, or of the blocks of its own document, top to bottom; each
+    // reaches down to the next one's top (it may overlap it a little), where a page may end.
+    const size_t first = m_units.size();
+    auto addLines = [&](const QTextLayout *lines, const QPointF &origin) {
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            m_units.push_back({origin.y() + line.y(), origin.y() + line.rect().bottom(),
+                               blockIndex, lines, i, origin});
+        }
+    };
+    if (block.text) {
+        addLines(block.text.get(), QPointF(left, block.top));
+    } else {
+        for (QTextBlock part = block.mixed->begin(); part.isValid(); part = part.next()) {
+            const QTextLayout *lines = part.layout();
+            addLines(lines, QPointF(left, block.top) + lines->position());
+        }
+    }
+    for (size_t i = first; i + 1 < m_units.size(); ++i)
+        m_units[i].bottom = std::max(m_units[i].top, m_units[i + 1].top);
 }
 
 double ReportCellLayout::layOut(double width)
 {
     m_width = width;
+    m_units.clear();
     double bottom = 0.0;
-    for (Block &block : m_blocks)
-        bottom = layOutBlock(block, width, bottom);
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        bottom = layOutBlock(m_blocks[i], width, bottom);
+        addUnits(i);
+    }
     return bottom;
 }
 
 std::vector<std::pair<double, double>> ReportCellLayout::unbreakableSpans() const
 {
     std::vector<std::pair<double, double>> spans;
-    for (const Block &block : m_blocks) {
-        if (!block.text) {
-            if (block.height > 0)
-                spans.emplace_back(block.top, block.top + block.height);
-            continue;
-        }
-        // A line reaches down to the next one's top (it may overlap it a little): a page may
-        // end there.
-        const int lines = block.text->lineCount();
-        for (int i = 0; i < lines; ++i) {
-            const QTextLine line = block.text->lineAt(i);
-            const double bottom = i + 1 < lines ? block.text->lineAt(i + 1).y() : line.rect().bottom();
-            spans.emplace_back(block.top + line.y(), block.top + bottom);
-        }
-    }
+    spans.reserve(m_units.size());
+    for (const Unit &unit : m_units)
+        spans.emplace_back(unit.top, unit.bottom);
     return spans;
 }
 
 namespace {
 
-// A line whose top lies within a hair above the band still belongs to it: positions add up
-// in floating point.
+// Positions add up in floating point: a unit within a hair of a band's edge is inside it.
 const double Hair = 0.01;
 
 } // namespace
 
-void ReportCellLayout::draw(QPainter *painter, const QPointF &topLeft, const QRectF &clip) const
+void ReportCellLayout::drawUnit(QPainter *painter, const QPointF &topLeft, const Unit &unit) const
 {
-    for (const Block &block : m_blocks) {
-        const QRectF area(topLeft.x(), topLeft.y() + block.top, m_width, block.height);
-        if (!area.intersects(clip))
+    if (unit.lines) {
+        unit.lines->lineAt(unit.line).draw(painter, topLeft + unit.origin);
+        return;
+    }
+    const Block &block = m_blocks[unit.block];
+    const double room = m_width - horizontalMargins(block.format) - picturesWidth(block.pictures);
+    double x = topLeft.x() + block.format.leftMargin();
+    if (block.format.alignment() & Qt::AlignHCenter)
+        x += std::max(0.0, room / 2);
+    else if (block.format.alignment() & Qt::AlignRight)
+        x += std::max(0.0, room);
+    for (const QImage &picture : block.pictures) {
+        painter->drawImage(QPointF(x, topLeft.y() + block.top), picture);
+        x += picture.width();
+    }
+}
+
+void ReportCellLayout::draw(QPainter *painter, const QPointF &topLeft, const Band &band) const
+{
+    // The band in the content's coordinates.
+    const double top = band.top - topLeft.y();
+    const double bottom = band.bottom - topLeft.y();
+    const double drawnTo = band.drawnTo - topLeft.y();
+    const double nextTop = band.nextTop - topLeft.y();
+
+    const auto firstBlock = std::partition_point(m_blocks.begin(), m_blocks.end(),
+                                                 [top](const Block &block) {
+                                                     return block.top + block.height <= top;
+                                                 });
+    for (auto block = firstBlock; block != m_blocks.end() && block->top < bottom; ++block) {
+        const QBrush background = block->format.background();
+        if (background.style() == Qt::NoBrush)
             continue;
-        const QBrush background = block.format.background();
-        if (background.style() != Qt::NoBrush)
-            painter->fillRect(area.intersected(clip), background);
-        const double left = area.left() + block.format.leftMargin();
-        if (block.text) {
-            // The lines whose tops lie in the band; a line above it was drawn with the
-            // part of the cell before, and one below goes with the part after.
-            for (int i = 0; i < block.text->lineCount(); ++i) {
-                const QTextLine line = block.text->lineAt(i);
-                const double lineTop = area.top() + line.y();
-                if (lineTop < clip.top() - Hair)
-                    continue;
-                if (lineTop >= clip.bottom() - Hair)
-                    break;
-                line.draw(painter, QPointF(left, area.top()));
-            }
+        const double from = std::max(top, block->top);
+        const double to = std::min(bottom, block->top + block->height);
+        if (to > from)
+            painter->fillRect(QRectF(topLeft.x(), topLeft.y() + from, m_width, to - from),
+                              background);
+    }
+
+    const auto first = std::partition_point(m_units.begin(), m_units.end(),
+                                            [drawnTo](const Unit &unit) {
+                                                return unit.bottom <= drawnTo + Hair;
+                                            });
+    for (auto unit = first; unit != m_units.end() && unit->top < bottom - Hair; ++unit) {
+        if (unit->top >= top - Hair && unit->bottom <= bottom + Hair) {
+            drawUnit(painter, topLeft, *unit);
             continue;
         }
-        if (block.mixed) {
-            // Drawn with the part of the cell that holds its top, like a line of text.
-            if (area.top() < clip.top() - Hair || area.top() >= clip.bottom() - Hair)
-                continue;
-            painter->save();
-            painter->translate(left, area.top());
-            block.mixed->drawContents(painter);
-            painter->restore();
+        if (unit->top >= nextTop - Hair)
             continue;
-        }
-        const double room = m_width - horizontalMargins(block.format) - picturesWidth(block.pictures);
-        double x = left;
-        if (block.format.alignment() & Qt::AlignHCenter)
-            x += std::max(0.0, room / 2);
-        else if (block.format.alignment() & Qt::AlignRight)
-            x += std::max(0.0, room);
-        // A picture cut by a page break shows its part on each page.
-        const bool cut = !clip.contains(QRectF(x, area.top(), picturesWidth(block.pictures),
-                                               area.height()));
-        if (cut) {
-            painter->save();
-            painter->setClipRect(clip, Qt::IntersectClip);
-        }
-        for (const QImage &picture : block.pictures) {
-            painter->drawImage(QPointF(x, area.top()), picture);
-            x += picture.width();
-        }
-        if (cut)
-            painter->restore();
+        // Cut at the band's edges: a unit that starts above the band was shown down to where
+        // the page before ended.
+        const double from = unit->top >= top - Hair ? top : drawnTo;
+        painter->save();
+        painter->setClipRect(QRectF(-1e6, topLeft.y() + from, 2e6, bottom - from),
+                             Qt::IntersectClip);
+        drawUnit(painter, topLeft, *unit);
+        painter->restore();
     }
 }
 

@@ -30,6 +30,7 @@ void ReportPageFlow::startPage()
 {
     ++m_pageIndex;
     m_y = 0.0;
+    m_onlySpace = true;
     if (m_pageStart) {
         m_painter->save();
         m_pageStart(m_painter, m_pageIndex);
@@ -63,16 +64,37 @@ void ReportPageFlow::startSection()
         newPage();
 }
 
+void ReportPageFlow::makeRoom()
+{
+    if (m_onlySpace)
+        m_y = 0.0;
+    else
+        newPage();
+}
+
 void ReportPageFlow::keepTogether(double height)
 {
     if (m_y > 0 && m_y + height > m_pageHeight + Tolerance)
-        newPage();
+        makeRoom();
 }
 
 void ReportPageFlow::breakPage()
 {
     if (m_y > 0)
+        makeRoom();
+}
+
+void ReportPageFlow::placeSpace(double height)
+{
+    // Goes as a strip would, with nothing to paint.
+    if (m_y > 0 && m_y + height > m_pageHeight + Tolerance)
         newPage();
+    double left = height;
+    while (left > m_pageHeight - m_y + Tolerance) {
+        left -= m_pageHeight - m_y;
+        newPage();
+    }
+    m_y += std::max(0.0, left);
 }
 
 void ReportPageFlow::place(double height, const StripPainter &paint)
@@ -104,6 +126,7 @@ void ReportPageFlow::place(double height, const StripPainter &paint)
             m_painter->setTransform(transform);
         }
         m_y += part;
+        m_onlySpace = false;
         shown += part;
         if (shown >= height)
             break;

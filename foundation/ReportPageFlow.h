@@ -12,7 +12,9 @@ namespace Kalvex {
 
 // Places a report's content on the printer's pages from top to bottom, in strips: a strip goes
 // on the current page while it fits and otherwise on a new one; a strip higher than a page is
-// cut at the page boundaries. The page hooks are called as each page starts and ends.
+// cut at the page boundaries. Empty space (an empty line) takes room like a strip, but a page
+// that holds nothing else is not left blank: what does not fit below the space starts at the
+// page's top instead. The page hooks are called as each page starts and ends.
 class ReportPageFlow
 {
 public:
@@ -32,11 +34,16 @@ public:
 
     // Starts the first page on the first call, and a new page on every later one.
     void startSection();
-    // Starts a new page unless the next height fits on this one or this page is still empty.
+    // Starts a new page unless the next height fits on this one or this page is still empty
+    // (or holds only empty space, which then gives way).
     void keepTogether(double height);
     // Paints a strip below the content placed so far.
     void place(double height, const StripPainter &paint);
-    // Starts a new page unless this one is still empty.
+    // Leaves height empty below the content placed so far (an empty line), going on over the
+    // next pages where it does not fit.
+    void placeSpace(double height);
+    // Starts a new page unless this one is still empty (or holds only empty space, which then
+    // gives way).
     void breakPage();
 
     // Handlers for each page break from now on: leaving is called on the page that ends,
@@ -55,6 +62,9 @@ public:
 private:
     void startPage();
     void newPage();
+    // Makes room for content that does not fit below what is placed: a new page, or the top of
+    // this one when only empty space stands on it, which would leave a blank page behind.
+    void makeRoom();
     void callOnContent(const PageBreak &handler);
 
     QPainter *m_painter;
@@ -66,6 +76,8 @@ private:
     PageBreak m_entering;
     int m_pageIndex = -1;
     double m_y = 0.0;
+    // Whether what stands on this page is only empty space.
+    bool m_onlySpace = true;
 };
 
 } // namespace Kalvex

@@ -27,9 +27,9 @@ const double Hair = 0.01;
 } // namespace
 
 ReportTablePainter::ReportTablePainter(const QList<QTextTable *> &parts, double pageWidth)
-    : m_parts(parts)
+    : m_grid(parts)
     , m_format(parts.isEmpty() ? QTextTableFormat() : parts.first()->format())
-    , m_columns(parts.isEmpty() ? 0 : parts.first()->columns())
+    , m_columns(m_grid.columns())
     // The text document lays borders out in whole pixels, and draws none narrower than half a
     // pixel: the reports' 0.2 has always printed without lines, and spaces rows that way.
     , m_border(std::round(m_format.border()))
@@ -38,13 +38,6 @@ ReportTablePainter::ReportTablePainter(const QList<QTextTable *> &parts, double 
     , m_left(m_format.leftMargin())
 {
     computeColumnWidths(pageWidth);
-}
-
-bool ReportTablePainter::isAnchor(const QTextTable *table, int row, int column) const
-{
-    const QTextTableCell cell = table->cellAt(row, column);
-    return (row == 0 || table->cellAt(row - 1, column) != cell)
-           && (column == 0 || table->cellAt(row, column - 1) != cell);
 }
 
 void ReportTablePainter::computeColumnWidths(double pageWidth)
@@ -87,23 +80,21 @@ void ReportTablePainter::computeColumnWidths(double pageWidth)
     // Free and narrow columns are measured over all their cells that span no other column.
     std::vector<int> measured = freeColumns;
     measured.insert(measured.end(), narrowColumns.begin(), narrowColumns.end());
-    for (const QTextTable *table : qAsConst(m_parts)) {
-        for (int column : measured) {
-            for (int row = 0; row < table->rows(); ++row) {
-                if (!isAnchor(table, row, column))
-                    continue;
-                const QTextTableCell cell = table->cellAt(row, column);
-                if (cell.columnSpan() != 1)
-                    continue;
-                ReportCellLayout content(cell, table->document());
-                double cellMinimum = 0.0;
-                double cellNatural = 0.0;
-                content.measure(&cellMinimum, &cellNatural);
-                minimum[size_t(column)] =
-                    std::max(minimum[size_t(column)], cellMinimum + 2 * m_cellInset);
-                natural[size_t(column)] =
-                    std::max(natural[size_t(column)], cellNatural + 2 * m_cellInset);
-            }
+    for (int column : measured) {
+        for (int row = 0; row < m_grid.rows(); ++row) {
+            if (!m_grid.isAnchor(row, column))
+                continue;
+            const ReportTableGrid::Cell &cell = m_grid.cellAt(row, column);
+            if (cell.columnSpan != 1)
+                continue;
+            ReportCellLayout content(cell.tableCell, cell.document);
+            double cellMinimum = 0.0;
+            double cellNatural = 0.0;
+            content.measure(&cellMinimum, &cellNatural);
+            minimum[size_t(column)] =
+                std::max(minimum[size_t(column)], cellMinimum + 2 * m_cellInset);
+            natural[size_t(column)] =
+                std::max(natural[size_t(column)], cellNatural + 2 * m_cellInset);
         }
     }
     for (int column : narrowColumns) {
@@ -160,21 +151,19 @@ void ReportTablePainter::computeColumnWidths(double pageWidth)
     m_width = x + m_border - m_left;
 }
 
-int ReportTablePainter::lastRowOfGroup(const QTextTable *table, int firstRow) const
+int ReportTablePainter::lastRowOfGroup(int firstRow) const
 {
     int last = firstRow;
     for (int row = firstRow; row <= last; ++row) {
         for (int column = 0; column < m_columns; ++column) {
-            if (isAnchor(table, row, column))
-                last = std::max(last, row + table->cellAt(row, column).rowSpan() - 1);
+            if (m_grid.isAnchor(row, column))
+                last = std::max(last, row + m_grid.cellAt(row, column).rowSpan - 1);
         }
     }
-    return std::min(last, table->rows() - 1);
+    return std::min(last, m_grid.rows() - 1);
 }
 
-std::vector<ReportTablePainter::Cell>
-ReportTablePainter::layOutGroup(const QTextTable *table, int first, int last,
-                                std::vector<double> *rowTops) const
+ReportTablePainter::Group ReportTablePainter::layOutGroup(int first, int last) const
 {
     struct Placed
     {
@@ -182,26 +171,26 @@ ReportTablePainter::layOutGroup(const QTextTable *table, int first, int last,
         int rowSpan;
         double height;
     };
-    std::vector<Cell> cells;
+    Group group;
     std::vector<Placed> placed;
     const size_t rowCount = size_t(last - first + 1);
     std::vector<double> rowHeights(rowCount, 0.0);
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < m_columns; ++column) {
-            if (!isAnchor(table, row, column))
+            if (!m_grid.isAnchor(row, column))
                 continue;
-            const QTextTableCell cell = table->cellAt(row, column);
-            const int rowSpan = std::min(cell.rowSpan(), last - row + 1);
-            const int lastColumn = std::min(column + cell.columnSpan(), m_columns) - 1;
+            const ReportTableGrid::Cell &cell = m_grid.cellAt(row, column);
+            const int rowSpan = std::min(cell.rowSpan, last - row + 1);
+            const int lastColumn = std::min(column + cell.columnSpan, m_columns) - 1;
             const double width = m_columnLeft[size_t(lastColumn)]
                                  + m_columnWidth[size_t(lastColumn)]
                                  - m_columnLeft[size_t(column)];
-            Cell laidOut {ReportCellLayout(cell, table->document()), QRectF(),
-                          cell.format().background()};
+            Cell laidOut {ReportCellLayout(cell.tableCell, cell.document), QRectF(),
+                          cell.tableCell.format().background()};
             const double height =
                 laidOut.content.layOut(std::max(1.0, width - 2 * m_cellInset)) + 2 * m_cellInset;
             laidOut.box = QRectF(m_columnLeft[size_t(column)], 0, width, 0);
-            cells.push_back(std::move(laidOut));
+            group.cells.push_back(std::move(laidOut));
             placed.push_back({row - first, rowSpan, height});
             if (rowSpan == 1)
                 rowHeights[size_t(row - first)] = std::max(rowHeights[size_t(row - first)], height);
@@ -217,34 +206,97 @@ ReportTablePainter::layOutGroup(const QTextTable *table, int first, int last,
         if (cell.height > together)
             rowHeights[size_t(cell.row + cell.rowSpan - 1)] += cell.height - together;
     }
-    rowTops->assign(rowCount + 1, 0.0);
+    std::vector<double> rowTops(rowCount + 1, 0.0);
     for (size_t row = 0; row < rowCount; ++row)
-        (*rowTops)[row + 1] = (*rowTops)[row] + rowHeights[row] + m_spacing;
-    for (size_t i = 0; i < cells.size(); ++i) {
+        rowTops[row + 1] = rowTops[row] + rowHeights[row] + m_spacing;
+    for (size_t i = 0; i < group.cells.size(); ++i) {
         const Placed &cell = placed[i];
-        const double top = (*rowTops)[size_t(cell.row)];
-        const double bottom = (*rowTops)[size_t(cell.row + cell.rowSpan)] - m_spacing;
-        cells[i].box.setTop(top);
-        cells[i].box.setBottom(bottom);
+        group.cells[i].box.setTop(rowTops[size_t(cell.row)]);
+        group.cells[i].box.setBottom(rowTops[size_t(cell.row + cell.rowSpan)] - m_spacing);
     }
-    return cells;
+    group.height = rowTops.back();
+    return group;
 }
 
-void ReportTablePainter::paintCells(QPainter *painter, const std::vector<Cell> &cells,
-                                    const QRectF &visible) const
+void ReportTablePainter::findBreaks(Group &group) const
+{
+    // A page may end between rows, or inside cells between their lines; never across a line
+    // of text or a picture.
+    std::vector<double> candidates {group.height};
+    for (const Cell &cell : group.cells) {
+        candidates.push_back(cell.box.bottom() + m_spacing);
+        const double contentTop = cell.box.top() + m_cellInset;
+        for (const auto &span : cell.content.unbreakableSpans()) {
+            group.units.emplace_back(contentTop + span.first, contentTop + span.second);
+            candidates.push_back(contentTop + span.second);
+        }
+    }
+    std::sort(candidates.begin(), candidates.end());
+    std::sort(group.units.begin(), group.units.end());
+    group.reachBefore.reserve(group.units.size());
+    double reach = 0.0;  // how far down the units before go
+    for (const auto &unit : group.units) {
+        group.reachBefore.push_back(reach);
+        reach = std::max(reach, unit.second);
+    }
+    size_t next = 0;
+    reach = 0.0;  // how far down the units that start above the candidate go
+    for (double y : candidates) {
+        if (y <= Hair || y > group.height + Hair)
+            continue;
+        while (next < group.units.size() && group.units[next].first < y - Hair)
+            reach = std::max(reach, group.units[next++].second);
+        if (reach > y + Hair)
+            continue;
+        if (group.breaks.empty() || y > group.breaks.back() + Hair)
+            group.breaks.push_back(y);
+    }
+}
+
+double ReportTablePainter::nextPageTop(const Group &group, double top, double cut,
+                                       double drawnTo, double pageHeight) const
+{
+    // A page that ends at cut, where no place is free of lines, is followed by one that starts
+    // at the top of the first line or picture that cut would cut and that a page can hold
+    // whole, which then goes there whole; unless that would leave this page showing nothing
+    // new, when all that cut crosses is cut there.
+    const auto first = std::partition_point(
+        group.units.begin(), group.units.end(),
+        [top](const std::pair<double, double> &unit) { return unit.first < top - Hair; });
+    // A unit from above the page that goes on into it shows its part here.
+    bool showsSomething = first != group.units.end()
+                          && group.reachBefore[size_t(first - group.units.begin())]
+                                 > drawnTo + Hair;
+    double next = cut;
+    for (auto unit = first; unit != group.units.end() && unit->first < cut - Hair; ++unit) {
+        if (unit->second <= cut + Hair) {
+            showsSomething = showsSomething || unit->second > drawnTo + Hair;
+            continue;
+        }
+        if (unit->first > top + Hair && unit->second - unit->first <= pageHeight + Hair)
+            next = std::min(next, unit->first);
+        else
+            showsSomething = true;
+    }
+    return showsSomething ? next : cut;
+}
+
+void ReportTablePainter::paintCells(QPainter *painter, const std::vector<const Cell *> &cells,
+                                    const ReportCellLayout::Band &band) const
 {
     // Backgrounds, then borders, then texts: a PDF records every change of pen, so each
-    // kind of drawing is done with one pen for the whole strip. A cell that goes on over a
-    // page break is framed and filled on each page within the strip, so that nothing of it
+    // kind of drawing is done with one pen for the whole band. A cell that goes on over a
+    // page break is framed and filled on each page within the band, so that nothing of it
     // reaches the page's header and footer space.
+    const QRectF visible(-1e6, band.top, 2e6, band.bottom - band.top);
     std::vector<std::pair<const Cell *, QRectF>> shown;
-    for (const Cell &cell : cells) {
-        const QRectF part = cell.box.intersected(visible);
+    for (const Cell *cell : cells) {
+        const QRectF part = cell->box.intersected(visible);
         if (part.isEmpty())
             continue;
-        shown.emplace_back(&cell, part);
-        if (cell.background.style() != Qt::NoBrush)
-            painter->fillRect(part, cell.background);
+        shown.emplace_back(cell, part);
+        if (cell->background.style() != Qt::NoBrush)
+            painter->fillRect(part, cell->background);
     }
     if (m_border > 0) {
         painter->setPen(QPen(m_format.borderBrush(), m_border));
@@ -260,7 +312,7 @@ void ReportTablePainter::paintCells(QPainter *painter, const std::vector<Cell> &
     for (const auto &cell : shown)
         cell.first->content.draw(painter,
                                  cell.first->box.topLeft() + QPointF(m_cellInset, m_cellInset),
-                                 visible);
+                                 band);
 }
 
 void ReportTablePainter::drawFrameEdges(QPainter *painter, double top, double bottom,
@@ -280,114 +332,82 @@ void ReportTablePainter::drawFrameEdges(QPainter *painter, double top, double bo
         painter->drawLine(QPointF(left, bottom - half), QPointF(right, bottom - half));
 }
 
-std::vector<double> ReportTablePainter::breakPositions(const std::vector<Cell> &cells,
-                                                       double height) const
+void ReportTablePainter::placeBand(ReportPageFlow &flow, const std::vector<const Cell *> &cells,
+                                   const ReportCellLayout::Band &band, bool topEdge) const
 {
-    // A page may end between rows, or inside cells between their lines; never across a line
-    // of text or a picture.
-    std::vector<std::pair<double, double>> units;
-    std::vector<double> candidates {height};
-    for (const Cell &cell : cells) {
-        candidates.push_back(cell.box.bottom() + m_spacing);
-        const double contentTop = cell.box.top() + m_cellInset;
-        for (const auto &span : cell.content.unbreakableSpans()) {
-            units.emplace_back(contentTop + span.first, contentTop + span.second);
-            candidates.push_back(contentTop + span.second);
-        }
-    }
-    std::sort(candidates.begin(), candidates.end());
-    std::sort(units.begin(), units.end());
-    std::vector<double> breaks;
-    size_t next = 0;
-    double reach = 0.0;  // how far down the units that start above the candidate go
-    for (double y : candidates) {
-        if (y <= Hair || y > height + Hair)
-            continue;
-        while (next < units.size() && units[next].first < y - Hair)
-            reach = std::max(reach, units[next++].second);
-        if (reach > y + Hair)
-            continue;
-        if (breaks.empty() || y > breaks.back() + Hair)
-            breaks.push_back(y);
-    }
-    return breaks;
-}
-
-void ReportTablePainter::placeRows(ReportPageFlow &flow, const std::vector<Cell> &cells,
-                                   double top, double bottom) const
-{
-    flow.place(bottom - top, [&](QPainter *painter, const QRectF &visible) {
-        drawFrameEdges(painter, visible.top(), visible.bottom(), false, false);
-        painter->translate(0, -top);
-        paintCells(painter, cells, visible.translated(0, top));
+    flow.place(band.bottom - band.top, [&](QPainter *painter, const QRectF &visible) {
+        drawFrameEdges(painter, visible.top(), visible.bottom(), topEdge, false);
+        painter->translate(0, -band.top);
+        paintCells(painter, cells, band);
     });
 }
 
-void ReportTablePainter::paintPart(ReportPageFlow &flow, const QTextTable *table, bool *first,
-                                   const std::function<void()> &betweenGroups)
+void ReportTablePainter::placeGroup(ReportPageFlow &flow, Group &group, double lead) const
 {
-    for (int row = 0; row < table->rows();) {
-        const int last = lastRowOfGroup(table, row);
-        std::vector<double> rowTops;
-        const std::vector<Cell> cells = layOutGroup(table, row, last, &rowTops);
-        const double height = rowTops.back();
-        const bool fitsOnAPage = height <= flow.pageHeight();
-        // Rows too high for a page together go on from where they start, cut between lines.
-        const std::vector<double> breaks =
-            fitsOnAPage ? std::vector<double>() : breakPositions(cells, height);
-        if (*first) {
-            // The frame's top stays with the first rows that go on a page together, or with
-            // the first lines of rows too high for a page.
-            const double head = m_border + m_spacing;
-            flow.keepTogether(head + (fitsOnAPage || breaks.empty() ? height : breaks.front()));
-            flow.place(head, [this, head](QPainter *painter, const QRectF &) {
-                drawFrameEdges(painter, 0, head, true, false);
-            });
-            *first = false;
-        }
-        if (fitsOnAPage) {
-            placeRows(flow, cells, 0, height);
-        } else {
-            for (double done = 0; done < height - Hair;) {
-                // The last break that fits on this page; where none does, the next page;
-                // on an empty page where none does (a picture higher than a page), the page
-                // is filled and the picture cut.
-                const double limit = done + flow.spaceLeft() + Hair;
-                auto after = std::upper_bound(breaks.begin(), breaks.end(), limit);
-                double cut = after == breaks.begin() ? done : *(after - 1);
-                if (cut <= done + Hair) {
-                    if (!flow.atPageTop()) {
-                        flow.breakPage();
-                        continue;
-                    }
-                    cut = std::min(height, done + flow.spaceLeft());
-                }
-                placeRows(flow, cells, done, cut);
-                done = cut;
+    if (lead + group.height <= flow.pageHeight() + Hair) {
+        std::vector<const Cell *> cells;
+        cells.reserve(group.cells.size());
+        for (const Cell &cell : group.cells)
+            cells.push_back(&cell);
+        placeBand(flow, cells, {-lead, group.height, -lead, group.height}, lead > 0);
+        return;
+    }
+    findBreaks(group);
+    // Rows too high for a page together go on from where they start, a band on each page.
+    // The bands go down the group, so the cells each shows are kept as they come and go.
+    std::vector<const Cell *> open;
+    size_t nextCell = 0;
+    double top = -lead;
+    double drawnTo = -lead;
+    while (top < group.height - Hair) {
+        // The last place that fits on this page where a page may end; where none does, the
+        // next page; on an empty page where none does, the page is filled.
+        const double limit = top + flow.spaceLeft();
+        const auto after = std::upper_bound(group.breaks.begin(), group.breaks.end(), limit + Hair);
+        double cut = after == group.breaks.begin() ? top : *(after - 1);
+        double next = cut;
+        if (cut <= top + Hair) {
+            if (!flow.atPageTop()) {
+                flow.breakPage();
+                continue;
             }
+            cut = std::min(group.height, limit);
+            next = nextPageTop(group, top, cut, drawnTo, flow.pageHeight());
         }
-        row = last + 1;
-        if (betweenGroups)
-            betweenGroups();
+        while (nextCell < group.cells.size() && group.cells[nextCell].box.top() < cut)
+            open.push_back(&group.cells[nextCell++]);
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [top](const Cell *cell) { return cell->box.bottom() <= top; }),
+                   open.end());
+        placeBand(flow, open, {top, cut, drawnTo, next}, top < -Hair);
+        drawnTo = cut;
+        top = next;
     }
 }
 
 void ReportTablePainter::paint(ReportPageFlow &flow, const std::function<void()> &betweenGroups)
 {
-    if (m_columns <= 0)
+    if (m_columns <= 0 || m_grid.rows() <= 0)
         return;
     // A table cut by a page break is framed on both pages.
     flow.setPageBreakHandlers(
         [this](QPainter *painter, double used) { drawFrameEdges(painter, used, used, false, true); },
         [this](QPainter *painter, double) { drawFrameEdges(painter, 0, 0, true, false); });
-    bool first = true;
-    for (const QTextTable *table : qAsConst(m_parts))
-        paintPart(flow, table, &first, betweenGroups);
-    if (!first) {
-        flow.place(m_border, [this](QPainter *painter, const QRectF &) {
-            drawFrameEdges(painter, 0, m_border, false, true);
-        });
+    // The frame's top stays with the first rows that go on a page together, or with the first
+    // lines of rows too high for a page.
+    double lead = m_border + m_spacing;
+    for (int row = 0; row < m_grid.rows();) {
+        const int last = lastRowOfGroup(row);
+        Group group = layOutGroup(row, last);
+        placeGroup(flow, group, lead);
+        lead = 0.0;
+        row = last + 1;
+        if (betweenGroups)
+            betweenGroups();
     }
+    flow.place(m_border, [this](QPainter *painter, const QRectF &) {
+        drawFrameEdges(painter, 0, m_border, false, true);
+    });
     flow.setPageBreakHandlers({}, {});
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReportCellLayout.h"
+#include "ReportTableGrid.h"
 
 #include <QBrush>
 #include <QRectF>
@@ -11,7 +12,6 @@
 #include <vector>
 
 class QPainter;
-class QTextDocument;
 class QTextTable;
 
 namespace Kalvex {
@@ -21,9 +21,10 @@ class ReportPageFlow;
 // Lays out and paints a report table on a page flow one group of rows at a time, so that the
 // cost grows with the rows: the columns take their widths from the table's constraints (free
 // columns from their contents), a row is as high as its highest cell, and rows joined by a
-// cell spanning them stay on one page where they fit; rows too high for a page are cut
-// between lines of text. A long table comes in parts, tables of the same columns whose rows
-// follow each other; no cell spans two parts.
+// cell spanning them stay on one page where they fit. Rows too high for a page are cut where no
+// line of text or picture is; where every place is inside one, a page ends at its foot and
+// the lines it would cut start the next page, and pictures higher than a page are cut. A long
+// table comes in parts (see ReportTableGrid).
 class ReportTablePainter
 {
 public:
@@ -47,27 +48,35 @@ private:
         QRectF box;
         QBrush background;
     };
+    // Rows that cells join together, laid out from the first row's top: the cells in row
+    // order, the group's height, the lines and pictures of its cells (top and bottom, by top,
+    // with the lowest bottom reached by those before each) and the places where a page may end.
+    struct Group
+    {
+        std::vector<Cell> cells;
+        double height = 0.0;
+        std::vector<std::pair<double, double>> units;
+        std::vector<double> reachBefore;
+        std::vector<double> breaks;
+    };
 
     void computeColumnWidths(double pageWidth);
-    bool isAnchor(const QTextTable *table, int row, int column) const;
-    int lastRowOfGroup(const QTextTable *table, int firstRow) const;
-    // Lays out the cells of rows first to last, their boxes relative to the first row's top;
-    // rowTops gets each row's top and, last, the group's height.
-    std::vector<Cell> layOutGroup(const QTextTable *table, int first, int last,
-                                  std::vector<double> *rowTops) const;
-    // Where a page may end inside a group of rows of the given height, from the top down.
-    std::vector<double> breakPositions(const std::vector<Cell> &cells, double height) const;
-    // Places the band top to bottom of a group's rows.
-    void placeRows(ReportPageFlow &flow, const std::vector<Cell> &cells, double top,
-                   double bottom) const;
-    void paintPart(ReportPageFlow &flow, const QTextTable *table, bool *first,
-                   const std::function<void()> &betweenGroups);
-    void paintCells(QPainter *painter, const std::vector<Cell> &cells,
-                    const QRectF &visible) const;
+    int lastRowOfGroup(int firstRow) const;
+    Group layOutGroup(int first, int last) const;
+    void findBreaks(Group &group) const;
+    double nextPageTop(const Group &group, double top, double cut, double drawnTo,
+                       double pageHeight) const;
+    // Places a group below a lead (the frame's top, above the table's first group); finds
+    // where a page may end in it when it is too high for a page.
+    void placeGroup(ReportPageFlow &flow, Group &group, double lead) const;
+    void placeBand(ReportPageFlow &flow, const std::vector<const Cell *> &cells,
+                   const ReportCellLayout::Band &band, bool topEdge) const;
+    void paintCells(QPainter *painter, const std::vector<const Cell *> &cells,
+                    const ReportCellLayout::Band &band) const;
     void drawFrameEdges(QPainter *painter, double top, double bottom, bool topEdge,
                         bool bottomEdge) const;
 
-    QList<QTextTable *> m_parts;
+    ReportTableGrid m_grid;
     QTextTableFormat m_format;
     int m_columns;
     double m_border;

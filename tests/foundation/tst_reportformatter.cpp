@@ -6,6 +6,7 @@
 #include "RecordingReportFormatter.h"
 #include "ReportCellDirective.h"
 #include "ReportStyle.h"
+#include "ReportTableGrid.h"
 #include "TestEnvironment.h"
 #include "TestImages.h"
 
@@ -41,6 +42,16 @@ std::vector<ReportTableRow> numberedRows(int count, int style = 0)
         row.addCell(std::to_string((i + 1) * 10), 30, 0);
         rows.push_back(row);
     }
+    return rows;
+}
+
+// Numbered rows whose second column is one cell, "Spanning cell", merged down all of them.
+std::vector<ReportTableRow> rowsBesideSpanningCell(int count)
+{
+    std::vector<ReportTableRow> rows = numberedRows(count);
+    rows[0].cells[1] = "Spanning cell";
+    for (int row = 1; row < count; ++row)
+        rows[size_t(row)].cells[1] = Kalvex::ReportCellDirective::MergeColumnKeyword;
     return rows;
 }
 
@@ -88,6 +99,7 @@ private slots:
     void longTableIsSlicedOverPagesWithHooks();
     void tableLongerThanOnePartKeepsJoinedRowsTogether();
     void cellSpanningMoreThanAPageBreaksBetweenRows();
+    void cellSpanningMoreRowsThanAPartHoldsGoesOnInTheNext();
     void sectionsStartOnNewPages_data();
     void sectionsStartOnNewPages();
     void secondReportDropsTheFirst();
@@ -439,10 +451,7 @@ void TestReportFormatter::cellSpanningMoreThanAPageBreaksBetweenRows()
     // The second column of every row joins the first row's: the rows cannot all stay on one
     // page, so they break between rows, each row whole on one page.
     const int rowCount = 150;
-    std::vector<ReportTableRow> rows = numberedRows(rowCount);
-    rows[0].cells[1] = "Spanning cell";
-    for (int row = 1; row < rowCount; ++row)
-        rows[size_t(row)].cells[1] = Kalvex::ReportCellDirective::MergeColumnKeyword;
+    const std::vector<ReportTableRow> rows = rowsBesideSpanningCell(rowCount);
 
     const QString pdf = m_dir.filePath("SpanningCell.pdf");
     InspectableReportFormatter formatter;
@@ -474,6 +483,46 @@ void TestReportFormatter::cellSpanningMoreThanAPageBreaksBetweenRows()
         QVERIFY(page >= previousPage);
         previousPage = page;
     }
+}
+
+void TestReportFormatter::cellSpanningMoreRowsThanAPartHoldsGoesOnInTheNext()
+{
+    // The second column of every row joins the first row's, over more rows than one part of a
+    // long table holds: the first part ends at its most rows and the cell goes on in the next,
+    // where it counts as the same cell; it prints once, beside every row in order.
+    const int partRows = InspectableReportFormatter::tablePartRowsAtMost;
+    const int rowCount = partRows + 30;
+    const std::vector<ReportTableRow> rows = rowsBesideSpanningCell(rowCount);
+
+    const QString pdf = m_dir.filePath("SpanningParts.pdf");
+    InspectableReportFormatter formatter;
+    formatter.begin(pdf.toStdString(), "");
+    formatter.addTable(rows, 0, 217, 237, 255, 0);
+    const QList<QTextTable *> parts = formatter.lastTableParts();
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0]->rows(), partRows);
+    QCOMPARE(parts[0]->cellAt(0, 1).rowSpan(), partRows);
+    QCOMPARE(parts[1]->cellAt(0, 1).rowSpan(), rowCount - partRows);
+    const Kalvex::ReportTableGrid grid(parts);
+    QCOMPARE(grid.rows(), rowCount);
+    const Kalvex::ReportTableGrid::Cell &spanning = grid.cellAt(rowCount - 1, 1);
+    QCOMPARE(spanning.row, 0);
+    QCOMPARE(spanning.rowSpan, rowCount);
+    QVERIFY(!grid.isAnchor(partRows, 1));
+    QVERIFY(grid.isAnchor(partRows, 0));
+    formatter.end();
+
+    const QString text = PdfReadBack::text(pdf);
+    QCOMPARE(text.count(QStringLiteral("Spanning cell")), 1);
+    int previous = -1;
+    for (int row = 1; row <= rowCount; ++row) {
+        const QRegularExpressionMatch match = rowPattern(row).match(text);
+        QVERIFY2(match.hasMatch() && match.capturedStart() > previous,
+                 qPrintable(QStringLiteral("row %1").arg(row)));
+        QVERIFY(!rowPattern(row).match(text, match.capturedEnd()).hasMatch());
+        previous = match.capturedStart();
+    }
+    QCOMPARE(PdfReadBack::pageCount(pdf), formatter.paintedPageCount());
 }
 
 void TestReportFormatter::sectionsStartOnNewPages_data()

@@ -24,6 +24,8 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextTable>
 
+#include <algorithm>
+
 using Kalvex::ReportCellDirective;
 
 namespace {
@@ -128,6 +130,12 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QString m_imagePath;
+    // A picture higher than a page, and one nearly as high as a page.
+    QString m_tallImagePath;
+    QString m_pageHighImagePath;
+    int m_nearlyPageHigh = 0;
+    QString m_toTheFootImagePath;
+    int m_toTheFootHigh = 0;
 };
 
 void TestReportTables::initTestCase()
@@ -135,6 +143,17 @@ void TestReportTables::initTestCase()
     QVERIFY(m_dir.isValid());
     m_imagePath = m_dir.filePath("castle.png");
     QVERIFY(QImage::fromData(pngBytes(37, 23)).save(m_imagePath));
+    m_tallImagePath = m_dir.filePath("tower.png");
+    QVERIFY(QImage::fromData(pngBytes(60, 1400)).save(m_tallImagePath));
+    // Fits a page, but not with its cell's padding.
+    const int sliceHeight = InspectableReportFormatter().sliceHeight();
+    m_nearlyPageHigh = sliceHeight - 2;
+    m_pageHighImagePath = m_dir.filePath("wall.png");
+    QVERIFY(QImage::fromData(pngBytes(60, m_nearlyPageHigh)).save(m_pageHighImagePath));
+    // With its padding and the frame, ends a table a few pixels above the foot of the page.
+    m_toTheFootHigh = sliceHeight - 16;
+    m_toTheFootImagePath = m_dir.filePath("door.png");
+    QVERIFY(QImage::fromData(pngBytes(60, m_toTheFootHigh)).save(m_toTheFootImagePath));
 }
 
 void TestReportTables::shortRowsArePaddedToTheWidestRow()
@@ -286,6 +305,18 @@ void TestReportTables::cellDirectives_data()
     QTest::newRow("row merge in the first column merges nothing")
         << QList<QStringList> {{mergeRow, "a"}}
         << 0 << 0 << 0 << 1 << 1 << "" << none << "" << 0 << "";
+    QTest::newRow("column merge under a cell two columns wide merges nothing")
+        << QList<QStringList> {{"a", mergeRow}, {merge, "b"}}
+        << 0 << 1 << 0 << 1 << 1 << "" << none << "" << 0 << "";
+    QTest::newRow("row merge beside a cell from the row above merges nothing")
+        << QList<QStringList> {{"a", "b"}, {merge, mergeRow}}
+        << 0 << 1 << 1 << 1 << 1 << "" << none << "" << 0 << "";
+    QTest::newRow("row merge beside a cell two columns wide")
+        << QList<QStringList> {{"a", mergeRow, mergeRow, "b"}, {"c", "d", "e", "f"}}
+        << 0 << 0 << 0 << 1 << 3 << "a" << none << "" << 0 << "";
+    QTest::newRow("column merge under a cell two rows high")
+        << QList<QStringList> {{"a", "b"}, {merge, "c"}, {merge, "d"}, {"e", merge}}
+        << 0 << 0 << 0 << 3 << 1 << "a" << none << "" << 0 << "";
     QTest::newRow("merge keyword compared case-sensitively")
         << QList<QStringList> {{"a"}, {merge.toLower()}}
         << 0 << 1 << 0 << 1 << 1 << merge.toLower() << none << "" << 0 << "";
@@ -602,10 +633,17 @@ void TestReportTables::hugeScaledPictureIsCappedAtThePrintableWidth()
 void TestReportTables::printedWordsStayInTheirCells_data()
 {
     // Each case's cells hold words that name their cell (see cellWords); %IMAGE% stands for a
-    // picture file of 37 x 23 pixels.
+    // picture file of 37 x 23 pixels, %TALL% for one of 60 x 1400 pixels, higher than a page,
+    // %PAGE% for one that a page holds, but not with its cell's padding, and %FOOT% for one
+    // that fills a page to a few pixels above its foot.
     QTest::addColumn<QList<QStringList>>("rows");
     QTest::addColumn<QList<int>>("firstRowWidths");  // empty: every column free
     QTest::addColumn<int>("pictures");
+    QTest::addColumn<double>("borderWidth");
+    // Whether a heading stands above the table, and whether the table's first row goes on
+    // the page after the heading's.
+    QTest::addColumn<bool>("heading");
+    QTest::addColumn<bool>("startsOnNextPage");
 
     const QString merge = "KX_MERGE_CELL_COLUMN_KEYWORD";
     const QList<int> free;
@@ -613,51 +651,100 @@ void TestReportTables::printedWordsStayInTheirCells_data()
     QTest::newRow("first row higher than a page")
         << QList<QStringList> {{cellWords(0, 0, 1500), cellWords(0, 1, 3)},
                                {cellWords(1, 0, 2), cellWords(1, 1, 2)}}
-        << free << 0;
+        << free << 0 << 0.2 << true << false;
     QTest::newRow("row higher than a page after others")
         << QList<QStringList> {{cellWords(0, 0, 5), cellWords(0, 1, 1)},
                                {cellWords(1, 0, 4), cellWords(1, 1, 900)},
                                {cellWords(2, 0, 2), cellWords(2, 1, 2)}}
-        << free << 0;
+        << free << 0 << 0.2 << true << false;
     QList<QStringList> joined;
     for (int row = 0; row < 70; ++row)
         joined << QStringList {cellWords(row, 0, 3), row == 0 ? cellWords(0, 1, 700) : merge,
                                cellWords(row, 2, 1)};
-    QTest::newRow("rows joined by a cell higher than a page") << joined << free << 0;
+    QTest::newRow("rows joined by a cell higher than a page")
+        << joined << free << 0 << 0.2 << true << false;
     QTest::newRow("short first row with free widths")
         << QList<QStringList> {{cellWords(0, 0, 2)},
                                {cellWords(1, 0, 3), cellWords(1, 1, 6), cellWords(1, 2, 4)},
                                {cellWords(2, 0, 1), cellWords(2, 1, 2)}}
-        << free << 0;
+        << free << 0 << 0.2 << true << false;
     QTest::newRow("short first row with percentages")
         << QList<QStringList> {{cellWords(0, 0, 2), cellWords(0, 1, 2)},
                                {cellWords(1, 0, 3), cellWords(1, 1, 3), cellWords(1, 2, 8)}}
-        << QList<int> {40, 60} << 0;
+        << QList<int> {40, 60} << 0 << 0.2 << true << false;
     QTest::newRow("widths adding up to more than 100")
         << QList<QStringList> {{cellWords(0, 0, 20), cellWords(0, 1, 20), cellWords(0, 2, 20)},
                                {cellWords(1, 0, 2), cellWords(1, 1, 2), cellWords(1, 2, 2)}}
-        << QList<int> {70, 70, 60} << 0;
+        << QList<int> {70, 70, 60} << 0 << 0.2 << true << false;
     QTest::newRow("picture beside text")
         << QList<QStringList> {{"<img src=\"%IMAGE%\"> " + cellWords(0, 0, 12), cellWords(0, 1, 2)},
                                {"KX_IMAGE_FILE_KEYWORD%IMAGE%", cellWords(1, 1, 3)}}
-        << free << 2;
+        << free << 2 << 0.2 << true << false;
+
+    // Pictures higher than a page are cut across the pages as text is; such a picture starts
+    // a page, as it does after other rows.
+    QTest::newRow("first row a picture higher than a page")
+        << QList<QStringList> {{"KX_IMAGE_FILE_KEYWORD%TALL%"}, {cellWords(1, 0, 3)}}
+        << free << 2 << 0.2 << true << true;
+    QTest::newRow("section starting with a picture higher than a page")
+        << QList<QStringList> {{"KX_IMAGE_FILE_KEYWORD%TALL%"}, {cellWords(1, 0, 3)}}
+        << free << 2 << 0.2 << false << false;
+    QTest::newRow("later row a picture higher than a page")
+        << QList<QStringList> {{cellWords(0, 0, 3)}, {"KX_IMAGE_FILE_KEYWORD%TALL%"},
+                               {cellWords(2, 0, 3)}}
+        << free << 2 << 0.2 << true << false;
+    QTest::newRow("table ending at the foot of the page")
+        << QList<QStringList> {{"KX_IMAGE_FILE_KEYWORD%FOOT%", cellWords(0, 1, 1)}}
+        << free << 1 << 0.2 << false << false;
+    QTest::newRow("picture a page holds, but not with its padding")
+        << QList<QStringList> {{cellWords(0, 0, 3)}, {"KX_IMAGE_FILE_KEYWORD%PAGE%"}}
+        << free << 2 << 0.2 << true << false;
+    QTest::newRow("text beside a picture, higher than a page")
+        << QList<QStringList> {{"<img src=\"%IMAGE%\"> " + cellWords(0, 0, 1400), cellWords(0, 1, 2)}}
+        << free << 1 << 0.2 << true << false;
+    QTest::newRow("text beside a picture higher than a page")
+        << QList<QStringList> {{cellWords(0, 0, 3)},
+                               {"<img src=\"%TALL%\"> " + cellWords(1, 0, 300), cellWords(1, 1, 2)}}
+        << free << 2 << 0.2 << true << false;
+    // Beside the picture no place is free of a line of text or picture: the rows start a
+    // page, which ends at its foot, and the lines it would cut go on the next page.
+    QList<QStringList> besidePicture;
+    for (int row = 0; row < 60; ++row)
+        besidePicture << QStringList {cellWords(row, 0, 3),
+                                      row == 0 ? "KX_IMAGE_FILE_KEYWORD%TALL%" : merge};
+    QTest::newRow("rows beside a picture higher than a page, framed")
+        << besidePicture << free << 2 << 1.0 << true << true;
 }
 
 // Printed and read back with the words' places: every word of every cell is on the paper once,
 // inside its cell's columns and between the page's header and footer space, each cell's words in
-// order; no page is left without table words, and the heading above the table shares its page.
+// order; no page is left without table words or pictures, and the heading above the table
+// shares its page unless the first row must start a page. Pages read back as pictures: the
+// table's pictures show only between the header and footer space, each part of them once, and
+// no frame line crosses a word.
 void TestReportTables::printedWordsStayInTheirCells()
 {
     QFETCH(QList<QStringList>, rows);
     QFETCH(QList<int>, firstRowWidths);
     QFETCH(int, pictures);
+    QFETCH(double, borderWidth);
+    QFETCH(bool, heading);
+    QFETCH(bool, startsOnNextPage);
 
     std::vector<ReportTableRow> tableRows;
+    // The pictures lie one below the other: together they fill this many lines of pixels.
+    int pictureHeights = 0;
     for (int i = 0; i < rows.size(); ++i) {
         ReportTableRow row;
         for (int j = 0; j < rows[i].size(); ++j) {
             QString text = rows[i][j];
-            text.replace("%IMAGE%", m_imagePath);
+            pictureHeights += 23 * text.count("%IMAGE%") + 1400 * text.count("%TALL%")
+                              + m_nearlyPageHigh * text.count("%PAGE%")
+                              + m_toTheFootHigh * text.count("%FOOT%");
+            text.replace("%IMAGE%", m_imagePath)
+                .replace("%TALL%", m_tallImagePath)
+                .replace("%PAGE%", m_pageHighImagePath)
+                .replace("%FOOT%", m_toTheFootImagePath);
             row.addCell(text.toStdString(), i == 0 ? firstRowWidths.value(j, -1) : -1, 0);
         }
         tableRows.push_back(row);
@@ -669,8 +756,10 @@ void TestReportTables::printedWordsStayInTheirCells()
     InspectableReportFormatter formatter;
     formatter.writePageNumbers = true;
     formatter.pageHeaderText = QStringLiteral("Continued");
+    formatter.tableBorderWidth = borderWidth;
     formatter.begin(pdf.toStdString(), "");
-    formatter.addParagraph("Heading", false, 0, 255, 255, 255, 1, 0, 0, 0);
+    if (heading)
+        formatter.addParagraph("Heading", false, 0, 255, 255, 255, 1, 0, 0, 0);
     formatter.addTable(tableRows, 0, 217, 237, 255, 0);
     QTextTable *table = formatter.lastTable();
     QVERIFY(table);
@@ -734,9 +823,63 @@ void TestReportTables::printedWordsStayInTheirCells()
     }
     for (auto it = columnsOf.constBegin(); it != columnsOf.constEnd(); ++it)
         QVERIFY2(seen.contains(it.key()), qPrintable("missing " + it.key()));
-    for (int page = 1; page <= pages; ++page)
-        QVERIFY2(pagesWithCells.contains(page), qPrintable(QStringLiteral("page %1").arg(page)));
-    QCOMPARE(headingPage, seen.value(QStringLiteral("r0c0w0")).page);
+
+    // The pages as pictures, a device pixel to an image pixel.
+    const auto isPicture = [](QRgb pixel) {
+        return qRed(pixel) < 60 && qBlue(pixel) < 60 && qGreen(pixel) > 90 && qGreen(pixel) < 170;
+    };
+    const int tableLeft = qCeil(painter.left());
+    const int tableRight = qFloor(painter.right());
+    int pictureLines = 0;
+    for (int page = 1; page <= pages; ++page) {
+        const QImage image =
+            PdfReadBack::pageImage(pdf, page, 96).convertToFormat(QImage::Format_RGB32);
+        QVERIFY(!image.isNull());
+        QVERIFY(qAbs(image.width() - formatter.deviceWidth()) <= 1);
+        // Lines of pixels dark across the table: its frame's and its cells' borders.
+        QList<int> frameLines;
+        bool hasPicture = false;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            const bool picture = std::any_of(line, line + image.width(), isPicture);
+            const int dark = int(std::count_if(line + tableLeft, line + tableRight,
+                                               [](QRgb pixel) { return qGray(pixel) < 160; }));
+            if (dark > 0.9 * (tableRight - tableLeft))
+                frameLines << y;
+            if (!picture)
+                continue;
+            hasPicture = true;
+            ++pictureLines;
+            QVERIFY2(y >= 25 - 1 && y <= 25 + sliceHeight + 1,
+                     qPrintable(QStringLiteral("picture outside the content on page %1 at %2")
+                                    .arg(page).arg(y)));
+        }
+        if (borderWidth >= 0.5 && (page > 1 || !startsOnNextPage))
+            QVERIFY2(!frameLines.isEmpty(),
+                     qPrintable(QStringLiteral("no frame on page %1").arg(page)));
+        const bool hasTable = hasPicture || pagesWithCells.contains(page);
+        QVERIFY2(hasTable == (page > 1 || !startsOnNextPage),
+                 qPrintable(QStringLiteral("table on page %1: %2").arg(page).arg(hasTable)));
+        for (const PdfWord &word : words) {
+            if (word.page != page)
+                continue;
+            for (int y : qAsConst(frameLines)) {
+                QVERIFY2(y <= word.box.top() / scale + 1 || y >= word.box.bottom() / scale - 1,
+                         qPrintable(QStringLiteral("frame line at %1 through %2 on page %3")
+                                        .arg(y).arg(word.text).arg(page)));
+            }
+        }
+    }
+    // Each picture drawn, or part of one cut by a page break, may gain or lose a line at
+    // its edges.
+    QVERIFY2(qAbs(pictureLines - pictureHeights) <= pictures,
+             qPrintable(QStringLiteral("%1 lines of pictures for %2")
+                            .arg(pictureLines)
+                            .arg(pictureHeights)));
+    if (heading)
+        QCOMPARE(headingPage, 1);
+    if (heading && !startsOnNextPage)
+        QCOMPARE(seen.value(QStringLiteral("r0c0w0")).page, headingPage);
 
     // Each cell's words read in order: down the pages, down each page, along each line.
     for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {

@@ -11,6 +11,11 @@ InspectableReportFormatter::InspectableReportFormatter(QPrinter::Orientation ori
 
 QTextTable *InspectableReportFormatter::lastTable() const
 {
+    return lastTableOf(currentSection).value(0);
+}
+
+QList<QTextTable *> InspectableReportFormatter::lastTableParts() const
+{
     return lastTableOf(currentSection);
 }
 

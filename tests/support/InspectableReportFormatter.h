@@ -19,11 +19,14 @@ public:
 
     QTextDocument *currentDocument() const { return currentSection; }
     QList<QTextDocument *> finishedSections() const { return sections; }
-    // The last table of the current section, or null.
+    // The last table of the current section (its first part), or null.
     QTextTable *lastTable() const;
+    // The parts of the last table of the current section, first to last.
+    QList<QTextTable *> lastTableParts() const;
     using TARNHtmlReportFormatter::sliceHeight;
     using TARNHtmlReportFormatter::tableBorderWidth;
     using TARNHtmlReportFormatter::tablePartRows;
+    using TARNHtmlReportFormatter::tablePartRowsAtMost;
     // What the last end() painted: its page count and each section's first page (from 0).
     int paintedPageCount() const { return pageCount; }
     QList<int> firstPagesOfSections() const { return sectionFirstPages; }
