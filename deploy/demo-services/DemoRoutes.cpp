@@ -87,7 +87,7 @@ DemoRoutes::DemoRoutes(const QString &service,
 {
 }
 
-bool DemoRoutes::load(const QString &routesFile, QString *errorText)
+bool DemoRoutes::read(const QString &routesFile, QJsonArray *routes, QString *errorText)
 {
     QFile file(routesFile);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -101,7 +101,16 @@ bool DemoRoutes::load(const QString &routesFile, QString *errorText)
                          .arg(routesFile, parseError.errorString());
         return false;
     }
-    m_routes = document.array();
+    *routes = document.array();
+    return true;
+}
+
+bool DemoRoutes::load(const QString &routesFile, QString *errorText)
+{
+    QJsonArray routes;
+    if (!read(routesFile, &routes, errorText))
+        return false;
+    m_routesFile = routesFile;
     return true;
 }
 
@@ -109,11 +118,19 @@ FakeReply DemoRoutes::answer(const FakeRequest &request) const
 {
     if (request.method != "GET" && m_recorder)
         m_recorder->record(m_service, request);
-    for (const QJsonValue &value : m_routes) {
+    QJsonArray routes;
+    QString errorText;
+    if (!read(m_routesFile, &routes, &errorText)) {
+        qWarning().noquote() << QStringLiteral("%1 stand-in: %2").arg(m_service, errorText);
+        return FakeReply::withStatus(500, errorText.toUtf8());
+    }
+    for (const QJsonValue &value : qAsConst(routes)) {
         const QJsonObject route = value.toObject();
         if (matches(route, request))
             return replyFor(route, request);
     }
+    if (m_ownHandler && request.path == m_ownPath)
+        return m_ownHandler(request);
     qWarning().noquote() << QStringLiteral("%1 stand-in: nothing answers %2 %3")
                                 .arg(m_service, QString::fromLatin1(request.method),
                                      QString::fromUtf8(request.target));
