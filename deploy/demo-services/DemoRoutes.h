@@ -17,9 +17,10 @@ class SentRecorder;
 // method, a path (with "*" for any text) and optionally form fields, and answers with a
 // fixed body, an API envelope around a resource, or the rows of a statement run on one of
 // the demo databases (bound values taken from the request), placed where the route's reply
-// says "$rows" or "$row". Posts, puts and deletes are recorded; nothing is passed on. The
-// file is read again for every request, so a route changed while the demo runs (a service
-// made to fail with a route answering 500, say) answers from the next request on.
+// says "$rows" or "$row"; a reply may also carry the request's own values ("$body:name").
+// Posts, puts and deletes are recorded; nothing is passed on. The file is read again for
+// every request, so a route changed while the demo runs (a service made to fail with a route
+// answering 500, say) answers from the next request on.
 class DemoRoutes
 {
 public:

@@ -220,6 +220,34 @@ private slots:
         }
     }
 
+    // The invoicing interface answers with one invoice for each it was sent, as the program
+    // checks; the test organisation answers the same way.
+    void invoicingAnswersEachInvoice_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<int>("invoices");
+        QTest::newRow("live, one") << "invoicing" << 1;
+        QTest::newRow("live, three") << "invoicing" << 3;
+        QTest::newRow("test organisation, two") << "invoicing-sandbox" << 2;
+    }
+
+    void invoicingAnswersEachInvoice()
+    {
+        QFETCH(QString, service);
+        QFETCH(int, invoices);
+        QJsonArray sent;
+        for (int i = 0; i < invoices; ++i)
+            sent.append(QJsonObject{{QStringLiteral("Contact"), QJsonObject{{QStringLiteral("ContactID"), QStringLiteral("XERO-%1").arg(i)}}}});
+        FakeRequest request;
+        request.method = "POST";
+        request.path = QStringLiteral("/api/Invoices/createNewDraftCustomerInvoices");
+        request.headers.insert("content-type", "application/json");
+        request.body = QJsonDocument(QJsonObject{{QStringLiteral("invoices"), sent}}).toJson();
+        const FakeReply reply = answer(service, request);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("invoices")).toArray().size(), invoices);
+    }
+
     // A routes file changed while the stand-ins run answers from the next request on.
     void changedRoutesAnswerAtOnce()
     {
