@@ -1,5 +1,7 @@
 #include "CountryCommand.h"
 
+#include "VisibleVenues.h"
+
 namespace {
 
 // A Venue column from its prefix template, qualified with the table name.
@@ -54,4 +56,14 @@ QString CountryCommand::comparisonFragment() const
         return whereFragment();
     const QString country = venueColumn("%1country");
     return m_comparisonTemplate.arg(country, country, venueColumn("%1region"));
+}
+
+QString CountryCommand::whereFragment(const VisibleVenues &visible) const
+{
+    return visible.bound(whereFragment(), venueColumn("%1venueDbId"));
+}
+
+QString CountryCommand::comparisonFragment(const VisibleVenues &visible) const
+{
+    return visible.bound(comparisonFragment(), venueColumn("%1venueDbId"));
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class VisibleVenues;
+
 // One member of the main window's country command triples (Australia, New Zealand and the
 // test venues): the venues' country value, the country or caption its report dialogs get,
 // and the venue conditions of its reports.
@@ -21,6 +23,9 @@ public:
     // The comparison's condition, which also takes archived venues that kept the country as
     // their region (the test venues use the plain condition).
     QString comparisonFragment() const;
+    // Both conditions kept to the venues that the administrator may see.
+    QString whereFragment(const VisibleVenues &visible) const;
+    QString comparisonFragment(const VisibleVenues &visible) const;
 
 private:
     CountryCommand(const QString &country, const QString &dialogCountry,

@@ -6,8 +6,8 @@
 #include <QCheckBox>
 #include <QMessageBox>
 
-DaylightSavingsDlg::DaylightSavingsDlg(Database *db, QWidget *parent)
-    : QDialog(parent), db(db), ui(new Ui::DaylightSavingsDlg)
+DaylightSavingsDlg::DaylightSavingsDlg(Database *db, const VisibleVenues &visible, QWidget *parent)
+    : QDialog(parent), db(db), visible(visible), ui(new Ui::DaylightSavingsDlg)
 {
     ui->setupUi(this);
 }
@@ -42,7 +42,7 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
     // Both groups move in one transaction: after a failure no venue has moved, so pressing
     // the button again never moves a group twice.
     Database::GmtShiftStep failedStep = Database::GmtShiftStep::None;
-    if (!db->adjustGmtOffsetForRegionsAndCountries(regions, countries, hours, &failedStep)) {
+    if (!db->adjustGmtOffsetForRegionsAndCountries(regions, countries, hours, visible, &failedStep)) {
         const QString title = failedStep == Database::GmtShiftStep::Countries
                                   ? tr("Error doing Countries")
                                   : tr("Error doing Australian Regions");

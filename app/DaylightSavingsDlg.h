@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VisibleVenues.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -10,13 +12,14 @@ class DaylightSavingsDlg;
 }
 
 // Moves the time-zone offset of whole groups of venues (ticked Australian regions, New
-// Zealand) by one hour when daylight saving starts or ends.
+// Zealand) by one hour when daylight saving starts or ends; only the venues the administrator
+// may see are moved.
 class DaylightSavingsDlg : public QDialog
 {
     Q_OBJECT
 public:
     // db is borrowed from the main window and never deleted here.
-    DaylightSavingsDlg(Database *db, QWidget *parent = nullptr);
+    DaylightSavingsDlg(Database *db, const VisibleVenues &visible, QWidget *parent = nullptr);
     ~DaylightSavingsDlg() override;
 
     // The texts of the ticked Australian regions, in the order of the form.
@@ -29,5 +32,6 @@ private slots:
 
 private:
     Database *db;
+    VisibleVenues visible;
     Ui::DaylightSavingsDlg *ui;
 };

@@ -18,6 +18,7 @@
 #include "TARNAdminLoginDlg.h"
 #include "TARNServer.h"
 #include "TodayAtAGlanceWidget.h"
+#include "VisibleVenues.h"
 #include "WindowSettings.h"
 #include "WholeText.h"
 
@@ -462,7 +463,7 @@ void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonDaylightSavingsTimeAdjustment")))
         return;
-    DaylightSavingsDlg dialog(db, nullptr);
+    DaylightSavingsDlg dialog(db, visibleVenues(), nullptr);
     dialog.exec();
 }
 

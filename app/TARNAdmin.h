@@ -15,6 +15,7 @@
 
 class CountryCommand;
 class Database;
+class VisibleVenues;
 
 namespace Ui {
 class TARNAdminClass;
@@ -146,8 +147,11 @@ private:
 
     // Shows the country reports' busy text and starts the order clean-up.
     void beginCountryReport();
-    // The venues of one country, read afresh from the database.
-    QMap<int, VenueRecord> freshVenuesOfCountry(const QString &country);
+    // The venues the administrator may see, read afresh (the venue list's rule): every
+    // command that reads data by country or for all venues is kept within them.
+    VisibleVenues visibleVenues();
+    static QMap<int, VenueRecord> venuesOfCountry(const VisibleVenues &visible,
+                                                  const QString &country);
     void openDailySales(const CountryCommand &member, const QString &objectName);
     void openSalesComparison(const CountryCommand &member, const QString &objectName);
     void openPartyAudit(const CountryCommand &member, const QString &objectName);

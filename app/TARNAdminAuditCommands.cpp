@@ -7,15 +7,18 @@
 #include "BusyScreen.h"
 #include "CountryCommand.h"
 #include "DialogBusyScreen.h"
+#include "VisibleVenues.h"
 
 void TARNAdmin::openAuditSummary(const CountryCommand &member, const QString &objectName)
 {
     if (!commandPermitted(objectName))
         return;
     beginCountryReport();
+    const VisibleVenues visible = visibleVenues();
     AuditReportDlg dialog(db, ui->calendarWidgetInvoiceFromDate->selectedDate(),
-                          ui->calendarWidgetInvoiceToDate->selectedDate(), member.whereFragment(),
-                          freshVenuesOfCountry(member.country()), member.dialogCountry(), nullptr);
+                          ui->calendarWidgetInvoiceToDate->selectedDate(),
+                          member.whereFragment(visible), venuesOfCountry(visible, member.country()),
+                          member.dialogCountry(), nullptr);
     connectToBusyScreen(&dialog);
     TARNCommon::showBusyScreenText(false);
     dialog.exec();

@@ -5,6 +5,7 @@
 #include "ComplianceSubmissionsDlg.h"
 #include "Database.h"
 #include "EmailDetailsDlg.h"
+#include "VisibleVenues.h"
 
 void TARNAdmin::on_pushButtonEditVenuePartyEmailDetails_clicked()
 {
@@ -28,6 +29,6 @@ void TARNAdmin::on_pushButtonViewComplianceForVenue_clicked()
     QString venueName;
     if (selectedVenue(&venueId, &venueName))
         db->setVenueId(venueId);
-    ComplianceSubmissionsDlg dialog(db, venueId, nullptr);
+    ComplianceSubmissionsDlg dialog(db, venueId, visibleVenues(), nullptr);
     dialog.exec();
 }

@@ -9,6 +9,7 @@
 #include "Database.h"
 #include "ProductOrdersDlg.h"
 #include "ProductsPreviewDlg.h"
+#include "VisibleVenues.h"
 
 using TARNCommon::showBusyScreenText;
 
@@ -16,7 +17,7 @@ void TARNAdmin::showProductOrders(const QString &country)
 {
     showBusyScreenText(true, tr("Generating Data...Please wait"));
     // The one dialog of the main window made on the heap.
-    auto *dialog = new ProductOrdersDlg(country, nullptr);
+    auto *dialog = new ProductOrdersDlg(country, visibleVenues(), nullptr);
     showBusyScreenText(false);
     dialog->exec();
     delete dialog;

@@ -12,6 +12,7 @@
 #include "DialogBusyScreen.h"
 #include "PartyAuditDlg.h"
 #include "QtApplication.h"
+#include "VisibleVenues.h"
 
 using TARNCommon::showBusyScreenText;
 
@@ -41,12 +42,21 @@ void TARNAdmin::beginCountryReport()
     removeDuplicateEmptyOrders();
 }
 
-QMap<int, VenueRecord> TARNAdmin::freshVenuesOfCountry(const QString &country)
+VisibleVenues TARNAdmin::visibleVenues()
 {
-    QMap<int, VenueRecord> all;
-    db->getVenues(all);
+    // Read afresh, so that a report also takes the venues added since the list was loaded;
+    // when the read fails, the list the user sees still bounds the command.
+    QMap<int, VenueRecord> fresh;
+    if (db->getVenues(fresh))
+        return VisibleVenues(fresh);
+    return VisibleVenues(venues);
+}
+
+QMap<int, VenueRecord> TARNAdmin::venuesOfCountry(const VisibleVenues &visible,
+                                                  const QString &country)
+{
     QMap<int, VenueRecord> ofCountry;
-    for (auto it = all.cbegin(); it != all.cend(); ++it) {
+    for (auto it = visible.venues().cbegin(); it != visible.venues().cend(); ++it) {
         if (it.value().country == country)
             ofCountry.insert(it.key(), it.value());
     }
@@ -61,7 +71,7 @@ void TARNAdmin::openDailySales(const CountryCommand &member, const QString &obje
     DailySalesDlg dialog(db, ui->calendarWidgetInvoiceFromDate->selectedDate(),
                          ui->calendarWidgetInvoiceToDate->selectedDate(), applicationMailer(), nullptr);
     dialog.setGlobalMode(true);
-    dialog.setVenueWhereClause(member.whereFragment());
+    dialog.setVenueWhereClause(member.whereFragment(visibleVenues()));
     dialog.initialise(true, member.dialogCountry());
     runWithBusyScreen(dialog);
 }
@@ -76,7 +86,7 @@ void TARNAdmin::openSalesComparison(const CountryCommand &member, const QString 
     // The second range lies exactly 365 days earlier, not one calendar year.
     DailySalesComparisonDlg dialog(db, from, to, from.addDays(-365), to.addDays(-365),
                                    applicationMailer(), nullptr);
-    dialog.setVenueWhereClause(member.comparisonFragment());
+    dialog.setVenueWhereClause(member.comparisonFragment(visibleVenues()));
     dialog.setGlobalMode(true, member.dialogCountry());
     runWithBusyScreen(dialog);
 }
@@ -86,10 +96,11 @@ void TARNAdmin::openPartyAudit(const CountryCommand &member, const QString &obje
     if (!commandPermitted(objectName))
         return;
     beginCountryReport();
-    QMap<int, VenueRecord> countryVenues = freshVenuesOfCountry(member.country());
+    const VisibleVenues visible = visibleVenues();
     PartyAuditDlg dialog(db, ui->calendarWidgetInvoiceFromDate->selectedDate(),
-                         ui->calendarWidgetInvoiceToDate->selectedDate(), member.whereFragment(),
-                         countryVenues, member.dialogCountry(), nullptr);
+                         ui->calendarWidgetInvoiceToDate->selectedDate(),
+                         member.whereFragment(visible), venuesOfCountry(visible, member.country()),
+                         member.dialogCountry(), nullptr);
     runWithBusyScreen(dialog);
 }
 

@@ -9,6 +9,7 @@
 #include "TARNHtmlReportFormatter.h"
 #include "VenueEquipmentReportPrinter.h"
 #include "ViewRowsShown.h"
+#include "VisibleVenues.h"
 #include "WindowSettings.h"
 
 #include <QProgressDialog>
@@ -175,7 +176,11 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     TARNCommon::showBusyScreenText(true, tr("Populating Inventory"));
     QCoreApplication::processEvents();
     inventoryModel.clear();
-    if (!inventoryModel.populateData(TARNCommon::busyDialog(), -1, country))
+    // The server answers for a whole country (or all): only the items of the dialog's venues,
+    // those the administrator may see, and the items held by no venue are listed.
+    const Kalvex::JsonStandardItemModel::Filter shownVenues =
+        VisibleVenues(venues).nameFilter(QStringLiteral("stadiumName"), QString(), true);
+    if (!inventoryModel.populateData(TARNCommon::busyDialog(), -1, country, {shownVenues}))
         return failed();
 
     ui.treeView_inventory_Inventory->setColumnHidden(InventoryDataModel::EquipmentTypeColumn, true);
@@ -268,8 +273,14 @@ void ManageConsoleDlg::on_lineEdit_inventory_InventoryFilter_textChanged(const Q
     ui.treeView_inventory_Inventory->expandAll();
 }
 
-void ManageConsoleDlg::selectedVenueChanged(const QString &venueName)
+void ManageConsoleDlg::selectedVenueChanged(const QString &)
 {
+    // The venue list's row reads "name (user id)", the inventory's Stadium column the name
+    // alone: the filter takes the name of the venue picked. A country or region row picks no
+    // venue and shows every item again.
+    int venueId = -1;
+    QString venueName;
+    ui.widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
     inventoryVenueProxy.setFilterFixedString(venueName);
 }
 

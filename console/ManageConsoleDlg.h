@@ -78,7 +78,8 @@ private slots:
     void on_checkBoxViewComms_clicked();
     void on_checkBoxViewOther_clicked();
     void on_treeView_inventory_Equipment_clicked(const QModelIndex &index);
-    void selectedVenueChanged(const QString &venueName);
+    // The venue list's row text; the filter takes the picked venue's name.
+    void selectedVenueChanged(const QString &rowText);
     void on_pushButtonPrintEquipment_clicked();
     void on_pushButtonPrintInventoryView_clicked();
 

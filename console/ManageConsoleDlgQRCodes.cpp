@@ -3,6 +3,7 @@
 
 #include "QRCodeLabelSheet.h"
 #include "TempFileOpener.h"
+#include "VisibleVenues.h"
 
 #include <QDateTime>
 #include <QMessageBox>
@@ -25,13 +26,8 @@ void ManageConsoleDlg::generateQRCodes()
             return;
         }
     }
-    int stadiumId = -1;
-    for (auto it = venues.cbegin(); it != venues.cend() && !stadiumText.isEmpty(); ++it) {
-        if (QStringLiteral("%1 (%2)").arg(it.value().name, it.value().userId) == stadiumText) {
-            stadiumId = it.key();
-            break;
-        }
-    }
+    // The inventory names a venue by its name; a text of the venue list's form names it too.
+    const int stadiumId = stadiumText.isEmpty() ? -1 : VisibleVenues(venues).venueNamed(stadiumText);
     buildQRCodeLabelsPdf(stadiumId);
 }
 

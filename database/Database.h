@@ -25,6 +25,7 @@
 #include <memory>
 
 class DatabaseTransaction;
+class VisibleVenues;
 
 namespace Kalvex {
 class SendgridInterface;
@@ -175,13 +176,14 @@ public:
     bool adjustGmtOffsetForRegions(const QStringList &regions, int hours);
     // Which of the two shifts of a daylight-saving change went wrong.
     enum class GmtShiftStep { None, Regions, Countries };
-    // The daylight-saving change: the venues of the regions and those of the countries
-    // shifted by hours in one transaction, so a failure leaves every offset as it was.
-    // failedStep names the shift that failed (a failure before the shifts counts against the
-    // first one that would run, a failed commit against the last); empty lists run nothing,
-    // not even the connection check.
+    // The daylight-saving change: the venues of the regions and those of the countries,
+    // as far as they are within the visible venues, shifted by hours in one transaction, so a
+    // failure leaves every offset as it was. failedStep names the shift that failed (a failure
+    // before the shifts counts against the first one that would run, a failed commit against
+    // the last); empty lists run nothing, not even the connection check.
     bool adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                const QStringList &countries, int hours,
+                                               const VisibleVenues &within,
                                                GmtShiftStep *failedStep = nullptr);
     // Stamps invoiceLastGeneratedDateTimeUTC (UTC) of the venues; an empty list does nothing.
     void setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
@@ -279,7 +281,8 @@ public:
     //
     // A venue condition (venueCondition, venueWhereClause) is SQL on Venue columns that is
     // written into the statements as it stands: callers build it only from fixed constants
-    // (the country conditions of the main window), never from typed or received text.
+    // and venue ids (the country conditions of the main window, kept to the venues the
+    // administrator may see), never from typed or received text.
     // Everything else travels as bound values. Each method replaces the caller's queries
     // with fresh ones on the connection, runs them, and returns a copy of lastError
     // (empty on success).
@@ -434,9 +437,10 @@ private:
     // ---- venues (DatabaseVenues.cpp, DatabaseVenueWrites.cpp)
     bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
     // The shift's one UPDATE on the open connection, as a step of the transaction when one is
-    // given (lastError set on failure).
+    // given, kept to the visible venues when they are given (lastError set on failure).
     bool runGmtOffsetShift(const QString &columnTemplate, const QStringList &names, int hours,
-                           DatabaseTransaction *transaction = nullptr);
+                           DatabaseTransaction *transaction = nullptr,
+                           const VisibleVenues *within = nullptr);
     void bindVenueValues(QSqlQuery &query, const QString &name, double taxRate,
                          int numberOfCourts, const QCA::SecureArray &userId,
                          const QString *passwordDigest, const QString &defaultMessage,

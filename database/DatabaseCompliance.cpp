@@ -7,8 +7,10 @@
 #include "SqlHelpers.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QVector>
 
 using DatabaseText::column;
 using DatabaseText::fillTemplate;
@@ -217,6 +219,13 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
         return false;
     }
 
+    // A copy of another venue's checklist switches the venue's rows off and adds the copies,
+    // so one question can stand in several of the venue's rows (each joined to the same
+    // answer). The question comes once: in the place of its enabled row, the venue's current
+    // one, or of its first row when all are switched off.
+    QVector<ComplianceQuestionRecord> rows;
+    QVector<ComplianceResponseRecord> rowAnswers;
+    QHash<int, int> rowOfQuestion;
     while (questionQuery.next()) {
         ComplianceQuestionRecord question;
         question.complianceQuestionDbId = questionQuery.value(0).toInt();
@@ -224,13 +233,25 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
         question.responseFormat = questionQuery.value(2).toString();
         question.enabled = questionQuery.value(3).toBool();
         question.pageNumber = questionQuery.value(4).toInt();
-        questions->append(question);
+        ComplianceResponseRecord response;
+        response.complianceQuestionDbId = question.complianceQuestionDbId;
+        response.response = questionQuery.value(5).toString();
+        response.responseComments = questionQuery.value(6).toString();
 
+        const auto chosen = rowOfQuestion.constFind(question.complianceQuestionDbId);
+        if (chosen == rowOfQuestion.cend() || (question.enabled && !rows.at(chosen.value()).enabled))
+            rowOfQuestion.insert(question.complianceQuestionDbId, rows.size());
+        rows.append(question);
+        rowAnswers.append(response);
+    }
+
+    for (int row = 0; row < rows.size(); ++row) {
+        const ComplianceQuestionRecord &question = rows.at(row);
+        if (rowOfQuestion.value(question.complianceQuestionDbId) != row)
+            continue;
+        questions->append(question);
         if (submissionFound) {
-            ComplianceResponseRecord response;
-            response.complianceQuestionDbId = question.complianceQuestionDbId;
-            response.response = questionQuery.value(5).toString();
-            response.responseComments = questionQuery.value(6).toString();
+            const ComplianceResponseRecord &response = rowAnswers.at(row);
             submission->responses.append(response);
             submission->responsesByQuestion.insert(response.complianceQuestionDbId, response);
         }

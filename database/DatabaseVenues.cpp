@@ -2,6 +2,7 @@
 
 #include "DatabaseTransaction.h"
 #include "SqlHelpers.h"
+#include "VisibleVenues.h"
 
 #include <QSqlError>
 
@@ -155,6 +156,7 @@ bool Database::adjustGmtOffset(const QString &columnTemplate, const QStringList 
 
 bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                      const QStringList &countries, int hours,
+                                                     const VisibleVenues &within,
                                                      GmtShiftStep *failedStep)
 {
     const auto fail = [failedStep](GmtShiftStep step) {
@@ -186,9 +188,11 @@ bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                              withoutConnectionValues(transaction.driverErrorText()));
         return fail(firstStep);
     }
-    if (!regions.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours, &transaction))
+    if (!regions.isEmpty()
+        && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours, &transaction, &within))
         return fail(GmtShiftStep::Regions);
-    if (!countries.isEmpty() && !runGmtOffsetShift(QStringLiteral("%1country"), countries, hours, &transaction))
+    if (!countries.isEmpty()
+        && !runGmtOffsetShift(QStringLiteral("%1country"), countries, hours, &transaction, &within))
         return fail(GmtShiftStep::Countries);
     if (!transaction.commit()) {
         lastError = QStringLiteral("%1\nError saving the time-zone change.\n\n%2")
@@ -201,17 +205,22 @@ bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
 }
 
 bool Database::runGmtOffsetShift(const QString &columnTemplate, const QStringList &names,
-                                 int hours, DatabaseTransaction *transaction)
+                                 int hours, DatabaseTransaction *transaction,
+                                 const VisibleVenues *within)
 {
     QStringList placeholders;
     for (int i = 0; i < names.size(); ++i)
         placeholders.append(QStringLiteral("?"));
     const QString offset = QStringLiteral("%1gmtOffsetHours").arg(QString());
-    // The hours are the program's own integer; the names are bound.
-    const QString statement =
-        QStringLiteral("UPDATE %1 SET %2 = %3 + %4 WHERE %5 IN (%6)")
-            .arg(QStringLiteral("Venue"), offset, offset, QString::number(hours),
-                 columnTemplate.arg(QString()), placeholders.join(QStringLiteral(", ")));
+    // The hours are the program's own integer, the visible venues' ids integers too; the names
+    // are bound.
+    QString condition = QStringLiteral("%1 IN (%2)").arg(columnTemplate.arg(QString()),
+                                                         placeholders.join(QStringLiteral(", ")));
+    if (within)
+        condition = within->bound(condition, QStringLiteral("%1venueDbId").arg(QString()));
+    const QString statement = QStringLiteral("UPDATE %1 SET %2 = %3 + %4 WHERE %5")
+                                  .arg(QStringLiteral("Venue"), offset, offset,
+                                       QString::number(hours), condition);
     QSqlQuery query(database);
     query.prepare(statement);
     for (const QString &name : names)

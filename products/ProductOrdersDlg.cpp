@@ -29,9 +29,10 @@ QSet<qlonglong> &ordersBeingFetched()
 
 } // namespace
 
-ProductOrdersDlg::ProductOrdersDlg(QString country, QWidget *parent)
+ProductOrdersDlg::ProductOrdersDlg(QString country, const VisibleVenues &visible, QWidget *parent)
     : QDialog(parent),
       country(country),
+      visible(visible),
       ui(new Ui::ProductOrdersDlg),
       model(new Kalvex::JsonStandardItemModel()),
       proxy(new Kalvex::SortFilterProxyModel(this))
@@ -97,7 +98,7 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
                                   QStringLiteral("orderedDateTimeUtc"),
                                   QStringLiteral("orderedByStaffName"),
                                   QStringLiteral("extraInformation")},
-                                 {});
+                                 {visible.nameFilter(QStringLiteral("venueName"), country)});
     model->setHorizontalHeaderLabels({tr("orderdbid"), tr("Venue"), tr("Date/Time Ordered"),
                                       tr("Ordered By"), tr("Extra Information")});
     ui->treeViewProductOrders->hideColumn(OrderIdColumn);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VisibleVenues.h"
+
 #include <QDialog>
 #include <QHash>
 #include <QString>
@@ -19,12 +21,14 @@ class ProductOrdersDlg;
 }
 
 // The product orders that one country's venues placed between two dates, from the API
-// server; resting on an order shows its items, fetched once and kept for the program's life.
+// server, as far as the administrator may see those venues; resting on an order shows its
+// items, fetched once and kept for the program's life.
 class ProductOrdersDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit ProductOrdersDlg(QString country, QWidget *parent = nullptr);
+    // Only the orders of the visible venues of the country are listed.
+    ProductOrdersDlg(QString country, const VisibleVenues &visible, QWidget *parent = nullptr);
     ~ProductOrdersDlg() override;
 
     // Column 2 shows the ordered date alone, "ddd MMM d yyyy".
@@ -46,6 +50,7 @@ private:
     static QString dateFormat();
 
     QString country;
+    VisibleVenues visible;
     std::unique_ptr<Ui::ProductOrdersDlg> ui;
     Kalvex::JsonStandardItemModel *model;
     Kalvex::SortFilterProxyModel *proxy;

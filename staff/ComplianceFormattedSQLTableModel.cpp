@@ -3,6 +3,7 @@
 #include "ClockHelpers.h"
 #include "ComplianceHelpers.h"
 #include "Database.h"
+#include "VisibleVenues.h"
 
 #include <QSqlError>
 
@@ -16,7 +17,8 @@ QString submissionColumn(const QString &column)
 } // namespace
 
 ComplianceFormattedSQLTableModel::ComplianceFormattedSQLTableModel(QObject *parent, Database *db,
-                                                                   int venueId)
+                                                                   int venueId,
+                                                                   const VisibleVenues &visible)
     : QSqlQueryModel(parent), db(db), query(db->database)
 {
     baseQuery =
@@ -35,12 +37,14 @@ ComplianceFormattedSQLTableModel::ComplianceFormattedSQLTableModel(QObject *pare
                  QStringLiteral("Venue.name"), QStringLiteral("ComplianceSubmission"),
                  QStringLiteral("Venue"), submissionColumn(QStringLiteral("venueDbId")),
                  QStringLiteral("Venue.venueDbId"));
-    // Only the integer id is written into the statement.
+    // Only integer ids are written into the statement.
     if (venueId != -1) {
         venueCondition = QStringLiteral("%1=%2 AND %3 IS NOT NULL")
                              .arg(submissionColumn(QStringLiteral("venueDbId")))
                              .arg(venueId)
                              .arg(submissionColumn(QStringLiteral("submittedDateTimeUTC")));
+    } else {
+        venueCondition = visible.idCondition(submissionColumn(QStringLiteral("venueDbId")));
     }
     setSubmissionFilter(QDateTime(), QDateTime());
 

@@ -6,16 +6,18 @@
 #include <QString>
 
 class Database;
+class VisibleVenues;
 
-// The opening compliance submissions of one venue (only submitted ones) or of all venues,
-// newest first, straight from the head-office database, with date-times shown in local time
-// and stored HTML comments as their plain text.
+// The opening compliance submissions of one venue (only submitted ones) or of all the venues
+// the administrator may see, newest first, straight from the head-office database, with
+// date-times shown in local time and stored HTML comments as their plain text.
 class ComplianceFormattedSQLTableModel : public QSqlQueryModel
 {
     Q_OBJECT
 public:
-    // venueId -1 lists every venue's submissions. db is borrowed.
-    ComplianceFormattedSQLTableModel(QObject *parent, Database *db, int venueId);
+    // venueId -1 lists the submissions of every visible venue. db is borrowed.
+    ComplianceFormattedSQLTableModel(QObject *parent, Database *db, int venueId,
+                                     const VisibleVenues &visible);
 
     // Re-runs the query for submissions submitted between the two UTC ends (both valid), or
     // for all (both invalid). False, with lastError() set, when the query failed.

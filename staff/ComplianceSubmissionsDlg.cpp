@@ -16,9 +16,10 @@ namespace {
 enum Column { IdColumn = 0, CommentsColumn = 6, VenueNameColumn = 10 };
 }
 
-ComplianceSubmissionsDlg::ComplianceSubmissionsDlg(Database *db, int venueId, QWidget *parent)
+ComplianceSubmissionsDlg::ComplianceSubmissionsDlg(Database *db, int venueId,
+                                                   const VisibleVenues &visible, QWidget *parent)
     : QDialog(parent), db(db),
-      model(new ComplianceFormattedSQLTableModel(this, db, venueId)),
+      model(new ComplianceFormattedSQLTableModel(this, db, venueId, visible)),
       ui(new Ui::ComplianceSubmissionsDlg)
 {
     ui->setupUi(this);

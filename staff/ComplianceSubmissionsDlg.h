@@ -5,20 +5,23 @@
 
 class ComplianceFormattedSQLTableModel;
 class Database;
+class VisibleVenues;
 
 namespace Ui {
 class ComplianceSubmissionsDlg;
 }
 
-// Lists the opening compliance submissions of one venue or of all venues between two
-// calendar days and opens a chosen one in the checklist view, whose certificate prints.
+// Lists the opening compliance submissions of one venue or of all the venues the
+// administrator may see between two calendar days and opens a chosen one in the checklist
+// view, whose certificate prints.
 class ComplianceSubmissionsDlg : public QDialog
 {
     Q_OBJECT
 public:
-    // venueId -1 lists every venue. db is borrowed; the calendars' bounds come from its
-    // current venue.
-    ComplianceSubmissionsDlg(Database *db, int venueId, QWidget *parent = nullptr);
+    // venueId -1 lists every visible venue. db is borrowed; the calendars' bounds come from
+    // its current venue.
+    ComplianceSubmissionsDlg(Database *db, int venueId, const VisibleVenues &visible,
+                             QWidget *parent = nullptr);
     ~ComplianceSubmissionsDlg() override;
 
 private slots:

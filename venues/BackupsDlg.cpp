@@ -100,7 +100,9 @@ void BackupsDlg::loadBackups()
     QStringList objectNames = process.listBackups();
     objectNames.sort(Qt::CaseSensitive);
     std::reverse(objectNames.begin(), objectNames.end());
-    ui.labelNumBackups->setText(QString::number(objectNames.size()));
+    // The bucket holds every venue's backups: the total counts those of the venues listed,
+    // the only ones this dialog may show.
+    int listedBackups = 0;
 
     const QDate highlightDay = ui.dateEditHihghlightBackupsAfter->date();
     for (auto venue = venues.cbegin(); venue != venues.cend(); ++venue) {
@@ -113,6 +115,7 @@ void BackupsDlg::loadBackups()
             if (backupKey(name) == key)
                 matches.append(name);
         }
+        listedBackups += matches.size();
 
         QColor rowColour(Qt::black);
         QColor backupColour(Qt::black);
@@ -145,6 +148,7 @@ void BackupsDlg::loadBackups()
             venueItem->appendRow({cell(QString(), backupColour), cell(name, backupColour)});
         }
     }
+    ui.labelNumBackups->setText(QString::number(listedBackups));
     // The venue names read whole; the backups column takes the rest.
     ui.treeViewVenueBackups->resizeColumnToContents(0);
 }

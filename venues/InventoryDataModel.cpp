@@ -164,7 +164,8 @@ InventoryDataModel::InventoryDataModel()
 
 InventoryDataModel::~InventoryDataModel() = default;
 
-bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId, QString country)
+bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId, QString country,
+                                      const QList<Filter> &rowFilters)
 {
     QUrlQuery query;
     if (stadiumId != -1)
@@ -203,7 +204,7 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
 
     // The server writes this where an item has no date; without it the cell stays empty.
     reply.replace("0001-01-01", "");
-    populateFromJsonArray(Kalvex::APICall::getResourceArray(reply), jsonKeys(), {});
+    populateFromJsonArray(Kalvex::APICall::getResourceArray(reply), jsonKeys(), rowFilters);
     setHorizontalHeaderLabels({tr("Code"), tr("Name"), tr("Serial No"), tr("Stadium"),
                                tr("Date Deployed"), tr("Last Inspected"),
                                tr("Last Annual Inspection"),

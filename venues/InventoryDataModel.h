@@ -29,8 +29,10 @@ public:
     ~InventoryDataModel() override;
 
     // Fetches the inventory (stadiumId -1: every venue; empty country: every country) and
-    // fills the model; false, with the model untouched, when the request failed.
-    bool populateData(QProgressDialog *busyDialog, int stadiumId, QString country);
+    // fills the model with the items that pass rowFilters; false, with the model untouched,
+    // when the request failed.
+    bool populateData(QProgressDialog *busyDialog, int stadiumId, QString country,
+                      const QList<Filter> &rowFilters = {});
 };
 
 // The per-column formatters the model registers.

@@ -128,6 +128,10 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
         }
         for (const QJsonValue &value : note.value(QStringLiteral("noteContacts")).toArray()) {
             const QJsonObject contact = value.toObject();
+            // A note can go to venues beyond the administrator's sight: their contacts are not
+            // shown.
+            if (!venues->contains(contact.value(QStringLiteral("venueDbId")).toInt()))
+                continue;
             recipientModel.appendRow(
                 {new QStandardItem(QString::number(contact.value(QStringLiteral("venueDbId")).toInt())),
                  new QStandardItem(contact.value(QStringLiteral("venueName")).toString()),

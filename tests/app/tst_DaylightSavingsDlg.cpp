@@ -5,6 +5,7 @@
 #include "ModalAnswerer.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "VisibleVenues.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -34,6 +35,8 @@ private slots:
     void failedStepMovesNoVenue_data();
     void failedStepMovesNoVenue();
     void pressingAgainAfterAFailureMovesOnlyOnce();
+    void onlyVisibleVenuesMove_data();
+    void onlyVisibleVenuesMove();
     void unreachableDatabase_data();
     void unreachableDatabase();
 
@@ -45,6 +48,9 @@ private:
     static QStringList press(DaylightSavingsDlg &dialog, const QString &button,
                              QStringList *texts = nullptr);
     void failUpdatesOfCountry(const QString &country);
+    // The seeded venues named, as the administrator's visible venues.
+    static VisibleVenues visibleOf(const QStringList &names);
+    static VisibleVenues everyVenue();
 
     TestDatabase m_db;
     std::unique_ptr<Database> m_database;
@@ -118,6 +124,28 @@ void TestDaylightSavingsDlg::cleanup()
     m_database.reset();
 }
 
+VisibleVenues TestDaylightSavingsDlg::visibleOf(const QStringList &names)
+{
+    QMap<int, VenueRecord> venues;
+    int id = 1;
+    for (const SeedVenue &seed : seedVenues) {
+        if (names.contains(QLatin1String(seed.name))) {
+            VenueRecord venue;
+            venue.venueDbId = id;
+            venue.name = QLatin1String(seed.name);
+            venue.country = QLatin1String(seed.country);
+            venues.insert(id, venue);
+        }
+        ++id;
+    }
+    return VisibleVenues(venues);
+}
+
+VisibleVenues TestDaylightSavingsDlg::everyVenue()
+{
+    return visibleOf(startingOffsets().keys());
+}
+
 void TestDaylightSavingsDlg::tickOnly(DaylightSavingsDlg &dialog, const QStringList &boxNames)
 {
     for (QCheckBox *box : dialog.findChildren<QCheckBox *>())
@@ -173,7 +201,7 @@ void TestDaylightSavingsDlg::shiftsTheTickedAreas()
     QFETCH(QString, button);
     QFETCH(QStringList, movedVenues);
 
-    DaylightSavingsDlg dialog(m_database.get());
+    DaylightSavingsDlg dialog(m_database.get(), everyVenue());
     if (!keepDefaults)
         tickOnly(dialog, ticked);
     dialog.show();
@@ -192,7 +220,7 @@ void TestDaylightSavingsDlg::shiftsTheTickedAreas()
 
 void TestDaylightSavingsDlg::cancelChangesNothing()
 {
-    DaylightSavingsDlg dialog(m_database.get());
+    DaylightSavingsDlg dialog(m_database.get(), everyVenue());
     dialog.show();
     dialog.findChild<QPushButton *>(QStringLiteral("pushButtonCancel"))->click();
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
@@ -219,7 +247,7 @@ void TestDaylightSavingsDlg::failedStepMovesNoVenue()
     QFETCH(QString, title);
     QFETCH(QString, textPart);
     failUpdatesOfCountry(failingCountry);
-    DaylightSavingsDlg dialog(m_database.get());
+    DaylightSavingsDlg dialog(m_database.get(), everyVenue());
     dialog.show();
     QStringList texts;
     QCOMPARE(press(dialog, button, &texts), QStringList{title});
@@ -231,7 +259,7 @@ void TestDaylightSavingsDlg::failedStepMovesNoVenue()
 void TestDaylightSavingsDlg::pressingAgainAfterAFailureMovesOnlyOnce()
 {
     failUpdatesOfCountry(QStringLiteral("New Zealand"));
-    DaylightSavingsDlg dialog(m_database.get());
+    DaylightSavingsDlg dialog(m_database.get(), everyVenue());
     dialog.show();
     QCOMPARE(press(dialog, QStringLiteral("pushButtonPlus1Hour")),
              QStringList{"Error doing Countries"});
@@ -242,6 +270,31 @@ void TestDaylightSavingsDlg::pressingAgainAfterAFailureMovesOnlyOnce()
     QMap<QString, double> expected = startingOffsets();
     for (const char *name : {"Canberra", "Penrith", "Adelaide", "Hobart", "Geelong", "Auckland"})
         expected[QLatin1String(name)] += 1;
+    QCOMPARE(offsets(), expected);
+}
+
+void TestDaylightSavingsDlg::onlyVisibleVenuesMove_data()
+{
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<QStringList>("movedVenues");
+    // The defaults tick the regions of Canberra, Penrith, Adelaide, Hobart and Geelong, and
+    // New Zealand.
+    QTest::newRow("New Zealand only") << QStringList{"Auckland"} << QStringList{"Auckland"};
+    QTest::newRow("two of the ticked regions")
+        << QStringList{"Penrith", "Geelong", "Perth"} << QStringList{"Penrith", "Geelong"};
+    QTest::newRow("no venue") << QStringList() << QStringList();
+}
+
+void TestDaylightSavingsDlg::onlyVisibleVenuesMove()
+{
+    QFETCH(QStringList, visible);
+    QFETCH(QStringList, movedVenues);
+    DaylightSavingsDlg dialog(m_database.get(), visibleOf(visible));
+    dialog.show();
+    QCOMPARE(press(dialog, QStringLiteral("pushButtonPlus1Hour")), QStringList{"Done"});
+    QMap<QString, double> expected = startingOffsets();
+    for (const QString &name : movedVenues)
+        expected[name] += 1;
     QCOMPARE(offsets(), expected);
 }
 
@@ -276,7 +329,7 @@ void TestDaylightSavingsDlg::unreachableDatabase()
     const std::unique_ptr<Database> unreachable = Database::fromDeployment(nullptr, &error);
     QVERIFY2(unreachable, qPrintable(error));
 
-    DaylightSavingsDlg dialog(unreachable.get());
+    DaylightSavingsDlg dialog(unreachable.get(), everyVenue());
     tickOnly(dialog, ticked);
     dialog.show();
     QStringList texts;
@@ -301,7 +354,7 @@ QStringList TestDaylightSavingsDlg::press(DaylightSavingsDlg &dialog, const QStr
 
 void TestDaylightSavingsDlg::formReadsWhole()
 {
-    DaylightSavingsDlg dialog(m_database.get());
+    DaylightSavingsDlg dialog(m_database.get(), everyVenue());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     TARN_VERIFY_READS_WHOLE(&dialog);

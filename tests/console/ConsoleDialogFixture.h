@@ -44,8 +44,8 @@ inline QJsonObject item(const QString &serial, const QString &venue)
 
 inline QJsonArray inventory()
 {
-    return {item("S-1", "Tarn (u12)"), item("S-2", "Tarn (u12)"), item("S-3", "Tarn North (u13)"),
-            item("S-4", "")};
+    // The inventory names an item's venue by its name alone.
+    return {item("S-1", "Tarn"), item("S-2", "Tarn"), item("S-3", "Tarn North"), item("S-4", "")};
 }
 
 inline QMap<int, VenueRecord> venues()

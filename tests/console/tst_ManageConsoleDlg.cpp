@@ -7,6 +7,7 @@
 #include "PdfReadBack.h"
 #include "QtAppTestMain.h"
 #include "SelectVenueWidget.h"
+#include "VenuePicking.h"
 
 #include <QDate>
 #include <QDir>
@@ -50,16 +51,42 @@ QJsonObject item(const QString &serial, const QString &type, const QString &venu
 }
 
 // One item of every type at two venues, one name inside the other, and a type in lower case.
+// The inventory names an item's venue by its name alone.
 QJsonArray inventory()
 {
-    return {item("S-CASTLE", "Castle", "Tarn (tarn)"),
-            item("S-ADDON", "Castle-Addon", "Tarn North (tarnnorth)"),
-            item("S-BLOWER", "Blower", "Tarn (tarn)"),
-            item("S-VENUE", "Venue", "Tarn North (tarnnorth)"),
-            item("S-COOLER", "Cooler", "Tarn (tarn)"),
-            item("S-COMMS", "Comms", "Tarn (tarn)"),
-            item("S-OTHER", "Other", "Tarn North (tarnnorth)"),
-            item("S-LOWER", "castle", "Tarn (tarn)")};
+    return {item("S-CASTLE", "Castle", "Tarn"),
+            item("S-ADDON", "Castle-Addon", "Tarn North"),
+            item("S-BLOWER", "Blower", "Tarn"),
+            item("S-VENUE", "Venue", "Tarn North"),
+            item("S-COOLER", "Cooler", "Tarn"),
+            item("S-COMMS", "Comms", "Tarn"),
+            item("S-OTHER", "Other", "Tarn North"),
+            item("S-LOWER", "castle", "Tarn")};
+}
+
+// The two venues of the inventory, as the venue list shows them: "Tarn (tarn)" and
+// "Tarn North (tarnnorth)", and a third of another country.
+QMap<int, VenueRecord> venues(const QStringList &names = {"Tarn", "Tarn North"})
+{
+    QMap<int, VenueRecord> map;
+    for (const QString &name : names) {
+        VenueRecord record;
+        record.venueDbId = map.size() + 1;
+        record.name = name;
+        record.userId = QString(name).remove(QLatin1Char(' ')).toLower();
+        record.country = name == QLatin1String("Albany") ? QStringLiteral("New Zealand")
+                                                          : QStringLiteral("Australia");
+        record.region = name == QLatin1String("Albany") ? QStringLiteral("North Shore")
+                                                         : QStringLiteral("Victoria");
+        map.insert(record.venueDbId, record);
+    }
+    return map;
+}
+
+// Picks a row of the dialog's venue list as a click does.
+void pickVenue(ManageConsoleDlg &dialog, const QString &rowText)
+{
+    QVERIFY2(selectVenueInList(Access::ui(dialog).widgetSelectVenueWidget, rowText), qPrintable(rowText));
 }
 
 QStringList shownSerials(ManageConsoleDlg &dialog)
@@ -86,6 +113,10 @@ private slots:
     void typeFilter_data();
     void typeFilter();
     void filtersCombine();
+    void pickedVenueFiltersByItsName_data();
+    void pickedVenueFiltersByItsName();
+    void inventoryHoldsOnlyTheDialogsVenues_data();
+    void inventoryHoldsOnlyTheDialogsVenues();
     void loadFailureAtConstruction_data();
     void loadFailureAtConstruction();
     void layoutComesBackAfterReload();
@@ -116,7 +147,7 @@ void TestManageConsoleDlg::init()
 
 void TestManageConsoleDlg::loadsCatalogueAndInventory()
 {
-    ManageConsoleDlg dialog({}, QStringLiteral("New Zealand"), nullptr);
+    ManageConsoleDlg dialog(venues(), QStringLiteral("New Zealand"), nullptr);
     QVERIFY(dialog.loaded);
     QCOMPARE(Access::equipmentModel(dialog).rowCount(), 3);
     QCOMPARE(Access::questionEquipmentModel(dialog).rowCount(), 5);
@@ -153,7 +184,7 @@ void TestManageConsoleDlg::typeFilter()
 {
     QFETCH(QStringList, ticked);
     QFETCH(QStringList, shown);
-    ManageConsoleDlg dialog({}, QString(), nullptr);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
     QVERIFY(dialog.loaded);
     for (QCheckBox *box : Access::ui(dialog).groupBox->findChildren<QCheckBox *>()) {
         if (box->isChecked() != ticked.contains(box->objectName()))
@@ -164,7 +195,7 @@ void TestManageConsoleDlg::typeFilter()
 
 void TestManageConsoleDlg::filtersCombine()
 {
-    ManageConsoleDlg dialog({}, QString(), nullptr);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
     Ui::ManageConsoleDlg &ui = Access::ui(dialog);
     ui.checkBoxViewOther->click();
     ui.checkBoxViewBlowers->click();
@@ -176,17 +207,80 @@ void TestManageConsoleDlg::filtersCombine()
     QCOMPARE(shownSerials(dialog), (QStringList{"S-ADDON", "S-BLOWER", "S-OTHER"}));
 
     // Venue: a name found inside another venue's name shows both venues' items.
-    emit ui.widgetSelectVenueWidget->venueSelected(QStringLiteral("Tarn North"));
+    pickVenue(dialog, QStringLiteral("Tarn North (tarnnorth)"));
     QCOMPARE(shownSerials(dialog), (QStringList{"S-ADDON", "S-OTHER"}));
-    emit ui.widgetSelectVenueWidget->venueSelected(QStringLiteral("Tarn"));
+    pickVenue(dialog, QStringLiteral("Tarn (tarn)"));
     QCOMPARE(shownSerials(dialog), (QStringList{"S-ADDON", "S-BLOWER", "S-OTHER"}));
-    emit ui.widgetSelectVenueWidget->venueSelected(QStringLiteral("tarn north"));
-    QCOMPARE(shownSerials(dialog), QStringList{});
 
     ui.lineEdit_inventory_EquipmentFilter->setText(QStringLiteral("addon"));
     QCOMPARE(ui.treeView_inventory_Equipment->model()->rowCount(), 0);
     ui.lineEdit_inventory_EquipmentFilter->setText(QStringLiteral("a-a"));
     QCOMPARE(ui.treeView_inventory_Equipment->model()->rowCount(), 1);
+}
+
+void TestManageConsoleDlg::pickedVenueFiltersByItsName_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("venue") << "Tarn North (tarnnorth)" << QStringList{"S-ADDON", "S-OTHER", "S-VENUE"};
+    // The picked name is found inside the other venue's name too.
+    QTest::newRow("venue whose name is in another's")
+        << "Tarn (tarn)"
+        << QStringList{"S-ADDON", "S-BLOWER", "S-CASTLE", "S-COMMS", "S-COOLER", "S-LOWER",
+                       "S-OTHER", "S-VENUE"};
+    // A country or region row picks no venue: every item again.
+    QTest::newRow("region") << "Victoria"
+                            << QStringList{"S-ADDON", "S-BLOWER", "S-CASTLE", "S-COMMS", "S-COOLER",
+                                           "S-LOWER", "S-OTHER", "S-VENUE"};
+}
+
+void TestManageConsoleDlg::pickedVenueFiltersByItsName()
+{
+    QFETCH(QString, row);
+    QFETCH(QStringList, shown);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
+    QVERIFY(dialog.loaded);
+    for (QCheckBox *box : Access::ui(dialog).groupBox->findChildren<QCheckBox *>()) {
+        if (box->isChecked())
+            box->click();
+    }
+    // A venue picked before, so that the row under test has a filter to replace.
+    pickVenue(dialog, QStringLiteral("Tarn North (tarnnorth)"));
+    pickVenue(dialog, row);
+    QCOMPARE(shownSerials(dialog), shown);
+}
+
+void TestManageConsoleDlg::inventoryHoldsOnlyTheDialogsVenues_data()
+{
+    QTest::addColumn<QStringList>("dialogVenues");
+    QTest::addColumn<QStringList>("loaded");
+    QTest::newRow("both venues") << QStringList{"Tarn", "Tarn North"}
+                                 << QStringList{"S-ADDON", "S-BLOWER", "S-CASTLE", "S-COMMS", "S-COOLER",
+                                                "S-LISTED", "S-LOWER", "S-NONE", "S-OTHER", "S-VENUE"};
+    QTest::newRow("one venue") << QStringList{"Tarn North"}
+                               << QStringList{"S-ADDON", "S-LISTED", "S-NONE", "S-OTHER", "S-VENUE"};
+    // The server answers for a country the administrator's venues are not in.
+    QTest::newRow("venues of another country") << QStringList{"Albany"} << QStringList{"S-NONE"};
+}
+
+void TestManageConsoleDlg::inventoryHoldsOnlyTheDialogsVenues()
+{
+    QFETCH(QStringList, dialogVenues);
+    QFETCH(QStringList, loaded);
+    // An item that no venue holds stays, to be assigned; a venue named as the venue list
+    // writes it is the same venue.
+    QJsonArray items = inventory();
+    items.append(item("S-NONE", "Castle", ""));
+    items.append(item("S-LISTED", "Castle", "Tarn North (tarnnorth)"));
+    m_server.setRoute(InventoryPath, FakeReply::json(envelope(items)));
+    ManageConsoleDlg dialog(venues(dialogVenues), QStringLiteral("Australia"), nullptr);
+    QVERIFY(dialog.loaded);
+    QStringList serials;
+    const InventoryDataModel &model = Access::inventoryModel(dialog);
+    for (int row = 0; row < model.rowCount(); ++row)
+        serials << model.index(row, InventoryDataModel::SerialNumberColumn).data().toString();
+    serials.sort();
+    QCOMPARE(serials, loaded);
 }
 
 void TestManageConsoleDlg::loadFailureAtConstruction_data()
@@ -206,7 +300,7 @@ void TestManageConsoleDlg::loadFailureAtConstruction()
     m_server.setRoute(failingPath, FakeReply::json(R"({"success": false, "message": "server says no"})"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    ManageConsoleDlg dialog({}, QString(), nullptr);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
     QVERIFY(!dialog.loaded);
     QCOMPARE(answerer.seenTitles(), QStringList{title});
     QVERIFY(answerer.seenTexts().value(0).endsWith("Please try again.\n\nserver says no"));
@@ -220,12 +314,12 @@ void TestManageConsoleDlg::loadFailureAtConstruction()
 void TestManageConsoleDlg::layoutComesBackAfterReload()
 {
     {
-        ManageConsoleDlg dialog({}, QString(), nullptr);
+        ManageConsoleDlg dialog(venues(), QString(), nullptr);
         dialog.resize(1100, 700);
         Access::ui(dialog).treeView_inventory_Inventory->setColumnWidth(1, 211);
         Access::ui(dialog).treeView_admin_AdminUsers->setColumnWidth(0, 0);
     }
-    ManageConsoleDlg dialog({}, QString(), nullptr);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
     QCOMPARE(dialog.size(), QSize(1100, 700));
     QCOMPARE(Access::ui(dialog).treeView_inventory_Inventory->columnWidth(1), 211);
     dialog.resize(900, 600);
@@ -238,9 +332,9 @@ void TestManageConsoleDlg::layoutComesBackAfterReload()
 void TestManageConsoleDlg::inventoryReportPrintsTheRowsInView()
 {
     OpenedUrlRecorder opened;
-    ManageConsoleDlg dialog({}, QString(), nullptr);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
     Ui::ManageConsoleDlg &ui = Access::ui(dialog);
-    emit ui.widgetSelectVenueWidget->venueSelected(QStringLiteral("Tarn North"));
+    pickVenue(dialog, QStringLiteral("Tarn North (tarnnorth)"));
     ui.pushButtonPrintInventoryView->click();
     QCOMPARE(opened.urls().size(), 1);
     const QUrl url = opened.urls().first();
@@ -257,7 +351,7 @@ void TestManageConsoleDlg::inventoryReportPrintsTheRowsInView()
 
 void TestManageConsoleDlg::unknownEquipmentClearsThePicture()
 {
-    ManageConsoleDlg dialog({}, QString(), nullptr);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
     Ui::ManageConsoleDlg &ui = Access::ui(dialog);
     ui.labelImagePreview->setPixmap(QPixmap(10, 10));
     QMetaObject::invokeMethod(&dialog, "on_treeView_inventory_Equipment_clicked",
@@ -273,7 +367,7 @@ void TestManageConsoleDlg::oldAnnualInspectionDocumentsAreRemoved()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    ManageConsoleDlg dialog({}, QString(), nullptr);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
     QVERIFY(!QFile::exists(old));
     QVERIFY(QFile::exists(kept));
     QFile::remove(kept);
@@ -281,7 +375,7 @@ void TestManageConsoleDlg::oldAnnualInspectionDocumentsAreRemoved()
 
 void TestManageConsoleDlg::noControlIsCutOff()
 {
-    ManageConsoleDlg dialog({}, QString(), nullptr);
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QTabWidget *tabs = Access::ui(dialog).tabWidget;

@@ -416,7 +416,7 @@ void TestManageConsoleInventoryMenus::logbook()
     QFETCH(QString, boxTitle);
     QFETCH(bool, opened);
     QJsonArray items = inventory();
-    items.append(item(QStringLiteral("../S 9"), QStringLiteral("Tarn (u12)")));
+    items.append(item(QStringLiteral("../S 9"), QStringLiteral("Tarn")));
     m_server.setRoute(inventoryPath(), FakeReply::json(envelope(items)));
     m_server.setRoute(DocumentsPath, FakeReply::json(ApiEnvelope::success(QJsonArray())));
     m_server.setRoute(SerialTrainingPath, FakeReply::json(ApiEnvelope::success(QJsonArray())));

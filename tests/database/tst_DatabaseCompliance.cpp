@@ -5,6 +5,8 @@
 #include <QtCrypto>
 #include <QtTest>
 
+#include <algorithm>
+
 // The compliance checklist: storing a submission with its answers, reading the checklist
 // with a submission's answers, and today's playground supervisors.
 class TestDatabaseCompliance : public QObject
@@ -28,6 +30,8 @@ private slots:
     void storedSubmissionOfAnotherVenueGivesNoQuestions();
     void questionsFailedQuery_data();
     void questionsFailedQuery();
+    void copiedChecklistGivesEachQuestionOnce_data();
+    void copiedChecklistGivesEachQuestionOnce();
 
     void supervisorsFromTodaysSubmission();
     void supervisorsWithoutSubmission();
@@ -345,6 +349,53 @@ void TestDatabaseCompliance::storedSubmissionOfAnotherVenueGivesNoQuestions()
     QVERIFY(m_db->getComplianceQuestions(&questions, stored, &submission));
     QCOMPARE(submission.managerOnDuty, QStringLiteral("Other"));
     QVERIFY(questions.isEmpty());
+}
+
+void TestDatabaseCompliance::copiedChecklistGivesEachQuestionOnce_data()
+{
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QList<int>>("answered");
+    QTest::addColumn<QList<int>>("expected");
+    // The venue's own rows switched off by the copy still name questions 1 to 6 (5 removed);
+    // the copy brings 7 and 3 enabled, so 3 stands in a switched-off and an enabled row.
+    QTest::newRow("no submission, copied once") << 1 << QList<int>() << QList<int>{1, 2, 3, 4, 6, 7};
+    QTest::newRow("no submission, copied twice") << 2 << QList<int>() << QList<int>{1, 2, 3, 4, 6, 7};
+    QTest::newRow("stored submission, copied once")
+        << 1 << QList<int>{1, 3, 7} << QList<int>{1, 3, 7};
+    QTest::newRow("stored submission, copied twice")
+        << 2 << QList<int>{1, 3, 7} << QList<int>{1, 3, 7};
+}
+
+void TestDatabaseCompliance::copiedChecklistGivesEachQuestionOnce()
+{
+    QFETCH(int, copies);
+    QFETCH(QList<int>, answered);
+    QFETCH(QList<int>, expected);
+    for (int i = 0; i < copies; ++i) {
+        m_db->copyVenueCompliance(kOtherVenue, kVenue);
+        QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
+    }
+    int stored = -1;
+    if (!answered.isEmpty()) {
+        stored = insertSubmission(kVenue, QDateTime(QDate(2023, 5, 1), QTime(9, 0)),
+                                  QStringLiteral("Kim"));
+        for (int question : qAsConst(answered))
+            insertAnswer(kVenue, stored, question, QStringLiteral("Yes"), QStringLiteral("ok"));
+    }
+
+    QList<ComplianceQuestionRecord> questions;
+    ComplianceSubmissionRecord submission;
+    QVERIFY(m_db->getComplianceQuestions(&questions, stored, &submission));
+    QList<int> ids;
+    for (const ComplianceQuestionRecord &question : qAsConst(questions)) {
+        ids.append(question.complianceQuestionDbId);
+        // A question the copy brought comes as the venue's current, enabled row.
+        if (question.complianceQuestionDbId == 3 || question.complianceQuestionDbId == 7)
+            QVERIFY2(question.enabled, qPrintable(QString::number(question.complianceQuestionDbId)));
+    }
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, expected);
+    QCOMPARE(submission.responses.size(), answered.size());
 }
 
 void TestDatabaseCompliance::questionsFailedQuery_data()

@@ -2,6 +2,7 @@
 #include "DeploymentConfig.h"
 #include "MysqlDropProxy.h"
 #include "TestEnvironment.h"
+#include "VisibleVenues.h"
 
 #include <QApplication>
 #include <QtCrypto>
@@ -156,8 +157,12 @@ INSERT INTO GuestListData (orderDbId, venueDbId, guestsRecorded, overAgeQuantity
                                  "(2, 'B', 'New Zealand', '', 12), (3, 'C', 'Test', 'Nowhere', 0)"),
                   {QStringLiteral("SELECT venueDbId, gmtOffsetHours FROM Venue ORDER BY 1")},
                   [](Database &db) {
+                      QMap<int, VenueRecord> every;
+                      for (int id : {1, 2, 3})
+                          every[id].venueDbId = id;
                       return db.adjustGmtOffsetForRegionsAndCountries(
-                                 {QStringLiteral("Victoria")}, {QStringLiteral("New Zealand")}, 1)
+                                 {QStringLiteral("Victoria")}, {QStringLiteral("New Zealand")}, 1,
+                                 VisibleVenues(every))
                           ? QString()
                           : db.lastError;
                   }};

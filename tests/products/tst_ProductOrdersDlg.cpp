@@ -22,6 +22,8 @@ private slots:
 
     void goSendsTheDatesAsPicked();
     void listFillsTheTable();
+    void listKeepsTheVisibleVenuesOfTheCountry_data();
+    void listKeepsTheVisibleVenuesOfTheCountry();
     void errorReplyIsShownWithTheBusyScreenHidden();
     void sortsByDateNotByDayName();
     void toolTipAsksOncePerOrder();
@@ -48,6 +50,26 @@ const QByteArray OrderList = R"({"success": true, "resource": [
      "orderedByStaffName": "Bob", "extraInformation": ""},
     {"orderDbId": 903, "venueName": "Eastside", "orderedDateTimeUtc": "2026-02-01 08:00:00",
      "orderedByStaffName": "Cy", "extraInformation": ""}]})";
+
+// Venues as "name:country" texts, as an administrator who may see them.
+VisibleVenues visibleOf(const QStringList &namesAndCountries)
+{
+    QMap<int, VenueRecord> venues;
+    for (const QString &text : namesAndCountries) {
+        VenueRecord venue;
+        venue.venueDbId = venues.size() + 1;
+        venue.name = text.section(QLatin1Char(':'), 0, 0);
+        venue.country = text.section(QLatin1Char(':'), 1);
+        venues.insert(venue.venueDbId, venue);
+    }
+    return VisibleVenues(venues);
+}
+
+// Every venue of the order list.
+VisibleVenues listedVenues()
+{
+    return visibleOf({"Northside:New Zealand", "Southside:New Zealand", "Eastside:New Zealand"});
+}
 } // namespace
 
 void TestProductOrdersDlg::initTestCase()
@@ -88,7 +110,7 @@ int TestProductOrdersDlg::detailsRequests(qlonglong orderId) const
 
 void TestProductOrdersDlg::goSendsTheDatesAsPicked()
 {
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     // Nothing is fetched before Go; a from date after the to date is sent unchanged.
     QCOMPARE(m_server.requestCount(), 0);
     dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetFrom"))
@@ -106,7 +128,7 @@ void TestProductOrdersDlg::goSendsTheDatesAsPicked()
 
 void TestProductOrdersDlg::listFillsTheTable()
 {
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeViewProductOrders"));
     for (int refresh = 0; refresh < 2; ++refresh) {
         QAbstractItemModel *model = loadedModel(dialog);
@@ -129,9 +151,36 @@ void TestProductOrdersDlg::listFillsTheTable()
     QCOMPARE(loadedModel(dialog)->rowCount(), 0);
 }
 
+void TestProductOrdersDlg::listKeepsTheVisibleVenuesOfTheCountry_data()
+{
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("every venue") << QStringList{"Eastside:New Zealand", "Northside:New Zealand",
+                                                "Southside:New Zealand"}
+                                 << QStringList{"Eastside", "Northside", "Southside"};
+    QTest::newRow("one venue") << QStringList{"Southside:New Zealand"} << QStringList{"Southside"};
+    // A visible venue of another country that bears the same name is not the one ordering.
+    QTest::newRow("same name in another country")
+        << QStringList{"Northside:New Zealand", "Eastside:Australia"} << QStringList{"Northside"};
+    QTest::newRow("no venue") << QStringList{} << QStringList{};
+}
+
+void TestProductOrdersDlg::listKeepsTheVisibleVenuesOfTheCountry()
+{
+    QFETCH(QStringList, visible);
+    QFETCH(QStringList, listed);
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), visibleOf(visible));
+    QAbstractItemModel *model = loadedModel(dialog);
+    QStringList venues;
+    for (int row = 0; row < model->rowCount(); ++row)
+        venues << model->index(row, 1).data().toString();
+    venues.sort();
+    QCOMPARE(venues, listed);
+}
+
 void TestProductOrdersDlg::errorReplyIsShownWithTheBusyScreenHidden()
 {
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     QAbstractItemModel *model = loadedModel(dialog);
     QCOMPARE(model->rowCount(), 3);
 
@@ -158,7 +207,7 @@ void TestProductOrdersDlg::errorReplyIsShownWithTheBusyScreenHidden()
 
 void TestProductOrdersDlg::sortsByDateNotByDayName()
 {
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     QAbstractItemModel *model = loadedModel(dialog);
     model->sort(2, Qt::AscendingOrder);
     QStringList venues;
@@ -173,7 +222,7 @@ void TestProductOrdersDlg::toolTipAsksOncePerOrder()
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "Northside",
                           "items": [{"categoryName": "Socks", "productName": "Small", "quantity": 3},
                                     {"categoryName": "Cups", "productName": "Blue", "quantity": "12"}]}})"));
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     QAbstractItemModel *model = loadedModel(dialog);
     const QString expected =
         QStringLiteral("<b>Order for Northside</b><br/>Socks: Small (3)<br/>Cups: Blue (12)");
@@ -188,7 +237,7 @@ void TestProductOrdersDlg::toolTipEscapesServerNames()
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/901"),
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "Bounce & <b>Co</b>",
                           "items": [{"categoryName": "<i>Cat</i>", "productName": "A<B", "quantity": 1}]}})"));
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     QCOMPARE(toolTip(loadedModel(dialog), 0, 1).toString(),
              QStringLiteral("<b>Order for Bounce &amp; &lt;b&gt;Co&lt;/b&gt;</b><br/>"
                             "&lt;i&gt;Cat&lt;/i&gt;: A&lt;B (1)"));
@@ -198,7 +247,7 @@ void TestProductOrdersDlg::emptyOrder()
 {
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "Southside", "items": []}})"));
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     QCOMPARE(toolTip(loadedModel(dialog), 1, 1).toString(), QStringLiteral("Empty Order"));
 }
 
@@ -206,7 +255,7 @@ void TestProductOrdersDlg::failedDetailsAreNotCached()
 {
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/903"),
                       FakeReply::json(R"({"success": false, "message": "Try later"})"));
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     QAbstractItemModel *model = loadedModel(dialog);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -226,10 +275,10 @@ void TestProductOrdersDlg::cacheOutlivesTheDialog()
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "S", "items": []}})"));
     {
-        ProductOrdersDlg first(QStringLiteral("New Zealand"));
+        ProductOrdersDlg first(QStringLiteral("New Zealand"), listedVenues());
         QCOMPARE(toolTip(loadedModel(first), 1, 1).toString(), QStringLiteral("Empty Order"));
     }
-    ProductOrdersDlg second(QStringLiteral("New Zealand"));
+    ProductOrdersDlg second(QStringLiteral("New Zealand"), listedVenues());
     QCOMPARE(toolTip(loadedModel(second), 1, 4).toString(), QStringLiteral("Empty Order"));
     QCOMPARE(detailsRequests(902), 1);
 }
@@ -238,7 +287,7 @@ void TestProductOrdersDlg::toolTipAskedWhileWaitingStartsNoSecondCall()
 {
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/901"),
                       FakeReply::delayed(300, R"({"success": true, "resource": {"venueName": "N", "items": []}})"));
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     QAbstractItemModel *model = loadedModel(dialog);
     QVariant nested = QStringLiteral("not asked");
     // The view asks again from inside the first call's nested event loop.
@@ -255,7 +304,7 @@ void TestProductOrdersDlg::noControlIsCutOff()
         m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/%1").arg(orderId),
                           FakeReply::json(R"({"success": true, "resource": {"venueName": "Northside",
                               "items": [{"categoryName": "Socks", "productName": "Small", "quantity": 3}]}})"));
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
     loadedModel(dialog);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));

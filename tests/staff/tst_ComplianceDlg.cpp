@@ -121,6 +121,7 @@ private slots:
     void printedCertificateReadsBack();
     void helpers();
     void noControlCutOff();
+    void copiedChecklistShowsEachQuestionOnce();
 
 private:
     ComplianceTestFixture fixture;
@@ -537,6 +538,57 @@ void TestComplianceDlg::noControlCutOff()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     TARN_VERIFY_READS_WHOLE(&dialog);
+}
+
+// Parramatta answers with Penrith's checklist copied over its own: the copy switched its own
+// questions off and added Penrith's, two of which it had already. The view and the
+// certificate show each question of the submission once.
+void TestComplianceDlg::copiedChecklistShowsEachQuestionOnce()
+{
+    struct Parramatta
+    {
+        TestDatabase &testDb;
+        ~Parramatta()
+        {
+            testDb.execute(QStringLiteral(
+                "DELETE FROM ComplianceSubmissionResponse WHERE venueDbId = 5;\n"
+                "DELETE FROM ComplianceSubmission WHERE venueDbId = 5;\n"
+                "DELETE FROM VenueComplianceQuestion WHERE venueDbId = 5;\n"
+                "DELETE FROM Venue WHERE venueDbId = 5"));
+        }
+    } parramatta{fixture.testDb};
+    QVERIFY(fixture.testDb.execute(QStringLiteral(
+        "INSERT INTO Venue (venueDbId, name, country, gmtOffsetHours) VALUES "
+        "(5, 'Parramatta', 'Australia', 10);\n"
+        "INSERT INTO VenueComplianceQuestion (venueDbId, complianceQuestionDbId, sortOrder, enabled) "
+        "VALUES (5, 3, 1, 1), (5, 4, 2, 1)")));
+    db->copyVenueCompliance(1, 5);
+    QVERIFY2(db->lastError.isEmpty(), qPrintable(db->lastError));
+    QVERIFY(fixture.testDb.execute(QStringLiteral(
+        "INSERT INTO ComplianceSubmission (complianceSubmissionDbId, venueDbId, managerOnDuty, "
+        "tarnConsoleStateAtSubmission, updatedDateTimeUTC, submittedDateTimeUTC) VALUES "
+        "(50, 5, 'Pat', 'Completed', '2026-03-11 21:00:00', '2026-03-11 21:05:00');\n"
+        "INSERT INTO ComplianceSubmissionResponse (venueDbId, complianceSubmissionDbId, "
+        "complianceQuestionDbId, response, responseComments) VALUES "
+        "(5, 50, 1, 'Yes', ''), (5, 50, 2, '', ''), (5, 50, 3, 'Yes', 'clear'), "
+        "(5, 50, 4, 'CHECKED', ''), (5, 50, 5, '6', ''), (5, 50, 6, '', 'none used'), "
+        "(5, 50, 7, 'CHECKED', ''), (5, 50, 8, '', ''), (5, 50, 9, '', 'ok')")));
+    QVERIFY(db->setVenueId(5));
+
+    OpenedUrlRecorder opened;
+    ComplianceDlg dialog(db, 50);
+    QCOMPARE(questionTexts(dialog),
+             (QStringList{"Safety", "Fire exits clear?", "Blowers on", "Number of staff",
+                          "First aid notes", "Odd one"}));
+    button(dialog, "pushButtonPrint")->click();
+    QCOMPARE(opened.urls().size(), 1);
+    // The printed words read as one text, wherever the lines break.
+    QStringList words;
+    for (const PdfWord &word : PdfReadBack::words(opened.urls().first().toLocalFile()))
+        words << word.text;
+    const QString printed = words.join(QLatin1Char(' '));
+    for (const char *question : {"exits clear?", "Blowers on", "First aid notes", "Toilets clean?"})
+        QVERIFY2(printed.count(QLatin1String(question)) == 1, qPrintable(question + (": " + printed)));
 }
 
 TARN_TEST_MAIN(TestComplianceDlg)

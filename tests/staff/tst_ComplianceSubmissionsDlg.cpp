@@ -4,6 +4,7 @@
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
+#include "VisibleVenues.h"
 
 #include <QCalendarWidget>
 #include <QHeaderView>
@@ -34,6 +35,23 @@ QCalendarWidget *calendar(ComplianceSubmissionsDlg &dialog, const char *name)
     return dialog.findChild<QCalendarWidget *>(QLatin1String(name));
 }
 
+// The fixture's venues, as an administrator who may see them all.
+VisibleVenues visibleOf(const QList<int> &ids)
+{
+    QMap<int, VenueRecord> venues;
+    for (int id : ids) {
+        VenueRecord venue;
+        venue.venueDbId = id;
+        venues.insert(id, venue);
+    }
+    return VisibleVenues(venues);
+}
+
+VisibleVenues everyVenue()
+{
+    return visibleOf({1, 2, 3, 4});
+}
+
 void clickDay(QCalendarWidget *widget, const QDate &day)
 {
     widget->setSelectedDate(day);
@@ -53,6 +71,8 @@ private slots:
     void init();
 
     void oneVenueAgainstAllVenues();
+    void allVenuesAreTheVisibleOnes_data();
+    void allVenuesAreTheVisibleOnes();
     void rangeTakesWholeLocalDays();
     void fromDateAfterToDateMovesTheToDate();
     void boundsComeFromTheCurrentVenue();
@@ -83,13 +103,13 @@ void TestComplianceSubmissionsDlg::init()
 
 void TestComplianceSubmissionsDlg::oneVenueAgainstAllVenues()
 {
-    ComplianceSubmissionsDlg one(db, 1);
+    ComplianceSubmissionsDlg one(db, 1, everyVenue());
     // Only submitted rows of venue 1, newest first; no venue column.
     QCOMPARE(managers(one), (QStringList{"Mia <Manager>", "Nobody"}));
     QVERIFY(table(one)->isColumnHidden(10));
     QVERIFY(table(one)->isColumnHidden(0));
 
-    ComplianceSubmissionsDlg all(db, -1);
+    ComplianceSubmissionsDlg all(db, -1, everyVenue());
     const QStringList everyone = managers(all);
     QCOMPARE(everyone.size(), 8);
     // Never submitted: at the end of the unfiltered list.
@@ -103,10 +123,29 @@ void TestComplianceSubmissionsDlg::oneVenueAgainstAllVenues()
     QCOMPARE(managers(all), (QStringList{"Mia <Manager>", "Adelaide Al", "Nobody"}));
 }
 
+void TestComplianceSubmissionsDlg::allVenuesAreTheVisibleOnes_data()
+{
+    QTest::addColumn<QList<int>>("visible");
+    QTest::addColumn<QStringList>("listed");
+    QTest::newRow("one venue in sight") << QList<int>{2} << QStringList{"Adelaide Al"};
+    QTest::newRow("two venues in sight")
+        << QList<int>{2, 4} << QStringList{"Adelaide Al", "After range", "Range end", "Range start",
+                                           "Before range"};
+    QTest::newRow("no venue in sight") << QList<int>{} << QStringList{};
+}
+
+void TestComplianceSubmissionsDlg::allVenuesAreTheVisibleOnes()
+{
+    QFETCH(QList<int>, visible);
+    QFETCH(QStringList, listed);
+    ComplianceSubmissionsDlg all(db, -1, visibleOf(visible));
+    QCOMPARE(managers(all), listed);
+}
+
 void TestComplianceSubmissionsDlg::rangeTakesWholeLocalDays()
 {
     QVERIFY(db->setVenueId(4));
-    ComplianceSubmissionsDlg dialog(db, 4);
+    ComplianceSubmissionsDlg dialog(db, 4, everyVenue());
     clickDay(calendar(dialog, "calendarWidgetFromDate"), QDate(2026, 2, 10));
     clickDay(calendar(dialog, "calendarWidgetToDate"), QDate(2026, 2, 12));
     // 00:00:00 on the first day and 23:59:59 on the last are inside; a second beyond is not.
@@ -121,7 +160,7 @@ void TestComplianceSubmissionsDlg::rangeTakesWholeLocalDays()
 void TestComplianceSubmissionsDlg::fromDateAfterToDateMovesTheToDate()
 {
     QVERIFY(db->setVenueId(4));
-    ComplianceSubmissionsDlg dialog(db, 4);
+    ComplianceSubmissionsDlg dialog(db, 4, everyVenue());
     clickDay(calendar(dialog, "calendarWidgetToDate"), QDate(2026, 2, 10));
     clickDay(calendar(dialog, "calendarWidgetFromDate"), QDate(2026, 2, 12));
     QCOMPARE(calendar(dialog, "calendarWidgetToDate")->selectedDate(), QDate(2026, 2, 12));
@@ -131,7 +170,7 @@ void TestComplianceSubmissionsDlg::fromDateAfterToDateMovesTheToDate()
 void TestComplianceSubmissionsDlg::boundsComeFromTheCurrentVenue()
 {
     QVERIFY(db->setVenueId(4));
-    ComplianceSubmissionsDlg dialog(db, -1);
+    ComplianceSubmissionsDlg dialog(db, -1, everyVenue());
     for (const char *name : {"calendarWidgetFromDate", "calendarWidgetToDate"}) {
         QCOMPARE(calendar(dialog, name)->minimumDate(), QDate(2026, 2, 9));
         QCOMPARE(calendar(dialog, name)->maximumDate(), QDate(2026, 2, 14));
@@ -144,13 +183,13 @@ void TestComplianceSubmissionsDlg::boundsComeFromTheCurrentVenue()
 void TestComplianceSubmissionsDlg::cellsShowLocalTimesAndPlainComments()
 {
     ComplianceTestFixture::setUtcOffsetSeconds(-36000);
-    ComplianceSubmissionsDlg dialog(db, 1);
+    ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
     const QAbstractItemModel *model = table(dialog)->model();
     QCOMPARE(model->index(0, 8).data().toString(), QStringLiteral("Tue 10 Mar 2026, 7:05 AM"));
     QCOMPARE(model->index(0, 6).data().toString(), QStringLiteral("All good"));
     QVERIFY(model->index(1, 4).data().toString().isEmpty());
 
-    ComplianceSubmissionsDlg all(db, -1);
+    ComplianceSubmissionsDlg all(db, -1, everyVenue());
     const QAbstractItemModel *allModel = table(all)->model();
     for (int row = 0; row < allModel->rowCount(); ++row) {
         if (allModel->index(row, 3).data().toString() == QLatin1String("Adelaide Al"))
@@ -160,7 +199,7 @@ void TestComplianceSubmissionsDlg::cellsShowLocalTimesAndPlainComments()
 
 void TestComplianceSubmissionsDlg::viewSelectedOpensThatSubmission()
 {
-    ComplianceSubmissionsDlg dialog(db, 1);
+    ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
     auto *view = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonViewSelected"));
     ModalAnswerer answerer;
     view->click();
@@ -182,7 +221,7 @@ void TestComplianceSubmissionsDlg::failedListIsTold()
     ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("Venue"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    ComplianceSubmissionsDlg dialog(db, 1);
+    ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
     QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("Query Error"));
     QVERIFY2(answerer.seenTexts().value(0).startsWith(
                  QLatin1String("Couldn't get the compliance submissions.\n")),
@@ -193,7 +232,7 @@ void TestComplianceSubmissionsDlg::failedListIsTold()
 
 void TestComplianceSubmissionsDlg::noControlCutOff()
 {
-    ComplianceSubmissionsDlg dialog(db, 1);
+    ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     TARN_VERIFY_READS_WHOLE(&dialog);

@@ -189,8 +189,8 @@ void TestBackupsDlg::venuesWithTheirBackups()
 {
     serveBucket(bucket());
     BackupsDlg dlg(venues());
-    // The whole bucket is counted, the backup of a venue not shown included.
-    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("4"));
+    // The backups of the venues shown are counted; that of a venue not shown is not.
+    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("3"));
     QCOMPARE(m_server.requestCount(), 1);
 
     const QList<VenueRow> rows = shownRows(dlg);

@@ -115,6 +115,7 @@ private slots:
 
     void noteRowsUnderEachVenue();
     void storedNoteIsShownReadOnly();
+    void storedNoteListsOnlyTheVisibleVenuesContacts();
     void loadingAnotherNoteAsksFirst();
     void failedLoadHidesResend();
     void attachments_data();
@@ -689,6 +690,22 @@ void TestVenueNoteDlg::storedNoteIsShownReadOnly()
     QVERIFY(child<QPushButton>("pushButtonAddNoteToDatabase")->isVisible());
     QVERIFY(!details->f_textedit->isReadOnly());
     QVERIFY(recipientRows().isEmpty());
+}
+
+void TestVenueNoteDlg::storedNoteListsOnlyTheVisibleVenuesContacts()
+{
+    // Sent to Penrith and to Perth, a venue this administrator may not see.
+    QJsonObject note = storedNote(true);
+    note.insert(QStringLiteral("noteContacts"),
+                QJsonArray{QJsonObject{{"venueDbId", 1}, {"venueName", "Penrith"}, {"name", "Penrith"},
+                                       {"email", "s1@x.test"}},
+                           QJsonObject{{"venueDbId", 9}, {"venueName", "Perth"}, {"name", "Pat Perth"},
+                                       {"email", "pat@perth.test"}}});
+    m_server.setRoute(QStringLiteral("/api/Notes/9"), FakeReply::json(ApiEnvelope::success(note)));
+    makeDialog();
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 9)));
+    QCOMPARE(recipientRows(), QStringList{"1|Penrith|Penrith|s1@x.test"});
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("1"));
 }
 
 void TestVenueNoteDlg::loadingAnotherNoteAsksFirst()

@@ -1,0 +1,431 @@
+#include "AppTestMain.h"
+#include "DeploymentConfig.h"
+#include "FakeHttpServer.h"
+#include "LoginAnswer.h"
+#include "ModalAnswerer.h"
+#include "TARNAdmin.h"
+#include "TestDatabase.h"
+#include "UserDuringWork.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSettings>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// The sales, orders, inventory, backups and checklists below all fall on this day (UTC, with
+// no clock offset), which the main window's calendars are set to.
+const QDate SalesDay(2026, 3, 10);
+
+QByteArray envelope(const QByteArray &resource)
+{
+    return "{\"success\": true, \"resource\": " + resource + "}";
+}
+
+QByteArray ordersOf(const QStringList &venueNames)
+{
+    QByteArrayList orders;
+    int id = 900;
+    for (const QString &name : venueNames)
+        orders << QStringLiteral("{\"orderDbId\": %1, \"venueName\": \"%2\", \"orderedDateTimeUtc\": "
+                                 "\"2026-03-10 03:00:00\", \"orderedByStaffName\": \"Staff of %2\", "
+                                 "\"extraInformation\": \"\"}")
+                      .arg(++id)
+                      .arg(name)
+                      .toUtf8();
+    return envelope("[" + orders.join(", ") + "]");
+}
+
+QByteArray inventoryItem(const QString &serial, const QString &venueName)
+{
+    return QStringLiteral("{\"equipmentCode\": \"CASTLE-A\", \"equipmentName\": \"Castle A\", "
+                          "\"serialNumber\": \"%1\", \"stadiumName\": \"%2\", "
+                          "\"dateDeployedToStadium\": \"2026-03-01\", \"lastInspectionDateTime\": "
+                          "\"2026-03-09\", \"lastAnnualInspectionDateTime\": \"2026-01-01\", "
+                          "\"numSuppDocs\": \"0(0)\", \"equipmentType\": \"Castle\", "
+                          "\"numTrainingDocs\": 0}")
+        .arg(serial, venueName)
+        .toUtf8();
+}
+
+QByteArray bucketListing(const QStringList &keys)
+{
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<ListBucketResult "
+                     "xmlns=\"http://s3.amazonaws.com/doc/2006-03-01/\"><Name>tarn-backups</Name>"
+                     "<IsTruncated>false</IsTruncated>";
+    for (const QString &key : keys)
+        xml += "<Contents><Key>" + key.toUtf8() + "</Key><Size>20000</Size></Contents>";
+    return xml + "</ListBucketResult>";
+}
+
+// Every text a dialog shows: its title, its labels, and every cell of its lists, tables and
+// trees (the calendars' and combo boxes' own views left out).
+QStringList shownTexts(QWidget *dialog)
+{
+    QStringList texts{dialog->windowTitle()};
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    std::function<void(const QAbstractItemModel *, const QModelIndex &)> walk =
+        [&](const QAbstractItemModel *model, const QModelIndex &parent) {
+            for (int row = 0; row < model->rowCount(parent); ++row) {
+                for (int column = 0; column < model->columnCount(parent); ++column) {
+                    const QModelIndex index = model->index(row, column, parent);
+                    texts << index.data().toString();
+                    if (column == 0)
+                        walk(model, index);
+                }
+            }
+        };
+    for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>()) {
+        QWidget *owner = view->parentWidget();
+        while (owner && owner != dialog && !qobject_cast<QCalendarWidget *>(owner)
+               && !qobject_cast<QComboBox *>(owner))
+            owner = owner->parentWidget();
+        if (owner == dialog && view->model())
+            walk(view->model(), QModelIndex());
+    }
+    return texts;
+}
+
+// True when text holds word as a whole word ("pen" is not found inside "Open").
+bool holdsWord(const QString &text, const QString &word)
+{
+    return QRegularExpression(QStringLiteral("(^|\\W)%1($|\\W)").arg(QRegularExpression::escape(word)))
+        .match(text)
+        .hasMatch();
+}
+
+bool anyHoldsWord(const QStringList &texts, const QString &word)
+{
+    for (const QString &text : texts) {
+        if (holdsWord(text, word))
+            return true;
+    }
+    return false;
+}
+
+// Clicks a button as a user does, after scrolling it into view.
+void userClick(QPushButton *button)
+{
+    for (QWidget *parent = button->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            area->ensureWidgetVisible(button);
+    }
+    UserDuringWork::click(button);
+}
+
+} // namespace
+
+// Every command of the main window stays within the venues the signed-in administrator may
+// see: an administrator limited to New Zealand, or to one venue, meets no data of another
+// venue in any list, count or report, whatever country the command is for.
+class TestVisibleVenueCommands : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void commandShowsOnlyVisibleVenues_data();
+    void commandShowsOnlyVisibleVenues();
+    void daylightSavingMovesOnlyVisibleVenues();
+
+    void cleanupTestCase();
+
+private:
+    // What a command opened: every text of its dialog and of the boxes seen on the way.
+    struct Opened
+    {
+        QString dialogClass;
+        QStringList texts;
+        QStringList boxes;
+    };
+    // Signs in, presses the command and reads the dialog it opens (after prepare), then closes
+    // it; boxes that come on the way are answered with OK.
+    Opened openCommand(const QString &user, const QString &button,
+                       const std::function<void(QWidget *)> &prepare);
+
+    TestDatabase *database = nullptr;
+    FakeHttpServer *server = nullptr;
+};
+
+void TestVisibleVenueCommands::initTestCase()
+{
+    database = new TestDatabase;
+    if (!database->isAvailable())
+        QSKIP(qPrintable(database->skipReason()));
+    qputenv("TZ", "UTC");
+    database->configureDeployment();
+    server = new FakeHttpServer;
+    server->setDefaultReply(FakeReply::json(envelope("[]")));
+    server->setRoute("/api/Orders/ordersForCountry/Australia", FakeReply::json(ordersOf({"Penrith"})));
+    server->setRoute("/api/Orders/ordersForCountry/New Zealand",
+                     FakeReply::json(ordersOf({"Albany", "Rotorua"})));
+    server->setRoute("/api/Orders/ordersForCountry/Test", FakeReply::json(ordersOf({"Bench"})));
+    server->setRoute("/api/Equipment/allEquipment",
+                     FakeReply::json(envelope(R"([{"equipmentCode": "CASTLE-A", "equipmentName": "Castle A",
+                                                 "equipmentType": "Castle", "numSuppDocs": 0, "numTrainingDocs": 0}])")));
+    // The server answers the inventory of a country (or of all) with the items held by no venue.
+    server->setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
+                     FakeReply::json(envelope("[" + inventoryItem("AU-1", "Penrith") + ", "
+                                              + inventoryItem("NZ-1", "Albany") + ", "
+                                              + inventoryItem("NZ-2", "Rotorua") + ", "
+                                              + inventoryItem("FREE-1", "") + "]")));
+    server->setRoute("/", FakeReply::ok(bucketListing({"tarn_penrith_202603100100.sql.gz",
+                                                       "tarn_penrith_202603090100.sql.gz",
+                                                       "tarn_albany_202603100100.sql.gz",
+                                                       "tarn_rotorua_202603100100.sql.gz"}),
+                                        "application/xml"));
+
+    DeploymentConfig &config = DeploymentConfig::instance();
+    for (const char *host : {"updater/host", "legacy/scriptsHost", "legacy/apiHost", "api/defaultHost",
+                             "bookings/australiaHost", "bookings/newZealandHost", "storage/endpoint"})
+        config.setValue(QLatin1String(host), server->hostAndPort());
+    config.setValue("api/signingKey", "visible-venues-signing-key");
+    config.setValue("legacy/scriptsKey", "c3RhZmYtY29tbWFuZHMtdGVzdC1rZXk=");
+    config.setValue("bookings/queryTag", "TAGTAG12");
+    config.setValue("storage/bucket", "tarn-backups");
+    config.setValue("storage/accessKeyId", "AKIDTEST");
+    config.setValue("storage/secretKey", "storage-secret");
+    // A console account the test server refuses: the audit's sign-on counts stay empty.
+    config.setValue("consoleDatabase/ConsoleDbHost", database->host());
+    config.setValue("consoleDatabase/ConsoleDbPort", QString::number(database->port()));
+
+    QString error;
+    QVERIFY2(database->execute(QStringLiteral(R"SQL(
+INSERT INTO Venue (venueDbId, name, userId, country, region, taxRate, gmtOffsetHours, enabled) VALUES
+  (1, 'Penrith', 'pen', 'Australia', 'New South Wales', 10, 10, 1),
+  (2, 'Albany', 'alb', 'New Zealand', 'Auckland', 15, 12, 1),
+  (3, 'Bench', 'tst', 'Test', 'Test', 10, 0, 1),
+  (4, 'Rotorua', 'rot', 'New Zealand', 'Bay of Plenty', 15, 12, 1);
+INSERT INTO Product (venueProductDbId, venueDbId, name, numberOfPeople, numberOfWristbands, price,
+    active, partyItemStatus) VALUES
+  (11, 1, 'Jump Pass', 1, 1, 25, 1, 'NonPartyItem'), (21, 2, 'Jump Pass', 1, 1, 30, 1, 'NonPartyItem'),
+  (31, 3, 'Jump Pass', 1, 1, 20, 1, 'NonPartyItem'), (41, 4, 'Jump Pass', 1, 1, 35, 1, 'NonPartyItem');
+INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, preBooked) VALUES
+  (101, 1, '2026-03-10 03:00:00', 0), (201, 2, '2026-03-10 03:00:00', 0),
+  (301, 3, '2026-03-10 03:00:00', 0), (401, 4, '2026-03-10 03:00:00', 0);
+INSERT INTO OrderProduct (orderDbId, venueDbId, venueProductDbId, numberOfPeople, numberOfWristbands,
+    price) VALUES
+  (101, 1, 11, 1, 1, 25), (201, 2, 21, 1, 1, 30), (301, 3, 31, 1, 1, 20), (401, 4, 41, 1, 1, 35);
+INSERT INTO ComplianceSubmission (venueDbId, managerOnDuty, updatedDateTimeUTC, submittedDateTimeUTC)
+  VALUES (1, 'Aussie Al', '2026-03-10 01:00:00', '2026-03-10 01:00:00'),
+         (2, 'Kiwi Kate', '2026-03-10 01:00:00', '2026-03-10 01:00:00');
+INSERT INTO AdminUser (userName, passwordHash, emailAddress, canInvoice, canAddNewVenues,
+    canEditVenues, canEditProducts, canAddEditAdminUsers, canViewAUSalesSummary,
+    canViewNZSalesSummary, canManageConsoleStuff, canUnblockBookingSystem, canEditPartyDetails,
+    venueCountryFilterString, venueFilterString) VALUES
+  ('kiwi', MD5('secret'), 'kiwi@example.test', 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 'New Zealand', ''),
+  ('albanyonly', MD5('secret'), 'albany@example.test', 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, '', 'Albany')
+)SQL"),
+                               &error),
+             qPrintable(error));
+}
+
+void TestVisibleVenueCommands::init()
+{
+    TestEnvironment::clearSettings();
+    QSettings().setValue("api-server", server->hostAndPort());
+    QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
+        .setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), 0);
+}
+
+TestVisibleVenueCommands::Opened TestVisibleVenueCommands::openCommand(
+    const QString &user, const QString &button, const std::function<void(QWidget *)> &prepare)
+{
+    ModalAnswerer answerer;
+    answerLogin(answerer, user, QStringLiteral("secret"));
+    Opened opened;
+    // Boxes on the way are read and answered; the command's dialog is read and closed.
+    for (int i = 0; i < 12; ++i) {
+        answerer.handle([&opened, &prepare](QWidget *modal) {
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+                opened.boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
+                QAbstractButton *answer = box->button(QMessageBox::Ok);
+                if (!answer)
+                    answer = box->buttons().value(0);
+                if (answer)
+                    answer->click();
+                return;
+            }
+            if (opened.dialogClass.isEmpty()) {
+                opened.dialogClass = QString::fromLatin1(modal->metaObject()->className());
+                if (prepare)
+                    prepare(modal);
+                opened.texts = shownTexts(modal);
+            }
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        });
+    }
+    TARNAdmin window;
+    if (!window.isStarted())
+        return {QStringLiteral("the program did not start"), {}, opened.boxes};
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return {QStringLiteral("the main window was not shown"), {}, opened.boxes};
+    window.findChild<QCalendarWidget *>("calendarWidgetInvoiceFromDate")->setSelectedDate(SalesDay);
+    window.findChild<QCalendarWidget *>("calendarWidgetInvoiceToDate")->setSelectedDate(SalesDay);
+    auto *pushButton = window.findChild<QPushButton *>(button);
+    if (!pushButton || !pushButton->isVisible())
+        return {QStringLiteral("no visible button ") + button, {}, opened.boxes};
+    userClick(pushButton);
+    return opened;
+}
+
+void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("button");
+    // A button of the dialog to press before it is read ("" for none).
+    QTest::addColumn<QString>("dialogButton");
+    QTest::addColumn<QString>("dialogClass");
+    // Texts that must be shown; "objectName=text" for the text of one widget.
+    QTest::addColumn<QStringList>("shown");
+    // Texts that must appear nowhere, in the dialog or in a box on the way.
+    QTest::addColumn<QStringList>("hidden");
+
+    const QStringList notNewZealand{"Penrith", "Bench", "AU-1", "Aussie Al", "pen", "tst"};
+    QTest::newRow("New Zealand: sales summary of Australia")
+        << "kiwi" << "pushButtonGenerateSalesSummaryAU" << "" << "DailySalesDlg" << QStringList()
+        << notNewZealand;
+    QTest::newRow("New Zealand: sales summary of New Zealand")
+        << "kiwi" << "pushButtonGenerateSalesSummaryNZ" << "" << "DailySalesDlg"
+        << QStringList{"Albany", "Rotorua"} << notNewZealand;
+    QTest::newRow("New Zealand: sales comparison of Australia")
+        << "kiwi" << "pushButtonGenerateSalesSummaryComparisonAU" << "pushButtonRefresh"
+        << "DailySalesComparisonDlg" << QStringList() << notNewZealand;
+    QTest::newRow("New Zealand: sales comparison of the test venues")
+        << "kiwi" << "pushButtonGenerateSalesSummaryComparisonTesting" << "pushButtonRefresh"
+        << "DailySalesComparisonDlg" << QStringList() << notNewZealand;
+    QTest::newRow("New Zealand: audit summary of Australia")
+        << "kiwi" << "pushButtonGenerateAuditSummaryAU" << "" << "AuditReportDlg" << QStringList()
+        << notNewZealand;
+    QTest::newRow("New Zealand: audit summary of the test venues")
+        << "kiwi" << "pushButtonGenerateAuditSummaryTesting" << "" << "AuditReportDlg" << QStringList()
+        << notNewZealand;
+    QTest::newRow("New Zealand: product orders of Australia")
+        << "kiwi" << "pushButtonProductOrdersAU" << "pushButtonGo" << "ProductOrdersDlg" << QStringList()
+        << (notNewZealand + QStringList{"Staff of Penrith"});
+    QTest::newRow("New Zealand: product orders of the test venues")
+        << "kiwi" << "pushButtonProductOrdersTesting" << "pushButtonGo" << "ProductOrdersDlg"
+        << QStringList() << (notNewZealand + QStringList{"Staff of Bench"});
+    QTest::newRow("New Zealand: product orders of New Zealand")
+        << "kiwi" << "pushButtonProductOrdersNZ" << "pushButtonGo" << "ProductOrdersDlg"
+        << QStringList{"Albany", "Rotorua"} << notNewZealand;
+    QTest::newRow("New Zealand: console items of Australia")
+        << "kiwi" << "pushButtonManageConsoleStuffAU" << "" << "ManageConsoleDlg"
+        << QStringList{"FREE-1"} << notNewZealand;
+    QTest::newRow("New Zealand: console items of all venues")
+        << "kiwi" << "pushButtonManageConsoleStuff" << "" << "ManageConsoleDlg"
+        << QStringList{"NZ-1", "NZ-2", "FREE-1"} << notNewZealand;
+    QTest::newRow("New Zealand: venue backups")
+        << "kiwi" << "pushButtonManageVenueBackups" << "" << "BackupsDlg"
+        << QStringList{"labelNumBackups=2", "Albany (alb)", "Rotorua (rot)"} << notNewZealand;
+    QTest::newRow("New Zealand: compliance of all venues")
+        << "kiwi" << "pushButtonViewComplianceForVenue" << "" << "ComplianceSubmissionsDlg"
+        << QStringList{"Kiwi Kate"} << notNewZealand;
+
+    // One venue by name: the other venue of its country is out of sight too.
+    const QStringList notAlbany{"Rotorua", "rot", "NZ-2", "Penrith", "Bench"};
+    QTest::newRow("one venue: sales summary of its country")
+        << "albanyonly" << "pushButtonGenerateSalesSummaryNZ" << "" << "DailySalesDlg"
+        << QStringList{"Albany"} << notAlbany;
+    QTest::newRow("one venue: sales comparison of its country")
+        << "albanyonly" << "pushButtonGenerateSalesSummaryComparisonNZ" << "pushButtonRefresh"
+        << "DailySalesComparisonDlg" << QStringList{"Albany"} << notAlbany;
+    QTest::newRow("one venue: audit summary of its country")
+        << "albanyonly" << "pushButtonGenerateAuditSummaryNZ" << "" << "AuditReportDlg"
+        << QStringList{"Albany"} << notAlbany;
+    QTest::newRow("one venue: product orders of its country")
+        << "albanyonly" << "pushButtonProductOrdersNZ" << "pushButtonGo" << "ProductOrdersDlg"
+        << QStringList{"Albany"} << notAlbany;
+    QTest::newRow("one venue: console items of its country")
+        << "albanyonly" << "pushButtonManageConsoleStuffNZ" << "" << "ManageConsoleDlg"
+        << QStringList{"NZ-1"} << notAlbany;
+    QTest::newRow("one venue: venue backups")
+        << "albanyonly" << "pushButtonManageVenueBackups" << "" << "BackupsDlg"
+        << QStringList{"labelNumBackups=1"} << notAlbany;
+}
+
+void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, button);
+    QFETCH(QString, dialogButton);
+    QFETCH(QString, dialogClass);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+
+    QStringList widgetTexts;
+    const Opened opened = openCommand(user, button, [&](QWidget *dialog) {
+        if (!dialogButton.isEmpty()) {
+            if (auto *press = dialog->findChild<QPushButton *>(dialogButton))
+                userClick(press);
+        }
+        for (const QString &expected : shown) {
+            if (expected.contains(QLatin1Char('=')))
+                if (auto *label = dialog->findChild<QLabel *>(expected.section(QLatin1Char('='), 0, 0)))
+                    widgetTexts << label->objectName() + QLatin1Char('=') + label->text();
+        }
+    });
+    QCOMPARE(opened.dialogClass, dialogClass);
+    for (const QString &expected : shown) {
+        if (expected.contains(QLatin1Char('=')))
+            QVERIFY2(widgetTexts.contains(expected), qPrintable(widgetTexts.join(" | ")));
+        else
+            QVERIFY2(anyHoldsWord(opened.texts, expected),
+                     qPrintable(expected + " not in: " + opened.texts.join(" | ")));
+    }
+    const QStringList everything = opened.texts + opened.boxes;
+    for (const QString &text : everything) {
+        for (const QString &unseen : hidden)
+            QVERIFY2(!holdsWord(text, unseen), qPrintable(unseen + " shown in: " + text));
+    }
+}
+
+// The daylight-saving change moves only the venues the administrator may see, whatever areas
+// are ticked.
+void TestVisibleVenueCommands::daylightSavingMovesOnlyVisibleVenues()
+{
+    const auto offsets = [this] {
+        return QStringLiteral("%1|%2|%3")
+            .arg(database->scalar("SELECT gmtOffsetHours FROM Venue WHERE venueDbId = 1").toDouble())
+            .arg(database->scalar("SELECT gmtOffsetHours FROM Venue WHERE venueDbId = 2").toDouble())
+            .arg(database->scalar("SELECT gmtOffsetHours FROM Venue WHERE venueDbId = 4").toDouble());
+    };
+    QCOMPARE(offsets(), QStringLiteral("10|12|12"));
+    const Opened opened = openCommand(QStringLiteral("kiwi"),
+                                      QStringLiteral("pushButtonDaylightSavingsTimeAdjustment"),
+                                      [](QWidget *dialog) {
+                                          // The form ticks New South Wales and New Zealand.
+                                          userClick(dialog->findChild<QPushButton *>("pushButtonPlus1Hour"));
+                                      });
+    QCOMPARE(opened.dialogClass, QStringLiteral("DaylightSavingsDlg"));
+    QCOMPARE(opened.boxes, QStringList{"Done: All venues in the selected areas have been updated!"});
+    QCOMPARE(offsets(), QStringLiteral("10|13|13"));
+    QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = gmtOffsetHours - 1 WHERE venueDbId IN (2, 4)"));
+}
+
+void TestVisibleVenueCommands::cleanupTestCase()
+{
+    delete server;
+    delete database;
+}
+
+TARN_APP_TEST_MAIN(TestVisibleVenueCommands)
+
+#include "tst_VisibleVenueCommands.moc"
