@@ -123,10 +123,20 @@ QJsonObject AuditReportDlg::queryBookingSites(const QString &ids, const QString 
     const QByteArray reply =
         BookingsSite::postSignedRequest(bookingHost, QStringLiteral("bookings-query"), tag, ids,
                                         fromText, toText, requestTimeoutMs, &errorText);
-    if (!errorText.isEmpty())
-        qDebug().noquote() << "AuditReportDlg: the bookings site did not answer:" << errorText;
     // A body that does not parse gives an empty document, and no venue finds its site.
-    return QJsonDocument::fromJson(reply).object().value(QStringLiteral("sites")).toObject();
+    const QJsonValue sites = QJsonDocument::fromJson(reply).object().value(QStringLiteral("sites"));
+    if (errorText.isEmpty() && !sites.isObject())
+        errorText = tr("Its reply held no bookings.");
+    if (!errorText.isEmpty()) {
+        qDebug().noquote() << "AuditReportDlg: the bookings site did not answer:" << errorText;
+        // An empty column would read as no bookings at all: the user is told it was not read.
+        TARNCommon::messageBoxOverBusyScreen(
+            QMessageBox::Warning, this, tr("Bookings Site Not Read"),
+            tr("The bookings site could not be read, so the Booking System column of Parties "
+               "stays empty.\n\n%1")
+                .arg(errorText));
+    }
+    return sites.toObject();
 }
 
 void AuditReportDlg::updateAuditSummary()

@@ -24,8 +24,10 @@ QJsonObject formData(const FakeRequest &request)
         .object();
 }
 
-// The reply with "$rows", "$row" and "$count" replaced by what the statement gave.
-QJsonValue substituted(const QJsonValue &value, const QJsonArray &rows)
+// The reply with "$rows", "$row" and "$count" replaced by what the statement gave, and the
+// request's values ("$body:invoices", ...) by what the request carried.
+QJsonValue substituted(const QJsonValue &value, const QJsonArray &rows,
+                       const std::function<QJsonValue(const QJsonValue &)> &fromRequest)
 {
     if (value.isString()) {
         const QString text = value.toString();
@@ -46,18 +48,18 @@ QJsonValue substituted(const QJsonValue &value, const QJsonArray &rows)
             const QJsonObject first = rows.isEmpty() ? QJsonObject() : rows.first().toObject();
             return first.isEmpty() ? QJsonValue() : *first.begin();
         }
-        return value;
+        return fromRequest(value);
     }
     if (value.isArray()) {
         QJsonArray array;
         for (const QJsonValue &element : value.toArray())
-            array.append(substituted(element, rows));
+            array.append(substituted(element, rows, fromRequest));
         return array;
     }
     if (value.isObject()) {
         QJsonObject object = value.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
-            it.value() = substituted(it.value(), rows);
+            it.value() = substituted(it.value(), rows, fromRequest);
         return object;
     }
     return value;
@@ -87,7 +89,7 @@ DemoRoutes::DemoRoutes(const QString &service,
 {
 }
 
-bool DemoRoutes::load(const QString &routesFile, QString *errorText)
+bool DemoRoutes::read(const QString &routesFile, QJsonArray *routes, QString *errorText)
 {
     QFile file(routesFile);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -101,7 +103,16 @@ bool DemoRoutes::load(const QString &routesFile, QString *errorText)
                          .arg(routesFile, parseError.errorString());
         return false;
     }
-    m_routes = document.array();
+    *routes = document.array();
+    return true;
+}
+
+bool DemoRoutes::load(const QString &routesFile, QString *errorText)
+{
+    QJsonArray routes;
+    if (!read(routesFile, &routes, errorText))
+        return false;
+    m_routesFile = routesFile;
     return true;
 }
 
@@ -109,11 +120,19 @@ FakeReply DemoRoutes::answer(const FakeRequest &request) const
 {
     if (request.method != "GET" && m_recorder)
         m_recorder->record(m_service, request);
-    for (const QJsonValue &value : m_routes) {
+    QJsonArray routes;
+    QString errorText;
+    if (!read(m_routesFile, &routes, &errorText)) {
+        qWarning().noquote() << QStringLiteral("%1 stand-in: %2").arg(m_service, errorText);
+        return FakeReply::withStatus(500, errorText.toUtf8());
+    }
+    for (const QJsonValue &value : qAsConst(routes)) {
         const QJsonObject route = value.toObject();
         if (matches(route, request))
             return replyFor(route, request);
     }
+    if (m_ownHandler && request.path == m_ownPath)
+        return m_ownHandler(request);
     qWarning().noquote() << QStringLiteral("%1 stand-in: nothing answers %2 %3")
                                 .arg(m_service, QString::fromLatin1(request.method),
                                      QString::fromUtf8(request.target));
@@ -184,12 +203,13 @@ FakeReply DemoRoutes::replyFor(const QJsonObject &route, const FakeRequest &requ
         rows = result.rows;
     }
 
+    const auto fromRequest = [this, &request](const QJsonValue &spec) { return parameter(spec, request); };
     FakeReply reply;
     if (route.contains(QStringLiteral("resource"))) {
         reply = FakeReply::json(ApiEnvelope::success(
-            substituted(route.value(QStringLiteral("resource")), rows)));
+            substituted(route.value(QStringLiteral("resource")), rows, fromRequest)));
     } else if (route.contains(QStringLiteral("json"))) {
-        const QJsonValue body = substituted(route.value(QStringLiteral("json")), rows);
+        const QJsonValue body = substituted(route.value(QStringLiteral("json")), rows, fromRequest);
         reply = FakeReply::json(body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)
                                                : QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact));
     } else {

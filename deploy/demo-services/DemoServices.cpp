@@ -2,6 +2,7 @@
 
 #include "DemoRoutes.h"
 #include "FakeHttpServer.h"
+#include "RequestLog.h"
 #include "SentRecorder.h"
 
 #include <QRandomGenerator>
@@ -34,18 +35,31 @@ FakeHttpServer *DemoServices::startServer(const Options &options, const QString 
         *errorText = QStringLiteral("The %1 stand-in cannot listen on a loopback port.").arg(service);
         return nullptr;
     }
-    DemoRoutes *answering = routes.get();
-    server->setHandler([answering](const FakeRequest &request) { return answering->answer(request); });
+    answerFrom(server.get(), service, routes.get());
     m_routes.push_back(std::move(routes));
     m_servers.push_back(std::move(server));
     return m_servers.back().get();
 }
 
+void DemoServices::answerFrom(FakeHttpServer *server, const QString &service, const DemoRoutes *routes)
+{
+    RequestLog *log = m_requestLog.get();
+    server->setHandler([service, routes, log](const FakeRequest &request) {
+        if (log)
+            log->note(service, request);
+        return routes->answer(request);
+    });
+}
+
 bool DemoServices::start(const Options &options, QString *errorText)
 {
     m_recorder = std::make_unique<SentRecorder>(options.sentFile);
+    if (options.logRequests)
+        m_requestLog = std::make_unique<RequestLog>();
+    // The live invoicing interface and its test organisation are two services, as in
+    // production: a run is a test run by the host it goes to.
     const char *const services[] = {"api", "scripts", "legacy", "status", "gateway", "storage",
-                                    "bookings", "invoicing", "updates", "files"};
+                                    "bookings", "invoicing", "invoicing-sandbox", "updates", "files"};
     QMap<QString, QString> hosts;
     for (const char *service : services) {
         FakeHttpServer *server = startServer(options, QLatin1String(service), errorText);
@@ -54,15 +68,18 @@ bool DemoServices::start(const Options &options, QString *errorText)
         hosts.insert(QLatin1String(service), server->hostAndPort());
     }
 
-    // The scripts host also runs the remote queries on the console database.
+    // The scripts host also runs the remote queries on the console database, unless a route
+    // answers that path (a route for every path makes the whole host fail).
     const QString scriptsKey = randomBase64Key(32);
     FakeHttpServer *scripts = m_servers.at(1).get();
     DemoRoutes *scriptRoutes = m_routes.at(1).get();
     m_remoteQuery = std::make_unique<RemoteQueryService>(
         *scripts, options.databases.value(QStringLiteral("console")), QStringLiteral("tarnconsole"),
         scriptsKey.toLatin1());
-    m_remoteQuery->setOtherScripts(
-        [scriptRoutes](const FakeRequest &request) { return scriptRoutes->answer(request); });
+    RemoteQueryService *remoteQuery = m_remoteQuery.get();
+    scriptRoutes->setOwnPath(QStringLiteral("/runDatabaseQuery.php"),
+                             [remoteQuery](const FakeRequest &request) { return remoteQuery->answer(request); });
+    answerFrom(scripts, QStringLiteral("scripts"), scriptRoutes);
 
     m_values = {
         {QStringLiteral("api/defaultHost"), hosts.value(QStringLiteral("api"))},
@@ -81,7 +98,7 @@ bool DemoServices::start(const Options &options, QString *errorText)
         {QStringLiteral("bookings/newZealandHost"), hosts.value(QStringLiteral("bookings"))},
         {QStringLiteral("invoicing/australiaHost"), hosts.value(QStringLiteral("invoicing"))},
         {QStringLiteral("invoicing/newZealandHost"), hosts.value(QStringLiteral("invoicing"))},
-        {QStringLiteral("invoicing/sandboxHost"), hosts.value(QStringLiteral("invoicing"))},
+        {QStringLiteral("invoicing/sandboxHost"), hosts.value(QStringLiteral("invoicing-sandbox"))},
         {QStringLiteral("invoicing/signingKey"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
         {QStringLiteral("updater/host"), hosts.value(QStringLiteral("updates"))},
         {QStringLiteral("consoleFiles/webHost"), hosts.value(QStringLiteral("files"))},

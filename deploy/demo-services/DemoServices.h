@@ -9,6 +9,7 @@
 
 class DemoRoutes;
 class FakeHttpServer;
+class RequestLog;
 class SentRecorder;
 
 // Starts every stand-in service of the demo on its own loopback HTTPS port, proven by the
@@ -24,6 +25,8 @@ public:
         QString routesDir;
         QString sentFile;
         QMap<QString, RemoteQueryService::Connection> databases; // "headoffice", "console"
+        // Each request told on standard output (RequestLog).
+        bool logRequests = false;
     };
 
     DemoServices();
@@ -35,10 +38,14 @@ public:
 
 private:
     FakeHttpServer *startServer(const Options &options, const QString &service, QString *errorText);
+    void answerFrom(FakeHttpServer *server, const QString &service, const DemoRoutes *routes);
 
+    // Declared so that they go in this order: the remote query service, which lets go of its
+    // server; the servers, whose threads call the routes; then the routes and the records.
     std::unique_ptr<SentRecorder> m_recorder;
-    std::vector<std::unique_ptr<FakeHttpServer>> m_servers;
+    std::unique_ptr<RequestLog> m_requestLog;
     std::vector<std::unique_ptr<DemoRoutes>> m_routes;
+    std::vector<std::unique_ptr<FakeHttpServer>> m_servers;
     std::unique_ptr<RemoteQueryService> m_remoteQuery;
     QMap<QString, QString> m_values;
 };

@@ -1,19 +1,22 @@
 -- Demo data of the shared tables of the console database that the demo's stand-ins make on
 -- the demo server: the equipment catalogue, the questions, staff types and training
--- documents, and every venue's inflatables with their annual inspections. Loaded once, after
+-- documents, and every venue's equipment with its annual inspections. Loaded once, after
 -- the shared tables (database/schema/console.sql) and each venue's own tables exist; each
 -- venue's own tables then get console-demo-venue.sql. "{headoffice}" stands for the demo's
 -- head-office database.
 
 SET NAMES utf8mb4;
 
+-- The types are the consoles' own (Castle, Castle-Addon, Blower, Venue, Cooler, Comms,
+-- Other): an inflatable is a "Castle", and an add-on's code is its castle's with "-A".
 INSERT INTO Equipment (equipmentCode, equipmentName, equipmentType) VALUES
-    ('CASTLE-L', 'Large Castle', 'Inflatable'),
-    ('CASTLE-S', 'Small Castle', 'Inflatable'),
-    ('SLIDE-T', 'Tower Slide', 'Inflatable'),
+    ('CASTLE-L', 'Large Castle', 'Castle'),
+    ('CASTLE-L-A', 'Large Castle Slide Add-on', 'Castle-Addon'),
+    ('CASTLE-S', 'Small Castle', 'Castle'),
+    ('SLIDE-T', 'Tower Slide', 'Castle'),
     ('BLOWER-1', 'Blower 1.5 kW', 'Blower'),
-    ('MAT-SAFE', 'Safety Mat', 'Mat'),
-    ('OBST-30', 'Obstacle Course 30 m', 'Inflatable');
+    ('MAT-SAFE', 'Safety Mat', 'Other'),
+    ('OBST-30', 'Obstacle Course 30 m', 'Castle');
 
 INSERT INTO StaffType (staffTypeDbId, staffType) VALUES
     (1, 'Setup Staff'),

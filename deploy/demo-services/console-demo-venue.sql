@@ -38,7 +38,8 @@ SELECT 2, {stadiumId}, 1, NOW() - INTERVAL 12 DAY, 'Great with parties',
        'Ran three parties on Saturday without help.', UTC_TIMESTAMP() - INTERVAL 12 DAY
 FROM Staff_xx WHERE staffDbId = 2;
 
--- The daily checks of the last week, before opening.
+-- The daily checks of the last six weeks, before opening: the month since the last invoice,
+-- whose first day the setup inspection report offers, included.
 INSERT INTO StadiumEquipmentLog_xx (serialNumber, stadiumId, equipmentQuestionDbId, staffDbId,
     dateTimeSystem, systemUTCOffset, ticked, extraData, submittedDateTimeUTC)
 SELECT se.serialNumber, {stadiumId}, q.equipmentQuestionDbId, 1,
@@ -48,8 +49,8 @@ SELECT se.serialNumber, {stadiumId}, q.equipmentQuestionDbId, 1,
 FROM StadiumEquipment se
 JOIN EquipmentQuestion q ON q.equipmentQuestionDbId <= 4
 JOIN {headoffice}.Venue v ON v.venueDbId = {stadiumId}
-JOIN (SELECT 0 AS n UNION SELECT 1 UNION SELECT 2 UNION SELECT 3 UNION SELECT 4 UNION SELECT 5
-      UNION SELECT 6) d
+JOIN (WITH RECURSIVE days(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM days WHERE n < 45)
+      SELECT n FROM days) d
 WHERE se.stadiumId = {stadiumId};
 
 INSERT INTO InventoryFault_xx (serialNumber, stadiumId, staffDbId, raisedDateTimeSystem, comments,

@@ -52,6 +52,9 @@ int main(int argc, char *argv[])
                                   "console-venue-data"};
     for (const QString &name : required)
         parser.addOption(QCommandLineOption(name, name, QStringLiteral("value")));
+    const QCommandLineOption logRequests(QStringLiteral("log-requests"),
+                                         QStringLiteral("Tell each request received on standard output"));
+    parser.addOption(logRequests);
     parser.process(app);
     QTextStream err(stderr);
     for (const QString &name : required) {
@@ -89,6 +92,7 @@ int main(int argc, char *argv[])
     options.routesDir = parser.value(QStringLiteral("routes"));
     options.sentFile = dataDir + QStringLiteral("/sent-to-services.jsonl");
     options.databases = {{QStringLiteral("headoffice"), headOffice}, {QStringLiteral("console"), console}};
+    options.logRequests = parser.isSet(logRequests);
     DemoServices services;
     if (!services.start(options, &error)) {
         err << "tarn_demo_services: " << error << '\n';

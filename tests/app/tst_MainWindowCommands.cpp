@@ -102,8 +102,9 @@ private slots:
         config.setValue("legacy/scriptsKey", "c3RhZmYtY29tbWFuZHMtdGVzdC1rZXk=");
         server->setRoute("/runDatabaseQuery.php",
                          FakeReply::json(R"({"status":"OK","numRowsAffected":0,"results":[]})"));
-        // The audit report's sources: the fake server as bookings site (it answers 404), and
+        // The audit report's sources: the fake server as bookings site (with no bookings), and
         // a console account the test server refuses.
+        server->setRoute("/bookings-query", FakeReply::json(R"({"sites": {}})"));
         config.setValue("bookings/australiaHost", server->hostAndPort());
         config.setValue("bookings/newZealandHost", server->hostAndPort());
         config.setValue("bookings/queryTag", "TAGTAG12");

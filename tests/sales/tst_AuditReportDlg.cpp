@@ -326,14 +326,18 @@ void TestAuditReportDlg::unusableBookingSite()
                                                                : FakeReply::json(R"({"venues": {}})");
     ModalAnswerer answerer;
     auto dialog = open();
+    QCOMPARE(answerer.seenTitles(), QStringList());
     // The failure is set for the second run, with a short wait that its request still meets.
     fixture.australia.setDefaultReply(reply);
     dialog->requestTimeoutMs = TestBudgets::TimedOutCallMs;
+    answerer.pressButton(QMessageBox::Ok);
     dialog->updateAuditSummary();
     // (Qt sends a request again once when the connection drops.)
     QVERIFY(fixture.australia.requestCount() >= 2);
-    // Told nowhere; the table is built without the site's column.
-    QCOMPARE(answerer.seenTitles(), QStringList());
+    // The user is told why the bookings column is empty; the table is built without it.
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Bookings Site Not Read")});
+    QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("Booking System")),
+             qPrintable(answerer.seenTexts().first()));
     QCOMPARE(shown(*dialog)->rowCount(), 4);
     const QStringList one = row(*dialog, 1);
     QCOMPARE(one.at(11), QString());

@@ -61,6 +61,9 @@ public:
     void setOtherScripts(std::function<FakeReply(const FakeRequest &)> handler);
     // Whether the request carries a valid "trn" signature over its body.
     bool isSignedWell(const FakeRequest &request) const;
+    // The service's answer to one request, as its server gives it (for a handler that
+    // answers some of the host's paths itself and passes the others on).
+    FakeReply answer(const FakeRequest &request);
 
     // What a statement gave: its rows keyed by column name or alias (every value JSON text,
     // null for SQL NULL), or the database's error.
@@ -82,7 +85,6 @@ public:
     void clear();
 
 private:
-    FakeReply answer(const FakeRequest &request);
     FakeReply run(const Statement &statement);
 
     FakeHttpServer &m_server;

@@ -2,8 +2,10 @@
 
 #include "FakeHttpServer.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QScrollArea>
 #include <QTableView>
 #include <QGuiApplication>
 #include <QStyleHints>
@@ -19,6 +21,14 @@ QWindow *windowOf(QWidget *widget)
     if (!window)
         qFatal("UserDuringWork: the widget's window is not shown");
     return window;
+}
+
+// A widget in a scrolled area is scrolled into sight first, as a user does before a click.
+void scrollIntoSight(QWidget *widget)
+{
+    for (QWidget *parent = widget->parentWidget(); parent; parent = parent->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(parent))
+            area->ensureWidgetVisible(widget);
 }
 
 QPoint centreInWindow(QWidget *widget)
@@ -86,6 +96,7 @@ void UserDuringWork::click(QWidget *widget)
 {
     // A click of its own, not the second half of a double click with the one before.
     QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+    scrollIntoSight(widget);
     QTest::mouseClick(windowOf(widget), Qt::LeftButton, {}, centreInWindow(widget));
 }
 
@@ -114,6 +125,16 @@ void UserDuringWork::clickDate(QCalendarWidget *calendar, const QDate &date)
     QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
     QTest::mouseClick(windowOf(viewport), Qt::LeftButton, {},
                       viewport->mapTo(viewport->window(), days->visualRect(cell).center()));
+}
+
+void UserDuringWork::clickItem(QAbstractItemView *view, const QModelIndex &index)
+{
+    scrollIntoSight(view);
+    view->scrollTo(index);
+    QWidget *viewport = view->viewport();
+    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
+    QTest::mouseClick(windowOf(viewport), Qt::LeftButton, {},
+                      viewport->mapTo(viewport->window(), view->visualRect(index).center()));
 }
 
 void UserDuringWork::doubleClick(QWidget *widget)

@@ -7,8 +7,10 @@
 #include <functional>
 
 class FakeHttpServer;
+class QAbstractItemView;
 class QCalendarWidget;
 class QDate;
+class QModelIndex;
 class QWidget;
 
 // Acts as a user while a command works: its input goes through the window system (QTest on
@@ -34,10 +36,13 @@ public:
     int pending() const { return m_actions.size(); }
     int done() const { return m_done; }
 
+    // Clicks the widget, scrolled into sight first where it lies in a scrolled area.
     static void click(QWidget *widget);
     static void doubleClick(QWidget *widget);
     // Clicks the cell of date, which the calendar shows, in its table of days.
     static void clickDate(QCalendarWidget *calendar, const QDate &date);
+    // Clicks the item of a view, scrolled into sight first (a tree opens its parents).
+    static void clickItem(QAbstractItemView *view, const QModelIndex &index);
     static void wheel(QWidget *widget);
     // A key pressed and released while widget's window has the keyboard; shortcuts included.
     static void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});

@@ -1,0 +1,276 @@
+#include "BackupsDlg.h"
+#include "DemoRoutes.h"
+#include "DemoServices.h"
+#include "SendgridCampaignCall.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+// The demo's stand-ins answer in the forms and with the data the program expects: what the
+// demo shows depends on it, and the program itself cannot tell a stand-in's fault from its own.
+class TestDemoStandIns : public QObject
+{
+    Q_OBJECT
+
+private:
+    TestDatabase *headOffice = nullptr;
+
+    RemoteQueryService::Connection connection() const
+    {
+        return {headOffice->host(), headOffice->port(), headOffice->user(), headOffice->password(),
+                headOffice->databaseName()};
+    }
+
+    // The answer of the service's routes, as the demo starts them, to one request.
+    FakeReply answer(const QString &service, const FakeRequest &request)
+    {
+        DemoRoutes routes(service, {{QStringLiteral("headoffice"), connection()}}, nullptr);
+        QString error;
+        if (!routes.load(TestEnvironment::sourceDir() + QStringLiteral("/deploy/demo-services/routes/%1.json").arg(service),
+                         &error))
+            qFatal("%s", qPrintable(error));
+        return routes.answer(request);
+    }
+
+    static FakeRequest get(const QString &path, const QUrlQuery &query = {})
+    {
+        FakeRequest request;
+        request.method = "GET";
+        request.path = path;
+        request.query = query;
+        return request;
+    }
+
+    static FakeRequest post(const QString &path, const QUrlQuery &form)
+    {
+        FakeRequest request;
+        request.method = "POST";
+        request.path = path;
+        request.headers.insert("content-type", "application/x-www-form-urlencoded");
+        request.body = form.toString(QUrl::FullyEncoded).toUtf8();
+        return request;
+    }
+
+    QStringList venueNames(const QString &condition = QStringLiteral("1"))
+    {
+        QSqlQuery query(headOffice->connection());
+        QStringList names;
+        if (query.exec(QStringLiteral("SELECT name FROM Venue WHERE %1 ORDER BY venueDbId").arg(condition)))
+            while (query.next())
+                names << query.value(0).toString();
+        return names;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        headOffice = new TestDatabase({QStringLiteral("database/schema/headoffice.sql"),
+                                       QStringLiteral("deploy/demo-data.sql")});
+        if (!TestDatabase::serverConfigured())
+            QSKIP(qPrintable(headOffice->skipReason()));
+        QVERIFY2(headOffice->isAvailable(), qPrintable(headOffice->skipReason()));
+    }
+
+    void cleanupTestCase() { delete headOffice; }
+
+    // Every venue has backups, found by the key the backups browser looks for, each with a
+    // time the browser can read.
+    void backupsAreListedUnderTheVenuesNames()
+    {
+        const FakeReply listing = answer(QStringLiteral("storage"), get(QStringLiteral("/tarn-backups")));
+        QCOMPARE(listing.status, 200);
+        QStringList keys;
+        QXmlStreamReader xml(listing.body);
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("Key"))
+                keys << xml.readElementText();
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        const QStringList venues = venueNames();
+        QVERIFY(!venues.isEmpty());
+        for (const QString &venue : venues) {
+            int backups = 0;
+            for (const QString &key : qAsConst(keys)) {
+                if (BackupsDlg::backupKey(key) != BackupsDlg::venueKey(venue))
+                    continue;
+                QVERIFY2(BackupsDlg::backupTime(key).isValid(), qPrintable(key));
+                ++backups;
+            }
+            QVERIFY2(backups > 0, qPrintable(venue + QStringLiteral(" has none of ") + keys.mid(0, 5).join(QLatin1Char(' ')) + QStringLiteral("...")));
+        }
+    }
+
+    // The gateway stores each contact and gives its id; the same address gets the same id.
+    void gatewayGivesOneIdPerContact_data()
+    {
+        QTest::addColumn<QStringList>("addresses");
+        QTest::addColumn<int>("distinctIds");
+        QTest::newRow("one") << QStringList{"ann.smith@example.invalid"} << 1;
+        QTest::newRow("three") << QStringList{"ann.smith@example.invalid", "ben.jones@example.invalid",
+                                              "cat.wong@example.invalid"}
+                               << 3;
+        QTest::newRow("one address twice, in other letter case")
+            << QStringList{"ann.smith@example.invalid", "Ann.Smith@example.invalid"} << 1;
+    }
+
+    void gatewayGivesOneIdPerContact()
+    {
+        QFETCH(QStringList, addresses);
+        QFETCH(int, distinctIds);
+        QJsonArray contacts;
+        for (const QString &address : qAsConst(addresses))
+            contacts.append(QJsonObject{{QStringLiteral("email"), address},
+                                        {QStringLiteral("first_name"), QStringLiteral("Pat")}});
+        // The form as the program's gateway client makes it.
+        QUrlQuery form;
+        Kalvex::SendgridCampaignCall::addDataField(form, QJsonDocument(contacts));
+        form.addQueryItem(QStringLiteral("action"), QStringLiteral("addRecipients"));
+        const FakeReply reply =
+            answer(QStringLiteral("gateway"), post(QStringLiteral("/Gateway_Utils/sendgrid/email_campaign_support.php"), form));
+        const QJsonArray ids = QJsonDocument::fromJson(reply.body)
+                                   .object()
+                                   .value(QStringLiteral("response"))
+                                   .toObject()
+                                   .value(QStringLiteral("persisted_recipients"))
+                                   .toArray();
+        QCOMPARE(ids.size(), addresses.size());
+        QSet<QString> distinct;
+        for (const QJsonValue &id : ids) {
+            QVERIFY2(!id.toString().isEmpty(), reply.body.constData());
+            distinct.insert(id.toString());
+        }
+        QCOMPARE(distinct.size(), distinctIds);
+    }
+
+    // Product orders come for the asked country and days only.
+    void productOrdersWithinTheAskedDates_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("some");
+        const QDate today = QDate::currentDate();
+        QTest::newRow("the last five weeks") << "Australia" << today.addDays(-35) << today << true;
+        QTest::newRow("four weeks a year ago") << "New Zealand" << today.addDays(-380) << today.addDays(-352) << true;
+        QTest::newRow("long before the demo") << "Australia" << QDate(2001, 1, 1) << QDate(2001, 12, 31) << false;
+        QTest::newRow("from after to") << "Australia" << today << today.addDays(-35) << false;
+    }
+
+    void productOrdersWithinTheAskedDates()
+    {
+        QFETCH(QString, country);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, some);
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("fromDateyyyyMMdd"), from.toString(QStringLiteral("yyyyMMdd")));
+        query.addQueryItem(QStringLiteral("toDateyyyyMMdd"), to.toString(QStringLiteral("yyyyMMdd")));
+        const FakeReply reply = answer(QStringLiteral("api"), get(QStringLiteral("/api/Orders/ordersForCountry/") + country, query));
+        const QJsonObject envelope = QJsonDocument::fromJson(reply.body).object();
+        QVERIFY2(envelope.value(QStringLiteral("success")).toBool(), reply.body.constData());
+        const QJsonArray orders = envelope.value(QStringLiteral("resource")).toArray();
+        QCOMPARE(!orders.isEmpty(), some);
+        const QStringList venues = venueNames(QStringLiteral("country = '%1'").arg(country));
+        for (const QJsonValue &value : orders) {
+            const QJsonObject order = value.toObject();
+            const QDate day = QDateTime::fromString(order.value(QStringLiteral("orderedDateTimeUtc")).toString(),
+                                                    Qt::ISODate)
+                                  .date();
+            QVERIFY2(day >= from && day <= to, qPrintable(QJsonDocument(order).toJson()));
+            QVERIFY2(venues.contains(order.value(QStringLiteral("venueName")).toString()),
+                     qPrintable(QJsonDocument(order).toJson()));
+        }
+    }
+
+    // A live invoice run and a test run go to different hosts: the program tells a test run
+    // by its host.
+    void liveAndTestInvoicingAreApart()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString caDir = dir.filePath(QStringLiteral("ca"));
+        QCOMPARE(QProcess::execute(TestEnvironment::sourceDir() + QStringLiteral("/deploy/demo-services/make-demo-ca.sh"),
+                                   {caDir}),
+                 0);
+        DemoServices services;
+        DemoServices::Options options;
+        options.certificateFile = caDir + QStringLiteral("/server.crt");
+        options.keyFile = caDir + QStringLiteral("/server.key");
+        options.routesDir = TestEnvironment::sourceDir() + QStringLiteral("/deploy/demo-services/routes");
+        options.sentFile = dir.filePath(QStringLiteral("sent.jsonl"));
+        options.databases = {{QStringLiteral("headoffice"), connection()}, {QStringLiteral("console"), connection()}};
+        QString error;
+        QVERIFY2(services.start(options, &error), qPrintable(error));
+        const QMap<QString, QString> values = services.deploymentValues();
+        const QString sandbox = values.value(QStringLiteral("invoicing/sandboxHost"));
+        QVERIFY(!sandbox.isEmpty());
+        for (const char *live : {"invoicing/australiaHost", "invoicing/newZealandHost"}) {
+            QVERIFY(!values.value(QLatin1String(live)).isEmpty());
+            QVERIFY2(values.value(QLatin1String(live)) != sandbox, live);
+        }
+    }
+
+    // The invoicing interface answers with one invoice for each it was sent, as the program
+    // checks; the test organisation answers the same way.
+    void invoicingAnswersEachInvoice_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<int>("invoices");
+        QTest::newRow("live, one") << "invoicing" << 1;
+        QTest::newRow("live, three") << "invoicing" << 3;
+        QTest::newRow("test organisation, two") << "invoicing-sandbox" << 2;
+    }
+
+    void invoicingAnswersEachInvoice()
+    {
+        QFETCH(QString, service);
+        QFETCH(int, invoices);
+        QJsonArray sent;
+        for (int i = 0; i < invoices; ++i)
+            sent.append(QJsonObject{{QStringLiteral("Contact"), QJsonObject{{QStringLiteral("ContactID"), QStringLiteral("XERO-%1").arg(i)}}}});
+        FakeRequest request;
+        request.method = "POST";
+        request.path = QStringLiteral("/api/Invoices/createNewDraftCustomerInvoices");
+        request.headers.insert("content-type", "application/json");
+        request.body = QJsonDocument(QJsonObject{{QStringLiteral("invoices"), sent}}).toJson();
+        const FakeReply reply = answer(service, request);
+        QCOMPARE(reply.status, 200);
+        QCOMPARE(QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("invoices")).toArray().size(), invoices);
+    }
+
+    // A routes file changed while the stand-ins run answers from the next request on.
+    void changedRoutesAnswerAtOnce()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("status.json"));
+        const auto write = [&file](const QByteArray &routes) {
+            QSaveFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(routes);
+            QVERIFY(out.commit());
+        };
+        write(R"([{"path": "/cleanFloodTable.php", "text": ""}])");
+        DemoRoutes routes(QStringLiteral("status"), {}, nullptr);
+        QString error;
+        QVERIFY2(routes.load(file, &error), qPrintable(error));
+        QCOMPARE(routes.answer(get(QStringLiteral("/cleanFloodTable.php"))).status, 200);
+        write(R"([{"path": "*", "status": 500, "text": "failing"}])");
+        const FakeReply failing = routes.answer(get(QStringLiteral("/cleanFloodTable.php")));
+        QCOMPARE(failing.status, 500);
+        QCOMPARE(failing.body, QByteArray("failing"));
+    }
+};
+
+TARN_TEST_MAIN(TestDemoStandIns)
+
+#include "tst_DemoStandIns.moc"
