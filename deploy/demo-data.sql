@@ -114,7 +114,7 @@ SELECT s.n + 1000 * m.k FROM `DemoSeq` s
 CROSS JOIN (SELECT 1 AS k UNION SELECT 2 UNION SELECT 3 UNION SELECT 4) m;
 
 -- ---------------------------------------------------------------------------------------
--- Products: the same price list at every venue
+-- Products: the same price list at every venue (two venues add an item of their own, below)
 -- ---------------------------------------------------------------------------------------
 
 CREATE TABLE `DemoProduct` (
@@ -347,6 +347,21 @@ SELECT c.venueDbId, c.complianceSubmissionDbId, q.complianceQuestionDbId,
        CASE q.complianceQuestionDbId WHEN 5 THEN 'Chris Tan' WHEN 6 THEN 'Pat Kim' ELSE '' END
 FROM `ComplianceSubmission` c
 JOIN `ComplianceQuestion` q ON q.dateTimeUTCRemoved IS NULL;
+
+-- ---------------------------------------------------------------------------------------
+-- What sets two venues apart: Penrith and Christchurch also sell glow-night entries and check
+-- the first aid kit first, so copying their products or checklist to another venue changes it.
+-- ---------------------------------------------------------------------------------------
+
+INSERT INTO `Product` (`venueDbId`, `name`, `sortOrder`, `numberOfPeople`, `numberOfWristbands`,
+    `price`, `dateTimeUTCAdded`, `active`, `colourCode`, `shape`, `priceCanBeEdited`,
+    `priceShouldBeNegative`, `visible`, `row`, `column`, `partyItemStatus`)
+SELECT v.venueDbId, 'Glow Night Entry', 10, 1, 1, 22.00, UTC_TIMESTAMP() - INTERVAL 60 DAY, 1,
+       '26:188:156', 'Rounded', 0, 0, 1, 3, 2, 'NonPartyItem'
+FROM `Venue` v WHERE v.venueDbId IN (2, 7);
+
+UPDATE `VenueComplianceQuestion` SET `sortOrder` = 0
+WHERE `venueDbId` IN (2, 7) AND `complianceQuestionDbId` = 7;
 
 -- ---------------------------------------------------------------------------------------
 

@@ -372,6 +372,13 @@ void TestDatabaseCompliance::copiedChecklistGivesEachQuestionOnce()
     QFETCH(QList<int>, answered);
     QFETCH(QList<int>, expected);
     for (int i = 0; i < copies; ++i) {
+        // A copy of an unchanged checklist is made once; the source is reordered before each
+        // further copy, so every copy leaves a set of switched-off rows behind.
+        if (i > 0)
+            QVERIFY(m_fixture.testDb.execute(
+                QStringLiteral("UPDATE VenueComplianceQuestion SET sortOrder = sortOrder + 1 "
+                               "WHERE venueDbId = %1 AND enabled = 1")
+                    .arg(kOtherVenue)));
         m_db->copyVenueCompliance(kOtherVenue, kVenue);
         QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
     }
