@@ -1,5 +1,7 @@
 #include "Database.h"
 
+#include "CommandInputGuard.h"
+
 #include "ClockHelpers.h"
 #include "DatabaseConnectOptions.h"
 #include "DatabaseText.h"
@@ -134,6 +136,9 @@ bool Database::isDbAlive(QSqlDatabase &connection)
 
 bool Database::ensureDbOpen()
 {
+    // Every operation begins here: the command that calls it waits on the server, and input
+    // made meanwhile is dropped.
+    Kalvex::CommandInputGuard::waitOnDatabase();
     if (!connectOptionsError.isEmpty()) {
         lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2")
                         .arg(errorContext(QStringLiteral("Database::ensureDbOpen"), __LINE__),
