@@ -120,10 +120,11 @@ void CommandInputFilter::waitOnDatabase()
 {
     if (!m_deliveriesReported)
         return;
-    // A database wait under way began in this delivery or in one around it, so it lasts
-    // at least as long as a new one would.
+    // A database wait that began in this same delivery lasts as long as a new one would. One
+    // that began in a delivery around it does not cover the windows opened since (a dialog
+    // that the waiting command runs): a wait of their own keeps input from them.
     for (const Block &block : qAsConst(m_blocks)) {
-        if (block.kind == BlockKind::DatabaseWait)
+        if (block.kind == BlockKind::DatabaseWait && block.depth == m_depth)
             return;
     }
     begin(BlockKind::DatabaseWait);
@@ -159,15 +160,18 @@ bool CommandInputFilter::deliver(QObject *receiver, QEvent *event,
 
     int commandId = 0;
     QEvent *const outerCommandEvent = m_commandEvent;
+    QObject *const outerCommandReceiver = m_commandReceiver;
     if (command) {
         commandId = begin(BlockKind::Command);
         m_commandEvent = event;
+        m_commandReceiver = receiver;
     }
     ++m_depth;
     const bool handled = deliverIt();
     --m_depth;
     if (command) {
         m_commandEvent = outerCommandEvent;
+        m_commandReceiver = outerCommandReceiver;
         end(commandId);
     }
     endDatabaseWaitsLeftBehind(false);
@@ -189,8 +193,13 @@ bool CommandInputFilter::eventFilter(QObject *watched, QEvent *event)
         m_lastKeyMadeAt = m_clock.madeAt(event);
         m_lastKeyWasRepeat = static_cast<QKeyEvent *>(event)->isAutoRepeat();
     }
-    if (event == m_commandEvent)
-        return false;
+    if (event == m_commandEvent) {
+        // The input that runs a command passes on from its receiver to the parents that
+        // take what the receiver leaves (a field leaves Return to its dialog, which clicks
+        // the default button): there only a repeat of a marked command is stopped.
+        return watched != m_commandReceiver
+               && m_runsOnce.repeats(watched, event, m_lastKeyWasRepeat);
+    }
     return drops(watched, event);
 }
 

@@ -78,6 +78,7 @@ private:
     int m_depth = 0;
     bool m_deliveriesReported = false;
     QEvent *m_commandEvent = nullptr; // the input being delivered as a command
+    QObject *m_commandReceiver = nullptr; // and its first receiver
     InputArrivalClock m_clock;
     EndedWaits m_endedWaits;
     RunsOnceCommand m_runsOnce;

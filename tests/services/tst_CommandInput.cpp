@@ -29,7 +29,8 @@ using Kalvex::QtApplication;
 namespace {
 
 // A window with one command that writes, marked to run once, on a button, a shortcut and the
-// default button; a plain button that only counts; and a spin box whose changes count too.
+// default button; a plain button that only counts; a spin box whose changes count too; and a
+// field in which Return reaches the default button.
 class CommandWindow : public QDialog
 {
 public:
@@ -44,9 +45,11 @@ public:
         spin = new QSpinBox(this);
         spin->setRange(0, 100);
         spin->setValue(50);
+        field = new QLineEdit(this);
         layout->addWidget(go);
         layout->addWidget(plain);
         layout->addWidget(spin);
+        layout->addWidget(field);
         auto *shortcut = new QAction(this);
         Kalvex::RunsOnceCommand::mark(shortcut);
         shortcut->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_G));
@@ -70,6 +73,7 @@ public:
     QPushButton *go = nullptr;
     QPushButton *plain = nullptr;
     QSpinBox *spin = nullptr;
+    QLineEdit *field = nullptr;
     std::function<void()> work;
     int runs = 0;
     int counted = 0;
@@ -89,7 +93,7 @@ void loopFor(int ms)
 }
 
 enum class Work { BusyScreenLoop, ServerWait, LoopStartedByClick };
-enum class Input { Click, DoubleClick, ReturnKey, Shortcut, Wheel, CloseWindow };
+enum class Input { Click, DoubleClick, ReturnKey, ReturnInField, Shortcut, Wheel, CloseWindow };
 enum class QueuedWork { BusyScreen, Database, Plain };
 
 } // namespace
@@ -112,6 +116,7 @@ private slots:
     void boxesOfTheWorkTakeInput();
     void nestedWorkKeepsTheOuterWindowsClosed();
     void typedAheadKeysSurviveALaterWait();
+    void waitInADialogOfAWaitingCommandDropsItsInput();
     void repeatedInputRunsACommandOnce_data();
     void repeatedInputRunsACommandOnce();
     void markedCommandRunsOnceFromQuickTaps_data();
@@ -190,7 +195,8 @@ void TestCommandInput::inputDuringWorkIsDropped_data()
 
     const QList<QPair<const char *, Input>> inputs = {
         {"click", Input::Click},       {"double click", Input::DoubleClick},
-        {"Return", Input::ReturnKey},  {"shortcut", Input::Shortcut},
+        {"Return", Input::ReturnKey},  {"Return in a field", Input::ReturnInField},
+        {"shortcut", Input::Shortcut},
         {"wheel", Input::Wheel},       {"close", Input::CloseWindow}};
     for (const auto &input : inputs) {
         // Work started by a timer or another program part has only the busy screen and the
@@ -224,6 +230,10 @@ void TestCommandInput::inputDuringWorkIsDropped()
             break;
         case Input::ReturnKey:
             UserDuringWork::pressKey(window->go, Qt::Key_Return);
+            break;
+        case Input::ReturnInField:
+            window->field->setFocus();
+            UserDuringWork::pressKey(window->field, Qt::Key_Return);
             break;
         case Input::Shortcut:
             UserDuringWork::pressKey(window->go, Qt::Key_G, Qt::ControlModifier);
@@ -325,6 +335,40 @@ void TestCommandInput::typedAheadKeysSurviveALaterWait()
     QCOMPARE(edit->text(), QStringLiteral("abd"));
 }
 
+void TestCommandInput::waitInADialogOfAWaitingCommandDropsItsInput()
+{
+    // The command waited on the database and then opened a dialog. A command of the dialog
+    // that waits on the database in turn keeps the dialog closed to input as well: a tap made
+    // meanwhile is dropped when it comes in.
+    CommandWindow inner;
+    int ran = 0;
+    connect(inner.plain, &QPushButton::clicked, &inner, [&ran] {
+        if (++ran > 1)
+            return;
+        Kalvex::CommandInputGuard::waitOnDatabase();
+        QThread::msleep(400);
+    });
+    bool shown = false;
+    bool played = false;
+    m_window->work = [&] {
+        Kalvex::CommandInputGuard::waitOnDatabase();
+        inner.show();
+        shown = QTest::qWaitForWindowExposed(&inner);
+        if (!shown)
+            return;
+        UserDuringWork user;
+        user.tapAt(0, inner.plain);
+        user.tapAt(200, inner.plain);
+        user.play();
+        played = user.finishPlaying();
+        inner.hide();
+    };
+    UserDuringWork::click(m_window->go);
+    QVERIFY2(shown, "the dialog was not shown");
+    QVERIFY2(played, "the taps were not taken");
+    QCOMPARE(ran, 1);
+}
+
 void TestCommandInput::boxesOfTheWorkTakeInput()
 {
     // A box that the work opens takes clicks while the window behind it does not.
@@ -390,6 +434,8 @@ void TestCommandInput::repeatedInputRunsACommandOnce_data()
     QTest::addColumn<int>("repeats");
     QTest::newRow("double click on a button") << Input::DoubleClick << 1;
     QTest::newRow("held-down Return") << Input::ReturnKey << 5;
+    // The field leaves Return to the dialog, which clicks its default button.
+    QTest::newRow("held-down Return in a field") << Input::ReturnInField << 5;
     QTest::newRow("held-down shortcut") << Input::Shortcut << 5;
 }
 
@@ -400,9 +446,13 @@ void TestCommandInput::repeatedInputRunsACommandOnce()
 
     // The command is marked to run once; a quick command is over before the second click
     // comes, and it still runs once.
+    if (input == Input::ReturnInField) {
+        m_window->field->setFocus();
+        QVERIFY(m_window->field->hasFocus());
+    }
     if (input == Input::DoubleClick)
         UserDuringWork::doubleClick(m_window->go);
-    else if (input == Input::ReturnKey)
+    else if (input == Input::ReturnKey || input == Input::ReturnInField)
         UserDuringWork::holdKey(m_window->go, Qt::Key_Return, repeats);
     else
         UserDuringWork::holdKey(m_window->go, Qt::Key_G, repeats, Qt::ControlModifier);
@@ -413,7 +463,7 @@ void TestCommandInput::repeatedInputRunsACommandOnce()
         // Clicking again only after the double-click time: a click of its own.
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         UserDuringWork::click(m_window->go);
-    } else if (input == Input::ReturnKey) {
+    } else if (input == Input::ReturnKey || input == Input::ReturnInField) {
         UserDuringWork::pressKey(m_window->go, Qt::Key_Return);
     } else {
         UserDuringWork::pressKey(m_window->go, Qt::Key_G, Qt::ControlModifier);
