@@ -193,6 +193,8 @@ bool CommandInputFilter::eventFilter(QObject *watched, QEvent *event)
         m_lastKeyMadeAt = m_clock.madeAt(event);
         m_lastKeyWasRepeat = static_cast<QKeyEvent *>(event)->isAutoRepeat();
     }
+    if (event->type() == QEvent::MouseMove && event->spontaneous())
+        m_clock.madeAt(event);
     if (event == m_commandEvent) {
         // The input that runs a command passes on from its receiver to the parents that
         // take what the receiver leaves (a field leaves Return to its dialog, which clicks

@@ -24,13 +24,11 @@ qint64 InputArrivalClock::now()
 
 qint64 InputArrivalClock::madeAt(const QEvent *event)
 {
-    Device device;
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::ShortcutOverride:
-        device = Keyboard;
-        break;
+    case QEvent::MouseMove:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
@@ -41,7 +39,6 @@ qint64 InputArrivalClock::madeAt(const QEvent *event)
     case QEvent::TouchEnd:
     case QEvent::TabletPress:
     case QEvent::TabletRelease:
-        device = Pointer;
         break;
     default:
         return -1;
@@ -51,12 +48,11 @@ qint64 InputArrivalClock::madeAt(const QEvent *event)
         return -1;
 
     const qint64 difference = now() - stamp;
-    if (!m_known[device] || difference < m_offset[device]
-        || difference > m_offset[device] + ClockRestartMs) {
-        m_offset[device] = difference;
-        m_known[device] = true;
+    if (!m_known || difference < m_offset || difference > m_offset + ClockRestartMs) {
+        m_offset = difference;
+        m_known = true;
     }
-    return stamp + m_offset[device];
+    return stamp + m_offset;
 }
 
 } // namespace Kalvex

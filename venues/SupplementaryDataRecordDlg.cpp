@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "ClockHelpers.h"
+#include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
 #include "FindEquipmentFaultDlg.h"
 #include "SupplementaryDocumentDlg.h"
@@ -35,10 +36,10 @@ SupplementaryDataRecordDlg::SupplementaryDataRecordDlg(TARNConsoleDB_Public *con
 {
     ui->setupUi(this);
     ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
-    serialNumberModel.setQuery(
-        QStringLiteral("SELECT %1 FROM %2")
-            .arg(QStringLiteral("%1serialNumber").arg(QString()), QStringLiteral("Inventory")),
-        consoleDb->db);
+    QSqlQuery serials = DatabaseStatement::on(consoleDb->db);
+    serials.exec(QStringLiteral("SELECT %1 FROM %2")
+                     .arg(QStringLiteral("%1serialNumber").arg(QString()), QStringLiteral("Inventory")));
+    serialNumberModel.setQuery(serials);
     ui->comboBoxSerialNumber->setModel(&serialNumberModel);
     ui->comboBoxSerialNumber->setCurrentIndex(ui->comboBoxSerialNumber->findText(
         serialNumber, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -112,7 +113,7 @@ bool SupplementaryDataRecordDlg::saveRecord()
 
     // The login stores how far the local clock is from the server's UTC clock.
     const QDateTime edited = toUtcDateTime(ui->dateTimeEdit->dateTime());
-    QSqlQuery record(db);
+    QSqlQuery record = DatabaseStatement::on(db);
     record.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?)")
                        .arg(QStringLiteral("EquipmentDataRecord"),
                             columns({QStringLiteral("%1serialNumber"),
@@ -147,7 +148,7 @@ bool SupplementaryDataRecordDlg::saveRecord()
     }
     QCoreApplication::processEvents();
     if (!groups.isEmpty()) {
-        QSqlQuery mapping(db);
+        QSqlQuery mapping = DatabaseStatement::on(db);
         mapping.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                             .arg(QStringLiteral("EquipmentDataRecordItemMapping"),
                                  columns({QStringLiteral("%1equipmentDataRecordDbId"),

@@ -2,6 +2,7 @@
 #include "ui_SupplementaryDocumentDlg.h"
 
 #include "BusyScreen.h"
+#include "DatabaseStatement.h"
 #include "EquipmentDocumentMenus.h"
 #include "TARNConsoleDB_Public.h"
 #include "TARNServer.h"
@@ -28,10 +29,10 @@ const int AddedByAdminUserDbId = 2;
 void fillList(QSqlQueryModel *model, const QSqlDatabase &db, const char *columnTemplate,
               const char *table)
 {
-    model->setQuery(QStringLiteral("SELECT %1 FROM %2")
-                        .arg(QString::fromLatin1(columnTemplate).arg(QString()),
-                             QLatin1String(table)),
-                    db);
+    QSqlQuery query = DatabaseStatement::on(db);
+    query.exec(QStringLiteral("SELECT %1 FROM %2")
+                   .arg(QString::fromLatin1(columnTemplate).arg(QString()), QLatin1String(table)));
+    model->setQuery(query);
 }
 
 void selectExactly(QComboBox *box, const QString &text)

@@ -1,7 +1,6 @@
 #include "ConsoleTableResolver.h"
 
 #include "CommandInputGuard.h"
-
 #include "TARNConsoleDB_Public.h"
 
 ConsoleTableResolver::ConsoleTableResolver(const TARNConsoleDB_Public &consoleDb)
@@ -14,7 +13,7 @@ ConsoleTableResolver::ConsoleTableResolver(const QSqlDatabase &db, const QString
 {
     if (!db.isOpen())
         return;
-    // The statement that follows a look-up waits on the server.
+    // Reading the list waits on the server, as the statement that follows a look-up does.
     Kalvex::CommandInputGuard::waitOnDatabase();
     const QStringList tables = db.tables(QSql::Tables);
     for (const QString &name : tables)
