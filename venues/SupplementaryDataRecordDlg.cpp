@@ -6,11 +6,13 @@
 #include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
 #include "FindEquipmentFaultDlg.h"
+#include "RunsOnceCommand.h"
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -35,6 +37,8 @@ SupplementaryDataRecordDlg::SupplementaryDataRecordDlg(TARNConsoleDB_Public *con
     : QDialog(parent), ui(new Ui::SupplementaryDataRecordDlg), consoleDb(consoleDb)
 {
     ui->setupUi(this);
+    // OK stores the record.
+    Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
     ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
     QSqlQuery serials = DatabaseStatement::on(consoleDb->db);
     serials.exec(QStringLiteral("SELECT %1 FROM %2")

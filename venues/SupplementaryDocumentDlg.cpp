@@ -4,6 +4,7 @@
 #include "BusyScreen.h"
 #include "DatabaseStatement.h"
 #include "EquipmentDocumentMenus.h"
+#include "RunsOnceCommand.h"
 #include "TARNConsoleDB_Public.h"
 #include "TARNServer.h"
 
@@ -48,6 +49,8 @@ SupplementaryDocumentDlg::SupplementaryDocumentDlg(TARNConsoleDB_Public *console
     : QDialog(parent), ui(new Ui::SupplementaryDocumentDlg), consoleDb(consoleDb)
 {
     ui->setupUi(this);
+    // OK uploads the document.
+    Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
     fillList(&equipmentCodeModel, consoleDb->db, "%1equipmentCode", "Equipment");
     fillList(&serialNumberModel, consoleDb->db, "%1serialNumber", "Inventory");
     ui->comboBoxEquipmentCode->setModel(&equipmentCodeModel);
