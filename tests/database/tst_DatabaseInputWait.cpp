@@ -98,52 +98,53 @@ void TestDatabaseInputWait::cleanup()
 
 std::function<bool()> TestDatabaseInputWait::slowOperation(SlowOperation which)
 {
-    QString error;
     // A trigger that sleeps holds up the write; a view over a sleeping derived table holds up
     // the read.
     const QString slowUpdate = QStringLiteral("CREATE TRIGGER tst_slow_statement BEFORE UPDATE "
                                               "ON %1 FOR EACH ROW SET NEW.%2 = NEW.%2 + "
                                               "SLEEP(%3)");
+    const QString server = QLatin1String(ServerTime);
+    TestDatabase *database = &m_fixture.testDb;
+    QString slowing;
+    std::function<bool()> operation;
     switch (which) {
     case SlowOperation::GmtShift:
-        if (!m_fixture.testDb.execute(
-                slowUpdate.arg(QStringLiteral("Venue"), QStringLiteral("gmtOffsetHours"),
-                               QLatin1String(ServerTime)),
-                &error))
-            break;
+        slowing = slowUpdate.arg(QStringLiteral("Venue"), QStringLiteral("gmtOffsetHours"), server);
         // An operation that makes sure its connection is open first.
-        return [this] {
+        operation = [this] {
             return m_db->adjustGmtOffsetForRegions({QStringLiteral("ACT")}, 1);
         };
+        break;
     case SlowOperation::GuestListSave:
-        if (!m_fixture.testDb.execute(
-                slowUpdate.arg(QStringLiteral("GuestListData"), QStringLiteral("guestsRecorded"),
-                               QLatin1String(ServerTime)),
-                &error))
-            break;
+        slowing = slowUpdate.arg(QStringLiteral("GuestListData"), QStringLiteral("guestsRecorded"),
+                                 server);
         // An operation that runs its statement without reconnecting first.
-        return [this] {
+        operation = [this] {
             GuestListData guestList;
             guestList.guestsRecorded = 5;
             return m_db->saveGuestListData(GuestListOrder, guestList).isEmpty();
         };
+        break;
     case SlowOperation::ConsoleSerialLookup:
-        if (!m_consoleDb->execute(
-                QStringLiteral("RENAME TABLE StadiumEquipment TO StadiumEquipment_rows;\n"
-                               "CREATE VIEW StadiumEquipment AS SELECT held.* FROM "
-                               "StadiumEquipment_rows AS held, (SELECT SLEEP(%1) AS pause) AS "
-                               "slow;")
-                    .arg(QLatin1String(ServerTime)),
-                &error))
-            break;
+        database = m_consoleDb.get();
+        slowing = QStringLiteral("RENAME TABLE StadiumEquipment TO StadiumEquipment_rows;\n"
+                                 "CREATE VIEW StadiumEquipment AS SELECT held.* FROM "
+                                 "StadiumEquipment_rows AS held, (SELECT SLEEP(%1) AS pause) AS "
+                                 "slow;")
+                      .arg(server);
         // A statement on the console connection.
-        return [this] {
+        operation = [this] {
             return m_console->findEquipmentBySerialNumber(QStringLiteral("S-100"))
                    == QSet<int>{3};
         };
+        break;
     }
-    qWarning().noquote() << "The statement could not be made slow:" << error;
-    return [] { return false; };
+    QString error;
+    if (!database->execute(slowing, &error)) {
+        qWarning().noquote() << "The statement could not be made slow:" << error;
+        return [] { return false; };
+    }
+    return operation;
 }
 
 void TestDatabaseInputWait::inputDuringASlowStatementIsDropped_data()

@@ -133,6 +133,8 @@ private slots:
 
 private:
     void startWork(Work work, bool byClick);
+    // Gives the keyboard to a field of the shown window.
+    bool giveKeyboardTo(QWidget *field);
 
     CommandWindow *m_window = nullptr;
     FakeHttpServer *m_server = nullptr;
@@ -156,6 +158,12 @@ void TestCommandInput::cleanup()
     m_server = nullptr;
     QtApplication::instance()->showBusyScreen(false);
     QVERIFY(!Kalvex::CommandInputGuard::isActive());
+}
+
+bool TestCommandInput::giveKeyboardTo(QWidget *field)
+{
+    field->setFocus();
+    return QTest::qWaitForWindowActive(m_window) && field->hasFocus();
 }
 
 void TestCommandInput::startWork(Work work, bool byClick)
@@ -314,11 +322,8 @@ void TestCommandInput::typedAheadKeysSurviveALaterWait()
 {
     // Keys typed during plain work before a database wait are the user's; keys typed during
     // the wait are dropped, although both come in only after the wait.
-    auto *edit = new QLineEdit(m_window);
-    m_window->layout()->addWidget(edit);
-    edit->show();
-    edit->setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QLineEdit *edit = m_window->field;
+    QVERIFY(giveKeyboardTo(edit));
     m_window->work = [] {
         QThread::msleep(300);
         Kalvex::CommandInputGuard::waitOnDatabase();
@@ -446,10 +451,8 @@ void TestCommandInput::repeatedInputRunsACommandOnce()
 
     // The command is marked to run once; a quick command is over before the second click
     // comes, and it still runs once.
-    if (input == Input::ReturnInField) {
-        m_window->field->setFocus();
-        QVERIFY(m_window->field->hasFocus());
-    }
+    if (input == Input::ReturnInField)
+        QVERIFY(giveKeyboardTo(m_window->field));
     if (input == Input::DoubleClick)
         UserDuringWork::doubleClick(m_window->go);
     else if (input == Input::ReturnKey || input == Input::ReturnInField)
@@ -535,12 +538,9 @@ void TestCommandInput::calendarArrowMovesOnEveryClick()
 void TestCommandInput::typedAheadKeysAllArriveBehindASlowHandler()
 {
     // Each change takes 30 ms of plain work; ten keys typed in a burst all arrive, in order.
-    auto *edit = new QLineEdit(m_window);
-    m_window->layout()->addWidget(edit);
+    QLineEdit *edit = m_window->field;
     connect(edit, &QLineEdit::textChanged, edit, [] { QThread::msleep(30); });
-    edit->show();
-    edit->setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVERIFY(giveKeyboardTo(edit));
     const QString typed = QStringLiteral("abcdefghij");
     UserDuringWork user;
     for (int i = 0; i < typed.size(); ++i)
@@ -555,8 +555,7 @@ void TestCommandInput::heldReturnRepeatsInAMultiLineField()
     auto *text = new QPlainTextEdit(m_window);
     m_window->layout()->addWidget(text);
     text->show();
-    text->setFocus();
-    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    QVERIFY(giveKeyboardTo(text));
     const int repeats = 20;
     UserDuringWork user;
     user.holdKeyAt(0, Qt::Key_Return, QStringLiteral("\r"), repeats, 33);
@@ -619,10 +618,8 @@ void TestCommandInput::busyScreenStaysUpWhileItsCommandRuns()
 void TestCommandInput::typingIsNotDisturbed()
 {
     // Held-down keys that start nothing keep repeating, also while nothing works.
-    auto *edit = new QLineEdit(m_window);
-    m_window->layout()->addWidget(edit);
-    edit->show();
-    edit->setFocus();
+    QLineEdit *edit = m_window->field;
+    QVERIFY(giveKeyboardTo(edit));
     const int repeats = 4;
     UserDuringWork::holdKey(edit, Qt::Key_A, repeats);
     QCOMPARE(edit->text(), QString(repeats + 1, QLatin1Char('a')));
