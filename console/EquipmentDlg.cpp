@@ -2,6 +2,7 @@
 #include "ui_EquipmentDlg.h"
 
 #include "ConsoleTrainingDocumentDlg.h"
+#include "DatabaseStatement.h"
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
 #include "WindowSettings.h"
@@ -40,7 +41,7 @@ EquipmentDlg::~EquipmentDlg()
 
 void EquipmentDlg::accept()
 {
-    QSqlQuery catalogue(consoleDb->db);
+    QSqlQuery catalogue = DatabaseStatement::on(consoleDb->db);
     catalogue.prepare(buildSelectStatement({QStringLiteral("equipmentCode"), QStringLiteral("equipmentName")},
                                            {QStringLiteral("Equipment")}, {}, {}, {}));
     if (!catalogue.exec()) {
@@ -86,7 +87,7 @@ void EquipmentDlg::accept()
             return;
     }
 
-    QSqlQuery insert(consoleDb->db);
+    QSqlQuery insert = DatabaseStatement::on(consoleDb->db);
     insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                        .arg(QStringLiteral("Equipment"), QStringLiteral("equipmentCode"),
                             QStringLiteral("equipmentName"), QStringLiteral("equipmentType")));

@@ -4,6 +4,7 @@
 
 #include "ConsolePictureQuery.h"
 #include "ConsoleTableResolver.h"
+#include "DatabaseStatement.h"
 #include "ImagePreview.h"
 #include "SelectVenueDlg.h"
 
@@ -40,7 +41,7 @@ void ManageConsoleDlg::on_pushButtonPullDownImage_clicked()
     if (!pictureQuery.isValid())
         return;
 
-    QSqlQuery query(consoleDb.db);
+    QSqlQuery query = DatabaseStatement::on(consoleDb.db);
     if (!query.prepare(pictureQuery.statement()))
         return;
     for (const QVariant &value : pictureQuery.boundValues())

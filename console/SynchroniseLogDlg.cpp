@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "ConsoleTableResolver.h"
+#include "DatabaseStatement.h"
 #include "HeaderToolTips.h"
 #include "VenueUnionBuilder.h"
 #include "WindowSettings.h"
@@ -96,7 +97,7 @@ void SynchroniseLogDlg::loadLog(const QMap<int, VenueRecord> &venues, const QStr
     if (builder.isEmpty())
         return;
 
-    QSqlQuery query(consoleDb.db);
+    QSqlQuery query = DatabaseStatement::on(consoleDb.db);
     if (!query.exec(builder.statement())) {
         TARNCommon::messageBoxOverBusyScreen(
             QMessageBox::Critical, this, tr("Synchronise Log Error"),

@@ -1,7 +1,9 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "CommandInputGuard.h"
 #include "DatabaseConnectOptions.h"
+#include "DatabaseStatement.h"
 #include "DatabaseText.h"
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
@@ -134,6 +136,10 @@ bool Database::isDbAlive(QSqlDatabase &connection)
 
 bool Database::ensureDbOpen()
 {
+    // Nearly every operation begins here (the few that do not reconnect make their statements
+    // with DatabaseStatement): the command that calls it waits on the server, and input made
+    // meanwhile is dropped.
+    Kalvex::CommandInputGuard::waitOnDatabase();
     if (!connectOptionsError.isEmpty()) {
         lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2")
                         .arg(errorContext(QStringLiteral("Database::ensureDbOpen"), __LINE__),
@@ -230,7 +236,7 @@ QSqlQuery Database::prepareSelectQuery(QSqlDatabase &connection, const QStringLi
                                        const QStringList &groupings,
                                        const QStringList &orderings)
 {
-    QSqlQuery query(connection);
+    QSqlQuery query = DatabaseStatement::on(connection);
     query.prepare(buildSelectStatement(columns, tables, conditions, groupings, orderings));
     return query;
 }

@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "DatabaseStatement.h"
 
 #include <QSqlError>
 
@@ -10,7 +11,7 @@ bool Database::setThisVenue(int id)
         QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
             .arg(VenueRecord::detailColumns().join(QStringLiteral(", ")),
                  QStringLiteral("Venue"), QStringLiteral("%1venueDbId").arg(QString()));
-    QSqlQuery query(database);
+    QSqlQuery query = DatabaseStatement::on(database);
     query.prepare(statement);
     query.addBindValue(id);
     if (!query.exec()) {

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 
+#include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
 #include "SqlHelpers.h"
 
@@ -63,7 +64,7 @@ QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guest
 {
     // No reconnect here: a lost connection shows as the statement's own failure.
     lastError.clear();
-    QSqlQuery query(database);
+    QSqlQuery query = DatabaseStatement::on(database);
     query.prepare(QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=? WHERE %5=? AND %6=?")
                       .arg(QStringLiteral("GuestListData"), QStringLiteral("guestsRecorded"),
                            QStringLiteral("overAgeQuantity"), QStringLiteral("underAgeQuantity"),

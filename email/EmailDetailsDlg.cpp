@@ -6,6 +6,7 @@
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
 #include "MarketingConfigKeys.h"
+#include "RunsOnceCommand.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
 #include "WindowSettings.h"
@@ -65,6 +66,8 @@ EmailDetailsDlg::EmailDetailsDlg(int venueDbId, const QString &venueName, int bo
       bookingSiteUniqueId(bookingSiteUniqueId), venueName(venueName)
 {
     ui->setupUi(this);
+    // OK saves the settings at the server.
+    Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
     ui->labelCaption->setText(tr("%1 Booking Email Settings").arg(venueName));
     if (!loadSettings())
         return;

@@ -1,11 +1,9 @@
 #include "CommandInputFilter.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPointer>
 #include <QThread>
 #include <QWidget>
 
@@ -14,9 +12,15 @@ namespace Kalvex {
 namespace {
 
 const char *const LetThroughProperty = "kalvexLetThroughDuringCommands";
-// Only work at least this long is followed by a pass over the queued input: a person hardly
-// clicks twice within it, and a pass after every key stroke of typing would only cost time.
-const qint64 QueuedInputAfterMs = 20;
+
+QWindow *outermostWindow(QWindow *window)
+{
+    while (window && window->parent())
+        window = window->parent();
+    return window;
+}
+
+QPointer<CommandInputFilter> runningFilter;
 
 } // namespace
 
@@ -40,24 +44,15 @@ bool CommandInputFilter::isUserInput(const QEvent *event)
     case QEvent::Shortcut:
         // Shortcut events are sent by Qt's shortcut map, never by the window system itself,
         // but only a key press makes them.
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // Qt sends these for the drags that the window system reports, and only then.
         return true;
     default:
         return false;
     }
 }
-
-namespace {
-
-QWindow *topLevelWindow(QWindow *window)
-{
-    while (window && window->parent())
-        window = window->parent();
-    return window;
-}
-
-QPointer<CommandInputFilter> runningFilter;
-
-} // namespace
 
 CommandInputFilter::CommandInputFilter(QObject *parent) : QObject(parent)
 {
@@ -76,37 +71,111 @@ CommandInputFilter *CommandInputFilter::instance()
     return runningFilter;
 }
 
-void CommandInputFilter::beginCommand()
+CommandInputFilter *CommandInputFilter::installed()
 {
-    if (m_blockedWindows.isEmpty())
-        m_outermostStarted.start();
-    QList<QPointer<QWindow>> open;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!runningFilter || !app || QThread::currentThread() != app->thread())
+        return nullptr;
+    return runningFilter;
+}
+
+int CommandInputFilter::begin(BlockKind kind)
+{
+    Block block{m_nextId++, kind, InputArrivalClock::now(), m_depth, {}};
     const auto windows = QGuiApplication::topLevelWindows();
     for (QWindow *window : windows) {
         if (window->isVisible())
-            open.append(window);
+            block.windows.append(window);
     }
-    m_blockedWindows.append(open);
+    m_blocks.append(block);
+    return block.id;
 }
 
-void CommandInputFilter::endCommand()
+void CommandInputFilter::end(int id)
 {
-    if (m_blockedWindows.isEmpty())
+    for (int i = 0; i < m_blocks.size(); ++i) {
+        if (m_blocks.at(i).id != id)
+            continue;
+        const Block block = m_blocks.takeAt(i);
+        // Input made during a wait that let no events through is still queued; it is told
+        // apart when it comes in. A command's own time is plain work: what was typed
+        // meanwhile is the user's.
+        if (block.kind != BlockKind::Command)
+            m_endedWaits.add(block.started, InputArrivalClock::now(), block.windows);
         return;
-    if (m_blockedWindows.size() == 1 && !m_droppingQueuedInput
-        && m_outermostStarted.elapsed() >= QueuedInputAfterMs)
-        dropQueuedInput();
-    m_blockedWindows.removeLast();
+    }
 }
 
-void CommandInputFilter::dropQueuedInput()
+int CommandInputFilter::beginWait()
 {
-    // Input that arrived while the work let no events through is still queued; delivered
-    // now, with the windows still closed to it, it is dropped instead of starting the
-    // command again the moment the work ends.
-    m_droppingQueuedInput = true;
-    QGuiApplication::sync();
-    m_droppingQueuedInput = false;
+    return begin(BlockKind::Wait);
+}
+
+void CommandInputFilter::endWait(int id)
+{
+    end(id);
+}
+
+void CommandInputFilter::waitOnDatabase()
+{
+    if (!m_deliveriesReported)
+        return;
+    // A database wait that began in this same delivery lasts as long as a new one would. One
+    // that began in a delivery around it does not cover the windows opened since (a dialog
+    // that the waiting command runs): a wait of their own keeps input from them.
+    for (const Block &block : qAsConst(m_blocks)) {
+        if (block.kind == BlockKind::DatabaseWait && block.depth == m_depth)
+            return;
+    }
+    begin(BlockKind::DatabaseWait);
+}
+
+void CommandInputFilter::endDatabaseWaitsLeftBehind(bool deliveryStarts)
+{
+    for (int i = m_blocks.size() - 1; i >= 0; --i) {
+        const Block &block = m_blocks.at(i);
+        if (block.kind != BlockKind::DatabaseWait)
+            continue;
+        // Begun in a delivery: over when that delivery returned. Begun outside any: over
+        // when events are delivered again.
+        if (m_depth < block.depth || (deliveryStarts && block.depth == 0 && m_depth == 0))
+            end(block.id);
+    }
+}
+
+bool CommandInputFilter::startsCommand(QObject *receiver, const QEvent *event)
+{
+    // Input reaches a widget after its window; the widget's delivery is where commands run.
+    return (receiver->isWidgetType() || event->type() == QEvent::Shortcut) && isUserInput(event);
+}
+
+bool CommandInputFilter::deliver(QObject *receiver, QEvent *event,
+                                 const std::function<bool()> &deliverIt)
+{
+    m_deliveriesReported = true;
+    endDatabaseWaitsLeftBehind(true);
+    const bool command = startsCommand(receiver, event);
+    if (command && drops(receiver, event))
+        return true;
+
+    int commandId = 0;
+    QEvent *const outerCommandEvent = m_commandEvent;
+    QObject *const outerCommandReceiver = m_commandReceiver;
+    if (command) {
+        commandId = begin(BlockKind::Command);
+        m_commandEvent = event;
+        m_commandReceiver = receiver;
+    }
+    ++m_depth;
+    const bool handled = deliverIt();
+    --m_depth;
+    if (command) {
+        m_commandEvent = outerCommandEvent;
+        m_commandReceiver = outerCommandReceiver;
+        end(commandId);
+    }
+    endDatabaseWaitsLeftBehind(false);
+    return handled;
 }
 
 void CommandInputFilter::letThrough(QWidget *window)
@@ -120,88 +189,87 @@ void CommandInputFilter::letThrough(QWidget *window)
 
 bool CommandInputFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride)
+    if (event->type() == QEvent::ShortcutOverride && event->spontaneous()) {
+        m_lastKeyMadeAt = m_clock.madeAt(event);
         m_lastKeyWasRepeat = static_cast<QKeyEvent *>(event)->isAutoRepeat();
-    if (event == m_commandEvent)
-        return false;
+    }
+    if (event->type() == QEvent::MouseMove && event->spontaneous())
+        m_clock.madeAt(event);
+    if (event == m_commandEvent) {
+        // The input that runs a command passes on from its receiver to the parents that
+        // take what the receiver leaves (a field leaves Return to its dialog, which clicks
+        // the default button): there only a repeat of a marked command is stopped.
+        return watched != m_commandReceiver
+               && m_runsOnce.repeats(watched, event, m_lastKeyWasRepeat);
+    }
     return drops(watched, event);
 }
 
-bool CommandInputFilter::drops(QObject *receiver, QEvent *event)
+QWindow *CommandInputFilter::targetWindow(QObject *receiver, const QEvent *event) const
 {
-    if (!isUserInput(event))
-        return false;
-    if (!repeatsACommand(receiver, event) && !(isCommandRunning() && isBlocked(receiver, event)))
-        return false;
-    if (event->type() == QEvent::Close)
-        event->ignore();
-    return true;
-}
-
-bool CommandInputFilter::deliverAsCommand(QObject *receiver, QEvent *event,
-                                          const std::function<bool()> &deliver)
-{
-    if (drops(receiver, event))
-        return true;
-    beginCommand();
-    QEvent *const outerCommandEvent = m_commandEvent;
-    m_commandEvent = event;
-    const bool handled = deliver();
-    m_commandEvent = outerCommandEvent;
-    endCommand();
-    return handled;
-}
-
-bool CommandInputFilter::repeatsACommand(QObject *receiver, QEvent *event)
-{
-    switch (event->type()) {
-    case QEvent::MouseButtonDblClick:
-        // A button's second click of a double click would run its command again.
-        return qobject_cast<QAbstractButton *>(receiver) != nullptr;
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        m_lastKeyWasRepeat = key->isAutoRepeat();
-        // A held-down Return clicks the default button again with every repeat.
-        return key->isAutoRepeat()
-               && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter);
-    }
-    case QEvent::Shortcut:
-        return m_lastKeyWasRepeat;
-    default:
-        return false;
-    }
-}
-
-bool CommandInputFilter::isBlocked(QObject *receiver, QEvent *event) const
-{
-    QWindow *window = nullptr;
-    if (event->type() == QEvent::Shortcut) {
+    if (event->type() == QEvent::Shortcut)
         // A shortcut acts for the window that has the keyboard.
-        window = QGuiApplication::focusWindow();
-        if (!window)
-            return true;
-    } else if (receiver->isWindowType()) {
-        window = static_cast<QWindow *>(receiver);
-    } else if (receiver->isWidgetType()) {
+        return outermostWindow(QGuiApplication::focusWindow());
+    if (receiver->isWindowType())
+        return outermostWindow(static_cast<QWindow *>(receiver));
+    if (receiver->isWidgetType()) {
         QWidget *topLevel = static_cast<QWidget *>(receiver)->window();
         if (topLevel->property(LetThroughProperty).toBool())
-            return false;
-        window = topLevel->windowHandle();
+            return nullptr;
+        return outermostWindow(topLevel->windowHandle());
     }
-    return window && isBlockedWindow(topLevelWindow(window));
+    return nullptr;
 }
 
 bool CommandInputFilter::isBlockedWindow(QWindow *window) const
 {
     if (window->property(LetThroughProperty).toBool())
         return false;
-    for (const auto &windows : m_blockedWindows) {
-        for (const QPointer<QWindow> &blocked : windows) {
+    for (const Block &block : m_blocks) {
+        for (const QPointer<QWindow> &blocked : block.windows) {
             if (blocked == window)
                 return true;
         }
     }
     return false;
+}
+
+bool CommandInputFilter::drops(QObject *receiver, QEvent *event)
+{
+    if (!isUserInput(event))
+        return false;
+    QWindow *window = targetWindow(receiver, event);
+    bool dropped = false;
+    if (event->type() == QEvent::Shortcut && !window) {
+        // No window has the keyboard: nothing tells which window the shortcut is for.
+        dropped = isWorking();
+    } else if (window && isBlockedWindow(window)) {
+        dropped = true;
+    } else if (window) {
+        const qint64 madeAt =
+            event->type() == QEvent::Shortcut ? m_lastKeyMadeAt : m_clock.madeAt(event);
+        if (madeAt >= 0) {
+            m_endedWaits.forgetOld(InputArrivalClock::now());
+            dropped = m_endedWaits.covers(window, madeAt);
+        }
+    }
+    if (!dropped)
+        dropped = m_runsOnce.repeats(receiver, event, m_lastKeyWasRepeat);
+
+    if (dropped) {
+        switch (event->type()) {
+        case QEvent::Close:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            // Refused, not taken: the window stays, the drag is told that it cannot drop.
+            event->ignore();
+            break;
+        default:
+            break;
+        }
+    }
+    return dropped;
 }
 
 } // namespace Kalvex

@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "EndedWaits.h"
+#include "InputArrivalClock.h"
+#include "RunsOnceCommand.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QVector>
 #include <QWindow>
 
 #include <functional>
@@ -13,10 +15,12 @@ class QEvent;
 
 namespace Kalvex {
 
-// The application-wide event filter behind CommandInputGuard: while commands run it drops
-// user input aimed at the windows that were open when the innermost command began, and at
-// any time it drops the input that would run a button's command twice (the second click of
-// a double click, a held-down Return or shortcut).
+// The application-wide event filter behind CommandInputGuard. Input outside work is the
+// user's and is delivered as in any Qt program. While a command runs (the delivery of user
+// input) or the program waits (the busy screen, a server, the database), user input aimed at
+// the windows that were open when it began is dropped; input that queued up during a wait
+// which let no events through is dropped when it comes in, told by its time stamp. At any
+// time it drops the input that would run a command marked to run once again.
 class CommandInputFilter : public QObject
 {
     Q_OBJECT
@@ -24,36 +28,63 @@ public:
     // The filter of the running application, installed on first use; null off the GUI
     // thread or without an application.
     static CommandInputFilter *instance();
+    // The same, but null while none is installed yet.
+    static CommandInputFilter *installed();
 
-    void beginCommand();
-    void endCommand();
-    bool isCommandRunning() const { return !m_blockedWindows.isEmpty(); }
-    // Delivers input that starts a command inside a command of its own, unless a running
-    // command drops it.
-    bool deliverAsCommand(QObject *receiver, QEvent *event, const std::function<bool()> &deliver);
+    // A wait whose start and end the caller tells; returns its id for endWait.
+    int beginWait();
+    void endWait(int id);
+    // The event being delivered waits on the database from now until its delivery returns
+    // (the handler that calls the database is done), or, outside any delivery, until events
+    // are delivered again. Only while the application reports its deliveries.
+    void waitOnDatabase();
+    bool isWorking() const { return !m_blocks.isEmpty(); }
+
+    // The application object reports each delivery through this (from notify): input that
+    // starts a command runs it as one, unless it is dropped.
+    bool deliver(QObject *receiver, QEvent *event, const std::function<bool()> &deliverIt);
 
     // Lets input through to window (the busy screen) while commands run.
     static void letThrough(QWidget *window);
-    // Mouse buttons, wheel, keys, shortcuts, context menus, closing a window, touch and pen.
+    // Mouse buttons, wheel, keys, shortcuts, context menus, closing a window, touch, pen,
+    // drag and drop.
     static bool isUserInput(const QEvent *event);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    explicit CommandInputFilter(QObject *parent);
-    bool drops(QObject *receiver, QEvent *event);
-    bool isBlocked(QObject *receiver, QEvent *event) const;
-    bool isBlockedWindow(QWindow *window) const;
-    bool repeatsACommand(QObject *receiver, QEvent *event);
-    // Delivers, with the filter still on, the input that queued up during the work.
-    void dropQueuedInput();
+    enum class BlockKind { Command, Wait, DatabaseWait };
+    // A command or wait under way and the windows it keeps input from.
+    struct Block
+    {
+        int id;
+        BlockKind kind;
+        qint64 started;
+        int depth; // deliveries under way when a database wait began
+        QList<QPointer<QWindow>> windows;
+    };
 
-    // One list of windows for each running command, the innermost last.
-    QVector<QList<QPointer<QWindow>>> m_blockedWindows;
-    QElapsedTimer m_outermostStarted;
+    explicit CommandInputFilter(QObject *parent);
+    int begin(BlockKind kind);
+    void end(int id);
+    void endDatabaseWaitsLeftBehind(bool deliveryStarts);
+    bool drops(QObject *receiver, QEvent *event);
+    QWindow *targetWindow(QObject *receiver, const QEvent *event) const;
+    bool isBlockedWindow(QWindow *window) const;
+    static bool startsCommand(QObject *receiver, const QEvent *event);
+
+    QList<Block> m_blocks;
+    int m_nextId = 1;
+    int m_depth = 0;
+    bool m_deliveriesReported = false;
     QEvent *m_commandEvent = nullptr; // the input being delivered as a command
+    QObject *m_commandReceiver = nullptr; // and its first receiver
+    InputArrivalClock m_clock;
+    EndedWaits m_endedWaits;
+    RunsOnceCommand m_runsOnce;
+    // The key behind the shortcuts that the shortcut map sends next.
+    qint64 m_lastKeyMadeAt = -1;
     bool m_lastKeyWasRepeat = false;
-    bool m_droppingQueuedInput = false;
 };
 
 } // namespace Kalvex

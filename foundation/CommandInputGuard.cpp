@@ -2,38 +2,41 @@
 
 #include "CommandInputFilter.h"
 
-#include <QEvent>
-
 namespace Kalvex {
 
-CommandInputGuard::CommandInputGuard() : m_begun(CommandInputFilter::instance() != nullptr)
+CommandInputGuard::CommandInputGuard() : m_id(begin())
 {
-    if (m_begun)
-        CommandInputFilter::instance()->beginCommand();
 }
 
 CommandInputGuard::~CommandInputGuard()
 {
-    if (m_begun && CommandInputFilter::instance())
-        CommandInputFilter::instance()->endCommand();
+    end(m_id);
 }
 
-void CommandInputGuard::begin()
+int CommandInputGuard::begin()
 {
-    if (CommandInputFilter *filter = CommandInputFilter::instance())
-        filter->beginCommand();
+    CommandInputFilter *filter = CommandInputFilter::instance();
+    return filter ? filter->beginWait() : 0;
 }
 
-void CommandInputGuard::end()
+void CommandInputGuard::end(int id)
+{
+    if (id == 0)
+        return;
+    if (CommandInputFilter *filter = CommandInputFilter::instance())
+        filter->endWait(id);
+}
+
+void CommandInputGuard::waitOnDatabase()
 {
     if (CommandInputFilter *filter = CommandInputFilter::instance())
-        filter->endCommand();
+        filter->waitOnDatabase();
 }
 
 bool CommandInputGuard::isActive()
 {
     CommandInputFilter *filter = CommandInputFilter::instance();
-    return filter && filter->isCommandRunning();
+    return filter && filter->isWorking();
 }
 
 void CommandInputGuard::install()
@@ -46,18 +49,12 @@ void CommandInputGuard::letThrough(QWidget *window)
     CommandInputFilter::letThrough(window);
 }
 
-bool CommandInputGuard::startsCommand(QObject *receiver, const QEvent *event)
+bool CommandInputGuard::deliver(QObject *receiver, QEvent *event,
+                                const std::function<bool()> &deliverIt)
 {
-    // Input reaches a widget after its window; the widget's delivery is where commands run.
-    return (receiver->isWidgetType() || event->type() == QEvent::Shortcut)
-           && CommandInputFilter::isUserInput(event);
-}
-
-bool CommandInputGuard::deliverAsCommand(QObject *receiver, QEvent *event,
-                                         const std::function<bool()> &deliver)
-{
-    CommandInputFilter *filter = CommandInputFilter::instance();
-    return filter ? filter->deliverAsCommand(receiver, event, deliver) : deliver();
+    // Installing the filter delivers an event of its own: deliveries do not install it.
+    CommandInputFilter *filter = CommandInputFilter::installed();
+    return filter ? filter->deliver(receiver, event, deliverIt) : deliverIt();
 }
 
 } // namespace Kalvex

@@ -6,6 +6,7 @@
 
 #include "BookingsSite.h"
 #include "Database.h"
+#include "DatabaseStatement.h"
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
 #include "SignedScriptCalls.h"
@@ -213,7 +214,7 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
              QStringLiteral("Venue.venueDbId")},
             {QStringLiteral("%1 IN (%2)").arg(siteColumn, placeholders.join(QLatin1Char(',')))},
             grouping, {});
-        QSqlQuery query(database->database);
+        QSqlQuery query = DatabaseStatement::on(database->database);
         query.prepare(statement);
         for (const QString &key : qAsConst(siteKeys))
             query.addBindValue(key.toLongLong());

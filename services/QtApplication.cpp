@@ -1,10 +1,10 @@
 #include "QtApplication.h"
 
+#include "BusyDialog.h"
 #include "BusyScreenLowering.h"
 #include "CommandInputGuard.h"
 
 #include <QCoreApplication>
-#include <QProgressDialog>
 
 namespace Kalvex {
 
@@ -29,10 +29,8 @@ QtApplication::~QtApplication()
 
 bool QtApplication::notify(QObject *receiver, QEvent *event)
 {
-    if (!CommandInputGuard::startsCommand(receiver, event))
-        return QApplication::notify(receiver, event);
-    return CommandInputGuard::deliverAsCommand(
-        receiver, event, [&] { return QApplication::notify(receiver, event); });
+    return CommandInputGuard::deliver(receiver, event,
+                                      [&] { return QApplication::notify(receiver, event); });
 }
 
 QtApplication *QtApplication::instance()
@@ -45,11 +43,10 @@ void QtApplication::showBusyScreenText(bool show, const QString &text)
     if (!show) {
         delete m_busyDialog;
         m_busyDialog = nullptr;
-        if (m_busyInputGuarded) {
-            // Input is let through again only now, and what queued up meanwhile is dropped.
-            m_busyInputGuarded = false;
-            CommandInputGuard::end();
-        }
+        // Input is let through again only now; what queued up meanwhile is dropped as it
+        // comes in.
+        CommandInputGuard::end(m_busyWait);
+        m_busyWait = 0;
         return;
     }
 
@@ -59,15 +56,9 @@ void QtApplication::showBusyScreenText(bool show, const QString &text)
     } else {
         // While the busy screen is up, user input reaches only the busy screen and the boxes
         // and dialogs that the work opens.
-        if (!m_busyInputGuarded) {
-            m_busyInputGuarded = true;
-            CommandInputGuard::begin();
-        }
-        m_busyDialog = new QProgressDialog(label, tr("Cancel"), 0, 0, nullptr,
-                                           Qt::WindowStaysOnTopHint);
-        m_busyDialog->setCancelButton(nullptr);
-        m_busyDialog->setWindowTitle(m_title);
-        m_busyDialog->resize(400, 100);
+        if (m_busyWait == 0)
+            m_busyWait = CommandInputGuard::begin();
+        m_busyDialog = new BusyDialog(label, m_title);
     }
     m_busyDialog->show();
     CommandInputGuard::letThrough(m_busyDialog);

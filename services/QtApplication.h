@@ -29,8 +29,8 @@ public:
     QProgressDialog *busyScreen() const { return m_busyDialog; }
     QString title() const { return m_title; }
 
-    // Input that starts a command runs it as one: meanwhile further input reaches only the
-    // windows the command opens.
+    // Every delivery passes the command input filter: input that starts a command runs it as
+    // one, and the filter learns when the handlers that wait on the database are done.
     bool notify(QObject *receiver, QEvent *event) override;
 
 public slots:
@@ -40,7 +40,7 @@ public slots:
 
 private:
     QPointer<QProgressDialog> m_busyDialog;
-    bool m_busyInputGuarded = false; // input is kept from the other windows
+    int m_busyWait = 0; // the wait that keeps input from the other windows, 0 for none
     QString m_title;
 
 public:

@@ -2,6 +2,7 @@
 #include "ui_FindEquipmentFaultDlg.h"
 
 #include "ConsoleTableResolver.h"
+#include "DatabaseStatement.h"
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
 #include "VenueUnionBuilder.h"
@@ -94,7 +95,7 @@ void FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
     if (builder.isEmpty())
         return;
 
-    QSqlQuery query(consoleDb->db);
+    QSqlQuery query = DatabaseStatement::on(consoleDb->db);
     query.prepare(QStringLiteral("SELECT * FROM (%1) AS A ORDER BY %2 DESC")
                       .arg(builder.statement(), QStringLiteral("submittedDateTimeUTC")));
     const QVariantList values = builder.boundValues();

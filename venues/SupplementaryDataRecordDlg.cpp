@@ -3,14 +3,17 @@
 
 #include "BusyScreen.h"
 #include "ClockHelpers.h"
+#include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
 #include "FindEquipmentFaultDlg.h"
+#include "RunsOnceCommand.h"
 #include "SqlHelpers.h"
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -35,11 +38,13 @@ SupplementaryDataRecordDlg::SupplementaryDataRecordDlg(TARNConsoleDB_Public *con
     : QDialog(parent), ui(new Ui::SupplementaryDataRecordDlg), consoleDb(consoleDb)
 {
     ui->setupUi(this);
+    // OK stores the record.
+    Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
     ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
-    serialNumberModel.setQuery(
-        QStringLiteral("SELECT %1 FROM %2")
-            .arg(QStringLiteral("%1serialNumber").arg(QString()), QStringLiteral("Inventory")),
-        consoleDb->db);
+    QSqlQuery serials = DatabaseStatement::on(consoleDb->db);
+    serials.exec(QStringLiteral("SELECT %1 FROM %2")
+                     .arg(QStringLiteral("%1serialNumber").arg(QString()), QStringLiteral("Inventory")));
+    serialNumberModel.setQuery(serials);
     ui->comboBoxSerialNumber->setModel(&serialNumberModel);
     ui->comboBoxSerialNumber->setCurrentIndex(ui->comboBoxSerialNumber->findText(
         serialNumber, Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -129,7 +134,7 @@ bool SupplementaryDataRecordDlg::saveRecord()
                                      .arg(storedId));
         return true;
     }
-    QSqlQuery record(db);
+    QSqlQuery record = DatabaseStatement::on(db);
     record.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (?, ?, ?, ?, ?)")
                        .arg(QStringLiteral("EquipmentDataRecord"),
                             columns({QStringLiteral("%1serialNumber"),
@@ -164,7 +169,7 @@ bool SupplementaryDataRecordDlg::saveRecord()
     }
     QCoreApplication::processEvents();
     if (!groups.isEmpty()) {
-        QSqlQuery mapping(db);
+        QSqlQuery mapping = DatabaseStatement::on(db);
         mapping.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
                             .arg(QStringLiteral("EquipmentDataRecordItemMapping"),
                                  columns({QStringLiteral("%1equipmentDataRecordDbId"),
@@ -195,13 +200,13 @@ bool SupplementaryDataRecordDlg::findStoredRecord(DatabaseTransaction &transacti
     QSqlDatabase &db = consoleDb->db;
     // The item's row is locked first, so two saves of a record for one item take turns and
     // the second finds the first one's record.
-    QSqlQuery itemLock(db);
+    QSqlQuery itemLock = DatabaseStatement::on(db);
     itemLock.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1=? FOR UPDATE")
                          .arg(QStringLiteral("serialNumber"), QStringLiteral("Inventory")));
     itemLock.addBindValue(serialNumber);
     // The same record: the same item, time (as stored, whole seconds), author, summary and
     // text.
-    QSqlQuery stored(db);
+    QSqlQuery stored = DatabaseStatement::on(db);
     stored.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4<=>? AND %5<=>? AND "
                                   "BINARY %6<=>BINARY ? AND BINARY %7<=>BINARY ? ORDER BY %1 "
                                   "LIMIT 1 FOR UPDATE")

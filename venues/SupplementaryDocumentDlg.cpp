@@ -2,7 +2,9 @@
 #include "ui_SupplementaryDocumentDlg.h"
 
 #include "BusyScreen.h"
+#include "DatabaseStatement.h"
 #include "EquipmentDocumentMenus.h"
+#include "RunsOnceCommand.h"
 #include "TARNConsoleDB_Public.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
@@ -29,10 +31,10 @@ const int AddedByAdminUserDbId = 2;
 void fillList(QSqlQueryModel *model, const QSqlDatabase &db, const char *columnTemplate,
               const char *table)
 {
-    model->setQuery(QStringLiteral("SELECT %1 FROM %2")
-                        .arg(QString::fromLatin1(columnTemplate).arg(QString()),
-                             QLatin1String(table)),
-                    db);
+    QSqlQuery query = DatabaseStatement::on(db);
+    query.exec(QStringLiteral("SELECT %1 FROM %2")
+                   .arg(QString::fromLatin1(columnTemplate).arg(QString()), QLatin1String(table)));
+    model->setQuery(query);
 }
 
 void selectExactly(QComboBox *box, const QString &text)
@@ -48,6 +50,8 @@ SupplementaryDocumentDlg::SupplementaryDocumentDlg(TARNConsoleDB_Public *console
     : QDialog(parent), ui(new Ui::SupplementaryDocumentDlg), consoleDb(consoleDb)
 {
     ui->setupUi(this);
+    // OK uploads the document.
+    Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
     fillList(&equipmentCodeModel, consoleDb->db, "%1equipmentCode", "Equipment");
     fillList(&serialNumberModel, consoleDb->db, "%1serialNumber", "Inventory");
     ui->comboBoxEquipmentCode->setModel(&equipmentCodeModel);

@@ -1,5 +1,6 @@
 #include "ConsoleTableResolver.h"
 
+#include "CommandInputGuard.h"
 #include "TARNConsoleDB_Public.h"
 
 ConsoleTableResolver::ConsoleTableResolver(const TARNConsoleDB_Public &consoleDb)
@@ -12,6 +13,8 @@ ConsoleTableResolver::ConsoleTableResolver(const QSqlDatabase &db, const QString
 {
     if (!db.isOpen())
         return;
+    // Reading the list waits on the server, as the statement that follows a look-up does.
+    Kalvex::CommandInputGuard::waitOnDatabase();
     const QStringList tables = db.tables(QSql::Tables);
     for (const QString &name : tables)
         m_tablesByLowerName.insert(name.toLower(), name);

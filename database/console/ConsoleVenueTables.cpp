@@ -1,5 +1,6 @@
 #include "ConsoleVenueTables.h"
 
+#include "DatabaseStatement.h"
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
 
@@ -253,7 +254,7 @@ bool create(TARNConsoleDB_Public &adminDb, int stadiumId, bool ignoreExisting, F
 
     const QString suffix = QStringLiteral("_%1").arg(stadiumId);
     const QString quotedUser = QStringLiteral("'%1'").arg(syncUser);
-    QSqlQuery query(adminDb.db);
+    QSqlQuery query = DatabaseStatement::on(adminDb.db);
     const QStringList all = statements(stadiumId, ignoreExisting, syncUser);
     for (int index = 0; index < all.size(); ++index) {
         QString statement = all.at(index);

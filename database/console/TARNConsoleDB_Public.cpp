@@ -1,5 +1,6 @@
 #include "TARNConsoleDB_Public.h"
 
+#include "CommandInputGuard.h"
 #include "DatabaseConnectOptions.h"
 #include "Database.h"
 #include "DatabaseText.h"
@@ -108,6 +109,10 @@ void TARNConsoleDB_Public::openMySql(const QCA::SecureArray &host, const QCA::Se
                                      const QCA::SecureArray &user,
                                      const QCA::SecureArray &password)
 {
+    // Opening waits on the server; so do the statements run on the connection afterwards,
+    // which look up their tables through ConsoleTableResolver or are made by
+    // DatabaseStatement.
+    Kalvex::CommandInputGuard::waitOnDatabase();
     const QString name = databaseName();
     m_connectionValues = QStringList{Database::secureArrayText(host), Database::secureArrayText(port),
                           Database::secureArrayText(user), Database::secureArrayText(password),

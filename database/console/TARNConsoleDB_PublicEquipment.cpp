@@ -2,6 +2,7 @@
 #include "TARNConsoleDB_Public.h"
 
 #include "ConsoleTableResolver.h"
+#include "DatabaseStatement.h"
 #include "SqlHelpers.h"
 
 #include <QDebug>
@@ -123,7 +124,7 @@ QList<StadiumEquipmentRecord> TARNConsoleDB_Public::getStadiumEquipment(
                                  : sortColumn;
     statement += QStringLiteral(" ORDER BY %1").arg(order);
 
-    QSqlQuery query(db);
+    QSqlQuery query = DatabaseStatement::on(db);
     query.prepare(statement);
     const int selects = date.isValid() ? 2 : 1;
     for (int i = 0; i < selects; ++i) {
@@ -211,7 +212,7 @@ QSet<int> TARNConsoleDB_Public::findEquipmentBySerialNumber(const QString &seria
                  buildSelectStatement({QStringLiteral("stadiumId")},
                                       {QStringLiteral("StadiumEquipmentArchive")},
                                       {QStringLiteral("serialNumber=?")}, {}, {}));
-    QSqlQuery query(db);
+    QSqlQuery query = DatabaseStatement::on(db);
     query.prepare(statement);
     query.addBindValue(serialNumber);
     query.addBindValue(serialNumber);

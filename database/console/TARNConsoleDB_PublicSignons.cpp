@@ -3,6 +3,7 @@
 #include "TARNConsoleDB_Public.h"
 
 #include "ConsoleTableResolver.h"
+#include "DatabaseStatement.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
 #include "VenueUnionBuilder.h"
@@ -49,7 +50,7 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
     if (builder.isEmpty())
         return result;
 
-    QSqlQuery query(db);
+    QSqlQuery query = DatabaseStatement::on(db);
     query.prepare(builder.statement() + QStringLiteral(" ORDER BY theStadiumId"));
     const QVariantList values = builder.boundValues();
     for (const QVariant &value : values)

@@ -5,6 +5,7 @@
 #include "DaylightSavingsDlg.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
+#include "QtAppTestMain.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "VisibleVenues.h"
@@ -42,6 +43,8 @@ private slots:
     void onlyVisibleVenuesMove();
     void changeMadeAlreadyIsToldAndMovesNothing_data();
     void changeMadeAlreadyIsToldAndMovesNothing();
+    void doubleClickShiftsOnce_data();
+    void doubleClickShiftsOnce();
     void unreachableDatabase_data();
     void unreachableDatabase();
 
@@ -357,6 +360,40 @@ void TestDaylightSavingsDlg::changeMadeAlreadyIsToldAndMovesNothing()
     QVERIFY(!dialog.isVisible());
 }
 
+void TestDaylightSavingsDlg::doubleClickShiftsOnce_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<double>("hours");
+    QTest::newRow("+1 Hour") << "pushButtonPlus1Hour" << 1.0;
+    QTest::newRow("-1 Hour") << "pushButtonMinus1Hour" << -1.0;
+}
+
+void TestDaylightSavingsDlg::doubleClickShiftsOnce()
+{
+    QFETCH(QString, button);
+    QFETCH(double, hours);
+
+    // A click writes the shift at once: a double click, 150 ms between the taps as the window
+    // system reports them, moves the ticked venues by one hour, never two.
+    DaylightSavingsDlg dialog(m_database.get(), everyVenue());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork user;
+    user.tapAt(0, dialog.findChild<QPushButton *>(button));
+    user.tapAt(150, dialog.findChild<QPushButton *>(button));
+    user.play();
+    QVERIFY2(user.finishPlaying(), "the taps were not taken");
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Done"});
+    QMap<QString, double> expected = startingOffsets();
+    for (const char *name : {"Canberra", "Penrith", "Adelaide", "Hobart", "Geelong", "Auckland"})
+        expected[QLatin1String(name)] += hours;
+    QCOMPARE(offsets(), expected);
+}
+
 void TestDaylightSavingsDlg::unreachableDatabase_data()
 {
     QTest::addColumn<QStringList>("ticked");
@@ -419,5 +456,5 @@ void TestDaylightSavingsDlg::formReadsWhole()
     TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
-TARN_TEST_MAIN(TestDaylightSavingsDlg)
+TARN_QTAPP_TEST_MAIN(TestDaylightSavingsDlg)
 #include "tst_DaylightSavingsDlg.moc"

@@ -6,6 +6,7 @@
 #include "OpenedUrlRecorder.h"
 #include "PartyOrdersFixture.h"
 #include "PdfReadBack.h"
+#include "QtAppTestMain.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -30,6 +31,8 @@ private slots:
     void cleanup();
 
     void addAndRemoveThenPark();
+    void quickTapsOnTheGuestCounterAllCount_data();
+    void quickTapsOnTheGuestCounterAllCount();
     void allocation_data();
     void allocation();
     void unallocateReturnsTheGuests();
@@ -132,6 +135,32 @@ void TestEditGuestListDlg::addAndRemoveThenPark()
     QCOMPARE(dialog.numberToPrint(), 2);
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData "
                                                     "WHERE orderDbId = %1").arg(kOrder)).toInt(), 6);
+}
+
+void TestEditGuestListDlg::quickTapsOnTheGuestCounterAllCount_data()
+{
+    QTest::addColumn<int>("gapMs");
+    // Taps this close on one button are double clicks for the window system.
+    QTest::newRow("150 ms apart") << 150;
+    QTest::newRow("300 ms apart") << 300;
+}
+
+void TestEditGuestListDlg::quickTapsOnTheGuestCounterAllCount()
+{
+    QFETCH(int, gapMs);
+
+    // Four guests come in at once, and the counter is tapped four times.
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 4));
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), false);
+    QVERIFY(showDialog(dialog));
+    auto *add = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonAddGuestArrived"));
+    UserDuringWork user;
+    for (int i = 0; i < 4; ++i)
+        user.tapAt(i * gapMs, add);
+    user.play();
+    QVERIFY2(user.finishPlaying(), "the taps were not taken");
+    QCOMPARE(label(dialog, "labelGuestsRecorded"), QStringLiteral("8"));
 }
 
 void TestEditGuestListDlg::allocation_data()
@@ -676,6 +705,6 @@ void TestEditGuestListDlg::noControlIsCutOff()
     TARN_VERIFY_READS_WHOLE(&dialog);
 }
 
-TARN_TEST_MAIN(TestEditGuestListDlg)
+TARN_QTAPP_TEST_MAIN(TestEditGuestListDlg)
 
 #include "tst_EditGuestListDlg.moc"

@@ -1,7 +1,9 @@
 #include "ModalAnswerer.h"
 #include "ProductCostOverrideDlg.h"
 #include "CutOffControls.h"
+#include "QtAppTestMain.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +23,8 @@ class TestProductCostOverrideDlg : public QObject
 private slots:
     void keysAndAccept_data();
     void keysAndAccept();
+    void quickTapsAllCount_data();
+    void quickTapsAllCount();
     void negationKeepsSixSignificantDigits_data();
     void negationKeepsSixSignificantDigits();
     void typedMinusRefusedForOrdinaryProduct();
@@ -34,6 +38,9 @@ private slots:
     void noControlIsCutOff();
 private:
     static ProductDetails product(double price, bool deduction);
+    // The keypad's button for a key as the tables write it: a digit, "." for the point, "D"
+    // for Delete Last Digit, "R" for Revert.
+    static QPushButton *keyButton(ProductCostOverrideDlg &dialog, QChar key);
 };
 
 ProductDetails TestProductCostOverrideDlg::product(double price, bool deduction)
@@ -45,6 +52,20 @@ ProductDetails TestProductCostOverrideDlg::product(double price, bool deduction)
     details.numberOfPeople = 2;
     details.numberOfWristbands = 4;
     return details;
+}
+
+QPushButton *TestProductCostOverrideDlg::keyButton(ProductCostOverrideDlg &dialog, QChar key)
+{
+    QString name;
+    if (key.isDigit())
+        name = QStringLiteral("pushButton") + key;
+    else if (key == QLatin1Char('.'))
+        name = QStringLiteral("pushButtonDot");
+    else if (key == QLatin1Char('D'))
+        name = QStringLiteral("pushButtonDeleteLast");
+    else
+        name = QStringLiteral("pushButtonRevertPrice");
+    return dialog.findChild<QPushButton *>(name);
 }
 
 void TestProductCostOverrideDlg::keysAndAccept_data()
@@ -102,16 +123,7 @@ void TestProductCostOverrideDlg::keysAndAccept()
     auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPrice"));
     QStringList seen;
     for (const QChar key : keys) {
-        QString name;
-        if (key.isDigit())
-            name = QStringLiteral("pushButton") + key;
-        else if (key == QLatin1Char('.'))
-            name = QStringLiteral("pushButtonDot");
-        else if (key == QLatin1Char('D'))
-            name = QStringLiteral("pushButtonDeleteLast");
-        else
-            name = QStringLiteral("pushButtonRevertPrice");
-        dialog.findChild<QPushButton *>(name)->click();
+        keyButton(dialog, key)->click();
         seen.append(field->text());
     }
     QCOMPARE(seen.join(QLatin1Char('|')), texts);
@@ -125,6 +137,35 @@ void TestProductCostOverrideDlg::keysAndAccept()
         QCOMPARE(title, QStringLiteral("Validation Error"));
     QCOMPARE(field->text(), accepted);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestProductCostOverrideDlg::quickTapsAllCount_data()
+{
+    // Keys as in keysAndAccept, tapped gapMs apart; two taps on one key that close together
+    // are a double click for the window system.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<int>("gapMs");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("1, 0, 0 150 ms apart") << "100" << 150 << "100";
+    QTest::newRow("one key four times 300 ms apart") << "5555" << 300 << "5555";
+    QTest::newRow("Delete Last Digit twice 150 ms apart") << "123DD" << 150 << "1";
+}
+
+void TestProductCostOverrideDlg::quickTapsAllCount()
+{
+    QFETCH(QString, keys);
+    QFETCH(int, gapMs);
+    QFETCH(QString, shown);
+
+    ProductCostOverrideDlg dialog(product(12.5, false), true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    UserDuringWork user;
+    for (int i = 0; i < keys.size(); ++i)
+        user.tapAt(i * gapMs, keyButton(dialog, keys.at(i)));
+    user.play();
+    QVERIFY2(user.finishPlaying(), "the taps were not taken");
+    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPrice"))->text(), shown);
 }
 
 void TestProductCostOverrideDlg::negationKeepsSixSignificantDigits_data()
@@ -259,10 +300,7 @@ void TestProductCostOverrideDlg::groupedListPriceReadsBack()
     ProductCostOverrideDlg dialog(product(price, deduction), true);
     auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPrice"));
     for (const QChar key : keys)
-        dialog.findChild<QPushButton *>(key == QLatin1Char('R')
-                                            ? QStringLiteral("pushButtonRevertPrice")
-                                            : QStringLiteral("pushButton") + key)
-            ->click();
+        keyButton(dialog, key)->click();
     QCOMPARE(field->text(), shown);
     QCOMPARE(dialog.findChild<QLabel *>(QStringLiteral("labelBasePrice"))->text(),
              shown);
@@ -284,6 +322,6 @@ void TestProductCostOverrideDlg::noControlIsCutOff()
     QVERIFY2(cutOff.isEmpty(), qPrintable(cutOff.join(QStringLiteral("; "))));
 }
 
-TARN_TEST_MAIN(TestProductCostOverrideDlg)
+TARN_QTAPP_TEST_MAIN(TestProductCostOverrideDlg)
 
 #include "tst_ProductCostOverrideDlg.moc"

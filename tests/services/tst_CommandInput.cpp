@@ -1,17 +1,26 @@
 #include "CommandInputGuard.h"
+#include "DropableFrame.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
 #include "QtAppTestMain.h"
+#include "RunsOnceCommand.h"
 #include "UserDuringWork.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QStyleHints>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTemporaryFile>
 #include <QThread>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -19,8 +28,9 @@ using Kalvex::QtApplication;
 
 namespace {
 
-// A window with one command on a button, a shortcut and the default button, and a spin box
-// whose changes count as commands too.
+// A window with one command that writes, marked to run once, on a button, a shortcut and the
+// default button; a plain button that only counts; a spin box whose changes count too; and a
+// field in which Return reaches the default button.
 class CommandWindow : public QDialog
 {
 public:
@@ -29,16 +39,24 @@ public:
         auto *layout = new QVBoxLayout(this);
         go = new QPushButton(QStringLiteral("Go!"), this);
         go->setDefault(true);
+        Kalvex::RunsOnceCommand::mark(go);
+        plain = new QPushButton(QStringLiteral("Count"), this);
+        plain->setAutoDefault(false);
         spin = new QSpinBox(this);
         spin->setRange(0, 100);
         spin->setValue(50);
+        field = new QLineEdit(this);
         layout->addWidget(go);
+        layout->addWidget(plain);
         layout->addWidget(spin);
+        layout->addWidget(field);
         auto *shortcut = new QAction(this);
+        Kalvex::RunsOnceCommand::mark(shortcut);
         shortcut->setShortcut(QKeySequence(Qt::CTRL + Qt::Key_G));
         addAction(shortcut);
         connect(go, &QPushButton::clicked, this, &CommandWindow::run);
         connect(shortcut, &QAction::triggered, this, &CommandWindow::run);
+        connect(plain, &QPushButton::clicked, this, [this] { ++counted; });
         connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this, [this] { ++changes; });
         resize(200, 120);
     }
@@ -53,9 +71,12 @@ public:
     }
 
     QPushButton *go = nullptr;
+    QPushButton *plain = nullptr;
     QSpinBox *spin = nullptr;
+    QLineEdit *field = nullptr;
     std::function<void()> work;
     int runs = 0;
+    int counted = 0;
     int changes = 0;
     bool working = false;
 };
@@ -72,12 +93,14 @@ void loopFor(int ms)
 }
 
 enum class Work { BusyScreenLoop, ServerWait, LoopStartedByClick };
-enum class Input { Click, DoubleClick, ReturnKey, Shortcut, Wheel, CloseWindow };
+enum class Input { Click, DoubleClick, ReturnKey, ReturnInField, Shortcut, Wheel, CloseWindow };
+enum class QueuedWork { BusyScreen, Database, Plain };
 
 } // namespace
 
 Q_DECLARE_METATYPE(Work)
 Q_DECLARE_METATYPE(Input)
+Q_DECLARE_METATYPE(QueuedWork)
 
 class TestCommandInput : public QObject
 {
@@ -92,12 +115,26 @@ private slots:
     void queuedInputIsDroppedWhenTheWorkEnds();
     void boxesOfTheWorkTakeInput();
     void nestedWorkKeepsTheOuterWindowsClosed();
+    void typedAheadKeysSurviveALaterWait();
+    void waitInADialogOfAWaitingCommandDropsItsInput();
     void repeatedInputRunsACommandOnce_data();
     void repeatedInputRunsACommandOnce();
+    void markedCommandRunsOnceFromQuickTaps_data();
+    void markedCommandRunsOnceFromQuickTaps();
+    void everyTapCounts_data();
+    void everyTapCounts();
+    void calendarArrowMovesOnEveryClick();
+    void typedAheadKeysAllArriveBehindASlowHandler();
+    void heldReturnRepeatsInAMultiLineField();
+    void dropDuringWorkIsRefused();
+    void busyScreenStaysUpWhileItsCommandRuns_data();
+    void busyScreenStaysUpWhileItsCommandRuns();
     void typingIsNotDisturbed();
 
 private:
     void startWork(Work work, bool byClick);
+    // Gives the keyboard to a field of the shown window.
+    bool giveKeyboardTo(QWidget *field);
 
     CommandWindow *m_window = nullptr;
     FakeHttpServer *m_server = nullptr;
@@ -121,6 +158,12 @@ void TestCommandInput::cleanup()
     m_server = nullptr;
     QtApplication::instance()->showBusyScreen(false);
     QVERIFY(!Kalvex::CommandInputGuard::isActive());
+}
+
+bool TestCommandInput::giveKeyboardTo(QWidget *field)
+{
+    field->setFocus();
+    return QTest::qWaitForWindowActive(m_window) && field->hasFocus();
 }
 
 void TestCommandInput::startWork(Work work, bool byClick)
@@ -162,7 +205,8 @@ void TestCommandInput::inputDuringWorkIsDropped_data()
 
     const QList<QPair<const char *, Input>> inputs = {
         {"click", Input::Click},       {"double click", Input::DoubleClick},
-        {"Return", Input::ReturnKey},  {"shortcut", Input::Shortcut},
+        {"Return", Input::ReturnKey},  {"Return in a field", Input::ReturnInField},
+        {"shortcut", Input::Shortcut},
         {"wheel", Input::Wheel},       {"close", Input::CloseWindow}};
     for (const auto &input : inputs) {
         // Work started by a timer or another program part has only the busy screen and the
@@ -201,6 +245,10 @@ void TestCommandInput::inputDuringWorkIsDropped()
         case Input::ReturnKey:
             UserDuringWork::pressKey(window->go, Qt::Key_Return);
             break;
+        case Input::ReturnInField:
+            window->field->setFocus();
+            UserDuringWork::pressKey(window->field, Qt::Key_Return);
+            break;
         case Input::Shortcut:
             UserDuringWork::pressKey(window->go, Qt::Key_G, Qt::ControlModifier);
             break;
@@ -230,37 +278,107 @@ void TestCommandInput::inputDuringWorkIsDropped()
 
 void TestCommandInput::queuedInputIsDroppedWhenTheWorkEnds_data()
 {
-    QTest::addColumn<bool>("busyScreen");
+    QTest::addColumn<QueuedWork>("work");
     QTest::addColumn<bool>("byClick");
-    QTest::newRow("busy screen, by timer") << true << false;
-    QTest::newRow("busy screen, by click") << true << true;
-    QTest::newRow("no busy screen, by click") << false << true;
+    QTest::addColumn<int>("runs");
+    // The work lets no events through: a tap made meanwhile waits in the queue until the work
+    // is over. Made during a wait it is dropped; made during plain work it is a click of the
+    // user's, as in any Qt program (the button is not marked).
+    QTest::newRow("busy screen, by timer") << QueuedWork::BusyScreen << false << 1;
+    QTest::newRow("busy screen, by click") << QueuedWork::BusyScreen << true << 1;
+    QTest::newRow("database, by timer") << QueuedWork::Database << false << 1;
+    QTest::newRow("database, by click") << QueuedWork::Database << true << 1;
+    QTest::newRow("plain work, by click") << QueuedWork::Plain << true << 2;
 }
 
 void TestCommandInput::queuedInputIsDroppedWhenTheWorkEnds()
 {
-    QFETCH(bool, busyScreen);
+    QFETCH(QueuedWork, work);
     QFETCH(bool, byClick);
+    QFETCH(int, runs);
 
-    // The work lets no events through: the click made meanwhile waits in the queue until the
-    // work is over, where it would start the command again.
-    UserDuringWork user;
-    CommandWindow *window = m_window;
-    m_window->work = [&user, window, busyScreen] {
-        if (busyScreen)
+    int ran = 0;
+    connect(m_window->plain, &QPushButton::clicked, m_window, [&ran, work] {
+        if (++ran > 1)
+            return;
+        if (work == QueuedWork::BusyScreen)
             QtApplication::instance()->showBusyScreen(true);
-        user.whenEventsRun([window] { UserDuringWork::click(window->go); });
-        QThread::msleep(100);
-        if (busyScreen)
+        if (work == QueuedWork::Database)
+            Kalvex::CommandInputGuard::waitOnDatabase();
+        QThread::msleep(400);
+        if (work == QueuedWork::BusyScreen)
             QtApplication::instance()->showBusyScreen(false);
+    });
+    UserDuringWork user;
+    if (byClick) {
+        user.tapAt(0, m_window->plain);
+        user.tapAt(200, m_window->plain);
+    } else {
+        user.tapAt(200, m_window->plain);
+    }
+    user.play();
+    if (!byClick) {
+        QThread::msleep(50);
+        m_window->plain->click();
+    }
+    QVERIFY2(user.finishPlaying(), "the taps were not taken");
+    QCOMPARE(ran, runs);
+}
+
+void TestCommandInput::typedAheadKeysSurviveALaterWait()
+{
+    // Keys typed during plain work before a database wait are the user's; keys typed during
+    // the wait are dropped, although both come in only after the wait.
+    QLineEdit *edit = m_window->field;
+    QVERIFY(giveKeyboardTo(edit));
+    m_window->work = [] {
+        QThread::msleep(300);
+        Kalvex::CommandInputGuard::waitOnDatabase();
+        QThread::msleep(300);
     };
-    if (byClick)
-        UserDuringWork::click(m_window->go);
-    else
-        m_window->run();
-    QCoreApplication::processEvents();
-    QCOMPARE(user.done(), 1);
-    QCOMPARE(m_window->runs, 1);
+    UserDuringWork user;
+    user.keyAt(100, Qt::Key_A, QStringLiteral("a"));
+    user.keyAt(150, Qt::Key_B, QStringLiteral("b"));
+    user.keyAt(450, Qt::Key_C, QStringLiteral("c"));
+    user.keyAt(800, Qt::Key_D, QStringLiteral("d"));
+    user.play();
+    QTimer::singleShot(0, m_window, [this] { m_window->run(); });
+    QVERIFY2(user.finishPlaying(), "the keys were not taken");
+    QCOMPARE(edit->text(), QStringLiteral("abd"));
+}
+
+void TestCommandInput::waitInADialogOfAWaitingCommandDropsItsInput()
+{
+    // The command waited on the database and then opened a dialog. A command of the dialog
+    // that waits on the database in turn keeps the dialog closed to input as well: a tap made
+    // meanwhile is dropped when it comes in.
+    CommandWindow inner;
+    int ran = 0;
+    connect(inner.plain, &QPushButton::clicked, &inner, [&ran] {
+        if (++ran > 1)
+            return;
+        Kalvex::CommandInputGuard::waitOnDatabase();
+        QThread::msleep(400);
+    });
+    bool shown = false;
+    bool played = false;
+    m_window->work = [&] {
+        Kalvex::CommandInputGuard::waitOnDatabase();
+        inner.show();
+        shown = QTest::qWaitForWindowExposed(&inner);
+        if (!shown)
+            return;
+        UserDuringWork user;
+        user.tapAt(0, inner.plain);
+        user.tapAt(200, inner.plain);
+        user.play();
+        played = user.finishPlaying();
+        inner.hide();
+    };
+    UserDuringWork::click(m_window->go);
+    QVERIFY2(shown, "the dialog was not shown");
+    QVERIFY2(played, "the taps were not taken");
+    QCOMPARE(ran, 1);
 }
 
 void TestCommandInput::boxesOfTheWorkTakeInput()
@@ -328,6 +446,8 @@ void TestCommandInput::repeatedInputRunsACommandOnce_data()
     QTest::addColumn<int>("repeats");
     QTest::newRow("double click on a button") << Input::DoubleClick << 1;
     QTest::newRow("held-down Return") << Input::ReturnKey << 5;
+    // The field leaves Return to the dialog, which clicks its default button.
+    QTest::newRow("held-down Return in a field") << Input::ReturnInField << 5;
     QTest::newRow("held-down shortcut") << Input::Shortcut << 5;
 }
 
@@ -336,10 +456,13 @@ void TestCommandInput::repeatedInputRunsACommandOnce()
     QFETCH(Input, input);
     QFETCH(int, repeats);
 
-    // A quick command is over before the second click comes; it still runs once.
+    // The command is marked to run once; a quick command is over before the second click
+    // comes, and it still runs once.
+    if (input == Input::ReturnInField)
+        QVERIFY(giveKeyboardTo(m_window->field));
     if (input == Input::DoubleClick)
         UserDuringWork::doubleClick(m_window->go);
-    else if (input == Input::ReturnKey)
+    else if (input == Input::ReturnKey || input == Input::ReturnInField)
         UserDuringWork::holdKey(m_window->go, Qt::Key_Return, repeats);
     else
         UserDuringWork::holdKey(m_window->go, Qt::Key_G, repeats, Qt::ControlModifier);
@@ -347,8 +470,10 @@ void TestCommandInput::repeatedInputRunsACommandOnce()
 
     // Two separate presses are two commands.
     if (input == Input::DoubleClick) {
+        // Clicking again only after the double-click time: a click of its own.
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         UserDuringWork::click(m_window->go);
-    } else if (input == Input::ReturnKey) {
+    } else if (input == Input::ReturnKey || input == Input::ReturnInField) {
         UserDuringWork::pressKey(m_window->go, Qt::Key_Return);
     } else {
         UserDuringWork::pressKey(m_window->go, Qt::Key_G, Qt::ControlModifier);
@@ -356,13 +481,152 @@ void TestCommandInput::repeatedInputRunsACommandOnce()
     QCOMPARE(m_window->runs, 2);
 }
 
+void TestCommandInput::markedCommandRunsOnceFromQuickTaps_data()
+{
+    QTest::addColumn<QList<int>>("taps");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("double click") << QList<int>{0, 150} << 1;
+    QTest::newRow("triple click") << QList<int>{0, 150, 300} << 1;
+    QTest::newRow("two clicks after a pause") << QList<int>{0, 900} << 2;
+}
+
+void TestCommandInput::markedCommandRunsOnceFromQuickTaps()
+{
+    QFETCH(QList<int>, taps);
+    QFETCH(int, runs);
+
+    UserDuringWork user;
+    for (int at : taps)
+        user.tapAt(at, m_window->go);
+    user.play();
+    QVERIFY2(user.finishPlaying(), "the taps were not taken");
+    QCOMPARE(m_window->runs, runs);
+}
+
+void TestCommandInput::everyTapCounts_data()
+{
+    QTest::addColumn<int>("taps");
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("two taps 150 ms apart") << 2 << 150;
+    QTest::newRow("four taps 150 ms apart") << 4 << 150;
+    QTest::newRow("four taps 300 ms apart") << 4 << 300;
+}
+
+void TestCommandInput::everyTapCounts()
+{
+    QFETCH(int, taps);
+    QFETCH(int, gapMs);
+
+    // A button that is not marked counts each tap, however quick, as in any Qt program.
+    UserDuringWork user;
+    for (int i = 0; i < taps; ++i)
+        user.tapAt(i * gapMs, m_window->plain);
+    user.play();
+    QVERIFY2(user.finishPlaying(), "the taps were not taken");
+    QCOMPARE(m_window->counted, taps);
+}
+
+void TestCommandInput::calendarArrowMovesOnEveryClick()
+{
+    QCalendarWidget calendar;
+    calendar.setSelectedDate(QDate(2024, 3, 15));
+    calendar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+    auto *next = calendar.findChild<QToolButton *>(QStringLiteral("qt_calendar_nextmonth"));
+    QVERIFY(next);
+    UserDuringWork user;
+    user.tapAt(0, next);
+    user.tapAt(150, next);
+    user.play();
+    QVERIFY2(user.finishPlaying(), "the clicks were not taken");
+    QCOMPARE(calendar.monthShown(), 5);
+}
+
+void TestCommandInput::typedAheadKeysAllArriveBehindASlowHandler()
+{
+    // Each change takes 30 ms of plain work; ten keys typed in a burst all arrive, in order.
+    QLineEdit *edit = m_window->field;
+    connect(edit, &QLineEdit::textChanged, edit, [] { QThread::msleep(30); });
+    QVERIFY(giveKeyboardTo(edit));
+    const QString typed = QStringLiteral("abcdefghij");
+    UserDuringWork user;
+    for (int i = 0; i < typed.size(); ++i)
+        user.keyAt(i * 10, Qt::Key(Qt::Key_A + i), typed.mid(i, 1));
+    user.play();
+    QVERIFY2(user.finishPlaying(), "the keys were not taken");
+    QCOMPARE(edit->text(), typed);
+}
+
+void TestCommandInput::heldReturnRepeatsInAMultiLineField()
+{
+    auto *text = new QPlainTextEdit(m_window);
+    m_window->layout()->addWidget(text);
+    text->show();
+    QVERIFY(giveKeyboardTo(text));
+    const int repeats = 20;
+    UserDuringWork user;
+    user.holdKeyAt(0, Qt::Key_Return, QStringLiteral("\r"), repeats, 33);
+    user.play();
+    QVERIFY2(user.finishPlaying(), "the key was not taken");
+    QCOMPARE(text->toPlainText(), QString(repeats + 1, QLatin1Char('\n')));
+    QCOMPARE(m_window->runs, 0);
+}
+
+void TestCommandInput::dropDuringWorkIsRefused()
+{
+    Kalvex::DropableFrame frame;
+    frame.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&frame));
+    QTemporaryFile file;
+    QVERIFY(file.open());
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file.fileName())});
+
+    bool taken = true;
+    m_window->work = [&] {
+        QtApplication::instance()->showBusyScreen(true);
+        taken = UserDuringWork::drop(&frame, &data);
+        QtApplication::instance()->showBusyScreen(false);
+    };
+    m_window->run();
+    QVERIFY(!taken);
+    QVERIFY(frame.attachmentPaths().isEmpty());
+
+    // Outside work the frame takes it.
+    QVERIFY(UserDuringWork::drop(&frame, &data));
+    QCOMPARE(frame.attachmentPaths().size(), 1);
+}
+
+void TestCommandInput::busyScreenStaysUpWhileItsCommandRuns_data()
+{
+    QTest::addColumn<bool>("closeButton");
+    QTest::newRow("Escape") << false;
+    QTest::newRow("close button") << true;
+}
+
+void TestCommandInput::busyScreenStaysUpWhileItsCommandRuns()
+{
+    QFETCH(bool, closeButton);
+
+    QtApplication::instance()->showBusyScreen(true);
+    QWidget *busy = QtApplication::instance()->busyScreen();
+    QVERIFY(busy);
+    QVERIFY(QTest::qWaitForWindowExposed(busy));
+    if (closeButton)
+        UserDuringWork::closeWindow(busy);
+    else
+        UserDuringWork::pressKey(busy, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCOMPARE(QtApplication::instance()->busyScreen(), busy);
+    QVERIFY(busy->isVisible());
+    QVERIFY(Kalvex::CommandInputGuard::isActive());
+}
+
 void TestCommandInput::typingIsNotDisturbed()
 {
     // Held-down keys that start nothing keep repeating, also while nothing works.
-    auto *edit = new QLineEdit(m_window);
-    m_window->layout()->addWidget(edit);
-    edit->show();
-    edit->setFocus();
+    QLineEdit *edit = m_window->field;
+    QVERIFY(giveKeyboardTo(edit));
     const int repeats = 4;
     UserDuringWork::holdKey(edit, Qt::Key_A, repeats);
     QCOMPARE(edit->text(), QString(repeats + 1, QLatin1Char('a')));

@@ -6,14 +6,24 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QScrollArea>
-#include <QTableView>
 #include <QGuiApplication>
+#include <QMimeData>
 #include <QStyleHints>
+#include <QTableView>
+#include <QThread>
 #include <QWidget>
 #include <QWindow>
 #include <QtTest>
 
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
+
+#include <algorithm>
+
 namespace {
+
+using Sync = QWindowSystemInterface::SynchronousDelivery;
+using Async = QWindowSystemInterface::AsynchronousDelivery;
 
 QWindow *windowOf(QWidget *widget)
 {
@@ -36,16 +46,49 @@ QPoint centreInWindow(QWidget *widget)
     return widget->mapTo(widget->window(), widget->rect().center());
 }
 
+// The last press made now, for telling a click of its own from the second half of a double
+// click.
+ulong lastPressStamp = 0;
+QPoint lastPressGlobal;
+
+void sendMouse(QWindow *window, const QPoint &local, QEvent::Type type, Qt::MouseButtons buttons,
+               Qt::MouseButton button)
+{
+    QWindowSystemInterface::handleMouseEvent<Sync>(window, UserDuringWork::now(), local,
+                                                   window->mapToGlobal(local), buttons, button,
+                                                   type);
+}
+
+void pressAndRelease(QWindow *window, const QPoint &local)
+{
+    sendMouse(window, local, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    lastPressStamp = UserDuringWork::now();
+    lastPressGlobal = window->mapToGlobal(local);
+    sendMouse(window, local, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
+}
+
+void clickOfItsOwn(QWindow *window, const QPoint &local)
+{
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    const int distance = hints->mouseDoubleClickDistance();
+    if (UserDuringWork::now() - lastPressStamp < ulong(hints->mouseDoubleClickInterval())
+        && (window->mapToGlobal(local) - lastPressGlobal).manhattanLength() <= 2 * distance) {
+        const QPoint away = local + QPoint(3 * distance + 1, 0);
+        sendMouse(window, away, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+        sendMouse(window, local, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
+    }
+    pressAndRelease(window, local);
+}
+
 void sendKey(QWindow *window, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
              bool repeat)
 {
-    const QString text = QTest::keyToAscii(key) ? QString(QChar(QTest::keyToAscii(key))) : QString();
-    // As the window system does: a press is first offered to the shortcuts.
-    if (type == QEvent::KeyPress
-        && qt_sendShortcutOverrideEvent(window, QDateTime::currentMSecsSinceEpoch(), key,
-                                        modifiers, text, repeat))
-        return;
-    qt_handleKeyEvent(window, type, key, modifiers, text, repeat);
+    const char ascii = QTest::keyToAscii(key);
+    const QString text = ascii && !(modifiers & Qt::ControlModifier) ? QString(QChar(ascii))
+                                                                     : QString();
+    // The window system's key goes to the shortcuts first, then to the focus widget.
+    QWindowSystemInterface::handleKeyEvent<Sync>(window, UserDuringWork::now(), type, key,
+                                                 modifiers, text, repeat);
 }
 
 } // namespace
@@ -54,6 +97,23 @@ UserDuringWork::UserDuringWork(QObject *parent) : QObject(parent)
 {
     m_timer.setInterval(5);
     connect(&m_timer, &QTimer::timeout, this, &UserDuringWork::poll);
+}
+
+UserDuringWork::~UserDuringWork()
+{
+    if (m_player) {
+        m_player->wait();
+        delete m_player;
+    }
+}
+
+ulong UserDuringWork::now()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    // Never 0, which stands for "no time stamp".
+    return ulong(clock.elapsed()) + 1000;
 }
 
 void UserDuringWork::when(std::function<bool()> condition, std::function<void()> action)
@@ -94,10 +154,8 @@ void UserDuringWork::poll()
 
 void UserDuringWork::click(QWidget *widget)
 {
-    // A click of its own, not the second half of a double click with the one before.
-    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
     scrollIntoSight(widget);
-    QTest::mouseClick(windowOf(widget), Qt::LeftButton, {}, centreInWindow(widget));
+    clickOfItsOwn(windowOf(widget), centreInWindow(widget));
 }
 
 void UserDuringWork::clickDate(QCalendarWidget *calendar, const QDate &date)
@@ -122,9 +180,8 @@ void UserDuringWork::clickDate(QCalendarWidget *calendar, const QDate &date)
     if (!cell.isValid())
         qFatal("UserDuringWork: no cell for the date");
     QWidget *viewport = days->viewport();
-    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
-    QTest::mouseClick(windowOf(viewport), Qt::LeftButton, {},
-                      viewport->mapTo(viewport->window(), days->visualRect(cell).center()));
+    clickOfItsOwn(windowOf(viewport),
+                  viewport->mapTo(viewport->window(), days->visualRect(cell).center()));
 }
 
 void UserDuringWork::clickItem(QAbstractItemView *view, const QModelIndex &index)
@@ -132,27 +189,27 @@ void UserDuringWork::clickItem(QAbstractItemView *view, const QModelIndex &index
     scrollIntoSight(view);
     view->scrollTo(index);
     QWidget *viewport = view->viewport();
-    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
-    QTest::mouseClick(windowOf(viewport), Qt::LeftButton, {},
-                      viewport->mapTo(viewport->window(), view->visualRect(index).center()));
+    clickOfItsOwn(windowOf(viewport),
+                  viewport->mapTo(viewport->window(), view->visualRect(index).center()));
 }
 
 void UserDuringWork::doubleClick(QWidget *widget)
 {
     // Two presses and releases in quick succession; Qt reports the second press as a double
     // click as well.
-    QTest::lastMouseTimestamp += QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1;
-    QTest::mouseDClick(windowOf(widget), Qt::LeftButton, {}, centreInWindow(widget));
+    QWindow *window = windowOf(widget);
+    const QPoint local = centreInWindow(widget);
+    clickOfItsOwn(window, local);
+    pressAndRelease(window, local);
 }
 
 void UserDuringWork::wheel(QWidget *widget)
 {
     QWindow *window = windowOf(widget);
-    const QPoint pos = centreInWindow(widget);
-    QWheelEvent event(pos, window->mapToGlobal(pos), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(window, &event);
+    const QPoint local = centreInWindow(widget);
+    QWindowSystemInterface::handleWheelEvent(window, now(), local, window->mapToGlobal(local),
+                                             QPoint(), QPoint(0, -120));
+    QWindowSystemInterface::flushWindowSystemEvents();
 }
 
 void UserDuringWork::pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -179,7 +236,115 @@ void UserDuringWork::holdKey(QWidget *widget, Qt::Key key, int repeats,
 
 void UserDuringWork::closeWindow(QWidget *window)
 {
-    QCloseEvent event;
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    qApp->notify(windowOf(window), &event);
+    QWindowSystemInterface::handleCloseEvent<Sync>(windowOf(window));
+}
+
+bool UserDuringWork::drop(QWidget *widget, const QMimeData *data)
+{
+    QWindow *window = windowOf(widget);
+    const QPoint local = centreInWindow(widget);
+    // As the window system reports a drag: over the spot first, then the drop.
+    QWindowSystemInterface::handleDrag(window, data, local, Qt::CopyAction, Qt::LeftButton, {});
+    return QWindowSystemInterface::handleDrop(window, data, local, Qt::CopyAction, Qt::LeftButton,
+                                              {})
+        .isAccepted();
+}
+
+void UserDuringWork::plan(const Step &step)
+{
+    m_plan.append(step);
+}
+
+void UserDuringWork::tapAt(int ms, QWidget *widget)
+{
+    QWindow *window = windowOf(widget);
+    const QPoint local = centreInWindow(widget);
+    const QPoint global = window->mapToGlobal(local);
+    plan({ms, QEvent::MouseButtonPress, window, local, global, 0, QString(), false});
+    plan({ms + 40, QEvent::MouseButtonRelease, window, local, global, 0, QString(), false});
+}
+
+void UserDuringWork::keyAt(int ms, Qt::Key key, const QString &text)
+{
+    plan({ms, QEvent::KeyPress, nullptr, {}, {}, key, text, false});
+    plan({ms + 30, QEvent::KeyRelease, nullptr, {}, {}, key, text, false});
+}
+
+void UserDuringWork::holdKeyAt(int ms, Qt::Key key, const QString &text, int repeats,
+                               int repeatMs)
+{
+    plan({ms, QEvent::KeyPress, nullptr, {}, {}, key, text, false});
+    for (int i = 1; i <= repeats; ++i) {
+        plan({ms + i * repeatMs, QEvent::KeyRelease, nullptr, {}, {}, key, text, true});
+        plan({ms + i * repeatMs, QEvent::KeyPress, nullptr, {}, {}, key, text, true});
+    }
+    plan({ms + (repeats + 1) * repeatMs, QEvent::KeyRelease, nullptr, {}, {}, key, text, false});
+}
+
+void UserDuringWork::play()
+{
+    if (m_player)
+        qFatal("UserDuringWork: already playing");
+    QList<Step> steps = m_plan;
+    m_plan.clear();
+    std::stable_sort(steps.begin(), steps.end(),
+                     [](const Step &a, const Step &b) { return a.atMs < b.atMs; });
+    // The hand comes from elsewhere to its first tap: not a double click with a press made
+    // before the plan.
+    for (int i = 0; i < steps.size(); ++i) {
+        if (steps.at(i).type != QEvent::MouseButtonPress)
+            continue;
+        Step arrive = steps.at(i);
+        arrive.type = QEvent::MouseMove;
+        const QPointF away(3 * QGuiApplication::styleHints()->mouseDoubleClickDistance() + 1, 0);
+        Step approach = arrive;
+        approach.local += away;
+        approach.global += away;
+        steps.insert(i, arrive);
+        steps.insert(i, approach);
+        break;
+    }
+    m_player = QThread::create([steps] {
+        QElapsedTimer played;
+        played.start();
+        for (const Step &step : steps) {
+            const qint64 wait = step.atMs - played.elapsed();
+            if (wait > 0)
+                QThread::msleep(ulong(wait));
+            const ulong stamp = now();
+            if (step.type == QEvent::KeyPress || step.type == QEvent::KeyRelease) {
+                QWindowSystemInterface::handleKeyEvent<Async>(nullptr, stamp, step.type, step.key,
+                                                              Qt::NoModifier, step.text,
+                                                              step.autoRepeat);
+            } else {
+                const bool press = step.type == QEvent::MouseButtonPress;
+                const bool move = step.type == QEvent::MouseMove;
+                QWindowSystemInterface::handleMouseEvent<Async>(
+                    step.window.data(), stamp, step.local, step.global,
+                    press ? Qt::LeftButton : Qt::NoButton, move ? Qt::NoButton : Qt::LeftButton,
+                    step.type);
+            }
+        }
+    });
+    m_player->start();
+}
+
+bool UserDuringWork::finishPlaying(int timeoutMs)
+{
+    if (!m_player)
+        return true;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (m_player->isFinished() && QWindowSystemInterface::windowSystemEventsQueued() == 0) {
+            QCoreApplication::processEvents();
+            m_player->wait();
+            delete m_player;
+            m_player = nullptr;
+            return true;
+        }
+        QThread::msleep(2);
+    }
+    return false;
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -10,33 +14,47 @@ class FakeHttpServer;
 class QAbstractItemView;
 class QCalendarWidget;
 class QDate;
+class QMimeData;
 class QModelIndex;
+class QThread;
 class QWidget;
 
-// Acts as a user while a command works: its input goes through the window system (QTest on
-// the widget's window handle), as real clicks and keys arrive, so the program handles it as
-// it handles real input. Actions wait for their moment (a request reaching a fake server, a
-// condition, the next pass of the event loop) and then run once, from inside whatever wait
-// the command is in.
+// Acts as a user. All input goes through the window system (Qt's window-system interface,
+// the one QTest uses) with real time stamps on one clock, now(): two presses on the same spot
+// within the double-click time are a double click, as with a real mouse.
+//
+// Input made now (click, keys, wheel, close, drop) is delivered at once; actions wait for
+// their moment (a request reaching a fake server, a condition, the next pass of the event
+// loop) and then run once, from inside whatever wait the command is in.
+//
+// Input with its own timing (tapAt, keyAt, ...) is planned first and then played: a thread of
+// the user's own queues each step at its moment, stamped with it, as a platform queues what
+// the user does, so it also queues up while the program is busy and comes in when the program
+// takes events again.
 class UserDuringWork : public QObject
 {
     Q_OBJECT
 public:
     explicit UserDuringWork(QObject *parent = nullptr);
+    ~UserDuringWork() override;
+
+    // The clock of the time stamps, in milliseconds.
+    static ulong now();
 
     // Runs action once, as soon as condition holds while events are processed.
     void when(std::function<bool()> condition, std::function<void()> action);
     // Runs action once the server has received count requests (its reply is then still
     // being waited for when the server holds it back).
     void whenRequests(const FakeHttpServer &server, int count, std::function<void()> action);
-    // Runs action the next time events are processed: input made now that waits in the queue
-    // while the work lets no events through.
+    // Runs action the next time events are processed.
     void whenEventsRun(std::function<void()> action);
 
     int pending() const { return m_actions.size(); }
     int done() const { return m_done; }
 
-    // Clicks the widget, scrolled into sight first where it lies in a scrolled area.
+    // A click of its own, on the widget scrolled into sight first where it lies in a scrolled
+    // area: when the last press was on the same spot within the double-click time, the pointer
+    // first moves away, as a hand does between two separate clicks.
     static void click(QWidget *widget);
     static void doubleClick(QWidget *widget);
     // Clicks the cell of date, which the calendar shows, in its table of days.
@@ -51,6 +69,21 @@ public:
                         Qt::KeyboardModifiers modifiers = {});
     // The window's close button.
     static void closeWindow(QWidget *window);
+    // Drags data over widget and drops it there; true when the window took the drop.
+    static bool drop(QWidget *widget, const QMimeData *data);
+
+    // Plans a tap on widget's centre (press, release 40 ms later) at ms after play().
+    void tapAt(int ms, QWidget *widget);
+    // Plans a key press and its release 30 ms later for the window with the keyboard.
+    void keyAt(int ms, Qt::Key key, const QString &text = QString());
+    // Plans a key held down from ms: the press, repeats every repeatMs (each a release and a
+    // press, both marked as repeats, as the window system reports them), then the release.
+    void holdKeyAt(int ms, Qt::Key key, const QString &text, int repeats, int repeatMs);
+    // Starts playing the planned steps; the clock of the plan starts now.
+    void play();
+    // True once every step has been queued and the program has taken it; waits at most
+    // timeoutMs, processing events.
+    bool finishPlaying(int timeoutMs = 5000);
 
 private:
     struct Pending
@@ -58,9 +91,24 @@ private:
         std::function<bool()> condition;
         std::function<void()> action;
     };
+    // One planned input event; a null window sends keys to the window with the keyboard.
+    struct Step
+    {
+        int atMs;
+        QEvent::Type type;
+        QPointer<QWindow> window;
+        QPointF local;
+        QPointF global;
+        int key;
+        QString text;
+        bool autoRepeat;
+    };
     void poll();
+    void plan(const Step &step);
 
     QTimer m_timer;
     QList<Pending> m_actions;
+    QList<Step> m_plan;
+    QThread *m_player = nullptr;
     int m_done = 0;
 };
