@@ -124,7 +124,7 @@ SendgridCampaignCall::Reply SendgridCampaignCall::postOnce(const QUrlQuery &form
         debug(QStringLiteral("Trying again."));
         delivery = Kalvex::postOnce(url, form, secondTimeoutMs);
     }
-    reply.text = QString::fromUtf8(delivery.body);
+    reply.text = Kalvex::wholeUtf8Text(delivery.body);
     reply.errorText = delivery.errorText;
     if (!reply.errorText.isEmpty()) {
         reply.transportFailed = true;
