@@ -73,6 +73,11 @@ TARNAdmin::~TARNAdmin()
 {
     if (started)
         Kalvex::WindowSettings(QString()).saveWindowGeometry(this);
+    // The widgets of the window borrow the database, so they go before it: a child widget
+    // would otherwise outlive the member until QWidget's destructor deletes the children.
+    delete takeCentralWidget();
+    // Closes and removes the connection.
+    db.reset();
     delete ui;
 }
 
@@ -156,7 +161,7 @@ bool TARNAdmin::startUp()
         return false;
     }
 
-    db = watcher.result();
+    db.reset(watcher.result());
     if (!db || !db->lastError.isEmpty()) {
         setBusyScreenVisible(false);
         QMessageBox::critical(nullptr, tr("Login Error"),
@@ -167,7 +172,7 @@ bool TARNAdmin::startUp()
         return false;
     }
 
-    TARNAdminLoginDlg login(db, nullptr);
+    TARNAdminLoginDlg login(db.get(), nullptr);
     showBusyScreenText(false);
     if (login.exec() != QDialog::Accepted) {
         endProgram(-1);
@@ -304,7 +309,7 @@ void TARNAdmin::showSelectedVenueAtAGlance(bool refreshFigures)
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
     if (venueId != -1) {
         db->setVenueId(venueId);
-        ui->widgetTodayAtAGlance->setDatabase(db, refreshFigures, mailer());
+        ui->widgetTodayAtAGlance->setDatabase(db.get(), refreshFigures, mailer());
         ui->widgetTodayAtAGlance->setLastVenueUpdate(venueName);
     }
     ui->widgetTodayAtAGlance->setEnabled(true);
@@ -415,7 +420,7 @@ void TARNAdmin::copyBetweenVenues(const QString &pickerTitle, void (Database::*c
     int targetId = -1;
     QString targetName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&targetId, &targetName);
-    (db->*copy)(sourceId, targetId);
+    (db.get()->*copy)(sourceId, targetId);
     if (!db->lastError.isEmpty())
         QMessageBox::warning(nullptr, tr("Copy Error"), errorText.arg(db->lastError));
     else
@@ -462,7 +467,7 @@ void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonDaylightSavingsTimeAdjustment")))
         return;
-    DaylightSavingsDlg dialog(db, nullptr);
+    DaylightSavingsDlg dialog(db.get(), nullptr);
     dialog.exec();
 }
 
@@ -495,6 +500,6 @@ void TARNAdmin::on_pushButtonManageAdminUsers_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonManageAdminUsers")))
         return;
-    AdminUserDlg dialog(db, nullptr);
+    AdminUserDlg dialog(db.get(), nullptr);
     dialog.exec();
 }

@@ -13,7 +13,7 @@ void TARNAdmin::openAuditSummary(const CountryCommand &member, const QString &ob
     if (!commandPermitted(objectName))
         return;
     beginCountryReport();
-    AuditReportDlg dialog(db, ui->calendarWidgetInvoiceFromDate->selectedDate(),
+    AuditReportDlg dialog(db.get(), ui->calendarWidgetInvoiceFromDate->selectedDate(),
                           ui->calendarWidgetInvoiceToDate->selectedDate(), member.whereFragment(),
                           freshVenuesOfCountry(member.country()), member.dialogCountry(), nullptr);
     connectToBusyScreen(&dialog);

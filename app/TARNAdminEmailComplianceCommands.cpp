@@ -28,6 +28,6 @@ void TARNAdmin::on_pushButtonViewComplianceForVenue_clicked()
     QString venueName;
     if (selectedVenue(&venueId, &venueName))
         db->setVenueId(venueId);
-    ComplianceSubmissionsDlg dialog(db, venueId, nullptr);
+    ComplianceSubmissionsDlg dialog(db.get(), venueId, nullptr);
     dialog.exec();
 }
