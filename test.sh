@@ -13,8 +13,10 @@ if [ "${TARN_SANITIZE:-0}" = 1 ]; then
     build_dir=${TARN_BUILD_DIR:-build-sanitize}
     sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     export CXXFLAGS="${CXXFLAGS:-} $sanitize" LDFLAGS="${LDFLAGS:-} $sanitize"
-    # Qt's own objects that live until the process ends are not leaks worth a failure.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}"
+    # Leaks fail their test too; tests/lsan-qt.supp names the objects that Qt itself keeps
+    # until the process ends, and nothing else.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan-qt.supp:print_suppressions=0}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi
 tarn_build "$build_dir"

@@ -74,6 +74,11 @@ TARNAdmin::~TARNAdmin()
 {
     if (started)
         Kalvex::WindowSettings(QString()).saveWindowGeometry(this);
+    // The widgets of the window borrow the database, so they go before it: a child widget
+    // would otherwise outlive the member until QWidget's destructor deletes the children.
+    delete takeCentralWidget();
+    // Closes and removes the connection.
+    db.reset();
     delete ui;
 }
 
@@ -157,7 +162,7 @@ bool TARNAdmin::startUp()
         return false;
     }
 
-    db = watcher.result();
+    db.reset(watcher.result());
     if (!db || !db->lastError.isEmpty()) {
         setBusyScreenVisible(false);
         QMessageBox::critical(nullptr, tr("Login Error"),
@@ -168,7 +173,7 @@ bool TARNAdmin::startUp()
         return false;
     }
 
-    TARNAdminLoginDlg login(db, nullptr);
+    TARNAdminLoginDlg login(db.get(), nullptr);
     showBusyScreenText(false);
     if (login.exec() != QDialog::Accepted) {
         endProgram(-1);
@@ -305,7 +310,7 @@ void TARNAdmin::showSelectedVenueAtAGlance(bool refreshFigures)
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
     if (venueId != -1) {
         db->setVenueId(venueId);
-        ui->widgetTodayAtAGlance->setDatabase(db, refreshFigures, mailer());
+        ui->widgetTodayAtAGlance->setDatabase(db.get(), refreshFigures, mailer());
         ui->widgetTodayAtAGlance->setLastVenueUpdate(venueName);
     }
     ui->widgetTodayAtAGlance->setEnabled(true);
@@ -418,7 +423,7 @@ void TARNAdmin::copyBetweenVenues(const QString &pickerTitle, void (Database::*c
     int targetId = -1;
     QString targetName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&targetId, &targetName);
-    (db->*copy)(sourceId, targetId);
+    (db.get()->*copy)(sourceId, targetId);
     if (db->writeAlreadyDone)
         QMessageBox::information(nullptr, tr("Already Copied"), db->lastError);
     else if (!db->lastError.isEmpty())
@@ -467,7 +472,7 @@ void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonDaylightSavingsTimeAdjustment")))
         return;
-    DaylightSavingsDlg dialog(db, visibleVenues(), nullptr);
+    DaylightSavingsDlg dialog(db.get(), visibleVenues(), nullptr);
     dialog.exec();
 }
 
@@ -500,6 +505,6 @@ void TARNAdmin::on_pushButtonManageAdminUsers_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonManageAdminUsers")))
         return;
-    AdminUserDlg dialog(db, nullptr);
+    AdminUserDlg dialog(db.get(), nullptr);
     dialog.exec();
 }

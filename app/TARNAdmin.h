@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 
 class CountryCommand;
 class Database;
@@ -39,7 +40,7 @@ public:
 
     // False when a start-up step ended the program (seen only where the exit is intercepted).
     bool isStarted() const { return started; }
-    Database *database() const { return db; }
+    Database *database() const { return db.get(); }
     const QMap<int, VenueRecord> &venueMap() const { return venues; }
 
     // Start-up settings that tests shorten or replace.
@@ -172,7 +173,8 @@ private:
     void generateCommissionInvoices(QMap<int, VenueRecord> *runVenues, QDate *defaultDueDate);
 
     Ui::TARNAdminClass *ui;
-    Database *db = nullptr;
+    // Owned for the window's lifetime; the widgets and dialogs only borrow it.
+    std::unique_ptr<Database> db;
     QMap<int, VenueRecord> venues;
     QString invoiceEndpoint;
     QString invoiceTaxType;

@@ -15,7 +15,7 @@ void TARNAdmin::openAuditSummary(const CountryCommand &member, const QString &ob
         return;
     beginCountryReport();
     const VisibleVenues visible = visibleVenues();
-    AuditReportDlg dialog(db, ui->calendarWidgetInvoiceFromDate->selectedDate(),
+    AuditReportDlg dialog(db.get(), ui->calendarWidgetInvoiceFromDate->selectedDate(),
                           ui->calendarWidgetInvoiceToDate->selectedDate(),
                           member.whereFragment(visible), venuesOfCountry(visible, member.country()),
                           member.dialogCountry(), nullptr);

@@ -29,6 +29,6 @@ void TARNAdmin::on_pushButtonViewComplianceForVenue_clicked()
     QString venueName;
     if (selectedVenue(&venueId, &venueName))
         db->setVenueId(venueId);
-    ComplianceSubmissionsDlg dialog(db, venueId, visibleVenues(), nullptr);
+    ComplianceSubmissionsDlg dialog(db.get(), venueId, visibleVenues(), nullptr);
     dialog.exec();
 }

@@ -105,7 +105,7 @@ void TARNAdmin::generateCommissionInvoices(QMap<int, VenueRecord> *runVenues,
     settings.region = {invoiceEndpoint, invoiceTaxType, invoiceBrandingThemeId, invoiceTrackingName};
     settings.testServer = testServer;
 
-    CommissionInvoiceRun run(db, settings);
+    CommissionInvoiceRun run(db.get(), settings);
     run.reloadVenues = [this] { populateVenues(); };
     run.run();
 }

@@ -50,7 +50,7 @@ void TARNAdmin::on_pushButtonPreviewProductsForVenue_clicked()
     if (!selectedVenue(&venueId, &venueName))
         return;
     db->setVenueId(venueId);
-    ProductsPreviewDlg dialog(db, venueName, nullptr);
+    ProductsPreviewDlg dialog(db.get(), venueName, nullptr);
     dialog.exec();
 }
 

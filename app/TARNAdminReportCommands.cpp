@@ -68,7 +68,7 @@ void TARNAdmin::openDailySales(const CountryCommand &member, const QString &obje
     if (!commandPermitted(objectName))
         return;
     beginCountryReport();
-    DailySalesDlg dialog(db, ui->calendarWidgetInvoiceFromDate->selectedDate(),
+    DailySalesDlg dialog(db.get(), ui->calendarWidgetInvoiceFromDate->selectedDate(),
                          ui->calendarWidgetInvoiceToDate->selectedDate(), applicationMailer(), nullptr);
     dialog.setGlobalMode(true);
     dialog.setVenueWhereClause(member.whereFragment(visibleVenues()));
@@ -84,7 +84,7 @@ void TARNAdmin::openSalesComparison(const CountryCommand &member, const QString 
     const QDate from = ui->calendarWidgetInvoiceFromDate->selectedDate();
     const QDate to = ui->calendarWidgetInvoiceToDate->selectedDate();
     // The second range lies exactly 365 days earlier, not one calendar year.
-    DailySalesComparisonDlg dialog(db, from, to, from.addDays(-365), to.addDays(-365),
+    DailySalesComparisonDlg dialog(db.get(), from, to, from.addDays(-365), to.addDays(-365),
                                    applicationMailer(), nullptr);
     dialog.setVenueWhereClause(member.comparisonFragment(visibleVenues()));
     dialog.setGlobalMode(true, member.dialogCountry());
@@ -97,7 +97,7 @@ void TARNAdmin::openPartyAudit(const CountryCommand &member, const QString &obje
         return;
     beginCountryReport();
     const VisibleVenues visible = visibleVenues();
-    PartyAuditDlg dialog(db, ui->calendarWidgetInvoiceFromDate->selectedDate(),
+    PartyAuditDlg dialog(db.get(), ui->calendarWidgetInvoiceFromDate->selectedDate(),
                          ui->calendarWidgetInvoiceToDate->selectedDate(),
                          member.whereFragment(visible), venuesOfCountry(visible, member.country()),
                          member.dialogCountry(), nullptr);

@@ -12,7 +12,7 @@ void TARNAdmin::on_pushButtonAddVenue_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonAddVenue")))
         return;
-    VenueDlg dialog(db, -1, nullptr);
+    VenueDlg dialog(db.get(), -1, nullptr);
     if (dialog.exec() == QDialog::Accepted)
         populateVenues();
 }
@@ -25,7 +25,7 @@ void TARNAdmin::on_pushButtonEditVenueDetails_clicked()
     QString venueName;
     if (!ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName))
         return;
-    VenueDlg dialog(db, venueId, nullptr);
+    VenueDlg dialog(db.get(), venueId, nullptr);
     if (dialog.exec() == QDialog::Accepted)
         populateVenues();
 }

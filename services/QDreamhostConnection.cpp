@@ -202,7 +202,8 @@ bool QDreamhostConnection::readListingPage(const QString &bucket, const QString 
     const QByteArray body = reply->readAll();
     reply->deleteLater();
 
-    // A malformed listing ends the parse with the keys read so far, and is not continued.
+    // A malformed listing ends the parse with the keys read so far; the caller decides what
+    // a reply that was not read whole is worth.
     QXmlStreamReader xml(body);
     while (!xml.atEnd()) {
         xml.readNext();
@@ -224,7 +225,7 @@ bool QDreamhostConnection::readListingPage(const QString &bucket, const QString 
         }
     }
     if (xml.hasError())
-        page->truncated = false;
+        page->readError = xml.errorString();
     return true;
 }
 
@@ -252,6 +253,15 @@ QStringList QDreamhostConnection::getCompleteCloudDirContents(const QString &buc
         ListingPage page;
         if (!readListingPage(bucket, marker, &page))
             return QStringList();
+        // A reply that breaks off says nothing reliable about what follows it: taking it as
+        // the last one would pass a part of the bucket off as the whole.
+        if (!page.readError.isEmpty()) {
+            emit cloudError(tr("A storage listing reply could not be read whole (%1); the "
+                               "listing was stopped after %2 names.")
+                                .arg(page.readError)
+                                .arg(keys.size() + page.keys.size()));
+            return QStringList();
+        }
         keys += page.keys;
         if (!page.truncated)
             break;

@@ -29,7 +29,8 @@ public:
     // One listing request: at most the one reply's keys (the service sends up to 1000).
     QStringList getCloudDirContents(const QString &bucket) override;
     // Every key of the bucket: the listing is continued after the last key of each reply
-    // that says it is cut short, up to maxListingPages replies. Empty on error.
+    // that says it is cut short, up to maxListingPages replies. Empty on error, a reply that
+    // cannot be read whole among them.
     QStringList getCompleteCloudDirContents(const QString &bucket);
     QNetworkReply *sendGet(const QNetworkRequest &request) override;
     QNetworkRequest prepareRequest(const CloudRequestParameters &parameters) override;
@@ -56,6 +57,8 @@ private:
         QStringList keys;
         bool truncated = false;
         QString nextMarker;
+        // Why the reply could not be read whole; empty when it could.
+        QString readError;
     };
     // Lists the keys after marker (all when empty); false after cloudError.
     bool readListingPage(const QString &bucket, const QString &marker, ListingPage *page);

@@ -123,7 +123,7 @@ SendgridCampaignCall::Reply SendgridCampaignCall::postOnce(const QUrlQuery &form
             debug(QStringLiteral("Call error: ") + error);
             debug(QStringLiteral("Trying again."));
         });
-    reply.text = QString::fromUtf8(delivery.body);
+    reply.text = Kalvex::wholeUtf8Text(delivery.body);
     reply.errorText = delivery.errorText;
     reply.unconfirmed = delivery.unconfirmed();
     if (!reply.errorText.isEmpty()) {

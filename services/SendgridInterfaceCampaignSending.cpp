@@ -38,9 +38,15 @@ void SendgridInterface::setRecipientPauseStepMsForTesting(int stepMs)
 
 namespace {
 
+// A stored recipient's id: a text or a number. Anything else (true, null, an object) names
+// no recipient, and is empty like a blank text.
 QString idText(const QJsonValue &value)
 {
-    return value.isString() ? value.toString() : value.toVariant().toString();
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return value.toVariant().toString();
+    return QString();
 }
 
 // The texts of a reply's "errors": as a rule an array of objects, each with its "message",

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QPair>
+#include <QVector>
 
 #include <algorithm>
 
@@ -88,6 +89,31 @@ QDateTime BackupsDlg::backupTime(const QString &objectName)
                                  QStringLiteral("yyyyMMddhhmm"));
 }
 
+namespace {
+
+// A venue's backups newest first by the time in their names: the names alone do not sort by
+// time once folders ("daily/", "weekly/") stand before them. A name without a time cannot be
+// told to be newer than any other, so such names come last; equal times keep their order.
+QStringList newestFirst(const QStringList &objectNames)
+{
+    QVector<QPair<QDateTime, QString>> timed;
+    timed.reserve(objectNames.size());
+    for (const QString &name : objectNames)
+        timed.append({BackupsDlg::backupTime(name), name});
+    std::stable_sort(timed.begin(), timed.end(), [](const auto &left, const auto &right) {
+        if (left.first.isValid() != right.first.isValid())
+            return left.first.isValid();
+        return left.first > right.first;
+    });
+    QStringList sorted;
+    sorted.reserve(timed.size());
+    for (const auto &backup : qAsConst(timed))
+        sorted.append(backup.second);
+    return sorted;
+}
+
+} // namespace
+
 void BackupsDlg::loadBackups()
 {
     backupsModel.clear();
@@ -116,6 +142,7 @@ void BackupsDlg::loadBackups()
                 matches.append(name);
         }
         listedBackups += matches.size();
+        matches = newestFirst(matches);
 
         QColor rowColour(Qt::black);
         QColor backupColour(Qt::black);

@@ -36,6 +36,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QThread>
@@ -330,6 +331,56 @@ private slots:
         if (!boxes.isEmpty())
             QCOMPARE(answerer.seenTexts().value(boxes.size() - 1), lastBoxText);
         QCOMPARE(runs.isValid() ? runs.toInt() : -1, runsAfter);
+    }
+
+    // The window owns its database object: whichever way the start ended, the object goes
+    // with the window (its connection is closed and removed), and only after the widgets
+    // that borrow it.
+    void databaseGoesWithTheWindow_data()
+    {
+        QTest::addColumn<QString>("accountPassword");
+        QTest::addColumn<bool>("started");
+        QTest::newRow("started") << QString() << true;
+        QTest::newRow("login cancelled") << QString() << false;
+        QTest::newRow("connection refused") << "wrong-password" << false;
+    }
+    void databaseGoesWithTheWindow()
+    {
+        QFETCH(QString, accountPassword);
+        QFETCH(bool, started);
+        if (!accountPassword.isEmpty())
+            DeploymentConfig::instance().setValue("database/password", accountPassword);
+        const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+        ModalAnswerer answerer;
+        if (started)
+            answerLogin(answerer, "alice", "secret");
+        else if (accountPassword.isEmpty())
+            answerer.reject();
+        else
+            answerer.pressButton(QMessageBox::Ok);
+
+        QString connectionName;
+        QStringList connectedWhenGone;
+        {
+            TARNAdmin window;
+            database->configureDeployment();
+            QCOMPARE(window.isStarted(), started);
+            QVERIFY(window.database());
+            connectionName = window.database()->database.connectionName();
+            QVERIFY(QSqlDatabase::contains(connectionName));
+            for (const char *name : {"widgetTodayAtAGlance", "widgetSelectVenueWidget"}) {
+                QWidget *widget = window.findChild<QWidget *>(name);
+                QVERIFY(widget);
+                connect(widget, &QObject::destroyed, this, [&connectionName, &connectedWhenGone, name] {
+                    if (QSqlDatabase::contains(connectionName))
+                        connectedWhenGone.append(QLatin1String(name));
+                });
+            }
+        }
+        connectedWhenGone.sort();
+        QCOMPARE(connectedWhenGone, (QStringList{"widgetSelectVenueWidget", "widgetTodayAtAGlance"}));
+        QVERIFY2(!QSqlDatabase::contains(connectionName), qPrintable(connectionName));
+        QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
     }
 
     void failedLoginThenCancelEnds()

@@ -94,6 +94,8 @@ private slots:
     void recipientErrorsExceptDuplicatesAreListed();
     void recipientRepliesThatNameAFailure_data();
     void recipientRepliesThatNameAFailure();
+    void repliesAreQuotedWhole_data();
+    void repliesAreQuotedWhole();
     void campaignIsCreatedTestedAndScheduled();
     void noAfterTheTestStopsTheRun();
     void eachFailedStepGivesItsErrorLine_data();
@@ -614,6 +616,12 @@ void TestSendgridCampaigns::recipientRepliesThatNameAFailure_data()
                                   << QStringList{"a"} << QStringList() << false;
     QTest::newRow("null errors") << QByteArray(R"({"persisted_recipients": ["a"], "errors": null})")
                                  << QStringList{"a"} << QStringList() << false;
+    // Only numbers and non-empty texts are recipient ids.
+    QTest::newRow("true as the only id") << QByteArray(R"({"persisted_recipients": [true]})") << QStringList()
+                                         << QStringList() << true;
+    QTest::newRow("ids among values of every kind")
+        << QByteArray(R"({"persisted_recipients": [true, "a", 17, false, null, {}, [], "", {"id": "b"}, ["c"]]})")
+        << QStringList{"a", "17"} << QStringList() << false;
 }
 
 void TestSendgridCampaigns::recipientRepliesThatNameAFailure()
@@ -641,6 +649,60 @@ void TestSendgridCampaigns::recipientRepliesThatNameAFailure()
     } else {
         QVERIFY(answerer.seenTitles().isEmpty());
     }
+}
+
+void TestSendgridCampaigns::repliesAreQuotedWhole_data()
+{
+    QTest::addColumn<QString>("action");
+    // The boxes the run shows on the way, in order.
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("addRecipients") << "addRecipients" << QStringList{"Add Contact Error"};
+    QTest::newRow("addList") << "addList" << QStringList{"Add List Error"};
+    QTest::newRow("addToList") << "addToList" << QStringList{"Add Contacts To List Error"};
+    QTest::newRow("createCampaign") << "createCampaign" << QStringList{"Add Campaign Error"};
+    QTest::newRow("sendTestCampaign") << "sendTestCampaign" << QStringList{"Test Send Not Confirmed", "Test OK"};
+    QTest::newRow("sendCampaign") << "sendCampaign" << QStringList{"Test OK", "Campaign Send Not Confirmed"};
+}
+
+void TestSendgridCampaigns::repliesAreQuotedWhole()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, titles);
+    // A gateway page with a NUL byte in it: what follows the NUL is part of the reply too.
+    static const char raw[] = "<html>Gateway fault\0 after the zero byte</html>";
+    const QByteArray page(raw, sizeof(raw) - 1);
+    const QString tail = QStringLiteral("after the zero byte</html>");
+    ModalAnswerer answerer;
+    for (const QString &title : titles)
+        answerer.pressButton(title == QLatin1String("Test OK") ? QMessageBox::Yes : QMessageBox::Ok);
+    if (action == QLatin1String("addRecipients")) {
+        m_gateway->script(action, {FakeReply::ok(page)});
+        QVERIFY(SendgridInterface::addRecipients(QJsonArray{QJsonObject{{"email", "a@x.test"}}},
+                                                 QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors,
+                                                 m_logFile)
+                    .isEmpty());
+    } else {
+        scriptSuccessfulSteps();
+        m_gateway->script(action, {FakeReply::ok(page)});
+        bool result = false;
+        runCampaign(&result);
+    }
+    QCOMPARE(answerer.seenTitles(), titles);
+
+    // The log file quotes the reply whole, and so does every box or error entry that quotes it.
+    QFile log(m_logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString logText = QString::fromUtf8(log.readAll().replace('\0', ' '));
+    QVERIFY2(logText.contains(tail), qPrintable(logText));
+    int quoting = 0;
+    for (QString text : answerer.seenTexts() + m_errors) {
+        text.replace(QChar(0), QLatin1Char(' '));
+        if (!text.contains(QStringLiteral("Gateway fault")))
+            continue;
+        ++quoting;
+        QVERIFY2(text.contains(tail), qPrintable(text));
+    }
+    QVERIFY(quoting > 0);
 }
 
 void TestSendgridCampaigns::scriptSuccessfulSteps()

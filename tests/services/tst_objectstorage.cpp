@@ -117,6 +117,8 @@ private slots:
     void listingThatNeverEnds_data();
     void listingThatNeverEnds();
     void listingIsStoppedAtTheCap();
+    void listingReplyThatBreaksOffIsAnError_data();
+    void listingReplyThatBreaksOffIsAnError();
 
     void backupListing();
     void backupListingIsComplete();
@@ -126,6 +128,9 @@ private slots:
 
 private:
     QDreamhostConnection *newConnection(const QByteArray &endpoint);
+    // Lists the whole bucket where that must fail: checks that it gave no names, no
+    // finished() and one cloudError after the given number of requests; the error's text.
+    QString failedCompleteListing(int requests);
 
     FakeHttpServer m_server;
 };
@@ -146,6 +151,21 @@ void TestObjectStorage::init()
 QDreamhostConnection *TestObjectStorage::newConnection(const QByteArray &endpoint)
 {
     return new QDreamhostConnection(endpoint, AccessKeyId, SecretKey);
+}
+
+QString TestObjectStorage::failedCompleteListing(int requests)
+{
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+    const QStringList names = connection->getCompleteCloudDirContents(QLatin1String(Bucket));
+    if (!names.isEmpty())
+        return QStringLiteral("(%1 names listed)").arg(names.size());
+    if (m_server.requestCount() != requests)
+        return QStringLiteral("(%1 requests made)").arg(m_server.requestCount());
+    if (finished.count() != 0 || errors.count() != 1)
+        return QStringLiteral("(%1 finished, %2 errors)").arg(finished.count()).arg(errors.count());
+    return errors.at(0).at(0).toString();
 }
 
 void TestObjectStorage::hmacMatchesReferenceVectors_data()
@@ -410,14 +430,8 @@ void TestObjectStorage::listingThatNeverEnds()
     QFETCH(int, requests);
     QFETCH(QString, errorPart);
     m_server.setDefaultReply(FakeReply::ok(reply, "application/xml"));
-    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
-    QSignalSpy finished(connection.data(), &QCloudConnection::finished);
-    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
-    QVERIFY(connection->getCompleteCloudDirContents(QLatin1String(Bucket)).isEmpty());
-    QCOMPARE(m_server.requestCount(), requests);
-    QCOMPARE(finished.count(), 0);
-    QCOMPARE(errors.count(), 1);
-    QVERIFY2(errors.at(0).at(0).toString().contains(errorPart), qPrintable(errors.at(0).at(0).toString()));
+    const QString text = failedCompleteListing(requests);
+    QVERIFY2(text.contains(errorPart), qPrintable(text));
 }
 
 void TestObjectStorage::listingIsStoppedAtTheCap()
@@ -434,6 +448,44 @@ void TestObjectStorage::listingIsStoppedAtTheCap()
     QCOMPARE(errors.count(), 1);
     QCOMPARE(errors.at(0).at(0).toString(),
              QStringLiteral("The storage listing still went on after 4 replies (8 names); it was stopped."));
+}
+
+void TestObjectStorage::listingReplyThatBreaksOffIsAnError_data()
+{
+    QTest::addColumn<QByteArray>("firstReply");
+    QTest::addColumn<QByteArray>("laterReply");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<int>("namesRead");
+    const QStringList keys = sortedKeys(6);
+    // A reply that ends a few characters into the given key's name.
+    const auto cutInside = [](const QByteArray &reply, const QString &key) {
+        return reply.left(reply.indexOf(key.toHtmlEscaped().toUtf8()) + 5);
+    };
+    const QByteArray whole = listingPage(keys.mid(0, 3), true);
+    const QByteArray cutShort = cutInside(whole, keys.at(2));
+    QByteArray malformed = whole;
+    malformed.replace("<Size>1</Size></Contents><Contents>", "<Size>1</Contents><Contents>");
+    QTest::newRow("cut short after saying it goes on") << cutShort << QByteArray() << 1 << 2;
+    QTest::newRow("malformed after saying it goes on") << malformed << QByteArray() << 1 << 1;
+    QTest::newRow("cut short before saying whether it goes on")
+        << whole.left(whole.indexOf("<IsTruncated>") + 5) << QByteArray() << 1 << 0;
+    QTest::newRow("a later reply cut short")
+        << whole << cutInside(listingPage(keys.mid(3, 3), false), keys.at(4)) << 2 << 4;
+}
+
+void TestObjectStorage::listingReplyThatBreaksOffIsAnError()
+{
+    QFETCH(QByteArray, firstReply);
+    QFETCH(QByteArray, laterReply);
+    QFETCH(int, requests);
+    QFETCH(int, namesRead);
+    // The body is delivered in full as sent: no transport error tells that it broke off.
+    m_server.queueReply(FakeReply::ok(firstReply, "application/xml"));
+    m_server.queueReply(FakeReply::ok(laterReply, "application/xml"));
+    const QString text = failedCompleteListing(requests);
+    QVERIFY2(text.startsWith(QStringLiteral("A storage listing reply could not be read whole (")), qPrintable(text));
+    QVERIFY2(text.endsWith(QStringLiteral("the listing was stopped after %1 names.").arg(namesRead)),
+             qPrintable(text));
 }
 
 void TestObjectStorage::backupListingIsComplete()

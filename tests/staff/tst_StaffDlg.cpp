@@ -96,7 +96,7 @@ private:
 
     ConsoleTestDatabase database;
     FakeHttpServer server;
-    RemoteQueryService *service = nullptr;
+    QScopedPointer<RemoteQueryService> service;
     QMap<int, VenueRecord> venues;
 };
 
@@ -153,7 +153,7 @@ INSERT INTO StaffTrainingDocuments_11 (staffDbId, stadiumId, trainingDocumentDbI
                               &error),
              qPrintable(error));
 
-    service = new RemoteQueryService(server, database, QStringLiteral("tarnconsole"));
+    service.reset(new RemoteQueryService(server, database, QStringLiteral("tarnconsole")));
     venues.insert(11, venue(11, QStringLiteral("Penrith"), QStringLiteral("Australia")));
     venues.insert(12, venue(12, QStringLiteral("Albany"), QStringLiteral("New Zealand")));
     venues.insert(14, venue(14, QStringLiteral("Nowhere"), QStringLiteral("Australia")));

@@ -12,6 +12,10 @@
 
 #include <unistd.h>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 QTemporaryDir *TestEnvironment::homeDir()
 {
     static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tarn-test-home-XXXXXX"));
@@ -80,4 +84,12 @@ QString TestEnvironment::userFilesDir()
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
         .filePath(QStringLiteral("TARNAdmin-%1").arg(::geteuid()));
+}
+
+void TestEnvironment::checkLeaksNow()
+{
+#ifdef __SANITIZE_ADDRESS__
+    // Later checks, the one at exit included, do nothing.
+    __lsan_do_leak_check();
+#endif
 }

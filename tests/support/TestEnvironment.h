@@ -22,6 +22,10 @@ public:
     static QString userFilesDir();
     // Removes every setting of every scope in the sandbox.
     static void clearSettings();
+    // In a build with AddressSanitizer: checks for leaks now, while the application and what
+    // it loaded still exist, instead of when the process ends (a report ends the process with
+    // a failure, as at the end). Elsewhere it does nothing.
+    static void checkLeaksNow();
 
 private:
     static QTemporaryDir *homeDir();

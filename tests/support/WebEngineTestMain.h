@@ -10,6 +10,8 @@
 // these run on the X server that test.sh starts (xcb) instead of offscreen, with the shared
 // OpenGL contexts set before the application exists. Running as root, Chromium also needs
 // its sandbox off and no outside connections (test.sh sets both; set here for direct runs).
+// Leaks are checked before the application ends: closing the X connection unloads the
+// OpenGL driver, whose memory would then be reported with no library to tell it by.
 #define TARN_WEBENGINE_TEST_MAIN(TestClass)                                                    \
     int main(int argc, char *argv[])                                                           \
     {                                                                                          \
@@ -28,5 +30,7 @@
         TestEnvironment::prepareApplication();                                                 \
         TestClass tc;                                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+        const int result = QTest::qExec(&tc, argc, argv);                                      \
+        TestEnvironment::checkLeaksNow();                                                      \
+        return result;                                                                         \
     }

@@ -96,6 +96,8 @@ QList<VenueRow> shownRows(BackupsDlg &dlg)
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeReply)
+
 class TestBackupsDlg : public QObject
 {
     Q_OBJECT
@@ -110,6 +112,9 @@ private slots:
     void venueKeysAreComparedWhole();
     void fileSizes_data();
     void fileSizes();
+    void lastIsTheNewestByTheTimeInTheName_data();
+    void lastIsTheNewestByTheTimeInTheName();
+    void storageErrorIsShownDuringTheLoad_data();
     void storageErrorIsShownDuringTheLoad();
     void venuesSortingLateKeepTheirBackups();
     void filterKeepsTheVenueAndExpands();
@@ -317,10 +322,59 @@ void TestBackupsDlg::fileSizes()
     QCOMPARE(rows.at(2).colour, Green);
 }
 
+void TestBackupsDlg::lastIsTheNewestByTheTimeInTheName_data()
+{
+    QTest::addColumn<QStringList>("objects");
+    // North's backups as shown, newest first.
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QColor>("northColour");
+    const QString weekly = "weekly/tarn_north_" + stamp(2, "0108") + ".sql.gz";
+    const QString daily = "daily/tarn_north_" + stamp(0, "0108") + ".sql.gz";
+    QTest::newRow("folders that sort against the time") << QStringList{weekly, daily} << QStringList{daily, weekly}
+                                                       << Green;
+    const QString old = "tarn_north_" + stamp(3, "0100") + ".sql.gz";
+    const QString archived = "archive/tarn_north_" + stamp(0, "2300") + ".sql.gz";
+    QTest::newRow("a folder and none") << QStringList{old, archived} << QStringList{archived, old} << Green;
+    const QString yesterday = "tarn_north_" + stamp(1, "0100") + ".sql.gz";
+    QTest::newRow("times in order, across folders")
+        << QStringList{"b/" + yesterday, "a/tarn_north_" + stamp(2, "0100"), "c/tarn_north_" + stamp(3, "0100")}
+        << QStringList{"b/" + yesterday, "a/tarn_north_" + stamp(2, "0100"), "c/tarn_north_" + stamp(3, "0100")}
+        << Black;
+    // A name without a time cannot be told to be newer than any other: it comes last.
+    QTest::newRow("a name without a time")
+        << QStringList{"tarn_north_latest.sql.gz", yesterday, "tarn_north_current.sql.gz"}
+        << QStringList{yesterday, "tarn_north_latest.sql.gz", "tarn_north_current.sql.gz"} << Black;
+}
+
+void TestBackupsDlg::lastIsTheNewestByTheTimeInTheName()
+{
+    QFETCH(QStringList, objects);
+    QFETCH(QStringList, shown);
+    QFETCH(QColor, northColour);
+    serveBucket(objects);
+    BackupsDlg dlg(venues());
+    const VenueRow north = shownRows(dlg).at(1);
+    QCOMPARE(north.venue, QStringLiteral("North (nth)"));
+    QCOMPARE(north.summary, QStringLiteral("Backups - %1 (Last %2)").arg(shown.size()).arg(shown.first()));
+    QCOMPARE(north.backups, shown);
+    QCOMPARE(north.colour, northColour);
+}
+
+void TestBackupsDlg::storageErrorIsShownDuringTheLoad_data()
+{
+    QTest::addColumn<FakeReply>("listingReply");
+    QTest::newRow("refused") << FakeReply::withStatus(
+        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>");
+    // The reply says more follows, then breaks off without a transport error.
+    const QByteArray truncated = listing(bucket(), true);
+    QTest::newRow("listing that breaks off")
+        << FakeReply::ok(truncated.left(truncated.indexOf(bucket().at(2).toUtf8()) + 8), "application/xml");
+}
+
 void TestBackupsDlg::storageErrorIsShownDuringTheLoad()
 {
-    m_server.setDefaultReply(FakeReply::withStatus(
-        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>"));
+    QFETCH(FakeReply, listingReply);
+    m_server.setDefaultReply(listingReply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     BackupsDlg dlg(venues());
