@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -160,6 +161,22 @@ QWidget *makeControl(Control control, bool spoiled)
     widget->setObjectName(QStringLiteral("probe"));
     return widget;
 }
+
+// A dialog that confirms its own acceptance, as the program's pickers do. Before it closes
+// it lets events run for a while, as a loaded machine does between the confirmation box
+// going away and the dialog acting on the answer.
+class ConfirmingDialog : public QDialog
+{
+public:
+    void accept() override
+    {
+        if (QMessageBox::question(this, QStringLiteral("Sure?"), QStringLiteral("Save it?"))
+            != QMessageBox::Yes)
+            return;
+        QTest::qWait(100);
+        QDialog::accept();
+    }
+};
 
 } // namespace
 
@@ -313,6 +330,21 @@ private slots:
         QCOMPARE(text, QStringLiteral("typed"));
         QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Delete?"), QStringLiteral("Name")}));
         QCOMPARE(answerer.seenTexts().first(), QStringLiteral("Really delete it?"));
+        QCOMPARE(answerer.pendingCount(), 0);
+    }
+
+    void modalAnswererLeavesADialogAloneWhileItsAnswerIsUnderWay()
+    {
+        ModalAnswerer answerer;
+        answerer.handle([](QWidget *dialog) { static_cast<QDialog *>(dialog)->accept(); });
+        answerer.pressButton(QMessageBox::Yes);
+        answerer.pressButton(QMessageBox::Ok);
+        ConfirmingDialog dialog;
+        dialog.setWindowTitle(QStringLiteral("Pick"));
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QMessageBox::information(nullptr, QStringLiteral("Saved"), QStringLiteral("It was saved."));
+        QCOMPARE(answerer.seenTitles(),
+                 (QStringList{QStringLiteral("Pick"), QStringLiteral("Sure?"), QStringLiteral("Saved")}));
         QCOMPARE(answerer.pendingCount(), 0);
     }
 

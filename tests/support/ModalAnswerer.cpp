@@ -126,7 +126,8 @@ void ModalAnswerer::poll()
         modal = QApplication::activeModalWidget();
     if (m_lastHandled && !m_lastHandled->isVisible())
         m_lastHandled = nullptr;
-    if (!modal || modal == m_lastHandled || m_actions.isEmpty() || !modal->isVisible())
+    if (!modal || modal == m_lastHandled || m_actions.isEmpty() || !modal->isVisible()
+        || m_acting.contains(modal))
         return;
     m_lastHandled = modal;
     ModalDeadline::markAnswered(modal);
@@ -144,8 +145,13 @@ void ModalAnswerer::poll()
     auto action = m_actions.dequeue();
     QPointer<QWidget> target(modal);
     // Act from the event loop, not from inside the timer slot that found the dialog.
-    QTimer::singleShot(0, this, [target, action] {
+    m_acting.append(target);
+    QTimer::singleShot(0, this, [self = QPointer<ModalAnswerer>(this), target, action] {
         if (target)
             action(target);
+        if (self) {
+            self->m_acting.removeOne(target);
+            self->m_acting.removeAll(nullptr);
+        }
     });
 }

@@ -48,6 +48,9 @@ private:
     QTimer m_timer;
     QQueue<std::function<void(QWidget *)>> m_actions;
     QPointer<QWidget> m_lastHandled;
+    // Windows whose action has not returned yet: one that waits on a box of its own (a
+    // confirmation) is back on top while the box closes, and is not answered a second time.
+    QList<QPointer<QWidget>> m_acting;
     QStringList m_titles;
     QStringList m_texts;
 };
