@@ -7,6 +7,7 @@
 #include "PdfReadBack.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -17,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -33,6 +35,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QThread>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -176,6 +179,17 @@ public:
         QTest::qWait(100);
         QDialog::accept();
     }
+};
+
+// Keeps the time stamp of each press it gets; a double click's second press comes as a
+// double click, which QWidget hands on as a press.
+class PressStamps : public QWidget
+{
+public:
+    QList<ulong> stamps;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { stamps.append(event->timestamp()); }
 };
 
 } // namespace
@@ -346,6 +360,28 @@ private slots:
         QCOMPARE(answerer.seenTitles(),
                  (QStringList{QStringLiteral("Pick"), QStringLiteral("Sure?"), QStringLiteral("Saved")}));
         QCOMPARE(answerer.pendingCount(), 0);
+    }
+
+    void plannedInputIsStampedWithItsMoment()
+    {
+        // However late the user's thread gets to a step on a loaded machine, the step keeps
+        // the moment the plan gives it, as a platform stamps input when it is made: the gap
+        // between two taps decides whether they are a double click.
+        PressStamps target;
+        target.resize(120, 40);
+        target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&target));
+        UserDuringWork user;
+        for (int at : {0, 150, 700, 760})
+            user.tapAt(at, &target);
+        user.play();
+        QThread::msleep(300); // the program is busy: the first taps queue up
+        QVERIFY2(user.finishPlaying(), "the taps were not taken");
+        QCOMPARE(target.stamps.size(), 4);
+        QList<ulong> gaps;
+        for (ulong stamp : target.stamps)
+            gaps.append(stamp - target.stamps.first());
+        QCOMPARE(gaps, (QList<ulong>{0, 150, 700, 760}));
     }
 
     void unansweredWindowFailsTheTestWithinTheDeadline_data()

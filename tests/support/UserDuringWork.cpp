@@ -304,14 +304,17 @@ void UserDuringWork::play()
         steps.insert(i, approach);
         break;
     }
-    m_player = QThread::create([steps] {
-        QElapsedTimer played;
-        played.start();
+    // Each step is stamped with its planned moment, as a platform stamps input when it is
+    // made: a thread that wakes late on a loaded machine must not turn a double click into
+    // two clicks.
+    const ulong start = now();
+    m_player = QThread::create([steps, start] {
         for (const Step &step : steps) {
-            const qint64 wait = step.atMs - played.elapsed();
-            if (wait > 0)
-                QThread::msleep(ulong(wait));
-            const ulong stamp = now();
+            const ulong planned = start + ulong(step.atMs);
+            const ulong current = now();
+            if (planned > current)
+                QThread::msleep(planned - current);
+            const ulong stamp = qMin(planned, now());
             if (step.type == QEvent::KeyPress || step.type == QEvent::KeyRelease) {
                 QWindowSystemInterface::handleKeyEvent<Async>(nullptr, stamp, step.type, step.key,
                                                               Qt::NoModifier, step.text,

@@ -28,9 +28,9 @@ class QWidget;
 // loop) and then run once, from inside whatever wait the command is in.
 //
 // Input with its own timing (tapAt, keyAt, ...) is planned first and then played: a thread of
-// the user's own queues each step at its moment, stamped with it, as a platform queues what
-// the user does, so it also queues up while the program is busy and comes in when the program
-// takes events again.
+// the user's own queues each step at its moment, stamped with it even when the thread wakes
+// late, as a platform queues what the user does, so it also queues up while the program is
+// busy and comes in when the program takes events again.
 class UserDuringWork : public QObject
 {
     Q_OBJECT
