@@ -10,6 +10,7 @@
 #include "SalesHistoryDlg.h"
 #include "SalesTestFixture.h"
 #include "TransactionHistoryDlg.h"
+#include "UserDuringWork.h"
 
 #include <QtCrypto>
 #include <QtTest>
@@ -347,8 +348,7 @@ void TestSalesHistoryDlg::transactionHistoryGetsTheCalendarsDates()
         }
         qobject_cast<QDialog *>(opened)->reject();
     });
-    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonViewTransactionHistory"),
-                      Qt::LeftButton);
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonViewTransactionHistory"));
     QTRY_COMPARE(answerer.pendingCount(), 0);
     QCOMPARE(seenClass, QStringLiteral("TransactionHistoryDlg"));
     QCOMPARE(shownStart, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
@@ -370,8 +370,7 @@ void TestSalesHistoryDlg::comparisonGraphsOpen()
         seenVenue = fixture.db->venueId;
         qobject_cast<QDialog *>(opened)->reject();
     });
-    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonViewComparisonGraphs"),
-                      Qt::LeftButton);
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonViewComparisonGraphs"));
     QTRY_COMPARE(answerer.pendingCount(), 0);
     QCOMPARE(seenClass, QStringLiteral("RevenueComparisonDlg"));
     QCOMPARE(seenVenue, 1);
@@ -379,13 +378,15 @@ void TestSalesHistoryDlg::comparisonGraphsOpen()
 
 void TestSalesHistoryDlg::revenuePage()
 {
-    fixture.server.setRoute(
-        QStringLiteral("/api/Sales/detailedOrders/1"),
-        FakeReply::json(R"({"success": true, "resource": [
+    // The server takes its time, as it does on a loaded machine: the user's next click,
+    // made after the fetch, still counts.
+    FakeReply orders = FakeReply::json(R"({"success": true, "resource": [
             {"orderDbId": 1, "dateTimeUTC": "2024-03-10T02:00:00", "message": "",
              "numberWristbands": 1, "numberPeople": 1, "orderTotal": 75},
             {"orderDbId": 2, "dateTimeUTC": "2024-03-10T04:30:00", "message": "",
-             "numberWristbands": 1, "numberPeople": 1, "orderTotal": 50}]})"));
+             "numberWristbands": 1, "numberPeople": 1, "orderTotal": 50}]})");
+    orders.delayMs = 800;
+    fixture.server.setRoute(QStringLiteral("/api/Sales/detailedOrders/1"), orders);
     auto dialog = open(1, QDate(2024, 3, 10), QDate(2024, 3, 10));
     QVERIFY(dialog);
     auto *pages = dialog->findChild<QStackedWidget *>("stackedWidgetRevenueGraph");
@@ -399,8 +400,7 @@ void TestSalesHistoryDlg::revenuePage()
     QList<bool> busy;
     connect(dialog.get(), &SalesHistoryDlg::showBusyScreen, [&busy](bool show) { busy << show; });
     dialog->findChild<QRadioButton *>("radioButtonSalesByWeek")->setChecked(true);
-    QTest::mouseClick(dialog->findChild<QPushButton *>("pushButtonShowRevenueFigures"),
-                      Qt::LeftButton);
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonShowRevenueFigures"));
     QCOMPARE(pages->currentIndex(), 1);
     QVERIFY(dialog->findChild<QRadioButton *>("radioButtonSalesByHour")->isChecked());
     QCOMPARE(graph->timeScale, RGW_Hour);
@@ -415,7 +415,7 @@ void TestSalesHistoryDlg::revenuePage()
     QVERIFY(revenuePlot->graph(0)->dataCount() > 1);
     QCOMPARE(busy, QList<bool>({true, false}));
 
-    QTest::mouseClick(dialog->findChild<QRadioButton *>("radioButtonSalesByDay"), Qt::LeftButton);
+    UserDuringWork::click(dialog->findChild<QRadioButton *>("radioButtonSalesByDay"));
     QCOMPARE(graph->timeScale, RGW_Day);
     QCOMPARE(fixture.server.requestCount(), 2);
     QCOMPARE(revenuePlot->graph(0)->dataCount(), 1);
