@@ -11,6 +11,7 @@
 #include "PdfReadBack.h"
 #include "RecordingReportFormatter.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QStyledItemDelegate>
@@ -305,7 +306,10 @@ void TestPartyAuditDlg::failedRequests()
         box->button(QMessageBox::Ok)->click();
     });
     dialog->requestTimeoutMs = 300;
-    dialog->updatePartyAudit();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetFrom"));
+    UserDuringWork::clickDate(calendar, QDate(2026, 2, 2));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
     QCOMPARE(icon, QMessageBox::Warning);
     const QString text = answerer.seenTexts().value(0);
@@ -319,7 +323,7 @@ void TestPartyAuditDlg::failedRequests()
 
     // Read again, the counts and the report are back.
     m_au.setDefaultReply(FakeReply::json(Sites));
-    dialog->updatePartyAudit();
+    UserDuringWork::clickDate(calendar, QDate(2026, 2, 1));
     QCOMPARE(totals(*dialog).first(), QStringLiteral("11"));
     QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->isEnabled());
 }

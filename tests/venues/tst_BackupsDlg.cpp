@@ -5,6 +5,7 @@
 #include "ModalAnswerer.h"
 #include "TARNBackupProcess.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QBrush>
 #include <QLabel>
@@ -426,7 +427,9 @@ void TestBackupsDlg::failedListingIsAWarningAndCountsNothing()
     DeploymentConfig::instance().setValue(QLatin1String(TARNBackupProcess::SecretKeyKey),
                                           QStringLiteral("storage-secret"));
     serveBucket(bucket());
-    dlg.findChild<QPushButton *>("pushButtonRefresh")->click();
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    UserDuringWork::click(dlg.findChild<QPushButton *>("pushButtonRefresh"));
     QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("3"));
     QCOMPARE(shownRows(dlg).at(0).summary, QStringLiteral("Backups - 0 (Last <None>)"));
 }
