@@ -5,11 +5,13 @@
 
 #include <QCheckBox>
 #include <QMessageBox>
+#include <QSet>
 
 DaylightSavingsDlg::DaylightSavingsDlg(Database *db, const VisibleVenues &visible, QWidget *parent)
     : QDialog(parent), db(db), visible(visible), ui(new Ui::DaylightSavingsDlg)
 {
     ui->setupUi(this);
+    offerVisibleAreas();
     // A failed read is told at the first press, which reads again.
     offsetsRead = db->getVenueGmtOffsets(offsetsSeen);
 }
@@ -19,15 +21,39 @@ DaylightSavingsDlg::~DaylightSavingsDlg()
     delete ui;
 }
 
-QStringList DaylightSavingsDlg::getTickedRegions() const
+QList<QCheckBox *> DaylightSavingsDlg::regionBoxes() const
 {
     // The box texts are the region names stored in Venue.region.
-    const QList<const QCheckBox *> regionBoxes = {ui->checkBoxACT, ui->checkBoxNSW,
-                                                  ui->checkBoxQld, ui->checkBoxSA,
-                                                  ui->checkBoxTas, ui->checkBoxVic,
-                                                  ui->checkBoxWA};
+    return {ui->checkBoxACT, ui->checkBoxNSW, ui->checkBoxQld, ui->checkBoxSA,
+            ui->checkBoxTas, ui->checkBoxVic, ui->checkBoxWA};
+}
+
+void DaylightSavingsDlg::offerVisibleAreas()
+{
+    // Only the administrator's own venues move, so an area without one of them is not
+    // offered: "All venues in the selected areas" would not be true of it.
+    QSet<QString> regions;
+    QSet<QString> countries;
+    for (const VenueRecord &venue : visible.venues()) {
+        regions.insert(venue.region);
+        countries.insert(venue.country);
+    }
+    const auto offer = [this](QCheckBox *box, bool offered) {
+        if (offered)
+            return;
+        box->setChecked(false);
+        box->setEnabled(false);
+        box->setToolTip(tr("None of the venues you may see is in %1.").arg(box->text()));
+    };
+    for (QCheckBox *box : regionBoxes())
+        offer(box, regions.contains(box->text()));
+    offer(ui->checkBoxNZ, countries.contains(ui->checkBoxNZ->text()));
+}
+
+QStringList DaylightSavingsDlg::getTickedRegions() const
+{
     QStringList regions;
-    for (const QCheckBox *box : regionBoxes) {
+    for (const QCheckBox *box : regionBoxes()) {
         if (box->isChecked())
             regions.append(box->text());
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class Database;
+class QCheckBox;
 
 namespace Ui {
 class DaylightSavingsDlg;
@@ -14,7 +15,7 @@ class DaylightSavingsDlg;
 
 // Moves the time-zone offset of whole groups of venues (ticked Australian regions, New
 // Zealand) by one hour when daylight saving starts or ends; only the venues the administrator
-// may see are moved.
+// may see are moved, and only the areas that hold one of them are offered.
 class DaylightSavingsDlg : public QDialog
 {
     Q_OBJECT
@@ -32,6 +33,10 @@ private slots:
     void on_pushButtonMinus1Hour_clicked();
 
 private:
+    QList<QCheckBox *> regionBoxes() const;
+    // Unticks and disables the areas in which the administrator may see no venue.
+    void offerVisibleAreas();
+
     Database *db;
     VisibleVenues visible;
     Ui::DaylightSavingsDlg *ui;

@@ -297,8 +297,11 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
         question.pageNumber = questionQuery.value(4).toInt();
         ComplianceResponseRecord response;
         response.complianceQuestionDbId = question.complianceQuestionDbId;
-        response.response = questionQuery.value(5).toString();
-        response.responseComments = questionQuery.value(6).toString();
+        // Without a submission the statement selects no answer columns.
+        if (submissionFound) {
+            response.response = questionQuery.value(5).toString();
+            response.responseComments = questionQuery.value(6).toString();
+        }
 
         const auto chosen = rowOfQuestion.constFind(question.complianceQuestionDbId);
         if (chosen == rowOfQuestion.cend() || (question.enabled && !rows.at(chosen.value()).enabled))

@@ -7,6 +7,7 @@
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
 #include "MarketingConfigKeys.h"
+#include "ReadFailure.h"
 #include "SendTemplateEmailDlg.h"
 #include "SendgridInterface.h"
 #include "TARNCommonFolders.h"
@@ -33,10 +34,12 @@ ManageMarketingDlg::ManageMarketingDlg(Database *db, QWidget *parent)
     logPath = newLogPath();
     // Only the GUI thread touches the labels: the watchers report each task's end here.
     connect(&contactListWatcher, &QFutureWatcher<Listing>::finished, this, [this] {
-        showCount(ui->labelContactListCount, contactListWatcher.result(), tr("Get Contact Lists Error"));
+        showCount(ui->labelContactListCount, contactListWatcher.result(), tr("Get Contact Lists Error"),
+                  tr("The contact lists"));
     });
     connect(&campaignWatcher, &QFutureWatcher<Listing>::finished, this, [this] {
-        showCount(ui->labelCampaignCount, campaignWatcher.result(), tr("Get Campaigns Error"));
+        showCount(ui->labelCampaignCount, campaignWatcher.result(), tr("Get Campaigns Error"),
+                  tr("The campaigns"));
     });
 }
 
@@ -90,11 +93,19 @@ void ManageMarketingDlg::loadCounts()
     }));
 }
 
-void ManageMarketingDlg::showCount(QLabel *label, const Listing &listing, const QString &failureTitle)
+void ManageMarketingDlg::showCount(QLabel *label, const Listing &listing, const QString &failureTitle,
+                                   const QString &what)
 {
+    const QString errors = listing.errors.join(QLatin1Char('\n'));
+    // A failed listing hands back no items: its count is not 0 but unknown.
+    if (listing.items.isEmpty() && !errors.isEmpty()) {
+        label->setText(TARNCommon::notReadText());
+        TARNCommon::showReadFailure(this, failureTitle, what, errors);
+        return;
+    }
     label->setText(QString::number(listing.items.size()));
-    if (!listing.errors.isEmpty())
-        QMessageBox::critical(this, failureTitle, listing.errors.join(QLatin1Char('\n')));
+    if (!errors.isEmpty())
+        QMessageBox::critical(this, failureTitle, errors);
 }
 
 void ManageMarketingDlg::openDeletion(int itemKind)

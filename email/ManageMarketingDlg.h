@@ -62,7 +62,10 @@ private:
         QJsonArray items;
         QStringList errors;
     };
-    void showCount(QLabel *label, const Listing &listing, const QString &failureTitle);
+    // The listing's count in label; a listing that failed (failures and no items) shows that
+    // what it lists was not read. Its failures are told in a box titled failureTitle.
+    void showCount(QLabel *label, const Listing &listing, const QString &failureTitle,
+                   const QString &what);
 
     Ui::ManageMarketingDlg *ui;
     Database *database;

@@ -7,15 +7,14 @@
 #include "JsonNumbers.h"
 #include "PartyAuditReportPrinter.h"
 #include "ProxyModelWithHeaderModels.h"
+#include "ReadFailure.h"
 #include "ReportPdfOutput.h"
 #include "TARNHtmlReportFormatter.h"
 #include "WindowSettings.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QStandardItemModel>
 
 namespace {
@@ -90,27 +89,27 @@ QLabel *PartyAuditDlg::totalsLabel(int column) const
     return labels.value(column - 1);
 }
 
-QByteArray PartyAuditDlg::queryBookingsSite(const QString &ids)
+bool PartyAuditDlg::queryBookingsSite(const QString &ids, QJsonObject *sites)
 {
     QString errorText = bookingHostError;
     QString tag;
     if (errorText.isEmpty())
         tag = BookingsSite::queryTag(&errorText);
-    if (!errorText.isEmpty()) {
-        QMessageBox::information(nullptr, tr("Error Getting Party Data"), errorText);
-        return QByteArray();
+    if (errorText.isEmpty()) {
+        const QString fromText = start.toString(QStringLiteral("dd/MM/yyyy"));
+        const QString toText = end.toString(QStringLiteral("dd/MM/yyyy"));
+        const QByteArray reply =
+            BookingsSite::postSignedRequest(bookingHost, QStringLiteral("bookings-query"), tag,
+                                            ids, fromText, toText, requestTimeoutMs, &errorText);
+        if (errorText.isEmpty())
+            *sites = BookingsSite::sitesOf(reply, &errorText);
     }
-
-    const QString fromText = start.toString(QStringLiteral("dd/MM/yyyy"));
-    const QString toText = end.toString(QStringLiteral("dd/MM/yyyy"));
-    const QByteArray reply =
-        BookingsSite::postSignedRequest(bookingHost, QStringLiteral("bookings-query"), tag, ids,
-                                        fromText, toText, requestTimeoutMs, &errorText);
     if (!errorText.isEmpty()) {
-        QMessageBox::information(nullptr, tr("Error Getting Party Data"), errorText);
-        return QByteArray();
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Party Data"),
+                                    tr("The party bookings"), errorText);
+        return false;
     }
-    return reply;
+    return true;
 }
 
 void PartyAuditDlg::updatePartyAudit()
@@ -125,9 +124,11 @@ void PartyAuditDlg::updatePartyAudit()
     QStringList siteIds;
     for (const VenueRecord &venue : qAsConst(venues))
         siteIds << QString::number(venue.bookingSiteUniqueId);
-    const QByteArray reply = queryBookingsSite(siteIds.join(QLatin1Char(',')));
-    const QJsonObject sites =
-        QJsonDocument::fromJson(reply).object().value(QStringLiteral("sites")).toObject();
+    QJsonObject sites;
+    // Counts that were not read are no zeros: the rows and the totals say so, and there is
+    // nothing to print.
+    const bool read = queryBookingsSite(siteIds.join(QLatin1Char(',')), &sites);
+    ui->pushButtonPrintReport->setEnabled(read);
 
     model->clear();
     // Each count fits an int; their sums over the statuses and the venues may not.
@@ -138,6 +139,10 @@ void PartyAuditDlg::updatePartyAudit()
         model->setItem(row, 0, new QStandardItem(QString::number(venue.key())));
         model->setItem(row, 1, new QStandardItem(QStringLiteral("%1 (%2)").arg(venue->name, venue->userId)));
 
+        if (!read) {
+            model->setItem(row, FirstCountColumn, new QStandardItem(TARNCommon::notReadText()));
+            continue;
+        }
         const QString siteKey = QString::number(venue->bookingSiteUniqueId);
         if (!sites.contains(siteKey))
             continue;
@@ -174,7 +179,8 @@ void PartyAuditDlg::updatePartyAudit()
     model->setColumnCount(ResultColumns);
 
     for (int column = 1; column <= LastCountColumn - 1; ++column)
-        totalsLabel(column)->setText(QString::number(totals[column - 1]));
+        totalsLabel(column)->setText(read ? QString::number(totals[column - 1])
+                                          : TARNCommon::notReadText());
     model->setHorizontalHeaderLabels({QString(), tr("Venue Name"), tr("Total"), tr("Requested"),
                                       tr("Confirmed"), tr("Deposit Paid"), tr("Cancelled"),
                                       tr("Unknown")});

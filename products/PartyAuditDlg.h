@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 
@@ -53,8 +54,8 @@ private slots:
     void placeTotalsLabels(int logicalIndex);
 
 private:
-    // The bookings site's reply, or empty after a failure that has been shown.
-    QByteArray queryBookingsSite(const QString &ids);
+    // The bookings site's "sites" for the range; false after a failure that has been shown.
+    bool queryBookingsSite(const QString &ids, QJsonObject *sites);
     QLabel *totalsLabel(int column) const;
 
     Database *db;

@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QSqlQuery>
@@ -123,10 +122,9 @@ QJsonObject AuditReportDlg::queryBookingSites(const QString &ids, const QString 
     const QByteArray reply =
         BookingsSite::postSignedRequest(bookingHost, QStringLiteral("bookings-query"), tag, ids,
                                         fromText, toText, requestTimeoutMs, &errorText);
-    // A body that does not parse gives an empty document, and no venue finds its site.
-    const QJsonValue sites = QJsonDocument::fromJson(reply).object().value(QStringLiteral("sites"));
-    if (errorText.isEmpty() && !sites.isObject())
-        errorText = tr("Its reply held no bookings.");
+    QJsonObject sites;
+    if (errorText.isEmpty())
+        sites = BookingsSite::sitesOf(reply, &errorText);
     if (!errorText.isEmpty()) {
         qDebug().noquote() << "AuditReportDlg: the bookings site did not answer:" << errorText;
         // An empty column would read as no bookings at all: the user is told it was not read.
@@ -136,7 +134,7 @@ QJsonObject AuditReportDlg::queryBookingSites(const QString &ids, const QString 
                "stays empty.\n\n%1")
                 .arg(errorText));
     }
-    return sites.toObject();
+    return sites;
 }
 
 void AuditReportDlg::updateAuditSummary()

@@ -53,7 +53,8 @@ public:
 
     // One window of the deposit check: the site's bookings with a deposit added to
     // serverBookings under their site key, every site that answered with a booking to
-    // siteKeys. False with errorText when the request failed or its reply does not parse.
+    // siteKeys. False with errorText when the request failed or its reply does not parse,
+    // reports a failure (errorText is then the site's own message) or holds no sites.
     bool fetchBookingDetails(const QString &from, const QString &to, const QStringList &siteIds,
                              QMultiMap<QString, DepositBooking> *serverBookings,
                              QStringList *siteKeys, QString *errorText = nullptr);

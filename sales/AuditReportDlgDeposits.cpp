@@ -15,7 +15,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <iterator>
 
 const char *const AuditReportDlg::DepositLogFolderKey = "audit/depositLogFolder";
 
@@ -94,16 +94,8 @@ bool AuditReportDlg::fetchBookingDetails(const QString &from, const QString &to,
                                                 siteIds.join(QLatin1Char(',')), from, to,
                                                 requestTimeoutMs, &failure);
     QJsonObject sites;
-    if (failure.isEmpty()) {
-        QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-        const QJsonValue sitesValue = document.object().value(QStringLiteral("sites"));
-        if (parseError.error != QJsonParseError::NoError)
-            failure = tr("The reply is not readable: %1.").arg(parseError.errorString());
-        else if (!sitesValue.isObject())
-            failure = tr("The reply holds no sites.");
-        sites = sitesValue.toObject();
-    }
+    if (failure.isEmpty())
+        sites = BookingsSite::sitesOf(reply, &failure);
     if (!failure.isEmpty()) {
         if (errorText)
             *errorText = failure;
@@ -169,6 +161,15 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
         const QString last = QLatin1String(window[1]);
         if (!fetchBookingDetails(first, last, siteIds, &allServerBookings, &siteKeys, &error))
             failedWindows << tr("%1 to %2: %3").arg(first, last, error);
+    }
+    // A check that read no window has nothing to compare: any count would be no finding.
+    const int windowCount = int(std::size(Windows));
+    if (failedWindows.size() == windowCount) {
+        showCheckBox(QMessageBox::Warning, this, tr("Error Getting Booking Details"),
+                     tr("No window of days could be read from the bookings site, so no deposit "
+                        "was checked:\n\n%1")
+                         .arg(failedWindows.join(QLatin1Char('\n'))));
+        return;
     }
     qDebug().noquote() << "allServerBookings size is " + QString::number(allServerBookings.size());
     siteKeys.removeDuplicates();
@@ -276,8 +277,15 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
                         "Bookings you add now are not logged.")
                          .arg(QDir::toNativeSeparators(log.fileName()), log.errorString()));
 
+    // Bookings of windows not read are neither found nor missing: the count says what it covers.
+    const QString missingCount = QString::number(missingBookings.size());
     showCheckBox(QMessageBox::Information, nullptr, tr("Here"),
-                 tr("There are %1 bookings not in the database").arg(missingBookings.size()));
+                 failedWindows.isEmpty()
+                     ? tr("There are %1 bookings not in the database").arg(missingCount)
+                     : tr("In the %1 of the %2 windows of days that could be read, there are %3 "
+                          "bookings not in the database")
+                           .arg(QString::number(windowCount - failedWindows.size()),
+                                QString::number(windowCount), missingCount));
 
     const QStringList missingKeys = missingBookings.uniqueKeys();
     bool cancelled = false;
@@ -320,6 +328,14 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     }
     log.close();
 
+    // The sites of the windows not read are unknown, so the numbers of sites say nothing.
+    if (!failedWindows.isEmpty()) {
+        showCheckBox(QMessageBox::Warning, nullptr, tr("Size Not Compared"),
+                     tr("The numbers of sites are not compared, as %1 of the %2 windows of days "
+                        "could not be read.")
+                         .arg(QString::number(failedWindows.size()), QString::number(windowCount)));
+        return;
+    }
     const int databaseSites = allDatabaseBookings.uniqueKeys().size();
     const int serverSites = allServerBookings.uniqueKeys().size();
     if (databaseSites == serverSites)
@@ -327,6 +343,5 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     else
         showCheckBox(QMessageBox::Critical, nullptr, tr("Size Error"),
                      tr("allDatabaseBookings.keys().size() is %1, and allServerBookings.keys().size() is %2")
-                         .arg(databaseSites)
-                         .arg(serverSites));
+                         .arg(QString::number(databaseSites), QString::number(serverSites)));
 }

@@ -1,10 +1,13 @@
 #include "BookingsSite.h"
 
+#include "APICall.h"
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "WholeText.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QJsonDocument>
 
 namespace BookingsSite {
 
@@ -70,6 +73,28 @@ QByteArray postSignedRequest(const QString &host, const QString &path, const QSt
         return QByteArray();
     }
     return reply;
+}
+
+QJsonObject sitesOf(const QByteArray &reply, QString *errorText)
+{
+    QString failure;
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
+    const QJsonValue sites = document.object().value(QStringLiteral("sites"));
+    if (parseError.error != QJsonParseError::NoError)
+        failure = QCoreApplication::translate("BookingsSite", "The reply is not readable: %1.")
+                      .arg(parseError.errorString());
+    else
+        // The site's own words on a failure say more than any text of ours.
+        failure = Kalvex::APICall::getErrorMessage(reply);
+    if (failure.isEmpty() && !sites.isObject())
+        failure = QCoreApplication::translate("BookingsSite", "The reply holds no sites.");
+    if (!failure.isEmpty()) {
+        if (errorText)
+            *errorText = failure;
+        return QJsonObject();
+    }
+    return sites.toObject();
 }
 
 } // namespace BookingsSite

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <QUrl>
 #include <QtCrypto>
@@ -46,5 +47,10 @@ QUrl signedQueryUrl(const QString &host, const QString &path, const QString &ids
 QByteArray postSignedRequest(const QString &host, const QString &path, const QString &tag,
                              const QString &ids, const QString &from, const QString &to,
                              int timeoutMs, QString *errorText);
+
+// The member "sites" of a reply of the site's query requests. A reply that does not parse,
+// that reports a failure ("success" false, the site's own "message" given as the reason) or
+// that holds no "sites" object gives an empty object with errorText set.
+QJsonObject sitesOf(const QByteArray &reply, QString *errorText);
 
 } // namespace BookingsSite

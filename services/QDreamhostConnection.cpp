@@ -246,8 +246,8 @@ QStringList QDreamhostConnection::getCompleteCloudDirContents(const QString &buc
         if (pages == m_maxListingPages) {
             emit cloudError(tr("The storage listing still went on after %1 replies (%2 names); "
                                "it was stopped.")
-                                .arg(m_maxListingPages)
-                                .arg(keys.size()));
+                                .arg(QString::number(m_maxListingPages),
+                                     QString::number(keys.size())));
             return QStringList();
         }
         ListingPage page;
@@ -258,8 +258,8 @@ QStringList QDreamhostConnection::getCompleteCloudDirContents(const QString &buc
         if (!page.readError.isEmpty()) {
             emit cloudError(tr("A storage listing reply could not be read whole (%1); the "
                                "listing was stopped after %2 names.")
-                                .arg(page.readError)
-                                .arg(keys.size() + page.keys.size()));
+                                .arg(page.readError,
+                                     QString::number(keys.size() + page.keys.size())));
             return QStringList();
         }
         keys += page.keys;

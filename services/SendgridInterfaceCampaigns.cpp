@@ -183,7 +183,8 @@ bool SendgridInterface::deleteCampaign(int campaignId, const QCA::SecureArray &a
     if (reply.transportFailed || reply.unconfirmed) {
         const QString error = reply.transportFailed ? reply.errorText : reply.unusableText();
         call.fail(error,
-                  QStringLiteral("\nThere was an error deleting campaign %1: %2").arg(campaignId).arg(reply.text),
+                  QStringLiteral("\nThere was an error deleting campaign %1: %2")
+                      .arg(QString::number(campaignId), reply.text),
                   tr("Delete Campaign Error"),
                   SendgridCampaignCall::failureText(
                       reply, tr("Error deleting campaign in Sendgrid.  Aborting."),
@@ -217,9 +218,7 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
             const QString error = reply.transportFailed ? reply.errorText : reply.unusableText();
             call.fail(error,
                       QStringLiteral("\nThere was an error deleting list %1 (%2): %3")
-                          .arg(listName)
-                          .arg(listId)
-                          .arg(reply.text),
+                          .arg(listName, QString::number(listId), reply.text),
                       tr("Delete List Error"),
                       SendgridCampaignCall::failureText(
                           reply, tr("Error deleting list in Sendgrid.  Aborting."),
@@ -230,7 +229,7 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
         if (reply.object.value(QStringLiteral("response")).isNull())
             return true;
 
-        call.log(QStringLiteral("\nError deleting list: %1 (%2).").arg(listName).arg(listId));
+        call.log(QStringLiteral("\nError deleting list: %1 (%2).").arg(listName, QString::number(listId)));
         QString linkedMessage;
         for (const QJsonValue &error : reply.errors()) {
             const QString message = error.toObject().value(QStringLiteral("message")).toString();

@@ -2,12 +2,14 @@
 
 #include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
+#include "ReadFailure.h"
 #include "TARNBackupProcess.h"
 
 #include <QBrush>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QPair>
+#include <QSet>
 #include <QVector>
 
 #include <algorithm>
@@ -121,14 +123,26 @@ void BackupsDlg::loadBackups()
     backupsModel.setHorizontalHeaderLabels({tr("Venue"), tr("Backups")});
 
     TARNBackupProcess process(QCA::SecureArray(QByteArrayLiteral("localhost")), this);
-    connect(&process, &TARNBackupProcess::finished, this, &BackupsDlg::backupProcessFinished);
 
+    // A listing that failed is no empty bucket: the venues then show that their backups could
+    // not be read, and nothing is counted.
+    QString listingError;
+    const QMetaObject::Connection listingFailure =
+        connect(&process, &TARNBackupProcess::finished, this,
+                [&listingError](const QString &text) { listingError = text; });
     QStringList objectNames = process.listBackups();
+    disconnect(listingFailure);
+    connect(&process, &TARNBackupProcess::finished, this, &BackupsDlg::backupProcessFinished);
+    if (!listingError.isEmpty()) {
+        TARNCommon::showReadFailure(this, tr("Backup Result"), tr("The backups"), listingError);
+        showUnreadBackups();
+        return;
+    }
     objectNames.sort(Qt::CaseSensitive);
     std::reverse(objectNames.begin(), objectNames.end());
     // The bucket holds every venue's backups: the total counts those of the venues listed,
-    // the only ones this dialog may show.
-    int listedBackups = 0;
+    // the only ones this dialog may show, each once, however many venues share its key.
+    QSet<QString> listedBackups;
 
     const QDate highlightDay = ui.dateEditHihghlightBackupsAfter->date();
     for (auto venue = venues.cbegin(); venue != venues.cend(); ++venue) {
@@ -141,7 +155,8 @@ void BackupsDlg::loadBackups()
             if (backupKey(name) == key)
                 matches.append(name);
         }
-        listedBackups += matches.size();
+        for (const QString &name : qAsConst(matches))
+            listedBackups.insert(name);
         matches = newestFirst(matches);
 
         QColor rowColour(Qt::black);
@@ -167,16 +182,26 @@ void BackupsDlg::loadBackups()
             cell(QStringLiteral("%1 (%2)").arg(venue->name, venue->userId), rowColour);
         backupsModel.appendRow(
             {venueItem, cell(tr("Backups - %1 (Last %2)%3")
-                                 .arg(matches.size())
-                                 .arg(matches.isEmpty() ? tr("<None>") : matches.first(), sizeText),
+                                 .arg(QString::number(matches.size()),
+                                      matches.isEmpty() ? tr("<None>") : matches.first(), sizeText),
                              rowColour)});
         for (const QString &name : qAsConst(matches)) {
             keepPainting();
             venueItem->appendRow({cell(QString(), backupColour), cell(name, backupColour)});
         }
     }
-    ui.labelNumBackups->setText(QString::number(listedBackups));
+    ui.labelNumBackups->setText(QString::number(listedBackups.size()));
     // The venue names read whole; the backups column takes the rest.
+    ui.treeViewVenueBackups->resizeColumnToContents(0);
+}
+
+void BackupsDlg::showUnreadBackups()
+{
+    ui.labelNumBackups->setText(TARNCommon::notReadText());
+    for (const VenueRecord &venue : qAsConst(venues)) {
+        backupsModel.appendRow({cell(QStringLiteral("%1 (%2)").arg(venue.name, venue.userId), Qt::black),
+                                cell(tr("Backups could not be read"), Qt::black)});
+    }
     ui.treeViewVenueBackups->resizeColumnToContents(0);
 }
 
@@ -184,8 +209,8 @@ void BackupsDlg::backupProcessFinished(const QString &text)
 {
     if (text.isEmpty())
         return;
-    TARNCommon::messageBoxOverBusyScreen(QMessageBox::Information, this, tr("Backup Result"),
-                                         text);
+    // Every text the process sends is a storage error.
+    TARNCommon::messageBoxOverBusyScreen(QMessageBox::Warning, this, tr("Backup Result"), text);
 }
 
 void BackupsDlg::on_pushButtonRefresh_clicked()

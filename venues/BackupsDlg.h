@@ -39,6 +39,9 @@ private slots:
     void backupProcessFinished(const QString &text);
 
 private:
+    // Every venue row saying that its backups could not be read, and no total.
+    void showUnreadBackups();
+
     Ui::BackupsDlg ui;
     QStandardItemModel backupsModel;
     QMap<int, VenueRecord> venues;

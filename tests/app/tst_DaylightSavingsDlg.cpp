@@ -41,6 +41,8 @@ private slots:
     void pressingAgainAfterAFailureMovesOnlyOnce();
     void onlyVisibleVenuesMove_data();
     void onlyVisibleVenuesMove();
+    void offersOnlyAreasOfVisibleVenues_data();
+    void offersOnlyAreasOfVisibleVenues();
     void changeMadeAlreadyIsToldAndMovesNothing_data();
     void changeMadeAlreadyIsToldAndMovesNothing();
     void doubleClickShiftsOnce_data();
@@ -142,6 +144,7 @@ VisibleVenues TestDaylightSavingsDlg::visibleOf(const QStringList &names)
             venue.venueDbId = id;
             venue.name = QLatin1String(seed.name);
             venue.country = QLatin1String(seed.country);
+            venue.region = QLatin1String(seed.region);
             venues.insert(id, venue);
         }
         ++id;
@@ -304,6 +307,51 @@ void TestDaylightSavingsDlg::onlyVisibleVenuesMove()
     for (const QString &name : movedVenues)
         expected[name] += 1;
     QCOMPARE(offsets(), expected);
+}
+
+void TestDaylightSavingsDlg::offersOnlyAreasOfVisibleVenues_data()
+{
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<QStringList>("offered");
+    QTest::addColumn<QStringList>("ticked");
+    const QStringList regions{"checkBoxACT", "checkBoxNSW", "checkBoxQld", "checkBoxSA",
+                              "checkBoxTas", "checkBoxVic", "checkBoxWA"};
+    QTest::newRow("every venue") << QStringList(startingOffsets().keys()) << regions + QStringList{"checkBoxNZ"}
+                                 << QStringList{"checkBoxACT", "checkBoxNSW", "checkBoxSA", "checkBoxTas",
+                                                "checkBoxVic", "checkBoxNZ"};
+    // The New Zealand manager: no Australian region is offered, none is ticked.
+    QTest::newRow("New Zealand only") << QStringList{"Auckland"} << QStringList{"checkBoxNZ"}
+                                      << QStringList{"checkBoxNZ"};
+    // A region keeps the tick it has by default.
+    QTest::newRow("two regions") << QStringList{"Penrith", "Perth"} << QStringList{"checkBoxNSW", "checkBoxWA"}
+                                 << QStringList{"checkBoxNSW"};
+    // Darwin's region has no box of its own.
+    QTest::newRow("a region without a box") << QStringList{"Darwin"} << QStringList() << QStringList();
+    QTest::newRow("no venue") << QStringList() << QStringList() << QStringList();
+}
+
+void TestDaylightSavingsDlg::offersOnlyAreasOfVisibleVenues()
+{
+    QFETCH(QStringList, visible);
+    QFETCH(QStringList, offered);
+    QFETCH(QStringList, ticked);
+    DaylightSavingsDlg dialog(m_database.get(), visibleOf(visible));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QStringList shownOffered;
+    QStringList shownTicked;
+    for (QCheckBox *box : dialog.findChildren<QCheckBox *>()) {
+        if (box->isEnabled())
+            shownOffered << box->objectName();
+        if (box->isChecked())
+            shownTicked << box->objectName();
+    }
+    shownOffered.sort();
+    shownTicked.sort();
+    offered.sort();
+    ticked.sort();
+    QCOMPARE(shownOffered, offered);
+    QCOMPARE(shownTicked, ticked);
 }
 
 void TestDaylightSavingsDlg::changeMadeAlreadyIsToldAndMovesNothing_data()

@@ -408,13 +408,19 @@ void TestVisibleVenueCommands::daylightSavingMovesOnlyVisibleVenues()
             .arg(database->scalar("SELECT gmtOffsetHours FROM Venue WHERE venueDbId = 4").toDouble());
     };
     QCOMPARE(offsets(), QStringLiteral("10|12|12"));
+    QStringList ticked;
     const Opened opened = openCommand(QStringLiteral("kiwi"),
                                       QStringLiteral("pushButtonDaylightSavingsTimeAdjustment"),
-                                      [](QWidget *dialog) {
-                                          // The form ticks New South Wales and New Zealand.
+                                      [&ticked](QWidget *dialog) {
+                                          // The New Zealand manager is offered New Zealand alone.
+                                          for (QAbstractButton *box : dialog->findChildren<QAbstractButton *>()) {
+                                              if (box->isCheckable() && box->isChecked())
+                                                  ticked << box->objectName();
+                                          }
                                           userClick(dialog->findChild<QPushButton *>("pushButtonPlus1Hour"));
                                       });
     QCOMPARE(opened.dialogClass, QStringLiteral("DaylightSavingsDlg"));
+    QCOMPARE(ticked, QStringList{"checkBoxNZ"});
     QCOMPARE(opened.boxes, QStringList{"Done: All venues in the selected areas have been updated!"});
     QCOMPARE(offsets(), QStringLiteral("10|13|13"));
     QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = gmtOffsetHours - 1 WHERE venueDbId IN (2, 4)"));

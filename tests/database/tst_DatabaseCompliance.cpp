@@ -1,4 +1,5 @@
 #include "DatabaseTestFixture.h"
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -254,7 +255,11 @@ void TestDatabaseCompliance::questionsWithoutSubmissionAreTheCurrentOnes()
     questions.append(ComplianceQuestionRecord()); // emptied first
     ComplianceSubmissionRecord submission;
     submission.managerOnDuty = QStringLiteral("as passed");
+    const LogCapture log;
     QVERIFY(m_db->getComplianceQuestions(&questions, -1, &submission));
+    // Every column read is one the statement selects: the driver warns of any other.
+    for (const QString &line : log.lines())
+        QVERIFY2(!line.contains(QStringLiteral("out of range")), qPrintable(line));
 
     // Page 1 by sort order (disabled included, removed left out, future removal kept),
     // then page 2.

@@ -1075,8 +1075,11 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
     dialog.show();
     ModalAnswerer answerer;
     QWidget *boxParent = nullptr;
-    answerer.handle([&boxParent](QWidget *widget) {
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerer.handle([&boxParent, &icon](QWidget *widget) {
         boxParent = widget->parentWidget();
+        if (auto *box = qobject_cast<QMessageBox *>(widget))
+            icon = box->icon();
         qobject_cast<QDialog *>(widget)->accept();
     });
     auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
@@ -1086,7 +1089,11 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
     QTRY_COMPARE(lists->text(), QStringLiteral("0"));
     // The worker showed nothing: the box belongs to the dialog, on the GUI thread.
     QTRY_VERIFY(boxParent == &dialog);
-    QCOMPARE(campaigns->text(), QStringLiteral("0"));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The campaigns could not be read.\n\n")),
+             qPrintable(answerer.seenTexts().value(0)));
+    // The campaigns were not read: their count is no 0.
+    QCOMPARE(campaigns->text(), QStringLiteral("Not read"));
     TARN_VERIFY_READS_WHOLE(&dialog);
 }
 

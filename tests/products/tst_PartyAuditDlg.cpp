@@ -11,6 +11,7 @@
 #include "PdfReadBack.h"
 #include "RecordingReportFormatter.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QStyledItemDelegate>
@@ -22,6 +23,8 @@
 #include <QTableView>
 #include <QtCrypto>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 // The party audit against a fake bookings site: the signed query, the host by country, the
 // counts and totals, failures, the filter, and the printed report.
@@ -272,33 +275,57 @@ void TestPartyAuditDlg::noControlIsCutOff()
 
 void TestPartyAuditDlg::failedRequests_data()
 {
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("dropped connection") << int(FakeReply::DropConnection) << "";
-    QTest::newRow("time-out") << int(FakeReply::NeverAnswer) << "Specified timeout reached (300 ms)";
-    QTest::newRow("error status") << -500 << "";
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("dropped connection") << FakeReply::drop() << "";
+    QTest::newRow("time-out") << FakeReply::never() << "Specified timeout reached (300 ms)";
+    QTest::newRow("error status") << FakeReply::withStatus(500, Sites) << "";
+    // The site's own words reach the user.
+    QTest::newRow("refused by the site")
+        << FakeReply::json(R"({"success": false, "message": "Bookings database offline"})")
+        << "Bookings database offline";
+    QTest::newRow("reply without sites") << FakeReply::json(R"({"counts": {}})") << "The reply holds no sites.";
+    QTest::newRow("reply that does not parse") << FakeReply::ok("<html>busy</html>") << "";
 }
 
 void TestPartyAuditDlg::failedRequests()
 {
-    QFETCH(int, kind);
-    QFETCH(QString, message);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, reason);
     // The dialog asks once when it opens; that first request is answered, the failure is set for the next.
     m_au.setDefaultReply(FakeReply::json(Sites));
-    auto dialog = open(venues({{3, 12}}));
-    m_au.setDefaultReply(kind == int(FakeReply::DropConnection) ? FakeReply::drop()
-                         : kind == int(FakeReply::NeverAnswer)  ? FakeReply::never()
-                                                                : FakeReply::withStatus(500, Sites));
-    // Told like any failure, then the venues are listed without counts and the totals are 0.
+    auto dialog = open(venues({{3, 12}, {5, 7}}));
+    m_au.setDefaultReply(reply);
+    // A warning, then the venues are listed with their counts not read: no total is 0.
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerer.handle([&icon](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY2(box, widget->metaObject()->className());
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
     dialog->requestTimeoutMs = 300;
-    dialog->updatePartyAudit();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetFrom"));
+    UserDuringWork::clickDate(calendar, QDate(2026, 2, 2));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
-    if (!message.isEmpty())
-        QCOMPARE(answerer.seenTexts().first(), message);
-    QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "", "", "", "", "", ""}));
-    QCOMPARE(totals(*dialog), (QStringList{"0", "0", "0", "0", "0", "0"}));
+    QCOMPARE(icon, QMessageBox::Warning);
+    const QString text = answerer.seenTexts().value(0);
+    QVERIFY2(text.startsWith(QStringLiteral("The party bookings could not be read.\n\n")), qPrintable(text));
+    if (!reason.isEmpty())
+        QVERIFY2(text.endsWith(reason), qPrintable(text));
+    QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "Not read", "", "", "", "", ""}));
+    QCOMPARE(row(*dialog, 5), (QStringList{"Venue B (user)", "Not read", "", "", "", "", ""}));
+    QCOMPARE(totals(*dialog), (QStringList{"Not read", "Not read", "Not read", "Not read", "Not read", "Not read"}));
+    QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->isEnabled());
+
+    // Read again, the counts and the report are back.
+    m_au.setDefaultReply(FakeReply::json(Sites));
+    UserDuringWork::clickDate(calendar, QDate(2026, 2, 1));
+    QCOMPARE(totals(*dialog).first(), QStringLiteral("11"));
+    QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->isEnabled());
 }
 
 void TestPartyAuditDlg::missingHostIsNamed()

@@ -1,4 +1,5 @@
 #include "AuditReportDlg.h"
+#include "ApiEnvelope.h"
 #include "AuditTestFixture.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtCrypto>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 // The deposit check of the audit report: the bookings site's deposit bookings over the nine
 // windows against the head office's OrdersToAdd rows, the bookings offered, the links opened
@@ -29,6 +32,8 @@ private slots:
     void offeredBookingIsPlainSelectableText();
     void failedStatementEndsTheCheck();
     void failedWindowsAndLogAreToldFirst();
+    void unreadWindowsAreNeverCounted_data();
+    void unreadWindowsAreNeverCounted();
     void missingValuesAreNamed();
 
 private:
@@ -315,6 +320,77 @@ void TestAuditDeposits::failedWindowsAndLogAreToldFirst()
     QCOMPARE(texts.at(3), QStringLiteral("1055"));
     // The booking can still be added; it just is not logged.
     QCOMPARE(opened.urls().size(), 1);
+}
+
+void TestAuditDeposits::unreadWindowsAreNeverCounted_data()
+{
+    QTest::addColumn<QStringList>("failingWindows");
+    QTest::addColumn<FakeReply>("failure");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("titles");
+    // The texts seen after the first box, which tells the windows not read.
+    QTest::addColumn<QStringList>("laterTexts");
+    // What the first box must hold: the failed windows and why.
+    QTest::addColumn<QStringList>("reasonParts");
+
+    QStringList everyWindow;
+    for (const char *day : {"28/10/2016", "10/11/2016", "25/11/2016", "05/12/2016", "19/12/2016",
+                            "31/12/2016", "15/01/2017", "31/01/2017", "15/02/2017"})
+        everyWindow << QLatin1String(day);
+    const QString siteMessage = QStringLiteral("Bookings could not be read: ERROR 1582 (42000)");
+    const FakeReply refused = FakeReply::json(ApiEnvelope::failure(siteMessage));
+    // The site's own words reach the user; nothing is counted and no sizes are compared.
+    QTest::newRow("every window refused by the site")
+        << everyWindow << refused << QStringList{"OK"} << QStringList{"Error Getting Booking Details"}
+        << QStringList()
+        << QStringList{"No window of days could be read", "28/10/2016 to 10/11/2016: " + siteMessage,
+                       "15/02/2017 to 28/02/2017: " + siteMessage};
+    QTest::newRow("every window a server error")
+        << everyWindow << FakeReply::withStatus(500, "down") << QStringList{"OK"}
+        << QStringList{"Error Getting Booking Details"} << QStringList()
+        << QStringList{"No window of days could be read", "05/12/2016 to 19/12/2016: "};
+    // The window that was read holds a booking the database lacks: it is offered, counted as
+    // found in the windows read, and the sites are not compared.
+    QTest::newRow("one window refused")
+        << QStringList{"25/11/2016"} << refused << QStringList{"OK", "OK", "Do Not Add", "OK"}
+        << QStringList{"Error Getting Booking Details", "Here", "", "Size Not Compared"}
+        << QStringList{"In the 8 of the 9 windows of days that could be read, there are 1 bookings not in the "
+                       "database",
+                       "1055",
+                       "The numbers of sites are not compared, as 1 of the 9 windows of days could not be "
+                       "read."}
+        << QStringList{"25/11/2016 to 05/12/2016: " + siteMessage};
+}
+
+void TestAuditDeposits::unreadWindowsAreNeverCounted()
+{
+    QFETCH(QStringList, failingWindows);
+    QFETCH(FakeReply, failure);
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, titles);
+    QFETCH(QStringList, laterTexts);
+    QFETCH(QStringList, reasonParts);
+    const QByteArray smith = siteReply("101", {{"55", "Smith", "50"}}).toUtf8();
+    fixture.australia.setHandler([=](const FakeRequest &request) {
+        if (request.path != QLatin1String("/bookings-details"))
+            return FakeReply::json(R"({"sites": {}})");
+        const QString from = request.query.queryItemValue(QStringLiteral("f"));
+        if (failingWindows.contains(from))
+            return failure;
+        return FakeReply::json(from == QLatin1String("28/10/2016") ? smith : QByteArray(R"({"sites": {}})"));
+    });
+    ModalAnswerer answerer;
+    OpenedUrlRecorder opened;
+    const QStringList texts = runCheck(answers, &answerer);
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(texts.mid(1), laterTexts);
+    for (const QString &part : reasonParts)
+        QVERIFY2(texts.first().contains(part), qPrintable(part + " not in: " + texts.first()));
+    QVERIFY2(!texts.first().contains(QStringLiteral("holds no sites")), qPrintable(texts.first()));
+    QCOMPARE(detailsRequests().size(), 9);
+    QVERIFY(opened.urls().isEmpty());
+    // A check that read nothing writes no log of added bookings.
+    QCOMPARE(logText(), laterTexts.isEmpty() ? QStringLiteral("(0 logs)") : QString());
 }
 
 void TestAuditDeposits::missingValuesAreNamed()

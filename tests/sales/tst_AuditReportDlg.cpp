@@ -309,21 +309,27 @@ void TestAuditReportDlg::hostByCountry()
 void TestAuditReportDlg::unusableBookingSite_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::newRow("error status") << 500;
-    QTest::newRow("dropped connection") << int(FakeReply::DropConnection);
-    QTest::newRow("time-out") << int(FakeReply::NeverAnswer);
-    QTest::newRow("not JSON") << 200;
-    QTest::newRow("no sites") << 201;
+    // Words the box must hold.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("error status") << 500 << "";
+    QTest::newRow("dropped connection") << int(FakeReply::DropConnection) << "";
+    QTest::newRow("time-out") << int(FakeReply::NeverAnswer) << "";
+    QTest::newRow("not JSON") << 200 << "The reply is not readable";
+    QTest::newRow("no sites") << 201 << "The reply holds no sites.";
+    // The site's own words, not a guess of ours.
+    QTest::newRow("refused by the site") << 202 << "Bookings database offline";
 }
 
 void TestAuditReportDlg::unusableBookingSite()
 {
     QFETCH(int, kind);
+    QFETCH(QString, reason);
     FakeReply reply = kind == 500                          ? FakeReply::withStatus(500, Sites)
                       : kind == int(FakeReply::DropConnection) ? FakeReply::drop()
                       : kind == int(FakeReply::NeverAnswer)    ? FakeReply::never()
                       : kind == 200                            ? FakeReply::ok("<html>Sites</html>")
-                                                               : FakeReply::json(R"({"venues": {}})");
+                      : kind == 202 ? FakeReply::json(R"({"success": false, "message": "Bookings database offline"})")
+                                    : FakeReply::json(R"({"venues": {}})");
     ModalAnswerer answerer;
     auto dialog = open();
     QCOMPARE(answerer.seenTitles(), QStringList());
@@ -338,6 +344,7 @@ void TestAuditReportDlg::unusableBookingSite()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Bookings Site Not Read")});
     QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("Booking System")),
              qPrintable(answerer.seenTexts().first()));
+    QVERIFY2(answerer.seenTexts().first().contains(reason), qPrintable(answerer.seenTexts().first()));
     QCOMPARE(shown(*dialog)->rowCount(), 4);
     const QStringList one = row(*dialog, 1);
     QCOMPARE(one.at(11), QString());

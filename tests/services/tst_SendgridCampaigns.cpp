@@ -79,6 +79,8 @@ private slots:
     void contactListingThatCannotBeReadFails();
     void deleteCampaign_data();
     void deleteCampaign();
+    void failedListDeletionLogsTheNameAsItStands_data();
+    void failedListDeletionLogsTheNameAsItStands();
     void deletingAListLinkedToACampaign_data();
     void deletingAListLinkedToACampaign();
     void oldestListsAreChosenByTheDateInTheirNames();
@@ -341,6 +343,33 @@ void TestSendgridCampaigns::deleteCampaign()
     log.open(QIODevice::ReadOnly);
     QCOMPARE(QString::fromUtf8(log.readAll()), logText);
     QVERIFY(m_busy->isVisible());
+}
+
+void TestSendgridCampaigns::failedListDeletionLogsTheNameAsItStands_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("logText");
+    // The list's name comes from the gateway; its "%1" is text like any other.
+    QTest::newRow("no response") << FakeReply::json(R"({"status": 1})")
+                                 << "\nError deleting list: Promo %1 %2 (9).\n";
+    QTest::newRow("gateway error") << FakeReply::withStatus(502, "bad gateway")
+                                   << "\nThere was an error deleting list Promo %1 %2 (9): bad gateway\n";
+}
+
+void TestSendgridCampaigns::failedListDeletionLogsTheNameAsItStands()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, logText);
+    m_gateway->script(QStringLiteral("deleteContactList"), {reply});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(!SendgridInterface::deleteContactList(9, QStringLiteral("Promo %1 %2"),
+                                                  QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors,
+                                                  m_logFile));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Delete List Error")});
+    QFile log(m_logFile);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(log.readAll()), logText);
 }
 
 void TestSendgridCampaigns::deletingAListLinkedToACampaign_data()

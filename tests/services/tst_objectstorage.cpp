@@ -456,6 +456,8 @@ void TestObjectStorage::listingReplyThatBreaksOffIsAnError_data()
     QTest::addColumn<QByteArray>("laterReply");
     QTest::addColumn<int>("requests");
     QTest::addColumn<int>("namesRead");
+    // A part of Qt's own words on the reply that the error text must hold as they stand.
+    QTest::addColumn<QString>("xmlError");
     const QStringList keys = sortedKeys(6);
     // A reply that ends a few characters into the given key's name.
     const auto cutInside = [](const QByteArray &reply, const QString &key) {
@@ -465,12 +467,18 @@ void TestObjectStorage::listingReplyThatBreaksOffIsAnError_data()
     const QByteArray cutShort = cutInside(whole, keys.at(2));
     QByteArray malformed = whole;
     malformed.replace("<Size>1</Size></Contents><Contents>", "<Size>1</Contents><Contents>");
-    QTest::newRow("cut short after saying it goes on") << cutShort << QByteArray() << 1 << 2;
-    QTest::newRow("malformed after saying it goes on") << malformed << QByteArray() << 1 << 1;
+    QTest::newRow("cut short after saying it goes on") << cutShort << QByteArray() << 1 << 2 << QString();
+    QTest::newRow("malformed after saying it goes on") << malformed << QByteArray() << 1 << 1 << QString();
     QTest::newRow("cut short before saying whether it goes on")
-        << whole.left(whole.indexOf("<IsTruncated>") + 5) << QByteArray() << 1 << 0;
+        << whole.left(whole.indexOf("<IsTruncated>") + 5) << QByteArray() << 1 << 0 << QString();
     QTest::newRow("a later reply cut short")
-        << whole << cutInside(listingPage(keys.mid(3, 3), false), keys.at(4)) << 2 << 4;
+        << whole << cutInside(listingPage(keys.mid(3, 3), false), keys.at(4)) << 2 << 4 << QString();
+    // Qt names the encoding the reply declares in its error: a "%1" there is text, not a place
+    // for the number of names.
+    QByteArray oddEncoding = listingPage(keys.mid(0, 3), false);
+    oddEncoding.replace("encoding=\"UTF-8\"", "encoding=\"x%1y\"");
+    QTest::newRow("an error that holds a place marker")
+        << oddEncoding << QByteArray() << 1 << 0 << "(x%1y is an invalid encoding name.)";
 }
 
 void TestObjectStorage::listingReplyThatBreaksOffIsAnError()
@@ -479,6 +487,7 @@ void TestObjectStorage::listingReplyThatBreaksOffIsAnError()
     QFETCH(QByteArray, laterReply);
     QFETCH(int, requests);
     QFETCH(int, namesRead);
+    QFETCH(QString, xmlError);
     // The body is delivered in full as sent: no transport error tells that it broke off.
     m_server.queueReply(FakeReply::ok(firstReply, "application/xml"));
     m_server.queueReply(FakeReply::ok(laterReply, "application/xml"));
@@ -486,6 +495,7 @@ void TestObjectStorage::listingReplyThatBreaksOffIsAnError()
     QVERIFY2(text.startsWith(QStringLiteral("A storage listing reply could not be read whole (")), qPrintable(text));
     QVERIFY2(text.endsWith(QStringLiteral("the listing was stopped after %1 names.").arg(namesRead)),
              qPrintable(text));
+    QVERIFY2(text.contains(xmlError), qPrintable(text));
 }
 
 void TestObjectStorage::backupListingIsComplete()

@@ -5,6 +5,7 @@
 #include "ModalAnswerer.h"
 #include "TARNBackupProcess.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QBrush>
 #include <QLabel>
@@ -114,8 +115,8 @@ private slots:
     void fileSizes();
     void lastIsTheNewestByTheTimeInTheName_data();
     void lastIsTheNewestByTheTimeInTheName();
-    void storageErrorIsShownDuringTheLoad_data();
-    void storageErrorIsShownDuringTheLoad();
+    void failedListingIsAWarningAndCountsNothing_data();
+    void failedListingIsAWarningAndCountsNothing();
     void venuesSortingLateKeepTheirBackups();
     void filterKeepsTheVenueAndExpands();
     void readsWhole();
@@ -227,22 +228,32 @@ void TestBackupsDlg::venueKeysAreComparedWhole_data()
     QTest::addColumn<QStringList>("objects");
     // Per venue row in the order shown: "<number of backups> <black|green>".
     QTest::addColumn<QStringList>("expected");
+    // "Total Backups Found:", each backup counted once.
+    QTest::addColumn<QString>("total");
     QTest::newRow("one key begins another at an underscore")
         << QStringList{"North", "North_Shore"}
         << QStringList{"tarn_north_shore_" + stamp(0, "0100") + ".sql.gz",
                        "tarn_north_shore_" + stamp(3, "0100") + ".sql.gz",
                        "tarn_north_" + stamp(2, "0100") + ".sql.gz"}
-        << QStringList{"1 black", "2 green"};
+        << QStringList{"1 black", "2 green"} << "3";
     QTest::newRow("a dot in the key")
         << QStringList{"St. Kilda", "St"} << QStringList{"tarn_st.kilda_" + stamp(0, "0100") + ".sql.gz"}
-        << QStringList{"0 black", "1 green"};
+        << QStringList{"0 black", "1 green"} << "1";
     QTest::newRow("a key inside another key")
         << QStringList{"Shore"} << QStringList{"tarn_northshore_" + stamp(0, "0100"),
                                                "old_tarn_shore_" + stamp(0, "0100")}
-        << QStringList{"0 black"};
+        << QStringList{"0 black"} << "0";
     QTest::newRow("backups in a folder")
         << QStringList{"Inland"} << QStringList{"daily/tarn_inland_" + stamp(0, "0100") + ".sql"}
-        << QStringList{"1 green"};
+        << QStringList{"1 green"} << "1";
+    // Both venues' keys are "tarn_northshore": each lists the two backups, which the total
+    // counts once.
+    QTest::newRow("two venues with one key")
+        << QStringList{"Northshore", "North Shore"}
+        << QStringList{"tarn_northshore_" + stamp(0, "0100") + ".sql.gz",
+                       "tarn_northshore_" + stamp(3, "0100") + ".sql.gz",
+                       "tarn_north_" + stamp(2, "0100") + ".sql.gz"}
+        << QStringList{"2 green", "2 green"} << "2";
 }
 
 void TestBackupsDlg::venueKeysAreComparedWhole()
@@ -250,6 +261,7 @@ void TestBackupsDlg::venueKeysAreComparedWhole()
     QFETCH(QStringList, venueNames);
     QFETCH(QStringList, objects);
     QFETCH(QStringList, expected);
+    QFETCH(QString, total);
     QMap<int, VenueRecord> shown;
     for (int id = 0; id < venueNames.size(); ++id)
         shown.insert(id + 1, venue(id + 1, venueNames.at(id), QStringLiteral("u%1").arg(id)));
@@ -264,6 +276,7 @@ void TestBackupsDlg::venueKeysAreComparedWhole()
             QVERIFY2(objects.contains(backup), qPrintable(backup));
     }
     QCOMPARE(seen, expected);
+    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), total);
 }
 
 void TestBackupsDlg::fileSizes_data()
@@ -360,33 +373,65 @@ void TestBackupsDlg::lastIsTheNewestByTheTimeInTheName()
     QCOMPARE(north.colour, northColour);
 }
 
-void TestBackupsDlg::storageErrorIsShownDuringTheLoad_data()
+void TestBackupsDlg::failedListingIsAWarningAndCountsNothing_data()
 {
     QTest::addColumn<FakeReply>("listingReply");
+    QTest::addColumn<QString>("missingSetting");
     QTest::newRow("refused") << FakeReply::withStatus(
-        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>");
+        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>") << QString();
+    QTest::newRow("server error") << FakeReply::withStatus(500, "<Error><Code>InternalError</Code></Error>")
+                                  << QString();
     // The reply says more follows, then breaks off without a transport error.
     const QByteArray truncated = listing(bucket(), true);
     QTest::newRow("listing that breaks off")
-        << FakeReply::ok(truncated.left(truncated.indexOf(bucket().at(2).toUtf8()) + 8), "application/xml");
+        << FakeReply::ok(truncated.left(truncated.indexOf(bucket().at(2).toUtf8()) + 8), "application/xml")
+        << QString();
+    QTest::newRow("storage not configured") << FakeReply::ok(listing(bucket()), "application/xml")
+                                            << QString::fromLatin1(TARNBackupProcess::SecretKeyKey);
 }
 
-void TestBackupsDlg::storageErrorIsShownDuringTheLoad()
+void TestBackupsDlg::failedListingIsAWarningAndCountsNothing()
 {
     QFETCH(FakeReply, listingReply);
+    QFETCH(QString, missingSetting);
+    if (!missingSetting.isEmpty())
+        DeploymentConfig::instance().setValue(missingSetting, QString());
     m_server.setDefaultReply(listingReply);
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerer.handle([&icon](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY2(box, qPrintable(widget->metaObject()->className()));
+        icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    });
     BackupsDlg dlg(venues());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Backup Result")});
-    QVERIFY(!answerer.seenTexts().first().isEmpty());
-    QVERIFY(!answerer.seenTexts().first().contains(QStringLiteral("storage-secret")));
-    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("0"));
-    // The load went on: every venue is listed, without backups.
+    QCOMPARE(icon, QMessageBox::Warning);
+    const QString reason = answerer.seenTexts().first();
+    QVERIFY(!reason.isEmpty());
+    QVERIFY(!reason.contains(QStringLiteral("storage-secret")));
+    if (!missingSetting.isEmpty())
+        QVERIFY2(reason.contains(missingSetting), qPrintable(reason));
+
+    // Nothing was read, so nothing is counted: no total, no venue without backups.
+    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("Not read"));
     const QList<VenueRow> rows = shownRows(dlg);
     QCOMPARE(rows.size(), 3);
-    for (const VenueRow &row : rows)
-        QVERIFY(row.summary.startsWith(QStringLiteral("Backups - 0 (Last <None>)")));
+    for (const VenueRow &row : rows) {
+        QCOMPARE(row.summary, QStringLiteral("Backups could not be read"));
+        QVERIFY(row.backups.isEmpty());
+    }
+
+    // Once the storage answers, a refresh shows the backups again.
+    DeploymentConfig::instance().setValue(QLatin1String(TARNBackupProcess::SecretKeyKey),
+                                          QStringLiteral("storage-secret"));
+    serveBucket(bucket());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    UserDuringWork::click(dlg.findChild<QPushButton *>("pushButtonRefresh"));
+    QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("3"));
+    QCOMPARE(shownRows(dlg).at(0).summary, QStringLiteral("Backups - 0 (Last <None>)"));
 }
 
 // The storage answers at most 1000 names a reply, in name order: the venues whose names
