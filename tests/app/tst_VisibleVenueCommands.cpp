@@ -165,30 +165,32 @@ private:
 void TestVisibleVenueCommands::initTestCase()
 {
     database = new TestDatabase;
-    if (!database->isAvailable())
-        QSKIP(qPrintable(database->skipReason()));
+    TARN_REQUIRE_DATABASE(*database);
     qputenv("TZ", "UTC");
     database->configureDeployment();
     server = new FakeHttpServer;
-    server->setDefaultReply(FakeReply::json(envelope("[]")));
-    server->setRoute("/api/Orders/ordersForCountry/Australia", FakeReply::json(ordersOf({"Penrith"})));
-    server->setRoute("/api/Orders/ordersForCountry/New Zealand",
-                     FakeReply::json(ordersOf({"Albany", "Rotorua"})));
-    server->setRoute("/api/Orders/ordersForCountry/Test", FakeReply::json(ordersOf({"Bench"})));
-    server->setRoute("/api/Equipment/allEquipment",
-                     FakeReply::json(envelope(R"([{"equipmentCode": "CASTLE-A", "equipmentName": "Castle A",
-                                                 "equipmentType": "Castle", "numSuppDocs": 0, "numTrainingDocs": 0}])")));
-    // The server answers the inventory of a country (or of all) with the items held by no venue.
-    server->setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
-                     FakeReply::json(envelope("[" + inventoryItem("AU-1", "Penrith") + ", "
-                                              + inventoryItem("NZ-1", "Albany") + ", "
-                                              + inventoryItem("NZ-2", "Rotorua") + ", "
-                                              + inventoryItem("FREE-1", "") + "]")));
-    server->setRoute("/", FakeReply::ok(bucketListing({"tarn_penrith_202603100100.sql.gz",
-                                                       "tarn_penrith_202603090100.sql.gz",
-                                                       "tarn_albany_202603100100.sql.gz",
-                                                       "tarn_rotorua_202603100100.sql.gz"}),
-                                        "application/xml"));
+    QMap<QString, FakeReply> routes;
+    routes.insert("/api/Orders/ordersForCountry/Australia", FakeReply::json(ordersOf({"Penrith"})));
+    // An order whose venue name is no text.
+    QByteArray newZealandOrders = ordersOf({"Albany", "Rotorua"});
+    newZealandOrders.replace("}]}", "}, {\"orderDbId\": 990, \"venueName\": true, \"orderedDateTimeUtc\": "
+                                    "\"2026-03-10 03:00:00\", \"orderedByStaffName\": \"Staff of Nowhere\", "
+                                    "\"extraInformation\": \"\"}]}");
+    routes.insert("/api/Orders/ordersForCountry/New Zealand", FakeReply::json(newZealandOrders));
+    routes.insert("/api/Orders/ordersForCountry/Test", FakeReply::json(ordersOf({"Bench"})));
+    routes.insert("/api/Equipment/allEquipment",
+                  FakeReply::json(envelope(R"([{"equipmentCode": "CASTLE-A", "equipmentName": "Castle A",
+                                              "equipmentType": "Castle", "numSuppDocs": 0, "numTrainingDocs": 0}])")));
+    routes.insert("/", FakeReply::ok(bucketListing({"tarn_penrith_202603100100.sql.gz",
+                                                    "tarn_penrith_202603090100.sql.gz",
+                                                    "tarn_albany_202603100100.sql.gz",
+                                                    "tarn_rotorua_202603100100.sql.gz"}),
+                                     "application/xml"));
+    server->setHandler([routes](const FakeRequest &request) {
+        if (request.path == QLatin1String("/api/Inventory/getStadiumInventoryAndInspectionInfo"))
+            return FakeReply::json(inventoryOf(request.query.queryItemValue("country", QUrl::FullyDecoded)));
+        return routes.value(request.path, FakeReply::json(envelope("[]")));
+    });
 
     DeploymentConfig &config = DeploymentConfig::instance();
     for (const char *host : {"updater/host", "legacy/scriptsHost", "legacy/apiHost", "api/defaultHost",

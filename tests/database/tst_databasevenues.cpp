@@ -59,8 +59,7 @@ private:
 
 void TestDatabaseVenues::initTestCase()
 {
-    if (!m_db.isAvailable())
-        QSKIP(qPrintable(m_db.skipReason()));
+    TARN_REQUIRE_DATABASE(m_db);
 }
 
 void TestDatabaseVenues::init()

@@ -109,7 +109,7 @@ void TestSalesHistoryDlg::initTestCase()
 {
     QString reason;
     if (!fixture.setUp(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
     QVERIFY(fixture.testDb.execute(QStringLiteral(
         "INSERT INTO Venue (venueDbId, name, userId, country, region, taxRate, gmtOffsetHours) "
         "VALUES (7, 'Refunds Only', 'refunds', 'Test', 'Test', 10, 0);\n"

@@ -64,8 +64,7 @@ private:
 
 void TestVenueDlg::initTestCase()
 {
-    if (!m_testDb.isAvailable())
-        QSKIP(qPrintable(m_testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_testDb);
 }
 
 void TestVenueDlg::init()
