@@ -2,7 +2,10 @@
 #include "TARNAdmin.h"
 
 #include "BusyScreen.h"
+#include "Database.h"
 #include "ManageConsoleDlg.h"
+
+#include <QSet>
 
 void TARNAdmin::on_pushButtonManageConsoleStuffAU_clicked()
 {
@@ -29,17 +32,29 @@ void TARNAdmin::openConsoleManagement(const QString &objectName, const QString &
     if (!commandPermitted(objectName))
         return;
     TARNCommon::showBusyScreenText(true, tr("Loading...Please Wait"));
-    // An empty country stands for every venue.
+    const AdminUserRecord admin = db->currentAdminUser();
+    // An empty country stands for every venue. For an administrator whose venues all lie in
+    // one country, every venue they see is that country's: the server is asked for it alone,
+    // since its items name their venue only, and a venue elsewhere may bear the same name.
+    QString dialogCountry = country;
+    QSet<QString> countries;
+    for (const VenueRecord &venue : qAsConst(venues))
+        countries.insert(venue.country);
+    if (dialogCountry.isEmpty() && !admin.seesEveryVenue() && countries.size() == 1)
+        dialogCountry = *countries.cbegin();
     QMap<int, VenueRecord> countryVenues = venues;
-    if (!country.isEmpty()) {
+    if (!dialogCountry.isEmpty()) {
         for (auto it = countryVenues.begin(); it != countryVenues.end();) {
-            if (it.value().country != country)
+            if (it.value().country != dialogCountry)
                 it = countryVenues.erase(it);
             else
                 ++it;
         }
     }
-    ManageConsoleDlg dialog(countryVenues, country, nullptr);
+    ManageConsoleDlg dialog(countryVenues, dialogCountry, nullptr);
+    // Forced deployment reaches the venues the administrator sees, whatever the dialog's country.
+    if (!admin.seesEveryVenue())
+        dialog.limitForcedDeploymentTo(venues.keys());
     TARNCommon::showBusyScreenText(false);
     if (dialog.loaded)
         dialog.exec();

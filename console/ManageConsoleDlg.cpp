@@ -177,9 +177,12 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     QCoreApplication::processEvents();
     inventoryModel.clear();
     // The server answers for a whole country (or all): only the items of the dialog's venues,
-    // those the administrator may see, and the items held by no venue are listed.
+    // those the administrator may see, and the items held by no venue are listed. The rows
+    // name their venue only, so a name counts within the dialog's country. Items held by no
+    // venue are listed only where there is a venue to assign them to: a country of which the
+    // administrator sees no venue shows nothing of its own.
     const Kalvex::JsonStandardItemModel::Filter shownVenues =
-        VisibleVenues(venues).nameFilter(QStringLiteral("stadiumName"), QString(), true);
+        VisibleVenues(venues).nameFilter(QStringLiteral("stadiumName"), country, !venues.isEmpty());
     if (!inventoryModel.populateData(TARNCommon::busyDialog(), -1, country, {shownVenues}))
         return failed();
 

@@ -62,6 +62,10 @@ public:
     // Training documents (ManageConsoleDlgTraining.cpp): reloads the list.
     void populateTrainingDocuments();
 
+    // Limits "Force Deployment To All Stadiums" to these venues, one request each, for an
+    // administrator who does not see every venue; otherwise it marks every venue at once.
+    void limitForcedDeploymentTo(const QList<int> &venueIds);
+
     // True once the catalogue and the inventory loaded at construction; the creator shows the
     // dialog only then.
     bool loaded = false;
@@ -187,6 +191,9 @@ private:
     bool selectedTrainingDocumentCurrent = false;
     int selectedAdminUserDbId = -1;
     QString country;
+    // Set by limitForcedDeploymentTo.
+    bool forcedDeploymentLimited = false;
+    QList<int> forcedDeploymentVenueIds;
 
     // Tests reach the members that the commands of the other tabs work on.
     friend class ManageConsoleDlgTestAccess;

@@ -135,19 +135,45 @@ void ManageConsoleDlg::on_pushButtonForceCleanDownloadOfDatabase_clicked()
                                  .arg(venueName));
 }
 
+void ManageConsoleDlg::limitForcedDeploymentTo(const QList<int> &venueIds)
+{
+    forcedDeploymentLimited = true;
+    forcedDeploymentVenueIds = venueIds;
+}
+
 void ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked()
 {
+    // An empty object marks every venue, also those the administrator may not see; a limited
+    // administrator marks the venues they see, each on its own.
+    QList<QJsonObject> marks;
+    if (!forcedDeploymentLimited)
+        marks.append(QJsonObject());
+    for (int venueId : qAsConst(forcedDeploymentVenueIds))
+        marks.append(QJsonObject{{"stadiumId", venueId}});
+    if (marks.isEmpty()) {
+        QMessageBox::information(nullptr, tr("No Venues"), tr("There is no venue to set dirty."));
+        return;
+    }
     TARNCommon::showBusyScreenText(true, tr("Setting stadiums as \"dirty\"...please wait..."));
-    ConsoleScriptCall call(QStringLiteral("updateStadiumAsDirty.php"),
-                           QStringLiteral("ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked"),
-                           __LINE__);
-    // An empty object marks every venue.
-    call.withData(QJsonObject());
-    const bool marked = call.run();
+    int marked = 0;
+    for (const QJsonObject &mark : qAsConst(marks)) {
+        ConsoleScriptCall call(QStringLiteral("updateStadiumAsDirty.php"),
+                               QStringLiteral("ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked"),
+                               __LINE__);
+        call.withData(mark);
+        if (call.run()) {
+            ++marked;
+            continue;
+        }
+        TARNCommon::showBusyScreenText(false);
+        QString text = QStringLiteral("%1");
+        if (marked > 0)
+            text += QStringLiteral("\n\n")
+                    + tr("%1 of %2 venues had been set to dirty before this.").arg(marked).arg(marks.size());
+        call.showChangeFailure(nullptr, tr("Error setting stadiums dirty"), text);
+        return;
+    }
     TARNCommon::showBusyScreenText(false);
-    if (marked)
-        QMessageBox::information(nullptr, tr("All stadiums dirty"),
-                                 tr("All stadiums set to dirty - they will download fresh information on next startup"));
-    else
-        call.showChangeFailure(nullptr, tr("Error setting stadiums dirty"), QStringLiteral("%1"));
+    QMessageBox::information(nullptr, tr("All stadiums dirty"),
+                             tr("All stadiums set to dirty - they will download fresh information on next startup"));
 }

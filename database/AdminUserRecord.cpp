@@ -9,6 +9,18 @@ bool AdminUserRecord::admitsVenue(const QString &country, const QString &name) c
            && (venueFilterString.isEmpty() || venueFilterString == name);
 }
 
+bool AdminUserRecord::seesCountry(const QString &country) const
+{
+    if (country == QLatin1String("Test") && !canAddEditAdminUsers)
+        return false;
+    return venueCountryFilterString.isEmpty() || venueCountryFilterString == country;
+}
+
+bool AdminUserRecord::seesEveryVenue() const
+{
+    return canAddEditAdminUsers && venueCountryFilterString.isEmpty() && venueFilterString.isEmpty();
+}
+
 const QStringList &AdminUserRecord::columnTemplates()
 {
     static const QStringList templates = {

@@ -27,6 +27,11 @@ struct AdminUserRecord
 
     // True when the filter admits a venue of this country and name (empty filters admit all).
     bool admitsVenue(const QString &country, const QString &name) const;
+    // The venue list's rule (Database::getVenues) for a country group: "Test" only with
+    // canAddEditAdminUsers, and only the country filter's group when it is set.
+    bool seesCountry(const QString &country) const;
+    // True when the venue list holds every venue: no filter, and the Test venues too.
+    bool seesEveryVenue() const;
 
     // The fifteen AdminUser columns of the record, in its order, as templates ("%1userName")
     // and filled with a table prefix ("" or "AdminUser.").

@@ -55,5 +55,6 @@ Kalvex::JsonStandardItemModel::Filter VisibleVenues::nameFilter(const QString &k
         allowed.append(QString());
         allowed.append(QVariant());
     }
-    return {key, allowed, Kalvex::JsonStandardItemModel::InList};
+    // A name matches only as text: Qt's equality would let a JSON true pass for any name.
+    return {key, allowed, Kalvex::JsonStandardItemModel::InListOfSameType};
 }

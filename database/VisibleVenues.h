@@ -35,8 +35,9 @@ public:
     static QStringList namesOf(const VenueRecord &venue);
     // The first visible venue, in id order, that text names; -1 when none does.
     int venueNamed(const QString &text) const;
-    // A row filter that keeps the JSON objects whose member key names a visible venue of
-    // country (any country when empty); with keepUnassigned also those naming no venue.
+    // A row filter that keeps the JSON objects whose member key is a text naming a visible
+    // venue of country (any country when empty); with keepUnassigned also those naming no
+    // venue (an empty text, null or missing).
     Kalvex::JsonStandardItemModel::Filter nameFilter(const QString &key, const QString &country,
                                                      bool keepUnassigned = false) const;
 

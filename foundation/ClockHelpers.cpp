@@ -29,6 +29,28 @@ QDateTime toLocalDateTime(const QDateTime &utcDateTime)
     return utcDateTime.addSecs(-utcOffsetSeconds());
 }
 
+namespace {
+
+std::function<QDateTime()> &fixedClock()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
+}
+
+} // namespace
+
+QDateTime localNow()
+{
+    if (fixedClock())
+        return fixedClock()();
+    return QDateTime::currentDateTime();
+}
+
+void setLocalNowForTesting(std::function<QDateTime()> clock)
+{
+    fixedClock() = std::move(clock);
+}
+
 void appendToLogFile(const QString &folder, const QString &fileName, const QString &text1,
                      const QString &text2, const QString &text3)
 {

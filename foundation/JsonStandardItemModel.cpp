@@ -46,6 +46,15 @@ bool inList(const QVariant &value, const QVariantList &list)
     return false;
 }
 
+bool inListOfSameType(const QVariant &value, const QVariantList &list)
+{
+    for (const QVariant &element : list) {
+        if (element.userType() == value.userType() && sameValue(value, element))
+            return true;
+    }
+    return false;
+}
+
 bool passesFilter(const QVariant &value, const JsonStandardItemModel::Filter &filter)
 {
     switch (filter.mode) {
@@ -57,6 +66,8 @@ bool passesFilter(const QVariant &value, const JsonStandardItemModel::Filter &fi
         return inList(value, filter.value.toList());
     case JsonStandardItemModel::NotInList:
         return !inList(value, filter.value.toList());
+    case JsonStandardItemModel::InListOfSameType:
+        return inListOfSameType(value, filter.value.toList());
     }
     return true;
 }

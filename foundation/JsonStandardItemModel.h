@@ -18,8 +18,11 @@ class JsonStandardItemModel : public CustomFormatStandardItemModel
     Q_OBJECT
 public:
     // A fixed underlying type, so that any int a caller or a stored setting hands in is a
-    // valid value; modes other than the named ones always pass.
-    enum FilterMode : int { Equal = 0, NotEqual = 1, InList = 2, NotInList = 3 };
+    // valid value; modes other than the named ones always pass. The first four compare as
+    // QVariant does, converting between types (a JSON true equals any non-empty text);
+    // InListOfSameType takes only an element of the member's own type (a missing or null
+    // member matching an invalid element).
+    enum FilterMode : int { Equal = 0, NotEqual = 1, InList = 2, NotInList = 3, InListOfSameType = 4 };
 
     // One row filter: the member `key` compared with `value` (a list for the list modes).
     struct Filter

@@ -342,7 +342,19 @@ void ReportTablePainter::placeBand(ReportPageFlow &flow, const std::vector<const
     });
 }
 
-void ReportTablePainter::placeGroup(ReportPageFlow &flow, Group &group, double lead) const
+bool ReportTablePainter::tooHighAcross(const Group &group, double y, double pageHeight) const
+{
+    for (const auto &unit : group.units) {
+        if (unit.first >= y - Hair)
+            break;
+        if (unit.second > y + Hair && unit.second - unit.first > pageHeight + Hair)
+            return true;
+    }
+    return false;
+}
+
+void ReportTablePainter::placeGroup(ReportPageFlow &flow, Group &group, double lead,
+                                    bool startsTable) const
 {
     if (lead + group.height <= flow.pageHeight() + Hair) {
         std::vector<const Cell *> cells;
@@ -367,7 +379,12 @@ void ReportTablePainter::placeGroup(ReportPageFlow &flow, Group &group, double l
         double cut = after == group.breaks.begin() ? top : *(after - 1);
         double next = cut;
         if (cut <= top + Hair) {
-            if (!flow.atPageTop()) {
+            // A new page would not hold what the foot of this one cuts when that is higher
+            // than a page; at the table's start it begins here, under what stands above the
+            // table, rather than leave that alone on an otherwise empty page.
+            const bool cutAnyway = startsTable && top <= -lead + Hair
+                                   && tooHighAcross(group, limit, flow.pageHeight());
+            if (!flow.atPageTop() && !cutAnyway) {
                 flow.breakPage();
                 continue;
             }
@@ -399,7 +416,7 @@ void ReportTablePainter::paint(ReportPageFlow &flow, const std::function<void()>
     for (int row = 0; row < m_grid.rows();) {
         const int last = lastRowOfGroup(row);
         Group group = layOutGroup(row, last);
-        placeGroup(flow, group, lead);
+        placeGroup(flow, group, lead, row == 0);
         lead = 0.0;
         row = last + 1;
         if (betweenGroups)

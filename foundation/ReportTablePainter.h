@@ -23,8 +23,9 @@ class ReportPageFlow;
 // columns from their contents), a row is as high as its highest cell, and rows joined by a
 // cell spanning them stay on one page where they fit. Rows too high for a page are cut where no
 // line of text or picture is; where every place is inside one, a page ends at its foot and
-// the lines it would cut start the next page, and pictures higher than a page are cut. A long
-// table comes in parts (see ReportTableGrid).
+// the lines it would cut start the next page, and pictures higher than a page are cut (at the
+// table's start beginning under what stands above it). A long table comes in parts (see
+// ReportTableGrid).
 class ReportTablePainter
 {
 public:
@@ -66,9 +67,13 @@ private:
     void findBreaks(Group &group) const;
     double nextPageTop(const Group &group, double top, double cut, double drawnTo,
                        double pageHeight) const;
+    // Whether a line or picture that no page holds whole goes across y.
+    bool tooHighAcross(const Group &group, double y, double pageHeight) const;
     // Places a group below a lead (the frame's top, above the table's first group); finds
-    // where a page may end in it when it is too high for a page.
-    void placeGroup(ReportPageFlow &flow, Group &group, double lead) const;
+    // where a page may end in it when it is too high for a page. The table's first group
+    // starts on the page of what stands above the table when no page would hold its first
+    // lines or pictures whole.
+    void placeGroup(ReportPageFlow &flow, Group &group, double lead, bool startsTable) const;
     void placeBand(ReportPageFlow &flow, const std::vector<const Cell *> &cells,
                    const ReportCellLayout::Band &band, bool topEdge) const;
     void paintCells(QPainter *painter, const std::vector<const Cell *> &cells,

@@ -44,8 +44,8 @@ AuditReportDlg::AuditReportDlg(Database *database, const QDate &from, const QDat
 
     ui->calendarWidgetFrom->setSelectedDate(from);
     ui->calendarWidgetTo->setSelectedDate(to);
-    ui->calendarWidgetFrom->setMaximumDate(QDate::currentDate());
-    ui->calendarWidgetTo->setMaximumDate(QDate::currentDate());
+    ui->calendarWidgetFrom->setMaximumDate(localNow().date());
+    ui->calendarWidgetTo->setMaximumDate(localNow().date());
 
     headerView = new HierarchicalHeaderView(Qt::Horizontal, ui->tableViewAuditResults);
 

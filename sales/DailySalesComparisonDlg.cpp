@@ -86,7 +86,7 @@ DailySalesComparisonDlg::DailySalesComparisonDlg(Database *database, const QDate
     ui->calendarWidgetTo2->setSelectedDate(endDate2);
     for (QCalendarWidget *calendar : {ui->calendarWidgetFrom1, ui->calendarWidgetTo1,
                                       ui->calendarWidgetFrom2, ui->calendarWidgetTo2}) {
-        calendar->setMaximumDate(QDate::currentDate());
+        calendar->setMaximumDate(localNow().date());
     }
 }
 

@@ -109,8 +109,8 @@ DailySalesDlg::DailySalesDlg(Database *database, const QDate &startDate, const Q
     connect(ui->calendarWidgetTo, &QCalendarWidget::clicked, this, &DailySalesDlg::updateDailySales);
     ui->calendarWidgetFrom->setSelectedDate(startDate);
     ui->calendarWidgetTo->setSelectedDate(endDate);
-    ui->calendarWidgetFrom->setMaximumDate(QDate::currentDate());
-    ui->calendarWidgetTo->setMaximumDate(QDate::currentDate());
+    ui->calendarWidgetFrom->setMaximumDate(localNow().date());
+    ui->calendarWidgetTo->setMaximumDate(localNow().date());
 }
 
 DailySalesDlg::~DailySalesDlg()

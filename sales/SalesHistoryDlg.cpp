@@ -55,8 +55,8 @@ SalesHistoryDlg::SalesHistoryDlg(Database *database, const QDate &from, const QD
     ui->calendarWidgetFrom->setSelectedDate(from);
     ui->calendarWidgetTo->setSelectedDate(to);
     // A day after today holds no sales; such a To is pulled back to today.
-    ui->calendarWidgetFrom->setMaximumDate(QDate::currentDate());
-    ui->calendarWidgetTo->setMaximumDate(QDate::currentDate());
+    ui->calendarWidgetFrom->setMaximumDate(localNow().date());
+    ui->calendarWidgetTo->setMaximumDate(localNow().date());
 
     ui->revenueGraphWidget->db = database;
     // The revenue runs over time: without its dates the graph cannot be read.

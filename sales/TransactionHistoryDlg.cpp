@@ -33,8 +33,8 @@ TransactionHistoryDlg::TransactionHistoryDlg(Database *database, const QDate &fr
             &TransactionHistoryDlg::updateTransactions);
     ui->calendarWidgetFrom->setSelectedDate(from);
     ui->calendarWidgetTo->setSelectedDate(to);
-    ui->calendarWidgetFrom->setMaximumDate(QDate::currentDate());
-    ui->calendarWidgetTo->setMaximumDate(QDate::currentDate());
+    ui->calendarWidgetFrom->setMaximumDate(localNow().date());
+    ui->calendarWidgetTo->setMaximumDate(localNow().date());
 
     updateTransactions();
 

@@ -81,10 +81,16 @@ VenueDlg::VenueDlg(Database *db, int venueDbId, QWidget *parent)
 
     getCountryRegionMap();
     ui->comboBoxCountry->clear();
-    ui->comboBoxCountry->addItems({QStringLiteral("0 New Stadiums"), QStringLiteral("Test"),
-                                   QStringLiteral("Australia"), QStringLiteral("New Zealand"),
-                                   QStringLiteral("Z AU Unallocated"),
-                                   QStringLiteral("Z NZ Unallocated"), QStringLiteral("Archived")});
+    // Only the groups whose venues the administrator may see: a venue given another group
+    // would leave their sight, and its data with it.
+    const AdminUserRecord admin = db->currentAdminUser();
+    for (const QString &group : {QStringLiteral("0 New Stadiums"), QStringLiteral("Test"),
+                                 QStringLiteral("Australia"), QStringLiteral("New Zealand"),
+                                 QStringLiteral("Z AU Unallocated"), QStringLiteral("Z NZ Unallocated"),
+                                 QStringLiteral("Archived")}) {
+        if (admin.seesCountry(group))
+            ui->comboBoxCountry->addItem(group);
+    }
     // Moving away and back fills the region box even though index 0 was already current.
     ui->comboBoxCountry->setCurrentIndex(1);
     ui->comboBoxCountry->setCurrentIndex(0);

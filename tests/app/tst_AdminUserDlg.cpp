@@ -48,8 +48,7 @@ private:
 
 void TestAdminUserDlg::initTestCase()
 {
-    if (!m_testDb.isAvailable())
-        QSKIP(qPrintable(m_testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_testDb);
 }
 
 void TestAdminUserDlg::init()

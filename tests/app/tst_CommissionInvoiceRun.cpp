@@ -170,8 +170,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
         testDb = new TestDatabase;
-        if (!testDb->isAvailable())
-            QSKIP(qPrintable(testDb->skipReason()));
+        TARN_REQUIRE_DATABASE(*testDb);
         testDb->configureDeployment();
         QString error;
         db = Database::fromDeployment(nullptr, &error);

@@ -98,8 +98,7 @@ QMap<QString, double> startingOffsets()
 
 void TestDaylightSavingsDlg::initTestCase()
 {
-    if (!m_db.isAvailable())
-        QSKIP(qPrintable(m_db.skipReason()));
+    TARN_REQUIRE_DATABASE(m_db);
 }
 
 void TestDaylightSavingsDlg::init()

@@ -707,11 +707,11 @@ private slots:
         headOffice = new TestDatabase({QStringLiteral("database/schema/headoffice.sql"),
                                        QStringLiteral("deploy/demo-data.sql")});
         if (!TestDatabase::serverConfigured())
-            QSKIP(qPrintable(headOffice->skipReason()));
+            QSKIP(qPrintable(headOffice->unavailableReason()));
         // With a server, demo data that does not load is a fault of the demo.
-        QVERIFY2(headOffice->isAvailable(), qPrintable(headOffice->skipReason()));
+        QVERIFY2(headOffice->isAvailable(), qPrintable(headOffice->unavailableReason()));
         console = new TestDatabase(QStringList());
-        QVERIFY2(console->isAvailable(), qPrintable(console->skipReason()));
+        QVERIFY2(console->isAvailable(), qPrintable(console->unavailableReason()));
         QVERIFY(demoDir.isValid());
 
         QSqlQuery australia(headOffice->connection());

@@ -131,8 +131,7 @@ private slots:
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::Australia));
         database = new TestDatabase;
-        if (!database->isAvailable())
-            QSKIP(qPrintable(database->skipReason()));
+        TARN_REQUIRE_DATABASE(*database);
         database->configureDeployment();
         scripts = new FakeHttpServer;
         australia = new FakeHttpServer;

@@ -104,8 +104,7 @@ QDateTime g_now;
 
 void TestTodayAtAGlanceWidget::initTestCase()
 {
-    if (!m_testDb.isAvailable())
-        QSKIP(qPrintable(m_testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_testDb);
     TodayAtAGlanceWidget::setClockForTesting([] { return g_now; });
 }
 

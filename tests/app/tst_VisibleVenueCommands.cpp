@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "CountryGroups.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "LoginAnswer.h"
@@ -12,12 +13,14 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
+#include <QTabWidget>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -58,6 +61,24 @@ QByteArray inventoryItem(const QString &serial, const QString &venueName)
                           "\"numTrainingDocs\": 0}")
         .arg(serial, venueName)
         .toUtf8();
+}
+
+// The server's inventory of a country: its venues' items and its own items held by no venue;
+// asked for no country, all of them. An item names its venue by name alone: Australia has a
+// Rotorua too.
+QByteArray inventoryOf(const QString &country)
+{
+    QByteArrayList items;
+    if (country.isEmpty() || country == QLatin1String("Australia"))
+        items << inventoryItem("AU-1", "Penrith") << inventoryItem("AU-ROT", "Rotorua")
+              << inventoryItem("FREE-AU", "");
+    if (country.isEmpty() || country == QLatin1String("New Zealand")) {
+        items << inventoryItem("NZ-1", "Albany") << inventoryItem("NZ-2", "Rotorua")
+              << inventoryItem("FREE-NZ", "");
+        // A venue name that is no text at all.
+        items << inventoryItem("TRUE-1", "").replace("\"stadiumName\": \"\"", "\"stadiumName\": true");
+    }
+    return envelope("[" + items.join(", ") + "]");
 }
 
 QByteArray bucketListing(const QStringList &keys)
@@ -142,6 +163,10 @@ private slots:
     void commandShowsOnlyVisibleVenues_data();
     void commandShowsOnlyVisibleVenues();
     void daylightSavingMovesOnlyVisibleVenues();
+    void forcedDeploymentMarksOnlyVisibleVenues_data();
+    void forcedDeploymentMarksOnlyVisibleVenues();
+    void venueEditorOffersOnlyCountriesSeen_data();
+    void venueEditorOffersOnlyCountriesSeen();
 
     void cleanupTestCase();
 
@@ -165,30 +190,32 @@ private:
 void TestVisibleVenueCommands::initTestCase()
 {
     database = new TestDatabase;
-    if (!database->isAvailable())
-        QSKIP(qPrintable(database->skipReason()));
+    TARN_REQUIRE_DATABASE(*database);
     qputenv("TZ", "UTC");
     database->configureDeployment();
     server = new FakeHttpServer;
-    server->setDefaultReply(FakeReply::json(envelope("[]")));
-    server->setRoute("/api/Orders/ordersForCountry/Australia", FakeReply::json(ordersOf({"Penrith"})));
-    server->setRoute("/api/Orders/ordersForCountry/New Zealand",
-                     FakeReply::json(ordersOf({"Albany", "Rotorua"})));
-    server->setRoute("/api/Orders/ordersForCountry/Test", FakeReply::json(ordersOf({"Bench"})));
-    server->setRoute("/api/Equipment/allEquipment",
-                     FakeReply::json(envelope(R"([{"equipmentCode": "CASTLE-A", "equipmentName": "Castle A",
-                                                 "equipmentType": "Castle", "numSuppDocs": 0, "numTrainingDocs": 0}])")));
-    // The server answers the inventory of a country (or of all) with the items held by no venue.
-    server->setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
-                     FakeReply::json(envelope("[" + inventoryItem("AU-1", "Penrith") + ", "
-                                              + inventoryItem("NZ-1", "Albany") + ", "
-                                              + inventoryItem("NZ-2", "Rotorua") + ", "
-                                              + inventoryItem("FREE-1", "") + "]")));
-    server->setRoute("/", FakeReply::ok(bucketListing({"tarn_penrith_202603100100.sql.gz",
-                                                       "tarn_penrith_202603090100.sql.gz",
-                                                       "tarn_albany_202603100100.sql.gz",
-                                                       "tarn_rotorua_202603100100.sql.gz"}),
-                                        "application/xml"));
+    QMap<QString, FakeReply> routes;
+    routes.insert("/api/Orders/ordersForCountry/Australia", FakeReply::json(ordersOf({"Penrith"})));
+    // An order whose venue name is no text.
+    QByteArray newZealandOrders = ordersOf({"Albany", "Rotorua"});
+    newZealandOrders.replace("}]}", "}, {\"orderDbId\": 990, \"venueName\": true, \"orderedDateTimeUtc\": "
+                                    "\"2026-03-10 03:00:00\", \"orderedByStaffName\": \"Staff of Nowhere\", "
+                                    "\"extraInformation\": \"\"}]}");
+    routes.insert("/api/Orders/ordersForCountry/New Zealand", FakeReply::json(newZealandOrders));
+    routes.insert("/api/Orders/ordersForCountry/Test", FakeReply::json(ordersOf({"Bench"})));
+    routes.insert("/api/Equipment/allEquipment",
+                  FakeReply::json(envelope(R"([{"equipmentCode": "CASTLE-A", "equipmentName": "Castle A",
+                                              "equipmentType": "Castle", "numSuppDocs": 0, "numTrainingDocs": 0}])")));
+    routes.insert("/", FakeReply::ok(bucketListing({"tarn_penrith_202603100100.sql.gz",
+                                                    "tarn_penrith_202603090100.sql.gz",
+                                                    "tarn_albany_202603100100.sql.gz",
+                                                    "tarn_rotorua_202603100100.sql.gz"}),
+                                     "application/xml"));
+    server->setHandler([routes](const FakeRequest &request) {
+        if (request.path == QLatin1String("/api/Inventory/getStadiumInventoryAndInspectionInfo"))
+            return FakeReply::json(inventoryOf(request.query.queryItemValue("country", QUrl::FullyDecoded)));
+        return routes.value(request.path, FakeReply::json(envelope("[]")));
+    });
 
     DeploymentConfig &config = DeploymentConfig::instance();
     for (const char *host : {"updater/host", "legacy/scriptsHost", "legacy/apiHost", "api/defaultHost",
@@ -210,7 +237,8 @@ INSERT INTO Venue (venueDbId, name, userId, country, region, taxRate, gmtOffsetH
   (1, 'Penrith', 'pen', 'Australia', 'New South Wales', 10, 10, 1),
   (2, 'Albany', 'alb', 'New Zealand', 'Auckland', 15, 12, 1),
   (3, 'Bench', 'tst', 'Test', 'Test', 10, 0, 1),
-  (4, 'Rotorua', 'rot', 'New Zealand', 'Bay of Plenty', 15, 12, 1);
+  (4, 'Rotorua', 'rot', 'New Zealand', 'Bay of Plenty', 15, 12, 1),
+  (5, 'Rotorua', 'rau', 'Australia', 'Queensland', 10, 10, 1);
 INSERT INTO Product (venueProductDbId, venueDbId, name, numberOfPeople, numberOfWristbands, price,
     active, partyItemStatus) VALUES
   (11, 1, 'Jump Pass', 1, 1, 25, 1, 'NonPartyItem'), (21, 2, 'Jump Pass', 1, 1, 30, 1, 'NonPartyItem'),
@@ -229,7 +257,9 @@ INSERT INTO AdminUser (userName, passwordHash, emailAddress, canInvoice, canAddN
     canViewNZSalesSummary, canManageConsoleStuff, canUnblockBookingSystem, canEditPartyDetails,
     venueCountryFilterString, venueFilterString) VALUES
   ('kiwi', MD5('secret'), 'kiwi@example.test', 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 'New Zealand', ''),
-  ('albanyonly', MD5('secret'), 'albany@example.test', 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, '', 'Albany')
+  ('albanyonly', MD5('secret'), 'albany@example.test', 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, '', 'Albany'),
+  ('notest', MD5('secret'), 'notest@example.test', 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, '', ''),
+  ('boss', MD5('secret'), 'boss@example.test', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, '', '')
 )SQL"),
                                &error),
              qPrintable(error));
@@ -298,7 +328,8 @@ void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues_data()
     // Texts that must appear nowhere, in the dialog or in a box on the way.
     QTest::addColumn<QStringList>("hidden");
 
-    const QStringList notNewZealand{"Penrith", "Bench", "AU-1", "Aussie Al", "pen", "tst"};
+    const QStringList notNewZealand{"Penrith", "Bench", "AU-1", "Aussie Al", "pen", "tst", "rau",
+                                    "AU-ROT", "FREE-AU", "TRUE-1", "Nowhere"};
     QTest::newRow("New Zealand: sales summary of Australia")
         << "kiwi" << "pushButtonGenerateSalesSummaryAU" << "" << "DailySalesDlg" << QStringList()
         << notNewZealand;
@@ -326,12 +357,17 @@ void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues_data()
     QTest::newRow("New Zealand: product orders of New Zealand")
         << "kiwi" << "pushButtonProductOrdersNZ" << "pushButtonGo" << "ProductOrdersDlg"
         << QStringList{"Albany", "Rotorua"} << notNewZealand;
+    // A country of which the administrator sees no venue: not even its spare items.
     QTest::newRow("New Zealand: console items of Australia")
-        << "kiwi" << "pushButtonManageConsoleStuffAU" << "" << "ManageConsoleDlg"
-        << QStringList{"FREE-1"} << notNewZealand;
+        << "kiwi" << "pushButtonManageConsoleStuffAU" << "" << "ManageConsoleDlg" << QStringList()
+        << (notNewZealand + QStringList{"NZ-1", "NZ-2", "FREE-NZ"});
+    QTest::newRow("New Zealand: console items of New Zealand")
+        << "kiwi" << "pushButtonManageConsoleStuffNZ" << "" << "ManageConsoleDlg"
+        << QStringList{"NZ-1", "NZ-2", "FREE-NZ"} << notNewZealand;
+    // All the venues the administrator sees are New Zealand's: Australia's Rotorua stays out.
     QTest::newRow("New Zealand: console items of all venues")
         << "kiwi" << "pushButtonManageConsoleStuff" << "" << "ManageConsoleDlg"
-        << QStringList{"NZ-1", "NZ-2", "FREE-1"} << notNewZealand;
+        << QStringList{"NZ-1", "NZ-2", "FREE-NZ"} << notNewZealand;
     QTest::newRow("New Zealand: venue backups")
         << "kiwi" << "pushButtonManageVenueBackups" << "" << "BackupsDlg"
         << QStringList{"labelNumBackups=2", "Albany (alb)", "Rotorua (rot)"} << notNewZealand;
@@ -340,7 +376,7 @@ void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues_data()
         << QStringList{"Kiwi Kate"} << notNewZealand;
 
     // One venue by name: the other venue of its country is out of sight too.
-    const QStringList notAlbany{"Rotorua", "rot", "NZ-2", "Penrith", "Bench"};
+    const QStringList notAlbany{"Rotorua", "rot", "NZ-2", "Penrith", "Bench", "TRUE-1", "Nowhere"};
     QTest::newRow("one venue: sales summary of its country")
         << "albanyonly" << "pushButtonGenerateSalesSummaryNZ" << "" << "DailySalesDlg"
         << QStringList{"Albany"} << notAlbany;
@@ -424,6 +460,88 @@ void TestVisibleVenueCommands::daylightSavingMovesOnlyVisibleVenues()
     QCOMPARE(opened.boxes, QStringList{"Done: All venues in the selected areas have been updated!"});
     QCOMPARE(offsets(), QStringLiteral("10|13|13"));
     QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = gmtOffsetHours - 1 WHERE venueDbId IN (2, 4)"));
+}
+
+void TestVisibleVenueCommands::forcedDeploymentMarksOnlyVisibleVenues_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("button");
+    // The "data" of each mark sent, as JSON text.
+    QTest::addColumn<QStringList>("marks");
+
+    const QStringList newZealand{R"({"stadiumId":2})", R"({"stadiumId":4})"};
+    QTest::newRow("New Zealand, console of Australia")
+        << "kiwi" << "pushButtonManageConsoleStuffAU" << newZealand;
+    QTest::newRow("New Zealand, console of New Zealand")
+        << "kiwi" << "pushButtonManageConsoleStuffNZ" << newZealand;
+    QTest::newRow("one venue") << "albanyonly" << "pushButtonManageConsoleStuffNZ"
+                               << QStringList{R"({"stadiumId":2})"};
+    QTest::newRow("every venue but the test venues")
+        << "notest" << "pushButtonManageConsoleStuffAU"
+        << QStringList{R"({"stadiumId":1})", R"({"stadiumId":2})", R"({"stadiumId":4})",
+                       R"({"stadiumId":5})"};
+    // Who sees every venue marks every venue, with the one request that does.
+    QTest::newRow("every venue") << "boss" << "pushButtonManageConsoleStuffAU" << QStringList{"{}"};
+}
+
+// "Force Deployment To All Stadiums" reaches the venues the administrator sees, whatever the
+// console dialog's country, and no other.
+void TestVisibleVenueCommands::forcedDeploymentMarksOnlyVisibleVenues()
+{
+    QFETCH(QString, user);
+    QFETCH(QString, button);
+    QFETCH(QStringList, marks);
+    const int before = server->requestCount();
+    const Opened opened = openCommand(user, button, [](QWidget *dialog) {
+        // The button is on the training documents' tab.
+        auto *force = dialog->findChild<QPushButton *>("pushButtonTrainingForceDeployment");
+        auto *tabs = dialog->findChild<QTabWidget *>("tabWidget");
+        for (int tab = 0; force && tabs && tab < tabs->count(); ++tab) {
+            if (tabs->widget(tab)->isAncestorOf(force))
+                tabs->setCurrentIndex(tab);
+        }
+        if (force && force->isVisible())
+            userClick(force);
+    });
+    QCOMPARE(opened.dialogClass, QStringLiteral("ManageConsoleDlg"));
+    QStringList sent;
+    const QList<FakeRequest> requests = server->requests().mid(before);
+    for (const FakeRequest &request : requests) {
+        if (request.path == QLatin1String("/updateStadiumAsDirty.php"))
+            sent << QString::fromUtf8(
+                QJsonDocument::fromJson(request.form().queryItemValue("data", QUrl::FullyDecoded).toUtf8())
+                    .toJson(QJsonDocument::Compact));
+    }
+    QCOMPARE(sent, marks);
+    QCOMPARE(opened.boxes, QStringList{"All stadiums dirty: All stadiums set to dirty - they will "
+                                       "download fresh information on next startup"});
+}
+
+void TestVisibleVenueCommands::venueEditorOffersOnlyCountriesSeen_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QStringList>("countries");
+    QTest::newRow("New Zealand") << "kiwi" << QStringList{"New Zealand"};
+    // A venue filter alone bounds names, not countries.
+    QTest::newRow("one venue") << "albanyonly" << CountryGroups::withoutTest();
+    QTest::newRow("every venue but the test venues") << "notest" << CountryGroups::withoutTest();
+    QTest::newRow("every venue") << "boss" << CountryGroups::all();
+}
+
+// The venue editor offers only countries whose venues the administrator may see: a venue
+// given any other would leave their sight.
+void TestVisibleVenueCommands::venueEditorOffersOnlyCountriesSeen()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, countries);
+    QStringList offered;
+    const Opened opened = openCommand(user, QStringLiteral("pushButtonAddVenue"), [&offered](QWidget *dialog) {
+        auto *box = dialog->findChild<QComboBox *>("comboBoxCountry");
+        for (int i = 0; box && i < box->count(); ++i)
+            offered << box->itemText(i);
+    });
+    QCOMPARE(opened.dialogClass, QStringLiteral("VenueDlg"));
+    QCOMPARE(offered, countries);
 }
 
 void TestVisibleVenueCommands::cleanupTestCase()

@@ -139,8 +139,7 @@ private slots:
     void initTestCase()
     {
         database = new TestDatabase;
-        if (!database->isAvailable())
-            QSKIP(qPrintable(database->skipReason()));
+        TARN_REQUIRE_DATABASE(*database);
         database->configureDeployment();
         server = new FakeHttpServer;
         server->setDefaultReply(FakeReply::withStatus(404, "not here"));

@@ -66,8 +66,7 @@ private:
 void TestEquipmentDlg::initTestCase()
 {
     m_db = std::make_unique<ConsoleTestDatabase>();
-    if (!m_db->isAvailable())
-        QSKIP(qPrintable(m_db->skipReason()));
+    TARN_REQUIRE_DATABASE(*m_db);
     configure(m_server);
 }
 

@@ -147,7 +147,7 @@ void TestManageConsoleDlg::init()
 
 void TestManageConsoleDlg::loadsCatalogueAndInventory()
 {
-    ManageConsoleDlg dialog(venues(), QStringLiteral("New Zealand"), nullptr);
+    ManageConsoleDlg dialog(venues(), QStringLiteral("Australia"), nullptr);
     QVERIFY(dialog.loaded);
     QCOMPARE(Access::equipmentModel(dialog).rowCount(), 3);
     QCOMPARE(Access::questionEquipmentModel(dialog).rowCount(), 5);
@@ -159,7 +159,7 @@ void TestManageConsoleDlg::loadsCatalogueAndInventory()
     bool askedForCountry = false;
     for (const FakeRequest &request : requests) {
         if (request.path == QLatin1String(InventoryPath))
-            askedForCountry = request.query.queryItemValue("country", QUrl::FullyDecoded) == "New Zealand";
+            askedForCountry = request.query.queryItemValue("country", QUrl::FullyDecoded) == "Australia";
     }
     QVERIFY(askedForCountry);
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());

@@ -26,6 +26,8 @@ private slots:
     void moveAsksOnceAndAssignsTheSameItems();
     void moveWithPickerCancelledRemovesNothing();
     void allVenuesDirtyWithoutQuestion();
+    void limitedDeploymentMarksEachVenueSeen_data();
+    void limitedDeploymentMarksEachVenueSeen();
     void oneVenueDirty_data();
     void oneVenueDirty();
     void oneItemSuggestsCountryPrefix();
@@ -186,6 +188,58 @@ void TestManageConsoleInventoryCommands::allVenuesDirtyWithoutQuestion()
     QCOMPARE(requests.first().data, QJsonObject());
     QCOMPARE(answerer.seenTitles(), QStringList{"All stadiums dirty"});
     QCOMPARE(requestsTo(m_server, equipmentPath()), 0);
+}
+
+void TestManageConsoleInventoryCommands::limitedDeploymentMarksEachVenueSeen_data()
+{
+    QTest::addColumn<QList<int>>("seen");
+    // The reply to each mark in turn; success once they run out.
+    QTest::addColumn<QList<FakeReply>>("replies");
+    QTest::addColumn<QList<int>>("marked");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    const QList<FakeReply> accepted;
+    QTest::newRow("each venue seen") << QList<int>{12, 13, 21} << accepted << QList<int>{12, 13, 21}
+                                     << "All stadiums dirty"
+                                     << "All stadiums set to dirty - they will download fresh information on next startup";
+    QTest::newRow("no venue seen") << QList<int>() << accepted << QList<int>() << "No Venues"
+                                   << "There is no venue to set dirty.";
+    QTest::newRow("second refused")
+        << QList<int>{12, 13, 21}
+        << QList<FakeReply>{FakeReply::json(R"({"success": true})"),
+                            FakeReply::json(R"({"success": false, "error": "venue locked"})")}
+        << QList<int>{12, 13} << "Error setting stadiums dirty"
+        << "venue locked\n\n1 of 3 venues had been set to dirty before this.";
+}
+
+// An administrator who does not see every venue marks those they see, and no others: never
+// the empty request that marks every venue.
+void TestManageConsoleInventoryCommands::limitedDeploymentMarksEachVenueSeen()
+{
+    QFETCH(QList<int>, seen);
+    QFETCH(QList<FakeReply>, replies);
+    QFETCH(QList<int>, marked);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    auto dialog = openDialog();
+    for (const FakeReply &reply : replies)
+        m_server.queueReply(reply);
+    m_server.setDefaultReply(FakeReply::json(R"({"success": true})"));
+    dialog->limitForcedDeploymentTo(seen);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    Access::ui(*dialog).pushButtonTrainingForceDeployment->click();
+    QList<int> sent;
+    for (const ScriptRequest &request : scriptRequests(m_server)) {
+        QCOMPARE(request.script, QStringLiteral("updateStadiumAsDirty.php"));
+        QVERIFY2(request.data.contains(QStringLiteral("stadiumId")),
+                 qPrintable(QJsonDocument(request.data).toJson()));
+        sent << request.data.value(QStringLiteral("stadiumId")).toInt();
+    }
+    QCOMPARE(sent, marked);
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QCOMPARE(answerer.seenTexts(), QStringList{text});
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }
 
 void TestManageConsoleInventoryCommands::oneVenueDirty_data()

@@ -125,8 +125,7 @@ private:
 void TestManageConsoleInventoryMenus::initTestCase()
 {
     m_db = std::make_unique<ConsoleTestDatabase>();
-    if (!m_db->isAvailable())
-        QSKIP(qPrintable(m_db->skipReason()));
+    TARN_REQUIRE_DATABASE(*m_db);
     configure(m_server);
     QString error;
     QVERIFY2(m_db->execute(QStringLiteral(

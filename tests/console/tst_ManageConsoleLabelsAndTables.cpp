@@ -206,8 +206,7 @@ void TestManageConsoleLabelsAndTables::checklistCancelledOrVenueZero()
 
 void TestManageConsoleLabelsAndTables::checklistApiFailureCreatesNoTables()
 {
-    if (!m_consoleDb.isAvailable())
-        QSKIP(qPrintable(m_consoleDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_consoleDb);
     auto dialog = openDialog();
     m_server.setRoute("/api/Equipment/AddFacilitySafety/12",
                       FakeReply::json(R"({"success": false, "message": "checklist exists"})"));
@@ -224,8 +223,7 @@ void TestManageConsoleLabelsAndTables::checklistApiFailureCreatesNoTables()
 
 void TestManageConsoleLabelsAndTables::checklistCreatesTablesGrantsAndVersion()
 {
-    if (!m_consoleDb.isAvailable())
-        QSKIP(qPrintable(m_consoleDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_consoleDb);
     auto dialog = openDialog();
     m_server.setRoute("/api/Equipment/AddFacilitySafety/13",
                       FakeReply::json(R"({"success": true, "resource": "Checklist of 12 items added"})"));
@@ -265,8 +263,7 @@ void TestManageConsoleLabelsAndTables::checklistCreatesTablesGrantsAndVersion()
 // A registration that truly fails is still told, and the last box carries the service's text.
 void TestManageConsoleLabelsAndTables::checklistRegistrationFailureIsTold()
 {
-    if (!m_consoleDb.isAvailable())
-        QSKIP(qPrintable(m_consoleDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_consoleDb);
     auto dialog = openDialog();
     m_server.setRoute("/api/Equipment/AddFacilitySafety/12",
                       FakeReply::json(R"({"success": true, "resource": "Checklist of 9 items added"})"));

@@ -129,8 +129,7 @@ void TestManageConsolePullDownImage::pullDownImage_data()
 
 void TestManageConsolePullDownImage::pullDownImage()
 {
-    if (!m_consoleDb.isAvailable())
-        QSKIP(qPrintable(m_consoleDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_consoleDb);
     QFETCH(QString, kind);
     QFETCH(QString, venue);
     QFETCH(int, recordId);

@@ -54,8 +54,7 @@ private slots:
     void initTestCase()
     {
         m_db = std::make_unique<ConsoleTestDatabase>();
-        if (!m_db->isAvailable())
-            QSKIP(qPrintable(m_db->skipReason()));
+        TARN_REQUIRE_DATABASE(*m_db);
         {
             TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
             for (int id : {3, 7, 20}) {

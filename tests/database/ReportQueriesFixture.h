@@ -22,7 +22,7 @@ public:
     bool connect(QString *reason)
     {
         if (!testDb.isAvailable()) {
-            *reason = testDb.skipReason();
+            *reason = testDb.unavailableReason();
             return false;
         }
         if (!testDb.executeFile(TestEnvironment::sourceDir() + QStringLiteral("/tests/database/data/report-queries.sql"),

@@ -45,7 +45,7 @@ void AuditComparisonQueriesTest::initTestCase()
 {
     QString reason;
     if (!fixture.connect(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
 }
 
 QMap<QPair<int, QString>, QPair<double, double>> AuditComparisonQueriesTest::auditFigures()

@@ -43,8 +43,7 @@ private slots:
     void initTestCase()
     {
         m_db = std::make_unique<ConsoleTestDatabase>();
-        if (!m_db->isAvailable())
-            QSKIP(qPrintable(m_db->skipReason()));
+        TARN_REQUIRE_DATABASE(*m_db);
     }
 
     void init() { m_db->configureConsoleDeployment(); }

@@ -81,8 +81,7 @@ private slots:
     void initTestCase()
     {
         m_db = std::make_unique<ConsoleTestDatabase>();
-        if (!m_db->isAvailable())
-            QSKIP(qPrintable(m_db->skipReason()));
+        TARN_REQUIRE_DATABASE(*m_db);
         QString error;
         QVERIFY2(m_db->execute(QLatin1String(Fixture), &error), qPrintable(error));
         {

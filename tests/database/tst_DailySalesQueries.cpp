@@ -54,7 +54,7 @@ void DailySalesQueriesTest::initTestCase()
 {
     QString reason;
     if (!fixture.connect(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
 }
 
 void DailySalesQueriesTest::init()

@@ -97,8 +97,7 @@ int TestDatabaseAdminUsers::insertAccount(const QString &name, const QString &pa
 
 void TestDatabaseAdminUsers::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     m_db = m_fixture.open();
     QVERIFY(m_db);
     QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));

@@ -104,8 +104,7 @@ void TestDatabaseCompliance::insertAnswer(int venue, int submission, int questio
 
 void TestDatabaseCompliance::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     m_db = m_fixture.open();
     QVERIFY(m_db && m_db->lastError.isEmpty());
 }

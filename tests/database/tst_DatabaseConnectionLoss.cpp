@@ -38,8 +38,7 @@ Q_DECLARE_METATYPE(MysqlDropProxy::Drop)
 
 void TestDatabaseConnectionLoss::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     // The program's connection goes through the proxy; the fixture's checks go straight.
     QString error;
     QVERIFY2(TransactionalWrites::openThroughProxy(m_fixture, m_proxy, m_db, &error),

@@ -74,8 +74,7 @@ INSERT INTO Product (venueProductDbId, venueDbId, name, numberOfPeople, numberOf
 
 void TestDatabaseGuestList::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     m_mail.reset();
     m_fixture.testDb.configureDeployment();
     QString error;

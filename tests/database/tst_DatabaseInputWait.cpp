@@ -54,10 +54,9 @@ private:
 
 void TestDatabaseInputWait::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     m_consoleDb = std::make_unique<ConsoleTestDatabase>();
-    QVERIFY2(m_consoleDb->isAvailable(), qPrintable(m_consoleDb->skipReason()));
+    QVERIFY2(m_consoleDb->isAvailable(), qPrintable(m_consoleDb->unavailableReason()));
     m_db = m_fixture.open();
     QVERIFY(m_db && m_db->lastError.isEmpty());
     m_consoleDb->configureConsoleDeployment();

@@ -82,8 +82,7 @@ QDateTime utc(const QString &text)
 
 void TestDatabaseOrderReads::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     m_db = m_fixture.open();
     QVERIFY(m_db && m_db->lastError.isEmpty());
     // The object is in administration mode, so its order condition applies.

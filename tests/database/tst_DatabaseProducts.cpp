@@ -58,8 +58,7 @@ qint64 TestDatabaseProducts::insertProduct(int venue, const QString &name, int s
 
 void TestDatabaseProducts::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     m_db = m_fixture.open();
     QVERIFY(m_db && m_db->lastError.isEmpty());
 }

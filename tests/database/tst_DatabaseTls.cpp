@@ -44,8 +44,7 @@ private:
 
 void TestDatabaseTls::initTestCase()
 {
-    if (!m_db.isAvailable())
-        QSKIP(qPrintable(m_db.skipReason()));
+    TARN_REQUIRE_DATABASE(m_db);
     if (m_db.scalar(QStringLiteral("SELECT @@have_ssl")).toString() != QLatin1String("YES"))
         QSKIP("The test server has no TLS certificate (start it with ./test.sh).");
     // An account of this process that may only sign in with a client certificate.

@@ -68,8 +68,7 @@ INSERT INTO OrderProduct (orderDbId, venueDbId, numberOfPeople, numberOfWristban
 
 void TestDatabaseTodayAtAGlance::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     m_db = m_fixture.open();
     QVERIFY(m_db && m_db->lastError.isEmpty());
 }

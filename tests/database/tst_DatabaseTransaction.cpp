@@ -35,8 +35,7 @@ private:
 
 void TestDatabaseTransaction::initTestCase()
 {
-    if (!m_db.isAvailable())
-        QSKIP(qPrintable(m_db.skipReason()));
+    TARN_REQUIRE_DATABASE(m_db);
     QVERIFY(m_db.execute(QStringLiteral("CREATE TABLE Probe (value INT) ENGINE=InnoDB")));
 }
 

@@ -95,8 +95,7 @@ private:
 
 void TestRepeatedWrites::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     // The program's connection goes through the proxy; the fixture's checks go straight.
     QString error;
     QVERIFY2(TransactionalWrites::openThroughProxy(m_fixture, m_proxy, m_db, &error),

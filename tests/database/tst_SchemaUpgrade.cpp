@@ -28,8 +28,7 @@ const QString upgradeFile = QStringLiteral("/database/schema/headoffice-upgrade.
 
 void TestSchemaUpgrade::initTestCase()
 {
-    if (!m_current.isAvailable())
-        QSKIP(qPrintable(m_current.skipReason()));
+    TARN_REQUIRE_DATABASE(m_current);
 }
 
 // Every key of every table, one entry per key: "Table.key(column, column, ...)", sorted.
@@ -66,7 +65,7 @@ void TestSchemaUpgrade::upgradeGivesTheSchemaKeys()
 {
     QFETCH(QString, makeOlder);
     TestDatabase older;
-    QVERIFY2(older.isAvailable(), qPrintable(older.skipReason()));
+    QVERIFY2(older.isAvailable(), qPrintable(older.unavailableReason()));
     QString error;
     QVERIFY2(older.execute(QStringLiteral("INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, ordersToAddDbId) "
                                           "VALUES (1, 1, '2024-03-10 01:00:00', NULL), "

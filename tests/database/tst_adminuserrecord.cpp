@@ -1,4 +1,5 @@
 #include "AdminUserRecord.h"
+#include "CountryGroups.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -51,6 +52,44 @@ private slots:
         record.venueCountryFilterString = countryFilter;
         record.venueFilterString = venueFilter;
         QCOMPARE(record.admitsVenue(country, name), admitted);
+    }
+
+    void countriesSeen_data()
+    {
+        QTest::addColumn<bool>("canAddEditAdminUsers");
+        QTest::addColumn<QString>("countryFilter");
+        QTest::addColumn<QString>("venueFilter");
+        QTest::addColumn<QStringList>("seen");
+        QTest::addColumn<bool>("everyVenue");
+        const QStringList groups = CountryGroups::all();
+        const QStringList withoutTest = CountryGroups::withoutTest();
+        QTest::newRow("no filters") << true << "" << "" << groups << true;
+        QTest::newRow("no right to the test venues") << false << "" << "" << withoutTest << false;
+        QTest::newRow("one country") << false << "New Zealand" << "" << QStringList{"New Zealand"}
+                                     << false;
+        QTest::newRow("one country, with the right to the test venues")
+            << true << "New Zealand" << "" << QStringList{"New Zealand"} << false;
+        QTest::newRow("test venues need the right") << false << "Test" << "" << QStringList() << false;
+        QTest::newRow("one venue, any of its countries") << true << "" << "Albany" << groups << false;
+    }
+    void countriesSeen()
+    {
+        QFETCH(bool, canAddEditAdminUsers);
+        QFETCH(QString, countryFilter);
+        QFETCH(QString, venueFilter);
+        QFETCH(QStringList, seen);
+        QFETCH(bool, everyVenue);
+        AdminUserRecord record;
+        record.canAddEditAdminUsers = canAddEditAdminUsers;
+        record.venueCountryFilterString = countryFilter;
+        record.venueFilterString = venueFilter;
+        QStringList seenGroups;
+        for (const QString &group : CountryGroups::all()) {
+            if (record.seesCountry(group))
+                seenGroups << group;
+        }
+        QCOMPARE(seenGroups, seen);
+        QCOMPARE(record.seesEveryVenue(), everyVenue);
     }
 };
 

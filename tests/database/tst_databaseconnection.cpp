@@ -64,8 +64,7 @@ private:
 
 void TestDatabaseConnection::initTestCase()
 {
-    if (!m_db.isAvailable())
-        QSKIP(qPrintable(m_db.skipReason()));
+    TARN_REQUIRE_DATABASE(m_db);
 }
 
 void TestDatabaseConnection::init()

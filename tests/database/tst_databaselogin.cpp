@@ -56,8 +56,7 @@ private:
 
 void TestDatabaseLogin::initTestCase()
 {
-    if (!m_db.isAvailable())
-        QSKIP(qPrintable(m_db.skipReason()));
+    TARN_REQUIRE_DATABASE(m_db);
     m_originalTz = qgetenv("TZ");
 }
 

@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QSettings>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -59,8 +60,7 @@ private:
 
 void TestDatabaseVenues::initTestCase()
 {
-    if (!m_db.isAvailable())
-        QSKIP(qPrintable(m_db.skipReason()));
+    TARN_REQUIRE_DATABASE(m_db);
 }
 
 void TestDatabaseVenues::init()
@@ -267,6 +267,19 @@ void TestDatabaseVenues::venueListFollowsAdministratorFilters()
     QMap<int, VenueRecord> venues;
     QVERIFY2(db->getVenues(venues), qPrintable(db->lastError));
     QCOMPARE(venues.keys(), expectedIds);
+    // The record tells the same rule without the database: the commands that offer countries
+    // or act on every venue ask it.
+    const AdminUserRecord &admin = db->adminUser;
+    QSqlQuery stored(m_db.connection(QStringLiteral("venue-rule-check")));
+    QVERIFY(stored.exec(QStringLiteral("SELECT venueDbId, country, name FROM Venue")));
+    int storedCount = 0;
+    while (stored.next()) {
+        ++storedCount;
+        const QString country = stored.value(1).toString();
+        QCOMPARE(admin.seesCountry(country) && admin.admitsVenue(country, stored.value(2).toString()),
+                 venues.contains(stored.value(0).toInt()));
+    }
+    QCOMPARE(admin.seesEveryVenue(), venues.size() == storedCount);
     if (venues.contains(1)) {
         const VenueRecord venue = venues.value(1);
         QCOMPARE(venue.venueDbId, 1);

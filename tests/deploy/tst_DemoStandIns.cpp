@@ -75,9 +75,7 @@ private slots:
     {
         headOffice = new TestDatabase({QStringLiteral("database/schema/headoffice.sql"),
                                        QStringLiteral("deploy/demo-data.sql")});
-        if (!TestDatabase::serverConfigured())
-            QSKIP(qPrintable(headOffice->skipReason()));
-        QVERIFY2(headOffice->isAvailable(), qPrintable(headOffice->skipReason()));
+        TARN_REQUIRE_DATABASE(*headOffice);
     }
 
     void cleanupTestCase() { delete headOffice; }

@@ -200,8 +200,7 @@ void TestTemplateCampaign::initTestCase()
     Q_INIT_RESOURCE(Campaigns);
     HtmlEditor::toHtmlTimeoutMs = 3000;
     m_testDb = new TestDatabase;
-    if (!m_testDb->isAvailable())
-        QSKIP(qPrintable(m_testDb->skipReason()));
+    TARN_REQUIRE_DATABASE(*m_testDb);
     m_testDb->configureDeployment();
     QString error;
     m_db = Database::fromDeployment(nullptr, &error);

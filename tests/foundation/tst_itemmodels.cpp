@@ -221,6 +221,39 @@ private slots:
         QCOMPARE(rowTexts(model), expected);
     }
 
+    // Names matched as names: Qt's equality, which the other list modes use, lets a JSON true
+    // equal any non-empty text and a number equal its digits; the same-type list takes only
+    // texts for texts, and a null or missing member for an invalid element.
+    void listOfSameTypeMatchesOnlyLikeValues_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("in list") << int(JsonStandardItemModel::InList)
+                                 << QStringList{"1", "3", "4", "6", "7"};
+        QTest::newRow("in list of the same type") << int(JsonStandardItemModel::InListOfSameType)
+                                                  << QStringList{"1", "6", "7"};
+    }
+
+    void listOfSameTypeMatchesOnlyLikeValues()
+    {
+        QFETCH(int, mode);
+        QFETCH(QStringList, expected);
+        JsonStandardItemModel model;
+        const QVariantList names{QStringLiteral("Auckland"), QStringLiteral("12"), QVariant()};
+        model.populateFromJsonArray(parseArray(R"([
+            {"id": 1, "venueName": "Auckland"},
+            {"id": 2, "venueName": "auckland"},
+            {"id": 3, "venueName": true},
+            {"id": 4, "venueName": 12},
+            {"id": 5, "venueName": false},
+            {"id": 6, "venueName": null},
+            {"id": 7}
+        ])"),
+                                    {QStringLiteral("id")},
+                                    {{QStringLiteral("venueName"), names, JsonStandardItemModel::FilterMode(mode)}});
+        QCOMPARE(rowTexts(model), expected);
+    }
+
     void pendingEventsRunWhileTheArrayLoads()
     {
         JsonStandardItemModel model;

@@ -640,10 +640,8 @@ void TestReportTables::printedWordsStayInTheirCells_data()
     QTest::addColumn<QList<int>>("firstRowWidths");  // empty: every column free
     QTest::addColumn<int>("pictures");
     QTest::addColumn<double>("borderWidth");
-    // Whether a heading stands above the table, and whether the table's first row goes on
-    // the page after the heading's.
+    // Whether a heading stands above the table.
     QTest::addColumn<bool>("heading");
-    QTest::addColumn<bool>("startsOnNextPage");
 
     const QString merge = "KX_MERGE_CELL_COLUMN_KEYWORD";
     const QList<int> free;
@@ -651,75 +649,77 @@ void TestReportTables::printedWordsStayInTheirCells_data()
     QTest::newRow("first row higher than a page")
         << QList<QStringList> {{cellWords(0, 0, 1500), cellWords(0, 1, 3)},
                                {cellWords(1, 0, 2), cellWords(1, 1, 2)}}
-        << free << 0 << 0.2 << true << false;
+        << free << 0 << 0.2 << true;
     QTest::newRow("row higher than a page after others")
         << QList<QStringList> {{cellWords(0, 0, 5), cellWords(0, 1, 1)},
                                {cellWords(1, 0, 4), cellWords(1, 1, 900)},
                                {cellWords(2, 0, 2), cellWords(2, 1, 2)}}
-        << free << 0 << 0.2 << true << false;
+        << free << 0 << 0.2 << true;
     QList<QStringList> joined;
     for (int row = 0; row < 70; ++row)
         joined << QStringList {cellWords(row, 0, 3), row == 0 ? cellWords(0, 1, 700) : merge,
                                cellWords(row, 2, 1)};
     QTest::newRow("rows joined by a cell higher than a page")
-        << joined << free << 0 << 0.2 << true << false;
+        << joined << free << 0 << 0.2 << true;
     QTest::newRow("short first row with free widths")
         << QList<QStringList> {{cellWords(0, 0, 2)},
                                {cellWords(1, 0, 3), cellWords(1, 1, 6), cellWords(1, 2, 4)},
                                {cellWords(2, 0, 1), cellWords(2, 1, 2)}}
-        << free << 0 << 0.2 << true << false;
+        << free << 0 << 0.2 << true;
     QTest::newRow("short first row with percentages")
         << QList<QStringList> {{cellWords(0, 0, 2), cellWords(0, 1, 2)},
                                {cellWords(1, 0, 3), cellWords(1, 1, 3), cellWords(1, 2, 8)}}
-        << QList<int> {40, 60} << 0 << 0.2 << true << false;
+        << QList<int> {40, 60} << 0 << 0.2 << true;
     QTest::newRow("widths adding up to more than 100")
         << QList<QStringList> {{cellWords(0, 0, 20), cellWords(0, 1, 20), cellWords(0, 2, 20)},
                                {cellWords(1, 0, 2), cellWords(1, 1, 2), cellWords(1, 2, 2)}}
-        << QList<int> {70, 70, 60} << 0 << 0.2 << true << false;
+        << QList<int> {70, 70, 60} << 0 << 0.2 << true;
     QTest::newRow("picture beside text")
         << QList<QStringList> {{"<img src=\"%IMAGE%\"> " + cellWords(0, 0, 12), cellWords(0, 1, 2)},
                                {"KX_IMAGE_FILE_KEYWORD%IMAGE%", cellWords(1, 1, 3)}}
-        << free << 2 << 0.2 << true << false;
+        << free << 2 << 0.2 << true;
 
     // Pictures higher than a page are cut across the pages as text is; such a picture starts
-    // a page, as it does after other rows.
+    // a page after other rows, but a table's first starts under the heading, so the heading
+    // is not left alone on a page.
     QTest::newRow("first row a picture higher than a page")
         << QList<QStringList> {{"KX_IMAGE_FILE_KEYWORD%TALL%"}, {cellWords(1, 0, 3)}}
-        << free << 2 << 0.2 << true << true;
+        << free << 2 << 0.2 << true;
     QTest::newRow("section starting with a picture higher than a page")
         << QList<QStringList> {{"KX_IMAGE_FILE_KEYWORD%TALL%"}, {cellWords(1, 0, 3)}}
-        << free << 2 << 0.2 << false << false;
+        << free << 2 << 0.2 << false;
     QTest::newRow("later row a picture higher than a page")
         << QList<QStringList> {{cellWords(0, 0, 3)}, {"KX_IMAGE_FILE_KEYWORD%TALL%"},
                                {cellWords(2, 0, 3)}}
-        << free << 2 << 0.2 << true << false;
+        << free << 2 << 0.2 << true;
     QTest::newRow("table ending at the foot of the page")
         << QList<QStringList> {{"KX_IMAGE_FILE_KEYWORD%FOOT%", cellWords(0, 1, 1)}}
-        << free << 1 << 0.2 << false << false;
+        << free << 1 << 0.2 << false;
     QTest::newRow("picture a page holds, but not with its padding")
         << QList<QStringList> {{cellWords(0, 0, 3)}, {"KX_IMAGE_FILE_KEYWORD%PAGE%"}}
-        << free << 2 << 0.2 << true << false;
+        << free << 2 << 0.2 << true;
     QTest::newRow("text beside a picture, higher than a page")
         << QList<QStringList> {{"<img src=\"%IMAGE%\"> " + cellWords(0, 0, 1400), cellWords(0, 1, 2)}}
-        << free << 1 << 0.2 << true << false;
+        << free << 1 << 0.2 << true;
     QTest::newRow("text beside a picture higher than a page")
         << QList<QStringList> {{cellWords(0, 0, 3)},
                                {"<img src=\"%TALL%\"> " + cellWords(1, 0, 300), cellWords(1, 1, 2)}}
-        << free << 2 << 0.2 << true << false;
-    // Beside the picture no place is free of a line of text or picture: the rows start a
-    // page, which ends at its foot, and the lines it would cut go on the next page.
+        << free << 2 << 0.2 << true;
+    // Beside the picture no place is free of a line of text or picture: the rows start under
+    // the heading, each page ends at its foot, and the lines it would cut go on the next page.
     QList<QStringList> besidePicture;
     for (int row = 0; row < 60; ++row)
         besidePicture << QStringList {cellWords(row, 0, 3),
                                       row == 0 ? "KX_IMAGE_FILE_KEYWORD%TALL%" : merge};
     QTest::newRow("rows beside a picture higher than a page, framed")
-        << besidePicture << free << 2 << 1.0 << true << true;
+        << besidePicture << free << 2 << 1.0 << true;
 }
 
 // Printed and read back with the words' places: every word of every cell is on the paper once,
 // inside its cell's columns and between the page's header and footer space, each cell's words in
-// order; no page is left without table words or pictures, and the heading above the table
-// shares its page unless the first row must start a page. Pages read back as pictures: the
+// order; no page is left without table words or pictures, the heading above the table shares
+// its page with the table's start, and a first row's picture higher than a page runs from
+// under the heading to the first page's foot. Pages read back as pictures: the
 // table's pictures show only between the header and footer space, each part of them once, and
 // no frame line crosses a word.
 void TestReportTables::printedWordsStayInTheirCells()
@@ -729,7 +729,6 @@ void TestReportTables::printedWordsStayInTheirCells()
     QFETCH(int, pictures);
     QFETCH(double, borderWidth);
     QFETCH(bool, heading);
-    QFETCH(bool, startsOnNextPage);
 
     std::vector<ReportTableRow> tableRows;
     // The pictures lie one below the other: together they fill this many lines of pixels.
@@ -831,6 +830,7 @@ void TestReportTables::printedWordsStayInTheirCells()
     const int tableLeft = qCeil(painter.left());
     const int tableRight = qFloor(painter.right());
     int pictureLines = 0;
+    int lowestPictureOnFirstPage = -1;
     for (int page = 1; page <= pages; ++page) {
         const QImage image =
             PdfReadBack::pageImage(pdf, page, 96).convertToFormat(QImage::Format_RGB32);
@@ -850,16 +850,17 @@ void TestReportTables::printedWordsStayInTheirCells()
                 continue;
             hasPicture = true;
             ++pictureLines;
+            if (page == 1)
+                lowestPictureOnFirstPage = y;
             QVERIFY2(y >= 25 - 1 && y <= 25 + sliceHeight + 1,
                      qPrintable(QStringLiteral("picture outside the content on page %1 at %2")
                                     .arg(page).arg(y)));
         }
-        if (borderWidth >= 0.5 && (page > 1 || !startsOnNextPage))
+        if (borderWidth >= 0.5)
             QVERIFY2(!frameLines.isEmpty(),
                      qPrintable(QStringLiteral("no frame on page %1").arg(page)));
-        const bool hasTable = hasPicture || pagesWithCells.contains(page);
-        QVERIFY2(hasTable == (page > 1 || !startsOnNextPage),
-                 qPrintable(QStringLiteral("table on page %1: %2").arg(page).arg(hasTable)));
+        QVERIFY2(hasPicture || pagesWithCells.contains(page),
+                 qPrintable(QStringLiteral("no table on page %1").arg(page)));
         for (const PdfWord &word : words) {
             if (word.page != page)
                 continue;
@@ -878,8 +879,14 @@ void TestReportTables::printedWordsStayInTheirCells()
                             .arg(pictureHeights)));
     if (heading)
         QCOMPARE(headingPage, 1);
-    if (heading && !startsOnNextPage)
+    if (heading && seen.contains(QStringLiteral("r0c0w0")))
         QCOMPARE(seen.value(QStringLiteral("r0c0w0")).page, headingPage);
+    // A first row holding a picture higher than a page fills the first page to its foot.
+    if (rows.first().join(QLatin1Char(' ')).contains(QLatin1String("%TALL%")))
+        QVERIFY2(lowestPictureOnFirstPage >= 25 + sliceHeight - 3,
+                 qPrintable(QStringLiteral("the first page's picture ends at %1, its content at %2")
+                                .arg(lowestPictureOnFirstPage)
+                                .arg(25 + sliceHeight)));
 
     // Each cell's words read in order: down the pages, down each page, along each line.
     for (auto it = seen.constBegin(); it != seen.constEnd(); ++it) {

@@ -62,8 +62,7 @@ private slots:
     void executedQueryTextWithTheMySqlDriver()
     {
         TestDatabase database{QStringList()};
-        if (!database.isAvailable())
-            QSKIP(qPrintable(database.skipReason()));
+        TARN_REQUIRE_DATABASE(database);
         QSqlDatabase db = database.connection();
         QVERIFY(db.isOpen());
 

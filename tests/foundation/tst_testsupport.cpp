@@ -514,8 +514,7 @@ private slots:
     void eachFixtureHasItsOwnDatabase()
     {
         TestDatabase first{QStringList()};
-        if (!first.isAvailable())
-            QSKIP(qPrintable(first.skipReason()));
+        TARN_REQUIRE_DATABASE(first);
         TestDatabase second{QStringList()};
         QVERIFY(second.isAvailable());
         QVERIFY(first.databaseName() != second.databaseName());

@@ -89,8 +89,7 @@ const QDateTime kWhen(QDate(2030, 5, 4), QTime(1, 0));
 
 void TestEditGuestListDlg::initTestCase()
 {
-    if (!m_fixture.testDb.isAvailable())
-        QSKIP(qPrintable(m_fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_fixture.testDb);
     m_db = m_fixture.open();
     QVERIFY(m_db && m_db->lastError.isEmpty());
 }

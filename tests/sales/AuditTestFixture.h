@@ -23,7 +23,7 @@ public:
         if (!setUp(reason))
             return false;
         if (!console.isAvailable()) {
-            *reason = console.skipReason();
+            *reason = console.unavailableReason();
             return false;
         }
         {

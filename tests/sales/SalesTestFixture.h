@@ -26,7 +26,7 @@ public:
         qputenv("TZ", "UTC");
         tzset();
         if (!testDb.isAvailable()) {
-            *reason = testDb.skipReason();
+            *reason = testDb.unavailableReason();
             return false;
         }
         if (!testDb.executeFile(TestEnvironment::sourceDir()

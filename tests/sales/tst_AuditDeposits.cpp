@@ -74,7 +74,7 @@ void TestAuditDeposits::initTestCase()
 {
     QString reason;
     if (!fixture.setUpAudit(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
     QString error;
     QVERIFY2(fixture.testDb.execute(QStringLiteral(
                  "UPDATE Venue SET bookingSiteUniqueId = 100 + venueDbId WHERE venueDbId <> 6;\n"

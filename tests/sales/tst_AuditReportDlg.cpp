@@ -74,7 +74,7 @@ void TestAuditReportDlg::initTestCase()
 {
     QString reason;
     if (!fixture.setUpAudit(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
 }
 
 void TestAuditReportDlg::init()

@@ -33,7 +33,7 @@ void TestAuditReportPrinter::initTestCase()
 {
     QString reason;
     if (!fixture.setUpAudit(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
 }
 
 void TestAuditReportPrinter::headerRowsAndCells()

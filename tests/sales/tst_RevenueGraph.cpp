@@ -166,8 +166,7 @@ void TestRevenueGraph::initTestCase()
 {
     qRegisterMetaType<QList<ComparisonDataSeries>>();
     setZone("UTC");
-    if (!m_testDb.isAvailable())
-        QSKIP(qPrintable(m_testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_testDb);
     QVERIFY(m_testDb.execute(QStringLiteral("INSERT INTO Venue (venueDbId, name) VALUES (8, 'Kew & <Co>');\n")));
     m_testDb.configureDeployment();
     QString error;

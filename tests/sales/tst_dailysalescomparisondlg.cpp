@@ -81,7 +81,7 @@ void TestDailySalesComparisonDlg::initTestCase()
 {
     QString reason;
     if (!fixture.setUp(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
 }
 
 void TestDailySalesComparisonDlg::init()

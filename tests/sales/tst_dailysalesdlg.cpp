@@ -118,7 +118,7 @@ void TestDailySalesDlg::initTestCase()
 {
     QString reason;
     if (!fixture.setUp(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
 }
 
 void TestDailySalesDlg::init()

@@ -78,7 +78,7 @@ void TestDailySalesDrillDown::initTestCase()
 {
     QString reason;
     if (!fixture.setUp(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
 }
 
 void TestDailySalesDrillDown::init()

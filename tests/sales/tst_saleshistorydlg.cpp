@@ -2,6 +2,7 @@
 // query), its calendars, title and comparison button, the revenue page and the dialogs it
 // opens.
 
+#include "ClockHelpers.h"
 #include "CustomBars.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
@@ -90,6 +91,7 @@ private slots:
     void productsGraph_data();
     void productsGraph();
     void fromAfterToCoversThatDay();
+    void toTodayEndsNow_data();
     void toTodayEndsNow();
     void busyScreenOnlyForAClick();
     void clickDuringAGraphIsServedAfterIt();
@@ -109,7 +111,7 @@ void TestSalesHistoryDlg::initTestCase()
 {
     QString reason;
     if (!fixture.setUp(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
     QVERIFY(fixture.testDb.execute(QStringLiteral(
         "INSERT INTO Venue (venueDbId, name, userId, country, region, taxRate, gmtOffsetHours) "
         "VALUES (7, 'Refunds Only', 'refunds', 'Test', 'Test', 10, 0);\n"
@@ -213,30 +215,53 @@ void TestSalesHistoryDlg::fromAfterToCoversThatDay()
     QCOMPARE(barsOf(productsPlot(dialog.get())), QStringList({"1=0", "2=125", "3=-25"}));
 }
 
+void TestSalesHistoryDlg::toTodayEndsNow_data()
+{
+    // The computer's clock, and the sales of the Today Pass of venue 7: one before that moment
+    // on the same day (5.00), one later that day (7.00) and one the day before (11.00).
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QDateTime>("soldBefore");
+    QTest::addColumn<QDateTime>("soldLater");
+    const QDate day(2024, 5, 6);
+    QTest::newRow("midday") << QDateTime(day, QTime(12, 0)) << QDateTime(day, QTime(11, 59))
+                            << QDateTime(day, QTime(12, 5));
+    QTest::newRow("a minute before midnight")
+        << QDateTime(day, QTime(23, 59)) << QDateTime(day, QTime(23, 58))
+        << QDateTime(day, QTime(23, 59, 30));
+    QTest::newRow("just after midnight")
+        << QDateTime(day, QTime(0, 0, 30)) << QDateTime(day, QTime(0, 0, 10))
+        << QDateTime(day, QTime(0, 0, 40));
+}
+
 void TestSalesHistoryDlg::toTodayEndsNow()
 {
-    const QDateTime before = QDateTime::currentDateTime();
-    // One sale a minute ago counts; one still to come today does not.
-    const QDateTime sold = before.addSecs(-60);
-    const QDateTime later = before.addSecs(300);
-    if (sold.date() != before.date() || later.date() != before.date())
-        QSKIP("Too close to midnight for a sale before and after the present moment.");
+    QFETCH(QDateTime, now);
+    QFETCH(QDateTime, soldBefore);
+    QFETCH(QDateTime, soldLater);
+    setLocalNowForTesting([now] { return now; });
+    const auto realClock = qScopeGuard([] { setLocalNowForTesting({}); });
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
     QVERIFY(fixture.testDb.execute(
         QStringLiteral("INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, messagePrinted, "
-                       "preBooked) VALUES (7101, 7, '%1', NULL, 0), (7102, 7, '%2', NULL, 0);\n"
+                       "preBooked) VALUES (7101, 7, '%1', NULL, 0), (7102, 7, '%2', NULL, 0), "
+                       "(7103, 7, '%3', NULL, 0);\n"
                        "INSERT INTO OrderProduct (orderDbId, venueDbId, venueProductDbId, "
                        "numberOfPeople, numberOfWristbands, price, returningCustomer) VALUES "
-                       "(7101, 7, 72, 1, 1, 5, 0), (7102, 7, 72, 1, 1, 7, 0);\n")
-            .arg(sold.toString(format), later.toString(format))));
-    auto dialog = open(RefundVenue, before.date(), before.date());
-    const QDateTime after = QDateTime::currentDateTime();
-    QVERIFY(fixture.testDb.execute(
-        QStringLiteral("DELETE FROM OrderProduct WHERE orderDbId IN (7101, 7102);\n"
-                       "DELETE FROM `Order` WHERE orderDbId IN (7101, 7102);\n")));
+                       "(7101, 7, 72, 1, 1, 5, 0), (7102, 7, 72, 1, 1, 7, 0), "
+                       "(7103, 7, 72, 1, 1, 11, 0);\n")
+            .arg(soldBefore.toString(format), soldLater.toString(format),
+                 soldBefore.addDays(-1).toString(format))));
+    const auto removeSales = qScopeGuard([this] {
+        fixture.testDb.execute(
+            QStringLiteral("DELETE FROM OrderProduct WHERE orderDbId IN (7101, 7102, 7103);\n"
+                           "DELETE FROM `Order` WHERE orderDbId IN (7101, 7102, 7103);\n"));
+    });
+    // The dialog is asked for today to a day after it: To shows today, which ends now.
+    auto dialog = open(RefundVenue, now.date(), now.date().addDays(1));
     QVERIFY(dialog);
-    QVERIFY(dialog->productsRangeEndLocal() >= before);
-    QVERIFY(dialog->productsRangeEndLocal() <= after);
+    QCOMPARE(SalesTestFixture::calendar(dialog.get(), "calendarWidgetTo")->selectedDate(), now.date());
+    QCOMPARE(dialog->productsRangeStartLocal(), QDateTime(now.date(), QTime(0, 0)));
+    QCOMPARE(dialog->productsRangeEndLocal(), now);
     QCOMPARE(barsOf(productsPlot(dialog.get())), QStringList({"1=5"}));
 }
 
@@ -319,7 +344,9 @@ void TestSalesHistoryDlg::titleAndComparisonButton()
 
 void TestSalesHistoryDlg::futureToShownAsToday()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today(2024, 5, 6);
+    setLocalNowForTesting([today] { return QDateTime(today, QTime(15, 30)); });
+    const auto realClock = qScopeGuard([] { setLocalNowForTesting({}); });
     auto dialog = open(1, today.addDays(-2), today.addDays(5));
     QVERIFY(dialog);
     QCOMPARE(SalesTestFixture::calendar(dialog.get(), "calendarWidgetTo")->selectedDate(), today);

@@ -58,7 +58,7 @@ void TestTransactionHistoryDlg::initTestCase()
 {
     QString reason;
     if (!fixture.setUp(&reason))
-        QSKIP(qPrintable(reason));
+        TARN_DATABASE_UNAVAILABLE(reason);
 }
 
 void TestTransactionHistoryDlg::init()

@@ -134,8 +134,7 @@ private:
 
 void TestComplianceDlg::initTestCase()
 {
-    if (!fixture.testDb.isAvailable())
-        QSKIP(qPrintable(fixture.testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(fixture.testDb);
     QVERIFY(fixture.open());
     db = fixture.db.get();
 }

@@ -75,8 +75,7 @@ void TestSetupInspectionReportPrinter::seed(const QString &sql)
 
 void TestSetupInspectionReportPrinter::initTestCase()
 {
-    if (!database.isAvailable())
-        QSKIP(qPrintable(database.skipReason()));
+    TARN_REQUIRE_DATABASE(database);
     for (int venue : {21, 22, 23, 24}) {
         QString error;
         QVERIFY2(createConsoleVenueTables(database, venue, &error), qPrintable(error));

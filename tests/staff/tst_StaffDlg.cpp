@@ -102,8 +102,7 @@ private:
 
 void TestStaffDlg::initTestCase()
 {
-    if (!database.isAvailable())
-        QSKIP(qPrintable(database.skipReason()));
+    TARN_REQUIRE_DATABASE(database);
     for (int id : {11, 12, 13}) {
         QString error;
         QVERIFY2(createConsoleVenueTables(database, id, &error), qPrintable(error));

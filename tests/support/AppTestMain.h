@@ -17,5 +17,5 @@
         TARNAdminApp app(argc, argv);                                                          \
         TestEnvironment::prepareApplication();                                                 \
         TestClass test;                                                                        \
-        return QTest::qExec(&test, argc, argv);                                                \
+        return TestEnvironment::finish(QTest::qExec(&test, argc, argv));                       \
     }

@@ -23,5 +23,5 @@
         TestEnvironment::prepareApplication();                                                 \
         TestClass tc;                                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+        return TestEnvironment::finish(QTest::qExec(&tc, argc, argv));                         \
     }

@@ -10,9 +10,42 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+namespace {
+
+QString &firstFailure()
+{
+    static QString failure;
+    return failure;
+}
+
+} // namespace
+
 bool TestDatabase::serverConfigured()
 {
-    return !qEnvironmentVariableIsEmpty("TARN_TEST_MYSQL_HOST");
+    for (const char *name : {"TARN_TEST_MYSQL_HOST", "TARN_TEST_MYSQL_PORT", "TARN_TEST_MYSQL_USER",
+                             "TARN_TEST_MYSQL_PASSWORD"}) {
+        if (!qEnvironmentVariableIsEmpty(name))
+            return true;
+    }
+    return false;
+}
+
+QString TestDatabase::serverAddress()
+{
+    return QStringLiteral("%1:%2").arg(qEnvironmentVariable("TARN_TEST_MYSQL_HOST"),
+                                       qEnvironmentVariable("TARN_TEST_MYSQL_PORT", QStringLiteral("3306")));
+}
+
+QString TestDatabase::failureOnConfiguredServer()
+{
+    return firstFailure();
+}
+
+void TestDatabase::fail(const QString &error)
+{
+    m_error = QStringLiteral("Test database server %1: %2").arg(serverAddress(), error);
+    if (firstFailure().isEmpty())
+        firstFailure() = m_error;
 }
 
 QString TestDatabase::host() const
@@ -38,7 +71,12 @@ QString TestDatabase::password() const
 TestDatabase::TestDatabase(const QStringList &sqlFiles)
 {
     if (!serverConfigured()) {
-        m_error = QStringLiteral("No test MariaDB server (run through ./test.sh)");
+        m_error = QStringLiteral("No test MariaDB server is configured (TARN_TEST_MYSQL_*; "
+                                 "./test.sh starts one)");
+        return;
+    }
+    if (host().isEmpty()) {
+        fail(QStringLiteral("TARN_TEST_MYSQL_HOST is not set"));
         return;
     }
     m_name = QStringLiteral("tarn_%1_%2")
@@ -53,24 +91,24 @@ TestDatabase::TestDatabase(const QStringList &sqlFiles)
     admin.setUserName(user());
     admin.setPassword(password());
     if (!admin.open()) {
-        m_error = QStringLiteral("Cannot reach the test server: ") + admin.lastError().text();
+        fail(QStringLiteral("cannot be reached: ") + admin.lastError().text());
         return;
     }
     QSqlQuery create(admin);
     if (!create.exec(QStringLiteral("CREATE DATABASE `%1` CHARACTER SET utf8mb4").arg(m_name))) {
-        m_error = create.lastError().text();
+        fail(QStringLiteral("cannot create %1: %2").arg(m_name, create.lastError().text()));
         return;
     }
     admin.setDatabaseName(m_name);
     admin.close();
     if (!admin.open()) {
-        m_error = admin.lastError().text();
+        fail(QStringLiteral("cannot open %1: %2").arg(m_name, admin.lastError().text()));
         return;
     }
     for (const QString &file : sqlFiles) {
         QString error;
         if (!executeFile(TestEnvironment::sourceDir() + QLatin1Char('/') + file, &error)) {
-            m_error = QStringLiteral("Loading %1 failed: %2").arg(file, error);
+            fail(QStringLiteral("loading %1 into %2 failed: %3").arg(file, m_name, error));
             return;
         }
     }

@@ -1,13 +1,17 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QTest>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 // A fresh MariaDB database on the test server (TARN_TEST_MYSQL_* from ./test.sh), made for
 // one test process from SQL files and dropped again when the fixture goes. Tests that need
-// it call QSKIP when isAvailable() is false, naming skipReason().
+// it begin with TARN_REQUIRE_DATABASE (or TARN_DATABASE_UNAVAILABLE): they skip only where no
+// server is configured at all, and fail, naming the server, where the configured one cannot
+// be used. A process in which a database could not be made on a configured server ends with
+// a failure in any case (TestEnvironment::finish).
 class TestDatabase
 {
 public:
@@ -15,9 +19,17 @@ public:
     explicit TestDatabase(const QStringList &sqlFiles = {QStringLiteral("database/schema/headoffice.sql")});
     ~TestDatabase();
 
+    // Whether any TARN_TEST_MYSQL_* value is set.
     static bool serverConfigured();
+    // "host:port" of the configured server.
+    static QString serverAddress();
+    // The first failure to make a database on a configured server in this process; empty
+    // when there was none.
+    static QString failureOnConfiguredServer();
+
     bool isAvailable() const { return m_ready; }
-    QString skipReason() const { return m_error; }
+    // Why the database is missing; it names the server tried.
+    QString unavailableReason() const { return m_error; }
 
     QString host() const;
     int port() const;
@@ -41,8 +53,27 @@ public:
     static QStringList splitStatements(const QString &sql);
 
 private:
+    void fail(const QString &error);
+
     bool m_ready = false;
     QString m_error;
     QString m_name;
     QString m_adminConnection;
 };
+
+// Ends the running test function because its test database is missing, for reason: a skip
+// where no test server is configured, a failure otherwise. For fixtures that give the reason.
+#define TARN_DATABASE_UNAVAILABLE(reason)                                                      \
+    do {                                                                                       \
+        if (!TestDatabase::serverConfigured())                                                 \
+            QSKIP(qPrintable(reason));                                                         \
+        QFAIL(qPrintable(reason));                                                             \
+    } while (false)
+
+// Ends the running test function unless database is available: it skips where no test server
+// is configured, and fails with the reason, which names the server, where one is.
+#define TARN_REQUIRE_DATABASE(database)                                                        \
+    do {                                                                                       \
+        if (!(database).isAvailable())                                                         \
+            TARN_DATABASE_UNAVAILABLE((database).unavailableReason());                         \
+    } while (false)

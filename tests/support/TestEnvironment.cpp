@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "ModalDeadline.h"
+#include "TestDatabase.h"
 #include "ProgramResources.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
+
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -92,4 +95,14 @@ void TestEnvironment::checkLeaksNow()
     // Later checks, the one at exit included, do nothing.
     __lsan_do_leak_check();
 #endif
+}
+
+int TestEnvironment::finish(int testResult)
+{
+    const QString failure = TestDatabase::failureOnConfiguredServer();
+    if (failure.isEmpty())
+        return testResult;
+    // Also when every test function skipped or passed: a configured server counts as required.
+    fprintf(stderr, "FAIL: %s\n", qPrintable(failure));
+    return testResult != 0 ? testResult : 1;
 }

@@ -26,6 +26,9 @@ public:
     // it loaded still exist, instead of when the process ends (a report ends the process with
     // a failure, as at the end). Elsewhere it does nothing.
     static void checkLeaksNow();
+    // The process's exit code once its tests ran: a failure as well when a test database could
+    // not be made on the configured server, whatever the tests made of that.
+    static int finish(int testResult);
 
 private:
     static QTemporaryDir *homeDir();
@@ -42,5 +45,5 @@ private:
         TestEnvironment::prepareApplication();                                                 \
         TestClass tc;                                                                          \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                  \
+        return TestEnvironment::finish(QTest::qExec(&tc, argc, argv));                         \
     }

@@ -32,5 +32,5 @@
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         const int result = QTest::qExec(&tc, argc, argv);                                      \
         TestEnvironment::checkLeaksNow();                                                      \
-        return result;                                                                         \
+        return TestEnvironment::finish(result);                                                \
     }

@@ -59,8 +59,7 @@ private slots:
     void initTestCase()
     {
         m_db = std::make_unique<ConsoleTestDatabase>();
-        if (!m_db->isAvailable())
-            QSKIP(qPrintable(m_db->skipReason()));
+        TARN_REQUIRE_DATABASE(*m_db);
         QString error;
         QVERIFY(m_db->execute(QStringLiteral("INSERT INTO Equipment VALUES ('CAS1','Castle','Castle')")));
         {

@@ -123,8 +123,7 @@ private:
 void TestSupplementaryDialogs::initTestCase()
 {
     m_db = std::make_unique<ConsoleTestDatabase>();
-    if (!m_db->isAvailable())
-        QSKIP(qPrintable(m_db->skipReason()));
+    TARN_REQUIRE_DATABASE(*m_db);
     TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
     for (int venue : {12, 14}) {
         ConsoleVenueTables::Failure failure;

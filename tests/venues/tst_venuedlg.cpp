@@ -1,3 +1,4 @@
+#include "CountryGroups.h"
 #include "CutOffControls.h"
 #include "Database.h"
 #include "ModalAnswerer.h"
@@ -34,6 +35,8 @@ private slots:
     void regionChoiceIsSavedAsShown_data();
     void regionChoiceIsSavedAsShown();
     void editedVenueLoadsAndSavesBack();
+    void countryListOffersOnlyCountriesSeen_data();
+    void countryListOffersOnlyCountriesSeen();
     void unknownCountryOrRegionShowsAndSavesEmpty_data();
     void unknownCountryOrRegionShowsAndSavesEmpty();
     void listRoundTrips_data();
@@ -64,8 +67,7 @@ private:
 
 void TestVenueDlg::initTestCase()
 {
-    if (!m_testDb.isAvailable())
-        QSKIP(qPrintable(m_testDb.skipReason()));
+    TARN_REQUIRE_DATABASE(m_testDb);
 }
 
 void TestVenueDlg::init()
@@ -77,6 +79,8 @@ void TestVenueDlg::init()
     m_db = Database::fromDeployment(nullptr, &error);
     QVERIFY2(m_db, qPrintable(error));
     QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
+    // An administrator who sees every venue, so every country group is offered.
+    m_db->adminUser.canAddEditAdminUsers = true;
 }
 
 void TestVenueDlg::cleanup()
@@ -217,6 +221,58 @@ void TestVenueDlg::editedVenueLoadsAndSavesBack()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Updated")});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("Venue Updated")});
     QCOMPARE(storedVenue(id), before);
+}
+
+void TestVenueDlg::countryListOffersOnlyCountriesSeen_data()
+{
+    QTest::addColumn<bool>("canAddEditAdminUsers");
+    QTest::addColumn<QString>("countryFilter");
+    // Whether a venue of New Zealand is edited; otherwise a new venue is made.
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<QStringList>("offered");
+    // What a save without a change stores as country and region.
+    QTest::addColumn<QString>("savedCountry");
+    QTest::addColumn<QString>("savedRegion");
+
+    const QStringList all = CountryGroups::all();
+    const QStringList withoutTest = CountryGroups::withoutTest();
+    QTest::newRow("every venue, new") << true << "" << false << all << "0 New Stadiums"
+                                      << "New Stadiums";
+    QTest::newRow("no test venues, new") << false << "" << false << withoutTest
+                                         << "0 New Stadiums" << "New Stadiums";
+    QTest::newRow("New Zealand only, new") << false << "New Zealand" << false
+                                           << QStringList{"New Zealand"} << "New Zealand"
+                                           << "<Select One>";
+    QTest::newRow("New Zealand only, editing") << false << "New Zealand" << true
+                                               << QStringList{"New Zealand"} << "New Zealand"
+                                               << "Nelson";
+}
+
+void TestVenueDlg::countryListOffersOnlyCountriesSeen()
+{
+    QFETCH(bool, canAddEditAdminUsers);
+    QFETCH(QString, countryFilter);
+    QFETCH(bool, editing);
+    QFETCH(QStringList, offered);
+    QFETCH(QString, savedCountry);
+    QFETCH(QString, savedRegion);
+    const int albany = editing ? insertVenue(QStringLiteral(
+                                     "name='Albany', country='New Zealand', region='Nelson'"))
+                               : -1;
+    m_db->adminUser.canAddEditAdminUsers = canAddEditAdminUsers;
+    m_db->adminUser.venueCountryFilterString = countryFilter;
+    VenueDlg dialog(m_db.get(), albany);
+    auto *countries = dialog.findChild<QComboBox *>(QStringLiteral("comboBoxCountry"));
+    QStringList items;
+    for (int i = 0; i < countries->count(); ++i)
+        items << countries->itemText(i);
+    QCOMPARE(items, offered);
+    ModalAnswerer answerer;
+    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
+    const QVariantMap venue = storedVenue(
+        m_testDb.scalar(QStringLiteral("SELECT MAX(venueDbId) FROM Venue")).toInt());
+    QCOMPARE(venue.value("country").toString(), savedCountry);
+    QCOMPARE(venue.value("region").toString(), savedRegion);
 }
 
 void TestVenueDlg::unknownCountryOrRegionShowsAndSavesEmpty_data()
