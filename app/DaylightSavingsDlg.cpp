@@ -88,9 +88,10 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
     // venue moves from the offset it had when the dialog opened, so pressing the button
     // again never moves a venue twice.
     Database::GmtShiftStep failedStep = Database::GmtShiftStep::None;
-    if (!db->adjustGmtOffsetForRegionsAndCountries(regions, countries, hours, offsetsSeen,
-                                                   visible, &failedStep)) {
-        if (db->writeAlreadyDone) {
+    const WriteOutcome outcome = db->adjustGmtOffsetForRegionsAndCountries(
+        regions, countries, hours, offsetsSeen, visible, &failedStep);
+    if (outcome.result != WriteOutcome::Result::Done) {
+        if (outcome.result == WriteOutcome::Result::AlreadyDone) {
             // The change asked for is in place: nothing is left to do here.
             QMessageBox::information(nullptr, tr("Already Done"), db->lastError,
                                      QMessageBox::Ok);

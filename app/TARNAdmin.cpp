@@ -412,8 +412,10 @@ void TARNAdmin::slotError(QNetworkReply::NetworkError code)
     QMessageBox::information(nullptr, tr("Error"), tr("slotError - %1").arg(int(code)));
 }
 
-void TARNAdmin::copyBetweenVenues(const QString &pickerTitle, void (Database::*copy)(int, int),
-                                  const QString &errorText, const QString &doneText)
+void TARNAdmin::copyBetweenVenues(const QString &pickerTitle,
+                                  WriteOutcome (Database::*copy)(int, int, WriteAttempt *),
+                                  WriteAttempt &attempt, const QString &errorText,
+                                  const QString &doneText)
 {
     const int sourceId = SelectVenueDlg::getVenue(pickerTitle, &venues);
     if (sourceId == -1) {
@@ -423,11 +425,11 @@ void TARNAdmin::copyBetweenVenues(const QString &pickerTitle, void (Database::*c
     int targetId = -1;
     QString targetName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&targetId, &targetName);
-    (db.get()->*copy)(sourceId, targetId);
-    if (db->writeAlreadyDone)
-        QMessageBox::information(nullptr, tr("Already Copied"), db->lastError);
-    else if (!db->lastError.isEmpty())
-        QMessageBox::warning(nullptr, tr("Copy Error"), errorText.arg(db->lastError));
+    const WriteOutcome outcome = (db.get()->*copy)(sourceId, targetId, &attempt);
+    if (outcome.result == WriteOutcome::Result::AlreadyDone)
+        QMessageBox::information(nullptr, tr("Already Copied"), outcome.text);
+    else if (outcome.result != WriteOutcome::Result::Done)
+        QMessageBox::warning(nullptr, tr("Copy Error"), errorText.arg(outcome.text));
     else
         QMessageBox::warning(nullptr, tr("Copy Complete"), doneText);
 }
@@ -437,7 +439,8 @@ void TARNAdmin::on_pushButtonCloneProducts_clicked()
     if (!commandPermitted(QStringLiteral("pushButtonCloneProducts")))
         return;
     copyBetweenVenues(tr("Select Venue To Copy Products From"), &Database::copyVenueProducts,
-                      tr("Error copying Products.\n%1"), tr("Products copied."));
+                      productsCopyAttempt, tr("Error copying Products.\n%1"),
+                      tr("Products copied."));
 }
 
 void TARNAdmin::on_pushButtonCloneCompliance_clicked()
@@ -445,7 +448,7 @@ void TARNAdmin::on_pushButtonCloneCompliance_clicked()
     if (!commandPermitted(QStringLiteral("pushButtonCloneCompliance")))
         return;
     copyBetweenVenues(tr("Select Venue To Copy Compliance From"), &Database::copyVenueCompliance,
-                      tr("Error copying Compliance questions.\n%1"),
+                      complianceCopyAttempt, tr("Error copying Compliance questions.\n%1"),
                       tr("Compliance questions copied."));
 }
 

@@ -2,6 +2,8 @@
 
 #include "InvoicingRegion.h"
 #include "VenueRecord.h"
+#include "WriteAttempt.h"
+#include "WriteOutcome.h"
 
 #include <QDate>
 #include <QList>
@@ -139,8 +141,12 @@ private:
     // (figures only when refreshFigures); the panel is enabled either way.
     void showSelectedVenueAtAGlance(bool refreshFigures);
     void connectTodayAtAGlance();
-    void copyBetweenVenues(const QString &pickerTitle, void (Database::*copy)(int, int),
-                           const QString &errorText, const QString &doneText);
+    // A copy command: the source asked for, the copy made as a try of attempt, the outcome
+    // told.
+    void copyBetweenVenues(const QString &pickerTitle,
+                           WriteOutcome (Database::*copy)(int, int, WriteAttempt *),
+                           WriteAttempt &attempt, const QString &errorText,
+                           const QString &doneText);
 
     // Opens the console management dialog for one country's venues (every venue when the
     // country is empty) once the administrator's right is checked (TARNAdminConsole.cpp).
@@ -176,6 +182,10 @@ private:
     // Owned for the window's lifetime; the widgets and dialogs only borrow it.
     std::unique_ptr<Database> db;
     QMap<int, VenueRecord> venues;
+    // Each copy command's copy, from its first try until its outcome is known: a press after
+    // an unknown outcome, for the same two venues, is a try of the same copy.
+    WriteAttempt productsCopyAttempt;
+    WriteAttempt complianceCopyAttempt;
     QString invoiceEndpoint;
     QString invoiceTaxType;
     QString invoiceBrandingThemeId;

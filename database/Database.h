@@ -8,6 +8,7 @@
 #include "OrderSummary.h"
 #include "ProductDetails.h"
 #include "VenueRecord.h"
+#include "WriteOutcome.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -26,6 +27,7 @@
 
 class DatabaseTransaction;
 class VisibleVenues;
+class WriteAttempt;
 
 namespace Kalvex {
 class SendgridInterface;
@@ -95,10 +97,6 @@ public:
     QSqlDatabase database;
     // Error text of the last failed operation; read by callers after a false/empty result.
     QString lastError;
-    // Set by a write that is safe to repeat when it found its change already stored (by an
-    // earlier attempt whose answer was lost, or by another administrator at the same time):
-    // it changed nothing, and lastError says so. Cleared when such a write starts.
-    bool writeAlreadyDone = false;
     // Id (venueDbId) of the current venue; -1000 when there is none.
     int venueId = -1000;
     // The signed-in administrator, filled by the login check.
@@ -187,12 +185,12 @@ public:
     // as they are within the visible venues, shifted by hours in one transaction, so a failure leaves every offset as it was.
     // Each venue moves only from the offset it had in offsetsSeen (read before the first
     // attempt), so the change is never applied twice: a venue already moved is left alone,
-    // every venue already moved is refused with writeAlreadyDone set, and a venue whose
-    // offset is neither (or that offsetsSeen lacks) refuses the whole change.
+    // every venue already moved is AlreadyDone, and a venue whose offset is neither (or that
+    // offsetsSeen lacks) refuses the whole change (Refused).
     // failedStep names the shift that failed (a failure before the shifts counts against the
     // first one that would run, a failed commit against the last); empty lists run nothing,
-    // not even the connection check.
-    bool adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
+    // not even the connection check. lastError holds the outcome's text.
+    WriteOutcome adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                const QStringList &countries, int hours,
                                                const QMap<int, double> &offsetsSeen,
                                                const VisibleVenues &within,
@@ -228,23 +226,31 @@ public:
     // Copying between venues (DatabaseCopies.cpp)
     // ---------------------------------------------------------------------------------
 
-    // The target's rows are switched off and the source's live rows copied to it, in one
-    // transaction. Success is an empty lastError; a copy onto the source itself or onto no
-    // venue (a negative id) is refused, and so is one whose target's live rows already are
-    // the source's (writeAlreadyDone set: a repeated copy changes nothing).
+    // The target's rows are switched off and the source's live rows copied to it as fresh
+    // rows, in one transaction. Success is an empty lastError; a copy onto the source itself
+    // or onto no venue (a negative id) is refused. Each call is a request of its own: asked
+    // for again, the copy is made again.
     void copyVenueProducts(int sourceVenueId, int targetVenueId);
     void copyVenueCompliance(int sourceVenueId, int targetVenueId);
+    // The same as one try of the user's attempt: a try of an attempt already stored (its
+    // answer lost) changes nothing and is AlreadyDone. lastError holds the outcome's text.
+    WriteOutcome copyVenueProducts(int sourceVenueId, int targetVenueId, WriteAttempt *attempt);
+    WriteOutcome copyVenueCompliance(int sourceVenueId, int targetVenueId, WriteAttempt *attempt);
 
     // ---------------------------------------------------------------------------------
     // Compliance checklist (DatabaseCompliance.cpp)
     // ---------------------------------------------------------------------------------
 
     // Stores a submission of the current venue with its answers in one transaction and
-    // hands out the new id; lastError is emptied first. The same submission stored already
-    // (same venue and the same values, times to the second) is refused with
-    // writeAlreadyDone set, and its id is handed out.
+    // hands out the new id; lastError is emptied first. Each call is a submission of its own.
     bool submitCompliance(const ComplianceSubmissionRecord &submission,
                           int &complianceSubmissionDbId);
+    // The same as one try of the user's attempt (the outcome's storedId is the submission).
+    // A try of an attempt already stored changes nothing (AlreadyDone) when it carries the
+    // same values, and otherwise puts its values, answers included, into the submission the
+    // earlier try stored (Corrected). lastError holds the outcome's text.
+    WriteOutcome submitCompliance(const ComplianceSubmissionRecord &submission,
+                                  WriteAttempt *attempt);
     // Today's manager on duty and the morning and afternoon playground supervisors of the
     // current venue. False, names unchanged and lastError set, when they cannot be read.
     bool lookupPlaygroundSupervisors(QString &managerOnDuty, QString &morningSupervisor,
@@ -264,12 +270,20 @@ public:
     // stay).
     bool getCurentProducts(QMap<qint64, ProductDetails> *products);
     // Saves an edited product as a new active version that names the old one, and switches
-    // the old one off, in one transaction. An old version already replaced by a version with
-    // these very values is refused with writeAlreadyDone set (the edit is stored already);
-    // replaced by another version, refused as edited elsewhere.
+    // the old one off, in one transaction. An old version replaced already is refused as
+    // edited elsewhere.
     bool updateProductDetails(qint64 venueProductDbId, const QString &name,
                               const QString &colourCode, double price, int numberOfPeople,
                               int numberOfWristbands, const QString &extraTextForWristband);
+    // The same as one try of the user's attempt (the outcome's storedId is the new version).
+    // A try of an attempt already stored changes nothing (AlreadyDone) when it carries the
+    // same values, and otherwise puts them into the version the earlier try made, while that
+    // is still the current one (Corrected). lastError holds the outcome's text.
+    WriteOutcome updateProductDetails(qint64 venueProductDbId, const QString &name,
+                                      const QString &colourCode, double price,
+                                      int numberOfPeople, int numberOfWristbands,
+                                      const QString &extraTextForWristband,
+                                      WriteAttempt *attempt);
     // Moves an order of the current venue to a date-time given on this computer's clock.
     bool updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
 
@@ -375,10 +389,14 @@ public:
     // and the no-shows recorded. Returns the error text, empty on success; on failure
     // nothing stays written and newOrderDbId is -1. The order is locked first, so an order
     // already finalised (replaced, or itself a finalised replacement) is refused as
-    // "already finalised" with writeAlreadyDone set, also when another administrator
-    // finalises it at the same moment.
+    // "already finalised", also when another administrator finalises it at the same moment.
     QString finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
                                   int noShowCount, qint64 &newOrderDbId);
+    // The same as one try of the user's attempt (the outcome's storedId is the replacement
+    // order): a try of an attempt already stored changes nothing (AlreadyDone); an order
+    // finalised otherwise is Refused. lastError holds the outcome's text.
+    WriteOutcome finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+                                       int noShowCount, WriteAttempt *attempt);
 
     // The current venue's orders within the UTC range (either end may be invalid), one row
     // per order, newest first, run into query. Returns the error text, empty on success.
@@ -424,6 +442,10 @@ public:
                                      int &expiringByT3, int &voidsToday);
 
 private:
+    // The writes made through RepeatableWrite that run the steps below.
+    friend class GmtShiftWrite;
+    friend class PartyFinalisationWrite;
+
     // Why the deployment's connect options (TLS, time-out) cannot be used; empty when they can.
     QString connectOptionsError;
 
@@ -493,23 +515,11 @@ private:
                          int targetNumPartiesSun, bool allowInvoiceLater,
                          bool allowUnder21SetupInspectors);
 
-    // ---- compliance (DatabaseCompliance.cpp)
-    // Locks the current venue and looks for the submission stored already: its id in
-    // storedId, -1 when none; false (lastError set) when the lookup fails.
-    bool findStoredSubmission(DatabaseTransaction &transaction,
-                              const ComplianceSubmissionRecord &submission, int &storedId);
-
     // ---- products (DatabaseProducts.cpp)
     // The current products statement: the sixteen ProductDetails columns of the active
     // products of one venue (bind the venue id), in sort order; and one row of it read.
     static QSqlQuery prepareCurrentProductsQuery(QSqlDatabase &connection);
     static ProductDetails productDetailsFromRow(const QSqlQuery &query);
-    // Locks the version to edit; false (lastError and writeAlreadyDone set) when a version
-    // with these very values replaced it already, or when the version cannot be read.
-    bool checkProductStillCurrent(DatabaseTransaction &transaction, qint64 venueProductDbId,
-                                  const QString &name, const QString &colourCode, double price,
-                                  int numberOfPeople, int numberOfWristbands,
-                                  const QString &extraTextForWristband);
 
     // ---- orders, guest lists and order reads (DatabaseOrders.cpp, reports/)
     // The removal update without the connection check, so it can run inside a transaction
@@ -517,8 +527,10 @@ private:
     bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId,
                           DatabaseTransaction *transaction = nullptr);
     // The steps of finaliseGuestListData, run in its transaction; each appends its failure
-    // to lastError. The first locks the order and refuses one already finalised.
-    bool lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId);
+    // to lastError. The first locks the order and says why one already finalised cannot be
+    // finalised again (finalisedAlready, empty while it can).
+    bool lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId,
+                             QString &finalisedAlready);
     bool insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
                                 const GuestListData &guestList, qint64 &newOrderDbId);
     bool copyOrderLinesToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,

@@ -4,6 +4,7 @@
 
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
+#include "HeadOfficeWrite.h"
 #include "SqlHelpers.h"
 
 #include <QDebug>
@@ -30,75 +31,198 @@ QString qualified(const QString &table, const QString &columnTemplate)
 
 } // namespace
 
-bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
-                                int &complianceSubmissionDbId)
+namespace {
+
+const QString kSubmitMethod = QStringLiteral("Database::submitCompliance");
+
+// A submission of the current venue with its answers, stored as one change. The tries of
+// one attempt store it once; a try whose form was changed after an unknown outcome puts its
+// values into the submission that the earlier try stored.
+class ComplianceSubmissionWrite : public HeadOfficeWrite
 {
-    lastError.clear();
-    writeAlreadyDone = false;
-    if (!ensureDbOpen())
-        return false;
-
-    // The submission and its answers are one change: a failure anywhere takes it all back,
-    // so a submission never stays without its answers.
-    DatabaseTransaction transaction(database);
-    if (!transaction.isActive()) {
-        lastError += QStringLiteral("%1\nError adding to Compliance Submission.\nError is %2.\n")
-                         .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
-                              withoutConnectionValues(transaction.driverErrorText()));
-        return false;
+public:
+    ComplianceSubmissionWrite(Database &db, const ComplianceSubmissionRecord &submission)
+        : HeadOfficeWrite(db), submission(submission)
+    {
     }
 
-    int storedId = -1;
-    if (!findStoredSubmission(transaction, submission, storedId))
-        return false;
-    if (storedId > 0) {
-        writeAlreadyDone = true;
-        lastError += QStringLiteral("%1\nThis compliance submission was already saved "
-                                    "(submission %2): nothing was added.\n")
-                         .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__))
-                         .arg(storedId);
-        complianceSubmissionDbId = storedId;
-        return false;
+protected:
+    QString request() const override
+    {
+        return QStringLiteral("compliance submission of venue %1").arg(db.venueId);
     }
 
-    QString statement = fillTemplate(
-        QStringLiteral("INSERT INTO %1 SET %2=?, %3=?, %4=?, %5=?, %6=?, %7=?, %8=?"),
-        {kSubmissionTable, column(QStringLiteral("%1venueDbId")),
-         column(QStringLiteral("%1managerOnDuty")),
-         column(QStringLiteral("%1tarnConsoleStateAtSubmission")),
-         column(QStringLiteral("%1operationStartDateTimeUTC")),
-         column(QStringLiteral("%1operationEndDateTimeUTC")),
-         column(QStringLiteral("%1additionalComments")),
-         column(QStringLiteral("%1updatedDateTimeUTC"))});
-    const bool withSubmittedTime = submission.submittedDateTimeUTC.isValid();
-    if (withSubmittedTime)
-        statement += QStringLiteral(", %1=?").arg(column(QStringLiteral("%1submittedDateTimeUTC")));
-
-    QSqlQuery insert(database);
-    insert.prepare(statement);
-    insert.addBindValue(venueId);
-    insert.addBindValue(submission.managerOnDuty);
-    insert.addBindValue(submission.tarnConsoleStateAtSubmission);
-    insert.addBindValue(submission.operationStartDateTimeUTC);
-    insert.addBindValue(submission.operationEndDateTimeUTC);
-    insert.addBindValue(submission.additionalComments);
-    insert.addBindValue(submission.updatedDateTimeUTC);
-    if (withSubmittedTime)
-        insert.addBindValue(submission.submittedDateTimeUTC);
-    if (!transaction.exec(insert)) {
-        lastError += QStringLiteral("%1\nError adding to Compliance Submission.\nError is %2.\n%3")
-                         .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
-                              withoutConnectionValues(transaction.failureText(insert)),
-                              executedQueryText(insert));
-        return false;
+    bool lock(DatabaseTransaction &transaction) override
+    {
+        // Tries of one attempt, and other submissions of the venue, take turns.
+        QSqlQuery venueLock = rowLock(QStringLiteral("Venue"),
+                                      column(QStringLiteral("%1venueDbId")), db.venueId);
+        return exec(transaction, venueLock,
+                    QStringLiteral("Error looking for the Compliance Submission."), __LINE__);
     }
-    const int newSubmissionId = insert.lastInsertId().toInt();
 
-    if (!submission.responses.isEmpty()) {
+    bool write(DatabaseTransaction &transaction, qint64 &storedId) override
+    {
+        QSqlQuery insert(connection);
+        insert.prepare(QStringLiteral("INSERT INTO %1 SET %2=?, %3")
+                           .arg(kSubmissionTable, column(QStringLiteral("%1venueDbId")),
+                                headerAssignments()));
+        insert.addBindValue(db.venueId);
+        bindHeader(insert);
+        if (!exec(transaction, insert, QStringLiteral("Error adding to Compliance Submission."),
+                  __LINE__, true))
+            return false;
+        storedId = insert.lastInsertId().toLongLong();
+        return insertAnswers(transaction, storedId);
+    }
+
+    bool holdsTheseValues(DatabaseTransaction &transaction, qint64 storedId, bool &same) override
+    {
+        // Everything the form holds; the times of writing are the attempt's, not the form's.
+        QSqlQuery header(connection);
+        header.prepare(fillTemplate(
+            QStringLiteral("SELECT BINARY %1<=>BINARY ? AND %2<=>? AND %3<=>? AND %4<=>? AND "
+                           "BINARY %5<=>BINARY ? FROM %6 WHERE %7=? AND %8=?"),
+            {column(QStringLiteral("%1managerOnDuty")),
+             column(QStringLiteral("%1tarnConsoleStateAtSubmission")),
+             column(QStringLiteral("%1operationStartDateTimeUTC")),
+             column(QStringLiteral("%1operationEndDateTimeUTC")),
+             column(QStringLiteral("%1additionalComments")), kSubmissionTable,
+             column(QStringLiteral("%1complianceSubmissionDbId")),
+             column(QStringLiteral("%1venueDbId"))}));
+        header.addBindValue(submission.managerOnDuty);
+        header.addBindValue(submission.tarnConsoleStateAtSubmission);
+        header.addBindValue(Kalvex::SQL::storedDateTime(submission.operationStartDateTimeUTC));
+        header.addBindValue(Kalvex::SQL::storedDateTime(submission.operationEndDateTimeUTC));
+        header.addBindValue(submission.additionalComments);
+        header.addBindValue(storedId);
+        header.addBindValue(db.venueId);
+        const QString lookFailure
+            = QStringLiteral("Error reading the Compliance Submission saved before.");
+        if (!exec(transaction, header, lookFailure, __LINE__))
+            return false;
+        if (!header.next()) {
+            db.lastError += QStringLiteral("%1\nThe Compliance Submission %2 that an earlier try "
+                                           "saved is no longer there: nothing was changed.\n")
+                                .arg(Database::errorContext(kSubmitMethod, __LINE__))
+                                .arg(storedId);
+            return false;
+        }
+        same = header.value(0).toBool();
+
+        QSqlQuery answers(connection);
+        answers.prepare(fillTemplate(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5=? AND %6=? "
+                                                    "ORDER BY %7"),
+                                     {column(QStringLiteral("%1complianceQuestionDbId")),
+                                      column(QStringLiteral("%1response")),
+                                      column(QStringLiteral("%1responseComments")), kResponseTable,
+                                      column(QStringLiteral("%1complianceSubmissionDbId")),
+                                      column(QStringLiteral("%1venueDbId")),
+                                      column(QStringLiteral("%1complianceSubmissionResponseDbId"))}));
+        answers.addBindValue(storedId);
+        answers.addBindValue(db.venueId);
+        if (!exec(transaction, answers, lookFailure, __LINE__))
+            return false;
+        int index = 0;
+        while (answers.next()) {
+            const ComplianceResponseRecord *answer = index < submission.responses.size()
+                ? &submission.responses.at(index)
+                : nullptr;
+            same = same && answer && answers.value(0).toInt() == answer->complianceQuestionDbId
+                && answers.value(1).toString() == answer->response
+                && answers.value(2).toString() == answer->responseComments;
+            ++index;
+        }
+        same = same && index == submission.responses.size();
+        return true;
+    }
+
+    bool correct(DatabaseTransaction &transaction, qint64 storedId) override
+    {
+        // The submission keeps its id, so what was printed or listed by it names the
+        // corrected one; the venue's console fetches it again.
+        QSqlQuery update(connection);
+        update.prepare(QStringLiteral("UPDATE %1 SET %2, %3=NULL WHERE %4=? AND %5=?")
+                           .arg(kSubmissionTable, headerAssignments(),
+                                column(QStringLiteral("%1synchronisedToDateTimeUTC")),
+                                column(QStringLiteral("%1complianceSubmissionDbId")),
+                                column(QStringLiteral("%1venueDbId"))));
+        bindHeader(update);
+        update.addBindValue(storedId);
+        update.addBindValue(db.venueId);
+        QSqlQuery removeAnswers(connection);
+        removeAnswers.prepare(fillTemplate(QStringLiteral("DELETE FROM %1 WHERE %2=? AND %3=?"),
+                                           {kResponseTable,
+                                            column(QStringLiteral("%1complianceSubmissionDbId")),
+                                            column(QStringLiteral("%1venueDbId"))}));
+        removeAnswers.addBindValue(storedId);
+        removeAnswers.addBindValue(db.venueId);
+        const QString failure = QStringLiteral("Error correcting the Compliance Submission.");
+        return exec(transaction, update, failure, __LINE__, true)
+            && exec(transaction, removeAnswers, failure, __LINE__, true)
+            && insertAnswers(transaction, storedId);
+    }
+
+    QString alreadyDoneText(qint64 storedId) const override
+    {
+        return QStringLiteral("%1\nThis compliance submission was already saved (submission %2): "
+                              "nothing was added.\n")
+            .arg(Database::errorContext(kSubmitMethod, __LINE__))
+            .arg(storedId);
+    }
+
+    QString correctedText(qint64 storedId) const override
+    {
+        return QStringLiteral("%1\nThe earlier try of this compliance submission had been saved "
+                              "after all (submission %2). It now holds what this form shows; "
+                              "nothing was added.\n")
+            .arg(Database::errorContext(kSubmitMethod, __LINE__))
+            .arg(storedId);
+    }
+
+    QString stepFailureText(Step step, const QString &reason) const override
+    {
+        const QString what = forStep(step, QStringLiteral("Error adding to Compliance Submission."),
+                                     QStringLiteral("Error looking for the Compliance Submission."),
+                                     QStringLiteral("Error saving the Compliance Submission."));
+        return QStringLiteral("%1\n%2\nError is %3.\n")
+            .arg(Database::errorContext(kSubmitMethod, __LINE__), what, reason);
+    }
+
+private:
+    // The submission's own columns (without the venue), as assignments.
+    QString headerAssignments() const
+    {
+        QStringList assignments;
+        for (const char *name : {"%1managerOnDuty", "%1tarnConsoleStateAtSubmission",
+                                 "%1operationStartDateTimeUTC", "%1operationEndDateTimeUTC",
+                                 "%1additionalComments", "%1updatedDateTimeUTC"})
+            assignments.append(column(QLatin1String(name)) + QStringLiteral("=?"));
+        if (submission.submittedDateTimeUTC.isValid())
+            assignments.append(column(QStringLiteral("%1submittedDateTimeUTC")) + QStringLiteral("=?"));
+        return assignments.join(QStringLiteral(", "));
+    }
+
+    void bindHeader(QSqlQuery &query) const
+    {
+        query.addBindValue(submission.managerOnDuty);
+        query.addBindValue(submission.tarnConsoleStateAtSubmission);
+        query.addBindValue(submission.operationStartDateTimeUTC);
+        query.addBindValue(submission.operationEndDateTimeUTC);
+        query.addBindValue(submission.additionalComments);
+        query.addBindValue(submission.updatedDateTimeUTC);
+        if (submission.submittedDateTimeUTC.isValid())
+            query.addBindValue(submission.submittedDateTimeUTC);
+    }
+
+    bool insertAnswers(DatabaseTransaction &transaction, qint64 submissionId)
+    {
+        if (submission.responses.isEmpty())
+            return true;
         QStringList rows;
         for (int i = 0; i < submission.responses.size(); ++i)
             rows.append(QStringLiteral("(?, ?, ?, ?, ?)"));
-        QSqlQuery answers(database);
+        QSqlQuery answers(connection);
         answers.prepare(fillTemplate(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6) VALUES "),
                                      {kResponseTable, column(QStringLiteral("%1venueDbId")),
                                       column(QStringLiteral("%1complianceSubmissionDbId")),
@@ -107,80 +231,53 @@ bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
                                       column(QStringLiteral("%1responseComments"))})
                         + rows.join(QStringLiteral(", ")));
         for (const ComplianceResponseRecord &response : submission.responses) {
-            answers.addBindValue(venueId);
-            answers.addBindValue(newSubmissionId);
+            answers.addBindValue(db.venueId);
+            answers.addBindValue(submissionId);
             answers.addBindValue(response.complianceQuestionDbId);
             answers.addBindValue(response.response);
             answers.addBindValue(response.responseComments);
         }
-        if (!transaction.exec(answers)) {
-            lastError
-                += QStringLiteral(
-                       "%1\nError adding to Compliance Submission Response.\nError is %2.\n%3")
-                       .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
-                            withoutConnectionValues(transaction.failureText(answers)),
-                            executedQueryText(answers));
-            return false;
-        }
+        return exec(transaction, answers,
+                    QStringLiteral("Error adding to Compliance Submission Response."), __LINE__,
+                    true);
     }
 
-    if (!transaction.commit()) {
-        lastError += QStringLiteral("%1\nError saving the Compliance Submission.\nError is %2.\n")
-                         .arg(errorContext(QStringLiteral("Database::submitCompliance"), __LINE__),
-                              withoutConnectionValues(transaction.driverErrorText()));
+    // Runs one statement of the transaction; a failure appends what failed, the driver's
+    // reason and, for the writes, the statement.
+    bool exec(DatabaseTransaction &transaction, QSqlQuery &query, const QString &what, int line,
+              bool withStatement = false)
+    {
+        if (transaction.exec(query))
+            return true;
+        db.lastError += QStringLiteral("%1\n%2\nError is %3.\n%4")
+                            .arg(Database::errorContext(kSubmitMethod, line), what,
+                                 hidden(transaction.failureText(query)),
+                                 withStatement ? executedQueryText(query) : QString());
         return false;
     }
+
+    const ComplianceSubmissionRecord &submission;
+};
+
+} // namespace
+
+bool Database::submitCompliance(const ComplianceSubmissionRecord &submission,
+                                int &complianceSubmissionDbId)
+{
+    const WriteOutcome outcome = submitCompliance(submission, nullptr);
     // Handed out only once the submission is stored: a rolled-back id names no row.
-    complianceSubmissionDbId = newSubmissionId;
-    return true;
+    if (outcome.isStored())
+        complianceSubmissionDbId = int(outcome.storedId);
+    return outcome.result == WriteOutcome::Result::Done;
 }
 
-bool Database::findStoredSubmission(DatabaseTransaction &transaction,
-                                    const ComplianceSubmissionRecord &submission, int &storedId)
+WriteOutcome Database::submitCompliance(const ComplianceSubmissionRecord &submission,
+                                        WriteAttempt *attempt)
 {
-    // The venue's row is locked first, so that two sessions storing the same submission at
-    // once take turns, and the second finds the first one's row.
-    QSqlQuery venueLock(database);
-    venueLock.prepare(fillTemplate(QStringLiteral("SELECT %1 FROM %2 WHERE %1=? FOR UPDATE"),
-                                   {column(QStringLiteral("%1venueDbId")),
-                                    QStringLiteral("Venue")}));
-    venueLock.addBindValue(venueId);
-    // The submission is the same one when the venue and every value of it match as stored
-    // (times to the whole second): a form sent again keeps its times of writing, while two
-    // people's submissions differ at least in their times or their texts.
-    QSqlQuery stored(database);
-    stored.prepare(fillTemplate(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4<=>? AND %5<=>? AND BINARY %6<=>BINARY ? "
-                       "AND %7<=>? AND %8<=>? AND %9<=>? AND BINARY %10<=>BINARY ? ORDER BY %1 "
-                       "LIMIT 1 FOR UPDATE"),
-        {column(QStringLiteral("%1complianceSubmissionDbId")), kSubmissionTable,
-         column(QStringLiteral("%1venueDbId")), column(QStringLiteral("%1updatedDateTimeUTC")),
-         column(QStringLiteral("%1submittedDateTimeUTC")),
-         column(QStringLiteral("%1managerOnDuty")),
-         column(QStringLiteral("%1tarnConsoleStateAtSubmission")),
-         column(QStringLiteral("%1operationStartDateTimeUTC")),
-         column(QStringLiteral("%1operationEndDateTimeUTC")),
-         column(QStringLiteral("%1additionalComments"))}));
-    stored.addBindValue(venueId);
-    stored.addBindValue(Kalvex::SQL::storedDateTime(submission.updatedDateTimeUTC));
-    stored.addBindValue(Kalvex::SQL::storedDateTime(submission.submittedDateTimeUTC));
-    stored.addBindValue(submission.managerOnDuty);
-    stored.addBindValue(submission.tarnConsoleStateAtSubmission);
-    stored.addBindValue(Kalvex::SQL::storedDateTime(submission.operationStartDateTimeUTC));
-    stored.addBindValue(Kalvex::SQL::storedDateTime(submission.operationEndDateTimeUTC));
-    stored.addBindValue(submission.additionalComments);
-    for (QSqlQuery *query : {&venueLock, &stored}) {
-        if (!transaction.exec(*query)) {
-            lastError += QStringLiteral("%1\nError looking for the Compliance Submission.\nError "
-                                        "is %2.\n")
-                             .arg(errorContext(QStringLiteral("Database::submitCompliance"),
-                                               __LINE__),
-                                  withoutConnectionValues(transaction.failureText(*query)));
-            return false;
-        }
-    }
-    storedId = stored.next() ? stored.value(0).toInt() : -1;
-    return true;
+    lastError.clear();
+    if (!ensureDbOpen())
+        return WriteOutcome::failed(lastError);
+    return ComplianceSubmissionWrite(*this, submission).run(attempt);
 }
 
 bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions,

@@ -3,10 +3,10 @@
 
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
+#include "HeadOfficeWrite.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 using DatabaseText::column;
 using DatabaseText::fillTemplate;
@@ -17,7 +17,6 @@ namespace {
 struct VenueCopy
 {
     QString method;             // qualified method name for the error context
-    QString liveRowsStatement;  // one bound value: a venue; the copied columns of its live rows
     QString switchOffStatement; // one bound value: the target
     QString copyStatement;      // two bound values: the target, then the source
     QString switchOffFailure;   // "Error disabling ..." line
@@ -25,135 +24,122 @@ struct VenueCopy
     QString what;               // "products" or "Compliance questions"
 };
 
-// Runs one locking read of the copy; false (lastError appended) when it fails.
-bool runCopyRead(Database &db, DatabaseTransaction &transaction, const VenueCopy &copy,
-                 QSqlQuery &query, int line)
+// Switches off the target's rows and copies the source's live rows, as one change, so a copy
+// that fails leaves the target exactly as it was. A copy asked for again is made again, with
+// fresh rows (that is how a venue's consoles are made to fetch the list anew); only a try of
+// an attempt already stored (its answer lost) changes nothing.
+class VenueCopyWrite : public HeadOfficeWrite
 {
-    if (transaction.exec(query))
-        return true;
-    db.lastError += QStringLiteral("%1\nError reading the %2 to copy. COPY ABORTED\n%3\n")
-                        .arg(Database::errorContext(copy.method, line), copy.what,
-                             db.withoutConnectionValues(transaction.failureText(query)));
-    return false;
-}
-
-// The copied values of a venue's live rows, each row as one text (NULL told apart from an
-// empty text), sorted: two venues with equal lists hold the same live set.
-bool readLiveRows(Database &db, DatabaseTransaction &transaction, const VenueCopy &copy,
-                  int venueId, QStringList &rows)
-{
-    QSqlQuery query(db.database);
-    query.prepare(copy.liveRowsStatement);
-    query.addBindValue(venueId);
-    if (!runCopyRead(db, transaction, copy, query, __LINE__))
-        return false;
-    while (query.next()) {
-        QStringList values;
-        for (int i = 0; i < query.record().count(); ++i)
-            values.append(query.isNull(i) ? QStringLiteral("\x01NULL") : query.value(i).toString());
-        rows.append(values.join(QChar(0x1f)));
+public:
+    VenueCopyWrite(Database &db, const VenueCopy &copy, int sourceVenueId, int targetVenueId)
+        : HeadOfficeWrite(db), copy(copy), sourceVenueId(sourceVenueId), targetVenueId(targetVenueId)
+    {
     }
-    rows.sort();
-    return true;
-}
 
-// True (lastError and writeAlreadyDone set) when the target's live rows already are the
-// source's: the copy was made before (an earlier attempt whose answer was lost, or another
-// administrator at the same moment), and making it again would only replace the rows with
-// equal ones. The target venue's row is locked first, so copies to one venue take turns and
-// each sees the rows the one before it stored.
-bool targetAlreadyHasCopy(Database &db, DatabaseTransaction &transaction, const VenueCopy &copy,
-                          int sourceVenueId, int targetVenueId, bool &failed)
-{
-    QSqlQuery venueLock(db.database);
-    venueLock.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1=? FOR UPDATE")
-                          .arg(column(QStringLiteral("%1venueDbId")), QStringLiteral("Venue")));
-    venueLock.addBindValue(targetVenueId);
-    QStringList sourceRows;
-    QStringList targetRows;
-    failed = !runCopyRead(db, transaction, copy, venueLock, __LINE__)
-        || !readLiveRows(db, transaction, copy, sourceVenueId, sourceRows)
-        || !readLiveRows(db, transaction, copy, targetVenueId, targetRows);
-    if (failed || sourceRows != targetRows)
+protected:
+    QString request() const override
+    {
+        return QStringLiteral("copy of %1 from venue %2 to venue %3")
+            .arg(copy.what)
+            .arg(sourceVenueId)
+            .arg(targetVenueId);
+    }
+
+    bool lock(DatabaseTransaction &transaction) override
+    {
+        // Copies to one venue take turns.
+        QSqlQuery venueLock = rowLock(QStringLiteral("Venue"),
+                                      column(QStringLiteral("%1venueDbId")), targetVenueId);
+        if (transaction.exec(venueLock))
+            return true;
+        db.lastError += QStringLiteral("%1\nError reading the %2 to copy. COPY ABORTED\n%3\n")
+                            .arg(context(__LINE__), copy.what,
+                                 hidden(transaction.failureText(venueLock)));
         return false;
-    db.writeAlreadyDone = true;
-    db.lastError += QStringLiteral("%1\nVenue %2 already has the same %3 as venue %4: nothing "
-                                   "was copied.\n")
-                        .arg(Database::errorContext(copy.method, __LINE__))
-                        .arg(targetVenueId)
-                        .arg(copy.what)
-                        .arg(sourceVenueId);
-    return true;
-}
+    }
 
-// Switches off the target's rows and copies the source's live rows in one transaction, so
-// a copy that fails leaves the target exactly as it was. Failures are appended to lastError.
-void runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId, int targetVenueId)
+    bool write(DatabaseTransaction &transaction, qint64 &) override
+    {
+        QSqlQuery switchOff(connection);
+        switchOff.prepare(copy.switchOffStatement);
+        switchOff.addBindValue(targetVenueId);
+        if (!transaction.exec(switchOff)) {
+            db.lastError += QStringLiteral("%1\n%2\n%3\n")
+                                .arg(context(__LINE__), copy.switchOffFailure,
+                                     hidden(transaction.failureText(switchOff)));
+            return false;
+        }
+        QSqlQuery insert(connection);
+        insert.prepare(copy.copyStatement);
+        insert.addBindValue(targetVenueId);
+        insert.addBindValue(sourceVenueId);
+        if (transaction.exec(insert))
+            return true;
+        db.lastError += QStringLiteral("%1\n%2\n%3\n")
+                            .arg(context(__LINE__), copy.copyFailure,
+                                 hidden(transaction.failureText(insert)));
+        return false;
+    }
+
+    QString alreadyDoneText(qint64) const override
+    {
+        return QStringLiteral("%1\nThis copy of the %2 of venue %3 to venue %4 was already made "
+                              "by an earlier try whose answer was lost: nothing was copied "
+                              "again.\n")
+            .arg(context(__LINE__), copy.what)
+            .arg(sourceVenueId)
+            .arg(targetVenueId);
+    }
+
+    QString stepFailureText(Step step, const QString &reason) const override
+    {
+        const QString what = forStep(step, QStringLiteral("Error starting the copy of %1."),
+                                     QStringLiteral("Error reading the %1 to copy."),
+                                     QStringLiteral("Error saving the copy of %1."));
+        return QStringLiteral("%1\n%2 COPY ABORTED\n%3\n")
+            .arg(context(__LINE__), what.arg(copy.what), reason);
+    }
+
+private:
+    QString context(int line) const { return Database::errorContext(copy.method, line); }
+
+    const VenueCopy &copy;
+    const int sourceVenueId;
+    const int targetVenueId;
+};
+
+// Runs the copy unless it cannot be one: onto the source itself (the switch-off would take
+// the very rows the copy reads) or onto no venue at all (a negative id: nothing chosen).
+WriteOutcome runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId,
+                          int targetVenueId, WriteAttempt *attempt)
 {
-    db.writeAlreadyDone = false;
-    QString &error = db.lastError;
+    const auto refused = [&db](const QString &text) {
+        db.lastError += text;
+        return WriteOutcome::failed(db.lastError);
+    };
     const auto context = [&copy](int line) { return Database::errorContext(copy.method, line); };
-    // The same venue would switch off the very rows the copy reads; a negative id is no
-    // venue at all (nothing chosen).
-    if (targetVenueId < 0) {
-        error += QStringLiteral("%1\nNo venue to copy %2 to. COPY ABORTED\n")
-                     .arg(context(__LINE__), copy.what);
-        return;
-    }
-    if (sourceVenueId == targetVenueId) {
-        error += QStringLiteral("%1\nA venue cannot copy %2 from itself. COPY ABORTED\n")
-                     .arg(context(__LINE__), copy.what);
-        return;
-    }
-
-    DatabaseTransaction transaction(db.database);
-    if (!transaction.isActive()) {
-        error += QStringLiteral("%1\nError starting the copy of %2. COPY ABORTED\n%3\n")
-                     .arg(context(__LINE__), copy.what,
-                          db.withoutConnectionValues(transaction.driverErrorText()));
-        return;
-    }
-
-    bool readFailed = false;
-    if (targetAlreadyHasCopy(db, transaction, copy, sourceVenueId, targetVenueId, readFailed)
-        || readFailed)
-        return;
-
-    QSqlQuery switchOff(db.database);
-    switchOff.prepare(copy.switchOffStatement);
-    switchOff.addBindValue(targetVenueId);
-    if (!transaction.exec(switchOff)) {
-        error += QStringLiteral("%1\n%2\n%3\n")
-                     .arg(context(__LINE__), copy.switchOffFailure,
-                          db.withoutConnectionValues(transaction.failureText(switchOff)));
-        return;
-    }
-
-    QSqlQuery insert(db.database);
-    insert.prepare(copy.copyStatement);
-    insert.addBindValue(targetVenueId);
-    insert.addBindValue(sourceVenueId);
-    if (!transaction.exec(insert)) {
-        error += QStringLiteral("%1\n%2\n%3\n")
-                     .arg(context(__LINE__), copy.copyFailure,
-                          db.withoutConnectionValues(transaction.failureText(insert)));
-        return;
-    }
-
-    if (!transaction.commit()) {
-        error += QStringLiteral("%1\nError saving the copy of %2. COPY ABORTED\n%3\n")
-                     .arg(context(__LINE__), copy.what,
-                          db.withoutConnectionValues(transaction.driverErrorText()));
-    }
+    if (targetVenueId < 0)
+        return refused(QStringLiteral("%1\nNo venue to copy %2 to. COPY ABORTED\n")
+                           .arg(context(__LINE__), copy.what));
+    if (sourceVenueId == targetVenueId)
+        return refused(QStringLiteral("%1\nA venue cannot copy %2 from itself. COPY ABORTED\n")
+                           .arg(context(__LINE__), copy.what));
+    return VenueCopyWrite(db, copy, sourceVenueId, targetVenueId).run(attempt);
 }
 
 } // namespace
 
 void Database::copyVenueProducts(int sourceVenueId, int targetVenueId)
 {
+    copyVenueProducts(sourceVenueId, targetVenueId, nullptr);
+}
+
+WriteOutcome Database::copyVenueProducts(int sourceVenueId, int targetVenueId,
+                                         WriteAttempt *attempt)
+{
     lastError.clear();
     if (!ensureDbOpen())
-        return;
+        return WriteOutcome::failed(lastError);
 
     const QString product = QStringLiteral("Product");
     // Columns copied unchanged from each live product of the source.
@@ -177,10 +163,6 @@ void Database::copyVenueProducts(int sourceVenueId, int targetVenueId)
     VenueCopy copy;
     copy.method = QStringLiteral("Database::copyVenueProducts");
     copy.what = QStringLiteral("products");
-    copy.liveRowsStatement
-        = QStringLiteral("SELECT %1 FROM %2 WHERE %3=true AND %4=? LOCK IN SHARE MODE")
-              .arg(copiedColumns.join(QStringLiteral(", ")), product,
-                   column(QStringLiteral("%1active")), column(QStringLiteral("%1venueDbId")));
     copy.switchOffStatement
         = fillTemplate(QStringLiteral("UPDATE %1 SET %2=false, %3=NULL WHERE %4=?"),
                        {product, column(QStringLiteral("%1active")),
@@ -196,23 +178,25 @@ void Database::copyVenueProducts(int sourceVenueId, int targetVenueId)
                           column(QStringLiteral("%1venueDbId"))});
     copy.switchOffFailure = QStringLiteral("Error disabling products. COPY ABORTED");
     copy.copyFailure = QStringLiteral("Error copying products. COPY ABORTED");
-    runVenueCopy(*this, copy, sourceVenueId, targetVenueId);
+    return runVenueCopy(*this, copy, sourceVenueId, targetVenueId, attempt);
 }
 
 void Database::copyVenueCompliance(int sourceVenueId, int targetVenueId)
 {
+    copyVenueCompliance(sourceVenueId, targetVenueId, nullptr);
+}
+
+WriteOutcome Database::copyVenueCompliance(int sourceVenueId, int targetVenueId,
+                                           WriteAttempt *attempt)
+{
     lastError.clear();
     if (!ensureDbOpen())
-        return;
+        return WriteOutcome::failed(lastError);
 
     const QString table = QStringLiteral("VenueComplianceQuestion");
     VenueCopy copy;
     copy.method = QStringLiteral("Database::copyVenueCompliance");
     copy.what = QStringLiteral("Compliance questions");
-    copy.liveRowsStatement = fillTemplate(
-        QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=true AND %5=? LOCK IN SHARE MODE"),
-        {column(QStringLiteral("%1complianceQuestionDbId")), column(QStringLiteral("%1sortOrder")),
-         table, column(QStringLiteral("%1enabled")), column(QStringLiteral("%1venueDbId"))});
     copy.switchOffStatement = fillTemplate(
         QStringLiteral("UPDATE %1 SET %2=false WHERE %3=?"),
         {table, column(QStringLiteral("%1enabled")), column(QStringLiteral("%1venueDbId"))});
@@ -226,5 +210,5 @@ void Database::copyVenueCompliance(int sourceVenueId, int targetVenueId)
          column(QStringLiteral("%1venueDbId"))});
     copy.switchOffFailure = QStringLiteral("Error disabling Compliance questions. COPY ABORTED");
     copy.copyFailure = QStringLiteral("Error copying Compliance questions. COPY ABORTED");
-    runVenueCopy(*this, copy, sourceVenueId, targetVenueId);
+    return runVenueCopy(*this, copy, sourceVenueId, targetVenueId, attempt);
 }

@@ -4,6 +4,7 @@
 
 #include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
+#include "HeadOfficeWrite.h"
 #include "SqlHelpers.h"
 
 #include <QDateTime>
@@ -19,6 +20,8 @@ const QStringList orderProductInsertColumns = {
     QStringLiteral("numberOfPeople"),   QStringLiteral("numberOfWristbands"),
     QStringLiteral("price"),            QStringLiteral("returningCustomer"),
     QStringLiteral("orderDbId")};
+
+const QString kFinaliseMethod = QStringLiteral("Database::finaliseGuestListData");
 
 } // namespace
 
@@ -82,54 +85,97 @@ QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guest
     return lastError;
 }
 
+// The finalisation of a pre-booked party as one change: a finalised replacement order with
+// its lines and allocated guests, the guest list moved to it, the old order marked replaced
+// and the no-shows recorded. The order is locked first, so a party finalised meanwhile (by
+// another administrator, or by an earlier try whose answer was lost) is seen.
+class PartyFinalisationWrite : public HeadOfficeWrite
+{
+public:
+    PartyFinalisationWrite(Database &db, qint64 orderDbId, const GuestListData &guestList,
+                           int noShowCount)
+        : HeadOfficeWrite(db), orderDbId(orderDbId), guestList(guestList), noShowCount(noShowCount)
+    {
+    }
+
+protected:
+    QString request() const override
+    {
+        return QStringLiteral("finalisation of order %1").arg(orderDbId);
+    }
+
+    bool lock(DatabaseTransaction &transaction) override
+    {
+        return db.lockOrderToFinalise(transaction, orderDbId, finalisedAlready);
+    }
+
+    State checkState(DatabaseTransaction &) override
+    {
+        if (finalisedAlready.isEmpty())
+            return State::Open;
+        db.lastError += finalisedAlready;
+        return State::Refused;
+    }
+
+    bool write(DatabaseTransaction &transaction, qint64 &newOrderDbId) override
+    {
+        // Each step runs only when every step before it went through; the first failure is
+        // the one reported, and nothing after it is sent.
+        return db.insertReplacementOrder(transaction, orderDbId, guestList, newOrderDbId)
+            && db.copyOrderLinesToReplacement(transaction, orderDbId, guestList, newOrderDbId)
+            && db.insertAllocatedGuests(transaction, guestList, newOrderDbId)
+            && db.moveGuestListToReplacement(transaction, orderDbId, guestList, newOrderDbId)
+            && db.markOrderRemoved(orderDbId, QStringLiteral("Party Finalised - Order Replaced"),
+                                   newOrderDbId, &transaction)
+            && db.insertNoShows(transaction, noShowCount, newOrderDbId);
+    }
+
+    QString alreadyDoneText(qint64 newOrderDbId) const override
+    {
+        return QStringLiteral("%1\nThis party was already finalised by an earlier try whose "
+                              "answer was lost: order %2 replaced order %3. Nothing was changed.")
+            .arg(Database::errorContext(kFinaliseMethod, __LINE__))
+            .arg(newOrderDbId)
+            .arg(orderDbId);
+    }
+
+    QString stepFailureText(Step step, const QString &reason) const override
+    {
+        const QString what = forStep(step, QStringLiteral("Error starting the party finalisation."),
+                                     QStringLiteral("Error reading the order to finalise."),
+                                     QStringLiteral("Error saving the finalised party."));
+        return QStringLiteral("%1\n%2\nError is %3.")
+            .arg(Database::errorContext(kFinaliseMethod, __LINE__), what, reason);
+    }
+
+private:
+    const qint64 orderDbId;
+    const GuestListData &guestList;
+    const int noShowCount;
+    // Why the order cannot be finalised any more; empty while it can.
+    QString finalisedAlready;
+};
+
 QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
                                         int noShowCount, qint64 &newOrderDbId)
 {
-    lastError.clear();
-    writeAlreadyDone = false;
-    // Until a replacement order has been written and kept, there is no id to hand out.
-    newOrderDbId = -1;
-    if (!ensureDbOpen())
-        return lastError;
-
-    // Every write below belongs to one finalisation: either all of them stay or none does.
-    DatabaseTransaction transaction(database);
-    if (!transaction.isActive()) {
-        lastError = QStringLiteral("%1\nError starting the party finalisation.\nError is %2.")
-                        .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
-                                          __LINE__),
-                             withoutConnectionValues(transaction.driverErrorText()));
-        return lastError;
-    }
-
-    // Each step runs only when every step before it went through; the first failure is
-    // the one reported, and nothing after it is sent.
-    const bool allStepsDone
-        = lockOrderToFinalise(transaction, orderDbId)
-        && insertReplacementOrder(transaction, orderDbId, guestList, newOrderDbId)
-        && copyOrderLinesToReplacement(transaction, orderDbId, guestList, newOrderDbId)
-        && insertAllocatedGuests(transaction, guestList, newOrderDbId)
-        && moveGuestListToReplacement(transaction, orderDbId, guestList, newOrderDbId)
-        && markOrderRemoved(orderDbId, QStringLiteral("Party Finalised - Order Replaced"),
-                            newOrderDbId, &transaction)
-        && insertNoShows(transaction, noShowCount, newOrderDbId);
-
-    if (allStepsDone && !transaction.commit()) {
-        lastError = QStringLiteral("%1\nError saving the finalised party.\nError is %2.")
-                        .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
-                                          __LINE__),
-                             withoutConnectionValues(transaction.driverErrorText()));
-    }
-    if (!lastError.isEmpty()) {
-        transaction.rollback();
-        // The replacement order was rolled back with the rest (or, when the commit's answer
-        // was lost, cannot be told apart from that): its id is not handed out.
-        newOrderDbId = -1;
-    }
+    const WriteOutcome outcome = finaliseGuestListData(orderDbId, guestList, noShowCount, nullptr);
+    // The replacement order's id is handed out only when it is known to be stored.
+    newOrderDbId = outcome.result == WriteOutcome::Result::Done ? outcome.storedId : -1;
     return lastError;
 }
 
-bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId)
+WriteOutcome Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+                                             int noShowCount, WriteAttempt *attempt)
+{
+    lastError.clear();
+    if (!ensureDbOpen())
+        return WriteOutcome::failed(lastError);
+    return PartyFinalisationWrite(*this, orderDbId, guestList, noShowCount).run(attempt);
+}
+
+bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId,
+                                   QString &finalisedAlready)
 {
     // The lock holds off any other finalisation of this order until this one has ended; the
     // order then read is the one stored last, so a party finalised meanwhile, or by an
@@ -143,8 +189,7 @@ bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orde
     query.addBindValue(venueId);
     if (!transaction.exec(query)) {
         lastError += QStringLiteral("%1\nError reading the order to finalise.\nError is %2.")
-                         .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
-                                           __LINE__),
+                         .arg(errorContext(kFinaliseMethod, __LINE__),
                               withoutConnectionValues(transaction.failureText(query)));
         return false;
     }
@@ -155,7 +200,6 @@ bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orde
     const bool isReplaced = !query.value(1).isNull();
     if (!isFinalisedReplacement && !isReplaced)
         return true;
-    writeAlreadyDone = true;
     const QString finalised
         = isReplaced ? QStringLiteral("This party was already finalised: order %1 replaced "
                                       "order %2. Nothing was changed.")
@@ -164,11 +208,8 @@ bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orde
                      : QStringLiteral("This party was already finalised: order %1 is the "
                                       "finalised order. Nothing was changed.")
                            .arg(orderDbId);
-    lastError += QStringLiteral("%1\n%2")
-                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"),
-                                       __LINE__),
-                          finalised);
-    return false;
+    finalisedAlready = QStringLiteral("%1\n%2").arg(errorContext(kFinaliseMethod, __LINE__), finalised);
+    return true;
 }
 
 bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
@@ -216,7 +257,7 @@ bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 o
     }
     lastError += QStringLiteral(
                      "%1\nError adding replacement order for finalised party.\nError is %2.\n%3")
-                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                     .arg(errorContext(kFinaliseMethod, __LINE__),
                           withoutConnectionValues(failure),
                           executedQueryText(query));
     return false;
@@ -259,7 +300,7 @@ bool Database::copyOrderLinesToReplacement(DatabaseTransaction &transaction,
         return true;
     lastError += QStringLiteral("%1\nError adding replacement order products for finalised "
                                 "party.\nError is %2.\n%3")
-                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                     .arg(errorContext(kFinaliseMethod, __LINE__),
                           withoutConnectionValues(transaction.failureText(query)), executedQueryText(query));
     return false;
 }
@@ -314,7 +355,7 @@ bool Database::insertAllocatedGuests(DatabaseTransaction &transaction,
     if (transaction.exec(query))
         return true;
     lastError += QStringLiteral("%1\nError inserting OrderProduct.\nError is %2.")
-                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                     .arg(errorContext(kFinaliseMethod, __LINE__),
                           withoutConnectionValues(transaction.failureText(query)));
     return false;
 }
@@ -340,7 +381,7 @@ bool Database::moveGuestListToReplacement(DatabaseTransaction &transaction,
     if (transaction.exec(query))
         return true;
     lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
-                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                     .arg(errorContext(kFinaliseMethod, __LINE__),
                           withoutConnectionValues(transaction.failureText(query)));
     return false;
 }
@@ -360,7 +401,7 @@ bool Database::insertNoShows(DatabaseTransaction &transaction, int noShowCount,
     if (transaction.exec(query))
         return true;
     lastError += QStringLiteral("%1\nError inserting NoShow.\nError is %2.")
-                     .arg(errorContext(QStringLiteral("Database::finaliseGuestListData"), __LINE__),
+                     .arg(errorContext(kFinaliseMethod, __LINE__),
                           withoutConnectionValues(transaction.failureText(query)));
     return false;
 }

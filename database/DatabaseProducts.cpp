@@ -3,6 +3,7 @@
 
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
+#include "HeadOfficeWrite.h"
 #include "SqlHelpers.h"
 
 #include <QDebug>
@@ -85,182 +86,255 @@ bool Database::getCurentProducts(QMap<qint64, ProductDetails> *products)
     return true;
 }
 
+namespace {
+
+const QString kEditMethod = QStringLiteral("Database::updateProductDetails");
+
+// The values an edit gives a product.
+struct ProductEdit
+{
+    qint64 venueProductDbId;
+    QString name;
+    QString colourCode;
+    double price;
+    int numberOfPeople;
+    int numberOfWristbands;
+    QString extraTextForWristband;
+};
+
+// An edited product saved as a new active version that names the old one, with the old one
+// switched off, as one change. The tries of one attempt save it once; a try with other
+// values after an unknown outcome puts them into the version that the earlier try saved.
+class ProductEditWrite : public HeadOfficeWrite
+{
+public:
+    ProductEditWrite(Database &db, const ProductEdit &edit)
+        : HeadOfficeWrite(db), edit(edit)
+    {
+    }
+
+protected:
+    QString request() const override
+    {
+        return QStringLiteral("edit of product %1").arg(edit.venueProductDbId);
+    }
+
+    bool lock(DatabaseTransaction &transaction) override
+    {
+        // The lock holds off any other edit of this version until this one has ended; what
+        // is read then is what was stored last.
+        QSqlQuery version = rowLock(kProductTable, column(QStringLiteral("%1venueProductDbId")),
+                                    edit.venueProductDbId);
+        return readStep(transaction, version, __LINE__);
+    }
+
+    bool write(DatabaseTransaction &transaction, qint64 &storedId) override
+    {
+        // Carried over unchanged from the old version.
+        const QStringList keptColumns = DatabaseText::columns(
+            {QStringLiteral("%1shape"), QStringLiteral("%1priceCanBeEdited"),
+             QStringLiteral("%1priceShouldBeNegative"), QStringLiteral("%1visible"),
+             QStringLiteral("%1`row`"), QStringLiteral("%1`column`"), QStringLiteral("%1rowspan"),
+             QStringLiteral("%1colspan"), QStringLiteral("%1partyItemStatus"),
+             QStringLiteral("%1productCommissionRate")});
+        const QStringList insertColumns
+            = DatabaseText::columns(
+                  {QStringLiteral("%1venueDbId"), QStringLiteral("%1name"),
+                   QStringLiteral("%1sortOrder"), QStringLiteral("%1numberOfPeople"),
+                   QStringLiteral("%1numberOfWristbands"), QStringLiteral("%1price"),
+                   QStringLiteral("%1dateTimeUTCAdded"), QStringLiteral("%1active"),
+                   QStringLiteral("%1oldVenueProductDbId"), QStringLiteral("%1colourCode")})
+            + keptColumns + QStringList{column(QStringLiteral("%1extraTextForWristband"))};
+
+        QSqlQuery query(connection);
+        query.prepare(fillTemplate(
+            QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, "
+                           "%14, %15, %16, %17, %18, %19, %20, %21, %22) (SELECT %23, ?, %24, ?, "
+                           "?, ?, UTC_TIMESTAMP(), true, ?, ?, %25, %26, %27, %28, %29, %30, %31, "
+                           "%32, %33, %34, ? FROM %35 WHERE %36=true AND %37=?)"),
+            QStringList{kProductTable} + insertColumns
+                + QStringList{column(QStringLiteral("%1venueDbId")),
+                              column(QStringLiteral("%1sortOrder"))}
+                + keptColumns
+                + QStringList{kProductTable, column(QStringLiteral("%1active")),
+                              column(QStringLiteral("%1venueProductDbId"))}));
+        query.addBindValue(storedText(edit.name));
+        query.addBindValue(edit.numberOfPeople);
+        query.addBindValue(edit.numberOfWristbands);
+        query.addBindValue(edit.price);
+        query.addBindValue(edit.venueProductDbId);
+        query.addBindValue(storedText(edit.colourCode));
+        query.addBindValue(storedText(edit.extraTextForWristband));
+        query.addBindValue(edit.venueProductDbId);
+        qDebug().noquote() << executedQueryText(query);
+        if (!writeStep(transaction, query, QStringLiteral("Error copying product."), 7196))
+            return false;
+        // Only an active product is copied: one replaced or switched off meanwhile (by
+        // another session's edit, say) copies nothing, and the edit would be lost unnoticed.
+        if (query.numRowsAffected() != 1) {
+            db.lastError += QStringLiteral("%1\nError copying product: it is no longer a current "
+                                           "product (it may have been edited elsewhere). COPY "
+                                           "ABORTED\n%2\n")
+                                .arg(Database::errorContext(kEditMethod, __LINE__),
+                                     executedQueryText(query));
+            return false;
+        }
+        storedId = query.lastInsertId().toLongLong();
+
+        query.prepare(fillTemplate(QStringLiteral("UPDATE %1 SET %2=false WHERE %3=?"),
+                                   {kProductTable, column(QStringLiteral("%1active")),
+                                    column(QStringLiteral("%1venueProductDbId"))}));
+        query.addBindValue(edit.venueProductDbId);
+        if (!writeStep(transaction, query, QStringLiteral("Error disabling product."), 7210))
+            return false;
+        // The old version must go out of use, or the product would have two active versions.
+        if (query.numRowsAffected() != 1) {
+            db.lastError += QStringLiteral("%1\nError disabling product: %3 rows changed instead "
+                                           "of 1. COPY ABORTED\n%2\n")
+                                .arg(Database::errorContext(kEditMethod, __LINE__),
+                                     executedQueryText(query),
+                                     QString::number(query.numRowsAffected()));
+            return false;
+        }
+        return true;
+    }
+
+    bool holdsTheseValues(DatabaseTransaction &transaction, qint64 storedId, bool &same) override
+    {
+        QSqlQuery stored(connection);
+        stored.prepare(fillTemplate(
+            QStringLiteral("SELECT BINARY %1<=>BINARY ? AND BINARY %2<=>BINARY ? AND %3<=>? AND "
+                           "%4<=>? AND %5<=>? AND BINARY %6<=>BINARY ?, %7 FROM %8 WHERE %9=? "
+                           "FOR UPDATE"),
+            {column(QStringLiteral("%1name")), column(QStringLiteral("%1colourCode")),
+             column(QStringLiteral("%1price")), column(QStringLiteral("%1numberOfPeople")),
+             column(QStringLiteral("%1numberOfWristbands")),
+             column(QStringLiteral("%1extraTextForWristband")), column(QStringLiteral("%1active")),
+             kProductTable, column(QStringLiteral("%1venueProductDbId"))}));
+        bindEditedValues(stored);
+        stored.addBindValue(storedId);
+        if (!readStep(transaction, stored, __LINE__))
+            return false;
+        if (!stored.next() || !stored.value(1).toBool()) {
+            // Its version was replaced by yet another edit, or is gone: correcting it now
+            // would undo that edit.
+            db.lastError += QStringLiteral("%1\nThe earlier try of this product edit was saved "
+                                           "(as product %2), which has been edited elsewhere "
+                                           "since: nothing was changed.\n")
+                                .arg(Database::errorContext(kEditMethod, __LINE__))
+                                .arg(storedId);
+            return false;
+        }
+        same = stored.value(0).toBool();
+        return true;
+    }
+
+    bool correct(DatabaseTransaction &transaction, qint64 storedId) override
+    {
+        // The version keeps its id; the venue's consoles fetch it again.
+        QSqlQuery update(connection);
+        update.prepare(fillTemplate(
+            QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=?, %5=?, %6=?, %7=?, %8=NULL WHERE %9=?"),
+            {kProductTable, column(QStringLiteral("%1name")),
+             column(QStringLiteral("%1colourCode")), column(QStringLiteral("%1price")),
+             column(QStringLiteral("%1numberOfPeople")),
+             column(QStringLiteral("%1numberOfWristbands")),
+             column(QStringLiteral("%1extraTextForWristband")),
+             column(QStringLiteral("%1synchronisedToDateTimeUTC")),
+             column(QStringLiteral("%1venueProductDbId"))}));
+        bindEditedValues(update);
+        update.addBindValue(storedId);
+        return writeStep(transaction, update, QStringLiteral("Error correcting product."), __LINE__);
+    }
+
+    QString alreadyDoneText(qint64 storedId) const override
+    {
+        return QStringLiteral("%1\nThis product edit was already saved (as product %2): nothing "
+                              "was changed.\n")
+            .arg(Database::errorContext(kEditMethod, __LINE__))
+            .arg(storedId);
+    }
+
+    QString correctedText(qint64 storedId) const override
+    {
+        return QStringLiteral("%1\nThe earlier try of this product edit had been saved after all "
+                              "(as product %2). It now holds these values; nothing was added.\n")
+            .arg(Database::errorContext(kEditMethod, __LINE__))
+            .arg(storedId);
+    }
+
+    QString stepFailureText(Step step, const QString &reason) const override
+    {
+        const QString what = forStep(step, QStringLiteral("Error copying product. COPY ABORTED"),
+                                     QStringLiteral("Error reading the product to edit."),
+                                     QStringLiteral("Error saving the product. COPY ABORTED"));
+        return QStringLiteral("%1\n%2\n%3\n")
+            .arg(Database::errorContext(kEditMethod, __LINE__), what, reason);
+    }
+
+private:
+    // The edited values in the order name, colour, price, people, wristbands, wristband text.
+    void bindEditedValues(QSqlQuery &query) const
+    {
+        query.addBindValue(storedText(edit.name));
+        query.addBindValue(storedText(edit.colourCode));
+        query.addBindValue(edit.price);
+        query.addBindValue(edit.numberOfPeople);
+        query.addBindValue(edit.numberOfWristbands);
+        query.addBindValue(storedText(edit.extraTextForWristband));
+    }
+
+    bool readStep(DatabaseTransaction &transaction, QSqlQuery &query, int line)
+    {
+        if (transaction.exec(query))
+            return true;
+        db.lastError += QStringLiteral("%1\nError reading the product to edit.\n%2\n")
+                            .arg(Database::errorContext(kEditMethod, line),
+                                 hidden(transaction.failureText(query)));
+        return false;
+    }
+
+    // A failed write names the statement, and the lost connection where that was the cause.
+    bool writeStep(DatabaseTransaction &transaction, QSqlQuery &query, const QString &what,
+                   int line)
+    {
+        if (transaction.exec(query))
+            return true;
+        db.lastError += QStringLiteral("%1\n%2 COPY ABORTED\n%3\n")
+                            .arg(Database::errorContext(kEditMethod, line), what,
+                                 executedQueryText(query));
+        if (transaction.connectionLost())
+            db.lastError += hidden(transaction.failureText(query)) + QLatin1Char('\n');
+        return false;
+    }
+
+    const ProductEdit edit;
+};
+
+} // namespace
+
 bool Database::updateProductDetails(qint64 venueProductDbId, const QString &name,
                                     const QString &colourCode, double price, int numberOfPeople,
                                     int numberOfWristbands, const QString &extraTextForWristband)
 {
-    lastError.clear();
-    writeAlreadyDone = false;
-    if (!ensureDbOpen())
-        return false;
-
-    // The new version and the switch-off of the old one are one change: a failure takes
-    // both back, so a product never has two active versions.
-    DatabaseTransaction transaction(database);
-    if (!transaction.isActive()) {
-        lastError
-            += QStringLiteral("%1\nError copying product. COPY ABORTED\n%2\n")
-                   .arg(errorContext(QStringLiteral("Database::updateProductDetails"), __LINE__),
-                        withoutConnectionValues(transaction.driverErrorText()));
-        return false;
-    }
-
-    if (!checkProductStillCurrent(transaction, venueProductDbId, name, colourCode, price,
-                                  numberOfPeople, numberOfWristbands, extraTextForWristband))
-        return false;
-
-    // Carried over unchanged from the old version.
-    const QStringList keptColumns = DatabaseText::columns(
-        {QStringLiteral("%1shape"), QStringLiteral("%1priceCanBeEdited"),
-         QStringLiteral("%1priceShouldBeNegative"), QStringLiteral("%1visible"),
-         QStringLiteral("%1`row`"), QStringLiteral("%1`column`"), QStringLiteral("%1rowspan"),
-         QStringLiteral("%1colspan"), QStringLiteral("%1partyItemStatus"),
-         QStringLiteral("%1productCommissionRate")});
-    const QStringList insertColumns
-        = DatabaseText::columns({QStringLiteral("%1venueDbId"), QStringLiteral("%1name"),
-                                 QStringLiteral("%1sortOrder"), QStringLiteral("%1numberOfPeople"),
-                                 QStringLiteral("%1numberOfWristbands"), QStringLiteral("%1price"),
-                                 QStringLiteral("%1dateTimeUTCAdded"), QStringLiteral("%1active"),
-                                 QStringLiteral("%1oldVenueProductDbId"),
-                                 QStringLiteral("%1colourCode")})
-        + keptColumns + QStringList{column(QStringLiteral("%1extraTextForWristband"))};
-
-    QSqlQuery query(database);
-    query.prepare(fillTemplate(
-        QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, %14, "
-                       "%15, %16, %17, %18, %19, %20, %21, %22) (SELECT %23, ?, %24, ?, ?, ?, "
-                       "UTC_TIMESTAMP(), true, ?, ?, %25, %26, %27, %28, %29, %30, %31, %32, %33, "
-                       "%34, ? FROM %35 WHERE %36=true AND %37=?)"),
-        QStringList{kProductTable} + insertColumns
-            + QStringList{column(QStringLiteral("%1venueDbId")),
-                          column(QStringLiteral("%1sortOrder"))}
-            + keptColumns
-            + QStringList{kProductTable, column(QStringLiteral("%1active")),
-                          column(QStringLiteral("%1venueProductDbId"))}));
-    query.addBindValue(storedText(name));
-    query.addBindValue(numberOfPeople);
-    query.addBindValue(numberOfWristbands);
-    query.addBindValue(price);
-    query.addBindValue(venueProductDbId);
-    query.addBindValue(storedText(colourCode));
-    query.addBindValue(storedText(extraTextForWristband));
-    query.addBindValue(venueProductDbId);
-    qDebug().noquote() << executedQueryText(query);
-    if (!transaction.exec(query)) {
-        lastError += QStringLiteral("%1\nError copying product. COPY ABORTED\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7196),
-                              executedQueryText(query));
-        if (transaction.connectionLost())
-            lastError += withoutConnectionValues(transaction.failureText(query)) + QLatin1Char('\n');
-        return false;
-    }
-    // Only an active product is copied: one replaced or switched off meanwhile (by another
-    // session's edit, say) copies nothing, and the edit would be lost unnoticed.
-    if (query.numRowsAffected() != 1) {
-        lastError += QStringLiteral("%1\nError copying product: it is no longer a current "
-                                    "product (it may have been edited elsewhere). COPY "
-                                    "ABORTED\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
-                                           __LINE__),
-                              executedQueryText(query));
-        return false;
-    }
-
-    query.prepare(fillTemplate(QStringLiteral("UPDATE %1 SET %2=false WHERE %3=?"),
-                               {kProductTable, column(QStringLiteral("%1active")),
-                                column(QStringLiteral("%1venueProductDbId"))}));
-    query.addBindValue(venueProductDbId);
-    if (!transaction.exec(query)) {
-        lastError += QStringLiteral("%1\nError disabling product. COPY ABORTED\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"), 7210),
-                              executedQueryText(query));
-        if (transaction.connectionLost())
-            lastError += withoutConnectionValues(transaction.failureText(query)) + QLatin1Char('\n');
-        return false;
-    }
-    // The old version must go out of use, or the product would have two active versions.
-    if (query.numRowsAffected() != 1) {
-        lastError += QStringLiteral("%1\nError disabling product: %3 rows changed instead of "
-                                    "1. COPY ABORTED\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
-                                           __LINE__),
-                              executedQueryText(query),
-                              QString::number(query.numRowsAffected()));
-        return false;
-    }
-
-    if (!transaction.commit()) {
-        lastError
-            += QStringLiteral("%1\nError saving the product. COPY ABORTED\n%2\n")
-                   .arg(errorContext(QStringLiteral("Database::updateProductDetails"), __LINE__),
-                        withoutConnectionValues(transaction.driverErrorText()));
-        return false;
-    }
-    return true;
+    return updateProductDetails(venueProductDbId, name, colourCode, price, numberOfPeople,
+                                numberOfWristbands, extraTextForWristband, nullptr)
+               .result
+        == WriteOutcome::Result::Done;
 }
 
-bool Database::checkProductStillCurrent(DatabaseTransaction &transaction,
-                                        qint64 venueProductDbId, const QString &name,
-                                        const QString &colourCode, double price,
-                                        int numberOfPeople, int numberOfWristbands,
-                                        const QString &extraTextForWristband)
+WriteOutcome Database::updateProductDetails(qint64 venueProductDbId, const QString &name,
+                                            const QString &colourCode, double price,
+                                            int numberOfPeople, int numberOfWristbands,
+                                            const QString &extraTextForWristband,
+                                            WriteAttempt *attempt)
 {
-    // The lock holds off any other edit of this version until this one has ended; what is
-    // read then is what was stored last.
-    QSqlQuery version(database);
-    version.prepare(fillTemplate(QStringLiteral("SELECT %1 FROM %2 WHERE %3=? FOR UPDATE"),
-                                 {column(QStringLiteral("%1active")), kProductTable,
-                                  column(QStringLiteral("%1venueProductDbId"))}));
-    version.addBindValue(venueProductDbId);
-    if (!transaction.exec(version)) {
-        lastError += QStringLiteral("%1\nError reading the product to edit.\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
-                                           __LINE__),
-                              withoutConnectionValues(transaction.failureText(version)));
-        return false;
-    }
-    // No such product: the copy finds nothing and says so.
-    if (!version.next() || version.value(0).toBool())
-        return true;
-
-    // Replaced already: by this very edit (an earlier attempt whose answer was lost, or the
-    // same edit made elsewhere at the same time), or by a different one.
-    QSqlQuery successor(database);
-    successor.prepare(fillTemplate(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3=? AND %4=true AND BINARY %5<=>BINARY ? AND "
-                       "BINARY %6<=>BINARY ? AND %7<=>? AND %8<=>? AND %9<=>? AND "
-                       "BINARY %10<=>BINARY ? ORDER BY %1 LIMIT 1 FOR UPDATE"),
-        {column(QStringLiteral("%1venueProductDbId")), kProductTable,
-         column(QStringLiteral("%1oldVenueProductDbId")), column(QStringLiteral("%1active")),
-         column(QStringLiteral("%1name")), column(QStringLiteral("%1colourCode")),
-         column(QStringLiteral("%1price")), column(QStringLiteral("%1numberOfPeople")),
-         column(QStringLiteral("%1numberOfWristbands")),
-         column(QStringLiteral("%1extraTextForWristband"))}));
-    successor.addBindValue(venueProductDbId);
-    successor.addBindValue(storedText(name));
-    successor.addBindValue(storedText(colourCode));
-    successor.addBindValue(price);
-    successor.addBindValue(numberOfPeople);
-    successor.addBindValue(numberOfWristbands);
-    successor.addBindValue(storedText(extraTextForWristband));
-    if (!transaction.exec(successor)) {
-        lastError += QStringLiteral("%1\nError reading the product to edit.\n%2\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
-                                           __LINE__),
-                              withoutConnectionValues(transaction.failureText(successor)));
-        return false;
-    }
-    if (successor.next()) {
-        writeAlreadyDone = true;
-        lastError += QStringLiteral("%1\nThis product edit was already saved (as product %2): "
-                                    "nothing was changed.\n")
-                         .arg(errorContext(QStringLiteral("Database::updateProductDetails"),
-                                           __LINE__))
-                         .arg(successor.value(0).toLongLong());
-        return false;
-    }
-    // Replaced by a different version: the copy finds no current version and says so.
-    return true;
+    lastError.clear();
+    if (!ensureDbOpen())
+        return WriteOutcome::failed(lastError);
+    return ProductEditWrite(*this, {venueProductDbId, name, colourCode, price, numberOfPeople,
+                                    numberOfWristbands, extraTextForWristband})
+        .run(attempt);
 }
 
 bool Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal)

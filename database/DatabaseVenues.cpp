@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "DatabaseTransaction.h"
+#include "HeadOfficeWrite.h"
 #include "SqlHelpers.h"
 #include "VisibleVenues.h"
 
@@ -173,79 +174,125 @@ bool Database::getVenueGmtOffsets(QMap<int, double> &offsets)
     return true;
 }
 
-bool Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
-                                                     const QStringList &countries, int hours,
-                                                     const QMap<int, double> &offsetsSeen,
-                                                     const VisibleVenues &within,
-                                                     GmtShiftStep *failedStep)
+namespace {
+const QString kShiftMethod = QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries");
+} // namespace
+
+// The daylight-saving change as one change: the venues of the regions and of the countries
+// move together, each only from the offset it had when the change was asked for. Whether it
+// is made already is read from the offsets themselves, so no attempt is noted.
+class GmtShiftWrite : public HeadOfficeWrite
 {
-    const auto fail = [failedStep](GmtShiftStep step) {
-        if (failedStep)
-            *failedStep = step;
-        return false;
-    };
-    if (failedStep)
-        *failedStep = GmtShiftStep::None;
-    writeAlreadyDone = false;
-    // Nothing ticked is nothing to do, even with the connection down.
-    if (regions.isEmpty() && countries.isEmpty()) {
-        lastError.clear();
+public:
+    GmtShiftWrite(Database &db, const QStringList &regions, const QStringList &countries,
+                  int hours, const QMap<int, double> &offsetsSeen, const VisibleVenues &within)
+        : HeadOfficeWrite(db), regions(regions), countries(countries), hours(hours), offsetsSeen(offsetsSeen),
+          within(within)
+    {
+        // A failure before either shift belongs to the first shift that would have run.
+        failedStep = regions.isEmpty() ? Database::GmtShiftStep::Countries
+                                       : Database::GmtShiftStep::Regions;
+    }
+
+    // Which shift a failure belongs to.
+    Database::GmtShiftStep failedStep;
+
+protected:
+    QString request() const override { return QStringLiteral("time-zone change"); }
+
+    bool lock(DatabaseTransaction &transaction) override
+    {
+        return db.planGmtOffsetShift(transaction, regions, countries, hours, offsetsSeen, within,
+                                     plan);
+    }
+
+    State checkState(DatabaseTransaction &) override
+    {
+        // Moved by something else than this change: which way to go is no longer known.
+        if (!plan.changed.isEmpty()) {
+            db.lastError += QStringLiteral("%1\nThe time-zone offset of %2 is no longer what it "
+                                           "was when this window was opened: nothing was "
+                                           "changed.  Close the window, check the venues' "
+                                           "offsets and try again.")
+                                .arg(Database::errorContext(kShiftMethod, __LINE__),
+                                     plan.changed.join(QStringLiteral(", ")));
+            return State::Refused;
+        }
+        if (plan.regionVenues.isEmpty() && plan.countryVenues.isEmpty()
+            && !plan.alreadyMoved.isEmpty()) {
+            db.lastError += alreadyDoneText(-1);
+            return State::AlreadyDone;
+        }
+        return State::Open;
+    }
+
+    bool write(DatabaseTransaction &transaction, qint64 &) override
+    {
+        failedStep = Database::GmtShiftStep::Regions;
+        if (!plan.regionVenues.isEmpty()
+            && !db.runGmtOffsetShift(QStringLiteral("%1region"), regions, hours, &transaction,
+                                     &plan.regionVenues))
+            return false;
+        failedStep = Database::GmtShiftStep::Countries;
+        if (!plan.countryVenues.isEmpty()
+            && !db.runGmtOffsetShift(QStringLiteral("%1country"), countries, hours, &transaction,
+                                     &plan.countryVenues))
+            return false;
+        // A failed commit counts against the last shift asked for.
+        failedStep = countries.isEmpty() ? Database::GmtShiftStep::Regions
+                                         : Database::GmtShiftStep::Countries;
         return true;
     }
-    // A failure before either shift belongs to the first shift that would have run.
-    const GmtShiftStep firstStep =
-        regions.isEmpty() ? GmtShiftStep::Countries : GmtShiftStep::Regions;
-    if (!ensureDbOpen())
-        return fail(firstStep);
-    lastError.clear();
-    const QString context = QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries");
 
+    QString alreadyDoneText(qint64) const override
+    {
+        return QStringLiteral("%1\nThis time-zone change was already made: every venue of the "
+                              "ticked areas has moved already (%2).  Nothing was changed.")
+            .arg(Database::errorContext(kShiftMethod, __LINE__),
+                 plan.alreadyMoved.join(QStringLiteral(", ")));
+    }
+
+    QString stepFailureText(Step step, const QString &reason) const override
+    {
+        return QStringLiteral("%1\n%2\n\n%3")
+            .arg(Database::errorContext(kShiftMethod, __LINE__),
+                 step == Step::Commit ? QStringLiteral("Error saving the time-zone change.")
+                                      : QStringLiteral("Error starting the time-zone change."),
+                 reason);
+    }
+
+private:
+    const QStringList &regions;
+    const QStringList &countries;
+    const int hours;
+    const QMap<int, double> &offsetsSeen;
+    const VisibleVenues &within;
+    Database::GmtShiftPlan plan;
+};
+
+WriteOutcome Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
+                                                             const QStringList &countries,
+                                                             int hours,
+                                                             const QMap<int, double> &offsetsSeen,
+                                                             const VisibleVenues &within,
+                                                             GmtShiftStep *failedStep)
+{
+    if (failedStep)
+        *failedStep = GmtShiftStep::None;
+    lastError.clear();
+    // Nothing ticked is nothing to do, even with the connection down.
+    if (regions.isEmpty() && countries.isEmpty()) {
+        WriteOutcome nothingToDo;
+        nothingToDo.result = WriteOutcome::Result::Done;
+        return nothingToDo;
+    }
     // Half a daylight-saving change would leave venues an hour apart from their neighbours,
     // and pressing the button again would move the first half twice.
-    DatabaseTransaction transaction(database);
-    if (!transaction.isActive()) {
-        lastError = QStringLiteral("%1\nError starting the time-zone change.\n\n%2")
-                        .arg(errorContext(context, __LINE__),
-                             withoutConnectionValues(transaction.driverErrorText()));
-        return fail(firstStep);
-    }
-    GmtShiftPlan plan;
-    if (!planGmtOffsetShift(transaction, regions, countries, hours, offsetsSeen, within, plan))
-        return fail(firstStep);
-    // Moved by something else than this change: which way to go is no longer known.
-    if (!plan.changed.isEmpty()) {
-        lastError = QStringLiteral("%1\nThe time-zone offset of %2 is no longer what it was when "
-                                   "this window was opened: nothing was changed.  Close the "
-                                   "window, check the venues' offsets and try again.")
-                        .arg(errorContext(context, __LINE__),
-                             plan.changed.join(QStringLiteral(", ")));
-        return fail(firstStep);
-    }
-    if (plan.regionVenues.isEmpty() && plan.countryVenues.isEmpty()
-        && !plan.alreadyMoved.isEmpty()) {
-        writeAlreadyDone = true;
-        lastError = QStringLiteral("%1\nThis time-zone change was already made: every venue of "
-                                   "the ticked areas has moved already (%2).  Nothing was "
-                                   "changed.")
-                        .arg(errorContext(context, __LINE__),
-                             plan.alreadyMoved.join(QStringLiteral(", ")));
-        return false;
-    }
-    if (!plan.regionVenues.isEmpty()
-        && !runGmtOffsetShift(QStringLiteral("%1region"), regions, hours, &transaction,
-                              &plan.regionVenues))
-        return fail(GmtShiftStep::Regions);
-    if (!plan.countryVenues.isEmpty()
-        && !runGmtOffsetShift(QStringLiteral("%1country"), countries, hours, &transaction,
-                              &plan.countryVenues))
-        return fail(GmtShiftStep::Countries);
-    if (!transaction.commit()) {
-        lastError = QStringLiteral("%1\nError saving the time-zone change.\n\n%2")
-                        .arg(errorContext(context, __LINE__),
-                             withoutConnectionValues(transaction.driverErrorText()));
-        return fail(countries.isEmpty() ? GmtShiftStep::Regions : GmtShiftStep::Countries);
-    }
-    return true;
+    GmtShiftWrite shift(*this, regions, countries, hours, offsetsSeen, within);
+    const WriteOutcome outcome = ensureDbOpen() ? shift.run(nullptr) : WriteOutcome::failed(lastError);
+    if (failedStep && !outcome.isStored())
+        *failedStep = shift.failedStep;
+    return outcome;
 }
 
 bool Database::planGmtOffsetShift(DatabaseTransaction &transaction, const QStringList &regions,
@@ -275,8 +322,7 @@ bool Database::planGmtOffsetShift(DatabaseTransaction &transaction, const QStrin
     }
     if (!transaction.exec(query)) {
         lastError = QStringLiteral("%1\nError reading the venues to change.\n\n%2")
-                        .arg(errorContext(QStringLiteral("Database::adjustGmtOffsetForRegionsAndCountries"),
-                                          __LINE__),
+                        .arg(errorContext(kShiftMethod, __LINE__),
                              withoutConnectionValues(transaction.failureText(query)));
         return false;
     }

@@ -310,13 +310,13 @@ void EditGuestListDlg::on_pushButtonFinaliseOrder_clicked()
     setEnabled(true);
 }
 
-bool EditGuestListDlg::printReceiptIfTicked()
+bool EditGuestListDlg::askForReceipt(ReceiptChoice &receipt)
 {
-    if (!ui->checkBoxPrintReceipt->isChecked())
+    receipt.wanted = ui->checkBoxPrintReceipt->isChecked();
+    if (!receipt.wanted)
         return true;
-    const QString printerName =
-        QSettings().value(QStringLiteral("CurrentStandardPrinter")).toString();
-    if (printerName.isEmpty()
+    receipt.printerName = QSettings().value(QStringLiteral("CurrentStandardPrinter")).toString();
+    if (receipt.printerName.isEmpty()
         && QMessageBox::question(nullptr, tr("TARN"),
                                  tr("You have not set a printer.  Do you want to print this "
                                     "receipt to your default printer?  Otherwise go in to Admin "
@@ -328,10 +328,17 @@ bool EditGuestListDlg::printReceiptIfTicked()
     ReceiptExtrasDlg extras(ui->labelMessage->text());
     if (extras.exec() != QDialog::Accepted)
         return false;
-    const QString comment = extras.comment().isEmpty() ? tr("Sundries") : extras.comment();
-    ReceiptPrinter::printOnNamedPrinter(printerName, &guestList, extras.heading(), comment,
-                                        extras.sundriesAmount());
+    receipt.heading = extras.heading();
+    receipt.comment = extras.comment().isEmpty() ? tr("Sundries") : extras.comment();
+    receipt.sundries = extras.sundriesAmount();
     return true;
+}
+
+void EditGuestListDlg::printReceipt(const ReceiptChoice &receipt)
+{
+    if (receipt.wanted)
+        ReceiptPrinter::printOnNamedPrinter(receipt.printerName, &guestList, receipt.heading,
+                                            receipt.comment, receipt.sundries);
 }
 
 void EditGuestListDlg::finalise()
@@ -344,7 +351,10 @@ void EditGuestListDlg::finalise()
                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
-    if (!printReceiptIfTicked())
+    // The receipt is settled before and printed after: only a finalisation known to be
+    // stored gets one, and it gets one once.
+    ReceiptChoice receipt;
+    if (!askForReceipt(receipt))
         return;
 
     // The no-shows come off a copy, so that a retry after a failure does not take them twice.
@@ -352,20 +362,32 @@ void EditGuestListDlg::finalise()
     GuestListData finalised = guestList;
     if (voids > 0)
         finalised.guestsRecorded -= voids;
-    qint64 newOrderDbId = -1;
-    const QString error = db->finaliseGuestListData(orderDbId, finalised, voids, newOrderDbId);
-    if (error.isEmpty()) {
+    const WriteOutcome outcome
+        = db->finaliseGuestListData(orderDbId, finalised, voids, &finaliseAttempt);
+    switch (outcome.result) {
+    case WriteOutcome::Result::Done:
+        printReceipt(receipt);
         accept();
         return;
-    }
-    if (db->writeAlreadyDone) {
-        tellAlreadyFinalised(error);
+    case WriteOutcome::Result::AlreadyDone:
+        // This window's earlier press finalised the party; its answer was lost.
+        printReceipt(receipt);
+        QMessageBox::information(nullptr, tr("TARN"),
+                                 tr("This party was finalised by your earlier press, whose "
+                                    "answer was lost, so nothing was changed now.\n\n%1")
+                                     .arg(outcome.text));
+        accept();
         return;
+    case WriteOutcome::Result::Refused:
+        tellAlreadyFinalised(outcome.text);
+        return;
+    default:
+        break;
     }
     QMessageBox::warning(nullptr, tr("TARN"),
-                         tr("The order could not be finalised.\n%1").arg(error));
+                         tr("The order could not be finalised.\n%1").arg(outcome.text));
     TARNCommon::mailDialogError(errorMailer, QStringLiteral("EditGuestListDlg::on_pushButtonFinaliseOrder_clicked"),
-                                318, error);
+                                318, outcome.text);
 }
 
 void EditGuestListDlg::tellAlreadyFinalised(const QString &refusal)

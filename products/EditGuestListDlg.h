@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuestListData.h"
+#include "WriteAttempt.h"
 
 #include <QDialog>
 #include <QString>
@@ -57,14 +58,25 @@ private:
     void offerOnlyCancel(const QString &readError);
     // Hides every control that parks, allocates or finalises: only Cancel is left.
     void refuseFurtherWrites();
-    // The party was finalised before this attempt: told, and only Cancel is left.
+    // The party was finalised elsewhere: told, and only Cancel is left.
     void tellAlreadyFinalised(const QString &refusal);
     void showReadWarnings(const QString &warnings);
     void refuseAllocation(const QString &reason);
     int allocated() const;
     int toAllocate() const;
-    // The receipt, when asked for; false when the user stopped the finalisation on the way.
-    bool printReceiptIfTicked();
+    // What the receipt of a finalisation prints, as confirmed before it.
+    struct ReceiptChoice
+    {
+        bool wanted = false;
+        QString printerName;
+        QString heading;
+        QString comment;
+        double sundries = 0;
+    };
+    // Settles the receipt, when one is ticked; false when the user stopped the finalisation
+    // on the way.
+    bool askForReceipt(ReceiptChoice &receipt);
+    void printReceipt(const ReceiptChoice &receipt);
     void finalise();
 
     Database *db;
@@ -77,5 +89,7 @@ private:
     // A guest list that could not be read, or whose party was finalised already, is never
     // written back.
     bool writesRefused = false;
+    // The finalisation from the first press until its outcome is known.
+    WriteAttempt finaliseAttempt;
     std::unique_ptr<Ui::EditGuestListDlg> ui;
 };

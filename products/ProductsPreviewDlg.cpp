@@ -59,15 +59,17 @@ void ProductsPreviewDlg::productSelected(qlonglong venueProductDbId)
     if (editor.exec() != QDialog::Accepted)
         return;
 
-    if (db->updateProductDetails(product.venueProductDbId, editor.getButtonText(),
-                                 editor.getColourCode(), editor.getPrice(),
-                                 editor.getNumberOfPeople(), editor.getNumberOfWristbands(),
-                                 editor.getExtraTextForWristband()))
+    // An edit of the same product after an unknown outcome is a try of the same edit.
+    const WriteOutcome outcome = db->updateProductDetails(
+        product.venueProductDbId, editor.getButtonText(), editor.getColourCode(),
+        editor.getPrice(), editor.getNumberOfPeople(), editor.getNumberOfWristbands(),
+        editor.getExtraTextForWristband(), &editAttempt);
+    if (outcome.result == WriteOutcome::Result::Done)
         QMessageBox::information(nullptr, tr("Updated"), tr("Product updated!"));
-    else if (db->writeAlreadyDone)
-        QMessageBox::information(nullptr, tr("Updated"), db->lastError);
+    else if (outcome.isStored())
+        QMessageBox::information(nullptr, tr("Updated"), outcome.text);
     else
         QMessageBox::warning(nullptr, tr("Update Error"),
-                             tr("Couldn't update product.  Error was:\n%1").arg(db->lastError));
+                             tr("Couldn't update product.  Error was:\n%1").arg(outcome.text));
     populateProducts();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProductDetails.h"
+#include "WriteAttempt.h"
 
 #include <QDialog>
 #include <QMap>
@@ -33,5 +34,7 @@ public slots:
 private:
     Database *db;
     QMap<qint64, ProductDetails> products;
+    // The product edit from its first try until its outcome is known.
+    WriteAttempt editAttempt;
     std::unique_ptr<Ui::ProductsPreviewDlg> ui;
 };

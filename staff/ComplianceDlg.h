@@ -2,6 +2,7 @@
 
 #include "ComplianceQuestionRecord.h"
 #include "ComplianceSubmissionRecord.h"
+#include "WriteAttempt.h"
 
 #include <QDialog>
 #include <QList>
@@ -55,14 +56,16 @@ private:
     void makeReadOnly();
     // Today's local date at the time chosen in the three boxes, in UTC.
     QDateTime chosenTimeUtc(QComboBox *hour, QComboBox *minute, QComboBox *halfDay) const;
-    // Stores the record, stamped with the time of the dialog's first attempt to store.
+    // Stores the record as a try of the dialog's submission, stamped as submitted when the
+    // attempt began and updated now.
     bool store(ComplianceSubmissionRecord record);
 
     Ui::ComplianceDlg *ui;
     Database *db;
     int submissionId;
-    // When this dialog first tried to store a submission (UTC); invalid before.
-    QDateTime writtenAtUtc;
+    // The submission from the first press until its outcome is known, and when it began (UTC).
+    WriteAttempt submitAttempt;
+    QDateTime attemptStartedUtc;
     bool readOnly = false;
     QList<ComplianceQuestionRecord> questions;
     ComplianceSubmissionRecord submission;

@@ -71,25 +71,31 @@ QDateTime ComplianceDlg::chosenTimeUtc(QComboBox *hourBox, QComboBox *minuteBox,
 
 bool ComplianceDlg::store(ComplianceSubmissionRecord record)
 {
-    // Written and submitted at the first attempt: a form sent again after an answer that
-    // never came is the same submission, which the database then finds stored.
-    if (!writtenAtUtc.isValid())
-        writtenAtUtc = Database::localToUtc(QDateTime::currentDateTime());
-    record.updatedDateTimeUTC = writtenAtUtc;
-    record.submittedDateTimeUTC = writtenAtUtc;
-    int newId = submissionId;
-    if (!db->submitCompliance(record, newId)) {
-        if (db->writeAlreadyDone) {
-            // Stored by an earlier press whose answer was lost: that submission is this one.
-            QMessageBox::information(this, tr("Already Saved"), db->lastError);
-            submissionId = newId;
-            return true;
-        }
+    // Submitted when the attempt began: a form sent again after an answer that never came is
+    // a try of the same submission, which is stored once, as the form shows it last.
+    const QDateTime now = Database::localToUtc(QDateTime::currentDateTime());
+    if (!submitAttempt.isOpen())
+        attemptStartedUtc = now;
+    record.submittedDateTimeUTC = attemptStartedUtc;
+    record.updatedDateTimeUTC = now;
+    const WriteOutcome outcome = db->submitCompliance(record, &submitAttempt);
+    switch (outcome.result) {
+    case WriteOutcome::Result::Done:
+        break;
+    case WriteOutcome::Result::AlreadyDone:
+        // Stored by an earlier press whose answer was lost: that submission is this one.
+        QMessageBox::information(this, tr("Already Saved"), outcome.text);
+        break;
+    case WriteOutcome::Result::Corrected:
+        // Stored by an earlier press whose answer was lost, and now holding this form.
+        QMessageBox::information(this, tr("Earlier Submission Corrected"), outcome.text);
+        break;
+    default:
         QMessageBox::warning(this, tr("Error"),
-                             tr("Error adding data to database.\n%1").arg(db->lastError));
+                             tr("Error adding data to database.\n%1").arg(outcome.text));
         return false;
     }
-    submissionId = newId;
+    submissionId = int(outcome.storedId);
     return true;
 }
 

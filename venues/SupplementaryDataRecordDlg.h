@@ -1,14 +1,13 @@
 #pragma once
 
 #include "LinkedFault.h"
+#include "WriteAttempt.h"
 
-#include <QDateTime>
 #include <QDialog>
 #include <QList>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 
-class DatabaseTransaction;
 class TARNConsoleDB_Public;
 
 namespace Ui {
@@ -35,13 +34,11 @@ private slots:
     void on_plainTextEditComments_textChanged();
 
 private:
-    // The record and its links in one transaction; false (all rolled back, the box shown)
-    // on any failure.
+    // The record and its links as the window shows them, in one transaction; false (all
+    // rolled back, the box shown) on any failure. An OK after an unknown outcome is a try of
+    // the same save: it changes nothing when the earlier try was stored with these values,
+    // and corrects that record (told) when the window was changed since.
     bool saveRecord();
-    // Locks the item and looks for this very record stored already: its id in storedId, -1
-    // when none; false (lookupError set) when the lookup fails.
-    bool findStoredRecord(DatabaseTransaction &transaction, const QString &serialNumber,
-                          const QDateTime &addedUtc, int &storedId);
 
     Ui::SupplementaryDataRecordDlg *ui;
     TARNConsoleDB_Public *consoleDb;
@@ -51,5 +48,6 @@ private:
     QList<int> documentDbIds;
     QList<LinkedFault> linkedFaults;
     bool commentsChanged = false;
-    QString lookupError;
+    // The save from the first OK until its outcome is known.
+    WriteAttempt saveAttempt;
 };

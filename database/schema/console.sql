@@ -137,3 +137,14 @@ CREATE TABLE IF NOT EXISTS EquipmentDataRecordItemMapping (
         REFERENCES EquipmentDataRecord (equipmentDataRecordDbId)
         ON DELETE NO ACTION ON UPDATE NO ACTION
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- One row per attempt of a data record save that may be tried again after its answer was
+-- lost, added in the save's own transaction: a later try of the same attempt finds it, and
+-- storedId names the record it stored. attemptId is the program's text form of a UUID.
+CREATE TABLE IF NOT EXISTS WriteAttempt (
+    attemptId CHAR(36) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    request VARCHAR(100),
+    storedId BIGINT,
+    attemptedDateTimeUTC DATETIME,
+    PRIMARY KEY (attemptId)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

@@ -23,3 +23,12 @@ ALTER TABLE `Order`
                                                                    `replacedByOrderDbId`,
                                                                    `disregardOrderProductFromInvoice`),
     DROP KEY IF EXISTS `Order_ordersToAddDbId_idx`;
+
+-- Writes that may be tried again note their attempts here (see headoffice.sql).
+CREATE TABLE IF NOT EXISTS `WriteAttempt` (
+    `attemptId` CHAR(36) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    `request` VARCHAR(100) NULL DEFAULT NULL,
+    `storedId` BIGINT(20) NULL DEFAULT NULL,
+    `attemptedDateTimeUTC` DATETIME NULL DEFAULT NULL,
+    PRIMARY KEY (`attemptId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

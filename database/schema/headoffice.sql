@@ -366,3 +366,20 @@ CREATE TABLE `ComplianceSubmissionResponse` (
     PRIMARY KEY (`complianceSubmissionResponseDbId`),
     KEY `ComplianceSubmissionResponse_submission_idx` (`complianceSubmissionDbId`, `venueDbId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;
+
+-- ---------------------------------------------------------------------------------------
+-- Attempts of writes that may be tried again
+-- ---------------------------------------------------------------------------------------
+
+-- One row per attempt of a write that may be tried again after its answer was lost (a
+-- compliance submission, a party finalisation, a product edit, a copy between venues),
+-- added in the write's own transaction: a later try of the same attempt finds it, and
+-- storedId names what the attempt stored. attemptId is the program's text form of a UUID.
+CREATE TABLE `WriteAttempt` (
+    `attemptId` CHAR(36) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    -- What the attempt asked for ("copy of products from venue 3 to venue 5").
+    `request` VARCHAR(100) NULL DEFAULT NULL,
+    `storedId` BIGINT(20) NULL DEFAULT NULL,
+    `attemptedDateTimeUTC` DATETIME NULL DEFAULT NULL,
+    PRIMARY KEY (`attemptId`)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

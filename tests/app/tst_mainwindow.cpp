@@ -10,6 +10,7 @@
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
+#include "MysqlDropProxy.h"
 #include "VenuePicking.h"
 #include "ProgramExit.h"
 #include "ProgramLauncher.h"
@@ -19,6 +20,7 @@
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TodayAtAGlanceWidget.h"
+#include "UserDuringWork.h"
 #include "VenueDlg.h"
 #include "VenueNoteDlg.h"
 #include "SelectVenueWidget.h"
@@ -705,6 +707,58 @@ private slots:
         QMetaObject::invokeMethod(&window, "on_pushButtonCloneProducts_clicked");
         QCOMPARE(answerer.seenTitles(),
                  (QStringList{"Select Venue To Copy Products From", "Aborting"}));
+    }
+
+    // The copy command's press after a lost answer is a try of the same copy, which the data
+    // holds already; a press once that is known is a new copy, made again.
+    void copyTriedAgainIsMadeOnceAndAskedAgainIsMadeAgain()
+    {
+        QVERIFY(database->execute("DELETE FROM Product WHERE venueDbId IN (1, 2)"));
+        QVERIFY(database->execute("INSERT INTO Product (venueDbId, name, sortOrder, active) VALUES "
+                                  "(1, 'Entry', 1, 1), (1, 'Party', 2, 1)"));
+        MysqlDropProxy proxy(database->host(), database->port());
+        QVERIFY(proxy.isListening());
+        // The window's connection goes through the proxy.
+        DeploymentConfig::instance().setValue("database/host", "127.0.0.1");
+        DeploymentConfig::instance().setValue("database/port", QString::number(proxy.port()));
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        database->configureDeployment();
+        QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        selectVenue(window, "Albany (alb)");
+        QWidget *copyButton = window.findChild<QPushButton *>("pushButtonCloneProducts");
+        const auto copyFromPenrith = [&](const QString &told) {
+            answerer.clearSeen();
+            answerVenuePicker(answerer, "Penrith (pen)");
+            answerer.pressButton(QMessageBox::Ok);
+            UserDuringWork::click(copyButton);
+            QCOMPARE(answerer.seenTitles(), (QStringList{"Select Venue To Copy Products From", told}));
+        };
+        const QString albanyRows = "SELECT COUNT(*) FROM Product WHERE venueDbId = 2";
+        const QString albanyLiveRows = "SELECT GROUP_CONCAT(venueProductDbId ORDER BY sortOrder) "
+                                       "FROM Product WHERE venueDbId = 2 AND active = 1";
+
+        proxy.reset();
+        proxy.dropAt("query: COMMIT", 1, MysqlDropProxy::Drop::AfterAnswer);
+        copyFromPenrith("Copy Error");
+        QVERIFY(proxy.hasDropped());
+        QVERIFY2(answerer.seenTexts().last().contains("may have been saved"),
+                 qPrintable(answerer.seenTexts().last()));
+        QCOMPARE(database->scalar(albanyRows).toInt(), 2);
+        const QString firstCopy = database->scalar(albanyLiveRows).toString();
+
+        copyFromPenrith("Already Copied");
+        QVERIFY2(answerer.seenTexts().last().contains("already made"),
+                 qPrintable(answerer.seenTexts().last()));
+        QCOMPARE(database->scalar(albanyRows).toInt(), 2);
+        QCOMPARE(database->scalar(albanyLiveRows).toString(), firstCopy);
+
+        copyFromPenrith("Copy Complete");
+        QCOMPARE(database->scalar(albanyRows).toInt(), 4);
+        QVERIFY(database->scalar(albanyLiveRows).toString() != firstCopy);
     }
 
     void changePassword_data()

@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "VisibleVenues.h"
+#include "WriteAttempt.h"
 #include "DatabaseTestFixture.h"
 #include "MysqlDropProxy.h"
 
@@ -28,10 +29,16 @@ struct TransactionalWrite
     // What the caller reads before its first attempt and keeps for every later attempt of
     // the same change (the daylight-saving dialog's offsets); null reads nothing.
     std::function<QVariant(Database &)> prepare;
-    // The write; gives its error text, empty on success.
-    std::function<QString(Database &, const QVariant &prepared)> call;
-    // What the write says when it finds its change stored already.
+    // One try of the write, as a try of attempt (null: a request never made again).
+    std::function<WriteOutcome(Database &, const QVariant &prepared, WriteAttempt *attempt)> call;
+    // What a try says when it finds an earlier try of its attempt stored.
     QString alreadyDoneText;
+    // What the same request asked for again on purpose, after it was stored, comes to: made
+    // again (Done), or stopped by the data's own state (with what it then says).
+    WriteOutcome::Result againOnPurpose = WriteOutcome::Result::Done;
+    QString againText;
+    // True when the outcome names what was stored (a submission, an order, a version).
+    bool namesWhatItStores = false;
     // A statement that locks what every run of this write must wait for, so that a test
     // holding it can make two runs meet.
     QString lockStatement;
@@ -74,6 +81,21 @@ inline GuestListData partyGuestList()
     guests.totalPeople = 13;
     guests.totalWristbands = 13;
     return guests;
+}
+
+// The compliance submission the writes' tests store: written with milliseconds, as the
+// dialog's clock gives them (stored to the second).
+inline ComplianceSubmissionRecord complianceSubmission()
+{
+    ComplianceSubmissionRecord record;
+    record.managerOnDuty = QStringLiteral("Ana");
+    record.tarnConsoleStateAtSubmission = QStringLiteral("Completed");
+    record.additionalComments = QStringLiteral("All fine");
+    record.updatedDateTimeUTC = QDateTime(QDate(2024, 5, 4), QTime(9, 0, 0, 700), Qt::UTC);
+    record.submittedDateTimeUTC = record.updatedDateTimeUTC;
+    record.responses = {{1, QStringLiteral("Yes"), QString()},
+                        {2, QStringLiteral("No"), QStringLiteral("Bo")}};
+    return record;
 }
 
 // Every write that runs in a transaction and can report "may have been saved".
@@ -119,16 +141,14 @@ INSERT INTO GuestListData (orderDbId, venueDbId, guestsRecorded, overAgeQuantity
                        "price FROM OrderProduct ORDER BY orderProductDbId"),
         QStringLiteral("SELECT * FROM GuestListData ORDER BY 1"),
         QStringLiteral("SELECT * FROM NoShow ORDER BY 1")};
-    finalisation.call = [](Database &db, const QVariant &) {
+    finalisation.call = [](Database &db, const QVariant &, WriteAttempt *attempt) {
         db.venueId = 8;
-        qint64 newOrder = 0;
-        const QString error = db.finaliseGuestListData(500, partyGuestList(), 4, newOrder);
-        // An id is handed out exactly when the finalisation is known to be stored.
-        if (error.isEmpty() != (newOrder > 0))
-            return QStringLiteral("WRONG ID %1 for the outcome: %2").arg(newOrder).arg(error);
-        return error;
+        return db.finaliseGuestListData(500, partyGuestList(), 4, attempt);
     };
-    finalisation.alreadyDoneText = QStringLiteral("already finalised");
+    finalisation.alreadyDoneText = QStringLiteral("already finalised by an earlier try");
+    finalisation.againOnPurpose = WriteOutcome::Result::Refused;
+    finalisation.againText = QStringLiteral("This party was already finalised: order");
+    finalisation.namesWhatItStores = true;
     finalisation.lockStatement
         = QStringLiteral("SELECT orderDbId FROM `Order` WHERE orderDbId=500 FOR UPDATE");
     list << finalisation;
@@ -143,25 +163,12 @@ INSERT INTO GuestListData (orderDbId, venueDbId, guestsRecorded, overAgeQuantity
                        "tarnConsoleStateAtSubmission, additionalComments FROM "
                        "ComplianceSubmission ORDER BY 1"),
         QStringLiteral("SELECT * FROM ComplianceSubmissionResponse ORDER BY 1")};
-    submission.call = [](Database &db, const QVariant &) {
+    submission.call = [](Database &db, const QVariant &, WriteAttempt *attempt) {
         db.venueId = 8;
-        ComplianceSubmissionRecord record;
-        record.managerOnDuty = QStringLiteral("Ana");
-        record.tarnConsoleStateAtSubmission = QStringLiteral("Completed");
-        record.additionalComments = QStringLiteral("All fine");
-        // Written with milliseconds, as the dialog's clock gives them; stored to the second.
-        record.updatedDateTimeUTC = QDateTime(QDate(2024, 5, 4), QTime(9, 0, 0, 700), Qt::UTC);
-        record.submittedDateTimeUTC = record.updatedDateTimeUTC;
-        record.responses = {{1, QStringLiteral("Yes"), QString()},
-                            {2, QStringLiteral("No"), QStringLiteral("Bo")}};
-        int id = -1;
-        const bool stored = db.submitCompliance(record, id);
-        // An id is handed out when the submission is stored, by this call or before it.
-        if ((stored || db.writeAlreadyDone) != (id > 0))
-            return QStringLiteral("WRONG ID %1 for the outcome: %2").arg(id).arg(db.lastError);
-        return stored ? QString() : db.lastError;
+        return db.submitCompliance(complianceSubmission(), attempt);
     };
     submission.alreadyDoneText = QStringLiteral("already saved");
+    submission.namesWhatItStores = true;
     submission.lockStatement = venueLock.arg(8);
     list << submission;
 
@@ -170,14 +177,15 @@ INSERT INTO GuestListData (orderDbId, venueDbId, guestsRecorded, overAgeQuantity
     productEdit.tables = QStringList{QStringLiteral("Product")};
     productEdit.seed = products;
     productEdit.snapshotQueries = QStringList{productColumns};
-    productEdit.call = [](Database &db, const QVariant &) {
+    productEdit.call = [](Database &db, const QVariant &, WriteAttempt *attempt) {
         db.venueId = 11;
         return db.updateProductDetails(1, QStringLiteral("Entry+"), QStringLiteral("1:2:3"), 17, 1,
-                                       1, QStringLiteral("Socks"))
-            ? QString()
-            : db.lastError;
+                                       1, QStringLiteral("Socks"), attempt);
     };
     productEdit.alreadyDoneText = QStringLiteral("already saved");
+    productEdit.againOnPurpose = WriteOutcome::Result::Failed;
+    productEdit.againText = QStringLiteral("no longer a current product");
+    productEdit.namesWhatItStores = true;
     productEdit.lockStatement
         = QStringLiteral("SELECT venueProductDbId FROM Product WHERE venueProductDbId=1 FOR UPDATE");
     list << productEdit;
@@ -200,7 +208,8 @@ INSERT INTO GuestListData (orderDbId, venueDbId, guestsRecorded, overAgeQuantity
         }
         return QVariant(seen);
     };
-    shift.call = [](Database &db, const QVariant &prepared) {
+    // Whether it is made already is read from the offsets: no attempt is noted.
+    shift.call = [](Database &db, const QVariant &prepared, WriteAttempt *) {
         QMap<int, double> seen;
         const QVariantMap values = prepared.toMap();
         for (auto it = values.cbegin(); it != values.cend(); ++it)
@@ -210,42 +219,42 @@ INSERT INTO GuestListData (orderDbId, venueDbId, guestsRecorded, overAgeQuantity
             every[it.key()].venueDbId = it.key();
         return db.adjustGmtOffsetForRegionsAndCountries({QStringLiteral("Victoria")},
                                                         {QStringLiteral("New Zealand")}, 1, seen,
-                                                        VisibleVenues(every))
-            ? QString()
-            : db.lastError;
+                                                        VisibleVenues(every));
     };
     shift.alreadyDoneText = QStringLiteral("already made");
+    shift.againOnPurpose = WriteOutcome::Result::AlreadyDone;
+    shift.againText = QStringLiteral("already made");
     shift.lockStatement
         = QStringLiteral("SELECT venueDbId FROM Venue WHERE venueDbId IN (1, 2) FOR UPDATE");
     list << shift;
 
-    // The two copies between venues: the same shape, other rows.
-    list << TransactionalWrite{QStringLiteral("product copy"),
-                               {QStringLiteral("Product")},
-                               venues + products,
-                               {productColumns},
-                               nullptr,
-                               [](Database &db, const QVariant &) {
-                                   db.copyVenueProducts(11, 22);
-                                   return db.lastError;
-                               },
-                               QStringLiteral("already has the same products"),
-                               venueLock.arg(22)};
-    list << TransactionalWrite{
-        QStringLiteral("checklist copy"),
-        {QStringLiteral("VenueComplianceQuestion")},
-        venues
-            + QStringLiteral("INSERT INTO VenueComplianceQuestion (venueDbId, "
-                             "complianceQuestionDbId, sortOrder, enabled) VALUES "
-                             "(11, 101, 1, 1), (11, 102, 2, 1), (22, 201, 1, 1)"),
-        {QStringLiteral("SELECT * FROM VenueComplianceQuestion ORDER BY 1")},
-        nullptr,
-        [](Database &db, const QVariant &) {
-            db.copyVenueCompliance(11, 22);
-            return db.lastError;
-        },
-        QStringLiteral("already has the same Compliance questions"),
-        venueLock.arg(22)};
+    // The two copies between venues: the same shape, other rows. Asked for again, a copy is
+    // made again.
+    TransactionalWrite productCopy;
+    productCopy.name = QStringLiteral("product copy");
+    productCopy.tables = QStringList{QStringLiteral("Product")};
+    productCopy.seed = venues + products;
+    productCopy.snapshotQueries = QStringList{productColumns};
+    productCopy.call = [](Database &db, const QVariant &, WriteAttempt *attempt) {
+        return db.copyVenueProducts(11, 22, attempt);
+    };
+    productCopy.alreadyDoneText = QStringLiteral("was already made by an earlier try");
+    productCopy.lockStatement = venueLock.arg(22);
+    list << productCopy;
+
+    TransactionalWrite checklistCopy = productCopy;
+    checklistCopy.name = QStringLiteral("checklist copy");
+    checklistCopy.tables = QStringList{QStringLiteral("VenueComplianceQuestion")};
+    checklistCopy.seed = venues
+        + QStringLiteral("INSERT INTO VenueComplianceQuestion (venueDbId, "
+                         "complianceQuestionDbId, sortOrder, enabled) VALUES "
+                         "(11, 101, 1, 1), (11, 102, 2, 1), (22, 201, 1, 1)");
+    checklistCopy.snapshotQueries
+        = QStringList{QStringLiteral("SELECT * FROM VenueComplianceQuestion ORDER BY 1")};
+    checklistCopy.call = [](Database &db, const QVariant &, WriteAttempt *attempt) {
+        return db.copyVenueCompliance(11, 22, attempt);
+    };
+    list << checklistCopy;
     return list;
 }
 
@@ -258,7 +267,8 @@ inline TransactionalWrite named(const QString &name)
     return TransactionalWrite();
 }
 
-// Empties the write's tables and loads its starting rows.
+// Empties the write's tables and loads its starting rows. The attempts noted before stay:
+// every test's attempts are new ones.
 inline void seed(DatabaseTestFixture &fixture, const TransactionalWrite &write)
 {
     QString sql;

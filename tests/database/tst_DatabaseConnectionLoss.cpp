@@ -13,8 +13,8 @@
 // Every write that runs in a transaction, with its connection dropped at each command it
 // sends (before the command reaches the server, or after the server answered it): the
 // database afterwards holds either the old rows with an error told, or the whole new change,
-// never a mix; a lost answer to the COMMIT is told as an unknown outcome; and the next call
-// on the same object works.
+// never a mix; a lost answer to the COMMIT is told as an unknown outcome; and the user's next
+// try of the same attempt, on the same object, leaves the whole change stored once.
 class TestDatabaseConnectionLoss : public QObject
 {
     Q_OBJECT
@@ -59,8 +59,10 @@ void TestDatabaseConnectionLoss::dropAtEachCommand_data()
         TransactionalWrites::seed(m_fixture, write);
         const QVariant prepared = write.prepareFor(*m_db);
         m_proxy->reset();
-        const QString error = write.call(*m_db, prepared);
-        QVERIFY2(error.isEmpty(), qPrintable(write.name + QStringLiteral(": ") + error));
+        WriteAttempt attempt;
+        const WriteOutcome outcome = write.call(*m_db, prepared, &attempt);
+        QVERIFY2(outcome.result == WriteOutcome::Result::Done,
+                 qPrintable(write.name + QStringLiteral(": ") + outcome.text));
         m_newState.insert(write.name, TransactionalWrites::snapshot(m_fixture, write));
         const QStringList commands = m_proxy->commands();
         int begin = 0;
@@ -104,30 +106,39 @@ void TestDatabaseConnectionLoss::dropAtEachCommand()
 
     m_proxy->reset();
     m_proxy->dropAt(commandText, occurrence, drop);
-    const QString error = write.call(*m_db, prepared);
+    WriteAttempt attempt;
+    const WriteOutcome outcome = write.call(*m_db, prepared, &attempt);
     QVERIFY2(m_proxy->hasDropped(), qPrintable(m_proxy->commands().join(QLatin1Char('\n'))));
     const QStringList state = TransactionalWrites::snapshot(m_fixture, write);
 
-    QVERIFY2(!error.startsWith(QLatin1String("WRONG ID")), qPrintable(error));
+    // Nothing is named as stored that is not known to be.
+    QCOMPARE(outcome.storedId > 0, write.namesWhatItStores && outcome.isStored());
+    QVERIFY(!outcome.isStored());
     if (commandText == QLatin1String("query: COMMIT")) {
         // Whether the COMMIT reached the server, the program cannot know: it says so. The
         // server stored the change exactly when it got the COMMIT.
         QCOMPARE(state, drop == MysqlDropProxy::Drop::AfterAnswer ? newState : oldState);
-        QVERIFY2(error.contains(TransactionalWrites::MaySavedText), qPrintable(error));
+        QCOMPARE(outcome.result, WriteOutcome::Result::Unknown);
+        QVERIFY2(outcome.text.contains(TransactionalWrites::MaySavedText), qPrintable(outcome.text));
     } else {
         // Any other drop comes before the commit: nothing of the change is stored, and the
         // failure is told (not as an unknown outcome).
         QCOMPARE(state, oldState);
-        QVERIFY(!error.isEmpty());
-        QVERIFY2(!error.contains(TransactionalWrites::MaySavedText), qPrintable(error));
+        QCOMPARE(outcome.result, WriteOutcome::Result::Failed);
+        QVERIFY(!outcome.text.isEmpty());
+        QVERIFY2(!outcome.text.contains(TransactionalWrites::MaySavedText), qPrintable(outcome.text));
     }
 
-    // The next call on the same object works and stores the whole change.
+    // The user tries again: the same object works, and the data holds the whole change once,
+    // whether the first try had stored it or not. A try that stored nothing may still have
+    // used up keys; the same rows loaded again let the keys be those of an undisturbed run.
+    if (state == oldState)
+        TransactionalWrites::seed(m_fixture, write);
     m_proxy->reset();
-    TransactionalWrites::seed(m_fixture, write);
-    const QString again = write.call(*m_db, write.prepareFor(*m_db));
-    QVERIFY2(again.isEmpty(), qPrintable(again));
+    const WriteOutcome again = write.call(*m_db, prepared, &attempt);
+    QVERIFY2(again.isStored(), qPrintable(again.text));
     QCOMPARE(TransactionalWrites::snapshot(m_fixture, write), newState);
+    QVERIFY(!attempt.isOpen());
 }
 
 TARN_TEST_MAIN(TestDatabaseConnectionLoss)

@@ -18,8 +18,8 @@ private slots:
 
     void copyProductsReplacesTargetsLiveSet();
     void copyComplianceReplacesTargetsLiveSet();
-    void secondCopyChangesTargetOnlyWhenSourceChanged_data();
-    void secondCopyChangesTargetOnlyWhenSourceChanged();
+    void secondCopyIsMadeAfresh_data();
+    void secondCopyIsMadeAfresh();
     void emptySourceSwitchesTargetOffAndSucceeds_data();
     void emptySourceSwitchesTargetOffAndSucceeds();
     void refusedCopiesChangeNothing_data();
@@ -175,7 +175,7 @@ void TestDatabaseCopies::copyComplianceReplacesTargetsLiveSet()
     QCOMPARE(liveRows(Compliance, kBystander), QStringList{QStringLiteral("301|1")});
 }
 
-void TestDatabaseCopies::secondCopyChangesTargetOnlyWhenSourceChanged_data()
+void TestDatabaseCopies::secondCopyIsMadeAfresh_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("sourceChanged");
@@ -185,13 +185,26 @@ void TestDatabaseCopies::secondCopyChangesTargetOnlyWhenSourceChanged_data()
     QTest::newRow("compliance, source changed") << Compliance << true;
 }
 
-void TestDatabaseCopies::secondCopyChangesTargetOnlyWhenSourceChanged()
+// A copy asked for again is made again, also when the target holds the source's rows
+// already: fresh rows, no longer marked synchronised, are how the venue's consoles are made
+// to fetch the list anew.
+void TestDatabaseCopies::secondCopyIsMadeAfresh()
 {
     QFETCH(Kind, kind);
     QFETCH(bool, sourceChanged);
     copy(kind, kSource, kTarget);
     QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
-    const QStringList afterFirstCopy = allRows(kind);
+    const QString key = kind == Products ? QStringLiteral("venueProductDbId")
+                                         : QStringLiteral("venueComplianceQuestionDbId");
+    const QString liveFlag = kind == Products ? QStringLiteral("active") : QStringLiteral("enabled");
+    const QString liveKeys = QStringLiteral("SELECT %1 FROM %2 WHERE venueDbId=22 AND %3=true")
+                                 .arg(key, table(kind), liveFlag);
+    const QStringList firstCopy = m_fixture.rows(liveKeys);
+    QVERIFY(!firstCopy.isEmpty());
+    // The venue's consoles fetched the first copy.
+    if (kind == Products)
+        QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+            "UPDATE Product SET synchronisedToDateTimeUTC='2024-01-01 00:00:00' WHERE venueDbId=22")));
     if (sourceChanged) {
         QVERIFY(m_fixture.testDb.execute(
             kind == Products
@@ -202,25 +215,23 @@ void TestDatabaseCopies::secondCopyChangesTargetOnlyWhenSourceChanged()
     const QStringList sourceLive = liveRows(kind, kSource);
 
     copy(kind, kSource, kTarget);
-    QCOMPARE(liveRows(kind, kTarget), sourceLive);
-    if (!sourceChanged) {
-        // The target holds the source's rows already: the copy is not made again.
-        QVERIFY2(m_db->lastError.contains(QStringLiteral("already has the same")),
-                 qPrintable(m_db->lastError));
-        QVERIFY(m_db->writeAlreadyDone);
-        QCOMPARE(allRows(kind), afterFirstCopy);
-        return;
-    }
     QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
-    QVERIFY(!m_db->writeAlreadyDone);
+    QCOMPARE(liveRows(kind, kTarget), sourceLive);
+    // New rows: none of the first copy's is live any more.
+    for (const QString &row : m_fixture.rows(liveKeys))
+        QVERIFY2(!firstCopy.contains(row), qPrintable(row));
     // Two switched-off copies of the source's live rows plus the target's original two.
-    const QString liveFlag
-        = kind == Products ? QStringLiteral("active") : QStringLiteral("enabled");
     QCOMPARE(m_fixture.testDb
                  .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE venueDbId=22 AND %2=false")
                              .arg(table(kind), liveFlag))
                  .toInt(),
-             2 + sourceLive.size());
+             2 + firstCopy.size());
+    if (kind == Products)
+        QCOMPARE(m_fixture.testDb
+                     .scalar(QStringLiteral("SELECT COUNT(*) FROM Product WHERE venueDbId=22 AND "
+                                            "synchronisedToDateTimeUTC IS NOT NULL"))
+                     .toInt(),
+                 0);
 }
 
 void TestDatabaseCopies::emptySourceSwitchesTargetOffAndSucceeds_data()

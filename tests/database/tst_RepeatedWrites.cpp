@@ -14,9 +14,12 @@
 #include <memory>
 #include <thread>
 
-// Every transactional write made again with the same intention: after it succeeded, after a
-// COMMIT whose answer was lost, and by two administrators (two connections) at the same
-// moment. The data changes once, and the repeated write says that it was done already.
+// Every transactional write made again: a try of the same attempt after a COMMIT whose
+// answer was lost (the data changes once, and the try says the change was made), the same
+// request asked for again on purpose after it was stored (made again where a second run is
+// the write's own way, stopped by the data's own state elsewhere), and two administrators
+// (two connections, two attempts) at the same moment. A try whose values were changed after
+// the lost answer puts them into what the earlier try stored.
 class TestRepeatedWrites : public QObject
 {
     Q_OBJECT
@@ -25,12 +28,19 @@ private slots:
     void initTestCase();
     void repeatedWriteChangesDataOnce_data();
     void repeatedWriteChangesDataOnce();
+    void askedAgainOnPurpose_data();
+    void askedAgainOnPurpose();
     void twoAtOnceChangeDataOnce_data();
     void twoAtOnceChangeDataOnce();
+    void changedRetryIsStoredOnce_data();
+    void changedRetryIsStoredOnce();
+    void shiftMovesEachVenueFromWhatWasSeen_data();
+    void shiftMovesEachVenueFromWhatWasSeen();
 
 private:
-    // The rows after one undisturbed run of the write, from its starting rows.
-    QStringList stateAfterOneRun(const TransactionalWrite &write);
+    // The rows after undisturbed runs of the write (each a request of its own), from its
+    // starting rows, which are loaded again afterwards.
+    QStringList stateAfterRuns(const TransactionalWrite &write, int runs);
 
     DatabaseTestFixture m_fixture;
     std::unique_ptr<MysqlDropProxy> m_proxy;
@@ -64,7 +74,11 @@ public:
             }
             opened.set_value(id.value(0).toString());
             m_go.get_future().wait();
-            m_result.set_value(write.call(*db, prepared));
+            // Each administrator's press is an attempt of its own.
+            WriteAttempt attempt;
+            const WriteOutcome outcome = write.call(*db, prepared, &attempt);
+            m_result.set_value(outcome.result == WriteOutcome::Result::Done ? QString()
+                                                                           : outcome.text);
         });
         m_connectionId = connectionId.get();
     }
@@ -91,6 +105,54 @@ private:
     bool m_started = false;
 };
 
+// The values of a write as the user changed them after a try whose answer was lost.
+WriteOutcome changedTry(Database &db, const QString &writeName, const QString &change,
+                        WriteAttempt *attempt)
+{
+    if (writeName == QLatin1String("product edit")) {
+        db.venueId = 11;
+        return db.updateProductDetails(1, QStringLiteral("Entry+"), QStringLiteral("1:2:3"),
+                                       change == QLatin1String("price") ? 18 : 17, 1, 1,
+                                       change == QLatin1String("wristband text")
+                                           ? QStringLiteral("Shoes")
+                                           : QStringLiteral("Socks"),
+                                       attempt);
+    }
+    ComplianceSubmissionRecord record = TransactionalWrites::complianceSubmission();
+    if (change == QLatin1String("an answer"))
+        record.responses[0].response = QStringLiteral("No");
+    else if (change == QLatin1String("an answer's comment"))
+        record.responses[1].responseComments = QStringLiteral("Bea");
+    else if (change == QLatin1String("an answer more"))
+        record.responses.append({3, QStringLiteral("CHECKED"), QString()});
+    else if (change == QLatin1String("an answer fewer"))
+        record.responses.removeLast();
+    else if (change == QLatin1String("comments"))
+        record.additionalComments = QStringLiteral("Wet floor by the exit");
+    else if (change == QLatin1String("manager"))
+        record.managerOnDuty = QStringLiteral("Bo");
+    db.venueId = 8;
+    return db.submitCompliance(record, attempt);
+}
+
+// The rows a changed try leaves, without the keys the database hands out anew for rows made
+// again (the answers of a corrected submission).
+QStringList storedValues(DatabaseTestFixture &fixture, const QString &writeName)
+{
+    if (writeName == QLatin1String("product edit"))
+        return fixture.rows(QStringLiteral(
+            "SELECT venueProductDbId, name, numberOfPeople, numberOfWristbands, price, active, "
+            "oldVenueProductDbId, colourCode, extraTextForWristband FROM Product ORDER BY 1"));
+    return fixture.rows(QStringLiteral(
+               "SELECT complianceSubmissionDbId, venueDbId, managerOnDuty, "
+               "tarnConsoleStateAtSubmission, additionalComments, submittedDateTimeUTC FROM "
+               "ComplianceSubmission ORDER BY 1"))
+        + fixture.rows(QStringLiteral(
+            "SELECT complianceSubmissionDbId, venueDbId, complianceQuestionDbId, response, "
+            "responseComments FROM ComplianceSubmissionResponse ORDER BY "
+            "complianceSubmissionResponseDbId"));
+}
+
 } // namespace
 
 void TestRepeatedWrites::initTestCase()
@@ -103,12 +165,16 @@ void TestRepeatedWrites::initTestCase()
     DatabaseTestFixture::setUtcOffsetSeconds(0);
 }
 
-QStringList TestRepeatedWrites::stateAfterOneRun(const TransactionalWrite &write)
+QStringList TestRepeatedWrites::stateAfterRuns(const TransactionalWrite &write, int runs)
 {
     TransactionalWrites::seed(m_fixture, write);
-    const QString error = write.call(*m_db, write.prepareFor(*m_db));
-    if (!error.isEmpty())
-        return QStringList{QStringLiteral("FIRST RUN FAILED: ") + error};
+    const QVariant prepared = write.prepareFor(*m_db);
+    for (int run = 0; run < runs; ++run) {
+        WriteAttempt attempt;
+        const WriteOutcome outcome = write.call(*m_db, prepared, &attempt);
+        if (!outcome.isStored())
+            return QStringList{QStringLiteral("RUN %1 FAILED: ").arg(run + 1) + outcome.text};
+    }
     const QStringList state = TransactionalWrites::snapshot(m_fixture, write);
     TransactionalWrites::seed(m_fixture, write);
     return state;
@@ -117,44 +183,88 @@ QStringList TestRepeatedWrites::stateAfterOneRun(const TransactionalWrite &write
 void TestRepeatedWrites::repeatedWriteChangesDataOnce_data()
 {
     QTest::addColumn<QString>("writeName");
-    QTest::addColumn<bool>("commitAnswerLost");
+    QTest::addColumn<bool>("commitReachedServer");
     for (const TransactionalWrite &write : TransactionalWrites::all()) {
-        QTest::addRow("%s, twice", qPrintable(write.name)) << write.name << false;
         QTest::addRow("%s, again after a lost COMMIT answer", qPrintable(write.name))
             << write.name << true;
+        QTest::addRow("%s, again after a COMMIT that never arrived", qPrintable(write.name))
+            << write.name << false;
     }
 }
 
 void TestRepeatedWrites::repeatedWriteChangesDataOnce()
 {
     QFETCH(QString, writeName);
-    QFETCH(bool, commitAnswerLost);
+    QFETCH(bool, commitReachedServer);
     const TransactionalWrite write = TransactionalWrites::named(writeName);
-    const QStringList newState = stateAfterOneRun(write);
+    const QStringList newState = stateAfterRuns(write, 1);
     const QStringList oldState = TransactionalWrites::snapshot(m_fixture, write);
     QVERIFY(oldState != newState);
 
-    // The caller's intention is read once, before its first attempt.
+    // The caller's intention is read once, before its first try.
     const QVariant prepared = write.prepareFor(*m_db);
+    WriteAttempt attempt;
     m_proxy->reset();
-    if (commitAnswerLost)
-        m_proxy->dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
-    const QString first = write.call(*m_db, prepared);
-    if (commitAnswerLost) {
-        QVERIFY(m_proxy->hasDropped());
-        QVERIFY2(first.contains(TransactionalWrites::MaySavedText), qPrintable(first));
-    } else {
-        QVERIFY2(first.isEmpty(), qPrintable(first));
-    }
-    QCOMPARE(TransactionalWrites::snapshot(m_fixture, write), newState);
+    m_proxy->dropAt(QStringLiteral("query: COMMIT"), 1,
+                    commitReachedServer ? MysqlDropProxy::Drop::AfterAnswer
+                                        : MysqlDropProxy::Drop::BeforeCommand);
+    const WriteOutcome first = write.call(*m_db, prepared, &attempt);
+    QVERIFY(m_proxy->hasDropped());
+    QCOMPARE(first.result, WriteOutcome::Result::Unknown);
+    QVERIFY2(first.text.contains(TransactionalWrites::MaySavedText), qPrintable(first.text));
+    QCOMPARE(TransactionalWrites::snapshot(m_fixture, write),
+             commitReachedServer ? newState : oldState);
+    // A try that stored nothing may still have used up keys; the same rows loaded again let
+    // the keys be those of an undisturbed run.
+    if (!commitReachedServer)
+        TransactionalWrites::seed(m_fixture, write);
 
-    // The same change again: refused as done already, and nothing changes.
+    // The user tries again: the change is stored once, and a try that finds it stored says
+    // so and changes nothing.
     m_proxy->reset();
-    const QString again = write.call(*m_db, prepared);
-    QVERIFY2(again.contains(write.alreadyDoneText), qPrintable(again));
-    QVERIFY(m_db->writeAlreadyDone);
-    QVERIFY2(!again.contains(TransactionalWrites::MaySavedText), qPrintable(again));
+    const WriteOutcome again = write.call(*m_db, prepared, &attempt);
+    QVERIFY2(!again.text.contains(TransactionalWrites::MaySavedText), qPrintable(again.text));
+    if (commitReachedServer) {
+        QCOMPARE(again.result, WriteOutcome::Result::AlreadyDone);
+        QVERIFY2(again.text.contains(write.alreadyDoneText), qPrintable(again.text));
+    } else {
+        QCOMPARE(again.result, WriteOutcome::Result::Done);
+        QVERIFY2(again.text.isEmpty(), qPrintable(again.text));
+    }
+    QCOMPARE(again.storedId > 0, write.namesWhatItStores);
     QCOMPARE(TransactionalWrites::snapshot(m_fixture, write), newState);
+    // Its outcome is known now: the attempt is over.
+    QVERIFY(!attempt.isOpen());
+}
+
+void TestRepeatedWrites::askedAgainOnPurpose_data()
+{
+    QTest::addColumn<QString>("writeName");
+    for (const TransactionalWrite &write : TransactionalWrites::all())
+        QTest::newRow(qPrintable(write.name)) << write.name;
+}
+
+void TestRepeatedWrites::askedAgainOnPurpose()
+{
+    QFETCH(QString, writeName);
+    const TransactionalWrite write = TransactionalWrites::named(writeName);
+    const QStringList afterOne = stateAfterRuns(write, 1);
+    const QVariant prepared = write.prepareFor(*m_db);
+    WriteAttempt attempt;
+    const WriteOutcome first = write.call(*m_db, prepared, &attempt);
+    QCOMPARE(first.result, WriteOutcome::Result::Done);
+    QCOMPARE(TransactionalWrites::snapshot(m_fixture, write), afterOne);
+
+    // The user asks for the same once more, with the first outcome known: a new request.
+    const WriteOutcome again = write.call(*m_db, prepared, &attempt);
+    QCOMPARE(again.result, write.againOnPurpose);
+    if (write.againOnPurpose == WriteOutcome::Result::Done) {
+        QVERIFY2(again.text.isEmpty(), qPrintable(again.text));
+        QVERIFY(TransactionalWrites::snapshot(m_fixture, write) != afterOne);
+    } else {
+        QVERIFY2(again.text.contains(write.againText), qPrintable(again.text));
+        QCOMPARE(TransactionalWrites::snapshot(m_fixture, write), afterOne);
+    }
 }
 
 void TestRepeatedWrites::twoAtOnceChangeDataOnce_data()
@@ -168,7 +278,10 @@ void TestRepeatedWrites::twoAtOnceChangeDataOnce()
 {
     QFETCH(QString, writeName);
     const TransactionalWrite write = TransactionalWrites::named(writeName);
-    const QStringList newState = stateAfterOneRun(write);
+    // Two administrators are two requests: where a request asked for again is made again,
+    // both are, one after the other, as if made in turn; elsewhere the data changes once.
+    const bool bothMade = write.againOnPurpose == WriteOutcome::Result::Done;
+    const QStringList newState = stateAfterRuns(write, bothMade ? 2 : 1);
     // Both administrators opened their windows before either pressed the button.
     const QVariant prepared = write.prepareFor(*m_db);
 
@@ -222,11 +335,120 @@ void TestRepeatedWrites::twoAtOnceChangeDataOnce()
                  "a write did not end within 20 seconds of the lock's release");
     }
     const QStringList results{firstResult.get(), secondResult.get()};
-    // One of them made the change; the other found it made and said so.
-    QCOMPARE(results.count(QString()), 1);
-    const QString refused = results.at(0).isEmpty() ? results.at(1) : results.at(0);
-    QVERIFY2(refused.contains(write.alreadyDoneText), qPrintable(refused));
+    if (bothMade) {
+        QCOMPARE(results, (QStringList{QString(), QString()}));
+    } else {
+        // One of them made the change; the other was stopped by it and said so.
+        QCOMPARE(results.count(QString()), 1);
+        const QString refused = results.at(0).isEmpty() ? results.at(1) : results.at(0);
+        QVERIFY2(refused.contains(write.againText), qPrintable(refused));
+    }
     QCOMPARE(TransactionalWrites::snapshot(m_fixture, write), newState);
+}
+
+void TestRepeatedWrites::changedRetryIsStoredOnce_data()
+{
+    QTest::addColumn<QString>("writeName");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("commitReachedServer");
+    const QString submission = QStringLiteral("compliance submission");
+    for (const char *change : {"an answer", "an answer's comment", "an answer more",
+                               "an answer fewer", "comments", "manager"})
+        QTest::addRow("submission, %s changed after a lost COMMIT answer", change)
+            << submission << QString::fromLatin1(change) << true;
+    QTest::newRow("submission, an answer changed after a COMMIT that never arrived")
+        << submission << QStringLiteral("an answer") << false;
+    for (const char *change : {"price", "wristband text"})
+        QTest::addRow("product edit, %s changed after a lost COMMIT answer", change)
+            << QStringLiteral("product edit") << QString::fromLatin1(change) << true;
+}
+
+void TestRepeatedWrites::changedRetryIsStoredOnce()
+{
+    QFETCH(QString, writeName);
+    QFETCH(QString, change);
+    QFETCH(bool, commitReachedServer);
+    const TransactionalWrite write = TransactionalWrites::named(writeName);
+    // What the changed values give when they are stored by a try of their own.
+    TransactionalWrites::seed(m_fixture, write);
+    WriteAttempt direct;
+    const WriteOutcome stored = changedTry(*m_db, writeName, change, &direct);
+    QCOMPARE(stored.result, WriteOutcome::Result::Done);
+    const QStringList expected = storedValues(m_fixture, writeName);
+    TransactionalWrites::seed(m_fixture, write);
+
+    // The first try, of the form as it was, loses its answer; the user changes the form and
+    // tries again.
+    WriteAttempt attempt;
+    m_proxy->reset();
+    m_proxy->dropAt(QStringLiteral("query: COMMIT"), 1,
+                    commitReachedServer ? MysqlDropProxy::Drop::AfterAnswer
+                                        : MysqlDropProxy::Drop::BeforeCommand);
+    QCOMPARE(write.call(*m_db, QVariant(), &attempt).result, WriteOutcome::Result::Unknown);
+    QVERIFY(m_proxy->hasDropped());
+    // Keys used up by a try that stored nothing are given again.
+    if (!commitReachedServer)
+        TransactionalWrites::seed(m_fixture, write);
+    m_proxy->reset();
+    const WriteOutcome again = changedTry(*m_db, writeName, change, &attempt);
+
+    // The data holds what the screen shows, once: where the earlier try was stored, it was
+    // corrected in place and the user is told.
+    QCOMPARE(storedValues(m_fixture, writeName), expected);
+    QCOMPARE(again.storedId, stored.storedId);
+    if (commitReachedServer) {
+        QCOMPARE(again.result, WriteOutcome::Result::Corrected);
+        QVERIFY2(again.text.contains(QStringLiteral("had been saved after all")),
+                 qPrintable(again.text));
+    } else {
+        QCOMPARE(again.result, WriteOutcome::Result::Done);
+    }
+    QVERIFY(!attempt.isOpen());
+}
+
+void TestRepeatedWrites::shiftMovesEachVenueFromWhatWasSeen_data()
+{
+    QTest::addColumn<QString>("elsewhere");
+    QTest::addColumn<int>("expectedResult");
+    QTest::addColumn<QStringList>("expectedOffsets");
+    // The change moves Victoria (10) and New Zealand (12) on by an hour, from the offsets
+    // seen when it was asked for. What happened to them meanwhile:
+    QTest::newRow("nothing") << QString() << int(WriteOutcome::Result::Done)
+                             << QStringList{"1|11", "2|13", "3|0"};
+    // Moved by this very change, asked for elsewhere: left alone, the rest moves.
+    QTest::newRow("Victoria moved on by the hour")
+        << "UPDATE Venue SET gmtOffsetHours=11 WHERE venueDbId=1" << int(WriteOutcome::Result::Done)
+        << QStringList{"1|11", "2|13", "3|0"};
+    // Changed otherwise: which way to go is not known, so nothing moves.
+    QTest::newRow("New Zealand moved back an hour")
+        << "UPDATE Venue SET gmtOffsetHours=11 WHERE venueDbId=2"
+        << int(WriteOutcome::Result::Refused) << QStringList{"1|10", "2|11", "3|0"};
+    QTest::newRow("New Zealand moved by half an hour")
+        << "UPDATE Venue SET gmtOffsetHours=12.5 WHERE venueDbId=2"
+        << int(WriteOutcome::Result::Refused) << QStringList{"1|10", "2|12.5", "3|0"};
+    QTest::newRow("Victoria moved on by two hours")
+        << "UPDATE Venue SET gmtOffsetHours=12 WHERE venueDbId=1"
+        << int(WriteOutcome::Result::Refused) << QStringList{"1|12", "2|12", "3|0"};
+}
+
+void TestRepeatedWrites::shiftMovesEachVenueFromWhatWasSeen()
+{
+    QFETCH(QString, elsewhere);
+    QFETCH(int, expectedResult);
+    QFETCH(QStringList, expectedOffsets);
+    const TransactionalWrite shift = TransactionalWrites::named(QStringLiteral("time-zone shift"));
+    TransactionalWrites::seed(m_fixture, shift);
+    const QVariant seen = shift.prepareFor(*m_db);
+    if (!elsewhere.isEmpty())
+        QVERIFY(m_fixture.testDb.execute(elsewhere));
+
+    const WriteOutcome outcome = shift.call(*m_db, seen, nullptr);
+    QCOMPARE(int(outcome.result), expectedResult);
+    if (outcome.result == WriteOutcome::Result::Refused)
+        QVERIFY2(outcome.text.contains(QStringLiteral("is no longer what it was")),
+                 qPrintable(outcome.text));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT venueDbId, gmtOffsetHours FROM Venue ORDER BY 1")),
+             expectedOffsets);
 }
 
 TARN_TEST_MAIN(TestRepeatedWrites)

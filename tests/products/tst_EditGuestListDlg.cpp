@@ -42,8 +42,9 @@ private slots:
     void setValueBooking();
     void failedReadOffersOnlyCancel();
     void refusedFinalisationIsShownAndRetriedOnce();
-    void finalisedMeanwhileIsToldAndOffersOnlyCancel_data();
     void finalisedMeanwhileIsToldAndOffersOnlyCancel();
+    void finalisationWhoseAnswerWasLostIsMadeOnce_data();
+    void finalisationWhoseAnswerWasLostIsMadeOnce();
     void receiptWithoutPrinterDeclinedFinalisesNothing();
     void receiptPrintedOnFinalisation();
     void closesOnlyThroughCancel();
@@ -344,59 +345,37 @@ void TestEditGuestListDlg::refusedFinalisationIsShownAndRetriedOnce()
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM NoShow")).toInt(), 1);
 }
 
-void TestEditGuestListDlg::finalisedMeanwhileIsToldAndOffersOnlyCancel_data()
-{
-    QTest::addColumn<bool>("byAnotherAdministrator");
-    // Another administrator finalised the party while this window was open.
-    QTest::newRow("by another administrator") << true;
-    // This window's own first press did, but the answer to its COMMIT never came back, so
-    // the user was told that it may have been saved, and presses again.
-    QTest::newRow("by a press whose answer was lost") << false;
-}
-
+// Another administrator finalised the party while this window was open.
 void TestEditGuestListDlg::finalisedMeanwhileIsToldAndOffersOnlyCancel()
 {
-    QFETCH(bool, byAnotherAdministrator);
     QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
     QVERIFY(m_orders.insertGuestList(kOrder, 10));
     // Without an active catered product no question comes before the finalisation.
     QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId = 204")));
-    MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
-    QVERIFY(proxy.isListening());
-    const std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
-    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
-    QVERIFY(viaProxy->setVenueId(PartyOrdersFixture::Venue));
-    EditGuestListDlg dialog(viaProxy.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QSettings().setValue(QStringLiteral("CurrentStandardPrinter"), QStringLiteral("No Such Printer"));
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
     QVERIFY(showDialog(dialog));
+    dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxPrintReceipt"))->setChecked(true);
     QWidget *finalise = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonFinaliseOrder"));
 
-    ModalAnswerer answerer;
-    if (byAnotherAdministrator) {
-        const std::unique_ptr<Database> other = m_fixture.open();
-        QVERIFY(other && other->setVenueId(PartyOrdersFixture::Venue));
-        qint64 otherOrder = -1;
-        const QString error = other->finaliseGuestListData(kOrder, dialog.guestListData(), 0,
-                                                           otherOrder);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-    } else {
-        proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
-        answerer.pressButton(QMessageBox::Ok);
-        UserDuringWork::click(finalise);
-        QVERIFY(proxy.hasDropped());
-        QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("may have been saved")),
-                 qPrintable(answerer.seenTexts().join(QLatin1Char('\n'))));
-        QVERIFY(finalise->isVisible());
-        answerer.clearSeen();
-        m_mail.reset();
-    }
+    const std::unique_ptr<Database> other = m_fixture.open();
+    QVERIFY(other && other->setVenueId(PartyOrdersFixture::Venue));
+    qint64 otherOrder = -1;
+    const QString error = other->finaliseGuestListData(kOrder, dialog.guestListData(), 0, otherOrder);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(orderCount(), 2);
 
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QStringLiteral("OK"));
     answerer.pressButton(QMessageBox::Ok);
     UserDuringWork::click(finalise);
-    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
-    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("already finalised")),
-             qPrintable(answerer.seenTexts().value(0)));
-    // Nothing more was written, nothing is left to finalise or park, and no error is mailed.
+    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Receipt Extras"), QStringLiteral("TARN")}));
+    QVERIFY2(answerer.seenTexts().value(1).contains(QStringLiteral("already finalised")),
+             qPrintable(answerer.seenTexts().value(1)));
+    // Nothing more was written, no receipt printed, nothing is left to finalise or park, and
+    // no error is mailed.
+    QVERIFY(opened.urls().isEmpty());
     QCOMPARE(orderCount(), 2);
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM OrderProduct WHERE "
                                                     "orderDbId <> %1").arg(kOrder)).toInt(),
@@ -413,6 +392,76 @@ void TestEditGuestListDlg::finalisedMeanwhileIsToldAndOffersOnlyCancel()
     UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonCancel")));
     QVERIFY(answerer.seenTitles().isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
+}
+
+void TestEditGuestListDlg::finalisationWhoseAnswerWasLostIsMadeOnce_data()
+{
+    QTest::addColumn<bool>("receipt");
+    QTest::addColumn<bool>("commitReachedServer");
+    // This window's press reached the server's COMMIT, whose answer never came back: the user
+    // was told that it may have been saved, and presses again.
+    QTest::newRow("with a receipt, saved") << true << true;
+    QTest::newRow("without a receipt, saved") << false << true;
+    // The COMMIT never arrived: the press again finalises the party.
+    QTest::newRow("with a receipt, not saved") << true << false;
+}
+
+void TestEditGuestListDlg::finalisationWhoseAnswerWasLostIsMadeOnce()
+{
+    QFETCH(bool, receipt);
+    QFETCH(bool, commitReachedServer);
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 10));
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId = 204")));
+    QSettings().setValue(QStringLiteral("CurrentStandardPrinter"), QStringLiteral("No Such Printer"));
+    MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
+    QVERIFY(proxy.isListening());
+    const std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
+    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
+    QVERIFY(viaProxy->setVenueId(PartyOrdersFixture::Venue));
+    EditGuestListDlg dialog(viaProxy.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
+    dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxPrintReceipt"))->setChecked(receipt);
+    QWidget *finalise = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonFinaliseOrder"));
+    const QStringList extras = receipt ? QStringList{QStringLiteral("Receipt Extras")} : QStringList();
+
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    proxy.dropAt(QStringLiteral("query: COMMIT"), 1,
+                 commitReachedServer ? MysqlDropProxy::Drop::AfterAnswer
+                                     : MysqlDropProxy::Drop::BeforeCommand);
+    if (receipt)
+        answerer.pressButton(QStringLiteral("OK"));
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(finalise);
+    QVERIFY(proxy.hasDropped());
+    QCOMPARE(answerer.seenTitles(), extras + QStringList{QStringLiteral("TARN")});
+    QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("may have been saved")),
+             qPrintable(answerer.seenTexts().join(QLatin1Char('\n'))));
+    // Whether the party is finalised is not known: no receipt yet.
+    QVERIFY(opened.urls().isEmpty());
+    QVERIFY(finalise->isVisible());
+    QCOMPARE(orderCount(), commitReachedServer ? 2 : 1);
+    m_mail.reset();
+
+    answerer.clearSeen();
+    if (receipt)
+        answerer.pressButton(QStringLiteral("OK"));
+    if (commitReachedServer)
+        answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(finalise);
+    // Finalised once, told where the earlier press had done it, and one receipt.
+    QCOMPARE(answerer.seenTitles(),
+             extras + (commitReachedServer ? QStringList{QStringLiteral("TARN")} : QStringList()));
+    if (commitReachedServer)
+        QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("finalised by your earlier press")),
+                 qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(orderCount(), 2);
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM NoShow")).toInt(), 0);
+    QCOMPARE(opened.urls().size(), receipt ? 1 : 0);
+    QVERIFY(m_mail.sent().isEmpty());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
 }
 
 void TestEditGuestListDlg::receiptWithoutPrinterDeclinedFinalisesNothing()

@@ -2,6 +2,7 @@
 #include "DatabaseTestFixture.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "MysqlDropProxy.h"
 #include "ProductsPreviewDlg.h"
 #include "ProductsWidget.h"
 #include "QtAppTestMain.h"
@@ -40,7 +41,8 @@ private slots:
     void clickedButtonOutlivesItsClick();
     void colourOnlyEditKeepsTheOtherValues();
     void editOfProductReplacedMeanwhileIsRefused();
-    void sameEditSavedMeanwhileIsToldAsSaved();
+    void sameEditSavedMeanwhileIsStoredOnce_data();
+    void sameEditSavedMeanwhileIsStoredOnce();
     void unknownProductIsRefused();
 
     void noControlIsCutOff();
@@ -367,39 +369,60 @@ void TestProductsPreviewDlg::editOfProductReplacedMeanwhileIsRefused()
     QVERIFY(buttonTexts(dialog).isEmpty());
 }
 
-void TestProductsPreviewDlg::sameEditSavedMeanwhileIsToldAsSaved()
+void TestProductsPreviewDlg::sameEditSavedMeanwhileIsStoredOnce_data()
 {
+    QTest::addColumn<bool>("byAnotherAdministrator");
+    QTest::addColumn<QString>("told");
+    // Two administrators have the products open, and both make the same edit: the second
+    // edits a version that is no longer current.
+    QTest::newRow("by another administrator") << true << "edited elsewhere";
+    // This window's edit reached the server's COMMIT, whose answer never came back.
+    QTest::newRow("by this window, its answer lost") << false << "may have been saved";
+}
+
+void TestProductsPreviewDlg::sameEditSavedMeanwhileIsStoredOnce()
+{
+    QFETCH(bool, byAnotherAdministrator);
+    QFETCH(QString, told);
     const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
-    // Two administrators have the products open, and both make the same edit.
-    const std::unique_ptr<Database> other = m_fixture.open();
-    QVERIFY(other && other->lastError.isEmpty());
-    other->venueId = kVenue;
-    ProductsPreviewDlg mine(m_db.get(), QStringLiteral("Northside"));
-    ProductsPreviewDlg theirs(other.get(), QStringLiteral("Northside"));
-    for (ProductsPreviewDlg *dialog : {&mine, &theirs}) {
-        dialog->show();
-        QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    }
+    MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
+    QVERIFY(proxy.isListening());
+    const std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
+    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
+    viaProxy->venueId = kVenue;
+    ProductsPreviewDlg mine(viaProxy.get(), QStringLiteral("Northside"));
+    mine.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mine));
     const auto sameEdit = [](QWidget *editor) {
         editor->findChild<QLineEdit *>(QStringLiteral("lineEditButtonText"))->setText(QStringLiteral("Big Jump"));
         static_cast<QDialog *>(editor)->accept();
     };
     ModalAnswerer answerer;
-    answerer.handle(sameEdit);
-    answerer.pressButton(QMessageBox::Ok);
-    UserDuringWork::click(button(theirs, id));
-    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
-    const QStringList afterTheirs = m_fixture.rows(QStringLiteral("SELECT * FROM Product"));
+    if (byAnotherAdministrator) {
+        const std::unique_ptr<Database> other = m_fixture.open();
+        QVERIFY(other && other->lastError.isEmpty());
+        other->venueId = kVenue;
+        ProductsPreviewDlg theirs(other.get(), QStringLiteral("Northside"));
+        theirs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&theirs));
+        answerer.handle(sameEdit);
+        answerer.pressButton(QMessageBox::Ok);
+        UserDuringWork::click(button(theirs, id));
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
+        answerer.clearSeen();
+    } else {
+        proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
+    }
 
-    answerer.clearSeen();
     answerer.handle(sameEdit);
     answerer.pressButton(QMessageBox::Ok);
     UserDuringWork::click(button(mine, id));
-    // Told that the edit is saved already, not that it failed; stored once.
-    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
-    QVERIFY2(answerer.seenTexts().value(1).contains(QStringLiteral("already saved")),
-             qPrintable(answerer.seenTexts().value(1)));
-    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), afterTheirs);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Update Error"}));
+    QVERIFY2(answerer.seenTexts().value(1).contains(told), qPrintable(answerer.seenTexts().value(1)));
+    // The edit is stored once, and the buttons, read again, show it.
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 2);
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT name, oldVenueProductDbId FROM Product WHERE active = 1")),
+             QStringList{QStringLiteral("Big Jump|%1").arg(id)});
     QCOMPARE(buttonTexts(mine), QStringList{"Big Jump\n$12.50"});
 }
 

@@ -115,6 +115,7 @@ private slots:
     void goodSubmissionStoresItsRow();
     void refusedStoreKeepsTheForm_data();
     void refusedStoreKeepsTheForm();
+    void submissionSavedDespiteALostAnswerIsNotStoredTwice_data();
     void submissionSavedDespiteALostAnswerIsNotStoredTwice();
     void hoursAreStoredOnTheClock_data();
     void hoursAreStoredOnTheClock();
@@ -401,8 +402,29 @@ void TestComplianceDlg::refusedStoreKeepsTheForm()
     QCOMPARE(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->text(), QStringLiteral("Kim"));
 }
 
+void TestComplianceDlg::submissionSavedDespiteALostAnswerIsNotStoredTwice_data()
+{
+    QTest::addColumn<QString>("changedComments");
+    QTest::addColumn<QString>("buttonName");
+    QTest::addColumn<QString>("told");
+    // Sent again as it was: the same submission, found and told.
+    QTest::newRow("unchanged form") << QString() << "pushButtonSubmitNoPrint" << "Already Saved";
+    // Corrected before sending again: the submission stored by the first press takes the
+    // form's values, and the user is told that the first press had been saved too.
+    QTest::newRow("comments changed") << "Mat by the exit is torn" << "pushButtonSubmitNoPrint"
+                                      << "Earlier Submission Corrected";
+    // The certificate printed after it shows what was stored last.
+    QTest::newRow("comments changed, printed") << "Mat by the exit is torn"
+                                               << "pushButtonSubmitAndPrint"
+                                               << "Earlier Submission Corrected";
+}
+
 void TestComplianceDlg::submissionSavedDespiteALostAnswerIsNotStoredTwice()
 {
+    QFETCH(QString, changedComments);
+    QFETCH(QString, buttonName);
+    QFETCH(QString, told);
+    QVERIFY(fixture.testDb.execute(QStringLiteral("DELETE FROM ComplianceSubmission WHERE managerOnDuty='Noor'")));
     MysqlDropProxy proxy(fixture.testDb.host(), fixture.testDb.port());
     QVERIFY(proxy.isListening());
     const std::unique_ptr<Database> viaProxy
@@ -412,9 +434,14 @@ void TestComplianceDlg::submissionSavedDespiteALostAnswerIsNotStoredTwice()
     dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(QStringLiteral("Noor"));
     chooseHours(*dialog, QStringLiteral("09"), QStringLiteral("AM"), QStringLiteral("05"), QStringLiteral("PM"));
     dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+    auto *comments = dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"));
+    comments->setPlainText(QStringLiteral("Slide checked"));
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    const QString stored = QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmission WHERE managerOnDuty='Noor'");
+    // Every submission of the form, id and comments, one after the other.
+    const QString stored = QStringLiteral("SELECT GROUP_CONCAT(complianceSubmissionDbId, '|', "
+                                          "additionalComments) FROM ComplianceSubmission WHERE "
+                                          "managerOnDuty='Noor'");
 
     // The COMMIT reaches the server; its answer never comes back.
     proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
@@ -426,23 +453,34 @@ void TestComplianceDlg::submissionSavedDespiteALostAnswerIsNotStoredTwice()
     QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("may have been saved")),
              qPrintable(answerer.seenTexts().value(0)));
     QVERIFY(dialog->isVisible());
-    QCOMPARE(fixture.testDb.scalar(stored).toInt(), 1);
+    const QString firstStored = fixture.testDb.scalar(stored).toString();
+    QVERIFY2(firstStored.endsWith(QLatin1String("|Slide checked")), qPrintable(firstStored));
+    const QString id = firstStored.section(QLatin1Char('|'), 0, 0);
 
-    // Sent again later, it is the same submission: found, told, and not stored twice.
+    // Sent again later: the same submission, stored once, as the form shows it now.
     QTest::qWait(1100);
+    if (!changedComments.isEmpty())
+        comments->setPlainText(changedComments);
+    OpenedUrlRecorder opened;
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
-    UserDuringWork::click(button(*dialog, "pushButtonSubmitNoPrint"));
-    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Already Saved"), QStringLiteral("Compliance")}));
-    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("already saved")),
+    UserDuringWork::click(dialog->findChild<QPushButton *>(buttonName));
+    QCOMPARE(answerer.seenTitles(), (QStringList{told, QStringLiteral("Compliance")}));
+    QVERIFY2(answerer.seenTexts().value(0).contains(changedComments.isEmpty()
+                                                        ? QStringLiteral("already saved")
+                                                        : QStringLiteral("had been saved after all")),
              qPrintable(answerer.seenTexts().value(0)));
-    QCOMPARE(fixture.testDb.scalar(stored).toInt(), 1);
+    const QString nowShown = changedComments.isEmpty() ? QStringLiteral("Slide checked") : changedComments;
+    QCOMPARE(fixture.testDb.scalar(stored).toString(), id + QLatin1Char('|') + nowShown);
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
-    QCOMPARE(dialog->currentSubmissionId(),
-             fixture.testDb.scalar(QStringLiteral("SELECT complianceSubmissionDbId FROM "
-                                                  "ComplianceSubmission WHERE managerOnDuty='Noor'"))
-                 .toInt());
+    QCOMPARE(QString::number(dialog->currentSubmissionId()), id);
+    if (buttonName == QLatin1String("pushButtonSubmitAndPrint")) {
+        QCOMPARE(opened.urls().size(), 1);
+        const PrintedText text = PdfReadBack::printedText(opened.urls().first().toLocalFile());
+        QVERIFY2(text.contains(changedComments), qPrintable(text.asRead()));
+        QVERIFY2(!text.contains(QLatin1String("Slide checked")), qPrintable(text.asRead()));
+    }
 }
 
 void TestComplianceDlg::hoursAreStoredOnTheClock_data()

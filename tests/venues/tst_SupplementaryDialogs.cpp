@@ -12,8 +12,10 @@
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QItemSelectionModel>
@@ -100,6 +102,8 @@ private slots:
     void failingMappingLeavesNoRecord();
     void savedRecordIsNotSavedAgain_data();
     void savedRecordIsNotSavedAgain();
+    void anotherWindowsRecordIsNoReasonNotToSave_data();
+    void anotherWindowsRecordIsNoReasonNotToSave();
 
 private:
     QString makeFile(const QString &name, const QByteArray &content = "content");
@@ -630,25 +634,50 @@ void TestSupplementaryDialogs::failingMappingLeavesNoRecord()
              (QList<QStringList>{{"41"}}));
 }
 
+namespace {
+
+const QDateTime RecordTime(QDate(2024, 6, 1), QTime(10, 30));
+
+void fillRecord(SupplementaryDataRecordDlg &dialog, const QString &text)
+{
+    child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(RecordTime);
+    child<QLineEdit>(&dialog, "lineEditSummary")->setText(QStringLiteral("Seam fixed"));
+    child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(text);
+}
+
+void pressOk(SupplementaryDataRecordDlg &dialog)
+{
+    UserDuringWork::click(child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok));
+}
+
+} // namespace
+
 void TestSupplementaryDialogs::savedRecordIsNotSavedAgain_data()
 {
-    QTest::addColumn<bool>("byAnotherWindow");
-    // Another window (another administrator) saved the very same record meanwhile.
-    QTest::newRow("by another window") << true;
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QString>("storedText");
+    QTest::addColumn<QList<QStringList>>("storedLinks");
     // This window's OK reached the server's COMMIT, whose answer never came back: the user
-    // was told that it may have been saved, and presses OK again.
-    QTest::newRow("by an OK whose answer was lost") << false;
+    // was told that it may have been saved, and presses OK again, with the window as it was
+    // or after changing it.
+    QTest::newRow("unchanged") << "" << "Already Saved" << "Stitched" << QList<QStringList>{};
+    QTest::newRow("a document linked")
+        << "document" << "Earlier Save Corrected" << "Stitched"
+        << QList<QStringList>{{"41", "NULL", "NULL"}};
+    QTest::newRow("a fault linked")
+        << "fault" << "Earlier Save Corrected" << "Stitched"
+        << QList<QStringList>{{"NULL", "12", "5"}};
+    QTest::newRow("the text changed")
+        << "text" << "Earlier Save Corrected" << "Stitched twice" << QList<QStringList>{};
 }
 
 void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
 {
-    QFETCH(bool, byAnotherWindow);
-    const QDateTime when(QDate(2024, 6, 1), QTime(10, 30));
-    const auto fill = [&when](SupplementaryDataRecordDlg &dialog) {
-        dialog.findChild<QDateTimeEdit *>(QStringLiteral("dateTimeEdit"))->setDateTime(when);
-        child<QLineEdit>(&dialog, "lineEditSummary")->setText(QStringLiteral("Seam fixed"));
-        child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("Stitched"));
-    };
+    QFETCH(QString, change);
+    QFETCH(QString, told);
+    QFETCH(QString, storedText);
+    QFETCH(QList<QStringList>, storedLinks);
     // This window's console connection goes through a proxy that can lose an answer.
     MysqlDropProxy proxy(m_db->host(), m_db->port());
     QVERIFY(proxy.isListening());
@@ -658,39 +687,96 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
     m_db->configureConsoleDeployment();
     QVERIFY2(viaProxy.db.isOpen(), qPrintable(viaProxy.lastError));
     SupplementaryDataRecordDlg dialog(&viaProxy, QStringLiteral("SN-1"));
-    fill(dialog);
+    fillRecord(dialog, QStringLiteral("Stitched"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
 
+    proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
     ModalAnswerer answerer;
-    if (byAnotherWindow) {
-        SupplementaryDataRecordDlg other(m_console.get(), QStringLiteral("SN-1"));
-        fill(other);
-        answerer.pressButton(QMessageBox::Yes);
-        other.accept();
-        QCOMPARE(other.result(), int(QDialog::Accepted));
-    } else {
-        proxy.dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
-        answerer.pressButton(QMessageBox::Yes);
-        answerer.pressButton(QMessageBox::Ok);
-        dialog.setResult(-1);
-        dialog.accept();
-        QVERIFY(proxy.hasDropped());
-        QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("may have been saved")),
-                 qPrintable(answerer.seenTexts().last()));
-        QCOMPARE(dialog.result(), -1);
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    pressOk(dialog);
+    QVERIFY(proxy.hasDropped());
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", "Error Adding"}));
+    QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("may have been saved")),
+             qPrintable(answerer.seenTexts().last()));
+    QVERIFY(dialog.isVisible());
+    const QList<QStringList> first = rows(QStringLiteral("SELECT equipmentDataRecordDbId FROM EquipmentDataRecord"));
+    QCOMPARE(first.size(), 1);
+
+    OpenedUrlRecorder opened;
+    if (change == QLatin1String("document")) {
+        queueDocumentUpload(answerer, QStringLiteral("repair.pdf"));
+        child<QPushButton>(&dialog, "pushButtonAddDocument")->click();
+    } else if (change == QLatin1String("fault")) {
+        // The finder lists venue 12's fault first; only it is picked.
+        answerer.handle([](QWidget *widget) {
+            auto *view = child<QTableView>(widget, "tableViewFaults");
+            view->selectionModel()->select(view->model()->index(0, 2),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            QMetaObject::invokeMethod(widget, "accept", Qt::QueuedConnection);
+        });
+        child<QPushButton>(&dialog, "pushButtonLinkFault")->click();
+        QCOMPARE(child<QListView>(&dialog, "listViewFaults")->model()->rowCount(), 1);
+    } else if (change == QLatin1String("text")) {
+        child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(storedText);
     }
-    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM EquipmentDataRecord")), (QList<QStringList>{{"1"}}));
 
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
-    dialog.setResult(-1);
-    dialog.accept();
-    QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", "Already Saved"}));
-    QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("already saved")),
+    pressOk(dialog);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", told}));
+    QVERIFY2(answerer.seenTexts().last().contains(change.isEmpty() ? QStringLiteral("already saved")
+                                                                   : QStringLiteral("stored after all")),
              qPrintable(answerer.seenTexts().last()));
-    // The record is there once, and the window, its work done, is closed.
-    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM EquipmentDataRecord")), (QList<QStringList>{{"1"}}));
+    // The record is there once, as the window shows it, and the window, its work done, is
+    // closed.
+    QCOMPARE(rows(QStringLiteral("SELECT equipmentDataRecordDbId, summary, text FROM EquipmentDataRecord")),
+             (QList<QStringList>{{first.first().first(), "Seam fixed", storedText}}));
+    QCOMPARE(rows(QStringLiteral("SELECT supplementaryDocumentDbId, faultTableId, inventoryFaultDbId "
+                                 "FROM EquipmentDataRecordItemMapping WHERE equipmentDataRecordDbId = %1")
+                      .arg(first.first().first())),
+             storedLinks);
+    QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM EquipmentDataRecordItemMapping")),
+             (QList<QStringList>{{QString::number(storedLinks.size())}}));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestSupplementaryDialogs::anotherWindowsRecordIsNoReasonNotToSave_data()
+{
+    QTest::addColumn<QString>("otherText");
+    // Another window (another administrator) saved a record of the item meanwhile: this
+    // window's OK is a request of its own, and its record is saved too.
+    QTest::newRow("the very same record") << "Stitched";
+    QTest::newRow("a record differing only in its text") << "Glued";
+}
+
+void TestSupplementaryDialogs::anotherWindowsRecordIsNoReasonNotToSave()
+{
+    QFETCH(QString, otherText);
+    ModalAnswerer answerer;
+    {
+        SupplementaryDataRecordDlg other(m_console.get(), QStringLiteral("SN-1"));
+        fillRecord(other, otherText);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        answerer.pressButton(QMessageBox::Yes);
+        pressOk(other);
+        QCOMPARE(other.result(), int(QDialog::Accepted));
+    }
+    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    fillRecord(dialog, QStringLiteral("Stitched"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Yes);
+    pressOk(dialog);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Save Changes"});
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(rows(QStringLiteral("SELECT text FROM EquipmentDataRecord ORDER BY equipmentDataRecordDbId")),
+             (QList<QStringList>{{otherText}, {"Stitched"}}));
 }
 
 TARN_TEST_MAIN(TestSupplementaryDialogs)

@@ -1,0 +1,204 @@
+#include "RepeatableWrite.h"
+
+#include "DatabaseStatement.h"
+#include "DatabaseTransaction.h"
+#include "WriteAttempt.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+WriteOutcome ended(WriteOutcome::Result result, qint64 storedId = -1)
+{
+    WriteOutcome outcome;
+    outcome.result = result;
+    outcome.storedId = storedId;
+    return outcome;
+}
+
+} // namespace
+
+RepeatableWrite::RepeatableWrite(QSqlDatabase &connection, QString &errorText,
+                                 std::function<QString(const QString &)> hideConnectionValues)
+    : connection(connection), errorText(errorText), m_hide(std::move(hideConnectionValues))
+{
+}
+
+RepeatableWrite::State RepeatableWrite::checkState(DatabaseTransaction &)
+{
+    return State::Open;
+}
+
+bool RepeatableWrite::holdsTheseValues(DatabaseTransaction &, qint64, bool &same)
+{
+    same = true;
+    return true;
+}
+
+bool RepeatableWrite::correct(DatabaseTransaction &, qint64)
+{
+    return true;
+}
+
+QSqlQuery RepeatableWrite::statement() const
+{
+    return DatabaseStatement::on(connection);
+}
+
+QSqlQuery RepeatableWrite::rowLock(const QString &table, const QString &keyColumn,
+                                   const QVariant &key) const
+{
+    QSqlQuery lock = statement();
+    lock.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %1=? FOR UPDATE").arg(keyColumn, table));
+    lock.addBindValue(key);
+    return lock;
+}
+
+QString RepeatableWrite::forStep(Step step, const QString &begin, const QString &attempt,
+                                 const QString &commit)
+{
+    switch (step) {
+    case Step::Begin:
+        return begin;
+    case Step::Attempt:
+        return attempt;
+    case Step::Commit:
+        break;
+    }
+    return commit;
+}
+
+QString RepeatableWrite::correctedText(qint64) const
+{
+    return QString();
+}
+
+WriteOutcome RepeatableWrite::run(WriteAttempt *attempt)
+{
+    m_claimedAnew = false;
+    WriteOutcome outcome = tryOnce(attempt ? attempt->idFor(request()) : QString());
+    outcome.text = errorText;
+    // The attempt ends once the data is known to hold it, or once this try found no earlier
+    // try stored and ended with a known result. A try that failed before that (the
+    // connection down, say) learnt nothing of an earlier try whose answer was lost, and one
+    // that failed after finding it leaves it stored: the attempt stays open.
+    if (attempt && (outcome.isStored() || (m_claimedAnew && outcome.isKnown())))
+        attempt->end();
+    return outcome;
+}
+
+WriteOutcome RepeatableWrite::tryOnce(const QString &attemptId)
+{
+    using Result = WriteOutcome::Result;
+    // Every step below belongs to one change: an early return rolls all of it back.
+    DatabaseTransaction transaction(connection);
+    if (!transaction.isActive()) {
+        failStep(Step::Begin, transaction.driverErrorText());
+        return ended(Result::Failed);
+    }
+    if (!lock(transaction))
+        return ended(Result::Failed);
+
+    if (!attemptId.isEmpty()) {
+        bool found = false;
+        qint64 storedId = -1;
+        if (!claimAttempt(transaction, attemptId, found, storedId))
+            return ended(Result::Failed);
+        if (found) {
+            // An earlier try of this attempt was stored after all: its answer was lost.
+            bool same = true;
+            if (!holdsTheseValues(transaction, storedId, same))
+                return ended(Result::Failed);
+            if (same) {
+                errorText += alreadyDoneText(storedId);
+                return ended(Result::AlreadyDone, storedId);
+            }
+            if (!correct(transaction, storedId))
+                return ended(Result::Failed);
+            return commit(transaction, Result::Corrected, storedId);
+        }
+    }
+
+    switch (checkState(transaction)) {
+    case State::AlreadyDone:
+        return ended(Result::AlreadyDone);
+    case State::Refused:
+        return ended(Result::Refused);
+    case State::Open:
+        break;
+    }
+    qint64 storedId = -1;
+    if (!write(transaction, storedId))
+        return ended(Result::Failed);
+    if (!attemptId.isEmpty() && !noteStored(transaction, attemptId, storedId))
+        return ended(Result::Failed);
+    return commit(transaction, Result::Done, storedId);
+}
+
+bool RepeatableWrite::claimAttempt(DatabaseTransaction &transaction, const QString &attemptId,
+                                   bool &found, qint64 &storedId)
+{
+    // Adding the row, rather than looking for it first, takes no lock on a range of ids: two
+    // sessions with attempts of their own never wait for each other here. A row already
+    // there (a key taken) is left as it is, and then read.
+    QSqlQuery claim = statement();
+    claim.prepare(QStringLiteral("INSERT IGNORE INTO WriteAttempt (attemptId, request, "
+                                 "attemptedDateTimeUTC) VALUES (?, ?, UTC_TIMESTAMP())"));
+    claim.addBindValue(attemptId);
+    claim.addBindValue(request());
+    if (!transaction.exec(claim)) {
+        failStep(Step::Attempt, transaction.failureText(claim));
+        return false;
+    }
+    found = claim.numRowsAffected() == 0;
+    m_claimedAnew = !found;
+    if (!found)
+        return true;
+
+    QSqlQuery stored = statement();
+    stored.prepare(
+        QStringLiteral("SELECT storedId FROM WriteAttempt WHERE attemptId=? FOR UPDATE"));
+    stored.addBindValue(attemptId);
+    if (!transaction.exec(stored)) {
+        failStep(Step::Attempt, transaction.failureText(stored));
+        return false;
+    }
+    if (!stored.next()) {
+        failStep(Step::Attempt, QStringLiteral("the attempt's row could not be read back"));
+        return false;
+    }
+    storedId = stored.isNull(0) ? -1 : stored.value(0).toLongLong();
+    return true;
+}
+
+bool RepeatableWrite::noteStored(DatabaseTransaction &transaction, const QString &attemptId,
+                                 qint64 storedId)
+{
+    QSqlQuery note = statement();
+    note.prepare(QStringLiteral("UPDATE WriteAttempt SET storedId=? WHERE attemptId=?"));
+    note.addBindValue(storedId >= 0 ? QVariant(storedId) : QVariant(QVariant::LongLong));
+    note.addBindValue(attemptId);
+    if (transaction.exec(note))
+        return true;
+    failStep(Step::Attempt, transaction.failureText(note));
+    return false;
+}
+
+WriteOutcome RepeatableWrite::commit(DatabaseTransaction &transaction,
+                                     WriteOutcome::Result result, qint64 storedId)
+{
+    if (!transaction.commit()) {
+        failStep(Step::Commit, transaction.driverErrorText());
+        return ended(transaction.outcomeUnknown() ? WriteOutcome::Result::Unknown
+                                                  : WriteOutcome::Result::Failed);
+    }
+    if (result == WriteOutcome::Result::Corrected)
+        errorText += correctedText(storedId);
+    return ended(result, storedId);
+}
+
+void RepeatableWrite::failStep(Step step, const QString &reason)
+{
+    errorText += stepFailureText(step, hidden(reason));
+}
