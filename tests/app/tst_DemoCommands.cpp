@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QBrush>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -53,6 +54,7 @@ struct CommandRun
     QStringList texts;        // every text the command showed
     QSet<QString> services;   // the stand-ins it called
     QString pdfText;          // the report it opened, read back
+    QStringList boxTexts;     // the text of each box the command showed
 };
 
 // One row of the command table, as the test functions fetch it.
@@ -445,6 +447,21 @@ private:
                << QString::fromLatin1(command.sends) << QString::fromLatin1(command.check);
     }
 
+    // A row of a test of its own, for the administrator.
+    static Row administratorRow(const QString &button, const QString &opens, const QString &steps,
+                                const QString &shows, int minimum, const QString &uses)
+    {
+        Row row;
+        row.user = QStringLiteral("demo");
+        row.button = button;
+        row.opens = opens;
+        row.steps = steps;
+        row.shows = shows;
+        row.minimum = minimum;
+        row.uses = uses;
+        return row;
+    }
+
     // The sent-to-services lines so far: each line's service and what it carried.
     QList<QPair<QString, QString>> sentTo() const
     {
@@ -607,6 +624,7 @@ private:
                     const QString spec = expectedBox(box);
                     boxesSeen << spec;
                     run.texts << box->windowTitle() << box->text();
+                    run.boxTexts << box->text();
                     if (spec.isEmpty())
                         run.problems << QStringLiteral("a box \"%1\": %2").arg(box->windowTitle(), box->text());
                     answerBox(box);
@@ -780,14 +798,8 @@ private slots:
     void comparisonsHaveSalesInBothYears()
     {
         QFETCH(QString, button);
-        Row row;
-        row.user = QStringLiteral("demo");
-        row.button = button;
-        row.opens = QStringLiteral("DailySalesComparisonDlg");
-        row.steps = QStringLiteral("click:pushButtonRefresh");
-        row.shows = QStringLiteral("tableViewTotalsComparison");
-        row.minimum = 1;
-        row.uses = QStringLiteral("api");
+        Row row = administratorRow(button, QStringLiteral("DailySalesComparisonDlg"), QStringLiteral("click:pushButtonRefresh"),
+                                   QStringLiteral("tableViewTotalsComparison"), 1, QStringLiteral("api"));
         QMap<QString, double> totals;
         row.inspect = [&totals](QWidget *dialog) {
             auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("tableViewTotalsComparison"));
@@ -799,6 +811,58 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
         QVERIFY2(totals.value(QStringLiteral("Total Price Date Range 1")) > 0, qPrintable(QStringList(totals.keys()).join(',')));
         QVERIFY(totals.value(QStringLiteral("Total Price Date Range 2")) > 0);
+    }
+
+    // The sizes of the newest backups are those of the stored objects: each backup is served
+    // whole, so none is flagged as too small.
+    void backupSizesAreTheObjects()
+    {
+        Row row = administratorRow(QStringLiteral("pushButtonManageVenueBackups"), QStringLiteral("BackupsDlg"),
+                                   QStringLiteral("click:pushButtonRefreshWithFileSizes"),
+                                   QStringLiteral("treeViewVenueBackups"), 3, QStringLiteral("storage"));
+        QStringList lines;
+        QList<QColor> colours;
+        row.inspect = [&](QWidget *dialog) {
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeViewVenueBackups"));
+            const QAbstractItemModel *model = view ? view->model() : nullptr;
+            for (int r = 0; model && r < model->rowCount(); ++r) {
+                lines << model->index(r, 1).data().toString();
+                colours << model->index(r, 1).data(Qt::ForegroundRole).value<QBrush>().color();
+            }
+        };
+        const CommandRun run = press(row);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QVERIFY(lines.size() >= 3);
+        static const QRegularExpression bytes(QStringLiteral(" (-?\\d+) bytes$"));
+        QSet<qint64> sizes;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRegularExpressionMatch match = bytes.match(lines.at(i));
+            QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+            QVERIFY2(match.captured(1).toLongLong() >= 10000, qPrintable(lines.at(i)));
+            QVERIFY2(colours.at(i) != QColor(Qt::red), qPrintable(lines.at(i)));
+            sizes.insert(match.captured(1).toLongLong());
+        }
+        // Each venue's backup is an object of its own, not one answer for every name.
+        QCOMPARE(sizes.size(), lines.size());
+    }
+
+    // The deposit check reads every window of days from the bookings site (a window it could not
+    // read would come as a box of its own) and finds the bookings the head office lacks: the
+    // demo's site holds one web booking of each venue beyond the head office's own. The user
+    // leaves at the first booking offered.
+    void depositCheckReadsItsWindows()
+    {
+        Row row = administratorRow(QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("AuditReportDlg"),
+                                   QStringLiteral("click:pushButtonVerifyDeposits"),
+                                   QStringLiteral("tableViewAuditResults"), 3, QStringLiteral("bookings"));
+        // The count, the first booking offered (a box without a title) and the sites compared.
+        row.boxes = QStringLiteral("Here=There are |=|Size OK=Good");
+        const CommandRun run = press(row);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QSqlQuery venues(headOffice->connection());
+        QVERIFY(venues.exec(QStringLiteral("SELECT COUNT(*) FROM Venue WHERE country = 'Australia'")) && venues.next());
+        QVERIFY2(run.boxTexts.contains(QStringLiteral("There are %1 bookings not in the database").arg(venues.value(0).toInt())),
+                 qPrintable(run.boxTexts.join(QStringLiteral(" | "))));
     }
 
     void commandShowsItsDemoData_data()
