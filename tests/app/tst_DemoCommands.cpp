@@ -40,6 +40,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -55,6 +56,8 @@ struct CommandRun
     QSet<QString> services;   // the stand-ins it called
     QString pdfText;          // the report it opened, read back
     QStringList boxTexts;     // the text of each box the command showed
+    QStringList shortViews;   // the views that showed less data than the row asks for
+    bool overran = false;     // it did not end within the budget
 };
 
 // One row of the command table, as the test functions fetch it.
@@ -230,6 +233,14 @@ int plotPoints(QCustomPlot *plot)
     return points;
 }
 
+// A text that says the data could not be had, where the data would stand: no data.
+bool isNotReadMark(const QString &text)
+{
+    return text == QLatin1String("Connection Error") || text == QLatin1String("Unknown")
+           || text.contains(QLatin1String("not read"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("could not be read"), Qt::CaseInsensitive);
+}
+
 // The data a widget shows, counted as a user would: the rows of a list, the points of a graph,
 // the entries of a choice, a filled field, the number a counter shows, and in a panel of its
 // own the filled fields and buttons (a product button, a setting) and graphs it holds.
@@ -239,21 +250,27 @@ int dataItems(QWidget *widget)
         // A row that says the data could not be had is no data.
         int rows = 0;
         for (int row = 0; view->model() && row < view->model()->rowCount(); ++row)
-            rows += view->model()->index(row, 0).data().toString() == QLatin1String("Connection Error") ? 0 : 1;
+            rows += isNotReadMark(view->model()->index(row, 0).data().toString()) ? 0 : 1;
         return rows;
     }
     if (auto *plot = qobject_cast<QCustomPlot *>(widget))
         return plotPoints(plot);
-    if (auto *combo = qobject_cast<QComboBox *>(widget))
-        return combo->count();
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        int entries = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            entries += isNotReadMark(combo->itemText(i)) ? 0 : 1;
+        return entries;
+    }
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return !edit->text().isEmpty() && edit->text() != QLatin1String("Unknown") ? 1 : 0;
+        return !edit->text().isEmpty() && !isNotReadMark(edit->text()) ? 1 : 0;
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         bool number = false;
         const int value = label->text().toInt(&number);
         if (number)
             return value;
-        return !label->text().isEmpty() && !label->text().startsWith(QLatin1Char('<')) ? 1 : 0;
+        return !label->text().isEmpty() && !label->text().startsWith(QLatin1Char('<')) && !isNotReadMark(label->text())
+                   ? 1
+                   : 0;
     }
     int items = 0;
     const auto children = widget->findChildren<QWidget *>();
@@ -315,6 +332,16 @@ void pickFirstOfLastMonth(QCalendarWidget *calendar)
 const int BackgroundDataWaitMs = 10000;
 // A command that has not ended by then is ended by closing what it left open.
 const int CommandBudgetMs = 20000;
+// What a stand-in made to fail answers, with status 500.
+const char *const FailingServiceText = "The demo made this service fail.";
+
+// Whether a text the user was shown names a stand-in's failure: the stand-in's own words, or
+// its status.
+bool namesTheFailure(const QString &text)
+{
+    static const QRegularExpression status(QStringLiteral("\\b500\\b|Internal Server Error"));
+    return text.contains(QLatin1String(FailingServiceText)) || status.match(text).hasMatch();
+}
 
 } // namespace
 
@@ -495,8 +522,10 @@ private:
                 QTest::qWait(20);
                 items = dataItems(widget);
             }
-            if (items < row.minimum)
+            if (items < row.minimum) {
                 run->problems << QStringLiteral("%1 shows %2 items, fewer than %3").arg(name).arg(items).arg(row.minimum);
+                run->shortViews << name;
+            }
         }
     }
 
@@ -652,6 +681,7 @@ private:
         watchdog.start();
         UserDuringWork::click(pushButton);
         watchdog.stop();
+        run.overran = overran;
         if (overran)
             run.problems << QStringLiteral("the command did not end within %1 s").arg(CommandBudgetMs / 1000);
 
@@ -680,8 +710,10 @@ private:
         } else if (row.opens == QLatin1String("-")) {
             opened = true;
         }
-        if (!opened)
+        if (!opened) {
             run.problems << QStringLiteral("%1 did not open after %2").arg(row.opens, run.seen.join(QLatin1String(" | ")));
+            run.shortViews << row.opens;
+        }
         for (const QString &spec : expected)
             if (!boxesSeen.contains(spec))
                 run.problems << QStringLiteral("the box \"%1\" did not come").arg(spec);
@@ -714,7 +746,7 @@ private:
         QSaveFile routes(routesDir + QLatin1Char('/') + service + QStringLiteral(".json"));
         if (!routes.open(QIODevice::WriteOnly))
             return false;
-        routes.write(failing ? QByteArray(R"([{"path": "*", "status": 500, "text": "The demo made this service fail."}])")
+        routes.write(failing ? QByteArray(R"([{"path": "*", "status": 500, "text": ")") + FailingServiceText + "\"}]"
                              : original.readAll());
         return routes.commit();
     }
@@ -903,7 +935,9 @@ private slots:
     }
 
     // A stand-in that fails shows in the row of each command that uses it: the user sees a box
-    // that is not the command's, or data missing, or a send that did not arrive.
+    // that is not the command's, or data missing, or a send that did not arrive. A command
+    // that shows a view empty or at zero tells the user why, in a box that names the failure,
+    // and none waits for ever.
     void failingStandInShows_data()
     {
         addCommandColumns();
@@ -925,6 +959,14 @@ private slots:
         QVERIFY2(!run.problems.isEmpty(),
                  qPrintable(QStringLiteral("with the %1 stand-in failing, %2 showed nothing wrong (seen: %3)")
                                 .arg(service, row.button, run.seen.join(QLatin1String(" | ")))));
+        QVERIFY2(!run.overran, qPrintable(QStringLiteral("with the %1 stand-in failing, %2 did not end (seen: %3)")
+                                              .arg(service, row.button, run.seen.join(QLatin1String(" | ")))));
+        const bool told = std::any_of(run.boxTexts.cbegin(), run.boxTexts.cend(), namesTheFailure);
+        QVERIFY2(run.shortViews.isEmpty() || told,
+                 qPrintable(QStringLiteral("with the %1 stand-in failing, %2 showed %3 without a word of the "
+                                           "failure (boxes: %4)")
+                                .arg(service, row.button, run.shortViews.join(QStringLiteral(", ")),
+                                     run.boxTexts.join(QStringLiteral(" | ")))));
     }
 
 };
