@@ -12,6 +12,7 @@
 #include "ProgramExit.h"
 #include "ProgramInfo.h"
 #include "QtApplication.h"
+#include "ReadFailure.h"
 #include "SelectVenueDlg.h"
 #include "SettingsDlg.h"
 #include "SimpleUpdater.h"
@@ -338,6 +339,11 @@ void TARNAdmin::on_pushButtonTodayAtAGlance_clicked()
     showBusyScreenText(true, tr("Looking up data...Please Wait"));
     showSelectedVenueAtAGlance(true);
     showBusyScreenText(false);
+    // The panel shows "Unknown" for numbers it could not read; asked for them, the user is told why.
+    const QString staffFailure = ui->widgetTodayAtAGlance->staffNumbersFailure();
+    if (!staffFailure.isEmpty())
+        TARNCommon::showReadFailure(this, tr("Staff Numbers Not Read"), tr("The staff numbers signed in"),
+                                    staffFailure);
 }
 
 void TARNAdmin::updateWindowTitle()

@@ -4,6 +4,7 @@
 #include "APICall.h"
 #include "ClockHelpers.h"
 #include "Database.h"
+#include "ReadFailure.h"
 #include "TARNServer.h"
 
 #include <QDebug>
@@ -189,12 +190,14 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
     // A transport failure counts even when its body happens to read as a success.
     if (!message.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error getting Staff numbers" << message << errorText;
+        staffReadFailure = TARNCommon::apiReadFailureReason(reply, errorText);
         for (QLineEdit *edit : staffEdits)
             edit->setText(tr("Unknown"));
         ui->groupBoxStaffNumbers->setTitle(tr("Staff Numbers Signed In - Updated Unknown"));
         return;
     }
 
+    staffReadFailure.clear();
     const QMap<QString, QLineEdit *> editOfType = {
         {QStringLiteral("Setup Staff"), ui->lineEditNumSetupStaff},
         {QStringLiteral("Floor Staff"), ui->lineEditNumFloorStaff},

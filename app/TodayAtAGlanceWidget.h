@@ -46,6 +46,9 @@ public:
     // "emailText".
     QMap<QString, QString> updateTodayAtAGlance();
 
+    // Why the last staff numbers could not be read; empty when they were.
+    QString staffNumbersFailure() const { return staffReadFailure; }
+
     QDate reportDateFrom() const { return dateFrom; }
     QDate reportDateTo() const { return dateTo; }
     bool isRefreshTimerActive() const { return refreshTimer.isActive(); }
@@ -78,6 +81,7 @@ private:
     QString venueName;
     Kalvex::SendgridInterface *errorMailer = nullptr;
     QStringList databaseErrors;
+    QString staffReadFailure;
     QDate dateFrom;
     QDate dateTo;
     int venueId = -1;

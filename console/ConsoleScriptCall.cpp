@@ -1,8 +1,10 @@
 #include "ConsoleScriptCall.h"
 
+#include "APICall.h"
 #include "BusyScreen.h"
 #include "ClockHelpers.h"
 #include "HttpRequestRunner.h"
+#include "ReadFailure.h"
 #include "SignedScriptCalls.h"
 #include "TARNCommonFolders.h"
 #include "UnconfirmedChange.h"
@@ -150,10 +152,20 @@ void ConsoleScriptCall::showChangeFailure(QWidget *parent, const QString &title,
     TARNCommon::messageBoxOverBusyScreen(icon, parent, title, textTemplate.arg(m_userText));
 }
 
-void ConsoleScriptCall::showReadFailure(QWidget *parent) const
+QString ConsoleScriptCall::readFailureReason() const
 {
-    if (!m_isJson)
-        return;
-    TARNCommon::messageBoxOverBusyScreen(QMessageBox::Critical, parent,
-                                         tr("Error Getting Data"), m_userText);
+    if (m_isJson)
+        return m_userText.isEmpty() ? Kalvex::APICall::noMessageText() : m_userText;
+    QStringList reasons;
+    if (!m_transportError.isEmpty())
+        reasons << m_transportError;
+    const QString serverText = Kalvex::wholeUtf8Text(m_body).trimmed();
+    if (!serverText.isEmpty())
+        reasons << serverText;
+    return reasons.isEmpty() ? tr("No reply came from the server.") : reasons.join(QLatin1Char('\n'));
+}
+
+void ConsoleScriptCall::showReadFailure(QWidget *parent, const QString &what) const
+{
+    TARNCommon::showReadFailure(parent, tr("Error Getting Data"), what, readFailureReason());
 }

@@ -58,9 +58,12 @@ public:
     // An unconfirmed change says instead that it may have been made, and what to check.
     void showChangeFailure(QWidget *parent, const QString &title, const QString &textTemplate,
                            QMessageBox::Icon icon = QMessageBox::Warning) const;
-    // A read failed: "Error Getting Data" with the reply's "error" text; nothing is shown when
-    // the reply was not JSON.
-    void showReadFailure(QWidget *parent) const;
+    // A read failed: "Error Getting Data", saying that what the call reads could not be read
+    // and why: the reply's "error" text, or where the reply was no JSON, the transport's error
+    // and the server's own words.
+    void showReadFailure(QWidget *parent, const QString &what) const;
+    // That reason alone.
+    QString readFailureReason() const;
 
     // The form that is posted: "data" (percent-encoded JSON text) when given, then "sandbox".
     static QUrlQuery form(const QJsonObject *data);

@@ -106,7 +106,7 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
                  new QStandardItem(object.value(QStringLiteral("staffType")).toString())});
         }
     } else {
-        staffTypes.showReadFailure(nullptr);
+        staffTypes.showReadFailure(nullptr, tr("The staff types"));
     }
     ui.comboBoxStaffType->setModel(&staffTypeModel);
     ui.comboBoxStaffType->setModelColumn(1);

@@ -5,6 +5,7 @@
 #include "BusyScreen.h"
 #include "EquipmentReportPrinter.h"
 #include "HeaderToolTips.h"
+#include "ReadFailure.h"
 #include "ReportPdfOutput.h"
 #include "TARNHtmlReportFormatter.h"
 #include "VenueEquipmentReportPrinter.h"
@@ -83,8 +84,14 @@ ManageConsoleDlg::ManageConsoleDlg(QMap<int, VenueRecord> venues, QString countr
 
     ui.widgetSelectVenueWidget->setVenues(&this->venues);
 
-    if (!populateEquipmentAndInventory())
+    if (!populateEquipmentAndInventory()) {
+        // The other lists are read after the equipment: none was.
+        for (QTreeView *tree : QList<QTreeView *>{ui.treeView_questions_questions,
+                                                  ui.treeView_training_TrainingDocuments,
+                                                  ui.treeView_admin_AdminUsers})
+            TARNCommon::markNotRead(tree, tr("The consoles' data"));
         return;
+    }
     populateQuestions();
     populateTrainingDocuments();
     populateAdminUsers();
@@ -140,7 +147,12 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     ui.treeView_inventory_Equipment->setUpdatesEnabled(false);
     ui.treeView_inventory_Inventory->setUpdatesEnabled(false);
 
-    const auto failed = [this]() {
+    const QList<QTreeView *> trees = {ui.treeView_inventory_Equipment, ui.treeView_inventory_Inventory,
+                                      ui.treeView_questions_Equipment};
+    const auto failed = [this, &trees]() {
+        // The box that said why has been shown.
+        for (QTreeView *tree : trees)
+            TARNCommon::markNotRead(tree, tr("The equipment and inventory"));
         TARNCommon::showBusyScreenText(false);
         ui.treeView_inventory_Equipment->setUpdatesEnabled(true);
         ui.treeView_inventory_Inventory->setUpdatesEnabled(true);
@@ -191,6 +203,8 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     ui.treeView_inventory_Inventory->setUpdatesEnabled(true);
     applyInventoryTypeFilter();
     restoreLayout();
+    for (QTreeView *tree : trees)
+        TARNCommon::clearNotReadMark(tree);
     TARNCommon::showBusyScreenText(false);
     return true;
 }

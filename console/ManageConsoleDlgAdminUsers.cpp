@@ -4,6 +4,7 @@
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
 #include "PasswordHash.h"
+#include "ReadFailure.h"
 
 #include <QCoreApplication>
 #include <QMessageBox>
@@ -34,8 +35,10 @@ void ManageConsoleDlg::populateAdminUsers()
                                   QStringLiteral("qualifications")};
         adminUserModel.populateFromJsonArray(call.reply().value(QStringLiteral("adminUsers")).toArray(), keys, {});
         adminUserModel.setHorizontalHeaderLabels(keys);
+        TARNCommon::clearNotReadMark(ui.treeView_admin_AdminUsers);
     } else {
-        call.showReadFailure(nullptr);
+        TARNCommon::markNotRead(ui.treeView_admin_AdminUsers, tr("The admin users"));
+        call.showReadFailure(nullptr, tr("The admin users"));
     }
     on_pushButton_admin_clearUserDetails_clicked();
     restoreLayout();

@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
+#include "ReadFailure.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -37,8 +38,10 @@ void ManageConsoleDlg::populateQuestions()
             questionMappings.insert(object.value(QStringLiteral("equipmentCode")).toString(),
                                     object.value(QStringLiteral("equipmentQuestionDbId")).toInt());
         }
+        TARNCommon::clearNotReadMark(ui.treeView_questions_questions);
     } else {
-        call.showReadFailure(nullptr);
+        TARNCommon::markNotRead(ui.treeView_questions_questions, tr("The equipment questions"));
+        call.showReadFailure(nullptr, tr("The equipment questions"));
     }
     restoreLayout();
     TARNCommon::showBusyScreenText(false);

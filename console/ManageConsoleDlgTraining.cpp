@@ -7,6 +7,7 @@
 #include "ConsoleCallLog.h"
 #include "ConsoleTrainingDocumentDlg.h"
 #include "ApiListLoad.h"
+#include "ReadFailure.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
 
@@ -46,7 +47,10 @@ void ManageConsoleDlg::populateTrainingDocuments()
                               QStringLiteral("docName"), QStringLiteral("version"), QStringLiteral("staffType"),
                               QStringLiteral("equipmentCode"), QStringLiteral("countryCode"),
                               QStringLiteral("current")};
-    TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys);
+    if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys).ok)
+        TARNCommon::clearNotReadMark(ui.treeView_training_TrainingDocuments);
+    else
+        TARNCommon::markNotRead(ui.treeView_training_TrainingDocuments, tr("The training documents"));
     restoreLayout();
     if (ui.radioButtonTrainingDocumentsAll->isChecked())
         on_radioButtonTrainingDocumentsAll_clicked();

@@ -10,6 +10,7 @@
 #include "HeaderToolTips.h"
 #include "JsonStandardItemModel.h"
 #include "RankedSortFilterProxyModel.h"
+#include "ReadFailure.h"
 #include "ReportPdfOutput.h"
 #include "SalesReportCsv.h"
 #include "SalesReportPeriod.h"
@@ -267,6 +268,8 @@ void DailySalesDlg::loadStaff()
             model->setItem(0, 0, new QStandardItem(tr("Connection Error")));
         for (QLabel *label : countLabels)
             label->clear();
+        TARNCommon::showReadFailure(this, tr("Staff Not Read"), tr("The staff signed on"),
+                                    TARNCommon::apiReadFailureReason(reply, errorText));
     } else {
         const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
                                    QStringLiteral("Reception Staff"),

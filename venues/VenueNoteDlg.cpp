@@ -3,6 +3,7 @@
 
 #include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
+#include "ReadFailure.h"
 #include "SelectResourceDlg.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
@@ -88,6 +89,10 @@ void VenueNoteDlg::loadNoteTypes()
         qDebug().noquote() << "Error getting Note Types";
         qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
         qDebug().noquote() << message;
+        // The one entry is no type, so no note can be saved with it.
+        ui->comboBoxNoteType->addItem(TARNCommon::notReadText());
+        TARNCommon::showReadFailure(this, tr("Note Types Not Read"), tr("The note types"),
+                                    TARNCommon::apiReadFailureReason(reply, callError));
         return;
     }
     ui->comboBoxNoteType->addItem(QStringLiteral("<Select Type>"));

@@ -4,6 +4,7 @@
 #include "ui_VenueNoteDlg.h"
 
 #include "BusyScreen.h"
+#include "ReadFailure.h"
 #include "TARNServer.h"
 #include "TempFileOpener.h"
 #include "WholeText.h"
@@ -56,6 +57,8 @@ void VenueNoteDlg::loadNotesSummary()
     QMultiMap<int, VenueChildItem> noteRows;
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
+        TARNCommon::showReadFailure(this, tr("Notes Not Read"), tr("The stored notes"),
+                                    TARNCommon::apiReadFailureReason(reply, callError));
     } else {
         for (const QJsonValue &value : Kalvex::APICall::getResourceArray(reply)) {
             const QJsonObject note = value.toObject();

@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 bool globMatches(const QString &pattern, const QString &text)
@@ -65,6 +67,15 @@ QJsonValue substituted(const QJsonValue &value, const QJsonArray &rows,
     return value;
 }
 
+// A value as a text reply writes it: a whole number in digits, a text as it is.
+QString plainText(const QJsonValue &value)
+{
+    const double number = value.toDouble();
+    if (value.isDouble() && number == std::floor(number) && std::fabs(number) < 1e15)
+        return QString::number(qint64(number));
+    return value.isDouble() ? QString::number(number) : value.toString();
+}
+
 // A text reply: "$rows" becomes the row template filled once per row ("{column}" each).
 QByteArray substitutedText(QString text, const QString &rowTemplate, const QJsonArray &rows)
 {
@@ -73,7 +84,7 @@ QByteArray substitutedText(QString text, const QString &rowTemplate, const QJson
         QString line = rowTemplate;
         const QJsonObject object = row.toObject();
         for (auto it = object.begin(); it != object.end(); ++it)
-            line.replace(QStringLiteral("{%1}").arg(it.key()), it.value().toString().toHtmlEscaped());
+            line.replace(QStringLiteral("{%1}").arg(it.key()), plainText(it.value()).toHtmlEscaped());
         filled += line;
     }
     text.replace(QLatin1String("$rows"), filled);
@@ -126,11 +137,9 @@ FakeReply DemoRoutes::answer(const FakeRequest &request) const
         qWarning().noquote() << QStringLiteral("%1 stand-in: %2").arg(m_service, errorText);
         return FakeReply::withStatus(500, errorText.toUtf8());
     }
-    for (const QJsonValue &value : qAsConst(routes)) {
-        const QJsonObject route = value.toObject();
-        if (matches(route, request))
-            return replyFor(route, request);
-    }
+    const QJsonObject route = firstMatch(routes, request);
+    if (!route.isEmpty())
+        return replyFor(route, request);
     if (m_ownHandler && request.path == m_ownPath)
         return m_ownHandler(request);
     qWarning().noquote() << QStringLiteral("%1 stand-in: nothing answers %2 %3")
@@ -138,6 +147,23 @@ FakeReply DemoRoutes::answer(const FakeRequest &request) const
                                      QString::fromUtf8(request.target));
     return FakeReply::json(ApiEnvelope::failure(
         QStringLiteral("The demo's %1 stand-in does not answer %2").arg(m_service, request.path)));
+}
+
+QJsonObject DemoRoutes::routeFor(const FakeRequest &request) const
+{
+    QJsonArray routes;
+    QString errorText;
+    return read(m_routesFile, &routes, &errorText) ? firstMatch(routes, request) : QJsonObject();
+}
+
+QJsonObject DemoRoutes::firstMatch(const QJsonArray &routes, const FakeRequest &request) const
+{
+    for (const QJsonValue &value : routes) {
+        const QJsonObject route = value.toObject();
+        if (matches(route, request))
+            return route;
+    }
+    return QJsonObject();
 }
 
 bool DemoRoutes::matches(const QJsonObject &route, const FakeRequest &request) const
@@ -208,6 +234,14 @@ FakeReply DemoRoutes::replyFor(const QJsonObject &route, const FakeRequest &requ
     if (route.contains(QStringLiteral("resource"))) {
         reply = FakeReply::json(ApiEnvelope::success(
             substituted(route.value(QStringLiteral("resource")), rows, fromRequest)));
+    } else if (route.contains(QStringLiteral("bytes"))) {
+        // A stored object: as many bytes as the statement gives, or none such when it gives no row.
+        const QJsonValue size = substituted(route.value(QStringLiteral("bytes")), rows, fromRequest);
+        if (rows.isEmpty() || !size.isDouble() || size.toDouble() < 0)
+            return FakeReply::withStatus(404, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                              "<Error><Code>NoSuchKey</Code></Error>")
+                .withHeader("Content-Type", "application/xml");
+        reply = FakeReply::ok(QByteArray(int(size.toDouble()), 'b'), "application/octet-stream");
     } else if (route.contains(QStringLiteral("json"))) {
         const QJsonValue body = substituted(route.value(QStringLiteral("json")), rows, fromRequest);
         reply = FakeReply::json(body.isArray() ? QJsonDocument(body.toArray()).toJson(QJsonDocument::Compact)

@@ -17,7 +17,8 @@ class SentRecorder;
 // method, a path (with "*" for any text) and optionally form fields, and answers with a
 // fixed body, an API envelope around a resource, or the rows of a statement run on one of
 // the demo databases (bound values taken from the request), placed where the route's reply
-// says "$rows" or "$row"; a reply may also carry the request's own values ("$body:name").
+// says "$rows" or "$row"; a reply may also carry the request's own values ("$body:name"),
+// or be a body of as many bytes as the statement gives (a stored object of that size).
 // Posts, puts and deletes are recorded; nothing is passed on. The file is read again for
 // every request, so a route changed while the demo runs (a service made to fail with a route
 // answering 500, say) answers from the next request on.
@@ -38,9 +39,12 @@ public:
         m_ownHandler = std::move(handler);
     }
     FakeReply answer(const FakeRequest &request) const;
+    // The route that answers the request, as its file stands now; empty when none does.
+    QJsonObject routeFor(const FakeRequest &request) const;
 
 private:
     static bool read(const QString &routesFile, QJsonArray *routes, QString *errorText);
+    QJsonObject firstMatch(const QJsonArray &routes, const FakeRequest &request) const;
     bool matches(const QJsonObject &route, const FakeRequest &request) const;
     FakeReply replyFor(const QJsonObject &route, const FakeRequest &request) const;
     QJsonValue parameter(const QJsonValue &spec, const FakeRequest &request) const;

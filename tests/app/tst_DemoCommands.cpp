@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QBrush>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
@@ -39,6 +40,7 @@
 #include <QTreeView>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -53,6 +55,9 @@ struct CommandRun
     QStringList texts;        // every text the command showed
     QSet<QString> services;   // the stand-ins it called
     QString pdfText;          // the report it opened, read back
+    QStringList boxTexts;     // the text of each box the command showed
+    QStringList shortViews;   // the views that showed less data than the row asks for
+    bool overran = false;     // it did not end within the budget
 };
 
 // One row of the command table, as the test functions fetch it.
@@ -228,6 +233,14 @@ int plotPoints(QCustomPlot *plot)
     return points;
 }
 
+// A text that says the data could not be had, where the data would stand: no data.
+bool isNotReadMark(const QString &text)
+{
+    return text == QLatin1String("Connection Error") || text == QLatin1String("Unknown")
+           || text.contains(QLatin1String("not read"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("could not be read"), Qt::CaseInsensitive);
+}
+
 // The data a widget shows, counted as a user would: the rows of a list, the points of a graph,
 // the entries of a choice, a filled field, the number a counter shows, and in a panel of its
 // own the filled fields and buttons (a product button, a setting) and graphs it holds.
@@ -237,21 +250,27 @@ int dataItems(QWidget *widget)
         // A row that says the data could not be had is no data.
         int rows = 0;
         for (int row = 0; view->model() && row < view->model()->rowCount(); ++row)
-            rows += view->model()->index(row, 0).data().toString() == QLatin1String("Connection Error") ? 0 : 1;
+            rows += isNotReadMark(view->model()->index(row, 0).data().toString()) ? 0 : 1;
         return rows;
     }
     if (auto *plot = qobject_cast<QCustomPlot *>(widget))
         return plotPoints(plot);
-    if (auto *combo = qobject_cast<QComboBox *>(widget))
-        return combo->count();
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        int entries = 0;
+        for (int i = 0; i < combo->count(); ++i)
+            entries += isNotReadMark(combo->itemText(i)) ? 0 : 1;
+        return entries;
+    }
     if (auto *edit = qobject_cast<QLineEdit *>(widget))
-        return !edit->text().isEmpty() && edit->text() != QLatin1String("Unknown") ? 1 : 0;
+        return !edit->text().isEmpty() && !isNotReadMark(edit->text()) ? 1 : 0;
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         bool number = false;
         const int value = label->text().toInt(&number);
         if (number)
             return value;
-        return !label->text().isEmpty() && !label->text().startsWith(QLatin1Char('<')) ? 1 : 0;
+        return !label->text().isEmpty() && !label->text().startsWith(QLatin1Char('<')) && !isNotReadMark(label->text())
+                   ? 1
+                   : 0;
     }
     int items = 0;
     const auto children = widget->findChildren<QWidget *>();
@@ -313,6 +332,16 @@ void pickFirstOfLastMonth(QCalendarWidget *calendar)
 const int BackgroundDataWaitMs = 10000;
 // A command that has not ended by then is ended by closing what it left open.
 const int CommandBudgetMs = 20000;
+// What a stand-in made to fail answers, with status 500.
+const char *const FailingServiceText = "The demo made this service fail.";
+
+// Whether a text the user was shown names a stand-in's failure: the stand-in's own words, or
+// its status.
+bool namesTheFailure(const QString &text)
+{
+    static const QRegularExpression status(QStringLiteral("\\b500\\b|Internal Server Error"));
+    return text.contains(QLatin1String(FailingServiceText)) || status.match(text).hasMatch();
+}
 
 } // namespace
 
@@ -445,6 +474,21 @@ private:
                << QString::fromLatin1(command.sends) << QString::fromLatin1(command.check);
     }
 
+    // A row of a test of its own, for the administrator.
+    static Row administratorRow(const QString &button, const QString &opens, const QString &steps,
+                                const QString &shows, int minimum, const QString &uses)
+    {
+        Row row;
+        row.user = QStringLiteral("demo");
+        row.button = button;
+        row.opens = opens;
+        row.steps = steps;
+        row.shows = shows;
+        row.minimum = minimum;
+        row.uses = uses;
+        return row;
+    }
+
     // The sent-to-services lines so far: each line's service and what it carried.
     QList<QPair<QString, QString>> sentTo() const
     {
@@ -478,8 +522,10 @@ private:
                 QTest::qWait(20);
                 items = dataItems(widget);
             }
-            if (items < row.minimum)
+            if (items < row.minimum) {
                 run->problems << QStringLiteral("%1 shows %2 items, fewer than %3").arg(name).arg(items).arg(row.minimum);
+                run->shortViews << name;
+            }
         }
     }
 
@@ -607,6 +653,7 @@ private:
                     const QString spec = expectedBox(box);
                     boxesSeen << spec;
                     run.texts << box->windowTitle() << box->text();
+                    run.boxTexts << box->text();
                     if (spec.isEmpty())
                         run.problems << QStringLiteral("a box \"%1\": %2").arg(box->windowTitle(), box->text());
                     answerBox(box);
@@ -634,6 +681,7 @@ private:
         watchdog.start();
         UserDuringWork::click(pushButton);
         watchdog.stop();
+        run.overran = overran;
         if (overran)
             run.problems << QStringLiteral("the command did not end within %1 s").arg(CommandBudgetMs / 1000);
 
@@ -662,8 +710,10 @@ private:
         } else if (row.opens == QLatin1String("-")) {
             opened = true;
         }
-        if (!opened)
+        if (!opened) {
             run.problems << QStringLiteral("%1 did not open after %2").arg(row.opens, run.seen.join(QLatin1String(" | ")));
+            run.shortViews << row.opens;
+        }
         for (const QString &spec : expected)
             if (!boxesSeen.contains(spec))
                 run.problems << QStringLiteral("the box \"%1\" did not come").arg(spec);
@@ -696,7 +746,7 @@ private:
         QSaveFile routes(routesDir + QLatin1Char('/') + service + QStringLiteral(".json"));
         if (!routes.open(QIODevice::WriteOnly))
             return false;
-        routes.write(failing ? QByteArray(R"([{"path": "*", "status": 500, "text": "The demo made this service fail."}])")
+        routes.write(failing ? QByteArray(R"([{"path": "*", "status": 500, "text": ")") + FailingServiceText + "\"}]"
                              : original.readAll());
         return routes.commit();
     }
@@ -780,14 +830,8 @@ private slots:
     void comparisonsHaveSalesInBothYears()
     {
         QFETCH(QString, button);
-        Row row;
-        row.user = QStringLiteral("demo");
-        row.button = button;
-        row.opens = QStringLiteral("DailySalesComparisonDlg");
-        row.steps = QStringLiteral("click:pushButtonRefresh");
-        row.shows = QStringLiteral("tableViewTotalsComparison");
-        row.minimum = 1;
-        row.uses = QStringLiteral("api");
+        Row row = administratorRow(button, QStringLiteral("DailySalesComparisonDlg"), QStringLiteral("click:pushButtonRefresh"),
+                                   QStringLiteral("tableViewTotalsComparison"), 1, QStringLiteral("api"));
         QMap<QString, double> totals;
         row.inspect = [&totals](QWidget *dialog) {
             auto *view = dialog->findChild<QAbstractItemView *>(QStringLiteral("tableViewTotalsComparison"));
@@ -799,6 +843,58 @@ private slots:
         QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
         QVERIFY2(totals.value(QStringLiteral("Total Price Date Range 1")) > 0, qPrintable(QStringList(totals.keys()).join(',')));
         QVERIFY(totals.value(QStringLiteral("Total Price Date Range 2")) > 0);
+    }
+
+    // The sizes of the newest backups are those of the stored objects: each backup is served
+    // whole, so none is flagged as too small.
+    void backupSizesAreTheObjects()
+    {
+        Row row = administratorRow(QStringLiteral("pushButtonManageVenueBackups"), QStringLiteral("BackupsDlg"),
+                                   QStringLiteral("click:pushButtonRefreshWithFileSizes"),
+                                   QStringLiteral("treeViewVenueBackups"), 3, QStringLiteral("storage"));
+        QStringList lines;
+        QList<QColor> colours;
+        row.inspect = [&](QWidget *dialog) {
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeViewVenueBackups"));
+            const QAbstractItemModel *model = view ? view->model() : nullptr;
+            for (int r = 0; model && r < model->rowCount(); ++r) {
+                lines << model->index(r, 1).data().toString();
+                colours << model->index(r, 1).data(Qt::ForegroundRole).value<QBrush>().color();
+            }
+        };
+        const CommandRun run = press(row);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QVERIFY(lines.size() >= 3);
+        static const QRegularExpression bytes(QStringLiteral(" (-?\\d+) bytes$"));
+        QSet<qint64> sizes;
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRegularExpressionMatch match = bytes.match(lines.at(i));
+            QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+            QVERIFY2(match.captured(1).toLongLong() >= 10000, qPrintable(lines.at(i)));
+            QVERIFY2(colours.at(i) != QColor(Qt::red), qPrintable(lines.at(i)));
+            sizes.insert(match.captured(1).toLongLong());
+        }
+        // Each venue's backup is an object of its own, not one answer for every name.
+        QCOMPARE(sizes.size(), lines.size());
+    }
+
+    // The deposit check reads every window of days from the bookings site (a window it could not
+    // read would come as a box of its own) and finds the bookings the head office lacks: the
+    // demo's site holds one web booking of each venue beyond the head office's own. The user
+    // leaves at the first booking offered.
+    void depositCheckReadsItsWindows()
+    {
+        Row row = administratorRow(QStringLiteral("pushButtonGenerateAuditSummaryAU"), QStringLiteral("AuditReportDlg"),
+                                   QStringLiteral("click:pushButtonVerifyDeposits"),
+                                   QStringLiteral("tableViewAuditResults"), 3, QStringLiteral("bookings"));
+        // The count, the first booking offered (a box without a title) and the sites compared.
+        row.boxes = QStringLiteral("Here=There are |=|Size OK=Good");
+        const CommandRun run = press(row);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QSqlQuery venues(headOffice->connection());
+        QVERIFY(venues.exec(QStringLiteral("SELECT COUNT(*) FROM Venue WHERE country = 'Australia'")) && venues.next());
+        QVERIFY2(run.boxTexts.contains(QStringLiteral("There are %1 bookings not in the database").arg(venues.value(0).toInt())),
+                 qPrintable(run.boxTexts.join(QStringLiteral(" | "))));
     }
 
     void commandShowsItsDemoData_data()
@@ -839,7 +935,9 @@ private slots:
     }
 
     // A stand-in that fails shows in the row of each command that uses it: the user sees a box
-    // that is not the command's, or data missing, or a send that did not arrive.
+    // that is not the command's, or data missing, or a send that did not arrive. A command
+    // that shows a view empty or at zero tells the user why, in a box that names the failure,
+    // and none waits for ever.
     void failingStandInShows_data()
     {
         addCommandColumns();
@@ -861,6 +959,14 @@ private slots:
         QVERIFY2(!run.problems.isEmpty(),
                  qPrintable(QStringLiteral("with the %1 stand-in failing, %2 showed nothing wrong (seen: %3)")
                                 .arg(service, row.button, run.seen.join(QLatin1String(" | ")))));
+        QVERIFY2(!run.overran, qPrintable(QStringLiteral("with the %1 stand-in failing, %2 did not end (seen: %3)")
+                                              .arg(service, row.button, run.seen.join(QLatin1String(" | ")))));
+        const bool told = std::any_of(run.boxTexts.cbegin(), run.boxTexts.cend(), namesTheFailure);
+        QVERIFY2(run.shortViews.isEmpty() || told,
+                 qPrintable(QStringLiteral("with the %1 stand-in failing, %2 showed %3 without a word of the "
+                                           "failure (boxes: %4)")
+                                .arg(service, row.button, run.shortViews.join(QStringLiteral(", ")),
+                                     run.boxTexts.join(QStringLiteral(" | ")))));
     }
 
 };

@@ -104,6 +104,9 @@ private slots:
         // The audit report's sources: the fake server as bookings site (with no bookings), and
         // a console account the test server refuses.
         server->setRoute("/bookings-query", FakeReply::json(R"({"sites": {}})"));
+        // The sales summary's staff lists, of no venue chosen: none signed on.
+        config.setValue("api/signingKey", "main-window-test-key");
+        server->setRoute("/api/Staff/getStadiumStaffDetails/-1000", FakeReply::json(R"({"success": true, "resource": []})"));
         config.setValue("bookings/australiaHost", server->hostAndPort());
         config.setValue("bookings/newZealandHost", server->hostAndPort());
         config.setValue("bookings/queryTag", "TAGTAG12");

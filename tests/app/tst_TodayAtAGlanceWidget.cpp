@@ -318,34 +318,35 @@ void TestTodayAtAGlanceWidget::staffNumbers_data()
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QStringList>("numbers");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("failure"); // why they were not read, for the user
 
     QTest::newRow("floor and duty manager only")
         << FakeReply::json(R"({"success": true, "resource": [
                {"staffType": "Floor Staff", "count": 3},
                {"staffType": "Duty Manager", "count": 1},
                {"staffType": "Cleaner", "count": 9}]})")
-        << QStringList{"0", "3", "0", "1"} << "Staff Numbers Signed In - Updated 02:29 pm";
+        << QStringList{"0", "3", "0", "1"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
     QTest::newRow("later element of a type wins, odd counts read as 0")
         << FakeReply::json(R"({"success": true, "resource": [
                {"staffType": "Setup Staff", "count": 2},
                {"staffType": "Setup Staff", "count": 4},
                {"staffType": "Reception Staff", "count": "two"},
                {"staffType": "Floor Staff"}]})")
-        << QStringList{"4", "0", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm";
+        << QStringList{"4", "0", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
     QTest::newRow("counts beyond an int read as 0, the largest int is read")
         << FakeReply::json(R"({"success": true, "resource": [
                {"staffType": "Setup Staff", "count": 1e300},
                {"staffType": "Floor Staff", "count": 2147483647},
                {"staffType": "Reception Staff", "count": 2147483648},
                {"staffType": "Duty Manager", "count": -1e300}]})")
-        << QStringList{"0", "2147483647", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm";
+        << QStringList{"0", "2147483647", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
     const QStringList unknown{"Unknown", "Unknown", "Unknown", "Unknown"};
     const QString unknownTitle = QStringLiteral("Staff Numbers Signed In - Updated Unknown");
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "No venue"})")
-                             << unknown << unknownTitle;
+                             << unknown << unknownTitle << "No venue";
     QTest::newRow("server error") << FakeReply::withStatus(500, R"({"success": true})")
-                                  << unknown << unknownTitle;
-    QTest::newRow("not JSON") << FakeReply::ok("<html/>") << unknown << unknownTitle;
+                                  << unknown << unknownTitle << "Internal Server Error";
+    QTest::newRow("not JSON") << FakeReply::ok("<html/>") << unknown << unknownTitle << "<html/>";
 }
 
 void TestTodayAtAGlanceWidget::staffNumbers()
@@ -353,6 +354,7 @@ void TestTodayAtAGlanceWidget::staffNumbers()
     QFETCH(FakeReply, reply);
     QFETCH(QStringList, numbers);
     QFETCH(QString, title);
+    QFETCH(QString, failure);
     m_api.setRoute(QLatin1String(kStaffPath), reply);
 
     TodayAtAGlanceWidget panel;
@@ -366,6 +368,12 @@ void TestTodayAtAGlanceWidget::staffNumbers()
                           text(panel, "lineEditNumDutyManagers")}),
              numbers);
     QCOMPARE(text(panel, "groupBoxStaffNumbers"), title);
+    QCOMPARE(panel.staffNumbersFailure().isEmpty(), failure.isEmpty());
+    QVERIFY2(panel.staffNumbersFailure().contains(failure), qPrintable(panel.staffNumbersFailure()));
+    // The next read that works leaves no failure behind.
+    m_api.setRoute(QLatin1String(kStaffPath), FakeReply::json(R"({"success": true, "resource": []})"));
+    panel.updateStaffNumbers();
+    QCOMPARE(panel.staffNumbersFailure(), QString());
 }
 
 void TestTodayAtAGlanceWidget::supervisorsOfTodaysChecklist()

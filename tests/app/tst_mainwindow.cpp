@@ -49,6 +49,8 @@
 
 #include <functional>
 
+Q_DECLARE_METATYPE(FakeReply)
+
 namespace {
 
 const char releasePath[] = "/Software/TARNAdmin/current_tarnadmin_release.txt";
@@ -110,6 +112,14 @@ private:
     }
 
     // Selects the venue row in the main window's venue list as a click does.
+    // The API server is the fake server, answering every call it has no route for with reply.
+    void answerApiWith(const FakeReply &reply)
+    {
+        DeploymentConfig::instance().setValue("api/defaultHost", server->hostAndPort());
+        DeploymentConfig::instance().setValue("api/signingKey", "main-window-test-key");
+        server->setDefaultReply(reply);
+    }
+
     void selectVenue(TARNAdmin &window, const QString &rowText)
     {
         QVERIFY2(selectVenueInList(window.findChild<QWidget *>("widgetSelectVenueWidget"), rowText),
@@ -626,9 +636,10 @@ private slots:
         QFETCH(QString, slot);
         QFETCH(QString, country);
         QFETCH(QStringList, venues);
-        DeploymentConfig::instance().setValue("api/defaultHost", server->hostAndPort());
-        DeploymentConfig::instance().setValue("api/signingKey", "main-window-test-key");
-        server->setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
+        answerApiWith(FakeReply::json(R"({"success": true, "resource": []})"));
+        // The console scripts (questions, admin users) answer from the same server.
+        DeploymentConfig::instance().setValue("legacy/apiHost", server->hostAndPort());
+        DeploymentConfig::instance().setValue("legacy/scriptsKey", "0123456789abcdef0123456789abcdef");
         ModalAnswerer answerer;
         answerLogin(answerer, "alice", "secret");
         TARNAdmin window;
@@ -662,6 +673,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
         poll.stop();
         DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
+        DeploymentConfig::instance().setValue("legacy/apiHost", QString());
         QCOMPARE(shownTitles, QStringList{"Manage Console Items"});
         shownVenues.sort();
         QCOMPARE(shownVenues, venues);
@@ -1045,6 +1057,8 @@ private slots:
     {
         DeploymentConfig::instance().setValue("api/defaultHost", server->hostAndPort());
         DeploymentConfig::instance().setValue("api/signingKey", "notes-key");
+        // No note types and no stored notes yet.
+        server->setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
         ModalAnswerer answerer;
         answerLogin(answerer, "alice", "secret");
         TARNAdmin window;
@@ -1105,6 +1119,8 @@ private slots:
         QFETCH(bool, autoRefresh);
         QFETCH(QString, entrantsToday);
         QVERIFY(database->execute("UPDATE Venue SET sessionDurationMinutes = 90 WHERE venueDbId = 2"));
+        // The staff numbers are read: none signed in.
+        answerApiWith(FakeReply::json(R"({"success": true, "resource": []})"));
         ModalAnswerer answerer;
         answerLogin(answerer, "alice", "secret");
         TARNAdmin window;
@@ -1127,6 +1143,52 @@ private slots:
         window.findChild<QPushButton *>("pushButtonTodayAtAGlance")->click();
         QCOMPARE(panel->findChild<QLineEdit *>("lineEditEntrantsToday")->text(), QStringLiteral("0"));
         QVERIFY(database->execute("UPDATE Venue SET sessionDurationMinutes = NULL"));
+        DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
+    }
+
+    // Staff numbers that could not be read show "Unknown"; asked for them with the command,
+    // the user is told why, with the server's words. Picking a venue and the panel's own
+    // refreshes only show them.
+    void todayAtAGlanceTellsWhyStaffNumbersAreUnknown_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("setupStaff");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("read") << FakeReply::json(R"({"success": true, "resource": [{"staffType": "Setup Staff", "count": 2}]})")
+                              << "2" << QStringList();
+        QTest::newRow("server error") << FakeReply::withStatus(500, "staff service down") << "Unknown"
+                                      << QStringList{"Staff Numbers Not Read"};
+        QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "staff service down"})")
+                                 << "Unknown" << QStringList{"Staff Numbers Not Read"};
+    }
+
+    void todayAtAGlanceTellsWhyStaffNumbersAreUnknown()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, setupStaff);
+        QFETCH(QStringList, boxes);
+        answerApiWith(reply);
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int seenBefore = answerer.seenTitles().size();
+        selectVenue(window, "Albany (alb)");
+        QCOMPARE(answerer.seenTitles().size(), seenBefore);
+        answerer.clearSeen();
+        for (int box = 0; box < boxes.size(); ++box)
+            answerer.pressButton(QMessageBox::Ok);
+        UserDuringWork::click(window.findChild<QPushButton *>("pushButtonTodayAtAGlance"));
+        DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
+        QCOMPARE(answerer.seenTitles(), boxes);
+        if (!boxes.isEmpty()) {
+            QVERIFY2(answerer.seenTexts().first().startsWith("The staff numbers signed in could not be read."),
+                     qPrintable(answerer.seenTexts().first()));
+            QVERIFY2(answerer.seenTexts().first().contains("staff service down"), qPrintable(answerer.seenTexts().first()));
+        }
+        QCOMPARE(window.findChild<QLineEdit *>("lineEditNumSetupStaff")->text(), setupStaff);
     }
 
     void panelOpensTheVenuesSalesHistory()

@@ -1,3 +1,4 @@
+#include "APICall.h"
 #include "ConsoleScriptCall.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -206,20 +207,21 @@ private slots:
     void failureBoxes_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("readBoxShown");
+        QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("changeText");
         QTest::newRow("reply error") << QByteArray(R"({"success":false,"error":"Unknown serial"})")
-                                     << true << "Couldn't add equipment to stadium.\n\nUnknown serial";
-        QTest::newRow("no error member") << QByteArray(R"({"success":false})") << true
+                                     << "Unknown serial" << "Couldn't add equipment to stadium.\n\nUnknown serial";
+        QTest::newRow("no error member") << QByteArray(R"({"success":false})") << Kalvex::APICall::noMessageText()
                                          << "Couldn't add equipment to stadium.\n\n";
-        QTest::newRow("not json") << QByteArray("oops") << false
-                                  << "Couldn't add equipment to stadium.\n\n";
+        QTest::newRow("not json") << QByteArray("oops") << "oops" << "Couldn't add equipment to stadium.\n\n";
     }
 
+    // A failed read is always told, with the reply's reason or, where the reply was no JSON,
+    // the server's own words; a failed change with the caller's text.
     void failureBoxes()
     {
         QFETCH(QByteArray, body);
-        QFETCH(bool, readBoxShown);
+        QFETCH(QString, reason);
         QFETCH(QString, changeText);
         m_server.setDefaultReply(FakeReply::ok(body));
         ConsoleScriptCall call(QStringLiteral("getAdminUsers.php"),
@@ -228,14 +230,10 @@ private slots:
         QVERIFY(!call.run());
 
         ModalAnswerer answerer;
-        if (readBoxShown)
-            answerer.pressButton(QMessageBox::Ok);
-        call.showReadFailure(nullptr);
-        QCOMPARE(answerer.seenTitles().size(), readBoxShown ? 1 : 0);
-        if (readBoxShown) {
-            QCOMPARE(answerer.seenTitles().first(), QStringLiteral("Error Getting Data"));
-            QCOMPARE(answerer.seenTexts().first(), call.userText());
-        }
+        answerer.pressButton(QMessageBox::Ok);
+        call.showReadFailure(nullptr, QStringLiteral("The admin users"));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Data")});
+        QCOMPARE(answerer.seenTexts().first(), QStringLiteral("The admin users could not be read.\n\n") + reason);
 
         answerer.clearSeen();
         answerer.pressButton(QMessageBox::Ok);
@@ -243,6 +241,30 @@ private slots:
                                QStringLiteral("Couldn't add equipment to stadium.\n\n%1"));
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Add Error")});
         QCOMPARE(answerer.seenTexts().first(), changeText);
+    }
+
+    // A read the server refused with an error status names the status and keeps the server's
+    // words, whatever the body.
+    void readFailureNamesStatusAndServerWords_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("500 with text") << FakeReply::withStatus(500, "down for maintenance")
+                                       << QStringList{"Internal Server Error", "down for maintenance"};
+        QTest::newRow("503 without a body") << FakeReply::withStatus(503) << QStringList{"Service Unavailable"};
+    }
+
+    void readFailureNamesStatusAndServerWords()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QStringList, named);
+        m_server.setDefaultReply(reply);
+        ConsoleScriptCall call(QStringLiteral("getEquipmentQuestions.php"),
+                               QStringLiteral("ManageConsoleDlg::populateQuestions"), 7);
+        call.readsOnly().withoutLogLine();
+        QVERIFY(!call.run());
+        for (const QString &text : qAsConst(named))
+            QVERIFY2(call.readFailureReason().contains(text), qPrintable(call.readFailureReason()));
     }
 
     void changesReachTheScriptOnce_data()

@@ -134,6 +134,9 @@ void TestManageConsoleDlg::initTestCase()
     DeploymentConfig &config = DeploymentConfig::instance();
     config.setValue(QStringLiteral("api/defaultHost"), m_server.hostAndPort());
     config.setValue(QStringLiteral("api/signingKey"), QStringLiteral("console-test-key"));
+    // The console scripts (questions, admin users) are read from the same server.
+    config.setValue(QStringLiteral("legacy/apiHost"), m_server.hostAndPort());
+    config.setValue(QStringLiteral("legacy/scriptsKey"), QStringLiteral("0123456789abcdef0123456789abcdef"));
 }
 
 void TestManageConsoleDlg::init()

@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -89,6 +90,8 @@ private slots:
     // Failures: each shows its box and changes nothing it should not.
     void failedListReads_data();
     void failedListReads();
+    void notReadMarkGoesOnceRead_data();
+    void notReadMarkGoesOnceRead();
     void failedAdminChanges_data();
     void failedAdminChanges();
     void failedQuestionSaveReloads();
@@ -412,26 +415,31 @@ void TestManageConsoleTabs::adminRefusals()
     QCOMPARE(ui.lineEdit_admin_fullname->text().isEmpty(), !chooseUser);
 }
 
-// A list that cannot be read at construction is told (where its Part tells it) and stays
-// empty; the other tabs load as usual.
+// A list that cannot be read at construction is told, with the server's reason or words, and
+// says across its empty rows that it could not be read; the other tabs load as usual.
 void TestManageConsoleTabs::failedListReads_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QStringList>("titles");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("text"); // the box says it, after what could not be read
     QTest::addColumn<QString>("tree");
     QTest::addColumn<QString>("logged");
     QTest::newRow("admin users refused")
         << "/getAdminUsers.php" << FakeReply::json(R"({"success": false, "error": "admin table locked"})")
-        << QStringList{"Error Getting Data"} << "admin table locked" << "treeView_admin_AdminUsers" << "";
+        << QStringList{"Error Getting Data"} << "The admin users could not be read.\n\nadmin table locked"
+        << "treeView_admin_AdminUsers" << "";
     QTest::newRow("admin users not JSON") << "/getAdminUsers.php" << FakeReply::ok("<html>busy</html>")
-                                          << QStringList{} << "" << "treeView_admin_AdminUsers" << "";
+                                          << QStringList{"Error Getting Data"}
+                                          << "The admin users could not be read.\n\n<html>busy</html>"
+                                          << "treeView_admin_AdminUsers" << "";
     QTest::newRow("questions refused")
         << "/getEquipmentQuestions.php" << FakeReply::json(R"({"success": false, "error": "questions locked"})")
-        << QStringList{"Error Getting Data"} << "questions locked" << "treeView_questions_questions" << "";
+        << QStringList{"Error Getting Data"} << "The equipment questions could not be read.\n\nquestions locked"
+        << "treeView_questions_questions" << "";
     QTest::newRow("questions not answered") << "/getEquipmentQuestions.php" << FakeReply::withStatus(500, "down")
-                                            << QStringList{} << "" << "treeView_questions_questions"
+                                            << QStringList{"Error Getting Data"} << "\ndown"
+                                            << "treeView_questions_questions"
                                             << "ManageConsoleDlg::populateQuestions";
     QTest::newRow("training documents refused")
         << TrainingListPath << FakeReply::json(R"({"success": false, "message": "db offline"})")
@@ -455,9 +463,14 @@ void TestManageConsoleTabs::failedListReads()
         answerer.pressButton(QMessageBox::Ok);
     auto dialog = openDialog();
     QCOMPARE(answerer.seenTitles(), titles);
-    if (!text.isEmpty())
-        QCOMPARE(answerer.seenTexts().first(), text);
+    QVERIFY2(answerer.seenTexts().first().contains(text), qPrintable(answerer.seenTexts().first()));
     QCOMPARE(dialog->findChild<QTreeView *>(tree)->model()->rowCount(), 0);
+    // Only the list that was not read says so.
+    for (QTreeView *list : dialog->findChildren<QTreeView *>()) {
+        const QLabel *mark = list->viewport()->findChild<QLabel *>();
+        QCOMPARE(mark && mark->isVisibleTo(list) && mark->text().endsWith("could not be read."),
+                 list->objectName() == tree);
+    }
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
     // The other lists are there.
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
@@ -470,6 +483,53 @@ void TestManageConsoleTabs::failedListReads()
         QCOMPARE(logText, QString());
     else
         QVERIFY2(logText.contains(logged), qPrintable(logText));
+}
+
+// A list that could not be read says so until it is read; the equipment, read first, takes
+// the others with it.
+void TestManageConsoleTabs::notReadMarkGoesOnceRead_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("admin users") << "/getAdminUsers.php" << QStringList{"treeView_admin_AdminUsers"};
+    QTest::newRow("questions") << "/getEquipmentQuestions.php" << QStringList{"treeView_questions_questions"};
+    QTest::newRow("training documents") << QString(TrainingListPath) << QStringList{"treeView_training_TrainingDocuments"};
+    QTest::newRow("equipment") << QString(equipmentPath())
+                               << QStringList{"treeView_inventory_Equipment", "treeView_inventory_Inventory",
+                                              "treeView_questions_Equipment", "treeView_questions_questions",
+                                              "treeView_training_TrainingDocuments", "treeView_admin_AdminUsers"};
+}
+
+void TestManageConsoleTabs::notReadMarkGoesOnceRead()
+{
+    QFETCH(QString, path);
+    QFETCH(QStringList, marked);
+    const auto markedLists = [](QWidget *dialog) {
+        QStringList names;
+        for (QTreeView *list : dialog->findChildren<QTreeView *>()) {
+            const QLabel *mark = list->viewport()->findChild<QLabel *>();
+            if (mark && mark->isVisibleTo(list) && mark->text().endsWith("could not be read."))
+                names << list->objectName();
+        }
+        names.sort();
+        return names;
+    };
+    m_server.setRoute(path, FakeReply::withStatus(500, "busy"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = openDialog();
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    marked.sort();
+    QCOMPARE(markedLists(dialog.get()), marked);
+
+    // Read again, as the dialog does after a change.
+    init();
+    dialog->populateEquipmentAndInventory();
+    dialog->populateQuestions();
+    dialog->populateTrainingDocuments();
+    dialog->populateAdminUsers();
+    QCOMPARE(markedLists(dialog.get()), QStringList());
+    QCOMPARE(Access::ui(*dialog).treeView_admin_AdminUsers->model()->rowCount(), 1);
 }
 
 void TestManageConsoleTabs::failedAdminChanges_data()

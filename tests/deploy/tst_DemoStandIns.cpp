@@ -1,10 +1,15 @@
 #include "BackupsDlg.h"
+#include "ConsoleScriptCall.h"
+#include "DemoConsoleDatabase.h"
 #include "DemoRoutes.h"
 #include "DemoServices.h"
+#include "LogCapture.h"
 #include "SendgridCampaignCall.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +20,93 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <memory>
+
+Q_DECLARE_METATYPE(FakeRequest)
+
+namespace {
+
+const QString RoutesDir = QStringLiteral("/deploy/demo-services/routes/");
+
+// A request to a stand-in, as the program sends it.
+struct ServiceRequest
+{
+    const char *name;
+    QString service;
+    FakeRequest request;
+};
+
+FakeRequest get(const QString &path, const QUrlQuery &query = {})
+{
+    FakeRequest request;
+    request.method = "GET";
+    request.path = path;
+    request.query = query;
+    return request;
+}
+
+FakeRequest post(const QString &path, const QUrlQuery &form)
+{
+    FakeRequest request;
+    request.method = "POST";
+    request.path = path;
+    request.headers.insert("content-type", "application/x-www-form-urlencoded");
+    request.body = form.toString(QUrl::FullyEncoded).toUtf8();
+    return request;
+}
+
+// A console script's form, as the program posts it.
+FakeRequest scriptPost(const QString &path, const QJsonObject &data = QJsonObject())
+{
+    return post(path, ConsoleScriptCall::form(data.isEmpty() ? nullptr : &data));
+}
+
+// One request for each route of the stand-ins that runs a statement, as the program asks it.
+QList<ServiceRequest> statementRequests()
+{
+    const QDate today = QDate::currentDate();
+    const QString ymd = QStringLiteral("yyyyMMdd");
+    const QString dmy = QStringLiteral("dd/MM/yyyy");
+    const QUrlQuery sitesAndDays(QStringLiteral("i=101,102,201,901&f=%1&t=%2")
+                                     .arg(today.addDays(-60).toString(dmy), today.toString(dmy)));
+    QUrlQuery contacts;
+    Kalvex::SendgridCampaignCall::addDataField(
+        contacts, QJsonDocument(QJsonArray{QJsonObject{{QStringLiteral("email"), QStringLiteral("ann.smith@example.invalid")}}}));
+    contacts.addQueryItem(QStringLiteral("action"), QStringLiteral("addRecipients"));
+    return {
+        {"a venue's orders", "api",
+         get(QStringLiteral("/api/Sales/detailedOrders/1"),
+             QUrlQuery(QStringLiteral("fromDateTimeUtc=%1 00:00:00&toDateTimeUtc=%2 23:59:59")
+                           .arg(today.addDays(-30).toString(Qt::ISODate), today.toString(Qt::ISODate))))},
+        {"a venue's first order", "api", get(QStringLiteral("/api/Sales/firstOrderDateUtc/6"))},
+        {"a country's product orders", "api",
+         get(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"),
+             QUrlQuery(QStringLiteral("fromDateyyyyMMdd=%1&toDateyyyyMMdd=%2")
+                           .arg(today.addDays(-30).toString(ymd), today.toString(ymd))))},
+        {"a product order", "api", get(QStringLiteral("/api/Orders/orderDetails/6003"))},
+        {"the equipment", "api", get(QStringLiteral("/api/Equipment/allEquipment"), QUrlQuery(QStringLiteral("includeNumSuppDocs=true")))},
+        {"a country's inventory", "api",
+         get(QStringLiteral("/api/Inventory/getStadiumInventoryAndInspectionInfo"), QUrlQuery(QStringLiteral("country=Australia")))},
+        {"the training documents", "api", get(QStringLiteral("/api/TrainingDocuments/getTrainingDocuments"))},
+        {"an item's training documents", "api",
+         get(QStringLiteral("/api/TrainingDocuments/getTrainingDocumentsForEquipmentCode"),
+             QUrlQuery(QStringLiteral("equipmentCode=BLW")))},
+        {"bookings in days", "bookings", get(QStringLiteral("/bookings-query"), sitesAndDays)},
+        {"deposits in days", "bookings", get(QStringLiteral("/bookings-details"), sitesAndDays)},
+        {"contacts added", "gateway", post(QStringLiteral("/Gateway_Utils/sendgrid/email_campaign_support.php"), contacts)},
+        {"staff types", "legacy", scriptPost(QStringLiteral("/getAllStaffTypes.php"))},
+        {"equipment questions", "legacy", scriptPost(QStringLiteral("/getEquipmentQuestions.php"))},
+        {"a venue's console items", "legacy", scriptPost(QStringLiteral("/getStadiumInventory.php"), {{"stadiumId", 6}})},
+        // The storage is asked at its endpoint's root, the bucket named by the signature only.
+        {"the backups", "storage", get(QStringLiteral("/"))},
+        {"a backup", "storage",
+         get(QStringLiteral("/tarn_auckland_") + QDateTime::currentDateTimeUtc().date().toString(ymd)
+             + QStringLiteral("0300"))},
+    };
+}
+
+} // namespace
+
 // The demo's stand-ins answer in the forms and with the data the program expects: what the
 // demo shows depends on it, and the program itself cannot tell a stand-in's fault from its own.
 class TestDemoStandIns : public QObject
@@ -23,6 +115,7 @@ class TestDemoStandIns : public QObject
 
 private:
     TestDatabase *headOffice = nullptr;
+    TestDatabase *console = nullptr;
 
     RemoteQueryService::Connection connection() const
     {
@@ -30,35 +123,26 @@ private:
                 headOffice->databaseName()};
     }
 
-    // The answer of the service's routes, as the demo starts them, to one request.
-    FakeReply answer(const QString &service, const FakeRequest &request)
+    RemoteQueryService::Connection consoleConnection() const
     {
-        DemoRoutes routes(service, {{QStringLiteral("headoffice"), connection()}}, nullptr);
+        return {console->host(), console->port(), console->user(), console->password(), console->databaseName()};
+    }
+
+    // The service's routes, as the demo starts them.
+    std::unique_ptr<DemoRoutes> routesOf(const QString &service)
+    {
+        auto routes = std::make_unique<DemoRoutes>(
+            service, QMap<QString, RemoteQueryService::Connection>{{QStringLiteral("headoffice"), connection()},
+                                                                   {QStringLiteral("console"), consoleConnection()}},
+            nullptr);
         QString error;
-        if (!routes.load(TestEnvironment::sourceDir() + QStringLiteral("/deploy/demo-services/routes/%1.json").arg(service),
-                         &error))
+        if (!routes->load(TestEnvironment::sourceDir() + RoutesDir + service + QStringLiteral(".json"), &error))
             qFatal("%s", qPrintable(error));
-        return routes.answer(request);
+        return routes;
     }
 
-    static FakeRequest get(const QString &path, const QUrlQuery &query = {})
-    {
-        FakeRequest request;
-        request.method = "GET";
-        request.path = path;
-        request.query = query;
-        return request;
-    }
-
-    static FakeRequest post(const QString &path, const QUrlQuery &form)
-    {
-        FakeRequest request;
-        request.method = "POST";
-        request.path = path;
-        request.headers.insert("content-type", "application/x-www-form-urlencoded");
-        request.body = form.toString(QUrl::FullyEncoded).toUtf8();
-        return request;
-    }
+    // The answer of the service's routes to one request.
+    FakeReply answer(const QString &service, const FakeRequest &request) { return routesOf(service)->answer(request); }
 
     QStringList venueNames(const QString &condition = QStringLiteral("1"))
     {
@@ -76,15 +160,114 @@ private slots:
         headOffice = new TestDatabase({QStringLiteral("database/schema/headoffice.sql"),
                                        QStringLiteral("deploy/demo-data.sql")});
         TARN_REQUIRE_DATABASE(*headOffice);
+        // The console database as the stand-ins make it at the demo's start.
+        console = new TestDatabase(QStringList());
+        TARN_REQUIRE_DATABASE(*console);
+        const QString source = TestEnvironment::sourceDir();
+        QString error;
+        QVERIFY2(DemoConsoleDatabase::prepare(consoleConnection(), connection(),
+                                              {source + QStringLiteral("/database/schema/console.sql"),
+                                               source + QStringLiteral("/deploy/demo-services/console-demo-data.sql"),
+                                               source + QStringLiteral("/deploy/demo-services/console-demo-venue.sql")},
+                                              &error),
+                 qPrintable(error));
     }
 
-    void cleanupTestCase() { delete headOffice; }
+    void cleanupTestCase()
+    {
+        delete console;
+        delete headOffice;
+    }
+
+    // Every statement of the stand-ins runs on the demo's server: one it refuses would leave
+    // a command of the demo failing as if the real service did.
+    void everyStatementRuns_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<FakeRequest>("request");
+        for (const ServiceRequest &request : statementRequests())
+            QTest::newRow(request.name) << request.service << request.request;
+    }
+
+    void everyStatementRuns()
+    {
+        QFETCH(QString, service);
+        QFETCH(FakeRequest, request);
+        const std::unique_ptr<DemoRoutes> routes = routesOf(service);
+        QVERIFY2(routes->routeFor(request).contains(QStringLiteral("sql")),
+                 qPrintable(QStringLiteral("no route of %1 with a statement answers %2").arg(service, request.path)));
+        LogCapture log;
+        const FakeReply reply = routes->answer(request);
+        const QStringList complaints = log.lines().filter(QStringLiteral("stand-in"));
+        QVERIFY2(complaints.isEmpty(), qPrintable(complaints.join(QLatin1Char('\n'))));
+        QCOMPARE(reply.status, 200);
+        QVERIFY2(!reply.body.isEmpty(), qPrintable(request.path));
+        const QJsonObject envelope = QJsonDocument::fromJson(reply.body).object();
+        QVERIFY2(envelope.value(QStringLiteral("success")) != QJsonValue(false), reply.body.left(500).constData());
+    }
+
+    // The table above tries every route that runs a statement, in every routes file.
+    void everyStatementIsTried()
+    {
+        const QList<ServiceRequest> requests = statementRequests();
+        const QDir dir(TestEnvironment::sourceDir() + RoutesDir);
+        const QStringList files = dir.entryList({QStringLiteral("*.json")}, QDir::Files);
+        QVERIFY(!files.isEmpty());
+        QStringList untried;
+        for (const QString &file : files) {
+            const QString service = QFileInfo(file).completeBaseName();
+            const std::unique_ptr<DemoRoutes> routes = routesOf(service);
+            QFile routesFile(dir.filePath(file));
+            QVERIFY(routesFile.open(QIODevice::ReadOnly));
+            for (const QJsonValue &value : QJsonDocument::fromJson(routesFile.readAll()).array()) {
+                const QJsonObject route = value.toObject();
+                if (!route.contains(QStringLiteral("sql")))
+                    continue;
+                bool tried = false;
+                for (const ServiceRequest &request : requests)
+                    tried |= request.service == service && routes->routeFor(request.request) == route;
+                if (!tried)
+                    untried << service + QLatin1Char(' ') + route.value(QStringLiteral("path")).toString();
+            }
+        }
+        QVERIFY2(untried.isEmpty(), qPrintable(QStringLiteral("no request tries ") + untried.join(QStringLiteral(", "))));
+    }
+
+    // Each backup the storage lists is served with the size the listing gives it, so the
+    // backups browser's sizes read as the listing's; a name not listed is no object.
+    void backupsAreServedWithTheirListedSizes()
+    {
+        const std::unique_ptr<DemoRoutes> storage = routesOf(QStringLiteral("storage"));
+        const FakeReply listing = storage->answer(get(QStringLiteral("/")));
+        QCOMPARE(listing.status, 200);
+        QMap<QString, qint64> sizes;
+        QXmlStreamReader xml(listing.body);
+        QString key;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (!xml.isStartElement())
+                continue;
+            if (xml.name() == QLatin1String("Key"))
+                key = xml.readElementText();
+            else if (xml.name() == QLatin1String("Size"))
+                sizes.insert(key, xml.readElementText().toLongLong());
+        }
+        QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+        QVERIFY(sizes.size() >= 9);
+        for (auto it = sizes.cbegin(); it != sizes.cend(); ++it) {
+            QVERIFY2(it.value() > 10000, qPrintable(it.key()));
+            const FakeReply object = storage->answer(get(QStringLiteral("/") + it.key()));
+            QCOMPARE(object.status, 200);
+            QCOMPARE(qint64(object.body.size()), it.value());
+        }
+        QCOMPARE(storage->answer(get(QStringLiteral("/tarn_nowhere_202001010300"))).status, 404);
+    }
 
     // Every venue has backups, found by the key the backups browser looks for, each with a
     // time the browser can read.
     void backupsAreListedUnderTheVenuesNames()
     {
-        const FakeReply listing = answer(QStringLiteral("storage"), get(QStringLiteral("/tarn-backups")));
+        const FakeReply listing = answer(QStringLiteral("storage"), get(QStringLiteral("/")));
         QCOMPARE(listing.status, 200);
         QStringList keys;
         QXmlStreamReader xml(listing.body);

@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+Q_DECLARE_METATYPE(FakeReply)
+
 namespace {
 
 const QDate ReportDay(2024, 3, 10);
@@ -262,42 +264,54 @@ void TestDailySalesDlg::periodEnd()
 
 void TestDailySalesDlg::staffReplies_data()
 {
-    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QStringList>("counts");      // setup, floor, reception, duty manager
     QTest::addColumn<QStringList>("firstNames");
     QTest::addColumn<QList<bool>>("red");
+    QTest::addColumn<QString>("reason"); // what the warning that the staff were not read says
+    const QStringList notRead = {"Connection Error", "Connection Error", "Connection Error", "Connection Error"};
     QTest::newRow("four types")
-        << staffReply({{"Setup Staff", 2}, {"Floor Staff", 1}, {"Reception Staff", 3},
-                       {"Duty Manager", 1}, {"Cleaner", 2}})
+        << FakeReply::json(staffReply({{"Setup Staff", 2}, {"Floor Staff", 1}, {"Reception Staff", 3},
+                                       {"Duty Manager", 1}, {"Cleaner", 2}}))
         << QStringList({"(2)", "(1)", "(3)", "(1)"})
         << QStringList({"Setup Staff 1", "Floor Staff 1", "Reception Staff 1", "Duty Manager 1"})
-        << QList<bool>({false, false, false, false});
+        << QList<bool>({false, false, false, false}) << "";
     QTest::newRow("a missing type and an empty list")
-        << staffReply({{"Setup Staff", 1}, {"Floor Staff", 0}, {"Duty Manager", 2}})
+        << FakeReply::json(staffReply({{"Setup Staff", 1}, {"Floor Staff", 0}, {"Duty Manager", 2}}))
         << QStringList({"(1)", "(0)", "(number)", "(2)"})
         << QStringList({"Setup Staff 1", "", "", "Duty Manager 1"})
-        << QList<bool>({false, true, false, false});
+        << QList<bool>({false, true, false, false}) << "";
     QTest::newRow("error reply")
-        << QByteArray(R"({"success": false, "message": "no such venue"})")
-        << QStringList({"", "", "", ""})
-        << QStringList({"Connection Error", "Connection Error", "Connection Error",
-                        "Connection Error"})
-        << QList<bool>({false, false, false, false});
+        << FakeReply::json(R"({"success": false, "message": "no such venue"})")
+        << QStringList({"", "", "", ""}) << notRead << QList<bool>({false, false, false, false})
+        << "no such venue";
     QTest::newRow("not JSON")
-        << QByteArray("<html>gateway</html>") << QStringList({"", "", "", ""})
-        << QStringList({"Connection Error", "Connection Error", "Connection Error",
-                        "Connection Error"})
-        << QList<bool>({false, false, false, false});
+        << FakeReply::json("<html>gateway</html>") << QStringList({"", "", "", ""}) << notRead
+        << QList<bool>({false, false, false, false}) << "<html>gateway</html>";
+    QTest::newRow("server error")
+        << FakeReply::withStatus(500, "staff table offline") << QStringList({"", "", "", ""}) << notRead
+        << QList<bool>({false, false, false, false}) << "staff table offline";
 }
 
 void TestDailySalesDlg::staffReplies()
 {
-    QFETCH(QByteArray, reply);
+    QFETCH(FakeReply, reply);
     QFETCH(QStringList, counts);
     QFETCH(QStringList, firstNames);
     QFETCH(QList<bool>, red);
-    fixture.server.setDefaultReply(FakeReply::json(reply));
+    QFETCH(QString, reason);
+    fixture.server.setDefaultReply(reply);
+    ModalAnswerer answerer;
+    if (!reason.isEmpty())
+        answerer.pressButton(QMessageBox::Ok);
     auto dialog = openDialog(true, true, "Australia");
+    // A list that could not be read is told of, with the server's words.
+    QCOMPARE(answerer.seenTitles(), reason.isEmpty() ? QStringList() : QStringList("Staff Not Read"));
+    if (!reason.isEmpty()) {
+        QVERIFY2(answerer.seenTexts().first().startsWith("The staff signed on could not be read."),
+                 qPrintable(answerer.seenTexts().first()));
+        QVERIFY2(answerer.seenTexts().first().contains(reason), qPrintable(answerer.seenTexts().first()));
+    }
     const QStringList types = {"SetupStaff", "FloorStaff", "ReceptionStaff", "DutyManager"};
     for (int i = 0; i < types.size(); ++i) {
         QLabel *count = label(dialog.get(), "labelNum" + types[i]);

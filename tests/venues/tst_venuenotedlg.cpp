@@ -105,6 +105,8 @@ private slots:
     void postedNote();
     void refusals_data();
     void refusals();
+    void failedListReads_data();
+    void failedListReads();
     void unreadableAttachmentStopsTheSave();
     void failedPostKeepsTheForm();
     void noteOfUnknownOutcomeIsPostedOnce_data();
@@ -444,6 +446,55 @@ void TestVenueNoteDlg::refusals()
                                 "not receive the notification)"));
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), posts);
     QCOMPARE(recipientRows().size(), posts ? 0 : (recipients ? 2 : 0));
+}
+
+// A list the dialog could not read is told, with the server's words, and no note can be saved
+// with a type that was not read.
+void TestVenueNoteDlg::failedListReads_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("types");
+    QTest::newRow("note types refused")
+        << "/api/Notes/getNoteTypes" << FakeReply::json(ApiEnvelope::failure(QStringLiteral("types table locked")))
+        << "Note Types Not Read" << "The note types could not be read.\n\ntypes table locked" << QStringList{"Not read"};
+    QTest::newRow("note types not answered")
+        << "/api/Notes/getNoteTypes" << FakeReply::withStatus(500, "server down for maintenance")
+        << "Note Types Not Read" << "server down for maintenance" << QStringList{"Not read"};
+    QTest::newRow("stored notes not answered")
+        << "/api/Notes/getAllNotesSummary" << FakeReply::withStatus(500, "server down for maintenance")
+        << "Notes Not Read" << "The stored notes could not be read.\n\n"
+        << QStringList{"<Select Type>", "General", "Maintenance"};
+}
+
+void TestVenueNoteDlg::failedListReads()
+{
+    QFETCH(QString, path);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    QFETCH(QStringList, types);
+    m_server.setRoute(path, reply);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    makeDialog();
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QVERIFY2(answerer.seenTexts().first().contains(text), qPrintable(answerer.seenTexts().first()));
+    auto *combo = child<QComboBox>("comboBoxNoteType");
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i)
+        shown << combo->itemText(i);
+    QCOMPARE(shown, types);
+
+    // Whatever the type shows, a note is saved only with a type that was read.
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonAddNoteToDatabase")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Type Not Selected"});
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), 0);
 }
 
 void TestVenueNoteDlg::unreadableAttachmentStopsTheSave()
