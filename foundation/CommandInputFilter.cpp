@@ -1,8 +1,7 @@
 #include "CommandInputFilter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QThread>
 #include <QWidget>
@@ -21,6 +20,33 @@ QWindow *outermostWindow(QWindow *window)
 }
 
 QPointer<CommandInputFilter> runningFilter;
+
+bool isMouseButtonOrMove(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Input that Qt gives to the open popup (a menu, a combo box's list) whichever of the
+// program's windows the window system delivered it to.
+bool goesToThePopup(const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
+        return isMouseButtonOrMove(event);
+    }
+}
 
 } // namespace
 
@@ -48,6 +74,10 @@ bool CommandInputFilter::isUserInput(const QEvent *event)
     case QEvent::DragMove:
     case QEvent::Drop:
         // Qt sends these for the drags that the window system reports, and only then.
+    case QEvent::InputMethod:
+        // Text that an input method (compose keys, Chinese, Japanese and Korean input)
+        // commits for keys the user typed; its input context sends it, never the window
+        // system itself.
         return true;
     default:
         return false;
@@ -159,6 +189,7 @@ bool CommandInputFilter::deliver(QObject *receiver, QEvent *event,
         return true;
 
     int commandId = 0;
+    QEvent *const outerDeliveredEvent = m_deliveredEvent;
     QEvent *const outerCommandEvent = m_commandEvent;
     QObject *const outerCommandReceiver = m_commandReceiver;
     if (command) {
@@ -166,9 +197,11 @@ bool CommandInputFilter::deliver(QObject *receiver, QEvent *event,
         m_commandEvent = event;
         m_commandReceiver = receiver;
     }
+    m_deliveredEvent = event;
     ++m_depth;
     const bool handled = deliverIt();
     --m_depth;
+    m_deliveredEvent = outerDeliveredEvent;
     if (command) {
         m_commandEvent = outerCommandEvent;
         m_commandReceiver = outerCommandReceiver;
@@ -189,13 +222,18 @@ void CommandInputFilter::letThrough(QWidget *window)
 
 bool CommandInputFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show && watched->isWindowType())
+        m_unseenWindowClicks.shown(static_cast<QWindow *>(watched), InputArrivalClock::now());
     if (event->type() == QEvent::ShortcutOverride && event->spontaneous()) {
         m_lastKeyMadeAt = m_clock.madeAt(event);
         m_lastKeyWasRepeat = static_cast<QKeyEvent *>(event)->isAutoRepeat();
     }
-    if (event->type() == QEvent::MouseMove && event->spontaneous())
-        m_clock.madeAt(event);
-    if (event == m_commandEvent) {
+    // Qt hands the event that it delivers on as a copy: the wheel to the widget under the
+    // pointer, the mouse, a context menu or a pen to the parents of a widget that leaves it.
+    // A copy is the event it copies.
+    const QEvent *delivered =
+        m_deliveredEvent && event != m_deliveredEvent ? m_deliveredEvent : event;
+    if (delivered == m_commandEvent) {
         // The input that runs a command passes on from its receiver to the parents that
         // take what the receiver leaves (a field leaves Return to its dialog, which clicks
         // the default button): there only a repeat of a marked command is stopped.
@@ -210,8 +248,13 @@ QWindow *CommandInputFilter::targetWindow(QObject *receiver, const QEvent *event
     if (event->type() == QEvent::Shortcut)
         // A shortcut acts for the window that has the keyboard.
         return outermostWindow(QGuiApplication::focusWindow());
-    if (receiver->isWindowType())
+    if (receiver->isWindowType()) {
+        if (goesToThePopup(event)) {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                return popup->windowHandle();
+        }
         return outermostWindow(static_cast<QWindow *>(receiver));
+    }
     if (receiver->isWidgetType()) {
         QWidget *topLevel = static_cast<QWidget *>(receiver)->window();
         if (topLevel->property(LetThroughProperty).toBool())
@@ -234,25 +277,42 @@ bool CommandInputFilter::isBlockedWindow(QWindow *window) const
     return false;
 }
 
+bool CommandInputFilter::keptFromWork(QWindow *window, const QEvent *event, qint64 madeAt)
+{
+    if (event->type() == QEvent::Shortcut && !window)
+        // No window has the keyboard: nothing tells which window the shortcut is for.
+        return isWorking();
+    if (!window)
+        return false;
+    if (isBlockedWindow(window))
+        return true;
+    const qint64 now = InputArrivalClock::now();
+    m_endedWaits.forgetOld(now);
+    if (madeAt >= 0)
+        return m_endedWaits.covers(window, madeAt);
+    return event->type() == QEvent::InputMethod && m_endedWaits.endedJustBefore(window, now);
+}
+
 bool CommandInputFilter::drops(QObject *receiver, QEvent *event)
 {
-    if (!isUserInput(event))
+    const bool userInput = isUserInput(event);
+    // Every press, release and move that the window system delivers to a window, kept or not,
+    // is told to the clicks on unseen windows: a press belongs to a burst of clicks.
+    const bool pointer = receiver->isWindowType() && event->spontaneous()
+                         && isMouseButtonOrMove(event);
+    if (!userInput && !pointer)
         return false;
     QWindow *window = targetWindow(receiver, event);
-    bool dropped = false;
-    if (event->type() == QEvent::Shortcut && !window) {
-        // No window has the keyboard: nothing tells which window the shortcut is for.
-        dropped = isWorking();
-    } else if (window && isBlockedWindow(window)) {
-        dropped = true;
-    } else if (window) {
-        const qint64 madeAt =
-            event->type() == QEvent::Shortcut ? m_lastKeyMadeAt : m_clock.madeAt(event);
-        if (madeAt >= 0) {
-            m_endedWaits.forgetOld(InputArrivalClock::now());
-            dropped = m_endedWaits.covers(window, madeAt);
-        }
-    }
+    const qint64 madeAt =
+        event->type() == QEvent::Shortcut ? m_lastKeyMadeAt : m_clock.madeAt(event);
+    if (madeAt >= 0)
+        m_endedWaits.inputCameIn(madeAt);
+    bool dropped = pointer && window && m_unseenWindowClicks.drops(window, event, madeAt);
+    if (!userInput)
+        return dropped;
+
+    if (!dropped)
+        dropped = keptFromWork(window, event, madeAt);
     if (!dropped)
         dropped = m_runsOnce.repeats(receiver, event, m_lastKeyWasRepeat);
 

@@ -3,6 +3,7 @@
 #include "EndedWaits.h"
 #include "InputArrivalClock.h"
 #include "RunsOnceCommand.h"
+#include "UnseenWindowClicks.h"
 
 #include <QList>
 #include <QObject>
@@ -16,11 +17,13 @@ class QEvent;
 namespace Kalvex {
 
 // The application-wide event filter behind CommandInputGuard. Input outside work is the
-// user's and is delivered as in any Qt program. While a command runs (the delivery of user
+// user's and is delivered as in any Qt program, together with the copies that Qt hands on to
+// the widget under the pointer and to parents. While a command runs (the delivery of user
 // input) or the program waits (the busy screen, a server, the database), user input aimed at
 // the windows that were open when it began is dropped; input that queued up during a wait
 // which let no events through is dropped when it comes in, told by its time stamp. At any
-// time it drops the input that would run a command marked to run once again.
+// time it drops the input that would run a command marked to run once again, and the clicks
+// of a burst that began before their window appeared.
 class CommandInputFilter : public QObject
 {
     Q_OBJECT
@@ -46,8 +49,8 @@ public:
 
     // Lets input through to window (the busy screen) while commands run.
     static void letThrough(QWidget *window);
-    // Mouse buttons, wheel, keys, shortcuts, context menus, closing a window, touch, pen,
-    // drag and drop.
+    // Mouse buttons, wheel, keys, input-method text, shortcuts, context menus, closing a
+    // window, touch, pen, drag and drop.
     static bool isUserInput(const QEvent *event);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -69,6 +72,8 @@ private:
     void end(int id);
     void endDatabaseWaitsLeftBehind(bool deliveryStarts);
     bool drops(QObject *receiver, QEvent *event);
+    // Input for window made during work, or queued during a wait that ended.
+    bool keptFromWork(QWindow *window, const QEvent *event, qint64 madeAt);
     QWindow *targetWindow(QObject *receiver, const QEvent *event) const;
     bool isBlockedWindow(QWindow *window) const;
     static bool startsCommand(QObject *receiver, const QEvent *event);
@@ -77,11 +82,13 @@ private:
     int m_nextId = 1;
     int m_depth = 0;
     bool m_deliveriesReported = false;
+    QEvent *m_deliveredEvent = nullptr; // the event of the innermost delivery
     QEvent *m_commandEvent = nullptr; // the input being delivered as a command
     QObject *m_commandReceiver = nullptr; // and its first receiver
     InputArrivalClock m_clock;
     EndedWaits m_endedWaits;
     RunsOnceCommand m_runsOnce;
+    UnseenWindowClicks m_unseenWindowClicks;
     // The key behind the shortcuts that the shortcut map sends next.
     qint64 m_lastKeyMadeAt = -1;
     bool m_lastKeyWasRepeat = false;

@@ -9,10 +9,10 @@ class QWidget;
 namespace Kalvex {
 
 // One command at a time: while a guard lives the program waits (a server, the busy screen),
-// and user input (mouse, keys, wheel, shortcuts, closing a window, drag and drop) reaches only
-// the windows opened since the guard began (the command's own message boxes and dialogs) and
-// the busy screen; input made meanwhile is dropped, also when it is still queued as the wait
-// ends. Painting, timers and network replies go on. Input outside waits is the user's: plain
+// and user input (mouse, keys, wheel, input-method text, shortcuts, closing a window, drag and
+// drop) reaches only the windows opened since the guard began (the command's own message boxes
+// and dialogs) and the busy screen; input made meanwhile is dropped, also when it is still
+// queued as the wait ends. Painting, timers and network replies go on. Input outside waits is the user's: plain
 // work in a handler drops nothing. Guards nest; off the GUI thread they do nothing.
 class CommandInputGuard
 {

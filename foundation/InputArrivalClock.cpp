@@ -9,8 +9,13 @@ namespace Kalvex {
 namespace {
 
 // Input never waits this long in the queue; a larger difference means that the window
-// system's clock started again (it wraps after 49 days on some systems).
+// system's clock started again (it wraps after 49 days on some systems), and is taken at once.
 const qint64 ClockRestartMs = 10 * 60 * 1000;
+// A queue that built up while the program was busy empties in a moment once the program takes
+// events again; a larger difference that all input shows for this long, and over this many
+// pieces, is the clocks' own.
+const qint64 FollowAfterMs = 2000;
+const int FollowAfterInputs = 10;
 
 } // namespace
 
@@ -46,13 +51,35 @@ qint64 InputArrivalClock::madeAt(const QEvent *event)
     const auto stamp = static_cast<qint64>(static_cast<const QInputEvent *>(event)->timestamp());
     if (stamp == 0)
         return -1;
+    return madeAt(stamp, now());
+}
 
-    const qint64 difference = now() - stamp;
-    if (!m_known || difference < m_offset || difference > m_offset + ClockRestartMs) {
+qint64 InputArrivalClock::madeAt(qint64 stamp, qint64 arrival)
+{
+    follow(arrival - stamp, arrival);
+    return stamp + m_offset;
+}
+
+void InputArrivalClock::follow(qint64 difference, qint64 arrival)
+{
+    if (!m_known || difference <= m_offset || difference > m_offset + ClockRestartMs) {
         m_offset = difference;
         m_known = true;
+        m_largerSince = -1;
+        return;
     }
-    return stamp + m_offset;
+    if (m_largerSince < 0) {
+        m_largerSince = arrival;
+        m_smallestLarger = difference;
+        m_largerCount = 1;
+        return;
+    }
+    m_smallestLarger = qMin(m_smallestLarger, difference);
+    ++m_largerCount;
+    if (arrival - m_largerSince >= FollowAfterMs && m_largerCount >= FollowAfterInputs) {
+        m_offset = m_smallestLarger;
+        m_largerSince = -1;
+    }
 }
 
 } // namespace Kalvex

@@ -47,7 +47,6 @@ DailySalesComparisonDlg::DailySalesComparisonDlg(Database *database, const QDate
     , emailSender(emailSender)
     , integerDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Integer, nullptr))
     , currencyDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Currency, nullptr))
-    , refresh([this] { refreshNow(); })
 {
     ui->setupUi(this);
     salesModel->setParent(this);
@@ -114,17 +113,12 @@ void DailySalesComparisonDlg::setGlobalMode(bool, const QString &caption)
     ui->tableViewDailySalesComparison->verticalHeader()->setVisible(true);
 }
 
-void DailySalesComparisonDlg::updateDailySalesComparison()
-{
-    refresh.request();
-}
-
 void DailySalesComparisonDlg::on_pushButtonRefresh_clicked()
 {
     updateDailySalesComparison();
 }
 
-void DailySalesComparisonDlg::refreshNow()
+void DailySalesComparisonDlg::updateDailySalesComparison()
 {
     emit showBusyScreen(true);
     startLocal1 = SalesReportPeriod::start(ui->calendarWidgetFrom1->selectedDate());

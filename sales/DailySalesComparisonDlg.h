@@ -1,7 +1,5 @@
 #pragma once
 
-#include "QueuedRefresh.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
@@ -51,8 +49,6 @@ private slots:
     void on_pushButtonPrintReport_clicked();
 
 private:
-    void refreshNow();
-
     Ui::DailySalesComparisonDlg *ui;
     Database *database;
     Kalvex::PosGreenNegRedSqlQueryModel *salesModel;
@@ -69,5 +65,4 @@ private:
     Kalvex::CustomFormatDelegate *currencyDelegate;
     Kalvex::AutoToolTipDelegate *salesToolTipDelegate;
     Kalvex::AutoToolTipDelegate *totalsToolTipDelegate;
-    QueuedRefresh refresh;
 };

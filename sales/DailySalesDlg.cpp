@@ -50,7 +50,6 @@ DailySalesDlg::DailySalesDlg(Database *database, const QDate &startDate, const Q
     , emailSender(emailSender)
     , integerDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Integer, nullptr))
     , currencyDelegate(new Kalvex::CustomFormatDelegate(Kalvex::CustomFormatDelegate::Currency, nullptr))
-    , refresh([this] { refreshNow(); })
 {
     ui->setupUi(this);
     for (Kalvex::JsonStandardItemModel *model :
@@ -218,11 +217,6 @@ QVariant DailySalesDlg::formatStaffDates(const QVariant &value, const QModelInde
 }
 
 void DailySalesDlg::updateDailySales()
-{
-    refresh.request();
-}
-
-void DailySalesDlg::refreshNow()
 {
     emit showBusyScreen(true);
     periodStart = SalesReportPeriod::start(ui->calendarWidgetFrom->selectedDate());

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "QueuedRefresh.h"
-
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
@@ -70,7 +68,6 @@ private:
     // Makes the menu row's venue the database's current venue; when it cannot be loaded, says
     // so and returns false (the caller then opens nothing).
     bool makeMenuVenueCurrent(QString *venueName);
-    void refreshNow();
     void loadStaff();
     QString windowSettingsGroup() const;
     void saveWindowState();
@@ -99,5 +96,4 @@ private:
     Kalvex::AutoToolTipDelegate *totalsToolTipDelegate;
     QStringList staffKeys;
     QStringList staffHeaders;
-    QueuedRefresh refresh;
 };

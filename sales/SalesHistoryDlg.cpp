@@ -33,7 +33,6 @@ SalesHistoryDlg::SalesHistoryDlg(Database *database, const QDate &from, const QD
     : QDialog(parent)
     , ui(std::make_unique<Ui::SalesHistoryDlg>())
     , database(database)
-    , productsRefresh([this] { drawProductsGraph(); })
 {
     ui->setupUi(this);
 
@@ -77,15 +76,11 @@ void SalesHistoryDlg::setVenueTitle(const QString &venueName)
 void SalesHistoryDlg::populateProductsGraph()
 {
     // The first graph, drawn while the dialog opens, shows no busy screen; a click does.
-    if (sender())
-        busyScreenForNextRun = true;
-    productsRefresh.request();
+    drawProductsGraph(sender() != nullptr);
 }
 
-void SalesHistoryDlg::drawProductsGraph()
+void SalesHistoryDlg::drawProductsGraph(bool withBusyScreen)
 {
-    const bool withBusyScreen = busyScreenForNextRun;
-    busyScreenForNextRun = false;
     if (withBusyScreen)
         emit showBusyScreen(true);
 

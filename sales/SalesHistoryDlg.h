@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QueuedRefresh.h"
 #include "RGW_TimeScale.h"
 
 #include <QDate>
@@ -48,16 +47,11 @@ private slots:
     void on_pushButtonViewTransactionHistory_clicked();
 
 private:
-    void drawProductsGraph();
+    void drawProductsGraph(bool withBusyScreen);
     void showRevenueBy(RGW_TimeScale scale);
 
     std::unique_ptr<Ui::SalesHistoryDlg> ui;
     Database *database;
     QDateTime productsRangeStart;
     QDateTime productsRangeEnd;
-    // Whether the next graph run was asked for by a click (and so shows the busy screen).
-    bool busyScreenForNextRun = false;
-    // The graph lets events through while it works; a click then must not rebuild the plot
-    // under the running run, so it is served once that run ends.
-    QueuedRefresh productsRefresh;
 };

@@ -18,7 +18,6 @@ TransactionHistoryDlg::TransactionHistoryDlg(Database *database, const QDate &fr
     , ui(new Ui::TransactionHistoryDlg)
     , database(database)
     , model(database)
-    , refresh([this] { refreshNow(); })
 {
     ui->setupUi(this);
     ui->tableViewTransactions->setModel(&model);
@@ -61,11 +60,6 @@ TransactionHistoryDlg::~TransactionHistoryDlg()
 }
 
 void TransactionHistoryDlg::updateTransactions()
-{
-    refresh.request();
-}
-
-void TransactionHistoryDlg::refreshNow()
 {
     emit showBusyScreen(true);
     rangeStart = SalesReportPeriod::start(ui->calendarWidgetFrom->selectedDate());

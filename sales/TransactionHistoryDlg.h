@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QueuedRefresh.h"
 #include "TooltipOrderDataQSqlQueryModel.h"
 
 #include <QDate>
@@ -40,8 +39,6 @@ public slots:
     void updateTransactions();
 
 private:
-    void refreshNow();
-
     Ui::TransactionHistoryDlg *ui;
     Database *database;
     TooltipOrderDataQSqlQueryModel model;
@@ -49,5 +46,4 @@ private:
     QDateTime rangeEnd;
     Kalvex::CustomFormatDelegate *currencyDelegate;
     Kalvex::AutoToolTipDelegate *toolTipDelegate;
-    QueuedRefresh refresh;
 };

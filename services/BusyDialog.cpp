@@ -1,5 +1,7 @@
 #include "BusyDialog.h"
 
+#include "CommandInputGuard.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 
@@ -11,6 +13,16 @@ BusyDialog::BusyDialog(const QString &label, const QString &title)
     setCancelButton(nullptr);
     setWindowTitle(title);
     resize(400, 100);
+    // A progress dialog shows itself once its minimum duration has passed; the busy screen
+    // shows only when the program shows it, never over a box of the work.
+    reset();
+}
+
+void BusyDialog::showEvent(QShowEvent *event)
+{
+    QProgressDialog::showEvent(event);
+    // Shown, it takes input while the work keeps it from the other windows.
+    CommandInputGuard::letThrough(this);
 }
 
 void BusyDialog::closeEvent(QCloseEvent *event)

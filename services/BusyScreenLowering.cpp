@@ -1,7 +1,6 @@
 #include "BusyScreenLowering.h"
 
 #include <QEvent>
-#include <QWidget>
 
 namespace Kalvex {
 
@@ -10,43 +9,50 @@ BusyScreenLowering::BusyScreenLowering(std::function<QWidget *()> busyScreen, QO
 {
 }
 
+void BusyScreenLowering::setWanted(bool wanted)
+{
+    m_wanted = wanted;
+    update();
+}
+
 bool BusyScreenLowering::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()) {
         auto *window = static_cast<QWidget *>(watched);
-        if (type == QEvent::Show && window->isWindow() && window->isModal())
-            modalShown(window);
-        else if (type == QEvent::Hide && !m_lowered.isEmpty())
-            modalClosed(window);
+        QWidget *busyScreen = m_busyScreen();
+        if (type == QEvent::Show && window->isWindow() && window->isModal() && busyScreen
+            && window != busyScreen && !m_boxes.contains(window)) {
+            m_boxes.append(window);
+            connect(window, &QObject::destroyed, this, &BusyScreenLowering::boxDestroyed);
+            update();
+        } else if (type == QEvent::Hide && !window->isVisible() && m_boxes.contains(window)) {
+            // Closed or hidden; a box that is only minimised is still open.
+            m_boxes.removeAll(window);
+            disconnect(window, &QObject::destroyed, this, &BusyScreenLowering::boxDestroyed);
+            update();
+        }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void BusyScreenLowering::modalShown(QWidget *window)
+void BusyScreenLowering::boxDestroyed(QObject *box)
 {
-    QWidget *busyScreen = m_busyScreen();
-    if (!busyScreen || window == busyScreen || !busyScreen->isVisible())
-        return;
-    m_lowered.append(Lowered{window, busyScreen});
-    connect(window, &QObject::destroyed, this, &BusyScreenLowering::modalClosed,
-            Qt::UniqueConnection);
-    busyScreen->hide();
+    for (int i = m_boxes.size() - 1; i >= 0; --i) {
+        if (m_boxes.at(i).isNull() || m_boxes.at(i).data() == box)
+            m_boxes.removeAt(i);
+    }
+    update();
 }
 
-void BusyScreenLowering::modalClosed(QObject *window)
+void BusyScreenLowering::update()
 {
-    for (int i = m_lowered.size() - 1; i >= 0; --i) {
-        if (m_lowered.at(i).window != window)
-            continue;
-        const QPointer<QWidget> busyScreen = m_lowered.takeAt(i).busyScreen;
-        disconnect(window, &QObject::destroyed, this, &BusyScreenLowering::modalClosed);
-        // The work that showed it goes on after its box, unless it removed the busy screen
-        // meanwhile or raised it again itself.
-        if (busyScreen && busyScreen == m_busyScreen())
-            busyScreen->show();
+    QWidget *busyScreen = m_busyScreen();
+    if (!busyScreen)
         return;
-    }
+    const bool visible = m_wanted && m_boxes.isEmpty();
+    if (busyScreen->isVisible() != visible)
+        busyScreen->setVisible(visible);
 }
 
 } // namespace Kalvex

@@ -3,16 +3,18 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
-
-class QWidget;
 
 namespace Kalvex {
 
 // Keeps the busy screen, which stays on top of every window, from covering the boxes and
-// dialogs that work opens: while a modal window is open, the busy screen is lowered, and it
-// comes back when the window that lowered it closes and the busy screen is still wanted.
+// dialogs that work opens: a modal window shown while a busy screen exists lowers it until the
+// window closes, and the busy screen comes back once no such window is open and the work
+// still wants it. Work that shows, relabels or raises its busy screen meanwhile only tells
+// what it wants; windows that were open before the busy screen are covered by it, as the
+// work they wait for is under way.
 class BusyScreenLowering : public QObject
 {
     Q_OBJECT
@@ -20,20 +22,20 @@ public:
     // busyScreen gives the busy screen while it exists, else null.
     BusyScreenLowering(std::function<QWidget *()> busyScreen, QObject *parent);
 
+    // The work wants its busy screen shown or hidden; shown, it stays lowered while a box of
+    // the work is open.
+    void setWanted(bool wanted);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void modalShown(QWidget *window);
-    void modalClosed(QObject *window);
+    void boxDestroyed(QObject *box);
+    void update();
 
     std::function<QWidget *()> m_busyScreen;
-    // The open modal windows that lowered the busy screen, and the busy screen they lowered.
-    struct Lowered
-    {
-        QObject *window;
-        QPointer<QWidget> busyScreen;
-    };
-    QList<Lowered> m_lowered;
+    bool m_wanted = false;
+    // The open modal windows that were shown while a busy screen existed, each once.
+    QList<QPointer<QWidget>> m_boxes;
 };
 
 } // namespace Kalvex

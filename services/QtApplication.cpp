@@ -19,7 +19,8 @@ QtApplication::QtApplication(int &argc, char **argv, const QString &title,
                         tag1, tag2)
 {
     CommandInputGuard::install();
-    installEventFilter(new BusyScreenLowering([this] { return busyScreen(); }, this));
+    m_lowering = new BusyScreenLowering([this] { return busyScreen(); }, this);
+    installEventFilter(m_lowering);
 }
 
 QtApplication::~QtApplication()
@@ -60,8 +61,8 @@ void QtApplication::showBusyScreenText(bool show, const QString &text)
             m_busyWait = CommandInputGuard::begin();
         m_busyDialog = new BusyDialog(label, m_title);
     }
-    m_busyDialog->show();
-    CommandInputGuard::letThrough(m_busyDialog);
+    // Shown, unless a box of the work is open: then it comes back when the box closes.
+    m_lowering->setWanted(true);
     QCoreApplication::processEvents();
 }
 
@@ -73,7 +74,7 @@ void QtApplication::showBusyScreen(bool show)
 void QtApplication::setBusyScreenVisible(bool visible)
 {
     if (m_busyDialog)
-        m_busyDialog->setVisible(visible);
+        m_lowering->setWanted(visible);
 }
 
 } // namespace Kalvex

@@ -11,6 +11,8 @@
 
 namespace Kalvex {
 
+class BusyScreenLowering;
+
 // Application base: a QApplication with the program's one busy screen, which long
 // operations show, relabel and remove, and the program's own e-mail sender.
 class QtApplication : public QApplication
@@ -40,6 +42,7 @@ public slots:
 
 private:
     QPointer<QProgressDialog> m_busyDialog;
+    BusyScreenLowering *m_lowering = nullptr; // shows and hides the busy screen
     int m_busyWait = 0; // the wait that keeps input from the other windows, 0 for none
     QString m_title;
 

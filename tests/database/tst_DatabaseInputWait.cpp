@@ -30,7 +30,8 @@ Q_DECLARE_METATYPE(SlowOperation)
 
 // Input while a command waits on a real, slow statement of the head-office or the console
 // database. What the user typed during the command's plain work before the statement comes
-// in after it and is kept; what was typed or tapped while the server worked is dropped.
+// in after it and is kept; what was typed, tapped or committed by an input method while the
+// server worked is dropped.
 class TestDatabaseInputWait : public QObject
 {
     Q_OBJECT
@@ -185,7 +186,9 @@ void TestDatabaseInputWait::inputDuringASlowStatementIsDropped()
     user.keyAt(150, Qt::Key_B, QStringLiteral("b"));
     user.keyAt(800, Qt::Key_C, QStringLiteral("c"));
     user.tapAt(850, button);
+    user.commitTextAt(900, field, QStringLiteral("日本"));
     user.keyAt(2600, Qt::Key_D, QStringLiteral("d"));
+    user.commitTextAt(3000, field, QStringLiteral("é"));
     int runs = 0;
     bool done = false;
     const auto command = [&] {
@@ -203,7 +206,7 @@ void TestDatabaseInputWait::inputDuringASlowStatementIsDropped()
     QTRY_VERIFY2_WITH_TIMEOUT(runs > 0, "the command did not start", 5000);
     QVERIFY2(user.finishPlaying(8000), "the input was not taken");
     QVERIFY2(done, "the operation failed");
-    QCOMPARE(field->text(), QStringLiteral("abd"));
+    QCOMPARE(field->text(), QStringLiteral("abdé"));
     QCOMPARE(runs, 1);
 }
 

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -382,6 +383,33 @@ private slots:
         for (ulong stamp : target.stamps)
             gaps.append(stamp - target.stamps.first());
         QCOMPARE(gaps, (QList<ulong>{0, 150, 700, 760}));
+    }
+
+    void aClickOnAnotherWindowWaitsForTheReader()
+    {
+        // A user reads a window before clicking in it: the first click on another window than
+        // the one pressed last comes no sooner than the double-click time after that press, by
+        // hand or planned. Two clicks on one window need no pause.
+        PressStamps first;
+        PressStamps second;
+        for (PressStamps *target : {&first, &second}) {
+            target->resize(120, 40);
+            target->show();
+            QVERIFY(QTest::qWaitForWindowExposed(target));
+        }
+        UserDuringWork::click(&first);
+        UserDuringWork::click(&first);
+        UserDuringWork::click(&second);
+        UserDuringWork user;
+        user.tapAt(0, &first);
+        user.play();
+        QVERIFY2(user.finishPlaying(), "the tap was not taken");
+        QCOMPARE(first.stamps.size(), 3);
+        QCOMPARE(second.stamps.size(), 1);
+        const ulong readingMs = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        QVERIFY(first.stamps.at(1) - first.stamps.at(0) < readingMs);
+        QVERIFY(second.stamps.at(0) - first.stamps.at(1) >= readingMs);
+        QVERIFY(first.stamps.at(2) - second.stamps.at(0) >= readingMs);
     }
 
     void unansweredWindowFailsTheTestWithinTheDeadline_data()

@@ -5,7 +5,9 @@
 #include "DailySalesComparisonDlg.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
+#include "QtAppTestMain.h"
 #include "SalesTestFixture.h"
+#include "UserDuringWork.h"
 
 #include <QtCrypto>
 #include <QtTest>
@@ -68,7 +70,7 @@ private slots:
     void failingQueryShowsError();
     void ranksFollowSortAndFilter();
     void refreshRestoresSavedLayout();
-    void refreshClickDuringRefreshWaitsForIt();
+    void refreshClickDuringRefreshIsDropped();
     void csvExactFile();
     void printBeforeAndAfterRefresh();
 
@@ -202,17 +204,24 @@ void TestDailySalesComparisonDlg::refreshRestoresSavedLayout()
     QCOMPARE(sales->columnWidth(1), 222);
 }
 
-void TestDailySalesComparisonDlg::refreshClickDuringRefreshWaitsForIt()
+void TestDailySalesComparisonDlg::refreshClickDuringRefreshIsDropped()
 {
     auto dialog = openDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QPushButton *refresh = dialog->findChild<QPushButton *>("pushButtonRefresh");
     QList<bool> busy;
-    connect(dialog.get(), &DailySalesComparisonDlg::showBusyScreen, [&busy, &dialog](bool show) {
+    connect(dialog.get(), &DailySalesComparisonDlg::showBusyScreen, [&busy, refresh](bool show) {
         busy << show;
-        // The database lets events through while it works; a click arrives meanwhile.
+        // The user clicks Refresh again while the refresh is under way: like all input during
+        // a command, the click is dropped.
         if (show && busy.size() == 1)
-            dialog->findChild<QPushButton *>("pushButtonRefresh")->click();
+            UserDuringWork::click(refresh);
     });
-    dialog->findChild<QPushButton *>("pushButtonRefresh")->click();
+    UserDuringWork::click(refresh);
+    QCOMPARE(busy, QList<bool>({true, false}));
+    // Once it is over, a click refreshes again.
+    UserDuringWork::click(refresh);
     QCOMPARE(busy, QList<bool>({true, false, true, false}));
 }
 
@@ -267,5 +276,5 @@ void TestDailySalesComparisonDlg::printBeforeAndAfterRefresh()
     QFile::remove(file);
 }
 
-TARN_TEST_MAIN(TestDailySalesComparisonDlg)
+TARN_QTAPP_TEST_MAIN(TestDailySalesComparisonDlg)
 #include "tst_dailysalescomparisondlg.moc"

@@ -99,7 +99,7 @@ private slots:
     void staffReplies();
     void failingQueryShowsError();
     void windowStatePerGroup();
-    void dateClickDuringRefreshWaitsForIt();
+    void dateClickDuringRefreshIsDropped();
 
     void csvExactFile();
     void csvEmptySalesTable();
@@ -371,23 +371,34 @@ void TestDailySalesDlg::windowStatePerGroup()
     QCOMPARE(view(drillDown.get(), "tableViewTotals")->columnWidth(0), 300);
 }
 
-void TestDailySalesDlg::dateClickDuringRefreshWaitsForIt()
+void TestDailySalesDlg::dateClickDuringRefreshIsDropped()
 {
     auto dialog = openDialog(true, true, "Australia");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom");
     QList<bool> busy;
     connect(dialog.get(), &DailySalesDlg::showBusyScreen, [&busy](bool show) { busy << show; });
     fixture.server.reset();
     fixture.server.queueReply(FakeReply::json(R"({"success": true, "resource": []})").heldUntilReleased());
     fixture.server.setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
-    // While the first refresh waits for the staff reply, the user clicks another day.
+    // While the refresh waits for the staff reply, the user clicks another day: like all
+    // input during a wait, the click is dropped, and the dialog shows the day it works for.
     UserDuringWork user;
     FakeHttpServer *server = &fixture.server;
-    user.whenRequests(fixture.server, 1, [&dialog, server] {
-        SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom", ReportDay.addDays(-1));
+    user.whenRequests(fixture.server, 1, [from, server] {
+        UserDuringWork::clickDate(from, ReportDay.addDays(-1));
         server->releaseHeldReplies();
     });
-    SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom", ReportDay.addDays(-2));
-    QCOMPARE(busy, QList<bool>({true, false, true, false}));
+    UserDuringWork::clickDate(from, ReportDay.addDays(-2));
+    QCOMPARE(user.done(), 1);
+    QCOMPARE(busy, QList<bool>({true, false}));
+    QCOMPARE(fixture.server.requestCount(), 1);
+    QCOMPARE(from->selectedDate(), ReportDay.addDays(-2));
+    QCOMPARE(dialog->periodStartLocal().date(), ReportDay.addDays(-2));
+
+    // Once the refresh is over, the same click refreshes again.
+    UserDuringWork::clickDate(from, ReportDay.addDays(-1));
     QCOMPARE(fixture.server.requestCount(), 2);
     QCOMPARE(fixture.server.lastRequest().query.queryItemValue("fromDateAsYYYYMMDD"),
              ReportDay.addDays(-1).toString("yyyyMMdd"));

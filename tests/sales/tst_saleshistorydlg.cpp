@@ -6,6 +6,7 @@
 #include "CustomBars.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "QtAppTestMain.h"
 #include "RevenueComparisonDlg.h"
 #include "RevenueGraphWidget.h"
 #include "SalesHistoryDlg.h"
@@ -94,7 +95,7 @@ private slots:
     void toTodayEndsNow_data();
     void toTodayEndsNow();
     void busyScreenOnlyForAClick();
-    void clickDuringAGraphIsServedAfterIt();
+    void clickDuringAGraphIsDropped();
     void failedQueryIsShown();
     void titleAndComparisonButton();
     void futureToShownAsToday();
@@ -279,21 +280,31 @@ void TestSalesHistoryDlg::busyScreenOnlyForAClick()
     QCOMPARE(busy, QList<bool>({true, false}));
 }
 
-void TestSalesHistoryDlg::clickDuringAGraphIsServedAfterIt()
+void TestSalesHistoryDlg::clickDuringAGraphIsDropped()
 {
     auto dialog = open(1, QDate(2024, 3, 3), QDate(2024, 3, 3));
     QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom");
+    QCalendarWidget *to = SalesTestFixture::calendar(dialog.get(), "calendarWidgetTo");
     QList<bool> busy;
     bool clickedDuringTheRun = false;
     connect(dialog.get(), &SalesHistoryDlg::showBusyScreen, [&](bool show) {
         busy << show;
-        // The graph lets events through while it works: a click arrives in the middle.
+        // The graph lets events through while it works, and the user clicks another day: like
+        // all input during a command, the click is dropped.
         if (show && !clickedDuringTheRun) {
             clickedDuringTheRun = true;
-            SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom", QDate(2024, 3, 10));
+            UserDuringWork::clickDate(from, QDate(2024, 3, 10));
         }
     });
-    SalesTestFixture::clickDate(dialog.get(), "calendarWidgetTo", QDate(2024, 3, 11));
+    UserDuringWork::clickDate(to, QDate(2024, 3, 11));
+    QCOMPARE(busy, QList<bool>({true, false}));
+    QCOMPARE(from->selectedDate(), QDate(2024, 3, 3));
+    QCOMPARE(dialog->productsRangeStartLocal(), QDateTime(QDate(2024, 3, 3), QTime(0, 0)));
+
+    // Once the graph is drawn, the same click draws it again.
+    UserDuringWork::clickDate(from, QDate(2024, 3, 10));
     QCOMPARE(busy, QList<bool>({true, false, true, false}));
     QCOMPARE(dialog->productsRangeStartLocal(), QDateTime(QDate(2024, 3, 10), QTime(0, 0)));
     QCOMPARE(barsOf(productsPlot(dialog.get())), QStringList({"1=0", "2=125", "3=-25"}));
@@ -450,5 +461,5 @@ void TestSalesHistoryDlg::revenuePage()
     TARN_VERIFY_READS_WHOLE(dialog.get());
 }
 
-TARN_TEST_MAIN(TestSalesHistoryDlg)
+TARN_QTAPP_TEST_MAIN(TestSalesHistoryDlg)
 #include "tst_saleshistorydlg.moc"

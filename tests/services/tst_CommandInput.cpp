@@ -16,7 +16,9 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTemporaryFile>
 #include <QThread>
@@ -93,8 +95,30 @@ void loopFor(int ms)
 }
 
 enum class Work { BusyScreenLoop, ServerWait, LoopStartedByClick };
-enum class Input { Click, DoubleClick, ReturnKey, ReturnInField, Shortcut, Wheel, CloseWindow };
+enum class Input {
+    Click,
+    DoubleClick,
+    ReturnKey,
+    ReturnInField,
+    Shortcut,
+    Wheel,
+    CloseWindow,
+    InputMethodText
+};
 enum class QueuedWork { BusyScreen, Database, Plain };
+
+// 400 ms of work that lets no events through: under the busy screen, waiting on the
+// database, or plain work.
+void workLettingNoEventsThrough(QueuedWork work)
+{
+    if (work == QueuedWork::BusyScreen)
+        QtApplication::instance()->showBusyScreen(true);
+    if (work == QueuedWork::Database)
+        Kalvex::CommandInputGuard::waitOnDatabase();
+    QThread::msleep(400);
+    if (work == QueuedWork::BusyScreen)
+        QtApplication::instance()->showBusyScreen(false);
+}
 
 } // namespace
 
@@ -115,10 +139,14 @@ private slots:
     void queuedInputIsDroppedWhenTheWorkEnds();
     void boxesOfTheWorkTakeInput();
     void nestedWorkKeepsTheOuterWindowsClosed();
+    void queuedInputMethodTextIsDroppedWhenTheWaitEnds_data();
+    void queuedInputMethodTextIsDroppedWhenTheWaitEnds();
     void typedAheadKeysSurviveALaterWait();
     void waitInADialogOfAWaitingCommandDropsItsInput();
     void repeatedInputRunsACommandOnce_data();
     void repeatedInputRunsACommandOnce();
+    void doubleClickLeavesTheBoxItOpenedAlone_data();
+    void doubleClickLeavesTheBoxItOpenedAlone();
     void markedCommandRunsOnceFromQuickTaps_data();
     void markedCommandRunsOnceFromQuickTaps();
     void everyTapCounts_data();
@@ -207,7 +235,8 @@ void TestCommandInput::inputDuringWorkIsDropped_data()
         {"click", Input::Click},       {"double click", Input::DoubleClick},
         {"Return", Input::ReturnKey},  {"Return in a field", Input::ReturnInField},
         {"shortcut", Input::Shortcut},
-        {"wheel", Input::Wheel},       {"close", Input::CloseWindow}};
+        {"wheel", Input::Wheel},       {"close", Input::CloseWindow},
+        {"input-method text", Input::InputMethodText}};
     for (const auto &input : inputs) {
         // Work started by a timer or another program part has only the busy screen and the
         // blocking wait to keep input out; work started by a click has its click as well.
@@ -258,6 +287,10 @@ void TestCommandInput::inputDuringWorkIsDropped()
         case Input::CloseWindow:
             UserDuringWork::closeWindow(window);
             break;
+        case Input::InputMethodText:
+            window->field->setFocus();
+            UserDuringWork::commitText(window->field, QStringLiteral("日本"));
+            break;
         }
         server->releaseHeldReplies();
     });
@@ -265,6 +298,7 @@ void TestCommandInput::inputDuringWorkIsDropped()
     QCOMPARE(user.done(), 1);
     QCOMPARE(m_window->runs, 1);
     QCOMPARE(m_window->changes, 0);
+    QCOMPARE(m_window->field->text(), QString());
     QVERIFY(m_window->isVisible());
     QVERIFY(!QtApplication::instance()->busyScreen());
 
@@ -274,6 +308,9 @@ void TestCommandInput::inputDuringWorkIsDropped()
     QCOMPARE(m_window->runs, 2);
     UserDuringWork::wheel(m_window->spin);
     QCOMPARE(m_window->changes, 1);
+    m_window->field->setFocus();
+    UserDuringWork::commitText(m_window->field, QStringLiteral("日本"));
+    QCOMPARE(m_window->field->text(), QStringLiteral("日本"));
 }
 
 void TestCommandInput::queuedInputIsDroppedWhenTheWorkEnds_data()
@@ -299,15 +336,8 @@ void TestCommandInput::queuedInputIsDroppedWhenTheWorkEnds()
 
     int ran = 0;
     connect(m_window->plain, &QPushButton::clicked, m_window, [&ran, work] {
-        if (++ran > 1)
-            return;
-        if (work == QueuedWork::BusyScreen)
-            QtApplication::instance()->showBusyScreen(true);
-        if (work == QueuedWork::Database)
-            Kalvex::CommandInputGuard::waitOnDatabase();
-        QThread::msleep(400);
-        if (work == QueuedWork::BusyScreen)
-            QtApplication::instance()->showBusyScreen(false);
+        if (++ran == 1)
+            workLettingNoEventsThrough(work);
     });
     UserDuringWork user;
     if (byClick) {
@@ -323,6 +353,35 @@ void TestCommandInput::queuedInputIsDroppedWhenTheWorkEnds()
     }
     QVERIFY2(user.finishPlaying(), "the taps were not taken");
     QCOMPARE(ran, runs);
+}
+
+void TestCommandInput::queuedInputMethodTextIsDroppedWhenTheWaitEnds_data()
+{
+    QTest::addColumn<QueuedWork>("work");
+    QTest::addColumn<QString>("kept");
+    // The work, started by a timer, lets no events through for 400 ms: text that an input
+    // method commits meanwhile comes in after it. It carries no time stamp; what comes in as
+    // a wait ends is taken as made during it, text committed a while later is the user's.
+    QTest::newRow("busy screen") << QueuedWork::BusyScreen << QStringLiteral("ü");
+    QTest::newRow("database") << QueuedWork::Database << QStringLiteral("ü");
+    QTest::newRow("plain work") << QueuedWork::Plain << QStringLiteral("éü");
+}
+
+void TestCommandInput::queuedInputMethodTextIsDroppedWhenTheWaitEnds()
+{
+    QFETCH(QueuedWork, work);
+    QFETCH(QString, kept);
+
+    QLineEdit *field = m_window->field;
+    QVERIFY(giveKeyboardTo(field));
+    m_window->work = [work] { workLettingNoEventsThrough(work); };
+    UserDuringWork user;
+    user.commitTextAt(200, field, QStringLiteral("é"));
+    user.commitTextAt(1000, field, QStringLiteral("ü"));
+    user.play();
+    QTimer::singleShot(50, m_window, [this] { m_window->run(); });
+    QVERIFY2(user.finishPlaying(), "the text was not taken");
+    QCOMPARE(field->text(), kept);
 }
 
 void TestCommandInput::typedAheadKeysSurviveALaterWait()
@@ -479,6 +538,61 @@ void TestCommandInput::repeatedInputRunsACommandOnce()
         UserDuringWork::pressKey(m_window->go, Qt::Key_G, Qt::ControlModifier);
     }
     QCOMPARE(m_window->runs, 2);
+}
+
+void TestCommandInput::doubleClickLeavesTheBoxItOpenedAlone_data()
+{
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<int>("secondPressAfterMs");
+    QTest::newRow("double click") << false << 0;
+    QTest::newRow("double click on a command marked to run once") << true << 0;
+    QTest::newRow("second press within the double-click time") << false << 400;
+}
+
+void TestCommandInput::doubleClickLeavesTheBoxItOpenedAlone()
+{
+    QFETCH(bool, marked);
+    QFETCH(int, secondPressAfterMs);
+
+    // The command asks before it sends; its box opens with OK where the pointer is. A slow
+    // machine takes a while to show the box: a long double-click time lets the second click
+    // still come within it.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int doubleClickMs = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(1000);
+    const auto restore = qScopeGuard([=] { hints->setMouseDoubleClickInterval(doubleClickMs); });
+    if (marked)
+        Kalvex::RunsOnceCommand::mark(m_window->plain);
+    QPointer<QMessageBox> box;
+    int answer = -1;
+    connect(m_window->plain, &QPushButton::clicked, m_window, [&] {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Proceed"),
+                             QStringLiteral("I will now send a test."),
+                             QMessageBox::Ok | QMessageBox::Cancel, m_window);
+        box = &question;
+        answer = question.exec();
+    });
+    UserDuringWork user;
+    bool openAfterTheSecondClick = false;
+    const QPoint pointer = m_window->plain->mapToGlobal(m_window->plain->rect().center());
+    user.when([&] { return box && box->isVisible(); }, [&] {
+        QWidget *ok = box->button(QMessageBox::Ok);
+        box->move(box->pos() + pointer - ok->mapToGlobal(ok->rect().center()));
+        QThread::msleep(ulong(secondPressAfterMs));
+        UserDuringWork::clickAgainOn(box);
+        QCoreApplication::processEvents();
+        openAfterTheSecondClick = box && box->isVisible();
+        // A reader's pause, then a click of the user's own.
+        user.when([] { return true; }, [&] {
+            QThread::msleep(ulong(hints->mouseDoubleClickInterval()));
+            UserDuringWork::click(box->button(QMessageBox::Ok));
+        });
+    });
+    UserDuringWork::click(m_window->plain);
+    QCOMPARE(user.done(), 2);
+    QVERIFY2(openAfterTheSecondClick, "the second click answered the box it opened");
+    QCOMPARE(answer, int(QMessageBox::Ok));
+    QCOMPARE(m_window->counted, 1);
 }
 
 void TestCommandInput::markedCommandRunsOnceFromQuickTaps_data()

@@ -9,6 +9,10 @@
 
 using Kalvex::QtApplication;
 
+// What happens to the busy screen while a box of its work is open.
+enum class WhileTheBoxIsOpen { Relabelled, ShownByItsCaller, RemovedAndShownAnew, Minimised };
+Q_DECLARE_METATYPE(WhileTheBoxIsOpen)
+
 class TestQtApplication : public QObject
 {
     Q_OBJECT
@@ -25,6 +29,8 @@ private slots:
     void boxDuringWorkIsNotCoveredByTheBusyScreen_data();
     void boxDuringWorkIsNotCoveredByTheBusyScreen();
     void nestedBoxesKeepTheBusyScreenDownUntilTheFirstCloses();
+    void busyScreenStaysDownWhileItsBoxIsOpen_data();
+    void busyScreenStaysDownWhileItsBoxIsOpen();
     void busyScreenRemovedWhileABoxIsOpenStaysRemoved();
     void busyScreenHiddenByItsCallerStaysHiddenAfterTheBox();
     void boxWithoutBusyScreenMakesNone();
@@ -203,6 +209,55 @@ void TestQtApplication::nestedBoxesKeepTheBusyScreenDownUntilTheFirstCloses()
     QVERIFY(!inner.busyShown);
     QVERIFY(!busyShownAfterInner);
     QVERIFY(app->busyScreen()->isVisible());
+}
+
+void TestQtApplication::busyScreenStaysDownWhileItsBoxIsOpen_data()
+{
+    QTest::addColumn<WhileTheBoxIsOpen>("meanwhile");
+    QTest::newRow("relabelled") << WhileTheBoxIsOpen::Relabelled;
+    QTest::newRow("shown by its caller") << WhileTheBoxIsOpen::ShownByItsCaller;
+    // A progress dialog shows itself once its minimum duration has passed.
+    QTest::newRow("removed and shown anew, for longer than a progress dialog waits")
+        << WhileTheBoxIsOpen::RemovedAndShownAnew;
+    QTest::newRow("box minimised and restored twice") << WhileTheBoxIsOpen::Minimised;
+}
+
+void TestQtApplication::busyScreenStaysDownWhileItsBoxIsOpen()
+{
+    QFETCH(WhileTheBoxIsOpen, meanwhile);
+    QtApplication *app = QtApplication::instance();
+    app->showBusyScreen(true);
+    ModalAnswerer answerer;
+    bool busyShown = true;
+    answerer.handle([&](QWidget *box) {
+        switch (meanwhile) {
+        case WhileTheBoxIsOpen::Relabelled:
+            app->showBusyScreenText(true, QStringLiteral("Loading...Please Wait"));
+            break;
+        case WhileTheBoxIsOpen::ShownByItsCaller:
+            app->setBusyScreenVisible(true);
+            break;
+        case WhileTheBoxIsOpen::RemovedAndShownAnew:
+            app->showBusyScreen(false);
+            app->showBusyScreen(true);
+            QTest::qWait(app->busyScreen()->minimumDuration() + 300);
+            break;
+        case WhileTheBoxIsOpen::Minimised:
+            for (int i = 0; i < 2; ++i) {
+                box->showMinimized();
+                QCoreApplication::processEvents();
+                box->showNormal();
+                QCoreApplication::processEvents();
+            }
+            break;
+        }
+        busyShown = app->busyScreen()->isVisible();
+        qobject_cast<QDialog *>(box)->reject();
+    });
+    openModalAndWait(ModalKind::MessageBox);
+    QVERIFY2(!busyShown, "the busy screen came up over the open box");
+    // The work goes on after its box, under its busy screen.
+    QVERIFY(app->busyScreen() && app->busyScreen()->isVisible());
 }
 
 void TestQtApplication::busyScreenRemovedWhileABoxIsOpenStaysRemoved()

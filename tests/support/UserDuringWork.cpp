@@ -5,11 +5,13 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCloseEvent>
-#include <QScrollArea>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QStyleHints>
 #include <QTableView>
+#include <QTabletEvent>
 #include <QThread>
 #include <QWidget>
 #include <QWindow>
@@ -46,10 +48,31 @@ QPoint centreInWindow(QWidget *widget)
     return widget->mapTo(widget->window(), widget->rect().center());
 }
 
-// The last press made now, for telling a click of its own from the second half of a double
-// click.
-ulong lastPressStamp = 0;
+// The last press (a click, a tap, a planned tap), for telling a click of its own from the
+// second half of a double click, and a click on a window that the user must read first.
+qint64 lastPressStamp = -1;
 QPoint lastPressGlobal;
+QPointer<QWindow> lastPressWindow;
+
+void notePress(QWindow *window, qint64 stamp, const QPoint &global)
+{
+    lastPressStamp = stamp;
+    lastPressGlobal = global;
+    lastPressWindow = window;
+}
+
+int doubleClickMs()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
+}
+
+// How long the user still reads window before pressing on it at moment.
+qint64 readingLeft(const QWindow *window, qint64 moment)
+{
+    if (lastPressStamp < 0 || window == lastPressWindow)
+        return 0;
+    return qMax<qint64>(0, lastPressStamp + doubleClickMs() - moment);
+}
 
 void sendMouse(QWindow *window, const QPoint &local, QEvent::Type type, Qt::MouseButtons buttons,
                Qt::MouseButton button)
@@ -59,25 +82,31 @@ void sendMouse(QWindow *window, const QPoint &local, QEvent::Type type, Qt::Mous
                                                    type);
 }
 
-void pressAndRelease(QWindow *window, const QPoint &local)
+void pressAndRelease(QWindow *window, const QPoint &local, Qt::MouseButton button)
 {
-    sendMouse(window, local, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
-    lastPressStamp = UserDuringWork::now();
-    lastPressGlobal = window->mapToGlobal(local);
-    sendMouse(window, local, QEvent::MouseButtonRelease, Qt::NoButton, Qt::LeftButton);
+    notePress(window, qint64(UserDuringWork::now()), window->mapToGlobal(local));
+    sendMouse(window, local, QEvent::MouseButtonPress, button, button);
+    sendMouse(window, local, QEvent::MouseButtonRelease, Qt::NoButton, button);
 }
 
-void clickOfItsOwn(QWindow *window, const QPoint &local)
+// The pointer reaches local in window as a press of its own: the user has read the window,
+// and the press is no second half of a double click.
+void approach(QWindow *window, const QPoint &local)
 {
-    const QStyleHints *hints = QGuiApplication::styleHints();
-    const int distance = hints->mouseDoubleClickDistance();
-    if (UserDuringWork::now() - lastPressStamp < ulong(hints->mouseDoubleClickInterval())
+    QThread::msleep(ulong(readingLeft(window, qint64(UserDuringWork::now()))));
+    const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+    if (qint64(UserDuringWork::now()) - lastPressStamp < doubleClickMs()
         && (window->mapToGlobal(local) - lastPressGlobal).manhattanLength() <= 2 * distance) {
         const QPoint away = local + QPoint(3 * distance + 1, 0);
         sendMouse(window, away, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
         sendMouse(window, local, QEvent::MouseMove, Qt::NoButton, Qt::NoButton);
     }
-    pressAndRelease(window, local);
+}
+
+void clickOfItsOwn(QWindow *window, const QPoint &local, Qt::MouseButton button = Qt::LeftButton)
+{
+    approach(window, local);
+    pressAndRelease(window, local, button);
 }
 
 void sendKey(QWindow *window, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
@@ -158,6 +187,60 @@ void UserDuringWork::click(QWidget *widget)
     clickOfItsOwn(windowOf(widget), centreInWindow(widget));
 }
 
+void UserDuringWork::rightClick(QWidget *widget)
+{
+    scrollIntoSight(widget);
+    clickOfItsOwn(windowOf(widget), centreInWindow(widget), Qt::RightButton);
+}
+
+void UserDuringWork::clickAt(QWidget *widget, const QPoint &at)
+{
+    clickOfItsOwn(windowOf(widget), widget->mapTo(widget->window(), at));
+}
+
+void UserDuringWork::clickAgainOn(QWidget *window)
+{
+    QWindow *handle = windowOf(window);
+    pressAndRelease(handle, handle->mapFromGlobal(lastPressGlobal), Qt::LeftButton);
+}
+
+void UserDuringWork::fingerTap(QWidget *widget)
+{
+    static QTouchDevice *const screen = QTest::createTouchDevice();
+    QWindow *window = windowOf(widget);
+    const QPoint local = centreInWindow(widget);
+    approach(window, local);
+    const QPoint global = window->mapToGlobal(local);
+    notePress(window, qint64(now()), global);
+    QWindowSystemInterface::TouchPoint finger;
+    finger.id = 1;
+    finger.area = QRectF(global - QPointF(2, 2), QSizeF(4, 4));
+    finger.pressure = 1;
+    finger.state = Qt::TouchPointPressed;
+    QWindowSystemInterface::handleTouchEvent<Sync>(window, now(), screen, {finger});
+    finger.pressure = 0;
+    finger.state = Qt::TouchPointReleased;
+    QWindowSystemInterface::handleTouchEvent<Sync>(window, now(), screen, {finger});
+}
+
+void UserDuringWork::penTap(QWidget *widget)
+{
+    QWindow *window = windowOf(widget);
+    const QPoint local = centreInWindow(widget);
+    approach(window, local);
+    const QPoint global = window->mapToGlobal(local);
+    notePress(window, qint64(now()), global);
+    const qint64 pen = 1;
+    QWindowSystemInterface::handleTabletEvent(window, now(), local, global, QTabletEvent::Stylus,
+                                              QTabletEvent::Pen, Qt::LeftButton, 0.5, 0, 0, 0,
+                                              0, 0, pen);
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QWindowSystemInterface::handleTabletEvent(window, now(), local, global, QTabletEvent::Stylus,
+                                              QTabletEvent::Pen, Qt::NoButton, 0, 0, 0, 0, 0, 0,
+                                              pen);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
 void UserDuringWork::clickDate(QCalendarWidget *calendar, const QDate &date)
 {
     auto *days = calendar->findChild<QTableView *>();
@@ -200,16 +283,23 @@ void UserDuringWork::doubleClick(QWidget *widget)
     QWindow *window = windowOf(widget);
     const QPoint local = centreInWindow(widget);
     clickOfItsOwn(window, local);
-    pressAndRelease(window, local);
+    pressAndRelease(window, local, Qt::LeftButton);
 }
 
-void UserDuringWork::wheel(QWidget *widget)
+void UserDuringWork::wheel(QWidget *widget, const QPoint &angleDelta)
 {
     QWindow *window = windowOf(widget);
     const QPoint local = centreInWindow(widget);
     QWindowSystemInterface::handleWheelEvent(window, now(), local, window->mapToGlobal(local),
-                                             QPoint(), QPoint(0, -120));
+                                             QPoint(), angleDelta);
     QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+void UserDuringWork::commitText(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QCoreApplication::sendEvent(widget, &commit);
 }
 
 void UserDuringWork::pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -260,25 +350,32 @@ void UserDuringWork::tapAt(int ms, QWidget *widget)
     QWindow *window = windowOf(widget);
     const QPoint local = centreInWindow(widget);
     const QPoint global = window->mapToGlobal(local);
-    plan({ms, QEvent::MouseButtonPress, window, local, global, 0, QString(), false});
-    plan({ms + 40, QEvent::MouseButtonRelease, window, local, global, 0, QString(), false});
+    plan({ms, QEvent::MouseButtonPress, window, nullptr, local, global, 0, QString(), false});
+    plan({ms + 40, QEvent::MouseButtonRelease, window, nullptr, local, global, 0, QString(),
+          false});
 }
 
 void UserDuringWork::keyAt(int ms, Qt::Key key, const QString &text)
 {
-    plan({ms, QEvent::KeyPress, nullptr, {}, {}, key, text, false});
-    plan({ms + 30, QEvent::KeyRelease, nullptr, {}, {}, key, text, false});
+    plan({ms, QEvent::KeyPress, nullptr, nullptr, {}, {}, key, text, false});
+    plan({ms + 30, QEvent::KeyRelease, nullptr, nullptr, {}, {}, key, text, false});
+}
+
+void UserDuringWork::commitTextAt(int ms, QWidget *widget, const QString &text)
+{
+    plan({ms, QEvent::InputMethod, nullptr, widget, {}, {}, 0, text, false});
 }
 
 void UserDuringWork::holdKeyAt(int ms, Qt::Key key, const QString &text, int repeats,
                                int repeatMs)
 {
-    plan({ms, QEvent::KeyPress, nullptr, {}, {}, key, text, false});
+    plan({ms, QEvent::KeyPress, nullptr, nullptr, {}, {}, key, text, false});
     for (int i = 1; i <= repeats; ++i) {
-        plan({ms + i * repeatMs, QEvent::KeyRelease, nullptr, {}, {}, key, text, true});
-        plan({ms + i * repeatMs, QEvent::KeyPress, nullptr, {}, {}, key, text, true});
+        plan({ms + i * repeatMs, QEvent::KeyRelease, nullptr, nullptr, {}, {}, key, text, true});
+        plan({ms + i * repeatMs, QEvent::KeyPress, nullptr, nullptr, {}, {}, key, text, true});
     }
-    plan({ms + (repeats + 1) * repeatMs, QEvent::KeyRelease, nullptr, {}, {}, key, text, false});
+    plan({ms + (repeats + 1) * repeatMs, QEvent::KeyRelease, nullptr, nullptr, {}, {}, key, text,
+          false});
 }
 
 void UserDuringWork::play()
@@ -290,10 +387,11 @@ void UserDuringWork::play()
     std::stable_sort(steps.begin(), steps.end(),
                      [](const Step &a, const Step &b) { return a.atMs < b.atMs; });
     // The hand comes from elsewhere to its first tap: not a double click with a press made
-    // before the plan.
+    // before the plan, and not before the user has read the window of the tap.
     for (int i = 0; i < steps.size(); ++i) {
         if (steps.at(i).type != QEvent::MouseButtonPress)
             continue;
+        QThread::msleep(ulong(readingLeft(steps.at(i).window, qint64(now()) + steps.at(i).atMs)));
         Step arrive = steps.at(i);
         arrive.type = QEvent::MouseMove;
         const QPointF away(3 * QGuiApplication::styleHints()->mouseDoubleClickDistance() + 1, 0);
@@ -308,6 +406,12 @@ void UserDuringWork::play()
     // made: a thread that wakes late on a loaded machine must not turn a double click into
     // two clicks.
     const ulong start = now();
+    for (auto step = steps.crbegin(); step != steps.crend(); ++step) {
+        if (step->type == QEvent::MouseButtonPress) {
+            notePress(step->window, qint64(start) + step->atMs, step->global.toPoint());
+            break;
+        }
+    }
     m_player = QThread::create([steps, start] {
         for (const Step &step : steps) {
             const ulong planned = start + ulong(step.atMs);
@@ -315,7 +419,18 @@ void UserDuringWork::play()
             if (planned > current)
                 QThread::msleep(planned - current);
             const ulong stamp = qMin(planned, now());
-            if (step.type == QEvent::KeyPress || step.type == QEvent::KeyRelease) {
+            if (step.type == QEvent::InputMethod) {
+                // The input context hands the text over when the program takes events.
+                const QPointer<QWidget> widget = step.widget;
+                const QString text = step.text;
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [widget, text] {
+                        if (widget)
+                            commitText(widget, text);
+                    },
+                    Qt::QueuedConnection);
+            } else if (step.type == QEvent::KeyPress || step.type == QEvent::KeyRelease) {
                 QWindowSystemInterface::handleKeyEvent<Async>(nullptr, stamp, step.type, step.key,
                                                               Qt::NoModifier, step.text,
                                                               step.autoRepeat);

@@ -21,7 +21,11 @@ class QWidget;
 
 // Acts as a user. All input goes through the window system (Qt's window-system interface,
 // the one QTest uses) with real time stamps on one clock, now(): two presses on the same spot
-// within the double-click time are a double click, as with a real mouse.
+// within the double-click time are a double click, as with a real mouse. Text that an input
+// method commits comes from no window system: it is sent to the widget with the keyboard as a
+// platform's input context sends it. A user reads a window before clicking in it: a click on
+// another window than the one pressed last comes no sooner than the double-click time after
+// that press.
 //
 // Input made now (click, keys, wheel, close, drop) is delivered at once; actions wait for
 // their moment (a request reaching a fake server, a condition, the next pass of the event
@@ -56,12 +60,29 @@ public:
     // area: when the last press was on the same spot within the double-click time, the pointer
     // first moves away, as a hand does between two separate clicks.
     static void click(QWidget *widget);
+    // The same with the right button, which asks for a context menu.
+    static void rightClick(QWidget *widget);
+    // A click of its own at a point of widget (a menu's entry).
+    static void clickAt(QWidget *widget, const QPoint &at);
     static void doubleClick(QWidget *widget);
+    // The hand presses and releases again at once where it pressed last, a double click's
+    // second half: the press goes to window, which lies under the pointer there now (a box
+    // that the first click opened).
+    static void clickAgainOn(QWidget *window);
+    // A finger's tap on widget's centre (a touch screen) and a pen's (a tablet). Qt turns a tap
+    // that no widget takes into a mouse click; a pen's only where the platform leaves that to Qt.
+    static void fingerTap(QWidget *widget);
+    static void penTap(QWidget *widget);
     // Clicks the cell of date, which the calendar shows, in its table of days.
     static void clickDate(QCalendarWidget *calendar, const QDate &date);
     // Clicks the item of a view, scrolled into sight first (a tree opens its parents).
     static void clickItem(QAbstractItemView *view, const QModelIndex &index);
-    static void wheel(QWidget *widget);
+    // One notch of the wheel over widget's centre: (0, -120) scrolls down, (0, 120) up,
+    // (-120, 0) right.
+    static void wheel(QWidget *widget, const QPoint &angleDelta = QPoint(0, -120));
+    // Text that an input method (compose keys; Chinese, Japanese or Korean input) commits for
+    // widget, which has the keyboard.
+    static void commitText(QWidget *widget, const QString &text);
     // A key pressed and released while widget's window has the keyboard; shortcuts included.
     static void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     // A key held down: the first press, count repeats, then the release.
@@ -79,7 +100,12 @@ public:
     // Plans a key held down from ms: the press, repeats every repeatMs (each a release and a
     // press, both marked as repeats, as the window system reports them), then the release.
     void holdKeyAt(int ms, Qt::Key key, const QString &text, int repeats, int repeatMs);
-    // Starts playing the planned steps; the clock of the plan starts now.
+    // Plans text that an input method commits for widget at ms; its input context hands it to
+    // the program when the program takes events.
+    void commitTextAt(int ms, QWidget *widget, const QString &text);
+    // Starts playing the planned steps; the clock of the plan starts now, or, when its first
+    // tap is on another window than the last press and would come within the double-click
+    // time of that press, once the user has read that window.
     void play();
     // True once every step has been queued and the program has taken it; waits at most
     // timeoutMs, processing events.
@@ -97,6 +123,7 @@ private:
         int atMs;
         QEvent::Type type;
         QPointer<QWindow> window;
+        QPointer<QWidget> widget; // of input-method text
         QPointF local;
         QPointF global;
         int key;

@@ -1,0 +1,95 @@
+// When input was made, from the window system's time stamps, while that clock keeps pace with
+// the program's, runs slower, starts again, or while input queues up behind busy work.
+
+#include "InputArrivalClock.h"
+#include "TestEnvironment.h"
+
+#include <QtCrypto>
+#include <QtTest>
+
+namespace {
+
+// One piece of input: made at made and taken in at arrival on the program's clock, stamped
+// stamp by the window system.
+struct Input
+{
+    qint64 made;
+    qint64 arrival;
+    qint64 stamp;
+};
+
+// The pointer moves every 16 ms for lengthMs. The window system's clock starts at origin and
+// runs at rate times the program's speed; at restartAt it starts again, restartMs lower. Input
+// made in [busyFrom, busyUntil) waits in the queue until busyUntil.
+QList<Input> session(qint64 lengthMs, double rate, qint64 restartAt, qint64 restartMs,
+                     qint64 busyFrom, qint64 busyUntil)
+{
+    const qint64 origin = 5000000;
+    QList<Input> inputs;
+    for (qint64 made = 0; made < lengthMs; made += 16) {
+        qint64 stamp = origin + qint64(double(made) * rate);
+        if (made >= restartAt)
+            stamp -= restartMs;
+        const qint64 arrival = made >= busyFrom && made < busyUntil ? busyUntil : made;
+        inputs.append({made, arrival, stamp});
+    }
+    return inputs;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Input>)
+
+class TestInputArrivalClock : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void followsTheWindowSystemsClock_data();
+    void followsTheWindowSystemsClock();
+};
+
+void TestInputArrivalClock::followsTheWindowSystemsClock_data()
+{
+    QTest::addColumn<QList<Input>>("inputs");
+    QTest::addColumn<qint64>("checkFrom");
+    const qint64 never = std::numeric_limits<qint64>::max();
+    QTest::newRow("same pace") << session(30000, 1.0, never, 0, never, never) << qint64(0);
+    QTest::newRow("window system's clock 1 % slower")
+        << session(30000, 0.99, never, 0, never, never) << qint64(0);
+    QTest::newRow("window system's clock 1 % faster")
+        << session(30000, 1.01, never, 0, never, never) << qint64(0);
+    // Less than the jump that no queue could explain.
+    QTest::newRow("window system's clock starts again five minutes back")
+        << session(30000, 1.0, 10000, 5 * 60 * 1000, never, never) << qint64(15000);
+    // Input held up by work is told by when it was made, before and after.
+    QTest::newRow("input queued behind three seconds of work")
+        << session(30000, 1.0, never, 0, 10000, 13000) << qint64(0);
+    QTest::newRow("input queued behind work, clock 0.5 % slower")
+        << session(30000, 0.995, never, 0, 10000, 13000) << qint64(0);
+}
+
+void TestInputArrivalClock::followsTheWindowSystemsClock()
+{
+    QFETCH(QList<Input>, inputs);
+    QFETCH(qint64, checkFrom);
+
+    // The clock learns while the pointer moves; a clock that lags behind a drifting or
+    // restarted window-system clock places input made now far in the past.
+    const qint64 toleranceMs = 50;
+    Kalvex::InputArrivalClock clock;
+    for (const Input &input : qAsConst(inputs)) {
+        const qint64 madeAt = clock.madeAt(input.stamp, input.arrival);
+        if (input.made < checkFrom)
+            continue;
+        if (qAbs(madeAt - input.made) > toleranceMs)
+            QFAIL(qPrintable(QStringLiteral("input made at %1 ms, arriving at %2 ms, taken as "
+                                            "made at %3 ms")
+                                 .arg(input.made)
+                                 .arg(input.arrival)
+                                 .arg(madeAt)));
+    }
+}
+
+TARN_TEST_MAIN(TestInputArrivalClock)
+#include "tst_InputArrivalClock.moc"
