@@ -62,7 +62,7 @@ QString ManageMarketingDlg::newLogPath()
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmm")));
     QString candidate = base + QStringLiteral(".txt");
     for (int n = 1; QFileInfo::exists(candidate); ++n)
-        candidate = QStringLiteral("%1_%2.txt").arg(base).arg(n);
+        candidate = QStringLiteral("%1_%2.txt").arg(base, QString::number(n));
     return candidate;
 }
 

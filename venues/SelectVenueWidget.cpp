@@ -147,12 +147,12 @@ int SelectVenueWidget::addChildItems(QStandardItem *parent,
             ++added;
         }
         if (added > 0) {
-            item->setText(QStringLiteral("%1 (%2%3)").arg(item->text()).arg(added).arg(childCaption));
+            item->setText(QStringLiteral("%1 (%2%3)").arg(item->text(), QString::number(added), childCaption));
             total += added;
         }
     }
     if (parent)
-        parent->setText(QStringLiteral("%1 (%2%3)").arg(parent->text()).arg(total).arg(childCaption));
+        parent->setText(QStringLiteral("%1 (%2%3)").arg(parent->text(), QString::number(total), childCaption));
     return total;
 }
 

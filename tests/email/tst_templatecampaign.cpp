@@ -7,6 +7,7 @@
 #include "ManageMarketingDlg.h"
 #include "MarketingConfigKeys.h"
 #include "ModalAnswerer.h"
+#include "MovedTemporaryFolder.h"
 #include "OpenedUrlRecorder.h"
 #include "SelectVenueWidget.h"
 #include "SendTemplateEmailDlg.h"
@@ -32,6 +33,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <memory>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -171,6 +173,7 @@ private slots:
 
     // marketing dialog
     void marketingCountsAndLogName();
+    void logNameKeepsTheTemporaryFolderAsWritten();
     void closingBeforeTheCountsArrive();
     void failedCountIsShownByTheDialog();
     void venueChoiceBecomesCurrent();
@@ -1049,6 +1052,28 @@ void TestTemplateCampaign::marketingCountsAndLogName()
     const QString second = ManageMarketingDlg::newLogPath();
     if (second.left(second.size() - 6) == dialog.logPath.left(dialog.logPath.size() - 4))
         QCOMPARE(second, dialog.logPath.left(dialog.logPath.size() - 4) + "_1.txt");
+}
+
+// A temporary folder whose name holds a place marker is kept as written in the names of the
+// logs, the numbered one included.
+void TestTemplateCampaign::logNameKeepsTheTemporaryFolderAsWritten()
+{
+    const MovedTemporaryFolder temporary(QStringLiteral("tmp %1"));
+    const QString folder = temporary.path() + QStringLiteral("/TARNAdmin-%1").arg(::geteuid());
+    QString first;
+    QString second;
+    // Both names are made within one minute, the second try at the latest.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        first = ManageMarketingDlg::newLogPath();
+        QFile log(first);
+        QVERIFY2(log.open(QIODevice::WriteOnly), qPrintable(first));
+        log.close();
+        second = ManageMarketingDlg::newLogPath();
+        if (second.left(second.size() - 6) == first.left(first.size() - 4))
+            break;
+    }
+    QVERIFY2(first.startsWith(folder + "/tarn_template_email_"), qPrintable(first));
+    QCOMPARE(second, first.left(first.size() - 4) + "_1.txt");
 }
 
 void TestTemplateCampaign::closingBeforeTheCountsArrive()
