@@ -29,8 +29,13 @@ ManageMarketingDlg::ManageMarketingDlg(Database *db, QWidget *parent)
     ui->label->setText(tr("%1\n  or\n%2")
                            .arg(DeploymentConfig::instance().value(QLatin1String(MarketingConfig::AustraliaLoginAddress)),
                                 DeploymentConfig::instance().value(QLatin1String(MarketingConfig::NewZealandLoginAddress))));
-    if (database->getVenues(venues))
+    if (database->getVenues(venues)) {
         ui->widgetSelectVenueWidget->setVenues(&venues);
+    } else {
+        // An empty picker would read as no venue to send a campaign for.
+        ui->widgetSelectVenueWidget->markVenuesNotRead();
+        TARNCommon::showReadFailure(this, tr("Venues Not Read"), tr("The venues"), database->lastError);
+    }
     logPath = newLogPath();
     // Only the GUI thread touches the labels: the watchers report each task's end here.
     connect(&contactListWatcher, &QFutureWatcher<Listing>::finished, this, [this] {

@@ -1,6 +1,7 @@
 #include "SelectVenueWidget.h"
 #include "ui_SelectVenueWidget.h"
 
+#include "ReadFailure.h"
 #include "VenueDlg.h"
 
 #include <QItemSelectionModel>
@@ -27,7 +28,13 @@ SelectVenueWidget::~SelectVenueWidget()
 void SelectVenueWidget::setVenues(QMap<int, VenueRecord> *venueMap)
 {
     venues = venueMap;
+    TARNCommon::clearNotReadMark(ui->treeViewVenueFilter);
     populateTree();
+}
+
+void SelectVenueWidget::markVenuesNotRead()
+{
+    TARNCommon::markNotRead(ui->treeViewVenueFilter, tr("The venues"));
 }
 
 void SelectVenueWidget::populateTree()

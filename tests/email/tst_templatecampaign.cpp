@@ -7,7 +7,9 @@
 #include "ManageMarketingDlg.h"
 #include "MarketingConfigKeys.h"
 #include "ModalAnswerer.h"
+#include "ModelSearch.h"
 #include "MovedTemporaryFolder.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "SelectVenueWidget.h"
 #include "SendTemplateEmailDlg.h"
@@ -176,6 +178,7 @@ private slots:
     void logNameKeepsTheTemporaryFolderAsWritten();
     void closingBeforeTheCountsArrive();
     void failedCountIsShownByTheDialog();
+    void failedVenueListIsShown();
     void venueChoiceBecomesCurrent();
     void pagesOpen_data();
     void pagesOpen();
@@ -1119,6 +1122,32 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
     // The campaigns were not read: their count is no 0.
     QCOMPARE(campaigns->text(), QStringLiteral("Not read"));
     TARN_VERIFY_READS_WHOLE(&dialog);
+}
+
+// Venues that could not be read are told, and the empty venue picker says that it holds no
+// venues because they could not be read.
+void TestTemplateCampaign::failedVenueListIsShown()
+{
+    QVERIFY(m_testDb->execute("RENAME TABLE Venue TO VenueAway"));
+    ModalAnswerer answerer;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerer.handle([&icon](QWidget *widget) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget))
+            icon = box->icon();
+        qobject_cast<QDialog *>(widget)->accept();
+    });
+    ManageMarketingDlg dialog(m_db.get());
+    QVERIFY(m_testDb->execute("RENAME TABLE VenueAway TO Venue"));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Venues Not Read"});
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The venues could not be read.\n\n")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("Error getting Venues.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    auto *tree = dialog.findChild<QTreeView *>("treeViewVenueFilter");
+    QVERIFY(tree);
+    QVERIFY(!findItemText(tree->model(), QStringLiteral("Springvale (SPV)")).isValid());
+    QCOMPARE(notReadMarkText(tree), QStringLiteral("The venues could not be read."));
 }
 
 void TestTemplateCampaign::venueChoiceBecomesCurrent()
