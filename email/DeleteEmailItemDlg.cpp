@@ -70,7 +70,7 @@ void DeleteEmailItemDlg::loadItems()
         const QJsonObject item = value.toObject();
         const qint64 id = item.value(QStringLiteral("id")).toVariant().toLongLong();
         auto *row = new QStandardItem(
-            QStringLiteral("%1 (%2)").arg(item.value(nameMember).toString()).arg(id));
+            QStringLiteral("%1 (%2)").arg(item.value(nameMember).toString(), QString::number(id)));
         row->setData(id, IdRole);
         model.appendRow(row);
     }
@@ -95,7 +95,7 @@ void DeleteEmailItemDlg::on_pushButtonDeleteSelectedItems_clicked()
         QStandardItem *item = model.itemFromIndex(index);
         const int id = item->data(IdRole).toInt();
         item->setForeground(Qt::red);
-        handled.append(QStringLiteral("%1 (%2)").arg(item->text()).arg(id));
+        handled.append(QStringLiteral("%1 (%2)").arg(item->text(), QString::number(id)));
         if (kind == Campaigns) {
             if (!SendgridInterface::deleteCampaign(id, key, TARNCommon::currentBusyScreen(),
                                                    &errors, logPath)) {

@@ -29,8 +29,13 @@ ManageMarketingDlg::ManageMarketingDlg(Database *db, QWidget *parent)
     ui->label->setText(tr("%1\n  or\n%2")
                            .arg(DeploymentConfig::instance().value(QLatin1String(MarketingConfig::AustraliaLoginAddress)),
                                 DeploymentConfig::instance().value(QLatin1String(MarketingConfig::NewZealandLoginAddress))));
-    if (database->getVenues(venues))
+    if (database->getVenues(venues)) {
         ui->widgetSelectVenueWidget->setVenues(&venues);
+    } else {
+        // An empty picker would read as no venue to send a campaign for.
+        ui->widgetSelectVenueWidget->markVenuesNotRead();
+        TARNCommon::showReadFailure(this, tr("Venues Not Read"), tr("The venues"), database->lastError);
+    }
     logPath = newLogPath();
     // Only the GUI thread touches the labels: the watchers report each task's end here.
     connect(&contactListWatcher, &QFutureWatcher<Listing>::finished, this, [this] {
@@ -62,7 +67,7 @@ QString ManageMarketingDlg::newLogPath()
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hhmm")));
     QString candidate = base + QStringLiteral(".txt");
     for (int n = 1; QFileInfo::exists(candidate); ++n)
-        candidate = QStringLiteral("%1_%2.txt").arg(base).arg(n);
+        candidate = QStringLiteral("%1_%2.txt").arg(base, QString::number(n));
     return candidate;
 }
 

@@ -83,7 +83,7 @@ QString PrivateFolder::path(QString *errorText)
         return QString();
     }
 #ifdef Q_OS_UNIX
-    const QString folder = QStringLiteral("%1/TARNAdmin-%2").arg(temporary).arg(::geteuid());
+    const QString folder = QStringLiteral("%1/TARNAdmin-%2").arg(temporary, QString::number(::geteuid()));
     const QByteArray encoded = QFile::encodeName(folder);
     if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST) {
         setError(errorText, translated("The folder %1 could not be made: %2")

@@ -70,8 +70,8 @@ void EditGuestListDlg::showPartyRows()
     ui->stackedWidgetAllocationPart->setCurrentWidget(ui->pageProductItems);
     if (!guestList.partyProductName.isEmpty()) {
         ui->labelPartyProductText->setText(tr("%1 - includes %2 guests")
-                                               .arg(guestList.partyProductName)
-                                               .arg(guestList.partyGuestsIncluded));
+                                               .arg(guestList.partyProductName,
+                                                    QString::number(guestList.partyGuestsIncluded)));
         ui->labelPartyProductCost->setText(money(guestList.partyProductPrice));
         ui->labelPartyProductTotalCost->setText(money(guestList.partyProductPrice));
     } else {

@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "JsonStandardItemModel.h"
+#include "ReadFailure.h"
 #include "SortFilterProxyModel.h"
 #include "TARNServer.h"
 
@@ -82,16 +83,21 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
         qDebug() << "Error getting ProductOrders";
         qDebug() << "Call Error: " << callError;
         qDebug() << errorMessage;
+        // The orders of the range asked for were not read: those of an earlier range must not
+        // stand under its dates.
+        model->clear();
+        TARNCommon::markNotRead(ui->treeViewProductOrders, tr("The product orders"));
         TARNCommon::setBusyScreenVisible(false);
         QMessageBox::critical(nullptr, tr("Error Getting Information"),
                               tr("Sorry - I couldn't get Product Order Information.  Please try "
                                  "again.\n\n%1")
-                                  .arg(errorMessage),
+                                  .arg(TARNCommon::apiReadFailureReason(reply, callError)),
                               QMessageBox::Ok);
         TARNCommon::setBusyScreenVisible(true);
         return;
     }
 
+    TARNCommon::clearNotReadMark(ui->treeViewProductOrders);
     model->clear();
     model->populateFromJsonArray(Kalvex::APICall::getResourceArray(reply),
                                  {QStringLiteral("orderDbId"), QStringLiteral("venueName"),

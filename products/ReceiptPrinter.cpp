@@ -82,7 +82,8 @@ void ReceiptPrinter::printReport(GuestListData *guestList, const QString &headin
             ? tr("Party")
             : guestList->partyProductName;
         addLine(rows,
-                cell(tr("%1 - includes %2 guests").arg(partyName).arg(guestList->partyGuestsIncluded)),
+                cell(tr("%1 - includes %2 guests")
+                         .arg(partyName, QString::number(guestList->partyGuestsIncluded))),
                 money(guestList->partyProductPrice), "1", money(guestList->partyProductPrice));
         runningTotal = guestList->partyProductPrice;
     }

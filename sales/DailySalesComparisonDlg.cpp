@@ -8,6 +8,7 @@
 #include "Database.h"
 #include "PosGreenNegRedSqlQueryModel.h"
 #include "RankedSortFilterProxyModel.h"
+#include "ReadFailure.h"
 #include "ReportPdfOutput.h"
 #include "SalesReportCsv.h"
 #include "SalesReportPeriod.h"
@@ -133,8 +134,15 @@ void DailySalesComparisonDlg::updateDailySalesComparison()
                                            venueWhereClause, &dataQuery, &totalsQuery);
     salesModel->setQuery(dataQuery);
     totalsModel->setQuery(totalsQuery);
-    if (!database->lastError.isEmpty())
+    // Empty tables of a failed query are no ranges without sales.
+    if (database->lastError.isEmpty()) {
+        TARNCommon::clearNotReadMark(ui->tableViewDailySalesComparison);
+        TARNCommon::clearNotReadMark(ui->tableViewTotalsComparison);
+    } else {
+        TARNCommon::markNotRead(ui->tableViewDailySalesComparison, tr("The venues' sales"));
+        TARNCommon::markNotRead(ui->tableViewTotalsComparison, tr("The totals"));
         QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
+    }
 
     ui->tableViewDailySalesComparison->setColumnHidden(0, true);
     // Venue names read whole unless the user saved a width for them.

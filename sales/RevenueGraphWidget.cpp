@@ -6,6 +6,7 @@
 #include "CustomFormatDelegate.h"
 #include "Database.h"
 #include "LocalTimeMoments.h"
+#include "ReadFailure.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -139,6 +140,8 @@ void RevenueGraphWidget::populateSalesGraph()
 
     QList<OrderSummary> orders;
     if (!db || !db->getDetailedOrders(toUtcDateTime(first), toUtcDateTime(last), orders)) {
+        // An empty plot would read as a time without sales.
+        TARNCommon::markNotRead(ui->customPlotSales, tr("The sales"));
         const QString error = db ? db->lastError : tr("No database is set for the revenue graph.");
         if (!error.isEmpty()) {
             emit showBusyScreen(false);
@@ -148,6 +151,7 @@ void RevenueGraphWidget::populateSalesGraph()
         emit showBusyScreen(false);
         return;
     }
+    TARNCommon::clearNotReadMark(ui->customPlotSales);
     plotOrders(orders);
     emit showBusyScreen(false);
 }

@@ -5,6 +5,7 @@
 #include "CustomBars.h"
 #include "CustomFormatDelegate.h"
 #include "Database.h"
+#include "ReadFailure.h"
 #include "RevenueComparisonDlg.h"
 #include "SalesReportPeriod.h"
 #include "TransactionHistoryDlg.h"
@@ -142,8 +143,12 @@ void SalesHistoryDlg::drawProductsGraph(bool withBusyScreen)
     if (withBusyScreen)
         emit showBusyScreen(false);
     // An empty graph would read as a range without sales; a failed query is said as such.
-    if (!error.isEmpty())
-        QMessageBox::critical(nullptr, tr("Error"), error, QMessageBox::Ok);
+    if (error.isEmpty()) {
+        TARNCommon::clearNotReadMark(plot);
+        return;
+    }
+    TARNCommon::markNotRead(plot, tr("The product sales"));
+    QMessageBox::critical(nullptr, tr("Error"), error, QMessageBox::Ok);
 }
 
 void SalesHistoryDlg::showRevenueBy(RGW_TimeScale scale)

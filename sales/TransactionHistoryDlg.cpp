@@ -5,6 +5,7 @@
 #include "CustomFormatDelegate.h"
 #include "Database.h"
 #include "HeaderToolTips.h"
+#include "ReadFailure.h"
 #include "SalesReportPeriod.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,11 @@ void TransactionHistoryDlg::updateTransactions()
     database->getDailyTransactions(toUtcDateTime(rangeStart), toUtcDateTime(rangeEnd), &query);
     model.setQuery(query);
     emit showBusyScreen(false);
-    if (!database->lastError.isEmpty())
-        QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
+    // The empty table of a failed query is no range without orders.
+    if (database->lastError.isEmpty()) {
+        TARNCommon::clearNotReadMark(ui->tableViewTransactions);
+        return;
+    }
+    TARNCommon::markNotRead(ui->tableViewTransactions, tr("The orders"));
+    QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
 }

@@ -396,10 +396,8 @@ void openDataRecordReport(int dataRecordId)
         tempFolder.remove(name);
 
     const QString path = QStringLiteral("%1/%2%3_%4.pdf")
-                             .arg(folder, QLatin1String(DataRecordFilePrefix))
-                             .arg(dataRecordId)
-                             .arg(QDateTime::currentDateTime().toString(
-                                 QStringLiteral("yyyyMMddhhmmss")));
+                             .arg(folder, QLatin1String(DataRecordFilePrefix), QString::number(dataRecordId),
+                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
     QFile file;
     if (Kalvex::PrivateFolder::createNew(file, path)) {
         if (writePdf(file, Kalvex::APICall::getResourceObject(reply))) {

@@ -40,6 +40,14 @@ public:
     }
 };
 
+// Where a view's mark stands: over a list's rows, else over the widget itself.
+QWidget *markedArea(QWidget *view)
+{
+    if (auto *list = qobject_cast<QAbstractItemView *>(view))
+        return list->viewport();
+    return view;
+}
+
 } // namespace
 
 namespace TARNCommon {
@@ -66,15 +74,15 @@ QString apiReadFailureReason(const QByteArray &reply, const QString &callError)
     return QStringLiteral("%1\n%2").arg(message, callError);
 }
 
-void markNotRead(QAbstractItemView *view, const QString &what)
+void markNotRead(QWidget *view, const QString &what)
 {
     clearNotReadMark(view);
-    new NotReadMark(couldNotBeRead(what), view->viewport());
+    new NotReadMark(couldNotBeRead(what), markedArea(view));
 }
 
-void clearNotReadMark(QAbstractItemView *view)
+void clearNotReadMark(QWidget *view)
 {
-    delete view->viewport()->findChild<QLabel *>(QLatin1String(MarkName), Qt::FindDirectChildrenOnly);
+    delete markedArea(view)->findChild<QLabel *>(QLatin1String(MarkName), Qt::FindDirectChildrenOnly);
 }
 
 } // namespace TARNCommon

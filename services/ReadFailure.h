@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 
-class QAbstractItemView;
 class QWidget;
 
 // How a command tells that it could not read its data: a warning box, above the busy screen,
@@ -24,10 +23,11 @@ void showReadFailure(QWidget *parent, const QString &title, const QString &what,
 // the call's error where there was one.
 QString apiReadFailureReason(const QByteArray &reply, const QString &callError);
 
-// A list whose data was not read says so across its empty rows, "<what> could not be read.",
-// until its mark is cleared when a later read works. Its model is left as it is, so nothing
-// in it can be picked as if it were data.
-void markNotRead(QAbstractItemView *view, const QString &what);
-void clearNotReadMark(QAbstractItemView *view);
+// A view whose data was not read says so across it, "<what> could not be read.", until its
+// mark is cleared when a later read works: a list across its empty rows (its model is left as
+// it is, so nothing in it can be picked as if it were data), any other widget, a graph say,
+// across the whole of it.
+void markNotRead(QWidget *view, const QString &what);
+void clearNotReadMark(QWidget *view);
 
 } // namespace TARNCommon

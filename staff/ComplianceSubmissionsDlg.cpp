@@ -7,6 +7,7 @@
 #include "ComplianceDlg.h"
 #include "ComplianceFormattedSQLTableModel.h"
 #include "Database.h"
+#include "ReadFailure.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -64,11 +65,13 @@ ComplianceSubmissionsDlg::~ComplianceSubmissionsDlg()
 void ComplianceSubmissionsDlg::applyFilter(const QDateTime &fromUtc, const QDateTime &toUtc)
 {
     // An empty list must never pass for "no submissions" when the query did not run.
-    if (!model->setSubmissionFilter(fromUtc, toUtc)) {
-        QMessageBox::critical(this, tr("Query Error"),
-                              tr("Couldn't get the compliance submissions.\n%1")
-                                  .arg(model->lastErrorText()));
+    if (model->setSubmissionFilter(fromUtc, toUtc)) {
+        TARNCommon::clearNotReadMark(ui->tableViewSubmissions);
+        return;
     }
+    TARNCommon::markNotRead(ui->tableViewSubmissions, tr("The compliance submissions"));
+    QMessageBox::critical(this, tr("Query Error"),
+                          tr("Couldn't get the compliance submissions.\n%1").arg(model->lastErrorText()));
 }
 
 void ComplianceSubmissionsDlg::on_calendarWidgetFromDate_clicked(const QDate &date)

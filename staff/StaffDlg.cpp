@@ -3,6 +3,7 @@
 
 #include "AutoToolTipDelegate.h"
 #include "HeaderToolTips.h"
+#include "ReadFailure.h"
 #include "RemoteQueryModelFill.h"
 #include "ReportPdfOutput.h"
 #include "SignedScriptCalls.h"
@@ -202,29 +203,30 @@ void StaffDlg::populateStaff(const QDate &forDay)
         ui->labelCaption->setText(tr("Staff At Your Stadium on %1").arg(day.toString(Qt::TextDate)));
 
     QList<int> venueIds;
-    bool filled = false;
-    if (venueId != -1) {
+    bool read = true;
+    if (venueId != -1)
         venueIds.append(venueId);
-    } else if (!venuesWithConsoleTables(&venueIds)) {
-        // The failure is told; rows of an earlier fill must not stand under the new caption.
-        staffModel.clear();
-        venueIds.clear();
-        filled = true;
-    }
+    else
+        read = venuesWithConsoleTables(&venueIds);
 
-    if (!filled) {
-        if (venueIds.isEmpty()) {
-            // No venue has console tables: an empty list, without asking for nothing.
-            staffModel.clear();
-        } else {
-            QJsonArray boundValues;
-            const QString statement = staffStatement(venueIds, day, &boundValues);
-            if (TARNCommon::fillModelFromRemoteQuery(&staffModel, statement, boundValues,
-                                                     QLatin1String(ConsoleDatabase), staffKeys(),
-                                                     tr("Couldn't get staff data from server.")))
-                presentStaff();
-        }
+    if (!read || venueIds.isEmpty()) {
+        // Rows of an earlier fill must not stand under the new caption. Where no venue has
+        // console tables the list is empty without asking for nothing.
+        staffModel.clear();
+    } else {
+        QJsonArray boundValues;
+        const QString statement = staffStatement(venueIds, day, &boundValues);
+        read = TARNCommon::fillModelFromRemoteQuery(&staffModel, statement, boundValues,
+                                                    QLatin1String(ConsoleDatabase), staffKeys(),
+                                                    tr("Couldn't get staff data from server."));
+        if (read)
+            presentStaff();
     }
+    // A list that could not be read is no venue without staff.
+    if (read)
+        TARNCommon::clearNotReadMark(ui->tableViewData);
+    else
+        TARNCommon::markNotRead(ui->tableViewData, tr("The staff"));
 
     Kalvex::WindowSettings settings(settingsGroupName());
     settings.restoreWindowGeometry(this);

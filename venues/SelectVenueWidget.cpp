@@ -1,6 +1,7 @@
 #include "SelectVenueWidget.h"
 #include "ui_SelectVenueWidget.h"
 
+#include "ReadFailure.h"
 #include "VenueDlg.h"
 
 #include <QItemSelectionModel>
@@ -27,7 +28,13 @@ SelectVenueWidget::~SelectVenueWidget()
 void SelectVenueWidget::setVenues(QMap<int, VenueRecord> *venueMap)
 {
     venues = venueMap;
+    TARNCommon::clearNotReadMark(ui->treeViewVenueFilter);
     populateTree();
+}
+
+void SelectVenueWidget::markVenuesNotRead()
+{
+    TARNCommon::markNotRead(ui->treeViewVenueFilter, tr("The venues"));
 }
 
 void SelectVenueWidget::populateTree()
@@ -147,12 +154,12 @@ int SelectVenueWidget::addChildItems(QStandardItem *parent,
             ++added;
         }
         if (added > 0) {
-            item->setText(QStringLiteral("%1 (%2%3)").arg(item->text()).arg(added).arg(childCaption));
+            item->setText(QStringLiteral("%1 (%2%3)").arg(item->text(), QString::number(added), childCaption));
             total += added;
         }
     }
     if (parent)
-        parent->setText(QStringLiteral("%1 (%2%3)").arg(parent->text()).arg(total).arg(childCaption));
+        parent->setText(QStringLiteral("%1 (%2%3)").arg(parent->text(), QString::number(total), childCaption));
     return total;
 }
 

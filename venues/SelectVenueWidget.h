@@ -34,6 +34,8 @@ public:
     bool getSelectedVenue(int *venueId, QString *venueName) const;
     QList<int> getSelectedVenues() const;
     int setVenueChildItems(const QMultiMap<int, VenueChildItem> &items, const QString &caption);
+    // The owner could not read its venues: the tree says so until venues are set.
+    void markVenuesNotRead();
 
     // In multiple-selection mode a click on a group or region selects everything below it.
     bool multipleSelection = false;

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -57,6 +58,7 @@ struct CommandRun
     QString pdfText;          // the report it opened, read back
     QStringList boxTexts;     // the text of each box the command showed
     QStringList shortViews;   // the views that showed less data than the row asks for
+    QStringList unmarkedViews; // the short views that do not say their data could not be read
     bool overran = false;     // it did not end within the budget
 };
 
@@ -241,6 +243,14 @@ bool isNotReadMark(const QString &text)
            || text.contains(QLatin1String("could not be read"), Qt::CaseInsensitive);
 }
 
+// Whether a widget says, where its data would stand, that the data could not be read: a
+// mark over it or a text among those it shows.
+bool saysNotRead(QWidget *widget)
+{
+    const QStringList texts = shownTexts(widget);
+    return std::any_of(texts.cbegin(), texts.cend(), isNotReadMark);
+}
+
 // The data a widget shows, counted as a user would: the rows of a list, the points of a graph,
 // the entries of a choice, a filled field, the number a counter shows, and in a panel of its
 // own the filled fields and buttons (a product button, a setting) and graphs it holds.
@@ -363,6 +373,10 @@ private:
     QString routesDir;
     // Texts that mark Australia's venues, orders and items: the New Zealand manager sees none.
     QStringList australianMarks;
+    // The venues' last invoice times as loaded; the invoice runs of the rows that change data
+    // move them, and with them the days a command starts from.
+    QMap<int, QDateTime> loadedInvoiceTimes;
+    bool invoiceTimesMoved = false;
     // One sign-in per user, as a user opens one command after another.
     std::unique_ptr<TARNAdmin> signedInWindow;
     QString signedInUser;
@@ -489,6 +503,28 @@ private:
         return row;
     }
 
+    static bool changesData(const QString &button)
+    {
+        for (const Command &command : Commands)
+            if (button == QLatin1String(command.button))
+                return command.changes;
+        return false;
+    }
+
+    // The last invoice times as loaded, and a window signed in afresh that reads them.
+    void restoreInvoiceTimes()
+    {
+        for (auto venue = loadedInvoiceTimes.cbegin(); venue != loadedInvoiceTimes.cend(); ++venue) {
+            QSqlQuery query(headOffice->connection());
+            query.prepare(QStringLiteral("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC = ? WHERE venueDbId = ?"));
+            query.addBindValue(venue.value());
+            query.addBindValue(venue.key());
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        signedInWindow.reset();
+        invoiceTimesMoved = false;
+    }
+
     // The sent-to-services lines so far: each line's service and what it carried.
     QList<QPair<QString, QString>> sentTo() const
     {
@@ -517,14 +553,17 @@ private:
             QElapsedTimer waited;
             waited.start();
             int items = dataItems(widget);
-            // Once the user has been told of a fault, the data is not waited for.
-            while (items < row.minimum && waited.elapsed() < waitMs && run->problems.isEmpty()) {
+            // Once the user has been told of a fault, the data is not waited for, only the
+            // view's word that it could not be read.
+            while (items < row.minimum && waited.elapsed() < waitMs && (run->problems.isEmpty() || !saysNotRead(widget))) {
                 QTest::qWait(20);
                 items = dataItems(widget);
             }
             if (items < row.minimum) {
                 run->problems << QStringLiteral("%1 shows %2 items, fewer than %3").arg(name).arg(items).arg(row.minimum);
                 run->shortViews << name;
+                if (!saysNotRead(widget))
+                    run->unmarkedViews << name;
             }
         }
     }
@@ -770,6 +809,10 @@ private slots:
             australianMarks << australia.value(1).toString() << australia.value(2).toString()
                             << QStringLiteral("TRN-%1-").arg(australia.value(0).toInt(), 2, 10, QLatin1Char('0'));
         QVERIFY(!australianMarks.isEmpty());
+        QSqlQuery invoiced(headOffice->connection());
+        QVERIFY(invoiced.exec(QStringLiteral("SELECT venueDbId, invoiceLastGeneratedDateTimeUTC FROM Venue")));
+        while (invoiced.next())
+            loadedInvoiceTimes.insert(invoiced.value(0).toInt(), invoiced.value(1).toDateTime());
 
         // The stand-ins answer from a copy of the routes, which a test may make fail.
         const QString source = TestEnvironment::sourceDir();
@@ -913,6 +956,7 @@ private slots:
     void commandShowsItsDemoData()
     {
         const Row row = fetchRow();
+        invoiceTimesMoved |= changesData(row.button);
         QVERIFY2((row.minimum > 0) != !row.noData.isEmpty(),
                  qPrintable(row.button + QStringLiteral(": a row asks for data or says why the command shows none")));
         const CommandRun run = press(row);
@@ -937,7 +981,7 @@ private slots:
     // A stand-in that fails shows in the row of each command that uses it: the user sees a box
     // that is not the command's, or data missing, or a send that did not arrive. A command
     // that shows a view empty or at zero tells the user why, in a box that names the failure,
-    // and none waits for ever.
+    // the view itself says that its data could not be read, and none waits for ever.
     void failingStandInShows_data()
     {
         addCommandColumns();
@@ -953,6 +997,11 @@ private slots:
     {
         const Row row = fetchRow();
         QFETCH(QString, service);
+        // The command starts from the demo's days as loaded: after an invoice run of an earlier
+        // row its days would be today's alone, where a view may be empty with no failure.
+        if (invoiceTimesMoved)
+            restoreInvoiceTimes();
+        invoiceTimesMoved |= changesData(row.button);
         QVERIFY(setFailing(service, true));
         const CommandRun run = press(row);
         QVERIFY(setFailing(service, false));
@@ -967,6 +1016,10 @@ private slots:
                                            "failure (boxes: %4)")
                                 .arg(service, row.button, run.shortViews.join(QStringLiteral(", ")),
                                      run.boxTexts.join(QStringLiteral(" | ")))));
+        QVERIFY2(run.unmarkedViews.isEmpty(),
+                 qPrintable(QStringLiteral("with the %1 stand-in failing, %2 left %3 empty or at zero without "
+                                           "saying that it could not be read")
+                                .arg(service, row.button, run.unmarkedViews.join(QStringLiteral(", ")))));
     }
 
 };

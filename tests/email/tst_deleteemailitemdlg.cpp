@@ -64,6 +64,8 @@ private slots:
     void nothingSelectedCallsNothing();
     void failureInTheMiddleStopsTheRun();
     void handledLineRepeatsTheId();
+    void namesShowAsWritten_data();
+    void namesShowAsWritten();
     void failedListingLeavesLogFileForTheUserOnly();
 
 private:
@@ -198,6 +200,31 @@ void TestDeleteEmailItemDlg::handledLineRepeatsTheId()
     QCOMPARE(answerer.seenTexts(), QStringList{"List 0 (200) (200)\nList 2 (202) (202)"});
     QCOMPARE(m_gateway->forms("deleteContactList").size(), 2);
     QCOMPARE(m_gateway->forms("deleteContactList").last().queryItemValue("listId"), QStringLiteral("202"));
+}
+
+// A name from the gateway that holds a place marker or a per cent sign shows as written, in
+// the list and in the line of what was deleted.
+void TestDeleteEmailItemDlg::namesShowAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("place marker") << "Sale %1";
+    QTest::newRow("later place marker") << "Penrith %2 list";
+    QTest::newRow("per cent") << "50% off";
+}
+
+void TestDeleteEmailItemDlg::namesShowAsWritten()
+{
+    QFETCH(QString, name);
+    m_gateway->script("getAllContactLists",
+                      json({{"response", QJsonObject{{"lists", QJsonArray{QJsonObject{{"id", 7}, {"name", name}}}}}}}));
+    m_gateway->script("deleteContactList", Deleted);
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::ContactLists);
+    QCOMPARE(dialog.itemModel()->item(0)->text(), name + " (7)");
+    selectRows(dialog, {0});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonDeleteSelectedItems")->click();
+    QCOMPARE(answerer.seenTexts(), QStringList{name + " (7) (7)"});
 }
 
 void TestDeleteEmailItemDlg::failedListingLeavesLogFileForTheUserOnly()

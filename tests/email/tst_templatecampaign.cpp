@@ -7,6 +7,9 @@
 #include "ManageMarketingDlg.h"
 #include "MarketingConfigKeys.h"
 #include "ModalAnswerer.h"
+#include "ModelSearch.h"
+#include "MovedTemporaryFolder.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "SelectVenueWidget.h"
 #include "SendTemplateEmailDlg.h"
@@ -32,6 +35,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <memory>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -171,8 +175,10 @@ private slots:
 
     // marketing dialog
     void marketingCountsAndLogName();
+    void logNameKeepsTheTemporaryFolderAsWritten();
     void closingBeforeTheCountsArrive();
     void failedCountIsShownByTheDialog();
+    void failedVenueListIsShown();
     void venueChoiceBecomesCurrent();
     void pagesOpen_data();
     void pagesOpen();
@@ -1051,6 +1057,28 @@ void TestTemplateCampaign::marketingCountsAndLogName()
         QCOMPARE(second, dialog.logPath.left(dialog.logPath.size() - 4) + "_1.txt");
 }
 
+// A temporary folder whose name holds a place marker is kept as written in the names of the
+// logs, the numbered one included.
+void TestTemplateCampaign::logNameKeepsTheTemporaryFolderAsWritten()
+{
+    const MovedTemporaryFolder temporary(QStringLiteral("tmp %1"));
+    const QString folder = temporary.path() + QStringLiteral("/TARNAdmin-%1").arg(::geteuid());
+    QString first;
+    QString second;
+    // Both names are made within one minute, the second try at the latest.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        first = ManageMarketingDlg::newLogPath();
+        QFile log(first);
+        QVERIFY2(log.open(QIODevice::WriteOnly), qPrintable(first));
+        log.close();
+        second = ManageMarketingDlg::newLogPath();
+        if (second.left(second.size() - 6) == first.left(first.size() - 4))
+            break;
+    }
+    QVERIFY2(first.startsWith(folder + "/tarn_template_email_"), qPrintable(first));
+    QCOMPARE(second, first.left(first.size() - 4) + "_1.txt");
+}
+
 void TestTemplateCampaign::closingBeforeTheCountsArrive()
 {
     m_fake->campaignReplies["getAllCampaigns"] = {FakeReply::delayed(500, R"({"response": {"result": []}})")};
@@ -1094,6 +1122,32 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
     // The campaigns were not read: their count is no 0.
     QCOMPARE(campaigns->text(), QStringLiteral("Not read"));
     TARN_VERIFY_READS_WHOLE(&dialog);
+}
+
+// Venues that could not be read are told, and the empty venue picker says that it holds no
+// venues because they could not be read.
+void TestTemplateCampaign::failedVenueListIsShown()
+{
+    QVERIFY(m_testDb->execute("RENAME TABLE Venue TO VenueAway"));
+    ModalAnswerer answerer;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerer.handle([&icon](QWidget *widget) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget))
+            icon = box->icon();
+        qobject_cast<QDialog *>(widget)->accept();
+    });
+    ManageMarketingDlg dialog(m_db.get());
+    QVERIFY(m_testDb->execute("RENAME TABLE VenueAway TO Venue"));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Venues Not Read"});
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The venues could not be read.\n\n")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("Error getting Venues.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    auto *tree = dialog.findChild<QTreeView *>("treeViewVenueFilter");
+    QVERIFY(tree);
+    QVERIFY(!findItemText(tree->model(), QStringLiteral("Springvale (SPV)")).isValid());
+    QCOMPARE(notReadMarkText(tree), QStringLiteral("The venues could not be read."));
 }
 
 void TestTemplateCampaign::venueChoiceBecomesCurrent()

@@ -1,4 +1,5 @@
 #include "ClockHelpers.h"
+#include "MovedTemporaryFolder.h"
 #include "OpenedUrlRecorder.h"
 #include "PrivateFolder.h"
 #include "ReportPdfOutput.h"
@@ -52,6 +53,8 @@ private slots:
     void init();
     void folderIsTheUsersAlone();
     void folderOpenToOthersIsClosed();
+    void temporaryFolderNameIsKeptAsWritten_data();
+    void temporaryFolderNameIsKeptAsWritten();
     void takenFolderNameIsRefused_data();
     void takenFolderNameIsRefused();
     void writers_data();
@@ -96,6 +99,27 @@ void TestPrivateFolder::folderOpenToOthersIsClosed()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
     QCOMPARE(PrivateFolder::path(), folder);
+    QCOMPARE(modeOf(folder), 0700);
+}
+
+// The user's folder lies in the temporary folder whatever that is called.
+void TestPrivateFolder::temporaryFolderNameIsKeptAsWritten_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("place marker") << "tmp %1";
+    QTest::newRow("later place marker") << "tmp %2 x";
+    QTest::newRow("per cent") << "100% tmp";
+}
+
+void TestPrivateFolder::temporaryFolderNameIsKeptAsWritten()
+{
+    QFETCH(QString, name);
+    const MovedTemporaryFolder temporary(name);
+    QString error;
+    const QString folder = PrivateFolder::path(&error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(folder, temporary.path() + QStringLiteral("/TARNAdmin-%1").arg(::geteuid()));
+    QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(modeOf(folder), 0700);
 }
 

@@ -412,6 +412,43 @@ private slots:
         QVERIFY(first.stamps.at(2) - second.stamps.at(0) >= readingMs);
     }
 
+    // A date is clicked in its cell of the calendar's days, whether the calendar shows week
+    // numbers (which may read like the day) and week days or not, and whether the day number
+    // also stands for a day of the month before or after.
+    void clickDateHitsTheDay_data()
+    {
+        QTest::addColumn<bool>("weekNumbers");
+        QTest::addColumn<bool>("weekDays");
+        QTest::addColumn<QDate>("date");
+        // 9 March 2026 lies in week 11, 1 March in week 9.
+        QTest::newRow("day reading like a week number") << true << true << QDate(2026, 3, 9);
+        QTest::newRow("without week numbers") << false << true << QDate(2026, 3, 9);
+        QTest::newRow("without any header") << false << false << QDate(2026, 3, 9);
+        QTest::newRow("week number of the first row") << true << true << QDate(2026, 3, 10);
+        QTest::newRow("late day also shown for the month before") << true << true << QDate(2026, 3, 28);
+        QTest::newRow("early day also shown for the month after") << true << true << QDate(2026, 3, 2);
+    }
+
+    void clickDateHitsTheDay()
+    {
+        QFETCH(bool, weekNumbers);
+        QFETCH(bool, weekDays);
+        QFETCH(QDate, date);
+        QCalendarWidget calendar;
+        calendar.setVerticalHeaderFormat(weekNumbers ? QCalendarWidget::ISOWeekNumbers
+                                                     : QCalendarWidget::NoVerticalHeader);
+        calendar.setHorizontalHeaderFormat(weekDays ? QCalendarWidget::ShortDayNames
+                                                    : QCalendarWidget::NoHorizontalHeader);
+        calendar.setCurrentPage(date.year(), date.month());
+        calendar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&calendar));
+        QList<QDate> clicked;
+        connect(&calendar, &QCalendarWidget::clicked, [&clicked](const QDate &day) { clicked << day; });
+        UserDuringWork::clickDate(&calendar, date);
+        QCOMPARE(clicked, QList<QDate>{date});
+        QCOMPARE(calendar.selectedDate(), date);
+    }
+
     void unansweredWindowFailsTheTestWithinTheDeadline_data()
     {
         QTest::addColumn<ModalKind>("kind");

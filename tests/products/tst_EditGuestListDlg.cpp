@@ -715,7 +715,7 @@ void TestEditGuestListDlg::namelessPartyProductTotalsAgree()
 
 void TestEditGuestListDlg::databaseTextsShowAsWritten()
 {
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET name = '<b>Party</b> & Co' WHERE venueProductDbId = 201; "
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET name = '<b>Party</b> %1 & Co' WHERE venueProductDbId = 201; "
                                                     "UPDATE Product SET name = '<i>Adult</i>' WHERE venueProductDbId = 202")));
     QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6, 204:25:1:1")));
     QVERIFY(m_orders.insertGuestList(kOrder, 8));
@@ -726,7 +726,7 @@ void TestEditGuestListDlg::databaseTextsShowAsWritten()
     QCOMPARE(message->textFormat(), Qt::PlainText);
 
     EditGuestListDlg finalise(m_db.get(), &m_mail.sender, kOrder, title, true);
-    QCOMPARE(label(finalise, "labelPartyProductText"), QStringLiteral("<b>Party</b> & Co - includes 6 guests"));
+    QCOMPARE(label(finalise, "labelPartyProductText"), QStringLiteral("<b>Party</b> %1 & Co - includes 6 guests"));
     QCOMPARE(label(finalise, "labelOverAgeProductText"), QStringLiteral("<i>Adult</i>"));
     for (const char *name : {"labelPartyProductText", "labelOverAgeProductText", "labelUnderAgeProductText",
                              "labelCateredPartyProductText"})

@@ -2,13 +2,18 @@
 #include "FakeHttpServer.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "ProductOrdersDlg.h"
 #include "QtAppTestMain.h"
 #include "UserDuringWork.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeView>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 // Product orders from the API server's "Orders" resource: the list call, its error box, the
 // date column and its sorting, and the order-details tool tips with their program-wide cache.
@@ -25,6 +30,8 @@ private slots:
     void listKeepsTheVisibleVenuesOfTheCountry_data();
     void listKeepsTheVisibleVenuesOfTheCountry();
     void errorReplyIsShownWithTheBusyScreenHidden();
+    void failedListShowsNoOtherRange_data();
+    void failedListShowsNoOtherRange();
     void sortsByDateNotByDayName();
     void toolTipAsksOncePerOrder();
     void toolTipEscapesServerNames();
@@ -202,7 +209,53 @@ void TestProductOrdersDlg::errorReplyIsShownWithTheBusyScreenHidden()
     QVERIFY(busyHiddenDuringBox);
     QVERIFY(app->busyScreen()->isVisible());
     app->showBusyScreen(false);
-    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->rowCount(), 0);
+}
+
+// A list that could not be read is told with the server's words and its status, and the
+// orders of the range shown before do not stand under the new dates: the list says that it
+// could not be read, until a range is read again.
+void TestProductOrdersDlg::failedListShowsNoOtherRange_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("told"); // a pattern the box's text holds
+    QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "No such country"})")
+                             << "\\n\\nNo such country";
+    QTest::newRow("server error") << FakeReply::withStatus(500, "orders offline")
+                                  << "orders offline(.|\\n)*(500|Internal Server Error)";
+}
+
+void TestProductOrdersDlg::failedListShowsNoOtherRange()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeViewProductOrders"));
+    auto *go = dialog.findChild<QPushButton *>(QStringLiteral("pushButtonGo"));
+    auto *from = dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetFrom"));
+    UserDuringWork::click(go);
+    QCOMPARE(view->model()->rowCount(), 3);
+
+    m_server.setRoute(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"), reply);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::clickDate(from, QDate(from->yearShown(), from->monthShown(), 1));
+    UserDuringWork::click(go);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
+    const QString text = answerer.seenTexts().value(0);
+    QVERIFY2(text.startsWith(QStringLiteral("Sorry - I couldn't get Product Order Information.  Please try again.\n\n")),
+             qPrintable(text));
+    QVERIFY2(QRegularExpression(told).match(text).hasMatch(), qPrintable(text));
+    QCOMPARE(view->model()->rowCount(), 0);
+    QCOMPARE(notReadMarkText(view), QStringLiteral("The product orders could not be read."));
+
+    m_server.setRoute(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"), FakeReply::json(OrderList));
+    UserDuringWork::click(go);
+    QCOMPARE(view->model()->rowCount(), 3);
+    QCOMPARE(notReadMarkText(view), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 void TestProductOrdersDlg::sortsByDateNotByDayName()

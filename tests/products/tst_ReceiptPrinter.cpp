@@ -69,6 +69,13 @@ void TestReceiptPrinter::receiptLines_data()
                                     "Sundries|$0.00||$0.00", "Total Due:|||$340.00",
                                     "Less Deposit Already Paid:|||($-50.00)",
                                     "Total Outstanding:|||$290.00"};
+    // A product name holding a place marker is printed as written.
+    QTest::newRow("party name with a place marker")
+        << "marker" << QStringList{"Party %1 Pack - includes 10 guests|$300.00|1|$300.00",
+                                   "Extra Adult|$20.00|2|$40.00", "Extra Child|$15.00|0|$0.00",
+                                   "Sundries|$0.00||$0.00", "Total Due:|||$340.00",
+                                   "Less Deposit Already Paid:|||($-50.00)",
+                                   "Total Outstanding:|||$290.00"};
     QTest::newRow("catered guests counted")
         << "catered" << QStringList{"Party Pack - includes 10 guests|$0.00|1|$0.00",
                                     "Catered Guest|$25.00|4|$100.00", "Cake &amp; Candles|$12.50||$12.50",
@@ -86,6 +93,8 @@ void TestReceiptPrinter::receiptLines()
     double sundries = 0;
     if (variant == QLatin1String("unnamed")) {
         guests.partyProductName.clear();
+    } else if (variant == QLatin1String("marker")) {
+        guests.partyProductName = QStringLiteral("Party %1 Pack");
     } else if (variant == QLatin1String("catered")) {
         guests.partyProductPrice = 0;
         guests.overAgeProductDbId = -1;

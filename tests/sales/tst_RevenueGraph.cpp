@@ -8,6 +8,7 @@
 #include "FakeHttpServer.h"
 #include "InspectableReportFormatter.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
 #include "RevenueComparisonDateColourSelectorDlg.h"
@@ -39,6 +40,8 @@
 #include <qcustomplot.h>
 
 #include <ctime>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 Q_DECLARE_METATYPE(RGW_TimeScale)
 
@@ -132,6 +135,7 @@ private slots:
     void hiddenAxisLabels();
     void toolTipTakesTheNearestPointWithinTolerance();
     void scrollBarFollowsDragAndZoom();
+    void failingFetchIsShown_data();
     void failingFetchIsShown();
     void emptyFetchAddsNoSeries();
     void renderingWithoutViewportIsBlank();
@@ -498,10 +502,22 @@ void TestRevenueGraph::scrollBarFollowsDragAndZoom()
     QCOMPARE(bar->value(), before + 86400 + bar->singleStep());
 }
 
+// A fetch that fails is told with the server's words, and the empty plot says that the sales
+// could not be read until a fetch reads them.
+void TestRevenueGraph::failingFetchIsShown_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "Venue is closed"})")
+                             << "Venue is closed";
+    QTest::newRow("server error") << FakeReply::withStatus(500, "sales offline") << "sales offline";
+}
+
 void TestRevenueGraph::failingFetchIsShown()
 {
-    m_api.setRoute(QStringLiteral("/api/Sales/detailedOrders/%1").arg(kVenue),
-                   FakeReply::json(R"({"success": false, "message": "Venue is closed"})"));
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
+    m_api.setRoute(QStringLiteral("/api/Sales/detailedOrders/%1").arg(kVenue), reply);
     RevenueGraphWidget graph;
     graph.db = m_db.get();
     graph.addDataSeries(seriesOf("2024-03-01 00:00:00", "2024-03-02 23:59:59"));
@@ -513,11 +529,19 @@ void TestRevenueGraph::failingFetchIsShown()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("error")});
     QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("Error getting DetailedOrders.")),
              qPrintable(answerer.seenTexts().first()));
+    QVERIFY2(answerer.seenTexts().first().contains(told), qPrintable(answerer.seenTexts().first()));
     QCOMPARE(plotOf(&graph)->graphCount(), 0);
+    QCOMPARE(notReadMarkText(plotOf(&graph)), QStringLiteral("The sales could not be read."));
     QList<bool> shown;
     for (const QList<QVariant> &call : busy)
         shown << call.first().toBool();
     QCOMPARE(shown, (QList<bool>{true, false, true, false}));
+
+    answerOrders({"2024-03-01 10:00:00=5"});
+    graph.populateSalesGraph();
+    QCOMPARE(plotOf(&graph)->graphCount(), 1);
+    QCOMPARE(notReadMarkText(plotOf(&graph)), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 void TestRevenueGraph::emptyFetchAddsNoSeries()

@@ -4,6 +4,7 @@
 #include "CutOffControls.h"
 #include "DailySalesComparisonDlg.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "QtAppTestMain.h"
 #include "SalesTestFixture.h"
@@ -155,18 +156,34 @@ void TestDailySalesComparisonDlg::totalsRowColour()
     QCOMPARE(shownText(totals, 0, 7), QString("26.67%"));
 }
 
+// A failed refresh is told, and both tables say that they could not be read until a refresh
+// reads them.
 void TestDailySalesComparisonDlg::failingQueryShowsError()
 {
     auto dialog = openDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QPushButton *refresh = dialog->findChild<QPushButton *>("pushButtonRefresh");
     QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    dialog->updateDailySalesComparison();
+    UserDuringWork::click(refresh);
     QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
     QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Comparison Data."),
              qPrintable(answerer.seenTexts().value(0)));
-    QCOMPARE(view(dialog.get(), "tableViewDailySalesComparison")->model()->rowCount(), 0);
+    QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
+    QTableView *totals = view(dialog.get(), "tableViewTotalsComparison");
+    QCOMPARE(sales->model()->rowCount(), 0);
+    QCOMPARE(notReadMarkText(sales), QStringLiteral("The venues' sales could not be read."));
+    QCOMPARE(notReadMarkText(totals), QStringLiteral("The totals could not be read."));
+
+    UserDuringWork::click(refresh);
+    QCOMPARE(sales->model()->rowCount(), 4);
+    QCOMPARE(totals->model()->rowCount(), 1);
+    QCOMPARE(notReadMarkText(sales), QString());
+    QCOMPARE(notReadMarkText(totals), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 void TestDailySalesComparisonDlg::ranksFollowSortAndFilter()

@@ -6,6 +6,7 @@
 #include "CustomBars.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "QtAppTestMain.h"
 #include "RevenueComparisonDlg.h"
 #include "RevenueGraphWidget.h"
@@ -336,6 +337,15 @@ void TestSalesHistoryDlg::failedQueryIsShown()
     QCOMPARE(plot->itemCount(), 0);
     QCOMPARE(rangeOf(plot->xAxis), QStringLiteral("0..1"));
     QCOMPARE(rangeOf(plot->yAxis), QStringLiteral("0..200"));
+    // An empty graph is no range without sales: it says so until a date the user clicks
+    // reads them.
+    QCOMPARE(notReadMarkText(plot), QStringLiteral("The product sales could not be read."));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    UserDuringWork::clickDate(dialog->findChild<QCalendarWidget *>("calendarWidgetTo"), QDate(2024, 3, 10));
+    QVERIFY(!barsOf(plot).isEmpty());
+    QCOMPARE(barsOf(plot), barsOf(productsPlot(open(1, QDate(2024, 3, 10), QDate(2024, 3, 10)).get())));
+    QCOMPARE(notReadMarkText(plot), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 void TestSalesHistoryDlg::titleAndComparisonButton()

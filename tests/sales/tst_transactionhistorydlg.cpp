@@ -3,9 +3,11 @@
 
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "SalesTestFixture.h"
 #include "TooltipOrderDataQSqlQueryModel.h"
 #include "TransactionHistoryDlg.h"
+#include "UserDuringWork.h"
 
 #include <QtCrypto>
 #include <QtTest>
@@ -48,6 +50,7 @@ private slots:
     void rangeEnd();
     void fromAfterToIsEmptyWithoutError();
     void failingQueryShowsErrorEachTime();
+    void failedReadIsMarkedUntilRead();
     void calendarsAndKeyboard();
 
 private:
@@ -181,6 +184,27 @@ void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
              qPrintable(answerer.seenTexts().value(0)));
     QCOMPARE(busy, QList<bool>({true, false}));
     QCOMPARE(table(&dialog)->model()->rowCount(), 0);
+}
+
+// The empty table of a failed read says that the orders could not be read, until a date the
+// user clicks reads them.
+void TestTransactionHistoryDlg::failedReadIsMarkedUntilRead()
+{
+    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
+    QCOMPARE(answerer.seenTitles(), QStringList({"Error"}));
+    QCOMPARE(table(&dialog)->model()->rowCount(), 0);
+    QCOMPARE(notReadMarkText(table(&dialog)), QStringLiteral("The orders could not be read."));
+
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    UserDuringWork::clickDate(SalesTestFixture::calendar(&dialog, "calendarWidgetFrom"), Day);
+    QCOMPARE(table(&dialog)->model()->rowCount(), 4);
+    QCOMPARE(notReadMarkText(table(&dialog)), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 void TestTransactionHistoryDlg::calendarsAndKeyboard()

@@ -61,6 +61,26 @@ private slots:
         QCOMPARE(marks(view).size(), 0);
     }
 
+    // A widget that is no list, a graph say, carries the mark across the whole of it, as it
+    // is resized, until cleared.
+    void markSpansAWidgetThatIsNoList()
+    {
+        QWidget graph;
+        graph.resize(300, 200);
+        graph.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&graph));
+        TARNCommon::markNotRead(&graph, QStringLiteral("The sales"));
+        const QList<QLabel *> marks = graph.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(marks.size(), 1);
+        QCOMPARE(marks.first()->text(), QStringLiteral("The sales could not be read."));
+        QVERIFY(marks.first()->isVisible());
+        QCOMPARE(marks.first()->geometry(), graph.rect());
+        graph.resize(480, 360);
+        QTRY_COMPARE_WITH_TIMEOUT(marks.first()->geometry(), graph.rect(), 2000);
+        TARNCommon::clearNotReadMark(&graph);
+        QVERIFY(graph.findChildren<QLabel *>().isEmpty());
+    }
+
     // The reason keeps the server's own words and the call's error, each once.
     void apiReasonKeepsServerAndCall_data()
     {

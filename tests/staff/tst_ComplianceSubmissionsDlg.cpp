@@ -3,7 +3,9 @@
 #include "ComplianceTestFixture.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 #include "VisibleVenues.h"
 
 #include <QCalendarWidget>
@@ -13,6 +15,8 @@
 #include <QTableView>
 #include <QtCrypto>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -215,9 +219,11 @@ void TestComplianceSubmissionsDlg::viewSelectedOpensThatSubmission()
     QCOMPARE(manager, QStringLiteral("Nobody"));
 }
 
+// A list that could not be read is told, and says so over its empty rows until a range the
+// user picks is read.
 void TestComplianceSubmissionsDlg::failedListIsTold()
 {
-    ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("Venue"));
+    auto hidden = std::make_unique<ComplianceTestFixture::HiddenTable>(fixture.testDb, QStringLiteral("Venue"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
@@ -227,6 +233,19 @@ void TestComplianceSubmissionsDlg::failedListIsTold()
              qPrintable(answerer.seenTexts().value(0)));
     QVERIFY(answerer.seenTexts().value(0).contains(QLatin1String("Venue")));
     QCOMPARE(table(dialog)->model()->rowCount(), 0);
+    QCOMPARE(notReadMarkText(table(dialog)), QStringLiteral("The compliance submissions could not be read."));
+
+    hidden.reset();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    for (const char *name : {"calendarWidgetFromDate", "calendarWidgetToDate"}) {
+        const QDate day = QByteArray(name).contains("From") ? QDate(2026, 3, 8) : QDate(2026, 3, 10);
+        calendar(dialog, name)->setCurrentPage(day.year(), day.month());
+        UserDuringWork::clickDate(calendar(dialog, name), day);
+    }
+    QCOMPARE(managers(dialog), (QStringList{"Mia <Manager>", "Nobody"}));
+    QCOMPARE(notReadMarkText(table(dialog)), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 void TestComplianceSubmissionsDlg::noControlCutOff()

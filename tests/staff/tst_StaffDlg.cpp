@@ -1,12 +1,14 @@
 #include "ConsoleVenueFixture.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
 #include "RemoteQueryService.h"
 #include "StaffDlg.h"
 #include "StandardItemTableViewDlg.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QAction>
 #include <QCalendarWidget>
@@ -339,6 +341,8 @@ void TestStaffDlg::failuresAreTold()
     // A failed table list asks nothing more.
     QCOMPARE(service->statements().size(), 1);
     QVERIFY(!tableOf(&dialog)->model() || tableOf(&dialog)->model()->rowCount() == 0);
+    // The empty list is no venue without staff.
+    QCOMPARE(notReadMarkText(tableOf(&dialog)), QStringLiteral("The staff could not be read."));
 }
 
 void TestStaffDlg::failedDayKeepsNoRowsOfAnotherDay()
@@ -352,6 +356,20 @@ void TestStaffDlg::failedDayKeepsNoRowsOfAnotherDay()
         ->clicked(SecondDay);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
     QCOMPARE(tableOf(&dialog)->model()->rowCount(), 0);
+    QCOMPARE(notReadMarkText(tableOf(&dialog)), QStringLiteral("The staff could not be read."));
+
+    // A day the user picks that is read again says so no longer.
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *calendar = dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetDateForView"));
+    calendar->setCurrentPage(FirstDay.year(), FirstDay.month());
+    UserDuringWork::clickDate(calendar, FirstDay);
+    QList<QStringList> rows = rowsOf(tableOf(&dialog)->model(), {5, 8});
+    std::sort(rows.begin(), rows.end());
+    QCOMPARE(rows, (QList<QStringList>{{"Ann <b>Able</b>", "2026-03-09 09:15:00"},
+                                       {"Ann <b>Able</b>", "2026-03-09 17:40:00"}}));
+    QCOMPARE(notReadMarkText(tableOf(&dialog)), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 QStringList TestStaffDlg::openLog(StaffDlg &dialog, int proxyRow, const QString &actionText,

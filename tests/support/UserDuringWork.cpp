@@ -250,10 +250,14 @@ void UserDuringWork::clickDate(QCalendarWidget *calendar, const QDate &date)
     // (early rows, high numbers) or after (late rows, low numbers).
     QModelIndex cell;
     const QAbstractItemModel *model = days->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        for (int column = 0; column < model->columnCount(); ++column) {
+    // The headers are the first row (the week days) and the first column (the week numbers),
+    // where the calendar shows them; a week number may read like the day.
+    const int firstRow = calendar->horizontalHeaderFormat() == QCalendarWidget::NoHorizontalHeader ? 0 : 1;
+    const int firstColumn = calendar->verticalHeaderFormat() == QCalendarWidget::NoVerticalHeader ? 0 : 1;
+    for (int row = firstRow; row < model->rowCount(); ++row) {
+        for (int column = firstColumn; column < model->columnCount(); ++column) {
             const QModelIndex index = model->index(row, column);
-            // Headers (week days, week numbers) cannot be selected.
+            // Days outside the calendar's range cannot be selected.
             if (!(index.flags() & Qt::ItemIsSelectable) || index.data().toInt() != date.day())
                 continue;
             if (!cell.isValid() || date.day() >= 15)

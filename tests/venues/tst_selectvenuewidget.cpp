@@ -217,6 +217,30 @@ private slots:
         QCOMPARE(items.takeFirst().at(0).toInt(), 503);
     }
 
+    // A venue name that holds a place marker keeps it when the count of its items is added.
+    void childCountsKeepNamesAsWritten_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("place marker") << "Penrith %1";
+        QTest::newRow("later place marker") << "Penrith %3 West";
+        QTest::newRow("per cent") << "100% Fun";
+    }
+
+    void childCountsKeepNamesAsWritten()
+    {
+        QFETCH(QString, name);
+        QMap<int, VenueRecord> venues;
+        venues.insert(11, venue(11, name, "Australia", "New South Wales"));
+        SelectVenueWidget widget;
+        widget.setVenues(&venues);
+        QMultiMap<int, VenueChildItem> notes;
+        notes.insert(11, {501, QStringLiteral("Roof leak")});
+        QCOMPARE(widget.setVenueChildItems(notes, QStringLiteral(" Venue Note(s)")), 1);
+        const QAbstractItemModel *model = widget.findChild<QTreeView *>()->model();
+        QVERIFY2(findItemText(model, name + " (u11) (1 Venue Note(s))").isValid(),
+                 qPrintable(childTexts(model, findItemText(model, "New South Wales (1 Venue Note(s))")).join('|')));
+    }
+
     void pickers()
     {
         QMap<int, VenueRecord> venues = sampleVenues();
