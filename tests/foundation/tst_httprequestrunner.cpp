@@ -484,8 +484,9 @@ private slots:
         server.setRoute(QStringLiteral("/bad"), FakeReply::withStatus(500, "bad"));
         AsyncReceiver receiver;
         QSsl::SslProtocol protocol = defaultSslProtocol();
-        const QByteArray id = runQNetworkRequest(server.url(QStringLiteral("/ok")), {}, false, nullptr,
-                                                 &receiver, 1000, false, HttpGet, {}, {}, protocol);
+        const QByteArray id =
+            runQNetworkRequest(server.url(QStringLiteral("/ok")), {}, false, nullptr, &receiver,
+                               TestBudgets::AnsweredCallMs, false, HttpGet, {}, {}, protocol);
         QCOMPARE(id.size(), 36);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.events, QStringList{QStringLiteral("finished")},
                                   TestBudgets::AnsweredCallMs);
@@ -493,8 +494,8 @@ private slots:
         QCOMPARE(receiver.body, QByteArray("async body"));
 
         receiver.events.clear();
-        runQNetworkRequest(server.url(QStringLiteral("/bad")), {}, false, nullptr, &receiver, 1000,
-                           false, HttpGet, {}, {}, protocol);
+        runQNetworkRequest(server.url(QStringLiteral("/bad")), {}, false, nullptr, &receiver,
+                           TestBudgets::AnsweredCallMs, false, HttpGet, {}, {}, protocol);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.events.size(), 2, TestBudgets::AnsweredCallMs);
         QCOMPARE(receiver.events.at(0),
                  QStringLiteral("error %1").arg(int(QNetworkReply::InternalServerError)));
@@ -585,12 +586,13 @@ private slots:
     {
         FakeHttpServer server;
         QSsl::SslProtocol protocol = defaultSslProtocol();
-        const QByteArray first = runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false,
-                                                    nullptr, nullptr, 1000, false, HttpPost, {}, {},
-                                                    protocol);
-        const QByteArray second = runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false,
-                                                     nullptr, nullptr, 1000, false, HttpPost, {},
-                                                     {}, protocol);
+        // Answered calls: their time-out is not reached.
+        const QByteArray first =
+            runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false, nullptr, nullptr,
+                               TestBudgets::AnsweredCallMs, false, HttpPost, {}, {}, protocol);
+        const QByteArray second =
+            runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false, nullptr, nullptr,
+                               TestBudgets::AnsweredCallMs, false, HttpPost, {}, {}, protocol);
         QVERIFY(!QUuid::fromString(QLatin1String(first)).isNull());
         QVERIFY(first != second);
         QVERIFY(server.waitForRequests(2, TestBudgets::AnsweredCallMs));
