@@ -19,7 +19,7 @@ QMutex ownManagersLock;
 QSet<QNetworkAccessManager *> ownManagersOnGuiThread;
 bool releaseAtEndRegistered = false;
 
-bool onGuiThread()
+bool onApplicationThread()
 {
     QCoreApplication *app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
@@ -54,7 +54,7 @@ void registerReleaseAtEnd()
 
 QNetworkAccessManager *RequestAccessManagers::forCurrentThread()
 {
-    if (onGuiThread()) {
+    if (onApplicationThread()) {
         if (!sharedManager) {
             sharedManager = new QNetworkAccessManager;
             QMutexLocker locker(&ownManagersLock);
@@ -71,7 +71,7 @@ QNetworkAccessManager *RequestAccessManagers::forCurrentThread()
 QNetworkAccessManager *RequestAccessManagers::ownForOneRequest()
 {
     auto *manager = new QNetworkAccessManager;
-    if (!onGuiThread()) {
+    if (!onApplicationThread()) {
         QObject::connect(QThread::currentThread(), &QThread::finished, manager,
                          &QObject::deleteLater);
         return manager;
