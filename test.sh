@@ -14,8 +14,11 @@ if [ "${TARN_SANITIZE:-0}" = 1 ]; then
     sanitize="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
     export CXXFLAGS="${CXXFLAGS:-} $sanitize" LDFLAGS="${LDFLAGS:-} $sanitize"
     # Leaks fail their test too; tests/lsan-qt.supp names the objects that Qt itself keeps
-    # until the process ends, and nothing else.
-    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+    # until the process ends, and nothing else. Qt's libraries have no frame pointers, so the
+    # fast unwinder stops in their first frame: the slow one follows every allocation's stack
+    # into the program's code and the libraries that made it, which the report and the
+    # suppressions need.
+    export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/tests/lsan-qt.supp:print_suppressions=0}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 fi

@@ -88,10 +88,15 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
         Kalvex::sendOnce(QUrl(urlFor(endpoint)), Kalvex::APICall::jsonToPostQuery(request),
                          Kalvex::HttpPost, timeoutMs, headers, rawHeaders);
     if (delivery.unconfirmed()) {
+        // The invoicing interface's own words, where it answered, say what went wrong.
+        QString cause = delivery.failureText();
+        const QString answer = Kalvex::wholeUtf8Text(delivery.body).trimmed();
+        if (!delivery.timedOut && !answer.isEmpty())
+            cause += tr("\nThe invoicing interface answered: %1").arg(answer);
         appendError(runErrorText,
                     Kalvex::unconfirmedChangeText(
                         tr("Sending the %n draft invoice(s)", nullptr, invoicesSent),
-                        tr("the invoicing system's draft invoices"), delivery.failureText()));
+                        tr("the invoicing system's draft invoices"), cause));
         return false;
     }
     const QString transportError = delivery.errorText;

@@ -117,10 +117,13 @@ bool ConsoleScriptCall::run()
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         // A time-out leaves the error text empty and a notice in the body.
         m_userText = m_transportError;
-        // A change the script took but answered unreadably may have been made.
-        if (m_changes && m_transportError.isEmpty() && !m_body.isEmpty()) {
+        // A change the script took but answered unreadably, or with nothing at all, may have
+        // been made: an empty answer says nothing of what the script did.
+        if (m_changes && m_transportError.isEmpty()) {
             m_unconfirmed = true;
-            unconfirmedCause = Kalvex::wholeUtf8Text(m_body);
+            unconfirmedCause = m_body.isEmpty()
+                                   ? tr("The console server's answer was empty.")
+                                   : Kalvex::wholeUtf8Text(m_body);
         }
         if (m_unconfirmed)
             m_userText = unconfirmedCause;
@@ -134,6 +137,9 @@ bool ConsoleScriptCall::run()
         return true;
     }
     m_userText = m_reply.value(QStringLiteral("error")).toString();
+    // A failed HTTP status with a reply that gives no reason: the status is the reason.
+    if (m_userText.isEmpty())
+        m_userText = m_transportError;
     qDebug().noquote() << formatJsonErrorDetail(m_reply, QStringLiteral("sql"));
     return false;
 }

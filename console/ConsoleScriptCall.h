@@ -49,7 +49,8 @@ public:
     // The runner's error text: empty after a reply, and also after a time-out.
     QString transportError() const { return m_transportError; }
     // The failure text for the user: the transport's error text when the body was not JSON,
-    // otherwise the reply's "error" member. Empty on success.
+    // otherwise the reply's "error" member, or the transport's error text (the HTTP status)
+    // when the reply gives none. Empty on success.
     QString userText() const { return m_userText; }
     // A change failed in a way that leaves open whether the script made it.
     bool unconfirmed() const { return m_unconfirmed; }

@@ -31,9 +31,7 @@ void Database::sendNotice(const QString &subject, const QString &htmlBody)
         qDebug().noquote() << "No e-mail sender for the notice:" << subject;
         return;
     }
-    // Blocking, with no attachments and no recipients of its own.
-    mailer->sendEmail(subject, htmlBody, QStringList(),
-                      Kalvex::SendgridInterface::ContactDataList(),
-                      Kalvex::SendgridInterface::ContactDataList(),
-                      Kalvex::SendgridInterface::ContactDataList(), true);
+    // Blocking, with no attachments and no recipients of its own; nobody waits for it, so
+    // it may go a second time rather than be lost.
+    mailer->sendAutomaticEmail(subject, htmlBody);
 }

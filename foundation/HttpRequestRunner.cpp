@@ -1,18 +1,18 @@
 #include "HttpRequestRunner.h"
 
+#include "AsyncCallDelivery.h"
 #include "CommandInputGuard.h"
+#include "RequestAccessManagers.h"
 #include "SingleReadBody.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QNetworkAccessManager>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QSslConfiguration>
 #include <QSslSocket>
-#include <QThread>
 #include <QTimer>
 #include <QUuid>
 
@@ -24,32 +24,7 @@ const char *const JsonPostDataField = "Kalvex_RunQNetworkRequest_JsonPostData_Fi
 
 namespace {
 
-QNetworkAccessManager *sharedManager = nullptr;
 std::atomic<int> waitLimitMs{0};
-
-void deleteSharedManager()
-{
-    delete sharedManager;
-    sharedManager = nullptr;
-}
-
-// Requests on the GUI thread share one manager; any other thread gets one per request,
-// released when that thread finishes, because a manager must stay on its own thread.
-QNetworkAccessManager *accessManagerForCurrentThread()
-{
-    QCoreApplication *app = QCoreApplication::instance();
-    if (app && QThread::currentThread() == app->thread()) {
-        if (!sharedManager) {
-            sharedManager = new QNetworkAccessManager;
-            qAddPostRoutine(deleteSharedManager);
-        }
-        return sharedManager;
-    }
-    auto *manager = new QNetworkAccessManager;
-    QObject::connect(QThread::currentThread(), &QThread::finished, manager,
-                     &QObject::deleteLater);
-    return manager;
-}
 
 bool callerGaveContentType(const HttpHeaders &headers, const HttpRawHeaders &rawHeaders)
 {
@@ -126,6 +101,22 @@ void logCall(const QUrl &url, const QUrlQuery &query)
     qDebug().noquote() << "done.";
 }
 
+// "HTTP status 500 Internal Server Error"; empty when no HTTP answer came.
+QString httpStatusText(const QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return QString();
+    QString text = QStringLiteral("HTTP status %1").arg(status.toInt());
+    const QString reason =
+        QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                                .toByteArray())
+            .trimmed();
+    if (!reason.isEmpty())
+        text += QLatin1Char(' ') + reason;
+    return text;
+}
+
 // The request and, for a POST, its body, as every call builds them.
 QNetworkRequest prepareRequest(const QUrl &url, const QUrlQuery &query, int method,
                                const HttpHeaders &headers, const HttpRawHeaders &rawHeaders,
@@ -185,14 +176,14 @@ QNetworkReply *sendChange(QNetworkRequest request, int method, const QByteArray 
 {
     request.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
-    auto *manager = new QNetworkAccessManager;
+    QNetworkAccessManager *manager = RequestAccessManagers::ownForOneRequest();
     auto *source = new SingleReadBody(body);
     QNetworkReply *reply = method == HttpPost
                                ? manager->post(request, source)
                                : manager->sendCustomRequest(request, verbOf(method), source);
     source->setParent(reply);
     // The manager owns the reply; it goes when the reply's owner releases the reply.
-    QObject::connect(reply, &QObject::destroyed, manager, &QObject::deleteLater);
+    RequestAccessManagers::releaseWithReply(manager, reply);
     return reply;
 }
 
@@ -217,7 +208,7 @@ QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int 
     if (effect == RequestEffect::Changes) {
         reply = sendChange(request, method, postBody);
     } else {
-        QNetworkAccessManager *manager = accessManagerForCurrentThread();
+        QNetworkAccessManager *manager = RequestAccessManagers::forCurrentThread();
         switch (method) {
         case HttpPost:
             reply = manager->post(request, postBody);
@@ -261,17 +252,22 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
         QString replyError = reply->errorString();
         replyError.replace(reply->url().toString(), shownUrl);
         replyError.replace(reply->url().toDisplayString(), shownUrl);
+        const QString status = httpStatusText(reply);
         switch (reply->error()) {
         case QNetworkReply::ContentNotFoundError:
             *errorText = QStringLiteral("Error - could not find %1").arg(shownUrl);
+            if (!status.isEmpty())
+                *errorText += QStringLiteral(" (%1)").arg(status);
             break;
         case QNetworkReply::HostNotFoundError:
             *errorText = QStringLiteral("Error - could not find server.  Are you on the internet?");
             break;
         default:
+            // Where the server answered, its status says what went wrong; Qt's number for the
+            // error would only mislead (401 is its number for any status 500).
             *errorText = QStringLiteral("error code: %1\nerror text: %2\nrequest was: %3")
-                             .arg(int(reply->error()))
-                             .arg(replyError, shownUrl);
+                             .arg(status.isEmpty() ? QString::number(int(reply->error())) : status,
+                                  replyError, shownUrl);
             break;
         }
     }
@@ -304,40 +300,6 @@ QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, 
     return body;
 }
 
-void connectReceiver(QNetworkReply *reply, QObject *receiver, const QUuid &callId)
-{
-    QPointer<QObject> target(receiver);
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply,
-        [target, reply, callId]() {
-            if (target)
-                QMetaObject::invokeMethod(target, "kalvexMakeHttpCallFinishedSlot",
-                                          Qt::DirectConnection, Q_ARG(QNetworkReply *, reply),
-                                          Q_ARG(QUuid, callId));
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        reply, &QNetworkReply::errorOccurred, reply,
-        [target, reply, callId](QNetworkReply::NetworkError code) {
-            if (target)
-                QMetaObject::invokeMethod(target, "kalvexMakeHttpCallErrorSlot",
-                                          Qt::DirectConnection, Q_ARG(QNetworkReply *, reply),
-                                          Q_ARG(QUuid, callId),
-                                          Q_ARG(QNetworkReply::NetworkError, code));
-        },
-        Qt::DirectConnection);
-    QObject::connect(
-        reply, &QNetworkReply::sslErrors, reply,
-        [target, reply, callId](const QList<QSslError> &errors) {
-            if (target)
-                QMetaObject::invokeMethod(target, "kalvexMakeHttpCallSslErrorsSlot",
-                                          Qt::DirectConnection, Q_ARG(QNetworkReply *, reply),
-                                          Q_ARG(QUuid, callId),
-                                          Q_ARG(QList<QSslError>, errors));
-        },
-        Qt::DirectConnection);
-}
-
 } // namespace
 
 QByteArray runQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool blocking,
@@ -358,11 +320,12 @@ QByteArray runQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool bloc
 
     if (!blocking) {
         const QUuid callId = QUuid::createUuid();
-        if (receiver)
-            connectReceiver(reply, receiver, callId);
-        else
+        if (!receiver)
             qDebug().noquote() << "There is no receiver set up, but we are not blocking.  "
-                                  "This will leave a memory leak.";
+                                  "The reply is released when the call ends.";
+        // The call ends at its time-out however long the server takes, so that what it
+        // holds is released even when nobody waits for it.
+        AsyncCallDelivery::watch(reply, receiver, callId, effectiveWaitMs(timeoutMs));
         return callId.toByteArray(QUuid::WithoutBraces);
     }
 
@@ -424,18 +387,52 @@ SingleDeliveryReply sendOnce(const QUrl &url, const QUrlQuery &query, int method
     return result;
 }
 
+namespace {
+
+// sendOnce, and once more when the first attempt's outcome calls for it.
+SingleDeliveryReply sendWithSecondAttempt(
+    const QUrl &url, const QUrlQuery &query, int method, int firstTimeoutMs, int secondTimeoutMs,
+    const std::function<void(const QString &)> &beforeRetry, const HttpHeaders &headers,
+    const HttpRawHeaders &rawHeaders, bool (*needsSecond)(const SingleDeliveryReply &))
+{
+    const SingleDeliveryReply first = sendOnce(url, query, method, firstTimeoutMs, headers, rawHeaders);
+    if (!needsSecond(first))
+        return first;
+    if (beforeRetry)
+        beforeRetry(first.failureText());
+    return sendOnce(url, query, method, secondTimeoutMs, headers, rawHeaders);
+}
+
+bool failedUnsent(const SingleDeliveryReply &reply)
+{
+    return reply.failed() && !reply.mayHaveArrived;
+}
+
+bool failedAnyhow(const SingleDeliveryReply &reply)
+{
+    return reply.failed();
+}
+
+} // namespace
+
 SingleDeliveryReply sendOnceRetryingUnsent(const QUrl &url, const QUrlQuery &query, int method,
                                            int firstTimeoutMs, int secondTimeoutMs,
                                            const std::function<void(const QString &)> &beforeRetry,
                                            const HttpHeaders &headers,
                                            const HttpRawHeaders &rawHeaders)
 {
-    const SingleDeliveryReply first = sendOnce(url, query, method, firstTimeoutMs, headers, rawHeaders);
-    if (!first.failed() || first.mayHaveArrived)
-        return first;
-    if (beforeRetry)
-        beforeRetry(first.errorText);
-    return sendOnce(url, query, method, secondTimeoutMs, headers, rawHeaders);
+    return sendWithSecondAttempt(url, query, method, firstTimeoutMs, secondTimeoutMs, beforeRetry,
+                                 headers, rawHeaders, failedUnsent);
+}
+
+SingleDeliveryReply sendRetryingAnyFailure(const QUrl &url, const QUrlQuery &query, int method,
+                                           int firstTimeoutMs, int secondTimeoutMs,
+                                           const std::function<void(const QString &)> &beforeRetry,
+                                           const HttpHeaders &headers,
+                                           const HttpRawHeaders &rawHeaders)
+{
+    return sendWithSecondAttempt(url, query, method, firstTimeoutMs, secondTimeoutMs, beforeRetry,
+                                 headers, rawHeaders, failedAnyhow);
 }
 
 SingleDeliveryReply postOnce(const QUrl &url, const QUrlQuery &form, int timeoutMs)

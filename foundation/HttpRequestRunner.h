@@ -16,7 +16,10 @@ class QProgressDialog;
 
 // The one place where the program performs HTTP and HTTPS requests: blocking calls that
 // wait in a nested event loop with a time-out and optional retry, and asynchronous calls
-// that report to a receiver's three kalvexMakeHttpCall*Slot slots.
+// that report to a receiver's three kalvexMakeHttpCall*Slot slots. An asynchronous call ends
+// at its time-out too; its reply is the receiver's, or released by the runner when no
+// receiver is there to take it. The error text of a failed request names the HTTP status
+// where the server answered.
 namespace Kalvex {
 
 enum HttpMethod { HttpPost = 1, HttpGet = 2, HttpDelete = 3 };
@@ -88,8 +91,16 @@ SingleDeliveryReply sendOnce(const QUrl &url, const QUrlQuery &query, int method
 
 // sendOnce, and a second time (waiting secondTimeoutMs) only when the first attempt provably
 // never left (refused connection, unknown host, failed TLS handshake). beforeRetry, when
-// given, hears the first attempt's error text before the second goes out.
+// given, hears the first attempt's failure text before the second goes out.
 SingleDeliveryReply sendOnceRetryingUnsent(
+    const QUrl &url, const QUrlQuery &query, int method, int firstTimeoutMs, int secondTimeoutMs,
+    const std::function<void(const QString &)> &beforeRetry = nullptr,
+    const HttpHeaders &headers = HttpHeaders(), const HttpRawHeaders &rawHeaders = HttpRawHeaders());
+
+// sendOnce, and a second time after any failure, an unknown outcome included (a time-out, a
+// lost connection, a server error), waiting secondTimeoutMs. Only for messages that nobody
+// waits for, where a second copy does no harm and a lost one goes unseen: automatic reports.
+SingleDeliveryReply sendRetryingAnyFailure(
     const QUrl &url, const QUrlQuery &query, int method, int firstTimeoutMs, int secondTimeoutMs,
     const std::function<void(const QString &)> &beforeRetry = nullptr,
     const HttpHeaders &headers = HttpHeaders(), const HttpRawHeaders &rawHeaders = HttpRawHeaders());

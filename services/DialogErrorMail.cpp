@@ -16,10 +16,8 @@ void mailDialogError(Kalvex::SendgridInterface *mailer, const QString &qualified
 {
     if (!mailer)
         return;
-    mailer->sendEmail(dialogErrorSubject(qualifiedMethod, line, toInvestigate), errorText,
-                      QStringList(), Kalvex::SendgridInterface::ContactDataList(),
-                      Kalvex::SendgridInterface::ContactDataList(),
-                      Kalvex::SendgridInterface::ContactDataList(), true);
+    mailer->sendAutomaticEmail(dialogErrorSubject(qualifiedMethod, line, toInvestigate),
+                               errorText);
 }
 
 } // namespace TARNCommon

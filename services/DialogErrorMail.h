@@ -13,7 +13,8 @@ namespace TARNCommon {
 QString dialogErrorSubject(const QString &qualifiedMethod, int line, bool toInvestigate = false);
 
 // E-mails a dialog's error to head office through the mailer the dialog was given, waiting
-// for the send; a dialog given no mailer sends nothing.
+// for the send (an automatic e-mail: it may go a second time after a failure); a dialog given
+// no mailer sends nothing.
 void mailDialogError(Kalvex::SendgridInterface *mailer, const QString &qualifiedMethod, int line,
                      const QString &errorText, bool toInvestigate = false);
 

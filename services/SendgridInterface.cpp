@@ -107,17 +107,31 @@ SendgridInterface::sendEmail(const QString &subject, const QString &htmlBody,
                              const ContactDataList &additionalTo, const ContactDataList &cc,
                              const ContactDataList &bcc, bool blocking)
 {
-    const QString suffix = taggedSubject(QString());
-    const QString finalSubject = subject.endsWith(suffix) ? subject : taggedSubject(subject);
     const ContactData from(m_senderAddress, m_senderName);
     const ContactData to(m_logAddress, m_logName);
-    return sendEmailMessage(m_apiKey, from, to, finalSubject, htmlBody, attachmentPaths,
-                            additionalTo, cc, bcc, blocking);
+    return sendEmailMessage(m_apiKey, from, to, subjectOnceTagged(subject), htmlBody,
+                            attachmentPaths, additionalTo, cc, bcc, blocking);
+}
+
+QString SendgridInterface::subjectOnceTagged(const QString &subject) const
+{
+    const QString suffix = taggedSubject(QString());
+    return subject.endsWith(suffix) ? subject : taggedSubject(subject);
+}
+
+SendgridInterface::SendResult SendgridInterface::sendAutomaticEmail(const QString &subject,
+                                                                   const QString &htmlBody)
+{
+    const QJsonObject document =
+        buildMessageJson(ContactData(m_senderAddress, m_senderName),
+                         ContactData(m_logAddress, m_logName), subjectOnceTagged(subject), htmlBody,
+                         ContactDataList(), ContactDataList(), ContactDataList());
+    return postMessage(m_apiKey, document, true, true, Sending::AutomaticReport);
 }
 
 void SendgridInterface::sendDebugEmail(const QString &subject, const QString &content)
 {
-    sendEmail(subject, content);
+    sendAutomaticEmail(subject, content);
 }
 
 void SendgridInterface::buildRecipientsJson(QJsonObject &document, const ContactData &from,
@@ -250,12 +264,13 @@ SendgridInterface::SendResult SendgridInterface::sendMessage(const QCA::SecureAr
                                                              const QJsonObject &document,
                                                              bool blocking)
 {
-    return postMessage(apiKey, document, blocking, true);
+    return postMessage(apiKey, document, blocking, true, Sending::UserMessage);
 }
 
 SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureArray &apiKey,
                                                              const QJsonObject &document,
-                                                             bool blocking, bool reportFailures)
+                                                             bool blocking, bool reportFailures,
+                                                             Sending sending)
 {
     SendResult result;
     QString configError;
@@ -287,13 +302,17 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
         return result;
     }
 
-    // A second post only when the first never left: one that may have reached the gateway
-    // could send the message twice.
+    const auto beforeRetry = [&apiKey](const QString &error) {
+        qDebug().noquote() << "Call error:" << withKeyHidden(error, apiKey);
+        qDebug().noquote() << "Trying again.";
+    };
+    // A message the user sends goes a second time only when the first post never left: one
+    // that may have reached the gateway could send the message twice. An automatic report
+    // goes again after any failure.
     const SingleDeliveryReply delivery =
-        sendOnceRetryingUnsent(url, form, HttpPost, timeoutMs, timeoutMs, [&apiKey](const QString &error) {
-            qDebug().noquote() << "Call error:" << withKeyHidden(error, apiKey);
-            qDebug().noquote() << "Trying again.";
-        });
+        sending == Sending::AutomaticReport
+            ? sendRetryingAnyFailure(url, form, HttpPost, timeoutMs, timeoutMs, beforeRetry)
+            : sendOnceRetryingUnsent(url, form, HttpPost, timeoutMs, timeoutMs, beforeRetry);
     result.unconfirmed = delivery.unconfirmed();
     if (!delivery.errorText.isEmpty()) {
         result.callError = delivery.errorText;
@@ -352,7 +371,7 @@ void SendgridInterface::sendFailureReport(const QJsonObject &failedDocument,
         QStringLiteral("There was a send error"), body, ContactDataList(), ContactDataList(),
         ContactDataList());
     // A report that fails itself is not reported again, so reports never chain.
-    postMessage(reportKey, report, true, false);
+    postMessage(reportKey, report, true, false, Sending::AutomaticReport);
 }
 
 } // namespace Kalvex

@@ -66,6 +66,11 @@ public:
                          const ContactDataList &cc = ContactDataList(),
                          const ContactDataList &bcc = ContactDataList(), bool blocking = true);
     QString taggedSubject(const QString &subject) const;
+    // An automatic e-mail that nobody waits for (an error report, a notice): sendEmail's
+    // sender and log mailbox, no attachments, blocking. Unlike a message the user sends, it is
+    // posted a second time after a failure whose outcome is unknown, as a report lost unseen
+    // does more harm than a report received twice.
+    SendResult sendAutomaticEmail(const QString &subject, const QString &htmlBody);
 
     // The main window puts the signed-in user's name here after login.
     void setTag1(const QString &tag1) { m_tag1 = tag1; }
@@ -173,8 +178,12 @@ public slots:
     void sendDebugEmail(const QString &subject, const QString &content);
 
 private:
+    // The subject with the tag, unless it already ends with the tag.
+    QString subjectOnceTagged(const QString &subject) const;
+    // Whether a post may go a second time after a failure of unknown outcome.
+    enum class Sending { UserMessage, AutomaticReport };
     static SendResult postMessage(const QCA::SecureArray &apiKey, const QJsonObject &document,
-                                  bool blocking, bool reportFailures);
+                                  bool blocking, bool reportFailures, Sending sending);
     static void sendFailureReport(const QJsonObject &failedDocument, const QString &errors);
     // getAllContactLists that also tells whether the listing worked.
     static QJsonArray readContactLists(const QCA::SecureArray &apiKey, const QString &logFilePath,

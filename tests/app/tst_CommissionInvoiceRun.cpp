@@ -336,14 +336,21 @@ private slots:
     {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("reply");
-        QTest::newRow("fewer invoices") << 200 << QByteArray(R"({"invoices":[{"n":1}]})");
-        QTest::newRow("empty reply") << 200 << QByteArray();
-        QTest::newRow("server error") << 500 << QByteArray("Internal error");
+        // A failed status is told by its HTTP status and the interface's own words, not by
+        // Qt's number for the error (401 for any status 500, which reads as "unauthorised").
+        QTest::addColumn<QString>("codeLine");
+        QTest::newRow("fewer invoices") << 200 << QByteArray(R"({"invoices":[{"n":1}]})") << "";
+        QTest::newRow("empty reply") << 200 << QByteArray() << "";
+        QTest::newRow("server error") << 500 << QByteArray("Organisation is not subscribed")
+                                      << "error code: HTTP status 500 Internal Server Error";
+        QTest::newRow("refused") << 400 << QByteArray(R"({"Message": "Contact Alderley Park not found"})")
+                                 << "error code: HTTP status 400 Bad Request";
     }
     void unconfirmedInvoicesStampNothing()
     {
         QFETCH(int, status);
         QFETCH(QByteArray, reply);
+        QFETCH(QString, codeLine);
         liveServer.setDefaultReply(FakeReply::withStatus(status, reply));
         CommissionInvoiceRun run(db.get(), marchRun({1, 4}));
         ModalAnswerer answerer;
@@ -357,6 +364,11 @@ private slots:
         QVERIFY2(complete.startsWith("Process Complete with errors.\n\nError sending full create "
                                      "Invoice String.\n"),
                  qPrintable(complete));
+        if (!codeLine.isEmpty()) {
+            QVERIFY2(complete.split(QLatin1Char('\n')).contains(codeLine), qPrintable(complete));
+            QVERIFY2(complete.contains(QString::fromUtf8(reply)), qPrintable(complete));
+            QVERIFY2(!complete.contains(QStringLiteral("error code: 401")), qPrintable(complete));
+        }
         QCOMPARE(liveServer.requestCount(), 1);
         QCOMPARE(postedInvoices(liveServer).size(), 2);
         QVERIFY(run.stampedVenueIds().isEmpty());

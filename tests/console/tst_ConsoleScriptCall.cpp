@@ -271,17 +271,30 @@ private slots:
     {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<bool>("unconfirmed");
-        QTest::newRow("dropped after the body") << FakeReply::drop() << true;
-        QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << true;
-        QTest::newRow("time-out") << FakeReply::never() << true;
-        QTest::newRow("answer that cannot be read") << FakeReply::ok("<html>Fatal error</html>") << true;
-        QTest::newRow("refused") << FakeReply::withStatus(404, "no such script") << false;
+        // What the box gives as the reason, after the fixed text.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("dropped after the body") << FakeReply::drop() << true << "error code: ";
+        QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << true
+                             << "error code: HTTP status 502";
+        QTest::newRow("time-out") << FakeReply::never() << true << "Specified timeout reached (300 ms)";
+        QTest::newRow("answer that cannot be read") << FakeReply::ok("<html>Fatal error</html>") << true
+                                                    << "<html>Fatal error</html>";
+        // An empty answer says nothing of whether the script made the change.
+        QTest::newRow("empty answer") << FakeReply::ok("") << true
+                                      << "The console server's answer was empty.";
+        // The status is the reason when the reply gives none.
+        QTest::newRow("500 whose reply has no error")
+            << FakeReply::withStatus(500, R"({"success":false})") << true
+            << "error code: HTTP status 500";
+        QTest::newRow("refused") << FakeReply::withStatus(404, "no such script") << false
+                                 << "Error - could not find ";
     }
 
     void changesReachTheScriptOnce()
     {
         QFETCH(FakeReply, reply);
         QFETCH(bool, unconfirmed);
+        QFETCH(QString, reason);
         m_server.setDefaultReply(reply);
         ConsoleScriptCall call(QStringLiteral("addInventoryToStadium.php"),
                                QStringLiteral("ManageConsoleDlg::assignToStadium"), 7);
@@ -307,6 +320,9 @@ private slots:
         } else {
             QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Update Error")});
         }
+        const QString shownReason = answerer.seenTexts().first().section(QStringLiteral("\n\n"), 1);
+        QVERIFY2(shownReason.startsWith(reason), qPrintable(answerer.seenTexts().first()));
+        QCOMPARE(shownReason, call.userText());
     }
 };
 

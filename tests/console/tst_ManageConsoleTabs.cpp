@@ -539,16 +539,27 @@ void TestManageConsoleTabs::failedAdminChanges_data()
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    // For a change not confirmed: the reason that follows the fixed first part.
+    QTest::addColumn<QString>("reason");
     QTest::newRow("add refused") << "pushButton_admin_addNew" << "/addAdminUser.php"
                                  << FakeReply::json(R"({"success": false, "error": "name taken"})") << "Add Error"
-                                 << "Couldn't add admin user.?\n\nname taken";
+                                 << "Couldn't add admin user.?\n\nname taken" << "";
     QTest::newRow("add not answered") << "pushButton_admin_addNew" << "/addAdminUser.php"
-                                      << FakeReply::withStatus(500, "down") << "Add Error - Not Confirmed" << "";
+                                      << FakeReply::withStatus(500, "down") << "Add Error - Not Confirmed" << ""
+                                      << "error code: HTTP status 500";
+    QTest::newRow("add answered with nothing") << "pushButton_admin_addNew" << "/addAdminUser.php"
+                                               << FakeReply::ok("") << "Add Error - Not Confirmed" << ""
+                                               << "The console server's answer was empty.";
     QTest::newRow("update refused") << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
                                     << FakeReply::json(R"({"success": false, "error": "user locked"})")
-                                    << "Update Error" << "Couldn't Update.\n\nuser locked";
+                                    << "Update Error" << "Couldn't Update.\n\nuser locked" << "";
     QTest::newRow("update not answered") << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
-                                         << FakeReply::withStatus(500, "down") << "Update Error - Not Confirmed" << "";
+                                         << FakeReply::withStatus(500, "down") << "Update Error - Not Confirmed" << ""
+                                         << "error code: HTTP status 500";
+    QTest::newRow("update failing without a reason")
+        << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
+        << FakeReply::withStatus(500, R"({"success": false})") << "Update Error - Not Confirmed" << ""
+        << "error code: HTTP status 500";
 }
 
 // A refused add or update is told, and the list is read again, so it shows what the server holds.
@@ -559,6 +570,7 @@ void TestManageConsoleTabs::failedAdminChanges()
     QFETCH(FakeReply, reply);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(QString, reason);
     m_server.setRoute(script, reply);
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
@@ -572,7 +584,7 @@ void TestManageConsoleTabs::failedAdminChanges()
     if (text.isEmpty()) {
         // The transport's own text stands after the fixed first line.
         const QString shown = answerer.seenTexts().first();
-        QVERIFY2(shown.section("\n\n", 1).size() > 0, qPrintable(shown));
+        QVERIFY2(shown.section("\n\n", 1).startsWith(reason), qPrintable(shown));
     } else {
         QCOMPARE(answerer.seenTexts().first(), text);
     }

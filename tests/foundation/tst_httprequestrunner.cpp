@@ -1,9 +1,12 @@
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
+#include "LiveQObjects.h"
 #include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QThread>
@@ -12,6 +15,8 @@
 #include <QtCrypto>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Kalvex;
 
@@ -51,6 +56,8 @@ class TestHttpRequestRunner : public QObject
     Q_OBJECT
 
 private:
+    enum Receiver { NoReceiver, ReceiverGoneFirst, ReceiverStays };
+
     QByteArray call(const QUrl &url, const QUrlQuery &query, int method, QString *error,
                     int timeoutMs = TestBudgets::AnsweredCallMs, bool retry = false, const HttpHeaders &headers = {},
                     const HttpRawHeaders &raw = {})
@@ -71,6 +78,11 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        LiveQObjects::startCounting();
+    }
+
     void blockingCallsReturnTheBodyOverHttpAndHttps_data()
     {
         QTest::addColumn<int>("mode");
@@ -280,14 +292,47 @@ private slots:
         QString error;
         const QUrl broken = server.url(QStringLiteral("/broken"));
         QCOMPARE(call(broken, {}, HttpGet, &error), QByteArray("server says no"));
-        QVERIFY2(error.startsWith(QStringLiteral("error code: %1\nerror text: ")
-                                      .arg(int(QNetworkReply::InternalServerError))),
+        QVERIFY2(error.startsWith(QStringLiteral("error code: HTTP status 500 Internal Server Error\n"
+                                                 "error text: ")),
                  qPrintable(error));
         QVERIFY(error.endsWith(QStringLiteral("\nrequest was: ") + broken.toString()));
 
         const QUrl missing = server.url(QStringLiteral("/missing"));
         QCOMPARE(call(missing, {}, HttpGet, &error), QByteArray("nothing here"));
-        QCOMPARE(error, QStringLiteral("Error - could not find ") + missing.toString());
+        QCOMPARE(error, QStringLiteral("Error - could not find ") + missing.toString()
+                            + QStringLiteral(" (HTTP status 404 Not Found)"));
+    }
+
+    // Qt's own number for a failed reply says little (401 is its number for any status 500,
+    // and reads as "unauthorised"): the text names the HTTP status where the server answered.
+    void errorTextsNameTheHttpStatus_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("codeLine"); // a pattern for the first line
+        QTest::newRow("500") << FakeReply::withStatus(500, "Organisation is not subscribed")
+                             << "^error code: HTTP status 500 Internal Server Error$";
+        QTest::newRow("503") << FakeReply::withStatus(503, "{\"error\": \"down for maintenance\"}")
+                             << "^error code: HTTP status 503 Service Unavailable$";
+        QTest::newRow("403 without a body") << FakeReply::withStatus(403) << "^error code: HTTP status 403 Forbidden$";
+        QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>")
+                             << "^error code: HTTP status 502\\b";
+        // Without an answer there is no status: Qt's number stays.
+        QTest::newRow("connection dropped") << FakeReply::drop() << "^error code: \\d+$";
+    }
+    void errorTextsNameTheHttpStatus()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, codeLine);
+        FakeHttpServer server;
+        server.setDefaultReply(reply);
+        const QUrl url = server.url(QStringLiteral("/invoices"));
+        QString error;
+        QCOMPARE(call(url, {}, HttpPost, &error), reply.body);
+        const QStringList lines = error.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(QRegularExpression(codeLine).match(lines.at(0)).hasMatch(), qPrintable(error));
+        QVERIFY2(lines.at(1).startsWith(QStringLiteral("error text: ")), qPrintable(error));
+        QCOMPARE(lines.at(2), QStringLiteral("request was: ") + url.toString());
     }
 
     void unknownHostIsReported()
@@ -439,8 +484,9 @@ private slots:
         server.setRoute(QStringLiteral("/bad"), FakeReply::withStatus(500, "bad"));
         AsyncReceiver receiver;
         QSsl::SslProtocol protocol = defaultSslProtocol();
-        const QByteArray id = runQNetworkRequest(server.url(QStringLiteral("/ok")), {}, false, nullptr,
-                                                 &receiver, 1000, false, HttpGet, {}, {}, protocol);
+        const QByteArray id =
+            runQNetworkRequest(server.url(QStringLiteral("/ok")), {}, false, nullptr, &receiver,
+                               TestBudgets::AnsweredCallMs, false, HttpGet, {}, {}, protocol);
         QCOMPARE(id.size(), 36);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.events, QStringList{QStringLiteral("finished")},
                                   TestBudgets::AnsweredCallMs);
@@ -448,24 +494,105 @@ private slots:
         QCOMPARE(receiver.body, QByteArray("async body"));
 
         receiver.events.clear();
-        runQNetworkRequest(server.url(QStringLiteral("/bad")), {}, false, nullptr, &receiver, 1000,
-                           false, HttpGet, {}, {}, protocol);
+        runQNetworkRequest(server.url(QStringLiteral("/bad")), {}, false, nullptr, &receiver,
+                           TestBudgets::AnsweredCallMs, false, HttpGet, {}, {}, protocol);
         QTRY_COMPARE_WITH_TIMEOUT(receiver.events.size(), 2, TestBudgets::AnsweredCallMs);
         QCOMPARE(receiver.events.at(0),
                  QStringLiteral("error %1").arg(int(QNetworkReply::InternalServerError)));
         QCOMPARE(receiver.events.at(1), QStringLiteral("finished"));
     }
 
+    // An asynchronous call ends at its time-out, and what it holds (its access manager with
+    // that manager's HTTP thread, and the reply) is released when nobody takes the reply.
+    void asynchronousCallLeavesNothingBehind_data()
+    {
+        QTest::addColumn<int>("effect");
+        QTest::addColumn<int>("receiver");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QStringList>("receiverHears");
+        const int change = int(RequestEffect::Changes);
+        QTest::newRow("change without a receiver") << change << int(NoReceiver) << false << QStringList();
+        QTest::newRow("read without a receiver")
+            << int(RequestEffect::Reads) << int(NoReceiver) << false << QStringList();
+        QTest::newRow("change whose receiver is gone first")
+            << change << int(ReceiverGoneFirst) << false << QStringList();
+        QTest::newRow("change whose receiver stays")
+            << change << int(ReceiverStays) << false
+            << QStringList{QStringLiteral("error %1").arg(int(QNetworkReply::OperationCanceledError)),
+                           QStringLiteral("finished")};
+        // Answered, but nobody takes the answer.
+        QTest::newRow("answered change whose receiver is gone first")
+            << change << int(ReceiverGoneFirst) << true << QStringList();
+    }
+    void asynchronousCallLeavesNothingBehind()
+    {
+        QFETCH(int, effect);
+        QFETCH(int, receiver);
+        QFETCH(bool, answered);
+        QFETCH(QStringList, receiverHears);
+        FakeHttpServer server;
+        // The shared manager of reads, with its HTTP thread, is there from the first read on.
+        openConnection(server);
+        // The reply of that read, released once its call returned, goes before the count.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QStringList kinds{QStringLiteral("QNetworkAccessManager"), QStringLiteral("QNetworkReply"),
+                                QStringLiteral("QThread")};
+        const QMap<QString, int> before = LiveQObjects::countsOf(kinds);
+
+        FakeReply reply = FakeReply::ok("cleaned");
+        if (answered)
+            reply.heldUntilReleased();
+        server.setDefaultReply(answered ? reply : FakeReply::never());
+        std::unique_ptr<AsyncReceiver> listener;
+        if (receiver != NoReceiver)
+            listener = std::make_unique<AsyncReceiver>();
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        QElapsedTimer clock;
+        clock.start();
+        runQNetworkRequest(server.url(QStringLiteral("/clean")), {}, false, nullptr, listener.get(),
+                           TestBudgets::TimedOutCallMs, false, HttpGet, {}, {}, protocol, nullptr,
+                           RequestEffect(effect));
+        QVERIFY(server.waitForRequests(1, TestBudgets::AnsweredCallMs));
+        // The counts see the call under way.
+        QCOMPARE(LiveQObjects::countsOf(kinds).value(QStringLiteral("QNetworkReply")),
+                 before.value(QStringLiteral("QNetworkReply")) + 1);
+        if (receiver == ReceiverGoneFirst)
+            listener.reset();
+        server.releaseHeldReplies();
+
+        const auto countsText = [&kinds](const QMap<QString, int> &counts) {
+            QStringList parts;
+            for (const QString &kind : kinds)
+                parts.append(QStringLiteral("%1 %2").arg(kind).arg(counts.value(kind)));
+            return parts.join(QStringLiteral(", "));
+        };
+        // The call's time-out and some seconds to release what it held.
+        QDeadlineTimer deadline(TestBudgets::TimedOutCallMs + 8000);
+        while (LiveQObjects::countsOf(kinds) != before && !deadline.hasExpired())
+            QTest::qWait(20);
+        QVERIFY2(LiveQObjects::countsOf(kinds) == before,
+                 qPrintable(QStringLiteral("still alive: %1; before the call: %2")
+                                .arg(countsText(LiveQObjects::countsOf(kinds)), countsText(before))));
+        // Unanswered, it ended by its time-out, not before.
+        if (!answered)
+            QVERIFY2(clock.elapsed() >= TestBudgets::TimedOutCallMs, qPrintable(QString::number(clock.elapsed())));
+        if (listener)
+            QCOMPARE(listener->events, receiverHears);
+        // A change is not sent again.
+        QCOMPARE(server.requestCount(), 1);
+    }
+
     void asynchronousCallWithoutReceiverStillSends()
     {
         FakeHttpServer server;
         QSsl::SslProtocol protocol = defaultSslProtocol();
-        const QByteArray first = runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false,
-                                                    nullptr, nullptr, 1000, false, HttpPost, {}, {},
-                                                    protocol);
-        const QByteArray second = runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false,
-                                                     nullptr, nullptr, 1000, false, HttpPost, {},
-                                                     {}, protocol);
+        // Answered calls: their time-out is not reached.
+        const QByteArray first =
+            runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false, nullptr, nullptr,
+                               TestBudgets::AnsweredCallMs, false, HttpPost, {}, {}, protocol);
+        const QByteArray second =
+            runQNetworkRequest(server.url(QStringLiteral("/fire")), {}, false, nullptr, nullptr,
+                               TestBudgets::AnsweredCallMs, false, HttpPost, {}, {}, protocol);
         QVERIFY(!QUuid::fromString(QLatin1String(first)).isNull());
         QVERIFY(first != second);
         QVERIFY(server.waitForRequests(2, TestBudgets::AnsweredCallMs));

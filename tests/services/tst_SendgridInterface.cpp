@@ -1,5 +1,6 @@
 #include "TestBudgets.h"
 #include "DeploymentConfig.h"
+#include "DialogErrorMail.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
 #include "LogCapture.h"
@@ -78,6 +79,9 @@ private slots:
     void failedFailureReportIsNotReportedAgain();
     void sendOfUnknownOutcomeIsPostedOnce_data();
     void sendOfUnknownOutcomeIsPostedOnce();
+    void automaticEmailIsPostedAgainAfterAFailure_data();
+    void automaticEmailIsPostedAgainAfterAFailure();
+    void failureReportIsPostedAgainAfterAFailure();
     void replyWithoutResponseIsFailureWithoutReport_data();
     void replyWithoutResponseIsFailureWithoutReport();
     void unreachableGatewayPostsNothing();
@@ -421,6 +425,80 @@ void TestSendgridInterface::sendOfUnknownOutcomeIsPostedOnce()
     QTest::qWait(300);
     QCOMPARE(posts(*m_server).size(), 1);
     QVERIFY(!m_log->contains(QStringLiteral("Trying again.")));
+}
+
+void TestSendgridInterface::automaticEmailIsPostedAgainAfterAFailure_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::addColumn<FakeReply>("firstReply");
+    const QList<QPair<const char *, FakeReply>> failures = {
+        {"502", FakeReply::withStatus(502, "<html>Bad Gateway</html>")},
+        {"dropped after the body", FakeReply::drop()},
+        {"time-out", FakeReply::never()}};
+    for (const auto &failure : failures)
+        QTest::addRow("automatic e-mail, %s", failure.first) << "sendAutomaticEmail" << failure.second;
+    QTest::newRow("debug e-mail, 502") << "sendDebugEmail" << failures.first().second;
+    QTest::newRow("dialog error, time-out") << "mailDialogError" << failures.last().second;
+}
+
+// A report that nobody waits for goes again after a failure whose outcome is unknown, where a
+// message the user sends is posted once (sendOfUnknownOutcomeIsPostedOnce).
+void TestSendgridInterface::automaticEmailIsPostedAgainAfterAFailure()
+{
+    QFETCH(QString, sender);
+    QFETCH(FakeReply, firstReply);
+    QAtomicInt postCount;
+    m_server->setHandler([&postCount, firstReply](const FakeRequest &request) {
+        if (request.method != "POST")
+            return FakeReply::ok("");
+        if (postCount.fetchAndAddOrdered(1) == 0)
+            return firstReply;
+        return FakeReply::json(R"({"response": {}})");
+    });
+    SendgridInterface mailer(QCA::SecureArray(ProgramKey.toUtf8()), QStringLiteral("TARN Admin"),
+                             QStringLiteral("from@x.test"), QStringLiteral("From"),
+                             QStringLiteral("log@x.test"), QStringLiteral("Log"), QString(), QString());
+    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+    if (sender == QLatin1String("sendAutomaticEmail"))
+        QVERIFY(mailer.sendAutomaticEmail(QStringLiteral("Report"), QStringLiteral("Body")).success);
+    else if (sender == QLatin1String("sendDebugEmail"))
+        mailer.sendDebugEmail(QStringLiteral("Report"), QStringLiteral("Body"));
+    else
+        TARNCommon::mailDialogError(&mailer, QStringLiteral("SomeDlg::save"), 12, QStringLiteral("Body"));
+    Kalvex::setWaitLimitForTesting(0);
+
+    const QList<FakeRequest> sent = posts(*m_server);
+    QCOMPARE(sent.size(), 2);
+    QCOMPARE(postedDocument(sent.at(1)), postedDocument(sent.at(0)));
+    const QJsonObject personalization =
+        postedDocument(sent.at(1)).value(QStringLiteral("personalizations")).toArray().first().toObject();
+    QCOMPARE(emailsOf(personalization.value(QStringLiteral("to")).toArray()), QStringList{"log@x.test"});
+    QVERIFY(m_log->contains(QStringLiteral("Trying again.")));
+}
+
+void TestSendgridInterface::failureReportIsPostedAgainAfterAFailure()
+{
+    QAtomicInt reportCount;
+    m_server->setHandler([&reportCount](const FakeRequest &request) {
+        if (request.method != "POST")
+            return FakeReply::ok("");
+        const QString key = request.form().queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded);
+        if (key != ReportKey)
+            return FakeReply::json(R"({"response": {"errors": [{"message": "bad address"}]}})");
+        if (reportCount.fetchAndAddOrdered(1) == 0)
+            return FakeReply::withStatus(502, "<html>Bad Gateway</html>");
+        return FakeReply::json(R"({"response": {}})");
+    });
+    const auto result = SendgridInterface::sendEmailMessage(
+        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
+        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
+        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    QCOMPARE(result.message, QStringLiteral("bad address"));
+    // The message once, its report twice.
+    const QList<FakeRequest> sent = posts(*m_server);
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent.at(1).form().queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded), ReportKey);
+    QCOMPARE(postedDocument(sent.at(2)), postedDocument(sent.at(1)));
 }
 
 void TestSendgridInterface::replyWithoutResponseIsFailureWithoutReport_data()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QMap>
+#include <QStringList>
+
+// Counts the QObjects alive in the test process by class, through Qt's object hooks: a test
+// compares the counts before and after some work to see that the work left nothing behind.
+// Objects made on the GUI thread are counted, whatever thread they live on later.
+class LiveQObjects
+{
+public:
+    // From now on new objects are counted; call it before the baseline is taken.
+    static void startCounting();
+    // The number of counted objects that inherit each of the given classes.
+    static QMap<QString, int> countsOf(const QStringList &classNames);
+};
