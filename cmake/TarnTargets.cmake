@@ -46,6 +46,12 @@ endfunction()
 # under <folder>/<name> and labelled <folder>.
 function(tarn_add_folder_tests folder)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
+    # The sanitizers' slow unwinding makes the longest tests (a whole demo session) run
+    # three to four times as long.
+    set(tarn_test_timeout 300)
+    if(TARN_ADDRESS_SANITIZER)
+        set(tarn_test_timeout 1200)
+    endif()
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
         add_executable(${name} ${test})
@@ -53,7 +59,7 @@ function(tarn_add_folder_tests folder)
         add_test(NAME ${folder}/${name} COMMAND ${name})
         set_tests_properties(${folder}/${name} PROPERTIES
             LABELS ${folder}
-            TIMEOUT 300
+            TIMEOUT ${tarn_test_timeout}
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
         # Qt WebEngine's Chromium allocates so much that the sanitizer's slow unwinder (see
         # test.sh) makes a test of its views run for many minutes: such a test keeps the fast

@@ -321,8 +321,10 @@ void TestPartyAuditDlg::failedRequests()
     QCOMPARE(totals(*dialog), (QStringList{"Not read", "Not read", "Not read", "Not read", "Not read", "Not read"}));
     QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->isEnabled());
 
-    // Read again, the counts and the report are back.
+    // Read again, the counts and the report are back. The short time-out was for the failure
+    // only: a fresh connection may take longer than that on a loaded machine.
     m_au.setDefaultReply(FakeReply::json(Sites));
+    dialog->requestTimeoutMs = 20000;
     UserDuringWork::clickDate(calendar, QDate(2026, 2, 1));
     QCOMPARE(totals(*dialog).first(), QStringLiteral("11"));
     QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->isEnabled());
