@@ -41,6 +41,8 @@ export TARN_TEST_MYSQL_HOST=127.0.0.1
 export TARN_TEST_MYSQL_PORT=$port
 export TARN_TEST_MYSQL_USER=tarn
 export TARN_TEST_MYSQL_PASSWORD=tarn
+# The server has its certificate: a test of the TLS connection that finds none fails.
+export TARN_TEST_MYSQL_TLS=1
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update --disable-sync --no-first-run"
 

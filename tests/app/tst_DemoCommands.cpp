@@ -511,18 +511,23 @@ private:
         return false;
     }
 
-    // The last invoice times as loaded, and a window signed in afresh that reads them.
-    void restoreInvoiceTimes()
+    // The last invoice times as loaded, and a window signed in afresh that reads them; false,
+    // with the database's error, when a time could not be put back.
+    bool restoreInvoiceTimes(QString *error)
     {
         for (auto venue = loadedInvoiceTimes.cbegin(); venue != loadedInvoiceTimes.cend(); ++venue) {
             QSqlQuery query(headOffice->connection());
             query.prepare(QStringLiteral("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC = ? WHERE venueDbId = ?"));
             query.addBindValue(venue.value());
             query.addBindValue(venue.key());
-            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+            if (!query.exec()) {
+                *error = query.lastError().text();
+                return false;
+            }
         }
         signedInWindow.reset();
         invoiceTimesMoved = false;
+        return true;
     }
 
     // The sent-to-services lines so far: each line's service and what it carried.
@@ -999,8 +1004,9 @@ private slots:
         QFETCH(QString, service);
         // The command starts from the demo's days as loaded: after an invoice run of an earlier
         // row its days would be today's alone, where a view may be empty with no failure.
+        QString restoreError;
         if (invoiceTimesMoved)
-            restoreInvoiceTimes();
+            QVERIFY2(restoreInvoiceTimes(&restoreError), qPrintable(restoreError));
         invoiceTimesMoved |= changesData(row.button);
         QVERIFY(setFailing(service, true));
         const CommandRun run = press(row);

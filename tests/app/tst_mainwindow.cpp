@@ -37,6 +37,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -730,7 +731,9 @@ private slots:
                                   "(1, 'Entry', 1, 1), (1, 'Party', 2, 1)"));
         MysqlDropProxy proxy(database->host(), database->port());
         QVERIFY(proxy.isListening());
-        // The window's connection goes through the proxy.
+        // Only the window's connection goes through the proxy: the deployment values are the
+        // database's again once the window is made, and for the next tests however this one ends.
+        const auto direct = qScopeGuard([this] { database->configureDeployment(); });
         DeploymentConfig::instance().setValue("database/host", "127.0.0.1");
         DeploymentConfig::instance().setValue("database/port", QString::number(proxy.port()));
         ModalAnswerer answerer;

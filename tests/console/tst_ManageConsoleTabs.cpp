@@ -1,12 +1,12 @@
 #include "ConsoleDialogFixture.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "PasswordHash.h"
 #include "TARNCommonFolders.h"
 #include "QtAppTestMain.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLabel>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -55,6 +55,17 @@ QStringList shownColumn(QTreeView *tree, int column)
         texts << tree->model()->index(row, column).data().toString();
     texts.sort();
     return texts;
+}
+
+// The dialog's lists that say they could not be read, sorted.
+QStringList listsMarkedNotRead(QWidget *dialog)
+{
+    QStringList names;
+    for (QTreeView *list : dialog->findChildren<QTreeView *>())
+        if (!notReadMarkText(list).isEmpty())
+            names << list->objectName();
+    names.sort();
+    return names;
 }
 
 } // namespace
@@ -466,11 +477,7 @@ void TestManageConsoleTabs::failedListReads()
     QVERIFY2(answerer.seenTexts().first().contains(text), qPrintable(answerer.seenTexts().first()));
     QCOMPARE(dialog->findChild<QTreeView *>(tree)->model()->rowCount(), 0);
     // Only the list that was not read says so.
-    for (QTreeView *list : dialog->findChildren<QTreeView *>()) {
-        const QLabel *mark = list->viewport()->findChild<QLabel *>();
-        QCOMPARE(mark && mark->isVisibleTo(list) && mark->text().endsWith("could not be read."),
-                 list->objectName() == tree);
-    }
+    QCOMPARE(listsMarkedNotRead(dialog.get()), QStringList{tree});
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
     // The other lists are there.
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
@@ -504,23 +511,13 @@ void TestManageConsoleTabs::notReadMarkGoesOnceRead()
 {
     QFETCH(QString, path);
     QFETCH(QStringList, marked);
-    const auto markedLists = [](QWidget *dialog) {
-        QStringList names;
-        for (QTreeView *list : dialog->findChildren<QTreeView *>()) {
-            const QLabel *mark = list->viewport()->findChild<QLabel *>();
-            if (mark && mark->isVisibleTo(list) && mark->text().endsWith("could not be read."))
-                names << list->objectName();
-        }
-        names.sort();
-        return names;
-    };
     m_server.setRoute(path, FakeReply::withStatus(500, "busy"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     auto dialog = openDialog();
     QCOMPARE(answerer.seenTitles().size(), 1);
     marked.sort();
-    QCOMPARE(markedLists(dialog.get()), marked);
+    QCOMPARE(listsMarkedNotRead(dialog.get()), marked);
 
     // Read again, as the dialog does after a change.
     init();
@@ -528,7 +525,7 @@ void TestManageConsoleTabs::notReadMarkGoesOnceRead()
     dialog->populateQuestions();
     dialog->populateTrainingDocuments();
     dialog->populateAdminUsers();
-    QCOMPARE(markedLists(dialog.get()), QStringList());
+    QCOMPARE(listsMarkedNotRead(dialog.get()), QStringList());
     QCOMPARE(Access::ui(*dialog).treeView_admin_AdminUsers->model()->rowCount(), 1);
 }
 

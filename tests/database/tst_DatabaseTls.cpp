@@ -45,8 +45,15 @@ private:
 void TestDatabaseTls::initTestCase()
 {
     TARN_REQUIRE_DATABASE(m_db);
-    if (m_db.scalar(QStringLiteral("SELECT @@have_ssl")).toString() != QLatin1String("YES"))
-        QSKIP("The test server has no TLS certificate (start it with ./test.sh).");
+    const QString haveSsl = m_db.scalar(QStringLiteral("SELECT @@have_ssl")).toString();
+    if (haveSsl != QLatin1String("YES")) {
+        const QString missing = QStringLiteral("The test server %1 has no TLS (have_ssl: \"%2\")")
+                                    .arg(TestDatabase::serverAddress(), haveSsl);
+        // Where the server was started with its certificate, TLS missing is a fault.
+        if (TestDatabase::serverHasTls())
+            QFAIL(qPrintable(missing + QStringLiteral(", although TARN_TEST_MYSQL_TLS says it has")));
+        QSKIP(qPrintable(missing + QStringLiteral("; start it with ./test.sh.")));
+    }
     // An account of this process that may only sign in with a client certificate.
     m_certUser = QStringLiteral("x509_%1").arg(QCoreApplication::applicationPid());
     QString error;

@@ -7,24 +7,48 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTcpServer>
 #include <QtCrypto>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
 enum class Server { Unreachable, NotConfigured };
 
-// A port on this machine that nothing listens on: one the system just handed out and took back.
-int portWithNothing()
+// A port of this machine that refuses connections, and that no other process can take while
+// this lives: a socket holds it, bound but not listening.
+class RefusingPort
 {
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
+public:
+    RefusingPort() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket >= 0 && ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) == 0
+            && ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) == 0)
+            m_port = ntohs(address.sin_port);
+    }
+    ~RefusingPort()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    RefusingPort(const RefusingPort &) = delete;
+    RefusingPort &operator=(const RefusingPort &) = delete;
+
+    // 0 when no port could be had.
+    int port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
 
 } // namespace
 
@@ -74,11 +98,13 @@ void TestTestServerRequired::databaseTestsNeedTheConfiguredServer()
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"TARN_TEST_MYSQL_HOST", "TARN_TEST_MYSQL_PORT", "TARN_TEST_MYSQL_USER",
-                             "TARN_TEST_MYSQL_PASSWORD"})
+                             "TARN_TEST_MYSQL_PASSWORD", "TARN_TEST_MYSQL_TLS"})
         environment.remove(QString::fromLatin1(name));
     QString address;
+    // Held until the child has ended.
+    RefusingPort refusing;
     if (server == Server::Unreachable) {
-        const int port = portWithNothing();
+        const int port = refusing.port();
         QVERIFY2(port > 0, "no free port on this machine");
         address = QStringLiteral("127.0.0.1:%1").arg(port);
         environment.insert(QStringLiteral("TARN_TEST_MYSQL_HOST"), QStringLiteral("127.0.0.1"));

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HiddenTable.h"
 #include "HtmlEditor.h"
 #include "HtmlEditorDlg.h"
 #include "ManageMarketingDlg.h"
@@ -1128,7 +1129,8 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
 // venues because they could not be read.
 void TestTemplateCampaign::failedVenueListIsShown()
 {
-    QVERIFY(m_testDb->execute("RENAME TABLE Venue TO VenueAway"));
+    HiddenTable hidden(*m_testDb, QStringLiteral("Venue"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     answerer.handle([&icon](QWidget *widget) {
@@ -1137,7 +1139,7 @@ void TestTemplateCampaign::failedVenueListIsShown()
         qobject_cast<QDialog *>(widget)->accept();
     });
     ManageMarketingDlg dialog(m_db.get());
-    QVERIFY(m_testDb->execute("RENAME TABLE VenueAway TO Venue"));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList{"Venues Not Read"});
     QCOMPARE(icon, QMessageBox::Warning);
     QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The venues could not be read.\n\n")),

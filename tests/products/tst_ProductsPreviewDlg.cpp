@@ -1,6 +1,7 @@
 #include "CapturedMail.h"
 #include "DatabaseTestFixture.h"
 #include "CutOffControls.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
 #include "ProductsPreviewDlg.h"
@@ -293,11 +294,12 @@ void TestProductsPreviewDlg::failedUpdateIsShownAndRebuilt()
 void TestProductsPreviewDlg::failedReadIsShownAndMailed()
 {
     insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE Product TO Product_away")));
+    HiddenTable hidden(m_fixture.testDb, QStringLiteral("Product"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE Product_away TO Product")));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN Error")});
     QCOMPARE(answerer.seenTexts(),
              QStringList{QStringLiteral("TARN has had an error looking up database data.  Please restart TARN")});

@@ -1,6 +1,7 @@
 #include "AuditReportDlg.h"
 #include "ApiEnvelope.h"
 #include "AuditTestFixture.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
 
@@ -282,12 +283,12 @@ void TestAuditDeposits::offeredBookingIsPlainSelectableText()
 void TestAuditDeposits::failedStatementEndsTheCheck()
 {
     fixture.australia.setDefaultReply(FakeReply::json(siteReply("101", {{"55", "Smith", "50"}}).toUtf8()));
-    QString error;
-    QVERIFY2(fixture.testDb.execute(QStringLiteral("RENAME TABLE OrdersToAdd TO OrdersToAddAway"), &error), qPrintable(error));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrdersToAdd"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     OpenedUrlRecorder opened;
     const QStringList texts = runCheck({"OK"}, &answerer);
-    QVERIFY(fixture.testDb.execute(QStringLiteral("RENAME TABLE OrdersToAddAway TO OrdersToAdd"), &error));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     // Only the error: no booking is offered as missing.
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
     QVERIFY2(texts.first().contains(QStringLiteral("FROM OrdersToAdd")), qPrintable(texts.first()));

@@ -3,6 +3,7 @@
 
 #include "CutOffControls.h"
 #include "DailySalesComparisonDlg.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
@@ -164,11 +165,12 @@ void TestDailySalesComparisonDlg::failingQueryShowsError()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QPushButton *refresh = dialog->findChild<QPushButton *>("pushButtonRefresh");
-    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     UserDuringWork::click(refresh);
-    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
     QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Comparison Data."),
              qPrintable(answerer.seenTexts().value(0)));

@@ -4,6 +4,7 @@
 
 #include "CutOffControls.h"
 #include "DailySalesDlg.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
 #include "RankedSortFilterProxyModel.h"
@@ -337,11 +338,12 @@ void TestDailySalesDlg::staffReplies()
 
 void TestDailySalesDlg::failingQueryShowsError()
 {
-    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     auto dialog = openDialog(true, true, "Australia");
-    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
     QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Data."),
              qPrintable(answerer.seenTexts().value(0)));

@@ -3,6 +3,7 @@
 // opened when the venue cannot be loaded.
 
 #include "DailySalesDlg.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "PreBookingsDlg.h"
 #include "SalesHistoryDlg.h"
@@ -211,11 +212,12 @@ void TestDailySalesDrillDown::venueThatCannotBeLoaded()
     connect(dialog.get(), &DailySalesDlg::showBusyScreen, [&busy](bool show) { busy << show; });
     QAction *chosen = menuAction(menu, action);
     menu->hide();
-    QVERIFY(fixture.testDb.execute("RENAME TABLE Venue TO VenueAway"));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("Venue"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     chosen->trigger();
-    QVERIFY(fixture.testDb.execute("RENAME TABLE VenueAway TO Venue"));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
     QVERIFY2(answerer.seenTexts().value(0).contains("Bravo <B> (bravo)"),
              qPrintable(answerer.seenTexts().value(0)));

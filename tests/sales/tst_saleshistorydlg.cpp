@@ -5,6 +5,7 @@
 #include "ClockHelpers.h"
 #include "CustomBars.h"
 #include "CutOffControls.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "QtAppTestMain.h"
@@ -324,9 +325,10 @@ void TestSalesHistoryDlg::failedQueryIsShown()
         busyWhenTold = busy;
         qobject_cast<QMessageBox *>(box)->accept();
     });
-    QVERIFY(fixture.testDb.execute(QStringLiteral("RENAME TABLE OrderProduct TO OrderProductAway")));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     SalesTestFixture::clickDate(dialog.get(), "calendarWidgetTo", QDate(2024, 3, 10));
-    QVERIFY(fixture.testDb.execute(QStringLiteral("RENAME TABLE OrderProductAway TO OrderProduct")));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
     QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Data"),
              qPrintable(answerer.seenTexts().value(0)));

@@ -2,6 +2,7 @@
 // range and its errors.
 
 #include "CutOffControls.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "SalesTestFixture.h"
@@ -170,7 +171,8 @@ void TestTransactionHistoryDlg::fromAfterToIsEmptyWithoutError()
 
 void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
 {
-    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
@@ -178,7 +180,7 @@ void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
     QList<bool> busy;
     connect(&dialog, &TransactionHistoryDlg::showBusyScreen, [&busy](bool show) { busy << show; });
     SalesTestFixture::clickDate(&dialog, "calendarWidgetFrom", Day.addDays(-1));
-    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList({"Error", "Error"}));
     QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Orders Data."),
              qPrintable(answerer.seenTexts().value(0)));
@@ -190,11 +192,12 @@ void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
 // user clicks reads them.
 void TestTransactionHistoryDlg::failedReadIsMarkedUntilRead()
 {
-    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProduct TO OrderProductAway"));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
-    QVERIFY(fixture.testDb.execute("RENAME TABLE OrderProductAway TO OrderProduct"));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList({"Error"}));
     QCOMPARE(table(&dialog)->model()->rowCount(), 0);
     QCOMPARE(notReadMarkText(table(&dialog)), QStringLiteral("The orders could not be read."));

@@ -374,12 +374,16 @@ void TestCommandInput::queuedInputMethodTextIsDroppedWhenTheWaitEnds()
 
     QLineEdit *field = m_window->field;
     QVERIFY(giveKeyboardTo(field));
-    m_window->work = [work] { workLettingNoEventsThrough(work); };
     UserDuringWork user;
     user.commitTextAt(200, field, QStringLiteral("é"));
     user.commitTextAt(1000, field, QStringLiteral("ü"));
-    user.play();
+    // The plan's clock starts with the work, however late its timer comes.
+    m_window->work = [work, &user] {
+        user.play();
+        workLettingNoEventsThrough(work);
+    };
     QTimer::singleShot(50, m_window, [this] { m_window->run(); });
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window->runs > 0, "the work did not start", 5000);
     QVERIFY2(user.finishPlaying(), "the text was not taken");
     QCOMPARE(field->text(), kept);
 }
@@ -543,16 +547,17 @@ void TestCommandInput::repeatedInputRunsACommandOnce()
 void TestCommandInput::doubleClickLeavesTheBoxItOpenedAlone_data()
 {
     QTest::addColumn<bool>("marked");
-    QTest::addColumn<int>("secondPressAfterMs");
+    // When the second press comes, counted from the first press: 0 as soon as the box is there.
+    QTest::addColumn<int>("secondPressAtMs");
     QTest::newRow("double click") << false << 0;
     QTest::newRow("double click on a command marked to run once") << true << 0;
-    QTest::newRow("second press within the double-click time") << false << 400;
+    QTest::newRow("second press within the double-click time") << false << 600;
 }
 
 void TestCommandInput::doubleClickLeavesTheBoxItOpenedAlone()
 {
     QFETCH(bool, marked);
-    QFETCH(int, secondPressAfterMs);
+    QFETCH(int, secondPressAtMs);
 
     // The command asks before it sends; its box opens with OK where the pointer is. A slow
     // machine takes a while to show the box: a long double-click time lets the second click
@@ -574,11 +579,25 @@ void TestCommandInput::doubleClickLeavesTheBoxItOpenedAlone()
     });
     UserDuringWork user;
     bool openAfterTheSecondClick = false;
+    qint64 boxLateMs = -1;
+    int latestMs = 0;
     const QPoint pointer = m_window->plain->mapToGlobal(m_window->plain->rect().center());
     user.when([&] { return box && box->isVisible(); }, [&] {
+        // The second press comes at its moment within the double-click time of the first; a
+        // box that appears after that moment leaves nothing to test.
+        const qint64 firstPress = UserDuringWork::lastPressAt();
+        const qint64 shownAfterMs = qint64(UserDuringWork::now()) - firstPress;
+        latestMs = secondPressAtMs > 0 ? secondPressAtMs : hints->mouseDoubleClickInterval() - 200;
+        if (shownAfterMs > latestMs) {
+            boxLateMs = shownAfterMs;
+            box->reject();
+            return;
+        }
         QWidget *ok = box->button(QMessageBox::Ok);
         box->move(box->pos() + pointer - ok->mapToGlobal(ok->rect().center()));
-        QThread::msleep(ulong(secondPressAfterMs));
+        const qint64 dueInMs = firstPress + secondPressAtMs - qint64(UserDuringWork::now());
+        if (dueInMs > 0)
+            QThread::msleep(ulong(dueInMs));
         UserDuringWork::clickAgainOn(box);
         QCoreApplication::processEvents();
         openAfterTheSecondClick = box && box->isVisible();
@@ -589,6 +608,11 @@ void TestCommandInput::doubleClickLeavesTheBoxItOpenedAlone()
         });
     });
     UserDuringWork::click(m_window->plain);
+    if (boxLateMs >= 0)
+        QFAIL(qPrintable(QStringLiteral("the box took %1 ms to appear, after the second press was "
+                                        "due (%2 ms after the first)")
+                             .arg(boxLateMs)
+                             .arg(latestMs)));
     QCOMPARE(user.done(), 2);
     QVERIFY2(openAfterTheSecondClick, "the second click answered the box it opened");
     QCOMPARE(answer, int(QMessageBox::Ok));

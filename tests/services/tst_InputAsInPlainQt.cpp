@@ -51,11 +51,15 @@ struct InputCase
     std::function<QString(QWidget *)> state;
 };
 
-// The widget's state before and after the input.
+// The widget's state before and after the input; during a wait, whether the input was given
+// while the wait went on, and how the wait ended.
 struct Outcome
 {
     QString before;
     QString after;
+    bool givenDuringTheWait = false;
+    int actionsDone = 0;
+    QString waitError;
 };
 
 QString scrolled(const QAbstractScrollArea *area)
@@ -482,13 +486,16 @@ Outcome run(const InputCase &inputCase, bool duringAWait)
     if (duringAWait) {
         FakeHttpServer server(FakeHttpServer::Http);
         server.setDefaultReply(FakeReply::ok("done").heldUntilReleased());
+        bool waiting = true;
         user.whenRequests(server, 1, [&] {
+            outcome.givenDuringTheWait = waiting;
             inputCase.give(widget, user);
             server.releaseHeldReplies();
         });
-        QString error;
-        Kalvex::runQNetworkRequest(server.url(QStringLiteral("/work")), QUrlQuery(), true, &error,
-                                   nullptr, 10000, false, Kalvex::HttpGet);
+        Kalvex::runQNetworkRequest(server.url(QStringLiteral("/work")), QUrlQuery(), true,
+                                   &outcome.waitError, nullptr, 10000, false, Kalvex::HttpGet);
+        waiting = false;
+        outcome.actionsDone = user.done();
         settle(user, false);
     } else {
         inputCase.give(widget, user);
@@ -588,6 +595,14 @@ void TestInputAsInPlainQt::nothingChangesDuringAWait()
 {
     QFETCH(QString, name);
     const Outcome outcome = run(*caseNamed(name), true);
+    // Unchanged proves nothing unless the input was given while the request waited, and the
+    // request was then answered.
+    QVERIFY2(outcome.givenDuringTheWait && outcome.actionsDone >= 1,
+             qPrintable(QStringLiteral("the input was not given during the wait (%1 actions done, "
+                                       "the request ended with \"%2\")")
+                            .arg(outcome.actionsDone)
+                            .arg(outcome.waitError)));
+    QVERIFY2(outcome.waitError.isEmpty(), qPrintable(outcome.waitError));
     QCOMPARE(outcome.after, outcome.before);
 }
 

@@ -9,16 +9,12 @@
 #include <QtCrypto>
 #include <QtTest>
 
+#include <memory>
+
 // A read that failed is told in a warning with its reason, and its list says so over its rows.
 class TestReadFailure : public QObject
 {
     Q_OBJECT
-
-private:
-    static QList<QLabel *> marks(QTreeView &view)
-    {
-        return view.viewport()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-    }
 
 private slots:
     void warningNamesWhatAndWhy()
@@ -37,48 +33,49 @@ private slots:
         QCOMPARE(icon, QMessageBox::Warning);
     }
 
-    // The mark spans the list as it is resized, comes once however often the list is marked,
-    // and goes when cleared; the list's model is left alone.
-    void markSpansTheListUntilCleared()
+    // The mark spans the list's rows, or the whole of a widget that is no list (a graph, say),
+    // as it is resized; it comes once however often the widget is marked, and goes when
+    // cleared. A list's model is left alone.
+    void markSpansTheWidgetUntilCleared_data()
     {
-        QStandardItemModel model;
-        QTreeView view;
-        view.setModel(&model);
-        view.resize(300, 200);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        TARNCommon::markNotRead(&view, QStringLiteral("The admin users"));
-        TARNCommon::markNotRead(&view, QStringLiteral("The admin users"));
-        QCOMPARE(marks(view).size(), 1);
-        QLabel *mark = marks(view).first();
-        QCOMPARE(mark->text(), QStringLiteral("The admin users could not be read."));
-        QVERIFY(mark->isVisible());
-        QCOMPARE(mark->geometry(), view.viewport()->rect());
-        view.resize(520, 340);
-        QTRY_COMPARE_WITH_TIMEOUT(mark->geometry(), view.viewport()->rect(), 2000);
-        QCOMPARE(model.rowCount(), 0);
-        TARNCommon::clearNotReadMark(&view);
-        QCOMPARE(marks(view).size(), 0);
+        QTest::addColumn<bool>("list");
+        QTest::newRow("list") << true;
+        QTest::newRow("widget that is no list") << false;
     }
 
-    // A widget that is no list, a graph say, carries the mark across the whole of it, as it
-    // is resized, until cleared.
-    void markSpansAWidgetThatIsNoList()
+    void markSpansTheWidgetUntilCleared()
     {
-        QWidget graph;
-        graph.resize(300, 200);
-        graph.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&graph));
-        TARNCommon::markNotRead(&graph, QStringLiteral("The sales"));
-        const QList<QLabel *> marks = graph.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
-        QCOMPARE(marks.size(), 1);
-        QCOMPARE(marks.first()->text(), QStringLiteral("The sales could not be read."));
-        QVERIFY(marks.first()->isVisible());
-        QCOMPARE(marks.first()->geometry(), graph.rect());
-        graph.resize(480, 360);
-        QTRY_COMPARE_WITH_TIMEOUT(marks.first()->geometry(), graph.rect(), 2000);
-        TARNCommon::clearNotReadMark(&graph);
-        QVERIFY(graph.findChildren<QLabel *>().isEmpty());
+        QFETCH(bool, list);
+        QStandardItemModel model;
+        std::unique_ptr<QWidget> widget;
+        QWidget *area = nullptr;
+        if (list) {
+            auto *view = new QTreeView;
+            view->setModel(&model);
+            widget.reset(view);
+            area = view->viewport();
+        } else {
+            widget = std::make_unique<QWidget>();
+            area = widget.get();
+        }
+        const auto marks = [area] {
+            return area->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+        };
+        widget->resize(300, 200);
+        widget->show();
+        QVERIFY(QTest::qWaitForWindowExposed(widget.get()));
+        TARNCommon::markNotRead(widget.get(), QStringLiteral("The sales"));
+        TARNCommon::markNotRead(widget.get(), QStringLiteral("The sales"));
+        QCOMPARE(marks().size(), 1);
+        QLabel *mark = marks().first();
+        QCOMPARE(mark->text(), QStringLiteral("The sales could not be read."));
+        QVERIFY(mark->isVisible());
+        QCOMPARE(mark->geometry(), area->rect());
+        widget->resize(520, 340);
+        QTRY_COMPARE_WITH_TIMEOUT(mark->geometry(), area->rect(), 2000);
+        QCOMPARE(model.rowCount(), 0);
+        TARNCommon::clearNotReadMark(widget.get());
+        QVERIFY(area->findChildren<QLabel *>().isEmpty());
     }
 
     // The reason keeps the server's own words and the call's error, each once.

@@ -10,7 +10,8 @@
 #include <memory>
 
 // The head-office test database with the compliance checklists of tests/staff/data, the
-// program's Database opened on it, and ways to make its reads or stores fail.
+// program's Database opened on it, and a way to make its stores fail (HiddenTable makes its
+// reads fail).
 class ComplianceTestFixture
 {
 public:
@@ -36,24 +37,6 @@ public:
         QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
             .setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), seconds);
     }
-
-    // Hides a table while it lives, so that every read of it fails.
-    class HiddenTable
-    {
-    public:
-        HiddenTable(TestDatabase &database, const QString &table) : database(database), table(table)
-        {
-            database.execute(QStringLiteral("RENAME TABLE `%1` TO `%1_hidden`").arg(table));
-        }
-        ~HiddenTable()
-        {
-            database.execute(QStringLiteral("RENAME TABLE `%1_hidden` TO `%1`").arg(table));
-        }
-
-    private:
-        TestDatabase &database;
-        QString table;
-    };
 
     // Makes every INSERT into table fail while it lives.
     class RefusedInsert

@@ -4,6 +4,7 @@
 #include "ComplianceTestFixture.h"
 #include "CutOffControls.h"
 #include "DatabaseTestFixture.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
@@ -312,7 +313,8 @@ void TestComplianceDlg::formErrorListsEachMissingItem()
     QFETCH(QStringList, errors);
     std::unique_ptr<ComplianceDlg> dialog;
     {
-        ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("VenueComplianceQuestion"));
+        HiddenTable hidden(fixture.testDb, QStringLiteral("VenueComplianceQuestion"));
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
         dialog.reset(new ComplianceDlg(db, -1));
@@ -338,7 +340,7 @@ void TestComplianceDlg::formErrorListsEachMissingItem()
 static std::unique_ptr<ComplianceDlg> failedLoadForm(ComplianceTestFixture &fixture, Database *db)
 {
     db->setVenueId(3);
-    ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("VenueComplianceQuestion"));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("VenueComplianceQuestion"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     return std::unique_ptr<ComplianceDlg>(new ComplianceDlg(db, -1));
@@ -586,7 +588,8 @@ void TestComplianceDlg::certificateOfNonOperationalDay()
     RecordingReportFormatter headOnly;
     ComplianceReportPrinter failing(db, &headOnly);
     {
-        ComplianceTestFixture::HiddenTable hidden(fixture.testDb, QStringLiteral("ComplianceSubmission"));
+        HiddenTable hidden(fixture.testDb, QStringLiteral("ComplianceSubmission"));
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         failing.buildComplianceCertificate(1);
     }
     QCOMPARE(headOnly.operations(), QStringList{QStringLiteral("addImageWithCaption")});

@@ -2,6 +2,7 @@
 #include "ComplianceSubmissionsDlg.h"
 #include "ComplianceTestFixture.h"
 #include "CutOffControls.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "TestEnvironment.h"
@@ -15,8 +16,6 @@
 #include <QTableView>
 #include <QtCrypto>
 #include <QtTest>
-
-#include <memory>
 
 namespace {
 
@@ -223,7 +222,8 @@ void TestComplianceSubmissionsDlg::viewSelectedOpensThatSubmission()
 // user picks is read.
 void TestComplianceSubmissionsDlg::failedListIsTold()
 {
-    auto hidden = std::make_unique<ComplianceTestFixture::HiddenTable>(fixture.testDb, QStringLiteral("Venue"));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("Venue"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
@@ -235,7 +235,7 @@ void TestComplianceSubmissionsDlg::failedListIsTold()
     QCOMPARE(table(dialog)->model()->rowCount(), 0);
     QCOMPARE(notReadMarkText(table(dialog)), QStringLiteral("The compliance submissions could not be read."));
 
-    hidden.reset();
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     for (const char *name : {"calendarWidgetFromDate", "calendarWidgetToDate"}) {

@@ -1,4 +1,5 @@
 #include "ConsoleVenueFixture.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "PdfReadBack.h"
 #include "RecordingReportFormatter.h"
@@ -244,9 +245,10 @@ void TestSetupInspectionReportPrinter::failedReadsAreWarnedBetweenBusySignals()
             qobject_cast<QDialog *>(widget)->accept();
         });
     }
-    QVERIFY(database.execute(QStringLiteral("RENAME TABLE StadiumEquipmentArchive TO StadiumEquipmentArchive_hidden")));
+    HiddenTable hidden(database, QStringLiteral("StadiumEquipmentArchive"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     printer.buildSetupInspectionReport(21, QStringLiteral("Penrith"), Day);
-    QVERIFY(database.execute(QStringLiteral("RENAME TABLE StadiumEquipmentArchive_hidden TO StadiumEquipmentArchive")));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
 
     QCOMPARE(answerer.seenTitles(), (QStringList{"Error getting data", "Error getting data", "Error getting data"}));
     QVERIFY(answerer.seenTexts().at(0).startsWith(QLatin1String("There was an error getting Stadium Castles and Addons.")));
@@ -264,9 +266,10 @@ void TestSetupInspectionReportPrinter::failedLogQueryLeavesTheHead()
 {
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
-    QVERIFY(database.execute(QStringLiteral("RENAME TABLE StadiumEquipmentLogImage_21 TO Hidden_21")));
+    HiddenTable hidden(database, QStringLiteral("StadiumEquipmentLogImage_21"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     printer.printReport(21, QStringLiteral("Penrith"), Day, "/tmp/failed.pdf");
-    QVERIFY(database.execute(QStringLiteral("RENAME TABLE Hidden_21 TO StadiumEquipmentLogImage_21")));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(formatter.operations(),
              (QStringList{"begin", "addImageWithCaption", "addHeading3", "addParagraph", "end"}));
 }

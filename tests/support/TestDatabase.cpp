@@ -30,6 +30,11 @@ bool TestDatabase::serverConfigured()
     return false;
 }
 
+bool TestDatabase::serverHasTls()
+{
+    return qEnvironmentVariable("TARN_TEST_MYSQL_TLS") == QLatin1String("1");
+}
+
 QString TestDatabase::serverAddress()
 {
     return QStringLiteral("%1:%2").arg(qEnvironmentVariable("TARN_TEST_MYSQL_HOST"),

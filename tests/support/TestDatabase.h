@@ -23,6 +23,9 @@ public:
     static bool serverConfigured();
     // "host:port" of the configured server.
     static QString serverAddress();
+    // Whether the configured server was started with a TLS certificate (TARN_TEST_MYSQL_TLS=1,
+    // as ./test.sh starts it).
+    static bool serverHasTls();
     // The first failure to make a database on a configured server in this process; empty
     // when there was none.
     static QString failureOnConfiguredServer();

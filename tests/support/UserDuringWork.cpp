@@ -145,6 +145,11 @@ ulong UserDuringWork::now()
     return ulong(clock.elapsed()) + 1000;
 }
 
+qint64 UserDuringWork::lastPressAt()
+{
+    return lastPressStamp;
+}
+
 void UserDuringWork::when(std::function<bool()> condition, std::function<void()> action)
 {
     m_actions.append({std::move(condition), std::move(action)});

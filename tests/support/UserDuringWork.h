@@ -44,6 +44,9 @@ public:
 
     // The clock of the time stamps, in milliseconds.
     static ulong now();
+    // The time stamp of the last press made (a click, a tap, a planned tap's last); -1 before
+    // the first.
+    static qint64 lastPressAt();
 
     // Runs action once, as soon as condition holds while events are processed.
     void when(std::function<bool()> condition, std::function<void()> action);

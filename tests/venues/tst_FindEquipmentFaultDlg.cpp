@@ -2,6 +2,7 @@
 #include "ConsoleVenueTables.h"
 #include "CutOffControls.h"
 #include "FindEquipmentFaultDlg.h"
+#include "HiddenTable.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "TARNConsoleDB_Public.h"
@@ -128,15 +129,15 @@ private slots:
     // log, and no box: the finder is a picker, the record it serves is written elsewhere.
     void failingStatementGivesAnEmptyTable()
     {
-        QString error;
-        QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE VenueData TO VenueDataAway"), &error), qPrintable(error));
+        HiddenTable hidden(*m_db, QStringLiteral("VenueData"));
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         LogCapture log;
         // A box would be answered and counted here instead of holding the test up.
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
         auto dialog = std::make_unique<FindEquipmentFaultDlg>(m_console.get(), QStringLiteral("F1"));
         QCOMPARE(answerer.seenTitles(), QStringList());
-        QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE VenueDataAway TO VenueData"), &error), qPrintable(error));
+        QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
         QCOMPARE(dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model()->rowCount(), 0);
         const QStringList lines = log.lines();
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),

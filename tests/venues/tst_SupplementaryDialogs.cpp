@@ -36,10 +36,12 @@
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
-// A file that exists but that even root cannot read: the kernel's write-only setting.
-const char UnreadableFile[] = "/proc/sys/vm/drop_caches";
+// A file that opens but whose reading fails (at its start no memory is mapped), whoever reads.
+const char FileThatFailsToRead[] = "/proc/self/mem";
 
 // Two catalogue kinds, two items; SN-1 stands at venue 12 and stood at venue 14, each of
 // which has one fault on it.
@@ -363,7 +365,8 @@ void TestSupplementaryDialogs::refusalsKeepTheDialogOpen_data()
     QTest::newRow("not locked") << "" << "exists" << "Equipment Type Not Selected";
     QTest::newRow("no file") << "CAS1" << "missing" << "Document Doesn't Exist";
     QTest::newRow("a folder") << "CAS1" << "folder" << "Document Doesn't Exist";
-    QTest::newRow("unreadable") << "CAS1" << "unreadable" << "Document Not Readable";
+    QTest::newRow("not allowed to read") << "CAS1" << "locked" << "Document Not Readable";
+    QTest::newRow("reading fails") << "CAS1" << "failing" << "Document Not Readable";
 }
 
 void TestSupplementaryDialogs::refusalsKeepTheDialogOpen()
@@ -371,11 +374,21 @@ void TestSupplementaryDialogs::refusalsKeepTheDialogOpen()
     QFETCH(QString, equipmentCode);
     QFETCH(QString, path);
     QFETCH(QString, title);
-    if (path == QLatin1String("unreadable")) {
-        QFile probe{QString::fromLatin1(UnreadableFile)};
-        if (!QFileInfo(probe).isFile() || probe.open(QIODevice::ReadOnly))
-            QSKIP("No unreadable file on this machine");
-        path = QString::fromLatin1(UnreadableFile);
+    if (path == QLatin1String("locked")) {
+        // The superuser opens a file whatever its permissions say.
+        if (::geteuid() == 0)
+            QSKIP("Running as root, which may read a file without read permission");
+        path = makeFile(QStringLiteral("locked.pdf"));
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        QFile probe(path);
+        QVERIFY2(!probe.open(QIODevice::ReadOnly), "the locked file can still be read");
+    } else if (path == QLatin1String("failing")) {
+        path = QString::fromLatin1(FileThatFailsToRead);
+        QFile probe(path);
+        QVERIFY2(QFileInfo(probe).isFile() && probe.open(QIODevice::ReadOnly),
+                 qPrintable(path + QStringLiteral(" is no file that opens")));
+        probe.readAll();
+        QVERIFY2(probe.error() != QFileDevice::NoError, qPrintable(path + QStringLiteral(" can be read")));
     } else if (path == QLatin1String("exists")) {
         path = makeFile(QStringLiteral("x.pdf"));
     } else if (path == QLatin1String("folder")) {
