@@ -146,16 +146,18 @@ bool ConsoleScriptCall::run()
 
 void ConsoleScriptCall::showChangeFailure(QWidget *parent, const QString &title,
                                           const QString &textTemplate,
-                                          QMessageBox::Icon icon) const
+                                          QMessageBox::Icon icon,
+                                          const QString &doneBefore) const
 {
+    const QString after = doneBefore.isEmpty() ? QString() : QStringLiteral("\n\n") + doneBefore;
     if (m_unconfirmed) {
         TARNCommon::showUnconfirmedChange(
             tr("%1 - Not Confirmed").arg(title),
             tr("The change sent to the console server (%1)").arg(m_scriptName),
-            tr("the consoles' data in this dialog once it has reloaded"), m_userText);
+            tr("the consoles' data in this dialog once it has reloaded"), m_userText + after);
         return;
     }
-    TARNCommon::messageBoxOverBusyScreen(icon, parent, title, textTemplate.arg(m_userText));
+    TARNCommon::messageBoxOverBusyScreen(icon, parent, title, textTemplate.arg(m_userText) + after);
 }
 
 QString ConsoleScriptCall::readFailureReason() const

@@ -57,8 +57,10 @@ public:
 
     // A change failed: a box with the caller's title and text, "%1" filled with userText().
     // An unconfirmed change says instead that it may have been made, and what to check.
+    // doneBefore (what earlier calls of the same command changed) ends either box.
     void showChangeFailure(QWidget *parent, const QString &title, const QString &textTemplate,
-                           QMessageBox::Icon icon = QMessageBox::Warning) const;
+                           QMessageBox::Icon icon = QMessageBox::Warning,
+                           const QString &doneBefore = QString()) const;
     // A read failed: "Error Getting Data", saying that what the call reads could not be read
     // and why: the reply's "error" text, or where the reply was no JSON, the transport's error
     // and the server's own words.

@@ -84,14 +84,9 @@ ManageConsoleDlg::ManageConsoleDlg(QMap<int, VenueRecord> venues, QString countr
 
     ui.widgetSelectVenueWidget->setVenues(&this->venues);
 
-    if (!populateEquipmentAndInventory()) {
-        // The other lists are read after the equipment: none was.
-        for (QTreeView *tree : QList<QTreeView *>{ui.treeView_questions_questions,
-                                                  ui.treeView_training_TrainingDocuments,
-                                                  ui.treeView_admin_AdminUsers})
-            TARNCommon::markNotRead(tree, tr("The consoles' data"));
+    // Without the equipment the dialog stays unloaded, and its opener does not show it.
+    if (!populateEquipmentAndInventory())
         return;
-    }
     populateQuestions();
     populateTrainingDocuments();
     populateAdminUsers();

@@ -166,11 +166,12 @@ void ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked()
             continue;
         }
         TARNCommon::showBusyScreenText(false);
-        QString text = QStringLiteral("%1");
-        if (marked > 0)
-            text += QStringLiteral("\n\n")
-                    + tr("%1 of %2 venues had been set to dirty before this.").arg(marked).arg(marks.size());
-        call.showChangeFailure(nullptr, tr("Error setting stadiums dirty"), text);
+        // How far it got is told whether this mark failed or may have been made.
+        const QString doneBefore = marked > 0
+            ? tr("%1 of %2 venues had been set to dirty before this.").arg(marked).arg(marks.size())
+            : QString();
+        call.showChangeFailure(nullptr, tr("Error setting stadiums dirty"), QStringLiteral("%1"),
+                               QMessageBox::Warning, doneBefore);
         return;
     }
     TARNCommon::showBusyScreenText(false);

@@ -8,9 +8,13 @@
 #include "SqlHelpers.h"
 
 #include <QDateTime>
+#include <QMap>
+#include <QPair>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <tuple>
 
 namespace {
 
@@ -22,6 +26,13 @@ const QStringList orderProductInsertColumns = {
     QStringLiteral("orderDbId")};
 
 const QString kFinaliseMethod = QStringLiteral("Database::finaliseGuestListData");
+
+// The wristbands a finalised order records as printed.
+int wristbandsPrinted(const GuestListData &guestList)
+{
+    return guestList.isParty() ? guestList.guestsRecorded + guestList.nonPartyWristbands
+                               : guestList.guestsRecorded;
+}
 
 } // namespace
 
@@ -88,7 +99,10 @@ QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guest
 // The finalisation of a pre-booked party as one change: a finalised replacement order with
 // its lines and allocated guests, the guest list moved to it, the old order marked replaced
 // and the no-shows recorded. The order is locked first, so a party finalised meanwhile (by
-// another administrator, or by an earlier try whose answer was lost) is seen.
+// another administrator, or by an earlier try whose answer was lost) is seen. A try of the
+// same attempt whose guest list was changed after a lost answer puts the list into the
+// replacement order that the earlier try made: everything the list decides hangs on that
+// order alone.
 class PartyFinalisationWrite : public HeadOfficeWrite
 {
 public:
@@ -130,10 +144,101 @@ protected:
             && db.insertNoShows(transaction, noShowCount, newOrderDbId);
     }
 
+    bool holdsTheseValues(DatabaseTransaction &transaction, qint64 newOrderDbId,
+                          bool &same) override
+    {
+        // What the user can change: the guests recorded (less the no-shows), their allocation
+        // to the guest products, and the no-shows. The products and their prices are those
+        // the window read; the other lines are copied from the old order.
+        QSqlQuery guests = onReplacement(
+            QStringLiteral("SELECT guestsRecorded, overAgeQuantity, underAgeQuantity, "
+                           "cateredPartyQuantity FROM GuestListData WHERE orderDbId=? "
+                           "AND venueDbId=? FOR UPDATE"),
+            newOrderDbId);
+        if (!read(transaction, guests))
+            return false;
+        same = guests.next() && guests.value(0).toInt() == guestList.guestsRecorded
+            && guests.value(1).toInt() == guestList.overAgeQuantity
+            && guests.value(2).toInt() == guestList.underAgeQuantity
+            && guests.value(3).toInt() == guestList.cateredPartyQuantity;
+
+        QSqlQuery noShows = onReplacement(QStringLiteral("SELECT COALESCE(SUM(number), 0) FROM "
+                                                         "NoShow WHERE orderDbId=? AND venueDbId=?"),
+                                          newOrderDbId);
+        if (!read(transaction, noShows))
+            return false;
+        same = same && noShows.next() && noShows.value(0).toInt() == qMax(0, noShowCount);
+
+        // The allocated guests' lines, one per guest, at each product's price.
+        QSqlQuery lines = onReplacement(
+            QStringLiteral("SELECT venueProductDbId, price, COUNT(*) FROM OrderProduct WHERE "
+                           "orderDbId=? AND venueDbId=? AND venueProductDbId IN (?, ?, ?) "
+                           "GROUP BY venueProductDbId, price"),
+            newOrderDbId);
+        lines.addBindValue(guestList.overAgeProductDbId);
+        lines.addBindValue(guestList.underAgeProductDbId);
+        lines.addBindValue(guestList.cateredPartyProductDbId);
+        if (!read(transaction, lines))
+            return false;
+        QMap<QPair<int, double>, int> expected;
+        for (const auto &[productDbId, price, quantity] :
+             {std::make_tuple(guestList.overAgeProductDbId, guestList.overAgeProductPrice,
+                              guestList.overAgeQuantity),
+              std::make_tuple(guestList.underAgeProductDbId, guestList.underAgeProductPrice,
+                              guestList.underAgeQuantity),
+              std::make_tuple(guestList.cateredPartyProductDbId,
+                              guestList.cateredPartyProductPrice,
+                              guestList.cateredPartyQuantity)}) {
+            if (quantity > 0)
+                expected[qMakePair(productDbId, price)] += quantity;
+        }
+        QMap<QPair<int, double>, int> stored;
+        while (lines.next())
+            stored[qMakePair(lines.value(0).toInt(), lines.value(1).toDouble())]
+                = lines.value(2).toInt();
+        same = same && stored == expected;
+        return true;
+    }
+
+    bool correct(DatabaseTransaction &transaction, qint64 newOrderDbId) override
+    {
+        // The replacement order keeps its id: the old order names it, and the list shows it.
+        QSqlQuery order = statement();
+        order.prepare(QStringLiteral("UPDATE `Order` SET numWristbandsPrinted=?, "
+                                     "lastUpdatedDateTimeUTC=? WHERE orderDbId=? AND venueDbId=?"));
+        order.addBindValue(wristbandsPrinted(guestList));
+        order.addBindValue(Database::localToUtc(QDateTime::currentDateTime()));
+        order.addBindValue(newOrderDbId);
+        order.addBindValue(db.venueId);
+        QSqlQuery removeLines = onReplacement(
+            QStringLiteral("DELETE FROM OrderProduct WHERE orderDbId=? AND venueDbId=?"),
+            newOrderDbId);
+        QSqlQuery removeNoShows = onReplacement(
+            QStringLiteral("DELETE FROM NoShow WHERE orderDbId=? AND venueDbId=?"), newOrderDbId);
+        // The lines are made again as the first try made them, from the old order's lines
+        // and the list; the guest list, already moved, takes the new counts where it is.
+        return change(transaction, order) && change(transaction, removeLines)
+            && db.copyOrderLinesToReplacement(transaction, orderDbId, guestList, newOrderDbId)
+            && db.insertAllocatedGuests(transaction, guestList, newOrderDbId)
+            && db.moveGuestListToReplacement(transaction, newOrderDbId, guestList, newOrderDbId)
+            && change(transaction, removeNoShows)
+            && db.insertNoShows(transaction, noShowCount, newOrderDbId);
+    }
+
     QString alreadyDoneText(qint64 newOrderDbId) const override
     {
         return QStringLiteral("%1\nThis party was already finalised by an earlier try whose "
                               "answer was lost: order %2 replaced order %3. Nothing was changed.")
+            .arg(Database::errorContext(kFinaliseMethod, __LINE__))
+            .arg(newOrderDbId)
+            .arg(orderDbId);
+    }
+
+    QString correctedText(qint64 newOrderDbId) const override
+    {
+        return QStringLiteral("%1\nThe earlier try of this finalisation had been saved after all: "
+                              "order %2 replaced order %3. It now holds this guest list; nothing "
+                              "was added.")
             .arg(Database::errorContext(kFinaliseMethod, __LINE__))
             .arg(newOrderDbId)
             .arg(orderDbId);
@@ -149,6 +254,37 @@ protected:
     }
 
 private:
+    // A statement on this venue's rows of the replacement order: sql's first two placeholders
+    // are its orderDbId and venueDbId.
+    QSqlQuery onReplacement(const QString &sql, qint64 newOrderDbId) const
+    {
+        QSqlQuery query = statement();
+        query.prepare(sql);
+        query.addBindValue(newOrderDbId);
+        query.addBindValue(db.venueId);
+        return query;
+    }
+
+    bool read(DatabaseTransaction &transaction, QSqlQuery &query)
+    {
+        if (transaction.exec(query))
+            return true;
+        db.lastError += QStringLiteral("%1\nError reading the finalised party.\nError is %2.")
+                            .arg(Database::errorContext(kFinaliseMethod, __LINE__),
+                                 hidden(transaction.failureText(query)));
+        return false;
+    }
+
+    bool change(DatabaseTransaction &transaction, QSqlQuery &query)
+    {
+        if (transaction.exec(query))
+            return true;
+        db.lastError += QStringLiteral("%1\nError correcting the finalised party.\nError is %2.\n%3")
+                            .arg(Database::errorContext(kFinaliseMethod, __LINE__),
+                                 hidden(transaction.failureText(query)), executedQueryText(query));
+        return false;
+    }
+
     const qint64 orderDbId;
     const GuestListData &guestList;
     const int noShowCount;
@@ -215,10 +351,6 @@ bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orde
 bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
                                       const GuestListData &guestList, qint64 &newOrderDbId)
 {
-    const int wristbandsPrinted = guestList.isParty()
-        ? guestList.guestsRecorded + guestList.nonPartyWristbands
-        : guestList.guestsRecorded;
-
     QSqlQuery query(database);
     query.prepare(
         QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12) "
@@ -238,7 +370,7 @@ bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 o
                  QStringLiteral("`Order`"), QStringLiteral("orderDbId"),
                  QStringLiteral("venueDbId")));
     query.addBindValue(localToUtc(QDateTime::currentDateTime()));
-    query.addBindValue(wristbandsPrinted);
+    query.addBindValue(wristbandsPrinted(guestList));
     query.addBindValue(orderDbId);
     query.addBindValue(venueId);
 

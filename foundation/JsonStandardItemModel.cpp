@@ -24,16 +24,23 @@ QVariant filterValue(const QJsonValue &value)
         return value.toDouble();
     case QJsonValue::String:
         return value.toString();
+    case QJsonValue::Object:
+    case QJsonValue::Array:
+        // Present, but of a kind no filter asks for: neither missing nor any name or number.
+        return QVariant::fromValue(value);
     default:
         return QVariant();
     }
 }
 
-// QVariant equality, where an invalid variant equals only another invalid one.
+// QVariant equality, where an invalid variant equals only another invalid one, and an object
+// or an array equals nothing.
 bool sameValue(const QVariant &left, const QVariant &right)
 {
     if (!left.isValid() || !right.isValid())
         return left.isValid() == right.isValid();
+    if (left.userType() == QMetaType::QJsonValue || right.userType() == QMetaType::QJsonValue)
+        return false;
     return left == right;
 }
 

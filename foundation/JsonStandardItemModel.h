@@ -21,7 +21,8 @@ public:
     // valid value; modes other than the named ones always pass. The first four compare as
     // QVariant does, converting between types (a JSON true equals any non-empty text);
     // InListOfSameType takes only an element of the member's own type (a missing or null
-    // member matching an invalid element).
+    // member matching an invalid element). A member holding an object or an array equals
+    // no value in any mode, not even an invalid one.
     enum FilterMode : int { Equal = 0, NotEqual = 1, InList = 2, NotInList = 3, InListOfSameType = 4 };
 
     // One row filter: the member `key` compared with `value` (a list for the list modes).

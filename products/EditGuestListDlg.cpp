@@ -352,7 +352,8 @@ void EditGuestListDlg::finalise()
                != QMessageBox::Yes)
         return;
     // The receipt is settled before and printed after: only a finalisation known to be
-    // stored gets one, and it gets one once.
+    // stored gets one, and it gets one once. It prints the list this try sent, which is then
+    // what the party holds (a try that finds an earlier one stored puts this list into it).
     ReceiptChoice receipt;
     if (!askForReceipt(receipt))
         return;
@@ -370,11 +371,23 @@ void EditGuestListDlg::finalise()
         accept();
         return;
     case WriteOutcome::Result::AlreadyDone:
-        // This window's earlier press finalised the party; its answer was lost.
+        // This window's earlier press finalised the party with this very list; its answer
+        // was lost.
         printReceipt(receipt);
         QMessageBox::information(nullptr, tr("TARN"),
                                  tr("This party was finalised by your earlier press, whose "
                                     "answer was lost, so nothing was changed now.\n\n%1")
+                                     .arg(outcome.text));
+        accept();
+        return;
+    case WriteOutcome::Result::Corrected:
+        // The earlier press had finalised the party with the list as it was then; the party
+        // now holds the list this window shows, which the receipt prints.
+        printReceipt(receipt);
+        QMessageBox::information(nullptr, tr("TARN"),
+                                 tr("This party was finalised by your earlier press, whose "
+                                    "answer was lost.  It now holds what this window shows; "
+                                    "nothing was added twice.\n\n%1")
                                      .arg(outcome.text));
         accept();
         return;

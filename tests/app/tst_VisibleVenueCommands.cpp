@@ -75,8 +75,12 @@ QByteArray inventoryOf(const QString &country)
     if (country.isEmpty() || country == QLatin1String("New Zealand")) {
         items << inventoryItem("NZ-1", "Albany") << inventoryItem("NZ-2", "Rotorua")
               << inventoryItem("FREE-NZ", "");
-        // A venue name that is no text at all.
-        items << inventoryItem("TRUE-1", "").replace("\"stadiumName\": \"\"", "\"stadiumName\": true");
+        // Venue names that are no text at all: such an item is neither at a venue the
+        // administrator sees nor known to be free, so it is not listed.
+        const QByteArray noName = "\"stadiumName\": \"\"";
+        items << inventoryItem("TRUE-1", "").replace(noName, "\"stadiumName\": true")
+              << inventoryItem("OBJECT-1", "").replace(noName, "\"stadiumName\": {\"name\": \"Albany\"}")
+              << inventoryItem("ARRAY-1", "").replace(noName, "\"stadiumName\": [\"Albany\"]");
     }
     return envelope("[" + items.join(", ") + "]");
 }
@@ -329,7 +333,7 @@ void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues_data()
     QTest::addColumn<QStringList>("hidden");
 
     const QStringList notNewZealand{"Penrith", "Bench", "AU-1", "Aussie Al", "pen", "tst", "rau",
-                                    "AU-ROT", "FREE-AU", "TRUE-1", "Nowhere"};
+                                    "AU-ROT", "FREE-AU", "TRUE-1", "OBJECT-1", "ARRAY-1", "Nowhere"};
     QTest::newRow("New Zealand: sales summary of Australia")
         << "kiwi" << "pushButtonGenerateSalesSummaryAU" << "" << "DailySalesDlg" << QStringList()
         << notNewZealand;
@@ -376,7 +380,8 @@ void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues_data()
         << QStringList{"Kiwi Kate"} << notNewZealand;
 
     // One venue by name: the other venue of its country is out of sight too.
-    const QStringList notAlbany{"Rotorua", "rot", "NZ-2", "Penrith", "Bench", "TRUE-1", "Nowhere"};
+    const QStringList notAlbany{"Rotorua", "rot", "NZ-2", "Penrith", "Bench", "TRUE-1", "OBJECT-1",
+                                "ARRAY-1", "Nowhere"};
     QTest::newRow("one venue: sales summary of its country")
         << "albanyonly" << "pushButtonGenerateSalesSummaryNZ" << "" << "DailySalesDlg"
         << QStringList{"Albany"} << notAlbany;

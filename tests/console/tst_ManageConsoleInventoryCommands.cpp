@@ -210,6 +210,17 @@ void TestManageConsoleInventoryCommands::limitedDeploymentMarksEachVenueSeen_dat
                             FakeReply::json(R"({"success": false, "error": "venue locked"})")}
         << QList<int>{12, 13} << "Error setting stadiums dirty"
         << "venue locked\n\n1 of 3 venues had been set to dirty before this.";
+    // Whether the third mark was made is not known: the box says so, and how far it got.
+    QTest::newRow("third answered with nothing")
+        << QList<int>{12, 13, 21}
+        << QList<FakeReply>{FakeReply::json(R"({"success": true})"),
+                            FakeReply::json(R"({"success": true})"), FakeReply::ok("")}
+        << QList<int>{12, 13, 21} << "Error setting stadiums dirty - Not Confirmed"
+        << "The change sent to the console server (updateStadiumAsDirty.php) was not confirmed: "
+           "no answer said whether it arrived, so it may have been done all the same.  Check the "
+           "consoles' data in this dialog once it has reloaded before you try again.\n\nThe "
+           "console server's answer was empty.\n\n2 of 3 venues had been set to dirty before "
+           "this.";
 }
 
 // An administrator who does not see every venue marks those they see, and no others: never

@@ -492,39 +492,57 @@ void TestManageConsoleTabs::failedListReads()
         QVERIFY2(logText.contains(logged), qPrintable(logText));
 }
 
-// A list that could not be read says so until it is read; the equipment, read first, takes
-// the others with it.
+// A list that could not be read says so until it is read. The equipment, read first, is read
+// at the opening or not at all: without it the dialog is not shown, so its failure is marked
+// when it is read again after a change.
 void TestManageConsoleTabs::notReadMarkGoesOnceRead_data()
 {
     QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("atOpening");
     QTest::addColumn<QStringList>("marked");
-    QTest::newRow("admin users") << "/getAdminUsers.php" << QStringList{"treeView_admin_AdminUsers"};
-    QTest::newRow("questions") << "/getEquipmentQuestions.php" << QStringList{"treeView_questions_questions"};
-    QTest::newRow("training documents") << QString(TrainingListPath) << QStringList{"treeView_training_TrainingDocuments"};
-    QTest::newRow("equipment") << QString(equipmentPath())
-                               << QStringList{"treeView_inventory_Equipment", "treeView_inventory_Inventory",
-                                              "treeView_questions_Equipment", "treeView_questions_questions",
-                                              "treeView_training_TrainingDocuments", "treeView_admin_AdminUsers"};
+    QTest::newRow("admin users") << "/getAdminUsers.php" << true << QStringList{"treeView_admin_AdminUsers"};
+    QTest::newRow("questions") << "/getEquipmentQuestions.php" << true
+                               << QStringList{"treeView_questions_questions"};
+    QTest::newRow("training documents") << QString(TrainingListPath) << true
+                                        << QStringList{"treeView_training_TrainingDocuments"};
+    QTest::newRow("admin users, read again") << "/getAdminUsers.php" << false
+                                             << QStringList{"treeView_admin_AdminUsers"};
+    QTest::newRow("equipment, read again")
+        << QString(equipmentPath()) << false
+        << QStringList{"treeView_inventory_Equipment", "treeView_inventory_Inventory",
+                       "treeView_questions_Equipment"};
 }
 
 void TestManageConsoleTabs::notReadMarkGoesOnceRead()
 {
     QFETCH(QString, path);
+    QFETCH(bool, atOpening);
     QFETCH(QStringList, marked);
-    m_server.setRoute(path, FakeReply::withStatus(500, "busy"));
+    // Read again, as the dialog does after a change.
+    const auto readAgain = [](ManageConsoleDlg &dialog) {
+        dialog.populateEquipmentAndInventory();
+        dialog.populateQuestions();
+        dialog.populateTrainingDocuments();
+        dialog.populateAdminUsers();
+    };
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
+    if (atOpening)
+        m_server.setRoute(path, FakeReply::withStatus(500, "busy"));
     auto dialog = openDialog();
+    QVERIFY(dialog->loaded);
+    if (!atOpening) {
+        QVERIFY(answerer.seenTitles().isEmpty());
+        QCOMPARE(listsMarkedNotRead(dialog.get()), QStringList());
+        m_server.setRoute(path, FakeReply::withStatus(500, "busy"));
+        readAgain(*dialog);
+    }
     QCOMPARE(answerer.seenTitles().size(), 1);
     marked.sort();
     QCOMPARE(listsMarkedNotRead(dialog.get()), marked);
 
-    // Read again, as the dialog does after a change.
     init();
-    dialog->populateEquipmentAndInventory();
-    dialog->populateQuestions();
-    dialog->populateTrainingDocuments();
-    dialog->populateAdminUsers();
+    readAgain(*dialog);
     QCOMPARE(listsMarkedNotRead(dialog.get()), QStringList());
     QCOMPARE(Access::ui(*dialog).treeView_admin_AdminUsers->model()->rowCount(), 1);
 }

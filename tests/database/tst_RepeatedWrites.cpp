@@ -109,6 +109,24 @@ private:
 WriteOutcome changedTry(Database &db, const QString &writeName, const QString &change,
                         WriteAttempt *attempt)
 {
+    if (writeName == QLatin1String("party finalisation")) {
+        // The window takes the no-shows off the guests it read (20 with the 4 no-shows of
+        // the first try).
+        GuestListData guests = TransactionalWrites::partyGuestList();
+        int noShows = 4;
+        if (change == QLatin1String("allocation")) {
+            guests.overAgeQuantity = 1;
+            guests.underAgeQuantity = 2;
+        } else if (change == QLatin1String("fewer no-shows")) {
+            noShows = 1;
+            guests.guestsRecorded = 23;
+        } else if (change == QLatin1String("no no-shows")) {
+            noShows = 0;
+            guests.guestsRecorded = 24;
+        }
+        db.venueId = 8;
+        return db.finaliseGuestListData(500, guests, noShows, attempt);
+    }
     if (writeName == QLatin1String("product edit")) {
         db.venueId = 11;
         return db.updateProductDetails(1, QStringLiteral("Entry+"), QStringLiteral("1:2:3"),
@@ -139,6 +157,19 @@ WriteOutcome changedTry(Database &db, const QString &writeName, const QString &c
 // again (the answers of a corrected submission).
 QStringList storedValues(DatabaseTestFixture &fixture, const QString &writeName)
 {
+    if (writeName == QLatin1String("party finalisation"))
+        return fixture.rows(QStringLiteral(
+                   "SELECT orderDbId, venueDbId, dateTimeUTC, messagePrinted, preBooked, "
+                   "preBookedIsFinalised, numWristbandsPrinted, passportStamped, numToysRedeemed, "
+                   "postponeInvoice, removedByCustomer, reasonRemoved, replacedByOrderDbId, "
+                   "ordersToAddDbId FROM `Order` ORDER BY 1"))
+            + fixture.rows(QStringLiteral(
+                "SELECT orderDbId, venueDbId, venueProductDbId, numberOfPeople, "
+                "numberOfWristbands, price, returningCustomer FROM OrderProduct ORDER BY 1, 2, 3, "
+                "4, 5, 6, 7"))
+            + fixture.rows(QStringLiteral("SELECT * FROM GuestListData ORDER BY 1"))
+            + fixture.rows(QStringLiteral(
+                "SELECT orderDbId, venueDbId, number FROM NoShow ORDER BY 1, 2, 3"));
     if (writeName == QLatin1String("product edit"))
         return fixture.rows(QStringLiteral(
             "SELECT venueProductDbId, name, numberOfPeople, numberOfWristbands, price, active, "
@@ -361,6 +392,12 @@ void TestRepeatedWrites::changedRetryIsStoredOnce_data()
     for (const char *change : {"price", "wristband text"})
         QTest::addRow("product edit, %s changed after a lost COMMIT answer", change)
             << QStringLiteral("product edit") << QString::fromLatin1(change) << true;
+    const QString finalisation = QStringLiteral("party finalisation");
+    for (const char *change : {"allocation", "fewer no-shows", "no no-shows"})
+        QTest::addRow("finalisation, %s changed after a lost COMMIT answer", change)
+            << finalisation << QString::fromLatin1(change) << true;
+    QTest::newRow("finalisation, allocation changed after a COMMIT that never arrived")
+        << finalisation << QStringLiteral("allocation") << false;
 }
 
 void TestRepeatedWrites::changedRetryIsStoredOnce()

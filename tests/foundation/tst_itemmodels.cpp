@@ -163,14 +163,15 @@ private slots:
         QTest::addColumn<QList<Filter>>("filters");
         QTest::addColumn<QStringList>("expected");
         const QString type = QStringLiteral("equipmentType");
-        QTest::newRow("none") << QList<Filter>() << QStringList{"1", "2", "3", "4", "5"};
+        QTest::newRow("none") << QList<Filter>() << QStringList{"1", "2", "3", "4", "5", "6"};
         QTest::newRow("neither blower nor venue")
             << QList<Filter>{{type, QStringLiteral("Blower"), JsonStandardItemModel::NotEqual},
                              {type, QStringLiteral("Venue"), JsonStandardItemModel::NotEqual}}
-            << QStringList{"1", "4", "5"};
+            << QStringList{"1", "4", "5", "6"};
         QTest::newRow("equal") << QList<Filter>{{type, QStringLiteral("Venue"),
                                                  JsonStandardItemModel::Equal}}
                                << QStringList{"3"};
+        // An object is a value of its own: neither missing nor any text.
         QTest::newRow("equal invalid keeps null and missing")
             << QList<Filter>{{type, QVariant(), JsonStandardItemModel::Equal}}
             << QStringList{"4", "5"};
@@ -183,22 +184,22 @@ private slots:
         QTest::newRow("not in list")
             << QList<Filter>{{type, QStringList{"Castle", "Venue"},
                               JsonStandardItemModel::NotInList}}
-            << QStringList{"2", "4", "5"};
+            << QStringList{"2", "4", "5", "6"};
         QTest::newRow("in list without a list keeps none")
             << QList<Filter>{{type, 7, JsonStandardItemModel::InList}} << QStringList();
         QTest::newRow("not in list without a list keeps all")
             << QList<Filter>{{type, 7, JsonStandardItemModel::NotInList}}
-            << QStringList{"1", "2", "3", "4", "5"};
+            << QStringList{"1", "2", "3", "4", "5", "6"};
         QTest::newRow("unknown mode passes")
             << QList<Filter>{{type, QStringLiteral("x"), JsonStandardItemModel::FilterMode(9)}}
-            << QStringList{"1", "2", "3", "4", "5"};
+            << QStringList{"1", "2", "3", "4", "5", "6"};
         QTest::newRow("negative mode passes")
             << QList<Filter>{{type, QStringLiteral("x"), JsonStandardItemModel::FilterMode(-1)}}
-            << QStringList{"1", "2", "3", "4", "5"};
+            << QStringList{"1", "2", "3", "4", "5", "6"};
         QTest::newRow("largest mode passes")
             << QList<Filter>{{type, QStringLiteral("x"),
                               JsonStandardItemModel::FilterMode(std::numeric_limits<int>::max())}}
-            << QStringList{"1", "2", "3", "4", "5"};
+            << QStringList{"1", "2", "3", "4", "5", "6"};
         QTest::newRow("first failing filter ends the test")
             << QList<Filter>{{type, QStringLiteral("Castle"), JsonStandardItemModel::Equal},
                              {type, QStringLiteral("Castle"), JsonStandardItemModel::NotEqual}}
@@ -215,7 +216,8 @@ private slots:
             {"id": 2, "equipmentType": "Blower"},
             {"id": 3, "equipmentType": "Venue"},
             {"id": 4, "equipmentType": null},
-            {"id": 5}
+            {"id": 5},
+            {"id": 6, "equipmentType": {"name": "Venue"}}
         ])"),
                                     {QStringLiteral("id")}, filters);
         QCOMPARE(rowTexts(model), expected);
@@ -223,7 +225,8 @@ private slots:
 
     // Names matched as names: Qt's equality, which the other list modes use, lets a JSON true
     // equal any non-empty text and a number equal its digits; the same-type list takes only
-    // texts for texts, and a null or missing member for an invalid element.
+    // texts for texts, and a null or missing member for an invalid element. An object or an
+    // array is neither a name nor a missing one, in either mode.
     void listOfSameTypeMatchesOnlyLikeValues_data()
     {
         QTest::addColumn<int>("mode");
@@ -247,7 +250,11 @@ private slots:
             {"id": 4, "venueName": 12},
             {"id": 5, "venueName": false},
             {"id": 6, "venueName": null},
-            {"id": 7}
+            {"id": 7},
+            {"id": 8, "venueName": {"name": "Auckland"}},
+            {"id": 9, "venueName": ["Auckland"]},
+            {"id": 10, "venueName": {}},
+            {"id": 11, "venueName": []}
         ])"),
                                     {QStringLiteral("id")},
                                     {{QStringLiteral("venueName"), names, JsonStandardItemModel::FilterMode(mode)}});

@@ -45,6 +45,8 @@ private slots:
     void finalisedMeanwhileIsToldAndOffersOnlyCancel();
     void finalisationWhoseAnswerWasLostIsMadeOnce_data();
     void finalisationWhoseAnswerWasLostIsMadeOnce();
+    void listChangedAfterALostAnswerIsStoredAsShown_data();
+    void listChangedAfterALostAnswerIsStoredAsShown();
     void receiptWithoutPrinterDeclinedFinalisesNothing();
     void receiptPrintedOnFinalisation();
     void closesOnlyThroughCancel();
@@ -69,6 +71,22 @@ private:
         for (int i = 0; i < times; ++i)
             dialog.findChild<QPushButton *>(QLatin1String(name))->click();
     }
+    // Types value into the spin box as a user does: a click into it, everything selected,
+    // the digits.
+    static bool typeInto(EditGuestListDlg &dialog, const char *name, int value)
+    {
+        auto *box = dialog.findChild<QSpinBox *>(QLatin1String(name));
+        UserDuringWork::click(box);
+        UserDuringWork::pressKey(box, Qt::Key_A, Qt::ControlModifier);
+        for (const QChar digit : QString::number(value))
+            UserDuringWork::pressKey(box, Qt::Key(Qt::Key_0 + digit.digitValue()));
+        return box->value() == value;
+    }
+    void userPress(EditGuestListDlg &dialog, const char *name)
+    {
+        UserDuringWork::click(dialog.findChild<QPushButton *>(QLatin1String(name)));
+    }
+    std::unique_ptr<Database> partyThrough(MysqlDropProxy &proxy);
     int orderCount() { return m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM `Order`")).toInt(); }
     // Shown as the pre-bookings list runs it, so that what closes it can be seen.
     static bool showDialog(EditGuestListDlg &dialog)
@@ -86,6 +104,24 @@ private:
 namespace {
 const qint64 kOrder = 6000000001LL;
 const QDateTime kWhen(QDate(2030, 5, 4), QTime(1, 0));
+}
+
+// A party of six with ten guests recorded and no active catered product, so that no question
+// comes before the finalisation; receipts go to a printer that is not there (a PDF, opened).
+// The window's database is reached through proxy, which can drop the connection. Null when
+// any of it could not be set up.
+std::unique_ptr<Database> TestEditGuestListDlg::partyThrough(MysqlDropProxy &proxy)
+{
+    if (!m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6"))
+        || !m_orders.insertGuestList(kOrder, 10)
+        || !m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId = 204"))
+        || !proxy.isListening())
+        return nullptr;
+    QSettings().setValue(QStringLiteral("CurrentStandardPrinter"), QStringLiteral("No Such Printer"));
+    std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
+    if (!viaProxy || !viaProxy->lastError.isEmpty() || !viaProxy->setVenueId(PartyOrdersFixture::Venue))
+        return nullptr;
+    return viaProxy;
 }
 
 void TestEditGuestListDlg::initTestCase()
@@ -410,15 +446,9 @@ void TestEditGuestListDlg::finalisationWhoseAnswerWasLostIsMadeOnce()
 {
     QFETCH(bool, receipt);
     QFETCH(bool, commitReachedServer);
-    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
-    QVERIFY(m_orders.insertGuestList(kOrder, 10));
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE Product SET active = 0 WHERE venueProductDbId = 204")));
-    QSettings().setValue(QStringLiteral("CurrentStandardPrinter"), QStringLiteral("No Such Printer"));
     MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
-    QVERIFY(proxy.isListening());
-    const std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
-    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
-    QVERIFY(viaProxy->setVenueId(PartyOrdersFixture::Venue));
+    const std::unique_ptr<Database> viaProxy = partyThrough(proxy);
+    QVERIFY2(viaProxy, "the party, or the connection through the proxy, could not be set up");
     EditGuestListDlg dialog(viaProxy.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
     QVERIFY(showDialog(dialog));
     dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxPrintReceipt"))->setChecked(receipt);
@@ -462,6 +492,105 @@ void TestEditGuestListDlg::finalisationWhoseAnswerWasLostIsMadeOnce()
     QVERIFY(m_mail.sent().isEmpty());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QVERIFY(!dialog.isVisible());
+}
+
+void TestEditGuestListDlg::listChangedAfterALostAnswerIsStoredAsShown_data()
+{
+    // The first press allocates 1 of the 4 guests beyond the party's 6 as under five (3 over
+    // age, 1 under age, no no-shows); after its answer was lost the user changes the list.
+    QTest::addColumn<int>("underFives");
+    QTest::addColumn<int>("noShows");
+    QTest::addColumn<QString>("storedCounts"); // recorded|over age|under age
+    QTest::addColumn<bool>("commitReachedServer");
+    QTest::newRow("other under-fives, first press saved") << 3 << 0 << "10|1|3" << true;
+    QTest::newRow("two no-shows, first press saved") << 1 << 2 << "8|1|1" << true;
+    QTest::newRow("two no-shows, first press not saved") << 1 << 2 << "8|1|1" << false;
+}
+
+// The user finalises with a receipt, the answer is lost, and the list is changed before the
+// press again: the party holds what the window shows, once, and the one receipt prints it.
+void TestEditGuestListDlg::listChangedAfterALostAnswerIsStoredAsShown()
+{
+    QFETCH(int, underFives);
+    QFETCH(int, noShows);
+    QFETCH(QString, storedCounts);
+    QFETCH(bool, commitReachedServer);
+    MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
+    const std::unique_ptr<Database> viaProxy = partyThrough(proxy);
+    QVERIFY2(viaProxy, "the party, or the connection through the proxy, could not be set up");
+    EditGuestListDlg dialog(viaProxy.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
+    QVERIFY(showDialog(dialog));
+    UserDuringWork::click(dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxPrintReceipt")));
+    QVERIFY(dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxPrintReceipt"))->isChecked());
+    QVERIFY(typeInto(dialog, "spinBoxNumGuestsUnder5", 1));
+    userPress(dialog, "pushButtonAllocateGuests");
+    const QString firstTotal = label(dialog, "labelOrderTotalCost");
+    QCOMPARE(firstTotal, QStringLiteral("$375.00"));
+
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    proxy.dropAt(QStringLiteral("query: COMMIT"), 1,
+                 commitReachedServer ? MysqlDropProxy::Drop::AfterAnswer
+                                     : MysqlDropProxy::Drop::BeforeCommand);
+    answerer.pressButton(QStringLiteral("OK"));
+    answerer.pressButton(QMessageBox::Ok);
+    userPress(dialog, "pushButtonFinaliseOrder");
+    QVERIFY(proxy.hasDropped());
+    QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("may have been saved")),
+             qPrintable(answerer.seenTexts().join(QLatin1Char('\n'))));
+    QVERIFY(opened.urls().isEmpty());
+    QVERIFY(dialog.isEnabled());
+
+    // The user corrects the list on the screen and presses again.
+    userPress(dialog, "pushButtonUnallocateGuests");
+    QVERIFY(typeInto(dialog, "spinBoxNumGuestsToVoid", noShows));
+    QVERIFY(typeInto(dialog, "spinBoxNumGuestsUnder5", underFives));
+    userPress(dialog, "pushButtonAllocateGuests");
+    const QString shownTotal = label(dialog, "labelOrderTotalCost");
+    QVERIFY(shownTotal != firstTotal);
+    answerer.clearSeen();
+    m_mail.reset();
+    answerer.pressButton(QStringLiteral("OK"));
+    if (commitReachedServer)
+        answerer.pressButton(QMessageBox::Ok);
+    userPress(dialog, "pushButtonFinaliseOrder");
+    QCOMPARE(answerer.seenTitles(),
+             QStringList{QStringLiteral("Receipt Extras")}
+                 + (commitReachedServer ? QStringList{QStringLiteral("TARN")} : QStringList()));
+    if (commitReachedServer)
+        QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("now holds what this window shows")),
+                 qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(m_mail.sent().isEmpty());
+
+    // One replacement order, holding the list as the window showed it.
+    QCOMPARE(orderCount(), 2);
+    const QString newOrder = QStringLiteral("(SELECT replacedByOrderDbId FROM `Order` WHERE orderDbId = %1)").arg(kOrder);
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT guestsRecorded, overAgeQuantity, underAgeQuantity FROM "
+                                           "GuestListData WHERE orderDbId = %1").arg(newOrder)),
+             QStringList{storedCounts});
+    const QStringList counts = storedCounts.split(QLatin1Char('|'));
+    QStringList guestLines;
+    if (counts.at(1).toInt() > 0)
+        guestLines << QStringLiteral("202|%1").arg(counts.at(1));
+    if (counts.at(2).toInt() > 0)
+        guestLines << QStringLiteral("203|%1").arg(counts.at(2));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT venueProductDbId, COUNT(*) FROM OrderProduct WHERE orderDbId = %1 "
+                                           "AND venueProductDbId <> 201 GROUP BY 1 ORDER BY 1").arg(newOrder)),
+             guestLines);
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT number FROM NoShow WHERE orderDbId = %1").arg(newOrder)),
+             noShows > 0 ? QStringList{QString::number(noShows)} : QStringList());
+
+    // One receipt, of what is stored: its total is the stored lines' sum, which the window
+    // showed.
+    const QString storedTotal = QStringLiteral("$%1").arg(
+        m_fixture.testDb.scalar(QStringLiteral("SELECT SUM(price) FROM OrderProduct WHERE orderDbId = %1").arg(newOrder))
+            .toDouble(), 0, 'f', 2);
+    QCOMPARE(storedTotal, shownTotal);
+    QCOMPARE(opened.urls().size(), 1);
+    const PrintedText receipt = PdfReadBack::printedText(opened.urls().first().toLocalFile());
+    QVERIFY2(receipt.contains(storedTotal), qPrintable(receipt.asRead()));
+    QVERIFY2(!receipt.contains(firstTotal), qPrintable(receipt.asRead()));
 }
 
 void TestEditGuestListDlg::receiptWithoutPrinterDeclinedFinalisesNothing()
