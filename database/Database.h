@@ -383,7 +383,10 @@ public:
     // order that replaces it. True when the update ran (also when no row matched).
     bool removeOrder(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId = -1);
     // Stores the guest counts of a parked order; returns the error text, empty on success.
-    QString saveGuestListData(qint64 orderDbId, const GuestListData &guestList);
+    // A party finalised meanwhile is left as it was: finalisedAlready (when given) then
+    // says so and the error text is empty; without it, that text is the error.
+    QString saveGuestListData(qint64 orderDbId, const GuestListData &guestList,
+                              QString *finalisedAlready = nullptr);
     // Closes a pre-booked order in one transaction: a finalised replacement order with its
     // lines and allocated guests, the guest list moved to it, the old order marked replaced
     // and the no-shows recorded. Returns the error text, empty on success; on failure

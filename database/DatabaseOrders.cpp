@@ -74,10 +74,30 @@ bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
     return false;
 }
 
-QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guestList)
+QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guestList,
+                                   QString *finalisedAlready)
 {
-    // No reconnect here: a lost connection shows as the statement's own failure.
+    // No reconnect here: a lost connection shows as the statement's own failure. The order
+    // is locked as a finalisation locks it: once finalised, its guest list belongs to the
+    // replacement order, and parking would change nothing while seeming to succeed.
     lastError.clear();
+    DatabaseTransaction transaction(database);
+    if (!transaction.isActive()) {
+        lastError = QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
+                        .arg(errorContext(QStringLiteral("Database::saveGuestListData"), __LINE__),
+                             withoutConnectionValues(transaction.driverErrorText()));
+        return lastError;
+    }
+    QString finalised;
+    if (!lockOrderToFinalise(transaction, orderDbId, finalised))
+        return lastError;
+    if (!finalised.isEmpty()) {
+        transaction.rollback();
+        if (!finalisedAlready)
+            return lastError = finalised;
+        *finalisedAlready = finalised;
+        return lastError;
+    }
     QSqlQuery query = DatabaseStatement::on(database);
     query.prepare(QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=? WHERE %5=? AND %6=?")
                       .arg(QStringLiteral("GuestListData"), QStringLiteral("guestsRecorded"),
@@ -88,11 +108,17 @@ QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guest
     query.addBindValue(guestList.underAgeQuantity);
     query.addBindValue(orderDbId);
     query.addBindValue(venueId);
-    if (!query.exec()) {
+    if (!transaction.exec(query)) {
         lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
                          .arg(errorContext(QStringLiteral("Database::saveGuestListData"), __LINE__),
-                              withoutConnectionValues(query.lastError().text()));
+                              withoutConnectionValues(transaction.failureText(query)));
+        return lastError;
     }
+    // Parking stores absolute counts: a commit whose answer was lost can simply be made again.
+    if (!transaction.commit())
+        lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
+                         .arg(errorContext(QStringLiteral("Database::saveGuestListData"), __LINE__),
+                              withoutConnectionValues(transaction.driverErrorText()));
     return lastError;
 }
 

@@ -289,7 +289,12 @@ void EditGuestListDlg::on_pushButtonParkOrder_clicked()
 {
     if (writesRefused)
         return;
-    const QString error = db->saveGuestListData(orderDbId, guestList);
+    QString finalised;
+    const QString error = db->saveGuestListData(orderDbId, guestList, &finalised);
+    if (!finalised.isEmpty()) {
+        tellAlreadyFinalised(finalised);
+        return;
+    }
     if (error.isEmpty()) {
         accept();
         return;

@@ -56,6 +56,7 @@ private slots:
     void allocationNeedsTheProduct_data();
     void allocationNeedsTheProduct();
     void failedParkingIsShownAndMailed();
+    void parkingAPartyFinalisedMeanwhileIsTold();
     void namelessPartyProductTotalsAgree();
     void databaseTextsShowAsWritten();
     void noControlIsCutOff_data();
@@ -812,6 +813,40 @@ void TestEditGuestListDlg::failedParkingIsShownAndMailed()
              qPrintable(mails.first().second));
     QVERIFY(mails.first().second.contains(QStringLiteral("injected failure")));
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData")).toInt(), 6);
+}
+
+void TestEditGuestListDlg::parkingAPartyFinalisedMeanwhileIsTold()
+{
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 6));
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), false);
+    QVERIFY(showDialog(dialog));
+    press(dialog, "pushButtonAddGuestArrived", 2);
+
+    // Another administrator finalises the party with the list as it was.
+    const std::unique_ptr<Database> other = m_fixture.open();
+    QVERIFY(other && other->setVenueId(PartyOrdersFixture::Venue));
+    qint64 replacement = -1;
+    GuestListData asStored = dialog.guestListData();
+    asStored.guestsRecorded = 6;
+    const QString error = other->finaliseGuestListData(kOrder, asStored, 0, replacement);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonParkOrder")));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("already been finalised")),
+             qPrintable(answerer.seenTexts().value(0)));
+    // The window stays open with nothing left to park or finalise; the finalised list is
+    // as it was stored, and nothing is mailed.
+    QVERIFY(dialog.isVisible());
+    for (const char *name : {"pushButtonParkOrder", "pushButtonFinaliseOrder"})
+        QVERIFY2(dialog.findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData "
+                                                    "WHERE orderDbId = %1").arg(replacement)).toInt(),
+             6);
+    QVERIFY(m_mail.sent().isEmpty());
 }
 
 void TestEditGuestListDlg::namelessPartyProductTotalsAgree()

@@ -476,7 +476,7 @@ Outcome run(const InputCase &inputCase, bool duringAWait)
     window.show();
     window.activateWindow();
     if (!QTest::qWaitForWindowActive(&window))
-        return {QStringLiteral("window not active"), QString()};
+        return Outcome{QStringLiteral("window not active"), QString(), false, 0, QString()};
     widget->setFocus();
     QTest::qWait(20);
 
@@ -558,7 +558,7 @@ void TestInputAsInPlainQt::initTestCase()
     for (const QString &line : lines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         QVERIFY2(fields.size() == 3, qPrintable(QStringLiteral("plain Qt run: ") + line));
-        m_plainQt.insert(fields.at(0), {fields.at(1), fields.at(2)});
+        m_plainQt.insert(fields.at(0), Outcome{fields.at(1), fields.at(2), false, 0, QString()});
     }
     QCOMPARE(m_plainQt.size(), catalogue().size());
 }
