@@ -170,7 +170,8 @@ private:
 
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     // Shows the busy text, starts the order clean-up and loads the venues the user may see.
-    QMap<int, VenueRecord> loadVenuesForInvoicing(const QString &busyText);
+    // False, after telling the user, when the venues could not be read.
+    bool loadVenuesForInvoicing(const QString &busyText, QMap<int, VenueRecord> &visible);
     // The synchronise log of one country's consoles, for the command named commandName.
     void showSynchroniseLog(const QString &commandName, const QString &country);
     void generateCountryInvoices(const QString &country, const QString &busyText,

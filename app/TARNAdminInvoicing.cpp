@@ -5,6 +5,7 @@
 #include "BusyScreen.h"
 #include "CommissionInvoiceRun.h"
 #include "Database.h"
+#include "ReadFailure.h"
 
 #include <QMessageBox>
 
@@ -29,8 +30,9 @@ void TARNAdmin::on_pushButtonGenerateSelectedVenueInvoice_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonGenerateSelectedVenueInvoice")))
         return;
-    const QMap<int, VenueRecord> visible =
-        loadVenuesForInvoicing(tr("Generating Invoice...Please Wait"));
+    QMap<int, VenueRecord> visible;
+    if (!loadVenuesForInvoicing(tr("Generating Invoice...Please Wait"), visible))
+        return;
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
@@ -54,19 +56,25 @@ void TARNAdmin::on_pushButtonGenerateSelectedVenueInvoice_clicked()
     generateCommissionInvoices(&runVenues, &dueDate);
 }
 
-QMap<int, VenueRecord> TARNAdmin::loadVenuesForInvoicing(const QString &busyText)
+bool TARNAdmin::loadVenuesForInvoicing(const QString &busyText, QMap<int, VenueRecord> &visible)
 {
     TARNCommon::showBusyScreenText(true, busyText);
     removeDuplicateEmptyOrders();
-    QMap<int, VenueRecord> visible;
-    db->getVenues(visible);
-    return visible;
+    if (db->getVenues(visible))
+        return true;
+    // A run needs each venue's last invoice as stored now; the list on screen may be old.
+    TARNCommon::showBusyScreenText(false);
+    TARNCommon::showReadFailure(this, tr("Venues Not Read"), tr("The venues to invoice"),
+                                db->lastError);
+    return false;
 }
 
 void TARNAdmin::generateCountryInvoices(const QString &country, const QString &busyText,
                                         const InvoicingRegion &region, Qt::DayOfWeek dueWeekday)
 {
-    const QMap<int, VenueRecord> visible = loadVenuesForInvoicing(busyText);
+    QMap<int, VenueRecord> visible;
+    if (!loadVenuesForInvoicing(busyText, visible))
+        return;
     QMap<int, VenueRecord> runVenues;
     for (const VenueRecord &venue : visible) {
         if (venue.country == country)

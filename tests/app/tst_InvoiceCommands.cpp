@@ -1,7 +1,9 @@
 #include "AppTestMain.h"
+#include "BusyScreen.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "ProgramExit.h"
 #include "TARNAdmin.h"
@@ -256,6 +258,40 @@ private slots:
         QCOMPARE(answerer.seenTitles(), QStringList{"Not Permitted"});
         for (FakeHttpServer *server : {australia, newZealand, sandbox})
             QCOMPARE(server->requestCount(), 0);
+    }
+
+    void failedVenueReadStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("slot");
+        QTest::newRow("AU") << "on_pushButtonGenerateAUInvoices_clicked";
+        QTest::newRow("NZ") << "on_pushButtonGenerateNZInvoices_clicked";
+        QTest::newRow("selected") << "on_pushButtonGenerateSelectedVenueInvoice_clicked";
+    }
+    // A run needs each venue's last invoice as stored now: without the venues it says so and
+    // invoices nothing, rather than running on no venues or asking for one to be selected.
+    void failedVenueReadStopsTheRun()
+    {
+        QFETCH(QString, slot);
+        for (FakeHttpServer *server : {australia, newZealand, sandbox})
+            server->setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        std::unique_ptr<TARNAdmin> window = signIn("alice", "secret");
+        QVERIFY(window->isStarted());
+        selectVenue(*window, QStringLiteral("Takapuna (tak)"));
+        HiddenTable hidden(*database, QStringLiteral("Venue"));
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
+        QCOMPARE(answerer.seenTitles(), QStringList{"Venues Not Read"});
+        const QString text = answerer.seenTexts().value(0);
+        QVERIFY2(text.startsWith(QStringLiteral("The venues to invoice could not be read.\n\n")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Venue")), qPrintable(text));
+        for (FakeHttpServer *server : {australia, newZealand, sandbox})
+            QCOMPARE(server->requestCount(), 0);
+        QVERIFY(!TARNCommon::currentBusyScreen());
+        QVERIFY(hidden.restore());
+        for (int venue : {1, 2, 3})
+            QVERIFY(!stamped(venue));
     }
 
     void cleanupTestCase()
