@@ -260,13 +260,7 @@ private slots:
             QCOMPARE(server->requestCount(), 0);
     }
 
-    void failedVenueReadStopsTheRun_data()
-    {
-        QTest::addColumn<QString>("slot");
-        QTest::newRow("AU") << "on_pushButtonGenerateAUInvoices_clicked";
-        QTest::newRow("NZ") << "on_pushButtonGenerateNZInvoices_clicked";
-        QTest::newRow("selected") << "on_pushButtonGenerateSelectedVenueInvoice_clicked";
-    }
+    void failedVenueReadStopsTheRun_data() { invoicingNeedsThePermission_data(); }
     // A run needs each venue's last invoice as stored now: without the venues it says so and
     // invoices nothing, rather than running on no venues or asking for one to be selected.
     void failedVenueReadStopsTheRun()
