@@ -25,7 +25,16 @@ QtApplication::QtApplication(int &argc, char **argv, const QString &title,
 
 QtApplication::~QtApplication()
 {
-    delete m_busyDialog;
+    removeBusyDialog();
+}
+
+void QtApplication::removeBusyDialog()
+{
+    // Forgotten before it goes: while its destructor runs it hides itself, and what watches
+    // the busy screen then must no longer take it for one.
+    QProgressDialog *dialog = m_busyDialog;
+    m_busyDialog = nullptr;
+    delete dialog;
 }
 
 bool QtApplication::notify(QObject *receiver, QEvent *event)
@@ -42,8 +51,7 @@ QtApplication *QtApplication::instance()
 void QtApplication::showBusyScreenText(bool show, const QString &text)
 {
     if (!show) {
-        delete m_busyDialog;
-        m_busyDialog = nullptr;
+        removeBusyDialog();
         // Input is let through again only now; what queued up meanwhile is dropped as it
         // comes in.
         CommandInputGuard::end(m_busyWait);

@@ -41,6 +41,8 @@ public slots:
     void setBusyScreenVisible(bool visible);
 
 private:
+    void removeBusyDialog();
+
     QPointer<QProgressDialog> m_busyDialog;
     BusyScreenLowering *m_lowering = nullptr; // shows and hides the busy screen
     int m_busyWait = 0; // the wait that keeps input from the other windows, 0 for none
