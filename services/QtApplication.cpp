@@ -67,7 +67,9 @@ void QtApplication::showBusyScreenText(bool show, const QString &text)
         // and dialogs that the work opens.
         if (m_busyWait == 0)
             m_busyWait = CommandInputGuard::begin();
-        m_busyDialog = new BusyDialog(label, m_title);
+        auto *dialog = new BusyDialog(label, m_title);
+        dialog->showAndHideThrough(m_lowering);
+        m_busyDialog = dialog;
     }
     // Shown, unless a box of the work is open: then it comes back when the box closes.
     m_lowering->setWanted(true);
