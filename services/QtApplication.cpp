@@ -1,5 +1,6 @@
 #include "QtApplication.h"
 
+#include "BackgroundSend.h"
 #include "BusyDialog.h"
 #include "BusyScreenLowering.h"
 #include "CommandInputGuard.h"
@@ -26,6 +27,8 @@ QtApplication::QtApplication(int &argc, char **argv, const QString &title,
 QtApplication::~QtApplication()
 {
     removeBusyDialog();
+    // The program's windows are gone; a report on its way still gets its time to go.
+    BackgroundSend::finishPendingAtExit();
 }
 
 void QtApplication::removeBusyDialog()
