@@ -2,10 +2,14 @@
 
 #include "CommandInputGuard.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QList>
 #include <QNetworkReply>
+#include <QThread>
+
+#include <atomic>
 
 namespace Kalvex {
 
@@ -16,10 +20,20 @@ namespace {
 const int AtExitMs = 10000;
 const int MostPosts = 2;
 
+// The sends on the application's thread, used there only.
 QList<BackgroundSend *> &pendingSends()
 {
-    thread_local QList<BackgroundSend *> sends;
+    static QList<BackgroundSend *> sends;
     return sends;
+}
+
+// Sends that workers handed over, on their way to the application's thread.
+std::atomic<int> handedOver{0};
+
+bool onApplicationThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 } // namespace
@@ -27,6 +41,20 @@ QList<BackgroundSend *> &pendingSends()
 void BackgroundSend::start(const QUrl &url, const QUrlQuery &query, int method, int timeoutMs,
                            const BeforeRetry &beforeRetry, const Done &done)
 {
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (!onApplicationThread()) {
+        ++handedOver;
+        QMetaObject::invokeMethod(
+            app,
+            [url, query, method, timeoutMs, beforeRetry, done] {
+                --handedOver;
+                start(url, query, method, timeoutMs, beforeRetry, done);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // It releases itself once its last post is over.
     new BackgroundSend(url, query, method, timeoutMs, beforeRetry, done);
 }
@@ -56,12 +84,14 @@ BackgroundSend::~BackgroundSend()
 
 int BackgroundSend::pendingCount()
 {
-    return pendingSends().size();
+    if (!onApplicationThread())
+        return 0;
+    return pendingSends().size() + handedOver;
 }
 
 bool BackgroundSend::finishPending(int maxMs)
 {
-    if (pendingSends().isEmpty())
+    if (pendingCount() == 0)
         return true;
     // Nothing on screen says that the program is waiting: input made meanwhile must not start
     // anything.
@@ -70,11 +100,11 @@ bool BackgroundSend::finishPending(int maxMs)
     QTimer wakeUp;
     wakeUp.setSingleShot(true);
     QEventLoop loop;
-    while (!pendingSends().isEmpty() && !deadline.hasExpired()) {
+    while (pendingCount() > 0 && !deadline.hasExpired()) {
         wakeUp.start(int(qMax<qint64>(1, deadline.remainingTime())));
         loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
-    return pendingSends().isEmpty();
+    return pendingCount() == 0;
 }
 
 bool BackgroundSend::finishPendingAtExit()

@@ -18,8 +18,9 @@ namespace Kalvex {
 // unseen: it goes a second time after any failure of the first post, an unknown outcome (a
 // time-out, a lost connection, a server error) included, and never more than twice;
 // each post ends at its time-out. When the last post is over, the send's done function hears
-// how it went and what the send held is released. A send runs on the thread that starts it,
-// whose event loop must run. The program lets the sends under way finish when it ends.
+// how it went and what the send held is released. Sends run on the application's thread, whose
+// event loop runs while the program does. The program lets the sends under way finish when it
+// ends.
 class BackgroundSend : public QObject
 {
     Q_OBJECT
@@ -29,14 +30,16 @@ public:
 
     // Posts query to url (method code as the request runner takes it), each post waiting at
     // most timeoutMs; beforeRetry, when given, hears the first post's failure text before the
-    // second goes out.
+    // second goes out. Callable from any thread: a worker's send is handed over to the
+    // application's thread, and is under way from the moment it is started.
     static void start(const QUrl &url, const QUrlQuery &query, int method, int timeoutMs,
                       const BeforeRetry &beforeRetry, const Done &done);
 
-    // The sends of this thread still under way.
+    // The sends still under way, those handed over by workers included; 0 on other threads
+    // than the application's.
     static int pendingCount();
-    // Lets events run until every send of this thread has ended, or at most maxMs; input made
-    // meanwhile is dropped, as in any wait. True when none is left.
+    // Lets events run until every send has ended, or at most maxMs; input made meanwhile is
+    // dropped, as in any wait. True when none is left. On the application's thread only.
     static bool finishPending(int maxMs);
     // finishPending with the time that the program gives its sends as it ends.
     static bool finishPendingAtExit();

@@ -4,13 +4,11 @@
 #include "DeploymentConfig.h"
 #include "WholeText.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -299,20 +297,6 @@ std::function<void(const QString &)> SendgridInterface::retryNote(const QCA::Sec
 void SendgridInterface::postInBackground(const QCA::SecureArray &apiKey,
                                          const QJsonObject &document, bool reportFailures)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    // Sent from the application's thread, whose event loop runs while the program does: a
-    // notice of a worker thread is handed over to it.
-    if (QThread::currentThread() != app->thread()) {
-        QMetaObject::invokeMethod(
-            app, [apiKey, document, reportFailures]() {
-                postInBackground(apiKey, document, reportFailures);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
-
     QString configError;
     const QString baseAddress = gatewayBaseAddress(&configError);
     if (baseAddress.isEmpty()) {

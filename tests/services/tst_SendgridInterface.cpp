@@ -587,7 +587,8 @@ void TestSendgridInterface::automaticEmailLeavesTheUserFree()
                             .arg(countsText(LiveQObjects::countsOf(HeldKinds)), countsText(before))));
 }
 
-// A notice of the database, which may work on a worker thread, goes all the same.
+// A notice of the database, which may work on a worker thread, goes all the same, and is
+// under way from the moment it is sent: the program ending just after still lets it go.
 void TestSendgridInterface::automaticEmailFromAWorkerThreadGoes()
 {
     m_server->setRoute(SendPath, FakeReply::json(R"({"response": {}})"));
@@ -598,8 +599,9 @@ void TestSendgridInterface::automaticEmailFromAWorkerThreadGoes()
     worker->start();
     QVERIFY(worker->wait(TestBudgets::AnsweredCallMs));
     delete worker;
-    QTRY_COMPARE_WITH_TIMEOUT(posts(*m_server).size(), 1, TestBudgets::AnsweredCallMs);
+    QCOMPARE(Kalvex::BackgroundSend::pendingCount(), 1);
     QVERIFY(backgroundSendsFinish());
+    QCOMPARE(posts(*m_server).size(), 1);
     QCOMPARE(postedDocument(posts(*m_server).first()).value(QStringLiteral("subject")).toString(),
              QStringLiteral("From a worker - TARN Admin"));
 }
