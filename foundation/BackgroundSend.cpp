@@ -15,8 +15,8 @@ namespace Kalvex {
 
 namespace {
 
-// A report lost at the end does less harm than a program that will not end: each send has
-// this long, at most, to finish once the program is ending.
+// A report lost at the end does less harm than a program that will not end: the sends still
+// under way have this long together, at most, to finish once the program is ending.
 const int AtExitMs = 10000;
 const int MostPosts = 2;
 
