@@ -31,7 +31,8 @@ void Database::sendNotice(const QString &subject, const QString &htmlBody)
         qDebug().noquote() << "No e-mail sender for the notice:" << subject;
         return;
     }
-    // Blocking, with no attachments and no recipients of its own; nobody waits for it, so
-    // it may go a second time rather than be lost.
+    // With no attachments and no recipients of its own. Nobody waits for it: it goes in the
+    // background, from whichever thread the database works on, and may go a second time
+    // rather than be lost.
     mailer->sendAutomaticEmail(subject, htmlBody);
 }

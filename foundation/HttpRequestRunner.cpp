@@ -276,7 +276,9 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
 
 namespace {
 
-QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, bool *timedOut)
+// Waits in a nested event loop until the reply finishes or timeoutMs pass; false on a
+// time-out, after which the reply is aborted.
+bool waitForReply(QNetworkReply *reply, int timeoutMs)
 {
     QEventLoop loop;
     QTimer timer;
@@ -289,13 +291,18 @@ QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, 
         const CommandInputGuard oneCommandAtATime;
         loop.exec();
     }
+    if (reply->isFinished())
+        return true;
+    reply->abort();
+    return false;
+}
 
-    *timedOut = !reply->isFinished();
+QByteArray runBlocking(QNetworkReply *reply, QString *errorText, int timeoutMs, bool *timedOut)
+{
+    *timedOut = !waitForReply(reply, timeoutMs);
     QByteArray body;
     if (!*timedOut)
         body = readNetworkReply(reply, errorText);
-    else
-        reply->abort();
     reply->deleteLater();
     return body;
 }
@@ -373,47 +380,26 @@ SingleDeliveryReply sendOnce(const QUrl &url, const QUrlQuery &query, int method
         result.mayHaveArrived = false;
         return result;
     }
-    bool timedOut = false;
-    result.body = runBlocking(reply, &result.errorText, timeoutMs, &timedOut);
-    result.timedOut = timedOut;
+    const bool answered = waitForReply(reply, timeoutMs);
+    // Released later, so it can still be read here.
+    reply->deleteLater();
     // As with every blocking call, a time-out comes back as the time-out text with no error.
-    if (timedOut) {
+    if (!answered) {
+        result.timedOut = true;
         result.body = timeoutBody(timeoutMs);
-    } else {
-        // The reply is released later, so it can still be read here.
-        result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        result.mayHaveArrived = !isFailureBeforeSending(reply->error());
+        return result;
     }
+    return singleDeliveryOf(reply);
+}
+
+SingleDeliveryReply singleDeliveryOf(QNetworkReply *reply)
+{
+    SingleDeliveryReply result;
+    result.body = readNetworkReply(reply, &result.errorText);
+    result.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.mayHaveArrived = !isFailureBeforeSending(reply->error());
     return result;
 }
-
-namespace {
-
-// sendOnce, and once more when the first attempt's outcome calls for it.
-SingleDeliveryReply sendWithSecondAttempt(
-    const QUrl &url, const QUrlQuery &query, int method, int firstTimeoutMs, int secondTimeoutMs,
-    const std::function<void(const QString &)> &beforeRetry, const HttpHeaders &headers,
-    const HttpRawHeaders &rawHeaders, bool (*needsSecond)(const SingleDeliveryReply &))
-{
-    const SingleDeliveryReply first = sendOnce(url, query, method, firstTimeoutMs, headers, rawHeaders);
-    if (!needsSecond(first))
-        return first;
-    if (beforeRetry)
-        beforeRetry(first.failureText());
-    return sendOnce(url, query, method, secondTimeoutMs, headers, rawHeaders);
-}
-
-bool failedUnsent(const SingleDeliveryReply &reply)
-{
-    return reply.failed() && !reply.mayHaveArrived;
-}
-
-bool failedAnyhow(const SingleDeliveryReply &reply)
-{
-    return reply.failed();
-}
-
-} // namespace
 
 SingleDeliveryReply sendOnceRetryingUnsent(const QUrl &url, const QUrlQuery &query, int method,
                                            int firstTimeoutMs, int secondTimeoutMs,
@@ -421,18 +407,12 @@ SingleDeliveryReply sendOnceRetryingUnsent(const QUrl &url, const QUrlQuery &que
                                            const HttpHeaders &headers,
                                            const HttpRawHeaders &rawHeaders)
 {
-    return sendWithSecondAttempt(url, query, method, firstTimeoutMs, secondTimeoutMs, beforeRetry,
-                                 headers, rawHeaders, failedUnsent);
-}
-
-SingleDeliveryReply sendRetryingAnyFailure(const QUrl &url, const QUrlQuery &query, int method,
-                                           int firstTimeoutMs, int secondTimeoutMs,
-                                           const std::function<void(const QString &)> &beforeRetry,
-                                           const HttpHeaders &headers,
-                                           const HttpRawHeaders &rawHeaders)
-{
-    return sendWithSecondAttempt(url, query, method, firstTimeoutMs, secondTimeoutMs, beforeRetry,
-                                 headers, rawHeaders, failedAnyhow);
+    const SingleDeliveryReply first = sendOnce(url, query, method, firstTimeoutMs, headers, rawHeaders);
+    if (!first.failed() || first.mayHaveArrived)
+        return first;
+    if (beforeRetry)
+        beforeRetry(first.failureText());
+    return sendOnce(url, query, method, secondTimeoutMs, headers, rawHeaders);
 }
 
 SingleDeliveryReply postOnce(const QUrl &url, const QUrlQuery &form, int timeoutMs)

@@ -82,6 +82,9 @@ struct SingleDeliveryReply
     QString failureText() const;
 };
 
+// What the finished reply of a request sent at most once brought back (not a time-out).
+SingleDeliveryReply singleDeliveryOf(QNetworkReply *reply);
+
 // A blocking request that reaches the server at most once: neither a time-out nor a dropped
 // connection sends it again, so that something it creates, sends or changes is never created,
 // sent or changed twice. GET and DELETE are sent this way too where they change something.
@@ -93,14 +96,6 @@ SingleDeliveryReply sendOnce(const QUrl &url, const QUrlQuery &query, int method
 // never left (refused connection, unknown host, failed TLS handshake). beforeRetry, when
 // given, hears the first attempt's failure text before the second goes out.
 SingleDeliveryReply sendOnceRetryingUnsent(
-    const QUrl &url, const QUrlQuery &query, int method, int firstTimeoutMs, int secondTimeoutMs,
-    const std::function<void(const QString &)> &beforeRetry = nullptr,
-    const HttpHeaders &headers = HttpHeaders(), const HttpRawHeaders &rawHeaders = HttpRawHeaders());
-
-// sendOnce, and a second time after any failure, an unknown outcome included (a time-out, a
-// lost connection, a server error), waiting secondTimeoutMs. Only for messages that nobody
-// waits for, where a second copy does no harm and a lost one goes unseen: automatic reports.
-SingleDeliveryReply sendRetryingAnyFailure(
     const QUrl &url, const QUrlQuery &query, int method, int firstTimeoutMs, int secondTimeoutMs,
     const std::function<void(const QString &)> &beforeRetry = nullptr,
     const HttpHeaders &headers = HttpHeaders(), const HttpRawHeaders &rawHeaders = HttpRawHeaders());

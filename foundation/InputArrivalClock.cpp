@@ -17,6 +17,20 @@ const qint64 ClockRestartMs = 10 * 60 * 1000;
 const qint64 FollowAfterMs = 2000;
 const int FollowAfterInputs = 10;
 
+// The kind of input the event is a delivery of: the shortcut check goes before its key
+// press, and a double click is the second press once more.
+QEvent::Type pieceKind(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::ShortcutOverride:
+        return QEvent::KeyPress;
+    case QEvent::MouseButtonDblClick:
+        return QEvent::MouseButtonPress;
+    default:
+        return type;
+    }
+}
+
 } // namespace
 
 qint64 InputArrivalClock::now()
@@ -51,13 +65,26 @@ qint64 InputArrivalClock::madeAt(const QEvent *event)
     const auto stamp = static_cast<qint64>(static_cast<const QInputEvent *>(event)->timestamp());
     if (stamp == 0)
         return -1;
-    return madeAt(stamp, now());
+    return madeAt(stamp, now(), event->type());
 }
 
-qint64 InputArrivalClock::madeAt(qint64 stamp, qint64 arrival)
+qint64 InputArrivalClock::madeAt(qint64 stamp, qint64 arrival, QEvent::Type type)
 {
-    follow(arrival - stamp, arrival);
+    if (!heardBefore({stamp, pieceKind(type)}))
+        follow(arrival - stamp, arrival);
     return stamp + m_offset;
+}
+
+bool InputArrivalClock::heardBefore(const Piece &piece)
+{
+    for (int i = 0; i < m_recentCount; ++i) {
+        if (m_recent[i].stamp == piece.stamp && m_recent[i].kind == piece.kind)
+            return true;
+    }
+    m_recent[m_nextPiece] = piece;
+    m_nextPiece = (m_nextPiece + 1) % PiecesRemembered;
+    m_recentCount = qMin(m_recentCount + 1, PiecesRemembered);
+    return false;
 }
 
 void InputArrivalClock::follow(qint64 difference, qint64 arrival)

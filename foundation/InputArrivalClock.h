@@ -1,8 +1,7 @@
 #pragma once
 
+#include <QEvent>
 #include <QtGlobal>
-
-class QEvent;
 
 namespace Kalvex {
 
@@ -18,6 +17,13 @@ namespace Kalvex {
 // again: then every piece of input shows a larger difference than the one learnt. Input held
 // up by busy work shows that too, but only for a moment, as the queue empties; a larger
 // difference that every piece of input shows for seconds is the clocks' own, and is followed.
+//
+// Qt hands one piece of input on several times (to its window, as a copy to the widget and
+// the widget's parents, a key press to the shortcut check first, the second press of a double
+// click as a double click too), each time with the window system's stamp: input of the same
+// kind with a stamp the clock learnt from a moment ago is that same piece, and teaches nothing
+// more. A key's press and release, or a release and the next auto-repeated press, may share a
+// stamp and are pieces of their own.
 class InputArrivalClock
 {
 public:
@@ -28,12 +34,26 @@ public:
     // events without a time stamp (closing a window, drag and drop, input-method text,
     // shortcuts).
     qint64 madeAt(const QEvent *event);
-    // The same for input stamped stamp by the window system that arrives at arrival (on
-    // now()'s clock).
-    qint64 madeAt(qint64 stamp, qint64 arrival);
+    // The same for input of the given type stamped stamp by the window system that arrives
+    // at arrival (on now()'s clock).
+    qint64 madeAt(qint64 stamp, qint64 arrival, QEvent::Type type);
 
 private:
+    struct Piece
+    {
+        qint64 stamp;
+        QEvent::Type kind;
+    };
+
     void follow(qint64 difference, qint64 arrival);
+    // Whether the clock learnt from this piece a moment ago; notes it when not.
+    bool heardBefore(const Piece &piece);
+
+    // The last pieces of input learnt from, oldest overwritten first.
+    static constexpr int PiecesRemembered = 8;
+    Piece m_recent[PiecesRemembered] = {};
+    int m_recentCount = 0;
+    int m_nextPiece = 0;
 
     qint64 m_offset = 0;
     bool m_known = false;

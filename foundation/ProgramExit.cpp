@@ -1,5 +1,7 @@
 #include "ProgramExit.h"
 
+#include "BackgroundSend.h"
+
 #include <QDebug>
 
 #include <cstdio>
@@ -18,6 +20,8 @@ ProgramExit::Handler &installedHandler()
 void ProgramExit::exitNow(int exitCode)
 {
     qDebug().noquote() << QStringLiteral("Ending the program with exit code %1").arg(exitCode);
+    // An error report sent just before is on its way still.
+    BackgroundSend::finishPendingAtExit();
     if (installedHandler()) {
         installedHandler()(exitCode);
         return;
@@ -28,6 +32,7 @@ void ProgramExit::exitNow(int exitCode)
 void ProgramExit::exitWithWorkersRunning(int exitCode)
 {
     qDebug().noquote() << QStringLiteral("Ending the program with exit code %1").arg(exitCode);
+    BackgroundSend::finishPendingAtExit();
     if (installedHandler()) {
         installedHandler()(exitCode);
         return;

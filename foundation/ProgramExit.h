@@ -4,7 +4,8 @@
 
 namespace Kalvex {
 
-// Ends the program at once with an exit code. Tests install a handler so that they can see
+// Ends the program with an exit code, once the messages still on their way in the background
+// have gone (BackgroundSend, for a bounded time). Tests install a handler so that they can see
 // the request instead of losing the test process; code after exitNow() therefore has to
 // cope with the call returning.
 class ProgramExit

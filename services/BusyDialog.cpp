@@ -1,5 +1,6 @@
 #include "BusyDialog.h"
 
+#include "BusyScreenLowering.h"
 #include "CommandInputGuard.h"
 
 #include <QCloseEvent>
@@ -16,6 +17,26 @@ BusyDialog::BusyDialog(const QString &label, const QString &title)
     // A progress dialog shows itself once its minimum duration has passed; the busy screen
     // shows only when the program shows it, never over a box of the work.
     reset();
+}
+
+void BusyDialog::showAndHideThrough(BusyScreenLowering *lowering)
+{
+    m_lowering = lowering;
+}
+
+void BusyDialog::setVisible(bool visible)
+{
+    // Qt's progress logic shows the dialog once its minimum duration has passed (from a
+    // value set or its own timer) and hides it when the progress is complete; older callers
+    // hide and show it around boxes of their own. Each is what the work wants, which the
+    // lowering weighs against the boxes that are open. The hide as the dialog is destroyed
+    // does not come here (by then it is a plain dialog), and the application forgets the
+    // dialog before deleting it: the lowering never acts on one half destroyed.
+    if (m_lowering && !m_lowering->isShowingOrHiding()) {
+        m_lowering->setWanted(visible);
+        return;
+    }
+    QProgressDialog::setVisible(visible);
 }
 
 void BusyDialog::showEvent(QShowEvent *event)

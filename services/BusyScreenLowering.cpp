@@ -51,8 +51,12 @@ void BusyScreenLowering::update()
     if (!busyScreen)
         return;
     const bool visible = m_wanted && m_boxes.isEmpty();
-    if (busyScreen->isVisible() != visible)
-        busyScreen->setVisible(visible);
+    if (busyScreen->isVisible() == visible)
+        return;
+    const bool outer = m_showingOrHiding;
+    m_showingOrHiding = true;
+    busyScreen->setVisible(visible);
+    m_showingOrHiding = outer;
 }
 
 } // namespace Kalvex

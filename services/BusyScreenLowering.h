@@ -25,6 +25,8 @@ public:
     // The work wants its busy screen shown or hidden; shown, it stays lowered while a box of
     // the work is open.
     void setWanted(bool wanted);
+    // True while the lowering itself shows or hides the busy screen.
+    bool isShowingOrHiding() const { return m_showingOrHiding; }
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -34,6 +36,7 @@ private:
 
     std::function<QWidget *()> m_busyScreen;
     bool m_wanted = false;
+    bool m_showingOrHiding = false;
     // The open modal windows that were shown while a busy screen existed, each once.
     QList<QPointer<QWidget>> m_boxes;
 };

@@ -1,5 +1,6 @@
 #include "QtApplication.h"
 
+#include "BackgroundSend.h"
 #include "BusyDialog.h"
 #include "BusyScreenLowering.h"
 #include "CommandInputGuard.h"
@@ -26,6 +27,8 @@ QtApplication::QtApplication(int &argc, char **argv, const QString &title,
 QtApplication::~QtApplication()
 {
     removeBusyDialog();
+    // The program's windows are gone; a report on its way still gets its time to go.
+    BackgroundSend::finishPendingAtExit();
 }
 
 void QtApplication::removeBusyDialog()
@@ -67,7 +70,9 @@ void QtApplication::showBusyScreenText(bool show, const QString &text)
         // and dialogs that the work opens.
         if (m_busyWait == 0)
             m_busyWait = CommandInputGuard::begin();
-        m_busyDialog = new BusyDialog(label, m_title);
+        auto *dialog = new BusyDialog(label, m_title);
+        dialog->showAndHideThrough(m_lowering);
+        m_busyDialog = dialog;
     }
     // Shown, unless a box of the work is open: then it comes back when the box closes.
     m_lowering->setWanted(true);

@@ -1,7 +1,7 @@
 #include "SendgridInterface.h"
 
+#include "BackgroundSend.h"
 #include "DeploymentConfig.h"
-#include "HttpRequestRunner.h"
 #include "WholeText.h"
 
 #include <QDebug>
@@ -119,14 +119,13 @@ QString SendgridInterface::subjectOnceTagged(const QString &subject) const
     return subject.endsWith(suffix) ? subject : taggedSubject(subject);
 }
 
-SendgridInterface::SendResult SendgridInterface::sendAutomaticEmail(const QString &subject,
-                                                                   const QString &htmlBody)
+void SendgridInterface::sendAutomaticEmail(const QString &subject, const QString &htmlBody)
 {
     const QJsonObject document =
         buildMessageJson(ContactData(m_senderAddress, m_senderName),
                          ContactData(m_logAddress, m_logName), subjectOnceTagged(subject), htmlBody,
                          ContactDataList(), ContactDataList(), ContactDataList());
-    return postMessage(m_apiKey, document, true, true, Sending::AutomaticReport);
+    postInBackground(m_apiKey, document, true);
 }
 
 void SendgridInterface::sendDebugEmail(const QString &subject, const QString &content)
@@ -264,13 +263,64 @@ SendgridInterface::SendResult SendgridInterface::sendMessage(const QCA::SecureAr
                                                              const QJsonObject &document,
                                                              bool blocking)
 {
-    return postMessage(apiKey, document, blocking, true, Sending::UserMessage);
+    return postMessage(apiKey, document, blocking);
+}
+
+QUrl SendgridInterface::sendScriptUrl(const QString &baseAddress)
+{
+    return QUrl(baseAddress + QLatin1Char('/') + QLatin1String(SendScriptPath));
+}
+
+QUrlQuery SendgridInterface::sendForm(const QCA::SecureArray &apiKey, const QJsonObject &document)
+{
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("apikey"), encodedKeyField(apiKey));
+    form.addQueryItem(QStringLiteral("action"), QStringLiteral("sendEmail"));
+    form.addQueryItem(QStringLiteral("data"), encodedDataField(QJsonDocument(document)));
+    return form;
+}
+
+int SendgridInterface::sendTimeoutMs(const QJsonObject &document)
+{
+    const int attachmentCount = document.value(QStringLiteral("attachments")).toArray().size();
+    return SendTimeoutMs + TimeoutPerAttachmentMs * attachmentCount;
+}
+
+std::function<void(const QString &)> SendgridInterface::retryNote(const QCA::SecureArray &apiKey)
+{
+    return [apiKey](const QString &error) {
+        qDebug().noquote() << "Call error:" << withKeyHidden(error, apiKey);
+        qDebug().noquote() << "Trying again.";
+    };
+}
+
+void SendgridInterface::postInBackground(const QCA::SecureArray &apiKey,
+                                         const QJsonObject &document, bool reportFailures)
+{
+    QString configError;
+    const QString baseAddress = gatewayBaseAddress(&configError);
+    if (baseAddress.isEmpty()) {
+        qDebug().noquote() << configError;
+        return;
+    }
+    // No reachability test first: that would be a wait of its own. A gateway that cannot be
+    // reached fails the post before it leaves, and the second post tells the same.
+    BackgroundSend::start(
+        sendScriptUrl(baseAddress), sendForm(apiKey, document), HttpPost, sendTimeoutMs(document),
+        retryNote(apiKey), [apiKey, document, reportFailures](const SingleDeliveryReply &delivery) {
+            const SendResult result = resultOf(delivery, apiKey, document, reportFailures);
+            if (!result.success)
+                qDebug().noquote()
+                    << "An automatic e-mail may not have been sent: "
+                           + withKeyHidden(result.callError.isEmpty() ? result.message
+                                                                     : result.callError,
+                                           apiKey);
+        });
 }
 
 SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureArray &apiKey,
                                                              const QJsonObject &document,
-                                                             bool blocking, bool reportFailures,
-                                                             Sending sending)
+                                                             bool blocking)
 {
     SendResult result;
     QString configError;
@@ -285,14 +335,9 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
         return result;
     }
 
-    QUrlQuery form;
-    form.addQueryItem(QStringLiteral("apikey"), encodedKeyField(apiKey));
-    form.addQueryItem(QStringLiteral("action"), QStringLiteral("sendEmail"));
-    form.addQueryItem(QStringLiteral("data"), encodedDataField(QJsonDocument(document)));
-
-    const int attachmentCount = document.value(QStringLiteral("attachments")).toArray().size();
-    const int timeoutMs = SendTimeoutMs + TimeoutPerAttachmentMs * attachmentCount;
-    const QUrl url(baseAddress + QLatin1Char('/') + QLatin1String(SendScriptPath));
+    const QUrlQuery form = sendForm(apiKey, document);
+    const int timeoutMs = sendTimeoutMs(document);
+    const QUrl url = sendScriptUrl(baseAddress);
 
     if (!blocking) {
         QSsl::SslProtocol protocol = defaultSslProtocol();
@@ -302,17 +347,19 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
         return result;
     }
 
-    const auto beforeRetry = [&apiKey](const QString &error) {
-        qDebug().noquote() << "Call error:" << withKeyHidden(error, apiKey);
-        qDebug().noquote() << "Trying again.";
-    };
     // A message the user sends goes a second time only when the first post never left: one
-    // that may have reached the gateway could send the message twice. An automatic report
-    // goes again after any failure.
+    // that may have reached the gateway could send the message twice.
     const SingleDeliveryReply delivery =
-        sending == Sending::AutomaticReport
-            ? sendRetryingAnyFailure(url, form, HttpPost, timeoutMs, timeoutMs, beforeRetry)
-            : sendOnceRetryingUnsent(url, form, HttpPost, timeoutMs, timeoutMs, beforeRetry);
+        sendOnceRetryingUnsent(url, form, HttpPost, timeoutMs, timeoutMs, retryNote(apiKey));
+    return resultOf(delivery, apiKey, document, true);
+}
+
+SendgridInterface::SendResult SendgridInterface::resultOf(const SingleDeliveryReply &delivery,
+                                                          const QCA::SecureArray &apiKey,
+                                                          const QJsonObject &document,
+                                                          bool reportFailures)
+{
+    SendResult result;
     result.unconfirmed = delivery.unconfirmed();
     if (!delivery.errorText.isEmpty()) {
         result.callError = delivery.errorText;
@@ -370,8 +417,9 @@ void SendgridInterface::sendFailureReport(const QJsonObject &failedDocument,
         ContactData(reportAddress, QStringLiteral("Sendgrid Interface Admin")),
         QStringLiteral("There was a send error"), body, ContactDataList(), ContactDataList(),
         ContactDataList());
-    // A report that fails itself is not reported again, so reports never chain.
-    postMessage(reportKey, report, true, false, Sending::AutomaticReport);
+    // Nobody waits for it. A report that fails itself is not reported again, so reports never
+    // chain.
+    postInBackground(reportKey, report, false);
 }
 
 } // namespace Kalvex

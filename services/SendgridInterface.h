@@ -1,12 +1,18 @@
 #pragma once
 
+#include "HttpRequestRunner.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
 #include <QtCrypto>
+
+#include <functional>
 
 class QWidget;
 
@@ -67,10 +73,11 @@ public:
                          const ContactDataList &bcc = ContactDataList(), bool blocking = true);
     QString taggedSubject(const QString &subject) const;
     // An automatic e-mail that nobody waits for (an error report, a notice): sendEmail's
-    // sender and log mailbox, no attachments, blocking. Unlike a message the user sends, it is
-    // posted a second time after a failure whose outcome is unknown, as a report lost unseen
-    // does more harm than a report received twice.
-    SendResult sendAutomaticEmail(const QString &subject, const QString &htmlBody);
+    // sender and log mailbox, no attachments. It goes in the background (BackgroundSend) and
+    // returns at once, from any thread: the user goes on working meanwhile. Unlike a message
+    // the user sends, it is posted a second time after a failure whose outcome is unknown, as
+    // a report lost unseen does more harm than a report received twice; never a third time.
+    void sendAutomaticEmail(const QString &subject, const QString &htmlBody);
 
     // The main window puts the signed-in user's name here after login.
     void setTag1(const QString &tag1) { m_tag1 = tag1; }
@@ -180,11 +187,23 @@ public slots:
 private:
     // The subject with the tag, unless it already ends with the tag.
     QString subjectOnceTagged(const QString &subject) const;
-    // Whether a post may go a second time after a failure of unknown outcome.
-    enum class Sending { UserMessage, AutomaticReport };
+    // A message the user sends.
     static SendResult postMessage(const QCA::SecureArray &apiKey, const QJsonObject &document,
-                                  bool blocking, bool reportFailures, Sending sending);
+                                  bool blocking);
+    // An automatic message, in the background; a failure the gateway names is reported when
+    // reportFailures is set.
+    static void postInBackground(const QCA::SecureArray &apiKey, const QJsonObject &document,
+                                 bool reportFailures);
+    // What the posts of a message came to; a failure the gateway names is reported when
+    // reportFailures is set.
+    static SendResult resultOf(const SingleDeliveryReply &delivery, const QCA::SecureArray &apiKey,
+                               const QJsonObject &document, bool reportFailures);
     static void sendFailureReport(const QJsonObject &failedDocument, const QString &errors);
+    static QUrl sendScriptUrl(const QString &baseAddress);
+    static QUrlQuery sendForm(const QCA::SecureArray &apiKey, const QJsonObject &document);
+    static int sendTimeoutMs(const QJsonObject &document);
+    // Notes a failed first post before the second goes, the key hidden.
+    static std::function<void(const QString &)> retryNote(const QCA::SecureArray &apiKey);
     // getAllContactLists that also tells whether the listing worked.
     static QJsonArray readContactLists(const QCA::SecureArray &apiKey, const QString &logFilePath,
                                        QWidget *busyWidget, QStringList *errors, bool *ok);

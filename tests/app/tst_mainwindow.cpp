@@ -1,12 +1,14 @@
 #include "CutOffControls.h"
 #include "AppTestMain.h"
 #include "AdminUserDlg.h"
+#include "BackgroundSend.h"
 #include "CommandPermissions.h"
 #include "CurrentAdmin.h"
 #include "Database.h"
 #include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HttpRequestRunner.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
@@ -18,6 +20,7 @@
 #include "TARNAdminApp.h"
 #include "TARNAdminLoginDlg.h"
 #include "TestDatabase.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 #include "TodayAtAGlanceWidget.h"
 #include "UserDuringWork.h"
@@ -855,15 +858,26 @@ private slots:
     {
         QTest::addColumn<QString>("slot");
         QTest::addColumn<QString>("script");
-        QTest::newRow("duplicate empty orders")
-            << "removeDuplicateEmptyOrders" << "removeDuplicateEmptyOrders.php";
-        QTest::newRow("duplicate pre-booking errors")
-            << "removePreBookedDuplicateErrors" << "removePreBookedDuplicateErrors.php";
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("responseText");
+        const FakeReply serverError = FakeReply::withStatus(500, "deadlock <found>");
+        QTest::newRow("duplicate empty orders, server error")
+            << "removeDuplicateEmptyOrders" << "removeDuplicateEmptyOrders.php" << serverError
+            << "deadlock &lt;found&gt;";
+        QTest::newRow("duplicate pre-booking errors, server error")
+            << "removePreBookedDuplicateErrors" << "removePreBookedDuplicateErrors.php"
+            << serverError << "deadlock &lt;found&gt;";
+        // The call ends at its time-out and goes the way of any failed call.
+        QTest::newRow("duplicate empty orders, no answer")
+            << "removeDuplicateEmptyOrders" << "removeDuplicateEmptyOrders.php"
+            << FakeReply::never() << "";
     }
     void cleanUpCallFailuresAreMailedToHeadOffice()
     {
         QFETCH(QString, slot);
         QFETCH(QString, script);
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, responseText);
         ModalAnswerer answerer;
         answerLogin(answerer, "alice", "secret");
         TARNAdmin window;
@@ -871,9 +885,31 @@ private slots:
         const QString sendPath = QStringLiteral("/Gateway_Utils/sendgrid/email_send_support.php");
         DeploymentConfig::instance().setValue("sendgrid/gatewayHost", server->hostAndPort());
         server->setRoute("/", FakeReply::ok("up"));
-        server->setRoute(sendPath, FakeReply::json(R"({"response": {}})"));
-        server->setRoute("/" + script, FakeReply::withStatus(500, "deadlock <found>"));
+        // The gateway keeps the e-mail waiting until the user has clicked.
+        server->setRoute(sendPath, FakeReply::json(R"({"response": {}})").heldUntilReleased());
+        server->setRoute("/" + script, reply);
         answerer.clearSeen();
+        Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+        const auto noWaitLimit = qScopeGuard([] { Kalvex::setWaitLimitForTesting(0); });
+
+        // Nobody waits for the e-mail: a click made while it is on its way reaches its button.
+        QPushButton other(QStringLiteral("Other work"));
+        int clicks = 0;
+        connect(&other, &QPushButton::clicked, [&clicks] { ++clicks; });
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        UserDuringWork user;
+        const auto mailArrived = [this, &sendPath] {
+            for (const FakeRequest &request : server->requests()) {
+                if (request.path == sendPath)
+                    return true;
+            }
+            return false;
+        };
+        user.when(mailArrived, [&other, this] {
+            UserDuringWork::click(&other);
+            server->releaseHeldReplies();
+        });
 
         // The slot returns at once; the reply and the e-mail follow later.
         QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
@@ -885,7 +921,9 @@ private slots:
             }
             return QJsonObject();
         };
-        QTRY_VERIFY_WITH_TIMEOUT(!mailAbout().isEmpty(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!mailAbout().isEmpty(), TestBudgets::AnsweredCallMs);
+        QTRY_VERIFY_WITH_TIMEOUT(user.done() == 1, TestBudgets::AnsweredCallMs);
+        QCOMPARE(clicks, 1);
 
         FakeRequest call;
         for (const FakeRequest &request : server->requests()) {
@@ -903,12 +941,16 @@ private slots:
             mail.value("content").toArray().first().toObject().value("value").toString();
         const QString expectedStart =
             QStringLiteral("<h1>This needs investigating</h1>There was an error making a call to "
-                           "https://%1/%2<BR/><BR/>Response Text: deadlock &lt;found&gt;"
-                           "<BR/><BR/>Error Text: ")
-                .arg(server->hostAndPort(), script);
+                           "https://%1/%2<BR/><BR/>Response Text: %3<BR/><BR/>Error Text: ")
+                .arg(server->hostAndPort(), script, responseText);
         QVERIFY2(html.startsWith(expectedStart), qPrintable(html));
         QVERIFY(html.size() > expectedStart.size());
-        // Head office hears of it; the user sees nothing.
+        // Head office hears of it, once; the user sees nothing.
+        QVERIFY(Kalvex::BackgroundSend::finishPending(TestBudgets::AnsweredCallMs));
+        int mails = 0;
+        for (const FakeRequest &request : server->requests())
+            mails += request.path == sendPath ? 1 : 0;
+        QCOMPARE(mails, 1);
         QVERIFY(answerer.seenTitles().isEmpty());
     }
 

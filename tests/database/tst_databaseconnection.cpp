@@ -1,7 +1,9 @@
+#include "BackgroundSend.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "SendgridInterface.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -91,6 +93,9 @@ std::unique_ptr<Database> TestDatabaseConnection::makeDatabase(const QString &ho
 
 QList<FakeRequest> TestDatabaseConnection::sentEmails() const
 {
+    // Notices go in the background: those sent so far are let finish first.
+    if (!Kalvex::BackgroundSend::finishPending(TestBudgets::AnsweredCallMs))
+        qWarning("A notice was still on its way");
     QList<FakeRequest> found;
     for (const FakeRequest &request : m_web.requests())
         if (request.path == QLatin1String(GatewayPath))

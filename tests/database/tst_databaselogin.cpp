@@ -1,8 +1,10 @@
+#include "BackgroundSend.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "PasswordHash.h"
 #include "SendgridInterface.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -315,6 +317,8 @@ void TestDatabaseLogin::zeroOffsetKeepsSettingAndSendsNotice()
                  .toInt(),
              1200);
 
+    // The notice goes in the background.
+    QVERIFY(Kalvex::BackgroundSend::finishPending(TestBudgets::AnsweredCallMs));
     QList<FakeRequest> emails;
     for (const FakeRequest &request : m_web.requests())
         if (request.path.endsWith(QLatin1String("email_send_support.php")))

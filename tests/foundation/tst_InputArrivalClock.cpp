@@ -47,6 +47,8 @@ class TestInputArrivalClock : public QObject
 private slots:
     void followsTheWindowSystemsClock_data();
     void followsTheWindowSystemsClock();
+    void copiesOfOneInputCountOnce_data();
+    void copiesOfOneInputCountOnce();
 };
 
 void TestInputArrivalClock::followsTheWindowSystemsClock_data()
@@ -79,7 +81,7 @@ void TestInputArrivalClock::followsTheWindowSystemsClock()
     const qint64 toleranceMs = 50;
     Kalvex::InputArrivalClock clock;
     for (const Input &input : qAsConst(inputs)) {
-        const qint64 madeAt = clock.madeAt(input.stamp, input.arrival);
+        const qint64 madeAt = clock.madeAt(input.stamp, input.arrival, QEvent::MouseMove);
         if (input.made < checkFrom)
             continue;
         if (qAbs(madeAt - input.made) > toleranceMs)
@@ -89,6 +91,64 @@ void TestInputArrivalClock::followsTheWindowSystemsClock()
                                  .arg(input.arrival)
                                  .arg(madeAt)));
     }
+}
+
+void TestInputArrivalClock::copiesOfOneInputCountOnce_data()
+{
+    QTest::addColumn<int>("keys");
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<int>("deliveries");
+    QTest::addColumn<bool>("follows");
+    // Qt hands one key press to the shortcut check, its window and the field, and a release to
+    // the window and the field: the clock hears each of them that often.
+    QTest::newRow("four presses, each heard three times") << 4 << false << 3 << false;
+    QTest::newRow("four presses, each heard once") << 4 << false << 1 << false;
+    QTest::newRow("ten presses, each heard once") << 10 << false << 1 << true;
+    QTest::newRow("ten presses, each heard three times") << 10 << false << 3 << true;
+    // A quick key: pressed and released within the same millisecond, two pieces of input.
+    QTest::newRow("four keys pressed and released at once, each heard three times")
+        << 4 << true << 3 << false;
+    QTest::newRow("five keys pressed and released at once, each heard three times")
+        << 5 << true << 3 << true;
+}
+
+// A slower window-system clock is followed after ten pieces of input over two seconds have
+// shown it; a piece of input heard several times is one piece.
+void TestInputArrivalClock::copiesOfOneInputCountOnce()
+{
+    QFETCH(int, keys);
+    QFETCH(bool, released);
+    QFETCH(int, deliveries);
+    QFETCH(bool, follows);
+
+    const qint64 origin = 5000000;
+    Kalvex::InputArrivalClock clock;
+    // The pointer moves while the clocks keep pace.
+    for (qint64 made = 0; made < 1000; made += 16)
+        clock.madeAt(origin + made, made, QEvent::MouseMove);
+
+    // From now on the window system stamps input a second early, as a clock that fell
+    // behind does; the keys come over three seconds, each copy a moment after the first.
+    const qint64 behindMs = 1000;
+    const qint64 spanMs = 3000;
+    qint64 made = 1000;
+    qint64 arrival = made;
+    const auto hear = [&](QEvent::Type type) {
+        return clock.madeAt(origin + made - behindMs, arrival++, type);
+    };
+    for (int key = 0; key < keys; ++key) {
+        made = 1000 + spanMs * key / (keys - 1);
+        arrival = made;
+        hear(QEvent::ShortcutOverride);
+        for (int delivery = 1; delivery < deliveries; ++delivery)
+            hear(QEvent::KeyPress);
+        for (int delivery = 0; released && delivery < deliveries; ++delivery)
+            hear(QEvent::KeyRelease);
+    }
+
+    // The last piece, heard once more: followed, it is placed when it was made.
+    const qint64 placed = hear(released ? QEvent::KeyRelease : QEvent::KeyPress);
+    QCOMPARE(placed, follows ? made : made - behindMs);
 }
 
 TARN_TEST_MAIN(TestInputArrivalClock)

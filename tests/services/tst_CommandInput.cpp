@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 using Kalvex::QtApplication;
 
@@ -158,6 +159,7 @@ private slots:
     void busyScreenStaysUpWhileItsCommandRuns_data();
     void busyScreenStaysUpWhileItsCommandRuns();
     void typingIsNotDisturbed();
+    void eachKeyCountsOnceForTheInputClock();
 
 private:
     void startWork(Work work, bool byClick);
@@ -769,6 +771,56 @@ void TestCommandInput::typingIsNotDisturbed()
     UserDuringWork::holdKey(edit, Qt::Key_A, repeats);
     QCOMPARE(edit->text(), QString(repeats + 1, QLatin1Char('a')));
     QCOMPARE(m_window->runs, 0);
+}
+
+// The window system's clock falls behind the program's (a remote display). The program follows
+// it once ten pieces of input over two seconds have shown it; Qt hands each key press on to the
+// shortcuts, the window and the field, and the press is still one piece of input. Until the
+// clock is followed, a key typed just after a wait reads as typed during it.
+void TestCommandInput::eachKeyCountsOnceForTheInputClock()
+{
+    QLineEdit *field = m_window->field;
+    QVERIFY(giveKeyboardTo(field));
+    QWindow *window = m_window->windowHandle();
+    using Sync = QWindowSystemInterface::SynchronousDelivery;
+    const auto typeKey = [window](Qt::Key key, const QString &text, qint64 behindMs) {
+        const auto stamp = [behindMs] { return ulong(qint64(UserDuringWork::now()) - behindMs); };
+        QWindowSystemInterface::handleKeyEvent<Sync>(window, stamp(), QEvent::KeyPress, key,
+                                                     Qt::NoModifier, text);
+        QWindowSystemInterface::handleKeyEvent<Sync>(window, stamp(), QEvent::KeyRelease, key,
+                                                     Qt::NoModifier, text);
+        QCoreApplication::processEvents();
+    };
+    const auto waitThenType = [&typeKey](Qt::Key key, const QString &text, qint64 behindMs) {
+        const int wait = Kalvex::CommandInputGuard::begin();
+        loopFor(int(behindMs) + 500);
+        Kalvex::CommandInputGuard::end(wait);
+        typeKey(key, text, behindMs);
+    };
+
+    // The clocks keep pace; a key stamped a moment early shows the smallest difference yet,
+    // which the clock takes at once, so that what follows is counted from here.
+    typeKey(Qt::Key_X, QStringLiteral("x"), -20);
+    // Then the window system's clock falls behind: three keys over more than two seconds are
+    // six pieces of input, too few to follow it.
+    const qint64 behindMs = 1500;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            loopFor(1200);
+        typeKey(Qt::Key_A, QStringLiteral("a"), behindMs);
+    }
+    QCOMPARE(field->text(), QStringLiteral("xaaa"));
+    waitThenType(Qt::Key_B, QStringLiteral("b"), behindMs);
+    QVERIFY2(field->text() == QStringLiteral("xaaa"),
+             "the input clock followed the window system's after six pieces of input");
+
+    // After a pause, two keys more make ten pieces: the clock follows, and a key typed just
+    // after a wait is kept.
+    loopFor(int(behindMs) + 200);
+    typeKey(Qt::Key_C, QStringLiteral("c"), behindMs);
+    typeKey(Qt::Key_C, QStringLiteral("c"), behindMs);
+    waitThenType(Qt::Key_D, QStringLiteral("d"), behindMs);
+    QCOMPARE(field->text(), QStringLiteral("xaaaccd"));
 }
 
 TARN_QTAPP_TEST_MAIN(TestCommandInput)

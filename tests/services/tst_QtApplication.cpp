@@ -13,6 +13,10 @@ using Kalvex::QtApplication;
 enum class WhileTheBoxIsOpen { Relabelled, ShownByItsCaller, RemovedAndShownAnew, Minimised };
 Q_DECLARE_METATYPE(WhileTheBoxIsOpen)
 
+// How far a download that reports to the busy screen as its progress dialog goes.
+enum class Download { PastTheMinimumDuration, ToTheEnd };
+Q_DECLARE_METATYPE(Download)
+
 class TestQtApplication : public QObject
 {
     Q_OBJECT
@@ -34,6 +38,8 @@ private slots:
     void busyScreenRemovedWhileABoxIsOpenStaysRemoved();
     void busyScreenHiddenByItsCallerStaysHiddenAfterTheBox();
     void boxWithoutBusyScreenMakesNone();
+    void downloadProgressLeavesTheBoxUncovered_data();
+    void downloadProgressLeavesTheBoxUncovered();
 };
 
 namespace {
@@ -58,6 +64,26 @@ void noteAndClose(ModalAnswerer &answerer, BusyWithBox *seen)
         else
             window->close();
     });
+}
+
+// The download's progress reaches the dialog as the request runner reports it: the bytes
+// received so far, then the whole size.
+void reportProgress(QProgressDialog *dialog, int received, int total)
+{
+    dialog->setValue(received);
+    dialog->setMaximum(total);
+}
+
+void download(QProgressDialog *dialog, Download howFar)
+{
+    const int total = 100000;
+    reportProgress(dialog, 0, total);
+    // Qt's progress logic shows the dialog once its minimum duration has passed, by its own
+    // timer and from the next value set.
+    QTest::qWait(dialog->minimumDuration() + 300);
+    reportProgress(dialog, total / 2, total);
+    if (howFar == Download::ToTheEnd)
+        reportProgress(dialog, total, total);
 }
 
 } // namespace
@@ -301,6 +327,38 @@ void TestQtApplication::boxWithoutBusyScreenMakesNone()
     openModalAndWait(ModalKind::InputDialog);
     QVERIFY(seen.boxShown && !seen.busyShown);
     QVERIFY(!app->busyScreen());
+}
+
+void TestQtApplication::downloadProgressLeavesTheBoxUncovered_data()
+{
+    QTest::addColumn<Download>("howFar");
+    QTest::newRow("past the minimum duration") << Download::PastTheMinimumDuration;
+    QTest::newRow("to the end") << Download::ToTheEnd;
+}
+
+// The busy screen is handed out as a download's progress dialog; the progress shows and
+// hides it as any progress dialog. A box open meanwhile stays uncovered, and once it closes
+// the busy screen is as the same download leaves it without a box.
+void TestQtApplication::downloadProgressLeavesTheBoxUncovered()
+{
+    QFETCH(Download, howFar);
+    QtApplication *app = QtApplication::instance();
+    app->showBusyScreenText(true, QStringLiteral("Downloading..."));
+    download(app->busyScreen(), howFar);
+    const bool shownWithoutBox = app->busyScreen()->isVisible();
+    app->showBusyScreen(false);
+
+    app->showBusyScreenText(true, QStringLiteral("Downloading..."));
+    ModalAnswerer answerer;
+    bool busyShown = true;
+    answerer.handle([&](QWidget *box) {
+        download(app->busyScreen(), howFar);
+        busyShown = app->busyScreen()->isVisible();
+        qobject_cast<QDialog *>(box)->reject();
+    });
+    openModalAndWait(ModalKind::MessageBox);
+    QVERIFY2(!busyShown, "the download's progress showed the busy screen over the open box");
+    QCOMPARE(app->busyScreen()->isVisible(), shownWithoutBox);
 }
 
 // The application object under test is the program's application base, not a plain

@@ -1,14 +1,21 @@
 #include "TestBudgets.h"
+#include "BackgroundSend.h"
 #include "DeploymentConfig.h"
 #include "DialogErrorMail.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
+#include "LiveQObjects.h"
 #include "LogCapture.h"
+#include "ProgramExit.h"
 #include "SendgridInterface.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -51,6 +58,44 @@ QList<FakeRequest> posts(const FakeHttpServer &server)
             found.append(request);
     return found;
 }
+
+// Lets the e-mails that go in the background finish; false when one is still on its way.
+bool backgroundSendsFinish()
+{
+    return Kalvex::BackgroundSend::finishPending(2 * TestBudgets::AnsweredCallMs);
+}
+
+SendgridInterface *newMailer()
+{
+    return new SendgridInterface(QCA::SecureArray(ProgramKey.toUtf8()), QStringLiteral("TARN Admin"),
+                                 QStringLiteral("from@x.test"), QStringLiteral("From"),
+                                 QStringLiteral("log@x.test"), QStringLiteral("Log"), QString(),
+                                 QString());
+}
+
+// A window with a button that counts the clicks that reach it.
+class ClickCounter : public QWidget
+{
+public:
+    ClickCounter() : button(new QPushButton(QStringLiteral("Count"), this))
+    {
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+        resize(160, 60);
+    }
+    QPushButton *button;
+    int clicks = 0;
+};
+
+const QStringList HeldKinds{QStringLiteral("QNetworkAccessManager"), QStringLiteral("QNetworkReply"),
+                            QStringLiteral("QThread"), QStringLiteral("Kalvex::BackgroundSend")};
+
+QString countsText(const QMap<QString, int> &counts)
+{
+    QStringList parts;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        parts.append(QStringLiteral("%1 %2").arg(it.key()).arg(it.value()));
+    return parts.join(QStringLiteral(", "));
+}
 } // namespace
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -81,6 +126,12 @@ private slots:
     void sendOfUnknownOutcomeIsPostedOnce();
     void automaticEmailIsPostedAgainAfterAFailure_data();
     void automaticEmailIsPostedAgainAfterAFailure();
+    void automaticEmailLeavesTheUserFree_data();
+    void automaticEmailLeavesTheUserFree();
+    void automaticEmailFromAWorkerThreadGoes();
+    void endingProgramLetsAutomaticEmailsGo_data();
+    void endingProgramLetsAutomaticEmailsGo();
+    void waitForAutomaticEmailsIsBounded();
     void failureReportIsPostedAgainAfterAFailure();
     void replyWithoutResponseIsFailureWithoutReport_data();
     void replyWithoutResponseIsFailureWithoutReport();
@@ -95,6 +146,7 @@ private:
 
 void TestSendgridInterface::initTestCase()
 {
+    LiveQObjects::startCounting();
     m_server = new FakeHttpServer;
     m_log = new LogCapture;
 }
@@ -322,6 +374,7 @@ void TestSendgridInterface::sendEmailKeepsSubjectThatEndsWithTag()
     sender.sendEmail(QString(), QStringLiteral("x"));
     sender.setTag1(QStringLiteral("kim"));
     sender.sendDebugEmail(QStringLiteral("Email Error"), QStringLiteral("x"));
+    QVERIFY(backgroundSendsFinish());
     const QList<FakeRequest> sent = posts(*m_server);
     QCOMPARE(sent.size(), 3);
     QCOMPARE(postedDocument(sent.at(0)).value(QStringLiteral("subject")).toString(),
@@ -350,6 +403,8 @@ void TestSendgridInterface::gatewayErrorsAreJoinedAndReportedOnce()
     QCOMPARE(result.message, QStringLiteral("A\nB"));
     QVERIFY(result.response.contains(QStringLiteral("errors")));
 
+    // The report goes in the background.
+    QVERIFY(backgroundSendsFinish());
     const QList<FakeRequest> sent = posts(*m_server);
     QCOMPARE(sent.size(), 2);
     const FakeRequest report = sent.at(1);
@@ -379,6 +434,7 @@ void TestSendgridInterface::failedFailureReportIsNotReportedAgain()
     QVERIFY(!result.success);
     QCOMPARE(result.message, QStringLiteral("bad key"));
     // The message, then its one report, which fails too and is not reported again.
+    QVERIFY(backgroundSendsFinish());
     QCOMPARE(posts(*m_server).size(), 2);
 }
 
@@ -455,17 +511,18 @@ void TestSendgridInterface::automaticEmailIsPostedAgainAfterAFailure()
             return firstReply;
         return FakeReply::json(R"({"response": {}})");
     });
-    SendgridInterface mailer(QCA::SecureArray(ProgramKey.toUtf8()), QStringLiteral("TARN Admin"),
-                             QStringLiteral("from@x.test"), QStringLiteral("From"),
-                             QStringLiteral("log@x.test"), QStringLiteral("Log"), QString(), QString());
+    const QScopedPointer<SendgridInterface> mailer(newMailer());
     Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
     if (sender == QLatin1String("sendAutomaticEmail"))
-        QVERIFY(mailer.sendAutomaticEmail(QStringLiteral("Report"), QStringLiteral("Body")).success);
+        mailer->sendAutomaticEmail(QStringLiteral("Report"), QStringLiteral("Body"));
     else if (sender == QLatin1String("sendDebugEmail"))
-        mailer.sendDebugEmail(QStringLiteral("Report"), QStringLiteral("Body"));
+        mailer->sendDebugEmail(QStringLiteral("Report"), QStringLiteral("Body"));
     else
-        TARNCommon::mailDialogError(&mailer, QStringLiteral("SomeDlg::save"), 12, QStringLiteral("Body"));
+        TARNCommon::mailDialogError(mailer.data(), QStringLiteral("SomeDlg::save"), 12, QStringLiteral("Body"));
+    QVERIFY(backgroundSendsFinish());
     Kalvex::setWaitLimitForTesting(0);
+    // The second post went through.
+    QVERIFY(!m_log->contains(QStringLiteral("may not have been sent")));
 
     const QList<FakeRequest> sent = posts(*m_server);
     QCOMPARE(sent.size(), 2);
@@ -474,6 +531,149 @@ void TestSendgridInterface::automaticEmailIsPostedAgainAfterAFailure()
         postedDocument(sent.at(1)).value(QStringLiteral("personalizations")).toArray().first().toObject();
     QCOMPARE(emailsOf(personalization.value(QStringLiteral("to")).toArray()), QStringList{"log@x.test"});
     QVERIFY(m_log->contains(QStringLiteral("Trying again.")));
+}
+
+void TestSendgridInterface::automaticEmailLeavesTheUserFree_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<int>("expectedPosts");
+    QTest::newRow("gateway never answers") << FakeReply::never() << 2;
+    QTest::newRow("gateway fails twice") << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << 2;
+    QTest::newRow("gateway answers late") << FakeReply::json(R"({"response": {}})").heldUntilReleased() << 1;
+}
+
+// An automatic e-mail is sent while the user goes on working: a click made while the gateway
+// keeps it waiting reaches its button. It is posted at most twice, and once it is over
+// nothing of it is left.
+void TestSendgridInterface::automaticEmailLeavesTheUserFree()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(int, expectedPosts);
+    m_server->setRoute(QStringLiteral("/"), FakeReply::ok("up"));
+    m_server->setRoute(SendPath, reply);
+    ClickCounter window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QScopedPointer<SendgridInterface> mailer(newMailer());
+    // What the process held before, the first call's shared parts included.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QMap<QString, int> before = LiveQObjects::countsOf(HeldKinds);
+
+    FakeHttpServer *server = m_server;
+    UserDuringWork user;
+    const auto postArrived = [server] { return !posts(*server).isEmpty(); };
+    user.when(postArrived, [&window, server] {
+        UserDuringWork::click(window.button);
+        server->releaseHeldReplies();
+    });
+    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+    QElapsedTimer clock;
+    clock.start();
+    mailer->sendAutomaticEmail(QStringLiteral("Report"), QStringLiteral("Body"));
+    QVERIFY2(clock.elapsed() < TestBudgets::TimedOutCallMs,
+             qPrintable(QStringLiteral("the e-mail kept the program waiting for %1 ms")
+                            .arg(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(user.done() == 1, TestBudgets::AnsweredCallMs);
+    QCOMPARE(window.clicks, 1);
+
+    QVERIFY(backgroundSendsFinish());
+    Kalvex::setWaitLimitForTesting(0);
+    QCOMPARE(posts(*m_server).size(), expectedPosts);
+    QDeadlineTimer deadline(8000);
+    while (LiveQObjects::countsOf(HeldKinds) != before && !deadline.hasExpired())
+        QTest::qWait(20);
+    QVERIFY2(LiveQObjects::countsOf(HeldKinds) == before,
+             qPrintable(QStringLiteral("still alive: %1; before the e-mail: %2")
+                            .arg(countsText(LiveQObjects::countsOf(HeldKinds)), countsText(before))));
+}
+
+// A notice of the database, which may work on a worker thread, goes all the same, and is
+// under way from the moment it is sent: the program ending just after still lets it go.
+void TestSendgridInterface::automaticEmailFromAWorkerThreadGoes()
+{
+    m_server->setRoute(SendPath, FakeReply::json(R"({"response": {}})"));
+    const QScopedPointer<SendgridInterface> mailer(newMailer());
+    QThread *worker = QThread::create([&mailer] {
+        mailer->sendAutomaticEmail(QStringLiteral("From a worker"), QStringLiteral("Body"));
+    });
+    worker->start();
+    QVERIFY(worker->wait(TestBudgets::AnsweredCallMs));
+    delete worker;
+    QCOMPARE(Kalvex::BackgroundSend::pendingCount(), 1);
+    QVERIFY(backgroundSendsFinish());
+    QCOMPARE(posts(*m_server).size(), 1);
+    QCOMPARE(postedDocument(posts(*m_server).first()).value(QStringLiteral("subject")).toString(),
+             QStringLiteral("From a worker - TARN Admin"));
+}
+
+void TestSendgridInterface::endingProgramLetsAutomaticEmailsGo_data()
+{
+    QTest::addColumn<FakeReply>("firstReply");
+    QTest::addColumn<int>("expectedPosts");
+    QTest::newRow("answered while the program ends")
+        << FakeReply::json(R"({"response": {}})").heldUntilReleased() << 1;
+    QTest::newRow("second post after a 502")
+        << FakeReply::withStatus(502, "<html>Bad Gateway</html>").heldUntilReleased() << 2;
+}
+
+// A report sent just before the program ends (an error at start-up, then the exit) still goes:
+// the exit waits for it. A click made meanwhile starts nothing.
+void TestSendgridInterface::endingProgramLetsAutomaticEmailsGo()
+{
+    QFETCH(FakeReply, firstReply);
+    QFETCH(int, expectedPosts);
+    QAtomicInt postCount;
+    m_server->setHandler([&postCount, firstReply](const FakeRequest &) {
+        if (postCount.fetchAndAddOrdered(1) == 0)
+            return firstReply;
+        return FakeReply::json(R"({"response": {}})");
+    });
+    ClickCounter window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QScopedPointer<SendgridInterface> mailer(newMailer());
+    FakeHttpServer *server = m_server;
+    UserDuringWork user;
+    user.whenRequests(*m_server, 1, [&window, server] {
+        UserDuringWork::click(window.button);
+        server->releaseHeldReplies();
+    });
+    int exitCode = 0;
+    int postsAtExit = -1;
+    int pendingAtExit = -1;
+    const Kalvex::ProgramExit::Handler previous =
+        Kalvex::ProgramExit::setHandler([&](int code) {
+            exitCode = code;
+            postsAtExit = posts(*server).size();
+            pendingAtExit = Kalvex::BackgroundSend::pendingCount();
+        });
+    mailer->sendAutomaticEmail(QStringLiteral("Start-up error"), QStringLiteral("Body"));
+    Kalvex::ProgramExit::exitNow(-1);
+    Kalvex::ProgramExit::setHandler(previous);
+
+    QCOMPARE(exitCode, -1);
+    QCOMPARE(pendingAtExit, 0);
+    QCOMPARE(postsAtExit, expectedPosts);
+    QCOMPARE(user.done(), 1);
+    QCOMPARE(window.clicks, 0);
+}
+
+// The wait for e-mails on their way ends after its time, whatever the gateway does.
+void TestSendgridInterface::waitForAutomaticEmailsIsBounded()
+{
+    m_server->setRoute(SendPath, FakeReply::never());
+    const QScopedPointer<SendgridInterface> mailer(newMailer());
+    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+    mailer->sendAutomaticEmail(QStringLiteral("Report"), QStringLiteral("Body"));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!Kalvex::BackgroundSend::finishPending(300));
+    QVERIFY2(clock.elapsed() < TestBudgets::TimedOutCallMs, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(Kalvex::BackgroundSend::pendingCount(), 1);
+    // Both posts end at their time-outs.
+    QVERIFY(backgroundSendsFinish());
+    Kalvex::setWaitLimitForTesting(0);
+    QCOMPARE(posts(*m_server).size(), 2);
 }
 
 void TestSendgridInterface::failureReportIsPostedAgainAfterAFailure()
@@ -495,6 +695,7 @@ void TestSendgridInterface::failureReportIsPostedAgainAfterAFailure()
         QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
     QCOMPARE(result.message, QStringLiteral("bad address"));
     // The message once, its report twice.
+    QVERIFY(backgroundSendsFinish());
     const QList<FakeRequest> sent = posts(*m_server);
     QCOMPARE(sent.size(), 3);
     QCOMPARE(sent.at(1).form().queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded), ReportKey);
@@ -551,6 +752,8 @@ void TestSendgridInterface::keyNeverReachesTheLog()
         QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
         ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
         QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    // The failure report's lines too.
+    QVERIFY(backgroundSendsFinish());
     QVERIFY(!m_log->lines().isEmpty());
     for (const QString &line : m_log->lines()) {
         QVERIFY2(!line.contains(QStringLiteral("programKey")), qPrintable(line));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "BackgroundSend.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "SendgridInterface.h"
+#include "TestBudgets.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,7 +14,8 @@
 #include <QtCrypto>
 
 // An e-mail sender whose gateway is a fake HTTPS server, so Database tests can read the
-// notices that the object sends to head office as (subject, HTML body) pairs.
+// notices that the object sends to head office as (subject, HTML body) pairs. Notices go in
+// the background: those on their way are let finish before they are read or forgotten.
 class CapturedMail
 {
 public:
@@ -26,6 +29,7 @@ public:
     // Points the gateway host at the fake server and forgets earlier e-mails.
     void reset()
     {
+        Kalvex::BackgroundSend::finishPending(TestBudgets::AnsweredCallMs);
         DeploymentConfig::instance().setValue(QStringLiteral("sendgrid/gatewayHost"),
                                               gateway.hostAndPort());
         gateway.reset();
@@ -34,6 +38,7 @@ public:
 
     QList<QPair<QString, QString>> sent() const
     {
+        Kalvex::BackgroundSend::finishPending(TestBudgets::AnsweredCallMs);
         QList<QPair<QString, QString>> mails;
         for (const FakeRequest &request : gateway.requests()) {
             if (request.path != QLatin1String(GatewayPath))
