@@ -75,17 +75,20 @@ qint64 readingLeft(const QWindow *window, qint64 moment)
 }
 
 void sendMouse(QWindow *window, const QPoint &local, QEvent::Type type, Qt::MouseButtons buttons,
-               Qt::MouseButton button)
+               Qt::MouseButton button, ulong stamp = UserDuringWork::now())
 {
-    QWindowSystemInterface::handleMouseEvent<Sync>(window, UserDuringWork::now(), local,
+    QWindowSystemInterface::handleMouseEvent<Sync>(window, stamp, local,
                                                    window->mapToGlobal(local), buttons, button,
                                                    type);
 }
 
 void pressAndRelease(QWindow *window, const QPoint &local, Qt::MouseButton button)
 {
-    notePress(window, qint64(UserDuringWork::now()), window->mapToGlobal(local));
-    sendMouse(window, local, QEvent::MouseButtonPress, button, button);
+    // The press noted is the press sent, to the millisecond: the next click's pause is
+    // measured from it as the program measures a double click.
+    const ulong pressedAt = UserDuringWork::now();
+    notePress(window, qint64(pressedAt), window->mapToGlobal(local));
+    sendMouse(window, local, QEvent::MouseButtonPress, button, button, pressedAt);
     sendMouse(window, local, QEvent::MouseButtonRelease, Qt::NoButton, button);
 }
 
@@ -216,13 +219,14 @@ void UserDuringWork::fingerTap(QWidget *widget)
     const QPoint local = centreInWindow(widget);
     approach(window, local);
     const QPoint global = window->mapToGlobal(local);
-    notePress(window, qint64(now()), global);
+    const ulong pressedAt = now();
+    notePress(window, qint64(pressedAt), global);
     QWindowSystemInterface::TouchPoint finger;
     finger.id = 1;
     finger.area = QRectF(global - QPointF(2, 2), QSizeF(4, 4));
     finger.pressure = 1;
     finger.state = Qt::TouchPointPressed;
-    QWindowSystemInterface::handleTouchEvent<Sync>(window, now(), screen, {finger});
+    QWindowSystemInterface::handleTouchEvent<Sync>(window, pressedAt, screen, {finger});
     finger.pressure = 0;
     finger.state = Qt::TouchPointReleased;
     QWindowSystemInterface::handleTouchEvent<Sync>(window, now(), screen, {finger});
@@ -234,9 +238,10 @@ void UserDuringWork::penTap(QWidget *widget)
     const QPoint local = centreInWindow(widget);
     approach(window, local);
     const QPoint global = window->mapToGlobal(local);
-    notePress(window, qint64(now()), global);
+    const ulong pressedAt = now();
+    notePress(window, qint64(pressedAt), global);
     const qint64 pen = 1;
-    QWindowSystemInterface::handleTabletEvent(window, now(), local, global, QTabletEvent::Stylus,
+    QWindowSystemInterface::handleTabletEvent(window, pressedAt, local, global, QTabletEvent::Stylus,
                                               QTabletEvent::Pen, Qt::LeftButton, 0.5, 0, 0, 0,
                                               0, 0, pen);
     QWindowSystemInterface::flushWindowSystemEvents();
