@@ -81,13 +81,15 @@ QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guest
     // is locked as a finalisation locks it: once finalised, its guest list belongs to the
     // replacement order, and parking would change nothing while seeming to succeed.
     lastError.clear();
-    DatabaseTransaction transaction(database);
-    if (!transaction.isActive()) {
-        lastError = QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
-                        .arg(errorContext(QStringLiteral("Database::saveGuestListData"), __LINE__),
-                             withoutConnectionValues(transaction.driverErrorText()));
+    const auto failed = [this](int line, const QString &reason) {
+        lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
+                         .arg(errorContext(QStringLiteral("Database::saveGuestListData"), line),
+                              withoutConnectionValues(reason));
         return lastError;
-    }
+    };
+    DatabaseTransaction transaction(database);
+    if (!transaction.isActive())
+        return failed(__LINE__, transaction.driverErrorText());
     QString finalised;
     if (!lockOrderToFinalise(transaction, orderDbId, finalised))
         return lastError;
@@ -108,17 +110,11 @@ QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guest
     query.addBindValue(guestList.underAgeQuantity);
     query.addBindValue(orderDbId);
     query.addBindValue(venueId);
-    if (!transaction.exec(query)) {
-        lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
-                         .arg(errorContext(QStringLiteral("Database::saveGuestListData"), __LINE__),
-                              withoutConnectionValues(transaction.failureText(query)));
-        return lastError;
-    }
+    if (!transaction.exec(query))
+        return failed(__LINE__, transaction.failureText(query));
     // Parking stores absolute counts: a commit whose answer was lost can simply be made again.
     if (!transaction.commit())
-        lastError += QStringLiteral("%1\nError updating Guest List Data.\nError is %2.")
-                         .arg(errorContext(QStringLiteral("Database::saveGuestListData"), __LINE__),
-                              withoutConnectionValues(transaction.driverErrorText()));
+        return failed(__LINE__, transaction.driverErrorText());
     return lastError;
 }
 

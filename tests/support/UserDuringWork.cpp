@@ -106,6 +106,16 @@ void approach(QWindow *window, const QPoint &local)
     }
 }
 
+// The pointer reaches local in window and presses there: the moment of the press, noted as
+// the last press, for the caller to stamp the press with.
+ulong pressOfItsOwn(QWindow *window, const QPoint &local)
+{
+    approach(window, local);
+    const ulong pressedAt = UserDuringWork::now();
+    notePress(window, qint64(pressedAt), window->mapToGlobal(local));
+    return pressedAt;
+}
+
 void clickOfItsOwn(QWindow *window, const QPoint &local, Qt::MouseButton button = Qt::LeftButton)
 {
     approach(window, local);
@@ -217,10 +227,8 @@ void UserDuringWork::fingerTap(QWidget *widget)
     static QTouchDevice *const screen = QTest::createTouchDevice();
     QWindow *window = windowOf(widget);
     const QPoint local = centreInWindow(widget);
-    approach(window, local);
+    const ulong pressedAt = pressOfItsOwn(window, local);
     const QPoint global = window->mapToGlobal(local);
-    const ulong pressedAt = now();
-    notePress(window, qint64(pressedAt), global);
     QWindowSystemInterface::TouchPoint finger;
     finger.id = 1;
     finger.area = QRectF(global - QPointF(2, 2), QSizeF(4, 4));
@@ -236,10 +244,8 @@ void UserDuringWork::penTap(QWidget *widget)
 {
     QWindow *window = windowOf(widget);
     const QPoint local = centreInWindow(widget);
-    approach(window, local);
+    const ulong pressedAt = pressOfItsOwn(window, local);
     const QPoint global = window->mapToGlobal(local);
-    const ulong pressedAt = now();
-    notePress(window, qint64(pressedAt), global);
     const qint64 pen = 1;
     QWindowSystemInterface::handleTabletEvent(window, pressedAt, local, global, QTabletEvent::Stylus,
                                               QTabletEvent::Pen, Qt::LeftButton, 0.5, 0, 0, 0,
