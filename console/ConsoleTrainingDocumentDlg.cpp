@@ -116,7 +116,9 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     request.action = QStringLiteral("allEquipment");
     request.timeoutMs = ReadTimeoutMs;
     request.debugTitle = QStringLiteral("Error getting Equipment");
+    request.what = tr("The equipment codes");
     request.failureText = tr("Sorry - I couldn't get Equipment Information.  Please try again.\n\n%1");
+    request.views = {ui.comboBoxEquipment};
     const TARNCommon::ApiListReply equipment = TARNCommon::fetchApiList(request);
     for (const QJsonValue &kind : equipment.rows)
         equipmentCodeModel.appendRow(new QStandardItem(kind.toObject().value(QStringLiteral("equipmentCode")).toString()));

@@ -161,9 +161,8 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     request.timeoutMs = EquipmentTimeoutMs;
     request.busyWidget = TARNCommon::busyDialog();
     request.debugTitle = QStringLiteral("Error getting Equipment");
+    request.what = tr("The equipment and inventory");
     request.failureText = tr("Sorry - I couldn't get Equipment Information.  Please try again.\n\n%1");
-    // The box is not covered by the busy screen, which the failure exit then removes.
-    request.hideBusyScreenAroundBox = true;
     const TARNCommon::ApiListReply reply = TARNCommon::fetchApiList(request);
     if (!reply.ok)
         return failed();

@@ -136,6 +136,7 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
     documents.timeoutMs = MenuListTimeoutMs;
     documents.busyWidget = TARNCommon::busyDialog();
     documents.debugTitle = QStringLiteral("Error getting Supplementary Documents");
+    documents.what = tr("The supplementary documents");
     documents.failureText =
         tr("Sorry - I couldn't get Supplementary Document Information.  Please try again.\n\n%1");
     documents.logQualifiedName = QLatin1String(CatalogueMenuMethod);
@@ -161,6 +162,7 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
     training.resource = QStringLiteral("TrainingDocuments");
     training.action = QStringLiteral("getTrainingDocumentsForEquipmentCode");
     training.debugTitle = QStringLiteral("Error getting Training Documents");
+    training.what = tr("The training documents");
     training.failureText = tr(
         "Sorry - I couldn't get Training Document Information (2).  Please try again.\n\n%1");
     training.logLineNumber = __LINE__;

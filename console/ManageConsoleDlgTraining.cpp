@@ -39,7 +39,8 @@ void ManageConsoleDlg::populateTrainingDocuments()
     request.debugTitle = QStringLiteral("Error getting Training Documents");
     request.failureText =
         tr("Sorry - I couldn't get Training Document Information (1).  Please try again.\n\n%1");
-    request.hideBusyScreenAroundBox = true;
+    request.what = tr("The training documents");
+    request.views = {ui.treeView_training_TrainingDocuments};
     // Every failure the reply reports is logged, not only a failed transport.
     request.logQualifiedName = QStringLiteral("ManageConsoleDlg::populateTrainingDocuments");
     request.logLineNumber = __LINE__;
@@ -49,8 +50,6 @@ void ManageConsoleDlg::populateTrainingDocuments()
                               QStringLiteral("current")};
     if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys).ok)
         TARNCommon::clearNotReadMark(ui.treeView_training_TrainingDocuments);
-    else
-        TARNCommon::markNotRead(ui.treeView_training_TrainingDocuments, tr("The training documents"));
     restoreLayout();
     if (ui.radioButtonTrainingDocumentsAll->isChecked())
         on_radioButtonTrainingDocumentsAll_clicked();

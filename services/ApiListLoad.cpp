@@ -1,13 +1,12 @@
 #include "ApiListLoad.h"
 
-#include "BusyScreen.h"
 #include "ClockHelpers.h"
+#include "ReadFailure.h"
 #include "TARNCommonFolders.h"
 #include "TARNServer.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMessageBox>
 
 namespace TARNCommon {
 
@@ -33,13 +32,8 @@ ApiListReply fetchApiList(const ApiListRequest &request)
                             .arg(request.logQualifiedName)
                             .arg(request.logLineNumber),
                         request.logQualifiedName, result.errorMessage);
-    if (request.hideBusyScreenAroundBox)
-        setBusyScreenVisible(false);
-    QMessageBox::critical(nullptr,
-                          QCoreApplication::translate("TARNCommon", "Error Getting Information"),
-                          request.failureText.arg(result.errorMessage), QMessageBox::Ok);
-    if (request.hideBusyScreenAroundBox)
-        setBusyScreenVisible(true);
+    showReadFailure(nullptr, QCoreApplication::translate("TARNCommon", "Error Getting Information"),
+                    request.what, request.failureText.arg(result.errorMessage), request.views);
     return result;
 }
 
@@ -59,6 +53,8 @@ ApiListReply loadApiList(const ApiListRequest &request, Kalvex::JsonStandardItem
     ApiListReply result = fetchApiList(request);
     if (result.ok)
         fillListModel(model, result.rows, keys, headers, filters);
+    else
+        model->removeRows(0, model->rowCount());
     return result;
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 namespace TARNCommon {
 
 // One list request to the API server (a GET whose reply's "resource" is an array) and how
-// its failure is told: three debug lines, then a critical "Error Getting Information" box.
+// its failure is told: three debug lines, then the read failure, in a box titled "Error
+// Getting Information" (see showReadFailure).
 struct ApiListRequest
 {
     QString resource;
@@ -23,10 +24,12 @@ struct ApiListRequest
     QWidget *busyWidget = nullptr;
     // First debug line of a failure, e.g. "Error getting Documents".
     QString debugTitle;
-    // Text of the box; "%1" receives the reply's error message.
+    // What the list holds, as the failure names it ("The equipment").
+    QString what;
+    // Why it was not read, as the box says it; "%1" receives the reply's error message.
     QString failureText;
-    // Hide the application's busy screen while the box is open, and show it again after.
-    bool hideBusyScreenAroundBox = false;
+    // The views that show the list: on a failure they drop their rows and say so.
+    QList<QWidget *> views;
     // When set, a failure also writes the script-call log line for this method and line.
     QString logQualifiedName;
     int logLineNumber = 0;
@@ -43,7 +46,7 @@ struct ApiListReply
 };
 
 // Runs the request; on a reply that carries an error message (an empty or unreadable reply
-// included) writes the debug lines, shows the box and returns ok false with no rows.
+// included) writes the debug lines, tells the read failure and returns ok false with no rows.
 ApiListReply fetchApiList(const ApiListRequest &request);
 
 // Clears the model, fills it from the rows (one column per key) and sets the header labels.
@@ -51,7 +54,8 @@ void fillListModel(Kalvex::JsonStandardItemModel *model, const QJsonArray &rows,
                    const QStringList &keys, const QStringList &headers,
                    const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {});
 
-// fetchApiList, then fillListModel on success; on failure the model is left as it was.
+// fetchApiList, then fillListModel on success; on failure the model is emptied, so rows of an
+// earlier load are never shown as this one's.
 ApiListReply loadApiList(const ApiListRequest &request, Kalvex::JsonStandardItemModel *model,
                          const QStringList &keys, const QStringList &headers,
                          const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {});

@@ -10,6 +10,7 @@
 #include "PrivateFolder.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -42,6 +43,7 @@ struct DocumentListCall
     const char *resource;
     const char *id;
     const char *debugTitle;
+    const char *what;
     const char *failureText;
     const char *qualifiedName;
     int logLineNumber;
@@ -49,14 +51,17 @@ struct DocumentListCall
 
 const DocumentListCall DataRecordsCall{
     "DataRecords", "", "Error getting Data Records",
+    QT_TRANSLATE_NOOP("TARNCommon", "The data records"),
     "Sorry - I couldn't get Data Records Information.  Please try again.\n\n%1",
     "TARNCommon::addDataRecordsToMenu", 546};
 const DocumentListCall SupplementaryDocumentsCall{
     "SupplementaryDocuments", "", "Error getting Supplementary Documents",
+    QT_TRANSLATE_NOOP("TARNCommon", "The supplementary documents"),
     "Sorry - I couldn't get Supplementary Document Information.  Please try again.\n\n%1",
     "TARNCommon::addSupplementaryDocumentsToMenu", 440};
 const DocumentListCall TrainingDocumentsCall{
     "TrainingDocuments", "getTrainingDocumentsForSerialNumber", "Error getting Training Documents",
+    QT_TRANSLATE_NOOP("TARNCommon", "The training documents"),
     "Sorry - I couldn't get Training Document Information.  Please try again.\n\n%1",
     "TARNCommon::addTrainingDocumentsToMenuForSerialNumber", 495};
 
@@ -147,6 +152,7 @@ bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber
     request.query = serialNumberQuery(serialNumber);
     request.timeoutMs = ListTimeoutMs;
     request.debugTitle = QLatin1String(call.debugTitle);
+    request.what = QCoreApplication::translate("TARNCommon", call.what);
     request.failureText = QString::fromLatin1(call.failureText);
     request.logQualifiedName = QLatin1String(call.qualifiedName);
     request.logLineNumber = call.logLineNumber;

@@ -1,35 +1,45 @@
 #include "ReadFailure.h"
 
 #include "APICall.h"
-#include "BusyScreen.h"
+#include "FittedMessageBox.h"
+#include "ReadFailureGathering.h"
 
 #include <QAbstractItemView>
+#include <QAbstractProxyModel>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTextEdit>
 
 namespace {
 
 const char *const MarkName = "labelNotRead";
+// The dynamic property that holds what a view would show, while it was not read.
+const char *const NotReadProperty = "tarnNotRead";
 
-QString couldNotBeRead(const QString &what)
-{
-    return QCoreApplication::translate("ReadFailure", "%1 could not be read.").arg(what);
-}
-
-// The mark over a list's viewport; it keeps the viewport's size and lets clicks through.
+// The mark over a list's viewport or over a whole widget: it keeps the area's size, hides
+// what stands below it and lets clicks through.
 class NotReadMark : public QLabel
 {
 public:
-    NotReadMark(const QString &text, QWidget *viewport) : QLabel(text, viewport)
+    NotReadMark(const QString &text, QWidget *area) : QLabel(text, area)
     {
         setObjectName(QLatin1String(MarkName));
         setAlignment(Qt::AlignCenter);
         setWordWrap(true);
+        setAutoFillBackground(true);
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(viewport->rect());
-        viewport->installEventFilter(this);
+        setGeometry(area->rect());
+        area->installEventFilter(this);
         show();
+        raise();
     }
 
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -48,6 +58,45 @@ QWidget *markedArea(QWidget *view)
     return view;
 }
 
+// The rows of a model, below any proxies, are dropped; the columns and their headers stay
+// where the model keeps them apart from its rows.
+void dropRows(QAbstractItemModel *model)
+{
+    while (auto *proxy = qobject_cast<QAbstractProxyModel *>(model))
+        model = proxy->sourceModel();
+    if (auto *standard = qobject_cast<QStandardItemModel *>(model))
+        standard->removeRows(0, standard->rowCount());
+    else if (auto *query = qobject_cast<QSqlQueryModel *>(model))
+        query->setQuery(QSqlQuery());
+    else if (auto *strings = qobject_cast<QStringListModel *>(model))
+        strings->setStringList({});
+}
+
+// Drops what the view shows; true where its own text now says "Not read", so it needs no mark.
+bool dropShownData(QWidget *view)
+{
+    const QString notRead = TARNCommon::notReadText();
+    if (auto *list = qobject_cast<QAbstractItemView *>(view)) {
+        dropRows(list->model());
+        return false;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(view)) {
+        edit->setText(notRead);
+    } else if (auto *label = qobject_cast<QLabel *>(view)) {
+        label->setText(notRead);
+    } else if (auto *combo = qobject_cast<QComboBox *>(view)) {
+        combo->clear();
+        combo->addItem(notRead);
+    } else if (auto *textEdit = qobject_cast<QTextEdit *>(view)) {
+        textEdit->setPlainText(notRead);
+    } else if (auto *plainEdit = qobject_cast<QPlainTextEdit *>(view)) {
+        plainEdit->setPlainText(notRead);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace TARNCommon {
@@ -57,11 +106,20 @@ QString notReadText()
     return QCoreApplication::translate("ReadFailure", "Not read");
 }
 
-void showReadFailure(QWidget *parent, const QString &title, const QString &what,
-                     const QString &reason)
+QString couldNotBeRead(const QString &what)
 {
-    messageBoxOverBusyScreen(QMessageBox::Warning, parent, title,
-                             QStringLiteral("%1\n\n%2").arg(couldNotBeRead(what), reason));
+    return QCoreApplication::translate("ReadFailure", "%1 could not be read.").arg(what);
+}
+
+void showReadFailure(QWidget *parent, const QString &title, const QString &what,
+                     const QString &reason, const QList<QWidget *> &views)
+{
+    for (QWidget *view : views)
+        markNotRead(view, what);
+    if (ReadFailureGathering *gathering = ReadFailureGathering::current())
+        gathering->add(title, what, reason);
+    else
+        ReadFailureGathering::showBox(parent, title, {what}, {reason});
 }
 
 QString apiReadFailureReason(const QByteArray &reply, const QString &callError)
@@ -77,12 +135,47 @@ QString apiReadFailureReason(const QByteArray &reply, const QString &callError)
 void markNotRead(QWidget *view, const QString &what)
 {
     clearNotReadMark(view);
-    new NotReadMark(couldNotBeRead(what), markedArea(view));
+    view->setProperty(NotReadProperty, what);
+    if (!dropShownData(view))
+        new NotReadMark(TARNCommon::couldNotBeRead(what), markedArea(view));
 }
 
 void clearNotReadMark(QWidget *view)
 {
+    view->setProperty(NotReadProperty, QVariant());
     delete markedArea(view)->findChild<QLabel *>(QLatin1String(MarkName), Qt::FindDirectChildrenOnly);
+}
+
+bool isNotRead(const QWidget *view)
+{
+    return !notReadWhat(view).isEmpty();
+}
+
+QString notReadWhat(const QWidget *view)
+{
+    return view ? view->property(NotReadProperty).toString() : QString();
+}
+
+bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views)
+{
+    QStringList whats;
+    for (const QWidget *view : views)
+        if (isNotRead(view) && !whats.contains(notReadWhat(view)))
+            whats << notReadWhat(view);
+    if (whats.isEmpty())
+        return false;
+    const QString summary =
+        whats.size() == 1
+            ? QCoreApplication::translate("ReadFailure", "%1 could not be read, so no report is made of it.")
+                  .arg(whats.first())
+            : QCoreApplication::translate("ReadFailure", "These could not be read, so no report is made of them:\n%1")
+                  .arg(whats.join(QLatin1Char('\n')));
+    Kalvex::FittedMessageBox::showBox(
+        parent, QMessageBox::Warning, QCoreApplication::translate("ReadFailure", "Report Not Made"),
+        summary + QLatin1String("\n\n")
+            + QCoreApplication::translate("ReadFailure", "Read the data again, then make the report."),
+        QString(), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    return true;
 }
 
 } // namespace TARNCommon

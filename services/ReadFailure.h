@@ -1,33 +1,48 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class QWidget;
 
-// How a command tells that it could not read its data: a warning box, above the busy screen,
-// saying what was not read and why (the server's or the database's own words where they gave
-// any), and the mark its view shows where the data would stand, so that no failure ever looks
-// like a 0 or an empty list.
+// The one way a command tells that it could not read its data, whoever made the read (the API
+// server, a remote query, a console query, the database): each view that would show the data
+// drops what it showed before, so nothing of an earlier read or of another venue stays on
+// screen, and says "Not read" where the data would stand; print and export refuse such a view;
+// and the user gets a warning that names what was not read and why (the server's or the
+// database's own words where they gave any), one box for all the failures of a command (see
+// ReadFailureGathering).
 namespace TARNCommon {
 
 // "Not read": what a count, a total or a field shows in place of a value that was not read.
 QString notReadText();
+// "<what> could not be read.": how a failure and a mark name what was not read.
+QString couldNotBeRead(const QString &what);
 
-// A warning box titled title whose text is "<what> could not be read." and, after an empty
-// line, the reason.
+// Tells a failed read: the views drop what they showed and are marked not read (markNotRead),
+// and a warning titled title says "<what> could not be read." and, after an empty line, the
+// reason; long material goes to the box's details.
 void showReadFailure(QWidget *parent, const QString &title, const QString &what,
-                     const QString &reason);
+                     const QString &reason, const QList<QWidget *> &views = {});
 
 // Why an API server read failed: the reply's own message (its body where it is no JSON), and
 // the call's error where there was one.
 QString apiReadFailureReason(const QByteArray &reply, const QString &callError);
 
-// A view whose data was not read says so across it, "<what> could not be read.", until its
-// mark is cleared when a later read works: a list across its empty rows (its model is left as
-// it is, so nothing in it can be picked as if it were data), any other widget, a graph say,
-// across the whole of it.
+// A view whose data was not read drops what it showed and says so until its mark is cleared
+// when a later read works: a list loses its rows (its columns stay) and says "<what> could not
+// be read." across them; a field, a label or a choice reads "Not read"; any other widget, a
+// graph say, is covered by the mark as a whole.
 void markNotRead(QWidget *view, const QString &what);
 void clearNotReadMark(QWidget *view);
+// Whether the view's data was not read, and what it would have shown.
+bool isNotRead(const QWidget *view);
+QString notReadWhat(const QWidget *view);
+
+// Print and export of views read before: where any of them was not read, the report is not
+// made (it would look complete while it is not) and a warning names what was not read.
+// Returns true when the report is refused.
+bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views);
 
 } // namespace TARNCommon

@@ -1,43 +1,46 @@
 #include "RemoteQueryModelFill.h"
 
+#include "ReadFailure.h"
 #include "SignedScriptCalls.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonObject>
 #include <QList>
-#include <QMessageBox>
 #include <QStandardItem>
 #include <QStandardItemModel>
 
 namespace TARNCommon {
 
-void showRemoteQueryFailure(const QString &failureLead, const QJsonObject &reply,
-                            const QString &errorText)
+void showRemoteQueryFailure(const QString &what, const QString &failureLead,
+                            const QJsonObject &reply, const QString &errorText,
+                            const QList<QWidget *> &views)
 {
     qDebug().noquote() << errorText;
     // A server that answered names the problem in its status; without a reply, or with one
     // that carries no status text, the reason the query call worked out is shown instead.
     const QString status = reply.value(QStringLiteral("status")).toString();
     const QString detail = status.isEmpty() ? errorText : status;
-    QMessageBox::critical(nullptr,
-                          QCoreApplication::translate("TARNCommon::RemoteQuery", "Query Error"),
-                          QStringLiteral("%1\n%2").arg(failureLead, detail));
+    showReadFailure(nullptr, QCoreApplication::translate("TARNCommon::RemoteQuery", "Query Error"),
+                    what, QStringLiteral("%1\n%2").arg(failureLead, detail), views);
 }
 
 bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
                               const QJsonArray &boundValues, const QString &databaseName,
-                              const QStringList &keys, const QString &failureLead)
+                              const QStringList &keys, const QString &what,
+                              const QString &failureLead, const QList<QWidget *> &views)
 {
     QString errorText;
     const QJsonObject reply = runDatabaseQuery(sql, boundValues, databaseName, &errorText);
     if (!errorText.isEmpty()) {
         model->clear();
-        showRemoteQueryFailure(failureLead, reply, errorText);
+        showRemoteQueryFailure(what, failureLead, reply, errorText, views);
         return false;
     }
 
     model->clear();
+    for (QWidget *view : views)
+        clearNotReadMark(view);
     const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
     for (const QJsonValue &element : results) {
         const QJsonObject row = element.toObject();

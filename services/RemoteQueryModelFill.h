@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 class QJsonObject;
 class QStandardItemModel;
+class QWidget;
 
 namespace TARNCommon {
 
@@ -15,16 +17,19 @@ namespace TARNCommon {
 // header labels are left to the caller.
 //
 // On failure the model is emptied, so rows of an earlier fill are never shown as the answer
-// to this one, and the failure is told in a critical box titled "Query Error": failureLead,
-// a line end, and the server's "status" text, or the query call's own reason when there was
-// no reply or no status text in it. Returns true on success.
+// to this one, and the read failure of what is told (showReadFailure, the views marked) in a
+// box titled "Query Error", whose reason is failureLead, a line end, and the server's "status"
+// text, or the query call's own reason when there was no reply or no status text in it.
+// Returns true on success.
 bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
                               const QJsonArray &boundValues, const QString &databaseName,
-                              const QStringList &keys, const QString &failureLead);
+                              const QStringList &keys, const QString &what,
+                              const QString &failureLead, const QList<QWidget *> &views = {});
 
-// Only the failure rule: the text shown for a failed runDatabaseQuery (the reply and the
-// error text it left), in the box above. Used where a reply is read other than into a model.
-void showRemoteQueryFailure(const QString &failureLead, const QJsonObject &reply,
-                            const QString &errorText);
+// Only the failure rule: the failed runDatabaseQuery (the reply and the error text it left)
+// told as above. Used where a reply is read other than into a model.
+void showRemoteQueryFailure(const QString &what, const QString &failureLead,
+                            const QJsonObject &reply, const QString &errorText,
+                            const QList<QWidget *> &views = {});
 
 } // namespace TARNCommon

@@ -177,8 +177,8 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
     const QJsonObject reply = TARNCommon::runDatabaseQuery(
         QStringLiteral("show tables"), QJsonArray(), QLatin1String(ConsoleDatabase), &errorText);
     if (!errorText.isEmpty()) {
-        TARNCommon::showRemoteQueryFailure(tr("Couldn't get tables from server."), reply,
-                                           errorText);
+        TARNCommon::showRemoteQueryFailure(tr("The staff"), tr("Couldn't get tables from server."),
+                                           reply, errorText, {ui->tableViewData});
         return false;
     }
     QStringList tables;
@@ -209,24 +209,24 @@ void StaffDlg::populateStaff(const QDate &forDay)
     else
         read = venuesWithConsoleTables(&venueIds);
 
-    if (!read || venueIds.isEmpty()) {
+    if (!read) {
+        // Told, and the list marked, where the tables were asked for.
+    } else if (venueIds.isEmpty()) {
         // Rows of an earlier fill must not stand under the new caption. Where no venue has
         // console tables the list is empty without asking for nothing.
         staffModel.clear();
+        TARNCommon::clearNotReadMark(ui->tableViewData);
     } else {
         QJsonArray boundValues;
         const QString statement = staffStatement(venueIds, day, &boundValues);
         read = TARNCommon::fillModelFromRemoteQuery(&staffModel, statement, boundValues,
                                                     QLatin1String(ConsoleDatabase), staffKeys(),
-                                                    tr("Couldn't get staff data from server."));
+                                                    tr("The staff"),
+                                                    tr("Couldn't get staff data from server."),
+                                                    {ui->tableViewData});
         if (read)
             presentStaff();
     }
-    // A list that could not be read is no venue without staff.
-    if (read)
-        TARNCommon::clearNotReadMark(ui->tableViewData);
-    else
-        TARNCommon::markNotRead(ui->tableViewData, tr("The staff"));
 
     Kalvex::WindowSettings settings(settingsGroupName());
     settings.restoreWindowGeometry(this);

@@ -54,7 +54,7 @@ void StaffDlg::viewSignins()
     QStandardItemModel model;
     if (TARNCommon::fillModelFromRemoteQuery(
             &model, statement, QJsonArray{staffId}, QLatin1String(ConsoleDatabase),
-            {QStringLiteral("theDate"), QStringLiteral("comments")},
+            {QStringLiteral("theDate"), QStringLiteral("comments")}, tr("The sign-ins"),
             tr("Couldn't get staff signins from server."))) {
         setHeaders(&model, {tr("Login Date/Time (stadium)"), tr("Comments")});
         showLog(this, &model, tr("Signin Data for %1").arg(name), QString(), {150, 250},
@@ -129,7 +129,7 @@ void StaffDlg::viewTrainingLog()
             {QStringLiteral("docName"), QStringLiteral("version"), QStringLiteral("releaseDateUTC"),
              QStringLiteral("dateTimeReadSystem"), QStringLiteral("comments"),
              QStringLiteral("DocumentStatus")},
-            tr("Couldn't get staff training log from server."))) {
+            tr("The training log"), tr("Couldn't get staff training log from server."))) {
         setHeaders(&model, {tr("Document"), tr("Version"), tr("Release Date (UTC)"),
                             tr("Date/Time Read (stadium)"), tr("Comments"), tr("Document Status")});
         showLog(this, &model, tr("Training Data for %1").arg(name),

@@ -14,7 +14,9 @@ SelectResourceDlg::SelectResourceDlg(QWidget *parent)
     request.action = QStringLiteral("TrackedDocuments");
     request.timeoutMs = 3000;
     request.debugTitle = QStringLiteral("Error getting Documents");
+    request.what = tr("The tracked documents");
     request.failureText = tr("Sorry - I couldn't get Tracked Documents.  Please try again.\n\n%1");
+    request.views = {ui->treeViewResources};
     TARNCommon::loadApiList(request, &resourceModel,
                             {QStringLiteral("trackableDocumentDbId"), QStringLiteral("name"),
                              QStringLiteral("url"), QStringLiteral("documentType")},

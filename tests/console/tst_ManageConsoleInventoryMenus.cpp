@@ -319,10 +319,12 @@ void TestManageConsoleInventoryMenus::failingCatalogueRequestShowsNoMenu_data()
     QTest::addColumn<bool>("documentsFail");
     QTest::addColumn<QStringList>("boxTexts");
     QTest::newRow("documents") << true
-                               << QStringList{"Sorry - I couldn't get Supplementary Document Information.  "
+                               << QStringList{"The supplementary documents could not be read.\n\n"
+                                              "Sorry - I couldn't get Supplementary Document Information.  "
                                               "Please try again.\n\nNo access"};
     QTest::newRow("training") << false
-                              << QStringList{"Sorry - I couldn't get Training Document Information (2).  "
+                              << QStringList{"The training documents could not be read.\n\n"
+                                             "Sorry - I couldn't get Training Document Information (2).  "
                                              "Please try again.\n\nNo access"};
 }
 

@@ -1,17 +1,26 @@
 #include "ModalAnswerer.h"
 #include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "TestEnvironment.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSortFilterProxyModel>
+#include <QSqlQueryModel>
 #include <QStandardItemModel>
+#include <QStringListModel>
+#include <QTableView>
 #include <QTreeView>
 #include <QtCrypto>
 #include <QtTest>
 
 #include <memory>
 
-// A read that failed is told in a warning with its reason, and its list says so over its rows.
+// A read that failed is told in a warning with its reason, one for all the failures of a
+// command; each view that would show the data drops what it showed and says it was not read;
+// print and export refuse a view that was not read.
 class TestReadFailure : public QObject
 {
     Q_OBJECT
@@ -35,7 +44,7 @@ private slots:
 
     // The mark spans the list's rows, or the whole of a widget that is no list (a graph, say),
     // as it is resized; it comes once however often the widget is marked, and goes when
-    // cleared. A list's model is left alone.
+    // cleared. A list's rows of an earlier read are dropped.
     void markSpansTheWidgetUntilCleared_data()
     {
         QTest::addColumn<bool>("list");
@@ -47,6 +56,7 @@ private slots:
     {
         QFETCH(bool, list);
         QStandardItemModel model;
+        model.appendRow(new QStandardItem(QStringLiteral("an earlier read")));
         std::unique_ptr<QWidget> widget;
         QWidget *area = nullptr;
         if (list) {
@@ -73,9 +83,126 @@ private slots:
         QCOMPARE(mark->geometry(), area->rect());
         widget->resize(520, 340);
         QTRY_COMPARE_WITH_TIMEOUT(mark->geometry(), area->rect(), 2000);
-        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.rowCount(), list ? 0 : 1);
+        QVERIFY(TARNCommon::isNotRead(widget.get()));
         TARNCommon::clearNotReadMark(widget.get());
         QVERIFY(area->findChildren<QLabel *>().isEmpty());
+        QVERIFY(!TARNCommon::isNotRead(widget.get()));
+    }
+
+    // Whatever model a list shows, behind any proxy, the rows of the earlier read go; the
+    // columns a model keeps apart from its rows stay for the next read.
+    void listDropsTheRowsOfEveryModel_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("behindProxy");
+        for (const char *kind : {"standard", "sql query", "string list"}) {
+            QTest::newRow(kind) << QString::fromLatin1(kind) << false;
+            QTest::newRow(qPrintable(QStringLiteral("%1 behind a proxy").arg(QLatin1String(kind))))
+                << QString::fromLatin1(kind) << true;
+        }
+    }
+
+    void listDropsTheRowsOfEveryModel()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, behindProxy);
+        QStandardItemModel standard;
+        standard.setHorizontalHeaderLabels({QStringLiteral("Venue"), QStringLiteral("Sales")});
+        standard.appendRow({new QStandardItem(QStringLiteral("Penrith")), new QStandardItem(QStringLiteral("12"))});
+        QStringListModel strings({QStringLiteral("Penrith")});
+        // A query model that holds rows needs a database; one in memory will do.
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        QSqlQueryModel query;
+        query.setQuery(QStringLiteral("SELECT 'Penrith' AS venue"), db);
+        QCOMPARE(query.rowCount(), 1);
+        QAbstractItemModel *model = kind == QLatin1String("standard") ? static_cast<QAbstractItemModel *>(&standard)
+                                    : kind == QLatin1String("sql query") ? static_cast<QAbstractItemModel *>(&query)
+                                                                         : &strings;
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(model);
+        QTableView view;
+        view.setModel(behindProxy ? static_cast<QAbstractItemModel *>(&proxy) : model);
+        TARNCommon::markNotRead(&view, QStringLiteral("The sales"));
+        QCOMPARE(view.model()->rowCount(), 0);
+        if (kind == QLatin1String("standard"))
+            QCOMPARE(standard.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Sales"));
+        query.clear();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("rows"));
+    }
+
+    // A field, a label and a choice say "Not read" in place of the value of an earlier read.
+    void fieldsSayNotRead()
+    {
+        QLineEdit edit(QStringLiteral("12"));
+        QLabel label(QStringLiteral("12"));
+        QComboBox combo;
+        combo.addItems({QStringLiteral("2025"), QStringLiteral("2026")});
+        for (QWidget *field : {static_cast<QWidget *>(&edit), static_cast<QWidget *>(&label), static_cast<QWidget *>(&combo)})
+            TARNCommon::markNotRead(field, QStringLiteral("The entrants"));
+        QCOMPARE(edit.text(), QStringLiteral("Not read"));
+        QCOMPARE(label.text(), QStringLiteral("Not read"));
+        QCOMPARE(combo.count(), 1);
+        QCOMPARE(combo.itemText(0), QStringLiteral("Not read"));
+        QCOMPARE(TARNCommon::notReadWhat(&edit), QStringLiteral("The entrants"));
+    }
+
+    // The failures of one command come in one box, named in its summary, each reason once;
+    // a gathering inside another hands its failures on; without a gathering each is told at once.
+    void failuresOfOneCommandShowOneBox()
+    {
+        ModalAnswerer answerer;
+        for (int i = 0; i < 3; ++i)
+            answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+        QTreeView staff;
+        QLineEdit entrants;
+        {
+            TARNCommon::ReadFailureGathering command;
+            TARNCommon::showReadFailure(nullptr, QStringLiteral("Staff Not Read"), QStringLiteral("The staff"),
+                                        QStringLiteral("server down"), {&staff});
+            {
+                TARNCommon::ReadFailureGathering inner;
+                TARNCommon::showReadFailure(nullptr, QStringLiteral("Orders Not Read"), QStringLiteral("The orders"),
+                                            QStringLiteral("table missing"), {&entrants});
+            }
+            TARNCommon::showReadFailure(nullptr, QStringLiteral("Staff Not Read"), QStringLiteral("The staff"),
+                                        QStringLiteral("server down"));
+            QVERIFY(answerer.seenTitles().isEmpty());
+            // The views say so at once, before the box.
+            QVERIFY(TARNCommon::isNotRead(&staff));
+            QCOMPARE(entrants.text(), QStringLiteral("Not read"));
+        }
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Data Not Read")});
+        const QString text = answerer.seenTexts().value(0);
+        QVERIFY2(text.startsWith(QStringLiteral("The staff could not be read.\nThe orders could not be read.")), qPrintable(text));
+        QCOMPARE(text.count(QStringLiteral("server down")), 1);
+        QCOMPARE(text.count(QStringLiteral("table missing")), 1);
+
+        answerer.clearSeen();
+        TARNCommon::showReadFailure(nullptr, QStringLiteral("Staff Not Read"), QStringLiteral("The staff"), QString());
+        QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("The staff could not be read.")});
+    }
+
+    // Print and export of views of which one was not read are refused, naming it; once read
+    // again they go ahead.
+    void reportOfUnreadViewsIsRefused()
+    {
+        QTableView sales;
+        QTableView totals;
+        ModalAnswerer answerer;
+        answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
+        QVERIFY(answerer.seenTitles().isEmpty());
+        TARNCommon::markNotRead(&totals, QStringLiteral("The totals"));
+        QVERIFY(TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Made")});
+        QVERIFY(answerer.seenTexts().value(0).startsWith(QStringLiteral("The totals could not be read")));
+        TARNCommon::clearNotReadMark(&totals);
+        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
     }
 
     // The reason keeps the server's own words and the call's error, each once.

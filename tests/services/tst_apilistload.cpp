@@ -31,6 +31,7 @@ TARNCommon::ApiListRequest documentsRequest()
     request.action = QStringLiteral("TrackedDocuments");
     request.timeoutMs = 3000;
     request.debugTitle = QStringLiteral("Error getting Documents");
+    request.what = QStringLiteral("The tracked documents");
     request.failureText =
         QStringLiteral("Sorry - I couldn't get Tracked Documents.  Please try again.\n\n%1");
     return request;
@@ -105,7 +106,7 @@ private slots:
         QCOMPARE(model.item(0, 0)->text(), QStringLiteral("C1"));
     }
 
-    void failuresAreToldAndLeaveTheModel_data()
+    void failuresAreToldAndEmptyTheModel_data()
     {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("message");
@@ -120,7 +121,7 @@ private slots:
         QTest::newRow("server error") << FakeReply::withStatus(500, "oops")
                                       << "Invalid Json Response From Server: oops" << true;
     }
-    void failuresAreToldAndLeaveTheModel()
+    void failuresAreToldAndEmptyTheModel()
     {
         QFETCH(FakeReply, reply);
         QFETCH(QString, message);
@@ -142,11 +143,12 @@ private slots:
         QVERIFY(result.rows.isEmpty());
         QCOMPARE(result.errorMessage, message);
         QCOMPARE(!result.callError.isEmpty(), callError);
-        QCOMPARE(model.rowCount(), 1);
-        QCOMPARE(model.item(0, 0)->text(), QStringLiteral("kept"));
+        // Rows of an earlier load never stand as this one's.
+        QCOMPARE(model.rowCount(), 0);
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
         QCOMPARE(answerer.seenTexts(),
-                 QStringList{QStringLiteral("Sorry - I couldn't get Tracked Documents.  Please "
+                 QStringList{QStringLiteral("The tracked documents could not be read.\n\n"
+                                            "Sorry - I couldn't get Tracked Documents.  Please "
                                             "try again.\n\n") + message});
         const QStringList lines = log.lines();
         const int first = lines.indexOf(QStringLiteral("Error getting Documents"));

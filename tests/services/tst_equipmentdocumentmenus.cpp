@@ -454,16 +454,16 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog_data()
     QTest::addColumn<QString>("boxText");
     QTest::addColumn<QString>("logContext");
     QTest::newRow("data records")
-        << 0 << QStringLiteral("Sorry - I couldn't get Data Records Information.  Please try again.\n\nNo access")
+        << 0 << QStringLiteral("The data records could not be read.\n\nSorry - I couldn't get Data Records Information.  Please try again.\n\nNo access")
         << QStringLiteral("TARNCommon::addDataRecordsToMenu->546 - TARNCommon::addDataRecordsToMenu - No access");
     QTest::newRow("supplementary documents")
         << 1
-        << QStringLiteral("Sorry - I couldn't get Supplementary Document Information.  Please try again.\n\nNo access")
+        << QStringLiteral("The supplementary documents could not be read.\n\nSorry - I couldn't get Supplementary Document Information.  Please try again.\n\nNo access")
         << QStringLiteral("TARNCommon::addSupplementaryDocumentsToMenu->440 - "
                           "TARNCommon::addSupplementaryDocumentsToMenu - No access");
     QTest::newRow("training documents")
         << 2
-        << QStringLiteral("Sorry - I couldn't get Training Document Information.  Please try again.\n\nNo access")
+        << QStringLiteral("The training documents could not be read.\n\nSorry - I couldn't get Training Document Information.  Please try again.\n\nNo access")
         << QStringLiteral("TARNCommon::addTrainingDocumentsToMenuForSerialNumber->495 - "
                           "TARNCommon::addTrainingDocumentsToMenuForSerialNumber - No access");
 }

@@ -336,7 +336,8 @@ void TestStaffDlg::failuresAreTold()
     answerer.pressButton(QMessageBox::Ok);
     StaffDlg dialog(&venues, venueId);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
-    QVERIFY2(answerer.seenTexts().value(0).startsWith(expectedStart),
+    // The summary names what was not read; the reason follows.
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The staff could not be read.\n\n") + expectedStart),
              qPrintable(answerer.seenTexts().value(0)));
     // A failed table list asks nothing more.
     QCOMPARE(service->statements().size(), 1);
@@ -498,14 +499,13 @@ void TestStaffDlg::logFailuresAreTold_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<bool>("noReply");
     QTest::addColumn<QString>("expectedStart");
-    QTest::newRow("signins, bad status") << "View Signin Log" << false
-                                         << "Couldn't get staff signins from server.\nNo table";
-    QTest::newRow("signins, no reply") << "View Signin Log" << true
-                                       << "Couldn't get staff signins from server.\nError running query - ";
-    QTest::newRow("training, bad status")
-        << "View Training Log" << false << "Couldn't get staff training log from server.\nNo table";
-    QTest::newRow("training, no reply")
-        << "View Training Log" << true << "Couldn't get staff training log from server.\nError running query - ";
+    const QString signins = QStringLiteral("The sign-ins could not be read.\n\nCouldn't get staff signins from server.\n");
+    const QString training =
+        QStringLiteral("The training log could not be read.\n\nCouldn't get staff training log from server.\n");
+    QTest::newRow("signins, bad status") << "View Signin Log" << false << signins + "No table";
+    QTest::newRow("signins, no reply") << "View Signin Log" << true << signins + "Error running query - ";
+    QTest::newRow("training, bad status") << "View Training Log" << false << training + "No table";
+    QTest::newRow("training, no reply") << "View Training Log" << true << training + "Error running query - ";
 }
 
 void TestStaffDlg::logFailuresAreTold()
