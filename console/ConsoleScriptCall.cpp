@@ -1,8 +1,8 @@
 #include "ConsoleScriptCall.h"
 
 #include "APICall.h"
-#include "BusyScreen.h"
 #include "ClockHelpers.h"
+#include "FittedMessageBox.h"
 #include "HttpRequestRunner.h"
 #include "ReadFailure.h"
 #include "SignedScriptCalls.h"
@@ -140,6 +140,11 @@ bool ConsoleScriptCall::run()
     // A failed HTTP status with a reply that gives no reason: the status is the reason.
     if (m_userText.isEmpty())
         m_userText = m_transportError;
+    // A failure always says why, even where the server said nothing of it.
+    if (m_userText.isEmpty())
+        m_userText = m_reply.contains(QStringLiteral("success"))
+                         ? Kalvex::APICall::noMessageText()
+                         : tr("The console server's answer named no result.");
     qDebug().noquote() << formatJsonErrorDetail(m_reply, QStringLiteral("sql"));
     return false;
 }
@@ -157,13 +162,16 @@ void ConsoleScriptCall::showChangeFailure(QWidget *parent, const QString &title,
             tr("the consoles' data in this dialog once it has reloaded"), m_userText + after);
         return;
     }
-    TARNCommon::messageBoxOverBusyScreen(icon, parent, title, textTemplate.arg(m_userText) + after);
+    // Server texts are shown as the words they are, never as markup.
+    Kalvex::FittedMessageBox::showBox(parent, icon, title, textTemplate.arg(m_userText) + after,
+                                      QString(), QMessageBox::Ok, QMessageBox::NoButton,
+                                      Qt::PlainText);
 }
 
 QString ConsoleScriptCall::readFailureReason() const
 {
     if (m_isJson)
-        return m_userText.isEmpty() ? Kalvex::APICall::noMessageText() : m_userText;
+        return m_userText;
     QStringList reasons;
     if (!m_transportError.isEmpty())
         reasons << m_transportError;
@@ -173,7 +181,8 @@ QString ConsoleScriptCall::readFailureReason() const
     return reasons.isEmpty() ? tr("No reply came from the server.") : reasons.join(QLatin1Char('\n'));
 }
 
-void ConsoleScriptCall::showReadFailure(QWidget *parent, const QString &what) const
+void ConsoleScriptCall::showReadFailure(QWidget *parent, const QString &what,
+                                        const QList<QWidget *> &views) const
 {
-    TARNCommon::showReadFailure(parent, tr("Error Getting Data"), what, readFailureReason());
+    TARNCommon::showReadFailure(parent, tr("Error Getting Data"), what, readFailureReason(), views);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -50,7 +51,8 @@ public:
     QString transportError() const { return m_transportError; }
     // The failure text for the user: the transport's error text when the body was not JSON,
     // otherwise the reply's "error" member, or the transport's error text (the HTTP status)
-    // when the reply gives none. Empty on success.
+    // when the reply gives none, or, where the reply gives neither, that it named no result
+    // (or, with "success" in it, no reason). Empty on success.
     QString userText() const { return m_userText; }
     // A change failed in a way that leaves open whether the script made it.
     bool unconfirmed() const { return m_unconfirmed; }
@@ -63,8 +65,9 @@ public:
                            const QString &doneBefore = QString()) const;
     // A read failed: "Error Getting Data", saying that what the call reads could not be read
     // and why: the reply's "error" text, or where the reply was no JSON, the transport's error
-    // and the server's own words.
-    void showReadFailure(QWidget *parent, const QString &what) const;
+    // and the server's own words. The views that show what it reads are marked not read.
+    void showReadFailure(QWidget *parent, const QString &what,
+                         const QList<QWidget *> &views = {}) const;
     // That reason alone.
     QString readFailureReason() const;
 

@@ -7,6 +7,8 @@
 #include "DesktopOpener.h"
 #include "ApiListLoad.h"
 #include "BusyScreen.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
 #include "WindowSettings.h"
@@ -18,7 +20,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QMessageBox>
 #include <QUrl>
 
 const char *const ConsoleTrainingDocumentDlg::FilesHostKey = "consoleFiles/webHost";
@@ -33,6 +34,9 @@ const char *const SetupStaff = "Setup Staff";
 
 void selectText(QComboBox *box, const QString &text)
 {
+    // A choice whose list was not read keeps saying so.
+    if (TARNCommon::isNotRead(box))
+        return;
     box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
@@ -90,6 +94,11 @@ ConsoleTrainingDocumentDlg::~ConsoleTrainingDocumentDlg()
 
 void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
 {
+    // The choices show their lists from the start, so that a list that could not be read
+    // says so where its choice stands.
+    ui.comboBoxStaffType->setModel(&staffTypeModel);
+    ui.comboBoxEquipment->setModel(&equipmentCodeModel);
+
     ConsoleScriptCall staffTypes(QStringLiteral("getAllStaffTypes.php"),
                                  QStringLiteral("ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment"),
                                  __LINE__);
@@ -101,15 +110,13 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
         const QJsonArray types = staffTypes.reply().value(QStringLiteral("staffTypes")).toArray();
         for (const QJsonValue &type : types) {
             const QJsonObject object = type.toObject();
-            staffTypeModel.appendRow(
-                {new QStandardItem(QString::number(object.value(QStringLiteral("staffTypeDbId")).toInt())),
-                 new QStandardItem(object.value(QStringLiteral("staffType")).toString())});
+            auto *item = new QStandardItem(object.value(QStringLiteral("staffType")).toString());
+            item->setData(object.value(QStringLiteral("staffTypeDbId")).toInt(), StaffTypeIdRole);
+            staffTypeModel.appendRow(item);
         }
     } else {
-        staffTypes.showReadFailure(nullptr, tr("The staff types"));
+        staffTypes.showReadFailure(nullptr, tr("The staff types"), {ui.comboBoxStaffType});
     }
-    ui.comboBoxStaffType->setModel(&staffTypeModel);
-    ui.comboBoxStaffType->setModelColumn(1);
 
     TARNCommon::ApiListRequest request;
     request.resource = QStringLiteral("Equipment");
@@ -122,8 +129,6 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     const TARNCommon::ApiListReply equipment = TARNCommon::fetchApiList(request);
     for (const QJsonValue &kind : equipment.rows)
         equipmentCodeModel.appendRow(new QStandardItem(kind.toObject().value(QStringLiteral("equipmentCode")).toString()));
-    ui.comboBoxEquipment->setModel(&equipmentCodeModel);
-    ui.comboBoxEquipment->setModelColumn(0);
 
     ui.frameFile->setMaximumAttachments(1);
     connect(ui.frameFile, &Kalvex::DropableFrame::itemAdded, this, [this](const QString &path) {
@@ -148,9 +153,11 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
         qDebug() << "Error getting Training Document";
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
-        QMessageBox::warning(nullptr, tr("Error"),
-                             tr("There was an error getting the Training Document.  The response was:\n%1")
-                                 .arg(Kalvex::wholeUtf8Text(reply)));
+        // The form keeps its defaults: a field saying "Not read" would be released as typed.
+        TARNCommon::showReadFailure(
+            nullptr, tr("Error"), tr("The training document"),
+            tr("There was an error getting the Training Document.  The response was:\n%1")
+                .arg(Kalvex::wholeUtf8Text(reply)));
         return;
     }
     const QJsonObject document = Kalvex::APICall::getResourceObject(reply);
@@ -190,15 +197,36 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
 
 int ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const
 {
-    return staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data().toInt();
+    return staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data(StaffTypeIdRole).toInt();
+}
+
+bool ConsoleTrainingDocumentDlg::refuseUnreadChoices()
+{
+    // "Not read" stands where a list could not be read; nothing is released for it.
+    QStringList unread;
+    QList<QWidget *> choices{ui.comboBoxStaffType};
+    if (ui.checkBoxEquipmentSpecific->isChecked())
+        choices << ui.comboBoxEquipment;
+    for (QWidget *choice : qAsConst(choices))
+        if (TARNCommon::isNotRead(choice))
+            unread << TARNCommon::couldNotBeRead(TARNCommon::notReadWhat(choice));
+    if (unread.isEmpty())
+        return false;
+    Kalvex::FittedMessageBox::warning(
+        nullptr, tr("Not Released"),
+        tr("%1\n\nNothing was sent.  Close this window and open it again to read them again.")
+            .arg(unread.join(QLatin1Char('\n'))));
+    return true;
 }
 
 bool ConsoleTrainingDocumentDlg::doApply()
 {
+    if (refuseUnreadChoices())
+        return false;
     if (!ui.checkBoxCurrent->isChecked()
-        && QMessageBox::question(nullptr, tr("Document not *current*"),
-                                 tr("You did not make this document a current document.  That means it won't be available.  Continue anyway?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        && Kalvex::FittedMessageBox::question(nullptr, tr("Document not *current*"),
+                                              tr("You did not make this document a current document.  That means it won't be available.  Continue anyway?"),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return false;
 
@@ -208,41 +236,42 @@ bool ConsoleTrainingDocumentDlg::doApply()
             // dialog open so it can be released again.
             bool allUploaded = true;
             for (int row = 0; row < staffTypeModel.rowCount(); ++row) {
-                if (staffTypeModel.index(row, 1).data().toString() == QLatin1String(SetupStaff))
+                const QModelIndex staffType = staffTypeModel.index(row, 0);
+                if (staffType.data().toString() == QLatin1String(SetupStaff))
                     continue;
-                if (!uploadTrainingDocument(staffTypeModel.index(row, 0).data().toInt(), -1))
+                if (!uploadTrainingDocument(staffType.data(StaffTypeIdRole).toInt(), -1))
                     allUploaded = false;
             }
             return allUploaded;
         }
         // Without a chosen staff type the server would file the document under id 0.
         if (ui.comboBoxStaffType->currentIndex() < 0) {
-            QMessageBox::warning(nullptr, tr("No Staff Type"),
-                                 tr("Please choose the staff type the document is for."));
+            Kalvex::FittedMessageBox::warning(nullptr, tr("No Staff Type"),
+                                              tr("Please choose the staff type the document is for."));
             return false;
         }
         return uploadTrainingDocument(currentStaffTypeDbId(), -1);
     }
 
     if (!ui.checkBoxCurrent->isChecked()) {
-        QMessageBox::critical(nullptr, tr("Not Current"),
-                              tr("This isn't a current document.  So can't continue.  Aborting."));
+        Kalvex::FittedMessageBox::critical(nullptr, tr("Not Current"),
+                                           tr("This isn't a current document.  So can't continue.  Aborting."));
         return false;
     }
-    if (QMessageBox::question(nullptr, tr("Archive and Update"),
-                              tr("Do you want to archive the existing document, and create a new entry with these details?  Please make sure you have set the version number appropriately before proceeding."),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    if (Kalvex::FittedMessageBox::question(nullptr, tr("Archive and Update"),
+                                           tr("Do you want to archive the existing document, and create a new entry with these details?  Please make sure you have set the version number appropriately before proceeding."),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return true;
     if (ui.dateTimeEditReleaseDateUTC->date() < QDate::currentDate()
-        && QMessageBox::question(nullptr, tr("Is Date Correct"),
-                                 tr("The Release Date is before today.  Is this correct?  If you have just edited a document, then you should update the release date to today manually."),
-                                 QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
+        && Kalvex::FittedMessageBox::question(nullptr, tr("Is Date Correct"),
+                                              tr("The Release Date is before today.  Is this correct?  If you have just edited a document, then you should update the release date to today manually."),
+                                              QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel)
                != QMessageBox::Yes)
         return false;
     if (ui.comboBoxStaffType->currentIndex() < 0) {
-        QMessageBox::warning(nullptr, tr("No Staff Type"),
-                             tr("Please choose the staff type the document is for."));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("No Staff Type"),
+                                          tr("Please choose the staff type the document is for."));
         return false;
     }
     // A failed upload keeps the dialog and its fields, so the user can try again.
@@ -267,12 +296,12 @@ bool ConsoleTrainingDocumentDlg::doApply()
     if (!replyError.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error disabling old Training Document Status";
         qDebug() << replyError;
-        QMessageBox::critical(nullptr, tr("Error"),
-                              tr("Error disabling old document.  There could now be duplicates!  Have a good look.  Error is:\n\n%1")
-                                  .arg(replyError.isEmpty() ? errorText : replyError));
+        Kalvex::FittedMessageBox::critical(nullptr, tr("Error"),
+                                           tr("Error disabling old document.  There could now be duplicates!  Have a good look.  Error is:\n\n%1")
+                                               .arg(replyError.isEmpty() ? errorText : replyError));
         return true;
     }
-    QMessageBox::information(nullptr, tr("Done"), tr("Old document archived, and new one created"));
+    Kalvex::FittedMessageBox::information(nullptr, tr("Done"), tr("Old document archived, and new one created"));
     accept();
     return true;
 }
@@ -301,8 +330,8 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
         if (!addedFilePath.isEmpty() && path == addedFilePath) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly)) {
-                QMessageBox::warning(nullptr, tr("File Error"),
-                                     tr("Couldn't read %1, so nothing was uploaded.\n\n%2").arg(path, file.errorString()));
+                Kalvex::FittedMessageBox::warning(nullptr, tr("File Error"),
+                                                  tr("Couldn't read %1, so nothing was uploaded.\n\n%2").arg(path, file.errorString()));
                 return false;
             }
             content = file.readAll();
@@ -330,9 +359,9 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
         qDebug() << "Error adding Training Document";
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
-        QMessageBox::warning(nullptr, tr("Error"),
-                             tr("There was an error adding the Training Document.  The response was:\n%1")
-                                 .arg(Kalvex::wholeUtf8Text(reply)));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Error"),
+                                          tr("There was an error adding the Training Document.  The response was:\n%1")
+                                              .arg(Kalvex::wholeUtf8Text(reply)));
         return false;
     }
     const QJsonObject result = Kalvex::APICall::getResourceObject(reply);
@@ -348,7 +377,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
             && result.value(QStringLiteral("duplicateEntriesDbIds")).toArray().contains(previousTrainingDocumentDbId))
             extra += tr("\n\nEntry %1 is about to be archived.").arg(previousTrainingDocumentDbId);
     }
-    QMessageBox::information(nullptr, tr("Inserted"), tr("Entry Inserted%1").arg(extra));
+    Kalvex::FittedMessageBox::information(nullptr, tr("Inserted"), tr("Entry Inserted%1").arg(extra));
     return true;
 }
 
@@ -393,8 +422,8 @@ void ConsoleTrainingDocumentDlg::on_pushButtonTestWebpage_clicked()
     // Only web pages are opened; any other address could start a program or open a file.
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-        QMessageBox::warning(nullptr, tr("Not a Web Address"),
-                             tr("Only web addresses beginning with http:// or https:// can be tested."));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Not a Web Address"),
+                                          tr("Only web addresses beginning with http:// or https:// can be tested."));
         return;
     }
     Kalvex::DesktopOpener::open(url, this);
@@ -404,5 +433,5 @@ void ConsoleTrainingDocumentDlg::showAttachmentFile(int dbId, const QString &nam
 {
     Q_UNUSED(dbId)
     Q_UNUSED(name)
-    QMessageBox::information(nullptr, tr("here"), tr("Not yet implemented"));
+    Kalvex::FittedMessageBox::information(nullptr, tr("here"), tr("Not yet implemented"));
 }

@@ -45,6 +45,11 @@ private:
     // Checks, questions, uploads and archiving; false keeps the dialog open.
     bool doApply();
     int currentStaffTypeDbId() const;
+    // Refuses, with a box, to release for a choice whose list could not be read.
+    bool refuseUnreadChoices();
+
+    // A staff type's id, beside its name.
+    static const int StaffTypeIdRole = Qt::UserRole + 1;
 
     Ui::ConsoleTrainingDocumentDlg ui;
     QStandardItemModel staffTypeModel;

@@ -3,11 +3,13 @@
 
 #include "ConsoleTrainingDocumentDlg.h"
 #include "DatabaseStatement.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
 #include "WindowSettings.h"
 
-#include <QMessageBox>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -45,8 +47,12 @@ void EquipmentDlg::accept()
     catalogue.prepare(buildSelectStatement({QStringLiteral("equipmentCode"), QStringLiteral("equipmentName")},
                                            {QStringLiteral("Equipment")}, {}, {}, {}));
     if (!catalogue.exec()) {
-        QMessageBox::warning(nullptr, tr("Checking Error"),
-                             tr("Couldn't check equipment.\n%1").arg(executedQueryText(catalogue)));
+        // Without the catalogue no code or name can be checked, so nothing is added.
+        TARNCommon::showReadFailure(
+            nullptr, tr("Checking Error"), tr("The equipment catalogue"),
+            tr("Couldn't check equipment.\n%1\n\n%2")
+                .arg(consoleDb->withoutConnectionValues(catalogue.lastError().text()),
+                     executedQueryText(catalogue)));
         return;
     }
 
@@ -60,13 +66,15 @@ void EquipmentDlg::accept()
     // The first row that matches decides which refusal is shown.
     for (const CatalogueEntry &entry : qAsConst(entries)) {
         if (entry.code.toLower() == code.toLower()) {
-            QMessageBox::warning(nullptr, tr("Code Exists"),
-                                 tr("The equipment code already exists in the database!  Cancelling."));
+            Kalvex::FittedMessageBox::warning(
+                nullptr, tr("Code Exists"),
+                tr("The equipment code already exists in the database!  Cancelling."));
             return;
         }
         if (entry.name.toLower() == name.toLower()) {
-            QMessageBox::warning(nullptr, tr("Name Exists"),
-                                 tr("The equipment name already exists in the database!  Cancelling."));
+            Kalvex::FittedMessageBox::warning(
+                nullptr, tr("Name Exists"),
+                tr("The equipment name already exists in the database!  Cancelling."));
             return;
         }
     }
@@ -76,7 +84,7 @@ void EquipmentDlg::accept()
         for (const CatalogueEntry &entry : qAsConst(entries))
             followsRule |= QStringLiteral("%1-A").arg(entry.code) == code;
         if (!followsRule
-            && QMessageBox::question(
+            && Kalvex::FittedMessageBox::question(
                    nullptr, tr("Invalid Equipment Code"),
                    tr("When adding a <b>Castle Addon</b>, it is usual to give it the same code as "
                       "the original castle, but with a <b>-A</b> after it.  This will group the "
@@ -95,12 +103,16 @@ void EquipmentDlg::accept()
     insert.addBindValue(name);
     insert.addBindValue(type);
     if (!insert.exec()) {
-        QMessageBox::warning(nullptr, tr("Insert Error"),
-                             tr("Couldn't add equipment.\n%1").arg(executedQueryText(insert)));
+        // The statement as sent is long: it stands in the details.
+        Kalvex::FittedMessageBox::showBox(
+            nullptr, QMessageBox::Warning, tr("Insert Error"),
+            tr("Couldn't add equipment.\n%1")
+                .arg(consoleDb->withoutConnectionValues(insert.lastError().text())),
+            executedQueryText(insert), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
         return;
     }
 
-    if (QMessageBox::information(nullptr, tr("Added"),
+    if (Kalvex::FittedMessageBox::information(nullptr, tr("Added"),
                                  tr("New Equipment Added.  Add training documents too?"),
                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes) {

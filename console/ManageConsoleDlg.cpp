@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QPixmap>
 
 namespace {
@@ -145,7 +144,7 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     const QList<QTreeView *> trees = {ui.treeView_inventory_Equipment, ui.treeView_inventory_Inventory,
                                       ui.treeView_questions_Equipment};
     const auto failed = [this, &trees]() {
-        // The box that said why has been shown.
+        // The box that said why has been shown; no list keeps rows of an earlier load.
         for (QTreeView *tree : trees)
             TARNCommon::markNotRead(tree, tr("The equipment and inventory"));
         TARNCommon::showBusyScreenText(false);
@@ -163,6 +162,7 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     request.debugTitle = QStringLiteral("Error getting Equipment");
     request.what = tr("The equipment and inventory");
     request.failureText = tr("Sorry - I couldn't get Equipment Information.  Please try again.\n\n%1");
+    request.views = {trees.begin(), trees.end()};
     const TARNCommon::ApiListReply reply = TARNCommon::fetchApiList(request);
     if (!reply.ok)
         return failed();
@@ -305,10 +305,14 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_clicked(const QModelIndex
 
 void ManageConsoleDlg::on_pushButtonPrintEquipment_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, {ui.treeView_inventory_Equipment}))
+        return;
     printAndOpen<EquipmentReportPrinter>(&equipmentProxy, QStringLiteral("EquipmentReport"), this);
 }
 
 void ManageConsoleDlg::on_pushButtonPrintInventoryView_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, {ui.treeView_inventory_Inventory}))
+        return;
     printAndOpen<VenueEquipmentReportPrinter>(&inventoryVenueProxy, QStringLiteral("InventoryReport"), this);
 }

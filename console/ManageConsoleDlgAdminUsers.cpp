@@ -3,11 +3,11 @@
 
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
+#include "FittedMessageBox.h"
 #include "PasswordHash.h"
 #include "ReadFailure.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 namespace {
 
@@ -37,8 +37,7 @@ void ManageConsoleDlg::populateAdminUsers()
         adminUserModel.setHorizontalHeaderLabels(keys);
         TARNCommon::clearNotReadMark(ui.treeView_admin_AdminUsers);
     } else {
-        TARNCommon::markNotRead(ui.treeView_admin_AdminUsers, tr("The admin users"));
-        call.showReadFailure(nullptr, tr("The admin users"));
+        call.showReadFailure(nullptr, tr("The admin users"), {ui.treeView_admin_AdminUsers});
     }
     on_pushButton_admin_clearUserDetails_clicked();
     restoreLayout();
@@ -73,8 +72,8 @@ void ManageConsoleDlg::on_pushButton_admin_addNew_clicked()
     const QString password = ui.lineEdit_admin_password->text();
     // Either would become the new user's password: the marker text, or no password at all.
     if (password.isEmpty() || password == QLatin1String(LeavePasswordUnchanged)) {
-        QMessageBox::warning(nullptr, tr("Password Needed"),
-                             tr("Please type a password for the new admin user."));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Password Needed"),
+                                          tr("Please type a password for the new admin user."));
         return;
     }
     QJsonObject request = adminUserRequest();
@@ -83,7 +82,8 @@ void ManageConsoleDlg::on_pushButton_admin_addNew_clicked()
                            QStringLiteral("ManageConsoleDlg::on_pushButton_admin_addNew_clicked"), __LINE__);
     call.withData(request);
     if (call.run())
-        QMessageBox::information(nullptr, tr("Added"), tr("New Admin User added - refreshing."));
+        Kalvex::FittedMessageBox::information(nullptr, tr("Added"),
+                                              tr("New Admin User added - refreshing."));
     else
         call.showChangeFailure(nullptr, tr("Add Error"), tr("Couldn't add admin user.?\n\n%1"));
     populateAdminUsers();
@@ -92,15 +92,17 @@ void ManageConsoleDlg::on_pushButton_admin_addNew_clicked()
 void ManageConsoleDlg::on_pushButton_admin_applyChanges_clicked()
 {
     if (selectedAdminUserDbId == -1) {
-        QMessageBox::warning(nullptr, tr("No Current User"),
-                             tr("You haven't selected a user.  Do you really mean \"Add New\"?"));
+        Kalvex::FittedMessageBox::warning(
+            nullptr, tr("No Current User"),
+            tr("You haven't selected a user.  Do you really mean \"Add New\"?"));
         return;
     }
     const QString password = ui.lineEdit_admin_password->text();
     // An emptied field would store an empty password; the marker keeps the current one.
     if (password.isEmpty()) {
-        QMessageBox::warning(nullptr, tr("Password Needed"),
-                             tr("The password is empty.  Type a new password, or choose the user again to keep the current one."));
+        Kalvex::FittedMessageBox::warning(
+            nullptr, tr("Password Needed"),
+            tr("The password is empty.  Type a new password, or choose the user again to keep the current one."));
         return;
     }
     QJsonObject request = adminUserRequest();
@@ -110,7 +112,7 @@ void ManageConsoleDlg::on_pushButton_admin_applyChanges_clicked()
                            QStringLiteral("ManageConsoleDlg::on_pushButton_admin_applyChanges_clicked"), __LINE__);
     call.withData(request);
     if (call.run())
-        QMessageBox::information(nullptr, tr("Done"), tr("Update complete!"));
+        Kalvex::FittedMessageBox::information(nullptr, tr("Done"), tr("Update complete!"));
     else
         call.showChangeFailure(nullptr, tr("Update Error"), tr("Couldn't Update.\n\n%1"));
     populateAdminUsers();

@@ -3,11 +3,11 @@
 
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
+#include "FittedMessageBox.h"
 #include "SelectVenueDlg.h"
 
 #include <QInputDialog>
 #include <QJsonArray>
-#include <QMessageBox>
 
 namespace {
 
@@ -55,7 +55,8 @@ void ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked()
                            __LINE__);
     call.withData({{"serialNumber", serialNumber}, {"equipmentCode", code}});
     if (call.run())
-        QMessageBox::information(nullptr, tr("Added"), tr("New Item Added To Inventory - refreshing."));
+        Kalvex::FittedMessageBox::information(nullptr, tr("Added"),
+                                              tr("New Item Added To Inventory - refreshing."));
     else
         call.showChangeFailure(nullptr, tr("Add Error"),
                                tr("Couldn't add.  Maybe serial No already exists?\n\n%1"));
@@ -65,15 +66,16 @@ void ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked()
 void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
 {
     selectedSerialNumbers.clear();
-    if (QMessageBox::warning(nullptr, tr("Are you Sure"),
-                             tr("You shouldn't just <b>Add Blower</b> anymore.  All blowers that have QR codes printed have already been created, so you should only do this if you have just sent a batch to the printer.  Proceed?"),
-                             QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    if (Kalvex::FittedMessageBox::warning(
+            nullptr, tr("Are you Sure"),
+            tr("You shouldn't just <b>Add Blower</b> anymore.  All blowers that have QR codes printed have already been created, so you should only do this if you have just sent a batch to the printer.  Proceed?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
 
     const int stadiumId = SelectVenueDlg::getVenue(tr("Select Venue To Assign To"), &venues);
     if (stadiumId == -1) {
-        QMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting"));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting"));
         return;
     }
     const QString prefix = QStringLiteral("%1-%2-").arg(QLatin1String(BlowerCode)).arg(stadiumId);
@@ -87,10 +89,7 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
     // Without the venue's blowers the numbering would start again at 1 and repeat serial
     // numbers already on printed labels, so a failed read ends the command.
     if (!readOk) {
-        QString reason = read.userText();
-        if (reason.isEmpty())
-            reason = tr("The server gave no readable answer about the venue's blowers.");
-        QMessageBox::critical(nullptr, tr("Error Getting Data"), reason);
+        read.showReadFailure(nullptr, tr("The venue's blowers"));
         return;
     }
     const int highest = highestBlowerNumber(read.reply(), prefix);
@@ -100,9 +99,9 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
                                            50, 0, 999, 1, &ok);
     if (!ok || count == 0)
         return;
-    if (QMessageBox::question(nullptr, tr("Continue"),
-                              tr("Add %1 blowers, starting at %2?").arg(count).arg(highest + 1),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    if (Kalvex::FittedMessageBox::question(
+            nullptr, tr("Continue"), tr("Add %1 blowers, starting at %2?").arg(count).arg(highest + 1),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
 
@@ -117,14 +116,9 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
                           QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked"), __LINE__);
     add.withData({{"itemsToAdd", itemsToAdd}});
     if (add.run()) {
-        const QMessageBox::StandardButton assign = [] {
-            TARNCommon::setBusyScreenVisible(false);
-            const QMessageBox::StandardButton answer = QMessageBox::question(
-                nullptr, tr("Assign To Stadium"), tr("Do you want to assign to the stadium too?"),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-            TARNCommon::setBusyScreenVisible(true);
-            return answer;
-        }();
+        const QMessageBox::StandardButton assign = Kalvex::FittedMessageBox::question(
+            nullptr, tr("Assign To Stadium"), tr("Do you want to assign to the stadium too?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
         if (assign == QMessageBox::Yes)
             assignToStadium(stadiumId);
         else

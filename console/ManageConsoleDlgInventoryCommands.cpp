@@ -4,10 +4,10 @@
 
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
+#include "FittedMessageBox.h"
 #include "SelectVenueDlg.h"
 
 #include <QJsonArray>
-#include <QMessageBox>
 
 namespace {
 
@@ -38,8 +38,8 @@ void ManageConsoleDlg::assignToStadium(int stadiumId)
                            QStringLiteral("ManageConsoleDlg::assignToStadium"), __LINE__);
     call.withData({{"stadiumId", stadiumId}, {"serialNumbers", textArray(selectedSerialNumbers)}});
     if (call.run())
-        TARNCommon::messageBoxOverBusyScreen(QMessageBox::Information, nullptr, tr("Updated"),
-                                             tr("Equipment added to stadium - refreshing."));
+        Kalvex::FittedMessageBox::information(nullptr, tr("Updated"),
+                                              tr("Equipment added to stadium - refreshing."));
     else
         call.showChangeFailure(nullptr, tr("Update Error"),
                                tr("Couldn't add equipment to stadium.\n\n%1"));
@@ -69,7 +69,7 @@ void ManageConsoleDlg::removeFromStadium()
 
 bool ManageConsoleDlg::confirmRemoval()
 {
-    const QMessageBox::StandardButton answer = QMessageBox::warning(
+    const QMessageBox::StandardButton answer = Kalvex::FittedMessageBox::warning(
         nullptr, tr("Remove Item"), tr("Are you sure you want to remove this castle from the stadium?"),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     return answer == QMessageBox::Yes && !selectedSerialNumbers.isEmpty();
@@ -94,8 +94,8 @@ bool ManageConsoleDlg::removeSelectedItems(bool announce)
         for (const QJsonValue &id : updated)
             dosetStadiumDirty(id.toInt());
         if (announce)
-            TARNCommon::messageBoxOverBusyScreen(QMessageBox::Information, nullptr, tr("Removed"),
-                                                 tr("Item removed from stadium.  This event has been archived."));
+            Kalvex::FittedMessageBox::information(
+                nullptr, tr("Removed"), tr("Item removed from stadium.  This event has been archived."));
     } else {
         call.showChangeFailure(nullptr, tr("Error removing item"),
                                tr("Couldn't archive or remove equipment from stadium.\n\n%1"));
@@ -124,15 +124,16 @@ void ManageConsoleDlg::on_pushButtonForceCleanDownloadOfDatabase_clicked()
     ui.widgetSelectVenueWidget->getSelectedVenue(&stadiumId, &venueName);
     // Without a venue the script would be sent the id -1; ask for a venue instead.
     if (stadiumId == -1) {
-        QMessageBox::information(nullptr, tr("No Venue Selected"),
+        Kalvex::FittedMessageBox::information(nullptr, tr("No Venue Selected"),
                                  tr("Please select a venue in the venue list first."));
         return;
     }
     if (!dosetStadiumDirty(stadiumId))
         return;
-    QMessageBox::information(nullptr, tr("Venue Dirty"),
-                             tr("Just forced a clean download of the database for %1 next time they start TARN Console")
-                                 .arg(venueName));
+    Kalvex::FittedMessageBox::information(
+        nullptr, tr("Venue Dirty"),
+        tr("Just forced a clean download of the database for %1 next time they start TARN Console")
+            .arg(venueName));
 }
 
 void ManageConsoleDlg::limitForcedDeploymentTo(const QList<int> &venueIds)
@@ -151,7 +152,8 @@ void ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked()
     for (int venueId : qAsConst(forcedDeploymentVenueIds))
         marks.append(QJsonObject{{"stadiumId", venueId}});
     if (marks.isEmpty()) {
-        QMessageBox::information(nullptr, tr("No Venues"), tr("There is no venue to set dirty."));
+        Kalvex::FittedMessageBox::information(nullptr, tr("No Venues"),
+                                              tr("There is no venue to set dirty."));
         return;
     }
     TARNCommon::showBusyScreenText(true, tr("Setting stadiums as \"dirty\"...please wait..."));
@@ -175,6 +177,7 @@ void ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked()
         return;
     }
     TARNCommon::showBusyScreenText(false);
-    QMessageBox::information(nullptr, tr("All stadiums dirty"),
-                             tr("All stadiums set to dirty - they will download fresh information on next startup"));
+    Kalvex::FittedMessageBox::information(
+        nullptr, tr("All stadiums dirty"),
+        tr("All stadiums set to dirty - they will download fresh information on next startup"));
 }

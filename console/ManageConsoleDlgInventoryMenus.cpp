@@ -8,6 +8,8 @@
 #include "CurrentAdmin.h"
 #include "EquipmentDlg.h"
 #include "EquipmentDocumentMenus.h"
+#include "FittedMessageBox.h"
+#include "ReadFailureGathering.h"
 #include "SignedScriptCalls.h"
 #include "SupplementaryDataRecordDlg.h"
 #include "SupplementaryDocumentDlg.h"
@@ -23,10 +25,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QUrl>
 #include <QUrlQuery>
+
+#include <optional>
 
 namespace {
 
@@ -76,6 +79,8 @@ void ManageConsoleDlg::on_treeView_inventory_Inventory_rightButtonPressed(QModel
 
     const bool single = selectedSerialNumbers.size() == 1;
     const QString serialNumber = selectedSerialNumbers.value(0);
+    // The lists the menu reads tell what could not be read in one box, before it opens.
+    std::optional<TARNCommon::ReadFailureGathering> menuReading(std::in_place);
     if (single) {
         menu.addAction(tr("Generate LOGBOOK"), this,
                        [this, serialNumber]() { generateLogbook(serialNumber); });
@@ -95,6 +100,7 @@ void ManageConsoleDlg::on_treeView_inventory_Inventory_rightButtonPressed(QModel
         TARNCommon::addTrainingDocumentsToMenuForSerialNumber(&menu, serialNumber, this);
         TARNCommon::addDataRecordsToMenu(&menu, serialNumber, this);
     }
+    menuReading.reset();
 
     const QString stadium =
         inventoryVenueProxy.index(index.row(), InventoryDataModel::StadiumColumn, index.parent())
@@ -141,7 +147,26 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
         tr("Sorry - I couldn't get Supplementary Document Information.  Please try again.\n\n%1");
     documents.logQualifiedName = QLatin1String(CatalogueMenuMethod);
     documents.logLineNumber = __LINE__;
-    const TARNCommon::ApiListReply documentList = TARNCommon::fetchApiList(documents);
+    // The training documents are asked for even when the documents failed.
+    TARNCommon::ApiListRequest training = documents;
+    training.resource = QStringLiteral("TrainingDocuments");
+    training.action = QStringLiteral("getTrainingDocumentsForEquipmentCode");
+    training.debugTitle = QStringLiteral("Error getting Training Documents");
+    training.what = tr("The training documents");
+    training.failureText = tr(
+        "Sorry - I couldn't get Training Document Information (2).  Please try again.\n\n%1");
+    training.logLineNumber = __LINE__;
+    TARNCommon::ApiListReply documentList;
+    TARNCommon::ApiListReply trainingList;
+    {
+        // What could not be read of the two lists is told in one box.
+        TARNCommon::ReadFailureGathering menuReading;
+        documentList = TARNCommon::fetchApiList(documents);
+        trainingList = TARNCommon::fetchApiList(training);
+    }
+    if (!documentList.ok || !trainingList.ok)
+        return;
+
     for (const QJsonValue &value : documentList.rows) {
         const QJsonObject document = value.toObject();
         const int documentId = document.value(QStringLiteral("supplementaryDocumentDbId")).toInt();
@@ -156,19 +181,6 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
             });
         entry->setToolTip(document.value(QStringLiteral("documentComments")).toString());
     }
-
-    // The training documents are asked for even when the documents failed.
-    TARNCommon::ApiListRequest training = documents;
-    training.resource = QStringLiteral("TrainingDocuments");
-    training.action = QStringLiteral("getTrainingDocumentsForEquipmentCode");
-    training.debugTitle = QStringLiteral("Error getting Training Documents");
-    training.what = tr("The training documents");
-    training.failureText = tr(
-        "Sorry - I couldn't get Training Document Information (2).  Please try again.\n\n%1");
-    training.logLineNumber = __LINE__;
-    const TARNCommon::ApiListReply trainingList = TARNCommon::fetchApiList(training);
-    if (!documentList.ok || !trainingList.ok)
-        return;
 
     QMenu trainingMenu(tr("Training Docs"));
     for (const QJsonValue &value : trainingList.rows) {
@@ -234,19 +246,19 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
         qDebug().noquote() << message;
         qDebug().noquote() << callError;
         qDebug().noquote() << reply;
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(nullptr, tr("error"),
-                              tr("Post Error: %1\n\nError from server: %2").arg(callError, message));
         TARNCommon::showBusyScreenText(false);
+        Kalvex::FittedMessageBox::critical(
+            nullptr, tr("error"),
+            tr("Post Error: %1\n\nError from server: %2").arg(callError, message));
         return;
     }
 
     if (!address.isEmpty()) {
         TARNCommon::showBusyScreenText(false);
-        QMessageBox::information(nullptr, tr("Creating Logbook"),
-                                 tr("The logbook is being created.  When it is ready, it will be "
-                                    "emailed to %1.")
-                                     .arg(address));
+        Kalvex::FittedMessageBox::information(
+            nullptr, tr("Creating Logbook"),
+            tr("The logbook is being created.  When it is ready, it will be emailed to %1.")
+                .arg(address));
         return;
     }
 
@@ -259,10 +271,11 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
         QByteArray::AbortOnBase64DecodingErrors);
     if (!pdf || pdf.decoded.isEmpty()) {
         TARNCommon::showBusyScreenText(false);
-        QMessageBox::warning(nullptr, tr("Logbook Not Received"),
-                             tr("The logbook of %1 came back empty or unreadable from the server, "
-                                "so nothing was opened.")
-                                 .arg(serialNumber));
+        Kalvex::FittedMessageBox::warning(
+            nullptr, tr("Logbook Not Received"),
+            tr("The logbook of %1 came back empty or unreadable from the server, so nothing was "
+               "opened.")
+                .arg(serialNumber));
         return;
     }
 

@@ -5,12 +5,12 @@
 #include "ConsolePictureQuery.h"
 #include "ConsoleTableResolver.h"
 #include "DatabaseStatement.h"
+#include "FittedMessageBox.h"
 #include "ImagePreview.h"
 #include "SelectVenueDlg.h"
 
 #include <QGraphicsPixmapItem>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QSqlQuery>
 
 #include <limits>
@@ -52,8 +52,9 @@ void ManageConsoleDlg::on_pushButtonPullDownImage_clicked()
 
     const QImage picture = ConsolePictureQuery::pictureFromBytes(query.value(0).toByteArray());
     if (picture.isNull()) {
-        QMessageBox::critical(nullptr, tr("Can't Load Image"),
-                              tr("Sorry - this image can't be loaded either with the old or new way."));
+        Kalvex::FittedMessageBox::critical(
+            nullptr, tr("Can't Load Image"),
+            tr("Sorry - this image can't be loaded either with the old or new way."));
         return;
     }
 

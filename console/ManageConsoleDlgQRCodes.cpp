@@ -1,15 +1,19 @@
 // QR-code label sheets for the selected inventory items of one venue.
 #include "ManageConsoleDlg.h"
 
+#include "FittedMessageBox.h"
 #include "QRCodeLabelSheet.h"
+#include "ReadFailure.h"
 #include "TempFileOpener.h"
 #include "VisibleVenues.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 
 void ManageConsoleDlg::generateQRCodes()
 {
+    // The labels are printed from the inventory list.
+    if (TARNCommon::refuseUnreadReport(this, {ui.treeView_inventory_Inventory}))
+        return;
     QString stadiumText;
     const QModelIndexList selected = ui.treeView_inventory_Inventory->selectionModel()->selectedIndexes();
     for (const QModelIndex &index : selected) {
@@ -21,8 +25,9 @@ void ManageConsoleDlg::generateQRCodes()
         if (stadiumText.isEmpty()) {
             stadiumText = text;
         } else if (text != stadiumText) {
-            QMessageBox::critical(nullptr, tr("Mixed Stadiums"),
-                                  tr("You have selected blowers from multiple stadiums.  Can't continue as you'll get them mixed up later!"));
+            Kalvex::FittedMessageBox::critical(
+                nullptr, tr("Mixed Stadiums"),
+                tr("You have selected blowers from multiple stadiums.  Can't continue as you'll get them mixed up later!"));
             return;
         }
     }
@@ -38,7 +43,8 @@ void ManageConsoleDlg::buildQRCodeLabelsPdf(int stadiumId)
     QRCodeLabelSheet sheet(selectedSerialNumbers);
     QString errorText;
     if (!sheet.makeCodes(&errorText)) {
-        QMessageBox::critical(nullptr, tr("QR Code Error"), tr("No labels were written.  %1").arg(errorText));
+        Kalvex::FittedMessageBox::critical(nullptr, tr("QR Code Error"),
+                                           tr("No labels were written.  %1").arg(errorText));
         return;
     }
     const QString userId = venues.contains(stadiumId) ? venues.value(stadiumId).userId : QString();

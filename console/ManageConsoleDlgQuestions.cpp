@@ -3,13 +3,13 @@
 
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
+#include "FittedMessageBox.h"
 #include "ReadFailure.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QItemSelectionModel>
 #include <QJsonArray>
-#include <QMessageBox>
 
 #include <algorithm>
 
@@ -40,8 +40,7 @@ void ManageConsoleDlg::populateQuestions()
         }
         TARNCommon::clearNotReadMark(ui.treeView_questions_questions);
     } else {
-        TARNCommon::markNotRead(ui.treeView_questions_questions, tr("The equipment questions"));
-        call.showReadFailure(nullptr, tr("The equipment questions"));
+        call.showReadFailure(nullptr, tr("The equipment questions"), {ui.treeView_questions_questions});
     }
     restoreLayout();
     TARNCommon::showBusyScreenText(false);
@@ -72,9 +71,10 @@ void ManageConsoleDlg::on_treeView_questions_questions_clicked(const QModelIndex
 {
     if (questionMappingChanged)
         return;
-    if (QMessageBox::question(nullptr, tr("Make Changes"),
-                              tr("Do you want to make changes to the questions for this equipment item?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    if (Kalvex::FittedMessageBox::question(
+            nullptr, tr("Make Changes"),
+            tr("Do you want to make changes to the questions for this equipment item?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         != QMessageBox::Yes) {
         ui.treeView_questions_questions->selectionModel()->select(
             index, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
@@ -87,10 +87,11 @@ void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
 {
     if (!questionMappingChanged || currentQuestionEquipmentCode.isEmpty())
         return;
-    if (QMessageBox::question(nullptr, tr("Save Changes"),
-                              tr("Do you want to save changes you made to the questions for %1?")
-                                  .arg(currentQuestionEquipmentCode),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    if (Kalvex::FittedMessageBox::question(
+            nullptr, tr("Save Changes"),
+            tr("Do you want to save changes you made to the questions for %1?")
+                .arg(currentQuestionEquipmentCode),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes) {
         // QMultiMap hands back the most recent entry first; the list keeps the reply's order.
         QList<int> toRemove = questionMappings.values(currentQuestionEquipmentCode);
@@ -116,7 +117,8 @@ void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
                        {"questionDbIdsToAdd", toAdd},
                        {"questionDbIdsToRemove", removeArray}});
         if (call.run())
-            QMessageBox::information(nullptr, tr("Updated"), tr("Equipment Questions updated - refreshing."));
+            Kalvex::FittedMessageBox::information(nullptr, tr("Updated"),
+                                                  tr("Equipment Questions updated - refreshing."));
         else
             call.showChangeFailure(nullptr, tr("Update Error"), tr("Couldn't Update.\n\n%1"));
     }

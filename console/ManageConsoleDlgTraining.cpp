@@ -7,6 +7,7 @@
 #include "ConsoleCallLog.h"
 #include "ConsoleTrainingDocumentDlg.h"
 #include "ApiListLoad.h"
+#include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
@@ -16,7 +17,6 @@
 #include <QCursor>
 #include <QDebug>
 #include <QMenu>
-#include <QMessageBox>
 
 namespace {
 
@@ -143,9 +143,10 @@ void ManageConsoleDlg::toggleCurrentFlagForTrainingDocument()
     if (!replyError.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error toggling Training Document Status";
         qDebug() << replyError;
-        QMessageBox::critical(nullptr, tr("Error"), tr("Error toggling Training Document Current Status"));
+        Kalvex::FittedMessageBox::critical(nullptr, tr("Error"),
+                                           tr("Error toggling Training Document Current Status"));
         return;
     }
     populateTrainingDocuments();
-    QMessageBox::information(nullptr, tr("Done"), tr("Update complete!"));
+    Kalvex::FittedMessageBox::information(nullptr, tr("Done"), tr("Update complete!"));
 }

@@ -5,13 +5,13 @@
 #include "BusyScreen.h"
 #include "ConsoleCallLog.h"
 #include "ConsoleVenueTables.h"
+#include "FittedMessageBox.h"
 #include "SelectVenueDlg.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
 
 #include <QProgressDialog>
 #include <QDebug>
-#include <QMessageBox>
 
 namespace {
 const int FacilitySafetyTimeoutMs = 20000;
@@ -21,7 +21,7 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
 {
     const int stadiumId = SelectVenueDlg::getVenue(tr("Select Venue To Create Checklist For"), &venues);
     if (stadiumId == -1) {
-        QMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting"));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting"));
         return;
     }
     if (stadiumId < 1)
@@ -63,9 +63,11 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
     }
     TARNCommon::showBusyScreenText(false);
     if (added)
-        QMessageBox::information(nullptr, tr("Venue Added"), tr("Venue has been set up.\n\n%1").arg(message));
+        Kalvex::FittedMessageBox::information(nullptr, tr("Venue Added"),
+                                              tr("Venue has been set up.\n\n%1").arg(message));
     else
-        QMessageBox::critical(nullptr, tr("Add Venue Error"), tr("Couldn't add venue.\n\n%1").arg(message));
+        Kalvex::FittedMessageBox::critical(nullptr, tr("Add Venue Error"),
+                                           tr("Couldn't add venue.\n\n%1").arg(message));
 }
 
 bool ManageConsoleDlg::createVenueConsoleTables(int stadiumId, bool ignoreExisting)
@@ -73,13 +75,14 @@ bool ManageConsoleDlg::createVenueConsoleTables(int stadiumId, bool ignoreExisti
     TARNConsoleDB_Public adminDb(QString::fromLatin1(TARNConsoleDB_Public::MySQLServerAdmin));
     ConsoleVenueTables::Failure failure;
     if (!ConsoleVenueTables::create(adminDb, stadiumId, ignoreExisting, &failure)) {
-        TARNCommon::messageBoxOverBusyScreen(
-            QMessageBox::Critical, nullptr, tr("Create Database Error"),
-            tr("Create error...aborting:\n%1\n\n%2").arg(failure.errorText, failure.executedStatement));
+        // The statement that failed is long: it stands in the details.
+        Kalvex::FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Create Database Error"),
+                                          tr("Create error...aborting:\n%1").arg(failure.errorText),
+                                          failure.executedStatement, QMessageBox::Ok,
+                                          QMessageBox::NoButton, Qt::PlainText);
         return false;
     }
     if (!ignoreExisting)
-        TARNCommon::messageBoxOverBusyScreen(QMessageBox::Information, nullptr,
-                                             tr("Create Database Successful"), tr("Created"));
+        Kalvex::FittedMessageBox::information(nullptr, tr("Create Database Successful"), tr("Created"));
     return true;
 }

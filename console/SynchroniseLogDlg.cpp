@@ -1,10 +1,10 @@
 #include "SynchroniseLogDlg.h"
 #include "ui_SynchroniseLogDlg.h"
 
-#include "BusyScreen.h"
 #include "ConsoleTableResolver.h"
 #include "DatabaseStatement.h"
 #include "HeaderToolTips.h"
+#include "ReadFailure.h"
 #include "VenueUnionBuilder.h"
 #include "WindowSettings.h"
 
@@ -69,9 +69,7 @@ void SynchroniseLogDlg::loadLog(const QMap<int, VenueRecord> &venues, const QStr
 {
     if (!consoleDb.db.isOpen()) {
         // An empty table would look like venues that never synchronised.
-        TARNCommon::messageBoxOverBusyScreen(
-            QMessageBox::Critical, this, tr("Synchronise Log Error"),
-            tr("Couldn't read the synchronise log.\n\n%1").arg(consoleDb.lastError));
+        showLogFailure(consoleDb.lastError);
         return;
     }
 
@@ -99,13 +97,16 @@ void SynchroniseLogDlg::loadLog(const QMap<int, VenueRecord> &venues, const QStr
 
     QSqlQuery query = DatabaseStatement::on(consoleDb.db);
     if (!query.exec(builder.statement())) {
-        TARNCommon::messageBoxOverBusyScreen(
-            QMessageBox::Critical, this, tr("Synchronise Log Error"),
-            tr("Couldn't read the synchronise log.\n\n%1")
-                .arg(consoleDb.withoutConnectionValues(query.lastError().text())));
+        showLogFailure(consoleDb.withoutConnectionValues(query.lastError().text()));
         return;
     }
     logModel.setQuery(query);
+}
+
+void SynchroniseLogDlg::showLogFailure(const QString &reason)
+{
+    TARNCommon::showReadFailure(this, tr("Synchronise Log Error"), tr("The synchronise log"), reason,
+                                {ui->tableViewData});
 }
 
 void SynchroniseLogDlg::on_lineEditFilter_textChanged(const QString &text)

@@ -28,6 +28,8 @@ private slots:
 
 private:
     void loadLog(const QMap<int, VenueRecord> &venues, const QString &country);
+    // The log could not be read: the table says so, and the box why.
+    void showLogFailure(const QString &reason);
 
     Ui::SynchroniseLogDlg *ui;
     TARNConsoleDB_Public consoleDb;

@@ -1,11 +1,11 @@
 #include "CsvWriter.h"
 
 #include "DesktopOpener.h"
+#include "FittedMessageBox.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QDir>
-#include <QMessageBox>
 #include <QSaveFile>
 #include <QTableView>
 #include <QUrl>
@@ -86,9 +86,9 @@ bool CsvWriter::writeFileAndOpen(const QString &path, const QStringList &lines, 
 {
     QString errorText;
     if (!writeFile(path, lines, &errorText)) {
-        QMessageBox::critical(parent,
-                              QCoreApplication::translate("Kalvex::CsvWriter", "Export Error"),
-                              errorText, QMessageBox::Ok);
+        FittedMessageBox::critical(parent,
+                                   QCoreApplication::translate("Kalvex::CsvWriter", "Export Error"),
+                                   errorText, QMessageBox::Ok);
         return false;
     }
     return DesktopOpener::openFile(path, parent);

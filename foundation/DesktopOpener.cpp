@@ -1,9 +1,10 @@
 #include "DesktopOpener.h"
 
+#include "FittedMessageBox.h"
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QMessageBox>
 
 namespace Kalvex {
 
@@ -18,7 +19,7 @@ bool DesktopOpener::open(const QUrl &url, QWidget *parent)
 {
     if (QDesktopServices::openUrl(url))
         return true;
-    QMessageBox::warning(parent, translated("Could Not Open"), failureText(url), QMessageBox::Ok);
+    FittedMessageBox::warning(parent, translated("Could Not Open"), failureText(url), QMessageBox::Ok);
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "DropableFrame.h"
 #include "ui_DropableFrame.h"
 
+#include "FittedMessageBox.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -8,7 +10,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QUrl>
 
@@ -149,10 +150,10 @@ void DropableFrame::dropEvent(QDropEvent *event)
     } else {
         // Read before the message box's event loop runs; logged once the user has been told.
         const QStringList formats = data->formats();
-        QMessageBox::warning(nullptr, tr("Unknown Type"),
-                             tr("Sorry - I don't know how to handle that type of data.  Not "
-                                "added."),
-                             QMessageBox::Ok);
+        FittedMessageBox::warning(nullptr, tr("Unknown Type"),
+                                  tr("Sorry - I don't know how to handle that type of data.  Not "
+                                     "added."),
+                                  QMessageBox::Ok);
         qDebug() << "DropableFrame: dropped data of unknown type, formats" << formats;
     }
     event->acceptProposedAction();
@@ -161,8 +162,8 @@ void DropableFrame::dropEvent(QDropEvent *event)
 void DropableFrame::on_pushButtonSelectAttachment_clicked()
 {
     if (isFull()) {
-        QMessageBox::critical(nullptr, tr("Maximum Attachments Reached"),
-                              tr("You can only add %1 attachments here.").arg(maximumAttachments));
+        FittedMessageBox::critical(nullptr, tr("Maximum Attachments Reached"),
+                                   tr("You can only add %1 attachments here.").arg(maximumAttachments));
         return;
     }
     const QStringList files = QFileDialog::getOpenFileNames(nullptr, QString(), QString(),

@@ -1,13 +1,13 @@
 #include "ReportPdfOutput.h"
 
 #include "DesktopOpener.h"
+#include "FittedMessageBox.h"
 #include "PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -45,7 +45,7 @@ bool ReportPdfOutput::printToFile(const QString &pdfPath,
 bool ReportPdfOutput::openOrReport(const QString &pdfPath, bool written, QWidget *parent)
 {
     if (!written) {
-        QMessageBox::critical(
+        FittedMessageBox::critical(
             parent, QCoreApplication::translate("Kalvex::ReportPdfOutput", "Report Not Written"),
             QCoreApplication::translate("Kalvex::ReportPdfOutput",
                                         "The report could not be written to %1, so it was not "

@@ -1,12 +1,12 @@
 #include "SimpleUpdater.h"
 
+#include "FittedMessageBox.h"
 #include "HttpRequestRunner.h"
 #include "ProgramExit.h"
 #include "ProgramLauncher.h"
 #include "WholeText.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QUrl>
 #include <QWidget>
 
@@ -103,14 +103,14 @@ bool SimpleUpdater::isUpdateRequired(int major, int minor, double build, QWidget
     if (!noQuestions) {
         if (mandatory) {
             const auto answer =
-                QMessageBox::question(nullptr, tr("Updates Ready"), mandatoryUpdateQuestion(),
-                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+                FittedMessageBox::question(nullptr, tr("Updates Ready"), mandatoryUpdateQuestion(),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
             if (answer != QMessageBox::Yes) {
                 ProgramExit::exitNow(-1);
                 return false;
             }
         } else {
-            const auto answer = QMessageBox::question(
+            const auto answer = FittedMessageBox::question(
                 nullptr, tr("Updates Ready"),
                 QStringLiteral("<html>%1</html>").arg(optionalUpdateQuestion()),
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);

@@ -1,13 +1,13 @@
 #include "TempFileOpener.h"
 
 #include "DesktopOpener.h"
+#include "FittedMessageBox.h"
 #include "PrivateFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QSet>
 #include <QUrl>
 
@@ -137,9 +137,9 @@ bool TempFileOpener::open(const QString &path)
 void TempFileOpener::showWriteFailure(const QString &path, const QString &errorText,
                                       QWidget *parent)
 {
-    QMessageBox::warning(parent, translated("File Not Saved"),
-                         translated("The file\n%1\ncould not be written.\n\n%2")
-                             .arg(QDir::toNativeSeparators(path), errorText));
+    FittedMessageBox::warning(parent, translated("File Not Saved"),
+                              translated("The file\n%1\ncould not be written.\n\n%2")
+                                  .arg(QDir::toNativeSeparators(path), errorText));
 }
 
 QString TempFileOpener::writeAndOpen(const QString &name, const QByteArray &bytes,

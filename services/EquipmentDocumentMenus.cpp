@@ -1,9 +1,10 @@
 #include "EquipmentDocumentMenus.h"
 
 #include "ApiListLoad.h"
+#include "BusyScreen.h"
 #include "ClockHelpers.h"
 #include "DesktopOpener.h"
-#include "QtApplication.h"
+#include "ReadFailure.h"
 #include "SignedScriptCalls.h"
 #include "TARNCommonFolders.h"
 #include "TARNServer.h"
@@ -17,7 +18,6 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QMenu>
-#include <QMessageBox>
 #include <QTemporaryFile>
 #include <QUrlQuery>
 
@@ -65,24 +65,6 @@ const DocumentListCall TrainingDocumentsCall{
     "Sorry - I couldn't get Training Document Information.  Please try again.\n\n%1",
     "TARNCommon::addTrainingDocumentsToMenuForSerialNumber", 495};
 
-void showBusyScreen(const QString &text)
-{
-    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
-        app->showBusyScreenText(true, text);
-}
-
-void removeBusyScreen()
-{
-    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
-        app->showBusyScreenText(false, QString());
-}
-
-void setBusyScreenVisible(bool visible)
-{
-    if (Kalvex::QtApplication *app = Kalvex::QtApplication::instance())
-        app->setBusyScreenVisible(visible);
-}
-
 // A serial number as one path segment: a "/", "?" or "#" in it cannot change the request.
 QString pathSegment(const QString &text)
 {
@@ -119,9 +101,10 @@ void openServerUrl(const QString &text)
 }
 
 // The failure test and report of the calls that fetch a document or the inspection dates:
-// a call error or a reply error is shown as a "Post Error". True when the call failed.
-bool reportedPostError(const char *debugTitle, const QByteArray &reply, const QString &callError,
-                       bool hideBusyScreenAroundBox)
+// a call error or a reply error is told as the read failure of what, its reason a "Post
+// Error". True when the call failed.
+bool reportedReadFailure(const QString &what, const char *debugTitle, const QByteArray &reply,
+                         const QString &callError)
 {
     const QString message = Kalvex::APICall::replyErrorBeside(reply, callError);
     if (callError.isEmpty() && message.isEmpty())
@@ -130,19 +113,13 @@ bool reportedPostError(const char *debugTitle, const QByteArray &reply, const QS
     qDebug().noquote() << message;
     qDebug().noquote() << callError;
     qDebug().noquote() << reply;
-    if (hideBusyScreenAroundBox)
-        setBusyScreenVisible(false);
-    QMessageBox::critical(nullptr, QStringLiteral("error"),
-                          QStringLiteral("Post Error: %1\n\nError from server: %2")
-                              .arg(callError, message),
-                          QMessageBox::Ok);
-    if (hideBusyScreenAroundBox)
-        setBusyScreenVisible(true);
+    showReadFailure(nullptr, QStringLiteral("error"), what,
+                    QStringLiteral("Post Error: %1\n\nError from server: %2").arg(callError, message));
     return true;
 }
 
 // Fetches a list of documents of a serial number; on a reply error it writes the debug lines
-// and the log-file line, shows the error box and returns false.
+// and the log-file line, tells the read failure and returns false.
 bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
                        QJsonArray *list)
 {
@@ -218,7 +195,8 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
         QStringLiteral("Inventory"),
         QStringLiteral("annualInspectionDates/") + pathSegment(serialNumber), &callError,
         nullptr, AnnualInspectionDatesTimeoutMs);
-    if (reportedPostError("Error generating annual inspection dates", reply, callError, false))
+    if (reportedReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspections"),
+                            "Error generating annual inspection dates", reply, callError))
         return;
 
     const QJsonArray inspections = Kalvex::APICall::getResourceArray(reply);
@@ -234,11 +212,12 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
                                                      QStringLiteral("dateTimeVenueTimezone"),
                                                      QStringLiteral("dd/MM/yyyy")));
         submenu->addAction(newEntry(text, parent, [serialNumber, inspection]() {
-            showBusyScreen(QStringLiteral("Generating Annual Inspection Document...please wait"));
+            showBusyScreenText(
+                true, QStringLiteral("Generating Annual Inspection Document...please wait"));
             openAnnualInspectionReport(serialNumber,
                                        displayedDateTime(inspection, QStringLiteral("dateTimeUtc"),
                                                          QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-            removeBusyScreen();
+            showBusyScreenText(false);
         }));
     }
     menu->addMenu(submenu);
@@ -261,9 +240,9 @@ void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *par
                      record.value(QStringLiteral("summary")).toString());
         const int recordId = record.value(QStringLiteral("equipmentDataRecordDbId")).toInt();
         submenu->addAction(newEntry(text, parent, [recordId]() {
-            showBusyScreen(QStringLiteral("Fetching Data Record...please wait"));
+            showBusyScreenText(true, QStringLiteral("Fetching Data Record...please wait"));
             openDataRecordReport(recordId);
-            removeBusyScreen();
+            showBusyScreenText(false);
         }));
     }
     attachSubmenuIfFilled(menu, submenu);
@@ -284,10 +263,10 @@ void addSupplementaryDocumentsToMenu(QMenu *menu, const QString &serialNumber, Q
                                    document.value(QStringLiteral("documentName")).toString(),
                                    document.value(QStringLiteral("documentType")).toString()),
                                parent, [documentId]() {
-                                   showBusyScreen(QStringLiteral(
+                                   showBusyScreenText(true, QStringLiteral(
                                        "Fetching Supplementary Document...please wait"));
                                    openSupplementaryDocument(documentId);
-                                   removeBusyScreen();
+                                   showBusyScreenText(false);
                                });
                            entry->setToolTip(
                                document.value(QStringLiteral("documentComments")).toString());
@@ -323,6 +302,9 @@ QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int 
         qDebug().noquote() << "Error getting Document SAS";
         qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
         qDebug().noquote() << message;
+        showReadFailure(nullptr, QCoreApplication::translate("TARNCommon", "Error Getting Information"),
+                        QCoreApplication::translate("TARNCommon", "The document's link"),
+                        apiReadFailureReason(reply, callError));
         return QString();
     }
     return Kalvex::APICall::getResourceString(reply);
@@ -339,18 +321,18 @@ void openSupplementaryDocument(int supplementaryDocumentId)
     openServerUrl(getDocumentSasUrl(QStringLiteral("SupplementaryDocuments"),
                                     QStringLiteral("getSupplementaryDocumentSAS"),
                                     supplementaryDocumentId));
-    removeBusyScreen();
+    showBusyScreenText(false);
 }
 
 void openTrainingDocument(const QJsonObject &document)
 {
-    showBusyScreen(QStringLiteral("Opening Training Document...please wait"));
+    showBusyScreenText(true, QStringLiteral("Opening Training Document...please wait"));
     QString url = document.value(QStringLiteral("trainingDocumentURL")).toString();
     if (url.isEmpty())
         url = getTrainingDocumentSasUrl(
             document.value(QStringLiteral("trainingDocumentDbId")).toInt());
     openServerUrl(url);
-    removeBusyScreen();
+    showBusyScreenText(false);
 }
 
 void openAnnualInspectionReport(const QString &serialNumber, const QString &utcDateTimeText)
@@ -360,7 +342,8 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
         QStringLiteral("Inventory"),
         QStringLiteral("annualInspection/%1/%2").arg(pathSegment(serialNumber), utcDateTimeText),
         &callError, nullptr, AnnualInspectionReportTimeoutMs);
-    if (reportedPostError("Error generating annual inspection report", reply, callError, false))
+    if (reportedReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspection report"),
+                            "Error generating annual inspection report", reply, callError))
         return;
 
     // A fresh name each time, in the temporary folder like every other report: the working
@@ -384,15 +367,16 @@ void openDataRecordReport(int dataRecordId)
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("dataRecord/%1").arg(dataRecordId),
         QUrlQuery(), &callError, nullptr, DataRecordTimeoutMs);
-    if (reportedPostError("Error generating Data Record", reply, callError, true)) {
-        removeBusyScreen();
+    if (reportedReadFailure(QCoreApplication::translate("TARNCommon", "The data record"),
+                            "Error generating Data Record", reply, callError)) {
+        showBusyScreenText(false);
         return;
     }
 
     // Only the newest data record is kept in the user's folder.
     const QString folder = tempLocation();
     if (folder.isEmpty()) {
-        removeBusyScreen();
+        showBusyScreenText(false);
         return;
     }
     QDir tempFolder(folder);
@@ -414,7 +398,7 @@ void openDataRecordReport(int dataRecordId)
             QFile::remove(path);
         }
     }
-    removeBusyScreen();
+    showBusyScreenText(false);
 }
 
 } // namespace TARNCommon

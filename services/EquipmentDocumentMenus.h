@@ -12,14 +12,15 @@ class QObject;
 namespace TARNCommon {
 
 // Each builder adds its submenu (or single entries) to menu, with parent owning the entries,
-// or shows an error box and adds nothing.
+// or tells the read failure (see showReadFailure) and adds nothing; a caller that builds one
+// menu of several gathers their failures into one box (ReadFailureGathering).
 void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent);
 void addSupplementaryDocumentsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent);
 void addTrainingDocumentsToMenuForSerialNumber(QMenu *menu, const QString &serialNumber,
                                                QObject *parent);
 void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent);
 
-// The short-lived link of a stored document, or empty on failure.
+// The short-lived link of a stored document, or empty after telling the read failure.
 QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId);
 QString getTrainingDocumentSasUrl(int trainingDocumentId);
 

@@ -1,5 +1,6 @@
 #include "SendgridCampaignCall.h"
 
+#include "FittedMessageBox.h"
 #include "GuiThread.h"
 #include "HttpRequestRunner.h"
 #include "SendgridInterface.h"
@@ -189,26 +190,26 @@ void SendgridCampaignCall::setBusyVisible(bool visible) const
 
 void SendgridCampaignCall::critical(const QString &title, const QString &text) const
 {
-    if (silentThread)
-        return;
-    const QString shownText = hidden(text);
-    runOnGuiThread([&] { QMessageBox::critical(nullptr, title, shownText, QMessageBox::Ok); });
+    showBox(QMessageBox::Critical, title, text);
 }
 
 void SendgridCampaignCall::information(const QString &title, const QString &text) const
 {
-    if (silentThread)
-        return;
-    const QString shownText = hidden(text);
-    runOnGuiThread([&] { QMessageBox::information(nullptr, title, shownText, QMessageBox::Ok); });
+    showBox(QMessageBox::Information, title, text);
 }
 
 void SendgridCampaignCall::warning(const QString &title, const QString &text) const
 {
+    showBox(QMessageBox::Warning, title, text);
+}
+
+void SendgridCampaignCall::showBox(QMessageBox::Icon icon, const QString &title,
+                                   const QString &text) const
+{
     if (silentThread)
         return;
     const QString shownText = hidden(text);
-    runOnGuiThread([&] { QMessageBox::warning(nullptr, title, shownText, QMessageBox::Ok); });
+    runOnGuiThread([&] { FittedMessageBox::showBox(nullptr, icon, title, shownText); });
 }
 
 QMessageBox::StandardButton
@@ -222,7 +223,7 @@ SendgridCampaignCall::question(const QString &title, const QString &text,
     const QString shownText = hidden(text);
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     runOnGuiThread([&] {
-        answer = QMessageBox::question(nullptr, title, shownText, buttons, defaultButton);
+        answer = FittedMessageBox::question(nullptr, title, shownText, buttons, defaultButton);
     });
     return answer;
 }

@@ -78,6 +78,8 @@ public:
     QString hidden(const QString &text) const;
 
 private:
+    // A box on the GUI thread, its text without the account key; none on a silent thread.
+    void showBox(QMessageBox::Icon icon, const QString &title, const QString &text) const;
     // The campaign script's address; false, with the reply failed, when none is configured.
     static bool scriptUrl(QUrl *url, Reply *reply);
 

@@ -1,9 +1,9 @@
 #include "TARNServer.h"
 
 #include "DeploymentConfig.h"
+#include "FittedMessageBox.h"
 #include "ProgramExit.h"
 
-#include <QMessageBox>
 #include <QSettings>
 #include <QWidget>
 
@@ -107,7 +107,7 @@ QByteArray TARNServer::getCall(const QString &resource, const QString &id,
     if (errorText && errorText->startsWith(wrongClockText())) {
         if (busyWidget)
             busyWidget->hide();
-        QMessageBox::critical(nullptr, tr("Invalid Time"), *errorText, QMessageBox::Ok);
+        Kalvex::FittedMessageBox::critical(nullptr, tr("Invalid Time"), *errorText, QMessageBox::Ok);
         Kalvex::ProgramExit::exitNow(-1);
     }
     return body;

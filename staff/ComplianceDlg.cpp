@@ -4,6 +4,8 @@
 #include "ClockHelpers.h"
 #include "ComplianceHelpers.h"
 #include "Database.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -11,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -99,9 +100,15 @@ void ComplianceDlg::loadComplianceQuestions()
 
     questions.clear();
     if (!db->getComplianceQuestions(&questions, submissionId, &submission)) {
-        QMessageBox::information(this, tr("Error Loading Questions"), db->lastError,
-                                 QMessageBox::Ok);
         questions.clear();
+        // Where the questions would stand, the checklist says it was not read; the form
+        // around it still files a new submission.
+        checklistNotRead = new QWidget(ui->scrollAreaWidgetContents);
+        checklistNotRead->setMinimumHeight(3 * fontMetrics().height());
+        ui->gridLayoutQuestions->addWidget(checklistNotRead, 0, 0, 1, 3);
+        TARNCommon::showReadFailure(this, tr("Error Loading Questions"),
+                                    tr("The compliance checklist"), db->lastError,
+                                    {checklistNotRead});
     } else {
         showQuestionsForPage(2);
         ui->lineEditManagerOnDuty->setText(submission.managerOnDuty);

@@ -71,6 +71,8 @@ private:
     ComplianceSubmissionRecord submission;
     QMap<int, QWidget *> answerWidgets;
     QMap<int, QLineEdit *> commentFields;
+    // Stands in the questions' place when they could not be read; null when they were.
+    QWidget *checklistNotRead = nullptr;
     QStandardItemModel openHourModel;
     QStandardItemModel closeHourModel;
     QStandardItemModel openMinuteModel;

@@ -5,20 +5,21 @@
 
 #include "ComplianceReportPrinter.h"
 #include "Database.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "ReportPdfOutput.h"
 #include "TARNCommonFolders.h"
 #include "TARNHtmlReportFormatter.h"
 
 #include <QDir>
 #include <QInputDialog>
-#include <QMessageBox>
 
 void ComplianceDlg::accept()
 {
     QObject *from = sender();
     if (from != ui->pushButtonClose && from != ui->pushButtonPrint
         && from != ui->pushButtonNonOperationalSession) {
-        QMessageBox::warning(
+        Kalvex::FittedMessageBox::warning(
             this, tr("Compliance"),
             tr("!!! Warning !!!\n\nIn submitting this form, you are agreeing that you have carried "
                "out all of these checks and that all staff are properly trained to manage "
@@ -38,6 +39,8 @@ void ComplianceDlg::reject()
 
 void ComplianceDlg::on_pushButtonPrint_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, {checklistNotRead}))
+        return;
     printComplianceCertificate(submissionId);
 }
 
@@ -84,15 +87,15 @@ bool ComplianceDlg::store(ComplianceSubmissionRecord record)
         break;
     case WriteOutcome::Result::AlreadyDone:
         // Stored by an earlier press whose answer was lost: that submission is this one.
-        QMessageBox::information(this, tr("Already Saved"), outcome.text);
+        Kalvex::FittedMessageBox::information(this, tr("Already Saved"), outcome.text);
         break;
     case WriteOutcome::Result::Corrected:
         // Stored by an earlier press whose answer was lost, and now holding this form.
-        QMessageBox::information(this, tr("Earlier Submission Corrected"), outcome.text);
+        Kalvex::FittedMessageBox::information(this, tr("Earlier Submission Corrected"), outcome.text);
         break;
     default:
-        QMessageBox::warning(this, tr("Error"),
-                             tr("Error adding data to database.\n%1").arg(outcome.text));
+        Kalvex::FittedMessageBox::warning(this, tr("Error"),
+                                          tr("Error adding data to database.\n%1").arg(outcome.text));
         return false;
     }
     submissionId = int(outcome.storedId);
@@ -124,7 +127,7 @@ bool ComplianceDlg::validateAndSubmit()
 
     errors.removeDuplicates();
     if (!errors.isEmpty()) {
-        QMessageBox::warning(this, tr("Form Error"), errors.join(QStringLiteral("\n\n")));
+        Kalvex::FittedMessageBox::warning(this, tr("Form Error"), errors.join(QStringLiteral("\n\n")));
         return false;
     }
     // A refused store keeps the form open with what was typed, so it can be sent again.
@@ -154,7 +157,7 @@ void ComplianceDlg::on_pushButtonNonOperationalSession_clicked()
     if (!ok)
         return;
     if (name.isEmpty()) {
-        QMessageBox::critical(this, tr("TARN"), tr("Submitter Name cannot be blank."));
+        Kalvex::FittedMessageBox::critical(this, tr("TARN"), tr("Submitter Name cannot be blank."));
         return;
     }
     ComplianceSubmissionRecord record;

@@ -11,7 +11,6 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QMessageBox>
 
 namespace {
 enum Column { IdColumn = 0, CommentsColumn = 6, VenueNameColumn = 10 };
@@ -69,9 +68,9 @@ void ComplianceSubmissionsDlg::applyFilter(const QDateTime &fromUtc, const QDate
         TARNCommon::clearNotReadMark(ui->tableViewSubmissions);
         return;
     }
-    TARNCommon::markNotRead(ui->tableViewSubmissions, tr("The compliance submissions"));
-    QMessageBox::critical(this, tr("Query Error"),
-                          tr("Couldn't get the compliance submissions.\n%1").arg(model->lastErrorText()));
+    TARNCommon::showReadFailure(this, tr("Query Error"), tr("The compliance submissions"),
+                                tr("Couldn't get the compliance submissions.\n%1").arg(model->lastErrorText()),
+                                {ui->tableViewSubmissions});
 }
 
 void ComplianceSubmissionsDlg::on_calendarWidgetFromDate_clicked(const QDate &date)

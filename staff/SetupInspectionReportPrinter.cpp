@@ -2,12 +2,14 @@
 
 #include "Database.h"
 #include "QtHtmlReportFormatter.h"
+#include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "ReportCellText.h"
 #include "ReportFormatter.h"
 #include "SqlHelpers.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -58,67 +60,60 @@ QString pictureName(const QString &equipmentCode)
     return QString(equipmentCode).replace(unsafe, QStringLiteral("_"));
 }
 
-} // namespace
-
-SetupInspectionReportPrinter::SetupInspectionReportPrinter(Kalvex::ReportFormatter *formatter)
-    : QObject(nullptr),
-      consoleDb(QLatin1String(TARNConsoleDB_Public::MySQLServer)),
-      formatter(formatter)
+QString tr(const char *text)
 {
+    return QCoreApplication::translate("SetupInspectionReportPrinter", text);
 }
 
-SetupInspectionReportPrinter::~SetupInspectionReportPrinter() = default;
-
-void SetupInspectionReportPrinter::printReport(int venueId, const QString &venueName,
-                                               const QDate &day, const std::string &file)
+// One row of the day's log as the report shows it.
+struct LogRow
 {
-    formatter->begin(file, std::string());
-    buildSetupInspectionReport(venueId, venueName, day);
-    formatter->end();
+    qint64 entry = -1;
+    QDateTime dateTime;
+    QString serialNumber;
+    QString equipmentCode;
+    // Null where the entry says the castle was not used.
+    QVariant questionText;
+    QString staffName;
+    QString equipmentType;
+    QVariant image;
+    QVariant comments;
+};
+
+void tellReadFailure(const QString &what, const QString &reason)
+{
+    TARNCommon::showReadFailure(nullptr, tr("Error getting data"), what, reason);
 }
 
-void SetupInspectionReportPrinter::warnAboutRead(const QString &text)
+// The items that stood at the venue on the day, castles with their add-ons first; false, after
+// telling each list that could not be read, when any could not.
+bool readEquipment(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
+                   QList<StadiumEquipmentRecord> *equipment)
 {
-    emit setBusyScreenVisible(false);
-    QMessageBox::warning(nullptr, tr("Error getting data"), text, QMessageBox::Ok);
-    emit setBusyScreenVisible(true);
+    bool read = true;
+    *equipment = consoleDb.getCastlesWithAddonsForStadium(0, venueId, day);
+    if (!consoleDb.lastError.isEmpty()) {
+        read = false;
+        tellReadFailure(tr("The castles and add-ons"), consoleDb.lastError);
+    }
+    *equipment += consoleDb.getStadiumEquipmentForStadium(QStringLiteral("Blower"), 0, venueId, day);
+    if (!consoleDb.lastError.isEmpty()) {
+        read = false;
+        tellReadFailure(tr("The blowers"), consoleDb.lastError);
+    }
+    *equipment += consoleDb.getStadiumEquipmentForStadium(QStringLiteral("Venue"), 0, venueId, day);
+    if (!consoleDb.lastError.isEmpty()) {
+        read = false;
+        tellReadFailure(tr("The venue items"), consoleDb.lastError);
+    }
+    return read;
 }
 
-void SetupInspectionReportPrinter::buildSetupInspectionReport(int venueId,
-                                                              const QString &venueName,
-                                                              const QDate &day)
+// The day's log entries of the items, in the report's order; false, after telling it, when
+// the log could not be read.
+bool readLog(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
+             const QList<StadiumEquipmentRecord> &equipment, QList<LogRow> *rows)
 {
-    formatter->addImageWithCaption(":/TARNCommon/TARNLogo",
-                                   tr("Vornholm Setup Inspection Report").toStdString(), 25);
-    formatter->addHeading3(tr("For %1, on %2, as at: %3")
-                               .arg(venueName.toHtmlEscaped(),
-                                    day.toString(QStringLiteral("ddd dd MMM yyyy")),
-                                    QDateTime::currentDateTime().toString(
-                                        QStringLiteral("ddd dd MMM yyyy hh:mm")))
-                               .toStdString(),
-                           true, 0, 255, 255, 255, 0, 155, 228);
-    addBreak(formatter);
-
-    QList<StadiumEquipmentRecord> equipment =
-        consoleDb.getCastlesWithAddonsForStadium(0, venueId, day);
-    if (!consoleDb.lastError.isEmpty()) {
-        warnAboutRead(tr("There was an error getting Stadium Castles and Addons.\n\nContinuing, "
-                         "but you may be missing some data."));
-    }
-    equipment += consoleDb.getStadiumEquipmentForStadium(QStringLiteral("Blower"), 0, venueId, day);
-    if (!consoleDb.lastError.isEmpty()) {
-        warnAboutRead(tr("There was an error getting Stadium Blowers.\n\nContinuing, but you may "
-                         "be missing some data."));
-    }
-    equipment += consoleDb.getStadiumEquipmentForStadium(QStringLiteral("Venue"), 0, venueId, day);
-    if (!consoleDb.lastError.isEmpty()) {
-        warnAboutRead(tr("There was an error getting Stadium Venue Data.\n\nContinuing, but you "
-                         "may be missing some data."));
-    }
-    // Nothing stood at the venue that day: there is no log to read.
-    if (equipment.isEmpty())
-        return;
-
     const QString log = QStringLiteral("StadiumEquipmentLog_%1").arg(venueId);
     const QString staff = QStringLiteral("Staff_%1").arg(venueId);
     const QString images = QStringLiteral("StadiumEquipmentLogImage_%1").arg(venueId);
@@ -150,15 +145,64 @@ void SetupInspectionReportPrinter::buildSetupInspectionReport(int venueId,
         {QStringLiteral("CASE equipmentType WHEN 'Castle' THEN 1 WHEN 'Castle-Addon' THEN 1 "
                         "WHEN 'Blower' THEN 2 WHEN 'Venue' THEN 3 END"),
          QStringLiteral("serialNumber"), log + QStringLiteral(".stadiumEquipmentLogDbId")});
-    for (const StadiumEquipmentRecord &item : qAsConst(equipment))
+    for (const StadiumEquipmentRecord &item : equipment)
         query.addBindValue(item.serialNumber);
     query.addBindValue(QDateTime(day, QTime(0, 0)));
     query.addBindValue(QDateTime(day.addDays(1), QTime(0, 0)));
     qDebug().noquote() << executedQueryText(query);
     if (!query.exec()) {
-        qDebug().noquote() << "Error - " << consoleDb.withoutConnectionValues(query.lastError().text());
-        return;
+        const QString error = consoleDb.withoutConnectionValues(query.lastError().text());
+        qDebug().noquote() << "Error - " << error;
+        tellReadFailure(tr("The inspection log"), error);
+        return false;
     }
+    while (query.next()) {
+        LogRow row;
+        row.entry = query.value(LogIdColumn).toLongLong();
+        row.dateTime = query.value(DateTimeColumn).toDateTime();
+        row.serialNumber = query.value(SerialColumn).toString();
+        row.equipmentCode = query.value(EquipmentCodeColumn).toString();
+        if (!query.isNull(LogQuestionColumn))
+            row.questionText = query.value(QuestionTextColumn).toString();
+        row.staffName = query.value(StaffNameColumn).toString();
+        row.equipmentType = query.value(EquipmentTypeColumn).toString();
+        if (!query.isNull(ImageColumn))
+            row.image = query.value(ImageColumn).toByteArray();
+        if (!query.isNull(CommentsColumn))
+            row.comments = query.value(CommentsColumn).toString();
+        rows->append(row);
+    }
+    return true;
+}
+
+// Everything the report shows of the day: every list is read before a word is written, and
+// what could not be read is told in one box. False when anything could not be read.
+bool readInspection(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
+                    QList<LogRow> *rows)
+{
+    TARNCommon::ReadFailureGathering reading;
+    QList<StadiumEquipmentRecord> equipment;
+    if (!readEquipment(consoleDb, venueId, day, &equipment))
+        return false;
+    // Nothing stood at the venue that day: there is no log to read.
+    return equipment.isEmpty() || readLog(consoleDb, venueId, day, equipment, rows);
+}
+
+void writeReport(Kalvex::ReportFormatter *formatter, const QString &venueName, const QDate &day,
+                 const QList<LogRow> &logRows)
+{
+    formatter->addImageWithCaption(":/TARNCommon/TARNLogo",
+                                   tr("Vornholm Setup Inspection Report").toStdString(), 25);
+    formatter->addHeading3(tr("For %1, on %2, as at: %3")
+                               .arg(venueName.toHtmlEscaped(),
+                                    day.toString(QStringLiteral("ddd dd MMM yyyy")),
+                                    QDateTime::currentDateTime().toString(
+                                        QStringLiteral("ddd dd MMM yyyy hh:mm")))
+                               .toStdString(),
+                           true, 0, 255, 255, 255, 0, 155, 228);
+    addBreak(formatter);
+    if (logRows.isEmpty())
+        return;
 
     ReportTableRow header;
     for (const QString &title : {tr("Date/Time"), tr("Question"), tr("Staff"), tr("Comments")})
@@ -173,8 +217,8 @@ void SetupInspectionReportPrinter::buildSetupInspectionReport(int venueId,
     QList<QPair<QString, QByteArray>> diagrams;
     bool firstItem = true;
 
-    while (query.next()) {
-        const QString serial = query.value(SerialColumn).toString();
+    for (const LogRow &logRow : logRows) {
+        const QString &serial = logRow.serialNumber;
         if (firstItem || serial != currentSerial) {
             firstItem = false;
             addItemTable(formatter, rows);
@@ -184,8 +228,7 @@ void SetupInspectionReportPrinter::buildSetupInspectionReport(int venueId,
                 formatter->newPage();
                 itemsOnPage = 0;
             }
-            if (query.value(EquipmentTypeColumn).toString() == QLatin1String("Blower")
-                && pageSize != BlowerPageSize) {
+            if (logRow.equipmentType == QLatin1String("Blower") && pageSize != BlowerPageSize) {
                 if (itemsOnPage > 0) {
                     formatter->newPage();
                     itemsOnPage = 0;
@@ -193,7 +236,7 @@ void SetupInspectionReportPrinter::buildSetupInspectionReport(int venueId,
                 pageSize = BlowerPageSize;
             }
             addBreak(formatter);
-            const QString code = query.value(EquipmentCodeColumn).toString();
+            const QString &code = logRow.equipmentCode;
             formatter->addImageWithCaption(
                 QStringLiteral(":/equipmentImages/Resources/images/equipment/%1.png")
                     .arg(pictureName(code))
@@ -205,30 +248,28 @@ void SetupInspectionReportPrinter::buildSetupInspectionReport(int venueId,
         ReportTableRow row;
         // Rows of one log entry (one per diagram) share its time, question and staff; separate
         // entries keep their own, even for the same question.
-        const qint64 entry = query.value(LogIdColumn).toLongLong();
-        if (entry == lastEntry) {
+        if (logRow.entry == lastEntry) {
             for (int i = 0; i < 3; ++i)
                 row.addCell("KX_MERGE_CELL_COLUMN_KEYWORD", -1, 0);
         } else {
-            lastEntry = entry;
-            row.addCell(cellText(query.value(DateTimeColumn).toDateTime().toString(
-                            QStringLiteral("dd/MM/yyyy hh:mm"))),
+            lastEntry = logRow.entry;
+            row.addCell(cellText(logRow.dateTime.toString(QStringLiteral("dd/MM/yyyy hh:mm"))),
                         -1, 0);
-            row.addCell(query.isNull(LogQuestionColumn)
+            row.addCell(logRow.questionText.isNull()
                             ? std::string("<b>Castle Not Being Used</b>")
-                            : cellText(query.value(QuestionTextColumn).toString()),
+                            : cellText(logRow.questionText.toString()),
                         -1, 0);
-            row.addCell(cellText(query.value(StaffNameColumn).toString()), -1, 0);
+            row.addCell(cellText(logRow.staffName), -1, 0);
         }
 
         QString notes;
-        if (!query.isNull(ImageColumn)) {
+        if (!logRow.image.isNull()) {
             const QString label = tr("Diagram %1<BR/>").arg(diagramNumber++);
-            diagrams.append(qMakePair(label, QByteArray::fromBase64(query.value(ImageColumn).toByteArray())));
+            diagrams.append(qMakePair(label, QByteArray::fromBase64(logRow.image.toByteArray())));
             notes = tr("See %1<BR/>").arg(label);
         }
-        if (!query.isNull(CommentsColumn))
-            notes += Kalvex::reportCellText(query.value(CommentsColumn).toString());
+        if (!logRow.comments.isNull())
+            notes += Kalvex::reportCellText(logRow.comments.toString());
         row.addCell(notes.toStdString(), -1, 0);
         rows.push_back(row);
     }
@@ -245,4 +286,38 @@ void SetupInspectionReportPrinter::buildSetupInspectionReport(int venueId,
             htmlFormatter->addImageData(diagram.second, 50.0);
         addBreak(formatter, "<BR/>");
     }
+}
+
+} // namespace
+
+SetupInspectionReportPrinter::SetupInspectionReportPrinter(Kalvex::ReportFormatter *formatter)
+    : QObject(nullptr),
+      consoleDb(QLatin1String(TARNConsoleDB_Public::MySQLServer)),
+      formatter(formatter)
+{
+}
+
+SetupInspectionReportPrinter::~SetupInspectionReportPrinter() = default;
+
+bool SetupInspectionReportPrinter::printReport(int venueId, const QString &venueName,
+                                               const QDate &day, const std::string &file)
+{
+    QList<LogRow> rows;
+    if (!readInspection(consoleDb, venueId, day, &rows))
+        return false;
+    formatter->begin(file, std::string());
+    writeReport(formatter, venueName, day, rows);
+    formatter->end();
+    return true;
+}
+
+bool SetupInspectionReportPrinter::buildSetupInspectionReport(int venueId,
+                                                              const QString &venueName,
+                                                              const QDate &day)
+{
+    QList<LogRow> rows;
+    if (!readInspection(consoleDb, venueId, day, &rows))
+        return false;
+    writeReport(formatter, venueName, day, rows);
+    return true;
 }

@@ -14,7 +14,8 @@ class ReportFormatter;
 
 // Lays out one venue's setup inspection report of one day from the consoles' equipment log:
 // for each castle, add-on, blower and venue item inspected that day its picture and a table
-// of the day's answers, then an appendix of the diagrams drawn on the console.
+// of the day's answers, then an appendix of the diagrams drawn on the console. A report of
+// which anything could not be read is not made: what was not read is told, in one box.
 class SetupInspectionReportPrinter : public QObject
 {
     Q_OBJECT
@@ -24,17 +25,18 @@ public:
     explicit SetupInspectionReportPrinter(Kalvex::ReportFormatter *formatter);
     ~SetupInspectionReportPrinter() override;
 
-    virtual void printReport(int venueId, const QString &venueName, const QDate &day,
+    // Both read everything first; true when the report was written, false (nothing written)
+    // when something could not be read.
+    virtual bool printReport(int venueId, const QString &venueName, const QDate &day,
                              const std::string &file);
-    void buildSetupInspectionReport(int venueId, const QString &venueName, const QDate &day);
+    bool buildSetupInspectionReport(int venueId, const QString &venueName, const QDate &day);
 
 signals:
-    // Lowered around each warning box, so that the busy screen does not cover it.
+    // Never emitted: the boxes lower the busy screen themselves. Kept while a connection
+    // to it is still made.
     void setBusyScreenVisible(bool visible);
 
 private:
-    void warnAboutRead(const QString &text);
-
     TARNConsoleDB_Public consoleDb;
     Kalvex::ReportFormatter *formatter;
 };

@@ -287,6 +287,8 @@ void StaffDlg::on_tableViewData_rightButtonPressed(const QModelIndex &index)
 
 void StaffDlg::on_pushButtonPrintReport_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, {ui->tableViewData}))
+        return;
     emit showBusyScreen(true);
     // With every venue shown there is no single venue name, so the name part stays empty.
     const QString venueName = venues->value(venueId).name;

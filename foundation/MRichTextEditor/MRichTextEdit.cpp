@@ -1,5 +1,7 @@
 #include "MRichTextEdit.h"
 
+#include "FittedMessageBox.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
@@ -11,7 +13,6 @@
 #include <QImageReader>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPixmap>
 #include <QPlainTextEdit>
@@ -489,12 +490,12 @@ void MRichTextEdit::insertImage()
     reader.setDecideFormatFromContent(true);
     const QImage image = reader.read();
     if (image.width() > LargeImageSide || image.height() > LargeImageSide) {
-        QMessageBox::warning(nullptr, tr("Large Resolution"),
-                             tr("The resolution of this image is %1x%2.  This may be too large "
-                                "to be viewed by the recipient.  Consider making it smaller, "
-                                "but I will allow you to proceed anyway.")
-                                 .arg(image.width())
-                                 .arg(image.height()));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Large Resolution"),
+                                          tr("The resolution of this image is %1x%2.  This may be too large "
+                                             "to be viewed by the recipient.  Consider making it smaller, "
+                                             "but I will allow you to proceed anyway.")
+                                              .arg(image.width())
+                                              .arg(image.height()));
     }
     f_textedit->dropImage(image, QFileInfo(file).suffix().toUpper());
 }

@@ -94,7 +94,10 @@ private slots:
             << 0 << false << true << "No such venue" << "Array:\n  S1\n  S2" << false;
         QTest::newRow("false without error, sql text")
             << 200 << QByteArray(R"({"success":false,"sql":"INSERT y"})") << 0 << false << true
-            << "" << "INSERT y" << false;
+            << Kalvex::APICall::noMessageText() << "INSERT y" << false;
+        QTest::newRow("neither success nor error")
+            << 200 << QByteArray(R"({"inventory":{}})") << 0 << false << true
+            << "The console server's answer named no result." << "" << false;
         QTest::newRow("sql number") << 200 << QByteArray(R"({"success":false,"error":"E","sql":3})")
                                     << 0 << false << true << "E"
                                     << "COULDN'T DEBUG - NOT AN ARRAY OR STRING" << false;
@@ -212,7 +215,9 @@ private slots:
         QTest::newRow("reply error") << QByteArray(R"({"success":false,"error":"Unknown serial"})")
                                      << "Unknown serial" << "Couldn't add equipment to stadium.\n\nUnknown serial";
         QTest::newRow("no error member") << QByteArray(R"({"success":false})") << Kalvex::APICall::noMessageText()
-                                         << "Couldn't add equipment to stadium.\n\n";
+                                         << "Couldn't add equipment to stadium.\n\n" + Kalvex::APICall::noMessageText();
+        QTest::newRow("no result named") << QByteArray("{}") << "The console server's answer named no result."
+                                         << "Couldn't add equipment to stadium.\n\nThe console server's answer named no result.";
         QTest::newRow("not json") << QByteArray("oops") << "oops" << "Couldn't add equipment to stadium.\n\n";
     }
 
@@ -288,6 +293,11 @@ private slots:
             << "error code: HTTP status 500";
         QTest::newRow("refused") << FakeReply::withStatus(404, "no such script") << false
                                  << "Error - could not find ";
+        // A failure the answer gives no reason for still says why.
+        QTest::newRow("answer that names no result") << FakeReply::json("{}") << false
+                                                     << "The console server's answer named no result.";
+        QTest::newRow("failure without a reason") << FakeReply::json(R"({"success":false})") << false
+                                                  << Kalvex::APICall::noMessageText();
     }
 
     void changesReachTheScriptOnce()
@@ -321,7 +331,8 @@ private slots:
             QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Update Error")});
         }
         const QString shownReason = answerer.seenTexts().first().section(QStringLiteral("\n\n"), 1);
-        QVERIFY2(shownReason.startsWith(reason), qPrintable(answerer.seenTexts().first()));
+        QVERIFY2(shownReason.startsWith(reason) && !shownReason.trimmed().isEmpty(),
+                 qPrintable(answerer.seenTexts().first()));
         QCOMPARE(shownReason, call.userText());
     }
 };

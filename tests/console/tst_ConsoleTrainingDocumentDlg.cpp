@@ -72,7 +72,8 @@ private slots:
     void failedLoadOpensTheDefaults();
     void storedPathIsNeverRead();
     void unreadableAddedFileStopsTheUpload();
-    void noStaffTypeSendsNothing();
+    void unreadChoiceSendsNothing_data();
+    void unreadChoiceSendsNothing();
     void testOpensOnlyWebAddresses_data();
     void testOpensOnlyWebAddresses();
     void noControlIsCutOff();
@@ -398,7 +399,8 @@ void TestConsoleTrainingDocumentDlg::failedLoadOpensTheDefaults()
     ConsoleTrainingDocumentDlg dialog(77);
     QCOMPARE(answerer.seenTitles(), QStringList{"Error"});
     QCOMPARE(answerer.seenTexts().first(),
-             QStringLiteral("There was an error getting the Training Document.  The response was:\n")
+             QStringLiteral("The training document could not be read.\n\n"
+                            "There was an error getting the Training Document.  The response was:\n")
                  + QString::fromUtf8(refusal));
     ConsoleTrainingDocumentDlg fresh;
     for (const char *field : {"lineEditDocumentName", "lineEditVersion", "lineEditURL"})
@@ -444,18 +446,57 @@ void TestConsoleTrainingDocumentDlg::unreadableAddedFileStopsTheUpload()
     QCOMPARE(posted(m_server, AddPath).size(), 0);
 }
 
-void TestConsoleTrainingDocumentDlg::noStaffTypeSendsNothing()
+void TestConsoleTrainingDocumentDlg::unreadChoiceSendsNothing_data()
 {
-    m_server.setRoute("/getAllStaffTypes.php", FakeReply::json(R"({"success": false, "error": "no types"})"));
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("failureTitle");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("allStaff");
+    const FakeReply refused = FakeReply::json(R"({"success": false, "error": "no types"})");
+    QTest::newRow("staff types refused, one staff type")
+        << "/getAllStaffTypes.php" << refused << "Error Getting Data" << "comboBoxStaffType" << "The staff types"
+        << false;
+    QTest::newRow("staff types refused, all non-setup staff")
+        << "/getAllStaffTypes.php" << refused << "Error Getting Data" << "comboBoxStaffType" << "The staff types"
+        << true;
+    QTest::newRow("staff types not answered")
+        << "/getAllStaffTypes.php" << FakeReply::withStatus(500, "down") << "Error Getting Data" << "comboBoxStaffType"
+        << "The staff types" << false;
+    QTest::newRow("equipment codes refused")
+        << equipmentPath() << FakeReply::json(R"({"success": false, "message": "no equipment"})")
+        << "Error Getting Information" << "comboBoxEquipment" << "The equipment codes" << false;
+}
+
+// A list that could not be read says so in its choice, and nothing is released for "Not read":
+// no document is filed under a staff type or an equipment code that was never read.
+void TestConsoleTrainingDocumentDlg::unreadChoiceSendsNothing()
+{
+    QFETCH(QString, route);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, failureTitle);
+    QFETCH(QString, choice);
+    QFETCH(QString, what);
+    QFETCH(bool, allStaff);
+    m_server.setRoute(route, reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    ConsoleTrainingDocumentDlg dialog;
-    QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Data"});
+    ConsoleTrainingDocumentDlg dialog(QStringLiteral("BLOWER"), QStringLiteral("Blower"), QString());
+    QCOMPARE(answerer.seenTitles(), QStringList{failureTitle});
+    QVERIFY2(answerer.seenTexts().first().startsWith(what + QStringLiteral(" could not be read.\n\n")),
+             qPrintable(answerer.seenTexts().first()));
+    auto *unread = dialog.findChild<QComboBox *>(choice);
+    QCOMPARE(unread->count(), 1);
+    QCOMPARE(unread->currentText(), QStringLiteral("Not read"));
+
     dialog.show();
-    dialog.findChild<QCheckBox *>("checkBoxCurrent")->setChecked(true);
+    dialog.findChild<QCheckBox *>("checkBoxNonSetupStaff")->setChecked(allStaff);
     answerer.pressButton(QMessageBox::Ok);
     dialog.findChild<QPushButton *>("pushButtonOK")->click();
-    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("No Staff Type"));
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Not Released"));
+    QVERIFY2(answerer.seenTexts().last().startsWith(what + QStringLiteral(" could not be read.")),
+             qPrintable(answerer.seenTexts().last()));
     QCOMPARE(posted(m_server, AddPath).size(), 0);
     QVERIFY(dialog.isVisible());
 }

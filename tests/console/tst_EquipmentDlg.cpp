@@ -1,3 +1,4 @@
+#include "BoxLook.h"
 #include "ConsoleDialogFixture.h"
 #include "ConsoleTestDatabase.h"
 #include "ConsoleTrainingDocumentDlg.h"
@@ -190,15 +191,21 @@ void TestEquipmentDlg::failedInsertShowsTheStatement()
 {
     EquipmentDlg dialog(m_console.get());
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
+    BoxLook look;
+    pressButtonNoting(answerer, QMessageBox::Ok, &look);
     const QString tooLong(60, QLatin1Char('C'));
     QCOMPARE(submit(dialog, tooLong, QStringLiteral("Long"), QStringLiteral("Blower")), -1);
     QCOMPARE(answerer.seenTitles(), QStringList{"Insert Error"});
+    // The summary names the failure and the database's reason; the statement is in the details.
     const QString text = answerer.seenTexts().first();
-    QVERIFY2(text.startsWith(QStringLiteral("Couldn't add equipment.\nINSERT INTO Equipment "
-                                            "(equipmentCode, equipmentName, equipmentType) VALUES (")),
+    QVERIFY2(text.startsWith(QStringLiteral("Couldn't add equipment.\n")) && text.contains(QStringLiteral("equipmentCode"))
+                 && !text.contains(QStringLiteral("INSERT INTO")),
              qPrintable(text));
-    QVERIFY2(text.contains(tooLong) && text.contains(QStringLiteral("Blower")), qPrintable(text));
+    QVERIFY2(look.details.startsWith(QStringLiteral("INSERT INTO Equipment "
+                                                    "(equipmentCode, equipmentName, equipmentType) VALUES (")),
+             qPrintable(look.details));
+    QVERIFY2(look.details.contains(tooLong) && look.details.contains(QStringLiteral("Blower")), qPrintable(look.details));
+    QCOMPARE(look.icon, QMessageBox::Warning);
     QCOMPARE(codes().size(), 3);
 }
 
@@ -211,7 +218,10 @@ void TestEquipmentDlg::failedCheckStaysOpen()
     answerer.pressButton(QMessageBox::Ok);
     QCOMPARE(submit(dialog, QStringLiteral("NEW"), QStringLiteral("New"), QStringLiteral("Castle")), -1);
     QCOMPARE(answerer.seenTitles(), QStringList{"Checking Error"});
-    QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("Couldn't check equipment.\n")));
+    const QString text = answerer.seenTexts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("The equipment catalogue could not be read.\n\nCouldn't check equipment.\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Equipment")), qPrintable(text));
 }
 
 void TestEquipmentDlg::trainingEditorOffered_data()

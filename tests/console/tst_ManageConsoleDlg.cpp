@@ -3,6 +3,7 @@
 #include "FakeHttpServer.h"
 #include "ManageConsoleDlgTestAccess.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
 #include "QtAppTestMain.h"
@@ -121,6 +122,8 @@ private slots:
     void loadFailureAtConstruction();
     void layoutComesBackAfterReload();
     void inventoryReportPrintsTheRowsInView();
+    void failedReloadLeavesNoRowsAndNoReport_data();
+    void failedReloadLeavesNoRowsAndNoReport();
     void unknownEquipmentClearsThePicture();
     void oldAnnualInspectionDocumentsAreRemoved();
     void noControlIsCutOff();
@@ -350,6 +353,44 @@ void TestManageConsoleDlg::inventoryReportPrintsTheRowsInView()
     ui.pushButtonPrintEquipment->click();
     QCOMPARE(opened.urls().size(), 2);
     QVERIFY(QFileInfo(opened.urls().at(1).toLocalFile()).fileName().startsWith("EquipmentReport_"));
+}
+
+void TestManageConsoleDlg::failedReloadLeavesNoRowsAndNoReport_data()
+{
+    QTest::addColumn<QString>("failingPath");
+    QTest::newRow("equipment") << EquipmentPath;
+    QTest::newRow("inventory") << InventoryPath;
+}
+
+// A list read again after a change that could not be read shows none of the rows read before,
+// says so, and is printed as no report.
+void TestManageConsoleDlg::failedReloadLeavesNoRowsAndNoReport()
+{
+    QFETCH(QString, failingPath);
+    OpenedUrlRecorder opened;
+    ManageConsoleDlg dialog(venues(), QString(), nullptr);
+    Ui::ManageConsoleDlg &ui = Access::ui(dialog);
+    QVERIFY(ui.treeView_inventory_Inventory->model()->rowCount() > 0);
+    QVERIFY(ui.treeView_inventory_Equipment->model()->rowCount() > 0);
+
+    m_server.setRoute(failingPath, FakeReply::json(R"({"success": false, "message": "server says no"})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(!dialog.populateEquipmentAndInventory());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
+    const QList<QTreeView *> lists{ui.treeView_inventory_Inventory, ui.treeView_inventory_Equipment,
+                                   ui.treeView_questions_Equipment};
+    for (QTreeView *list : lists) {
+        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(notReadMarkText(list), QStringLiteral("The equipment and inventory could not be read."));
+    }
+
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    ui.pushButtonPrintInventoryView->click();
+    ui.pushButtonPrintEquipment->click();
+    QCOMPARE(answerer.seenTitles().mid(1), (QStringList{"Report Not Made", "Report Not Made"}));
+    QVERIFY(opened.urls().isEmpty());
 }
 
 void TestManageConsoleDlg::unknownEquipmentClearsThePicture()

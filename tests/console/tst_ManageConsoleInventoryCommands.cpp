@@ -1,3 +1,4 @@
+#include "APICall.h"
 #include "ConsoleDialogFixture.h"
 #include "ModalAnswerer.h"
 #include "QtAppTestMain.h"
@@ -86,8 +87,11 @@ void TestManageConsoleInventoryCommands::assignMarksTheVenueDirty_data()
                              << "Equipment added to stadium - refreshing.";
     QTest::newRow("refused") << QByteArray(R"({"success": false, "error": "already there", "sql": ["a", "b"]})")
                              << "Update Error" << "Couldn't add equipment to stadium.\n\nalready there";
+    // A failure the answer gives no reason for still says why it is taken as failed.
     QTest::newRow("text true") << QByteArray(R"({"success": "true"})") << "Update Error"
-                               << "Couldn't add equipment to stadium.\n\n";
+                               << "Couldn't add equipment to stadium.\n\n" + Kalvex::APICall::noMessageText();
+    QTest::newRow("no result named") << QByteArray(R"({"stadiumIdsUpdated": [13]})") << "Update Error"
+                                     << "Couldn't add equipment to stadium.\n\nThe console server's answer named no result.";
 }
 
 void TestManageConsoleInventoryCommands::assignMarksTheVenueDirty()
@@ -337,10 +341,13 @@ void TestManageConsoleInventoryCommands::blowers_data()
                                       << QStringList{"BLOWER-12-006"} << QString();
     QTest::newRow("lower-case prefix") << blowers({"blower-12-900"}) << 1 << QStringList{"BLOWER-12-001"} << QString();
     QTest::newRow("count 0") << blowers({}) << 0 << QStringList{} << QString();
+    const QString notRead = QStringLiteral("The venue's blowers could not be read.\n\n");
     QTest::newRow("read refused") << QByteArray(R"({"success": false, "error": "inventory locked"})") << 1
-                                  << QStringList{} << "inventory locked";
+                                  << QStringList{} << notRead + "inventory locked";
     QTest::newRow("read not JSON") << QByteArray("<html>oops</html>") << 1 << QStringList{}
-                                   << "The server gave no readable answer about the venue's blowers.";
+                                   << notRead + "<html>oops</html>";
+    QTest::newRow("read naming no result") << QByteArray("{}") << 1 << QStringList{}
+                                           << notRead + "The console server's answer named no result.";
 }
 
 void TestManageConsoleInventoryCommands::blowers()

@@ -108,6 +108,7 @@ private slots:
     void catalogueTrainingOpensOnlyWebAddresses();
     void failingCatalogueRequestShowsNoMenu_data();
     void failingCatalogueRequestShowsNoMenu();
+    void itemMenuTellsItsFailuresInOneBox();
     void catalogueDocumentIsLockedToTheCode();
     void addEquipmentReloadsEvenWhenCancelled();
 
@@ -316,24 +317,30 @@ void TestManageConsoleInventoryMenus::catalogueTrainingOpensOnlyWebAddresses()
 
 void TestManageConsoleInventoryMenus::failingCatalogueRequestShowsNoMenu_data()
 {
-    QTest::addColumn<bool>("documentsFail");
-    QTest::addColumn<QStringList>("boxTexts");
-    QTest::newRow("documents") << true
-                               << QStringList{"The supplementary documents could not be read.\n\n"
-                                              "Sorry - I couldn't get Supplementary Document Information.  "
-                                              "Please try again.\n\nNo access"};
-    QTest::newRow("training") << false
-                              << QStringList{"The training documents could not be read.\n\n"
-                                             "Sorry - I couldn't get Training Document Information (2).  "
-                                             "Please try again.\n\nNo access"};
+    QTest::addColumn<QStringList>("failing");
+    QTest::addColumn<QString>("boxText");
+    const QString documents = QStringLiteral("Sorry - I couldn't get Supplementary Document Information.  "
+                                             "Please try again.\n\nNo access");
+    const QString training = QStringLiteral("Sorry - I couldn't get Training Document Information (2).  "
+                                            "Please try again.\n\nNo access");
+    QTest::newRow("documents") << QStringList{DocumentsPath}
+                               << "The supplementary documents could not be read.\n\n" + documents;
+    QTest::newRow("training") << QStringList{CodeTrainingPath}
+                              << "The training documents could not be read.\n\n" + training;
+    // Both in one box, each named in its summary, each reason under its name.
+    QTest::newRow("both") << QStringList{DocumentsPath, CodeTrainingPath}
+                          << "The supplementary documents could not be read.\n"
+                             "The training documents could not be read.\n\n"
+                             "The supplementary documents:\n" + documents + "\n\n"
+                             "The training documents:\n" + training;
 }
 
 void TestManageConsoleInventoryMenus::failingCatalogueRequestShowsNoMenu()
 {
-    QFETCH(bool, documentsFail);
-    QFETCH(QStringList, boxTexts);
-    m_server.setRoute(documentsFail ? DocumentsPath : CodeTrainingPath,
-                      FakeReply::json(ApiEnvelope::failure(QStringLiteral("No access"))));
+    QFETCH(QStringList, failing);
+    QFETCH(QString, boxText);
+    for (const QString &path : qAsConst(failing))
+        m_server.setRoute(path, FakeReply::json(ApiEnvelope::failure(QStringLiteral("No access"))));
     auto dialog = openDialog();
     Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Equipment;
     selectRow(tree, 0, "CASTLE-A", QItemSelectionModel::ClearAndSelect);
@@ -342,13 +349,39 @@ void TestManageConsoleInventoryMenus::failingCatalogueRequestShowsNoMenu()
     answerer.pressButton(QMessageBox::Ok);
     emit tree->rightButtonPressed(QModelIndex());
     QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
-    QCOMPARE(answerer.seenTexts(), boxTexts);
+    QCOMPARE(answerer.seenTexts(), QStringList{boxText});
     // The training documents are still asked for after the documents failed.
     QCOMPARE(requestsTo(m_server, CodeTrainingPath), 1);
     // A menu, had one been shown, would have been the next modal widget.
     answerMenu(answerer, &seen);
     QTest::qWait(50);
     QVERIFY(seen.isEmpty());
+}
+
+// The lists an item's menu reads that could not be read are told in one box, before the menu
+// opens with what was read.
+void TestManageConsoleInventoryMenus::itemMenuTellsItsFailuresInOneBox()
+{
+    for (const char *path : {AnnualInspectionsPath, SerialTrainingPath, DataRecordsPath})
+        m_server.setRoute(path, FakeReply::json(ApiEnvelope::failure(QStringLiteral("No access"))));
+    auto dialog = openDialog();
+    Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Inventory;
+    const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-1", QItemSelectionModel::Select);
+    QStringList seen;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerMenu(answerer, &seen);
+    emit tree->rightButtonPressed(clicked);
+    QCOMPARE(answerer.seenTitles().size(), 2);
+    QCOMPARE(answerer.seenTitles().first(), QStringLiteral("Data Not Read"));
+    QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral("The annual inspections could not be read.\n"
+                                                                    "The training documents could not be read.\n"
+                                                                    "The data records could not be read.\n\n")),
+             qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(seen, (QStringList{"Assign to Stadium [off]", "Move to Stadium", "Remove From Stadium",
+                                "Generate QR Codes", "-", "Generate LOGBOOK", "Add Document",
+                                "Add Data Record (link fault/document)", "-", "Manual (Schematics)",
+                                ">Equipment Docs"}));
 }
 
 void TestManageConsoleInventoryMenus::catalogueDocumentIsLockedToTheCode()

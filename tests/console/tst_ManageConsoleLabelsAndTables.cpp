@@ -1,3 +1,4 @@
+#include "BoxLook.h"
 #include "ConsoleDialogFixture.h"
 #include "ConsoleTestDatabase.h"
 #include "ModalAnswerer.h"
@@ -274,14 +275,20 @@ void TestManageConsoleLabelsAndTables::checklistRegistrationFailureIsTold()
              qPrintable(error));
     ModalAnswerer answerer;
     answerVenuePicker(answerer, "Tarn (u12)");
-    answerer.pressButton(QMessageBox::Ok);
+    BoxLook failure;
+    pressButtonNoting(answerer, QMessageBox::Ok, &failure);
     answerer.pressButton(QMessageBox::Ok);
     Access::ui(*dialog).pushButton_inventory_createVenueFacilitySafetyChecklist->click();
     m_consoleDb.execute("DROP TRIGGER tst_refuse_version");
     QCOMPARE(answerer.seenTitles().mid(1), (QStringList{"Create Database Error", "Add Venue Error"}));
+    // The summary names the failure and its reason; the statement stands in the details.
+    QVERIFY(answerer.seenTexts().at(1).startsWith("Create error...aborting:\n"));
     QVERIFY(answerer.seenTexts().at(1).contains("versions are locked"));
-    QVERIFY(answerer.seenTexts().at(1).contains("INSERT  INTO VenueVersion"));
+    QVERIFY(!answerer.seenTexts().at(1).contains("INSERT  INTO VenueVersion"));
+    QVERIFY2(failure.details.contains("INSERT  INTO VenueVersion"), qPrintable(failure.details));
+    QCOMPARE(failure.icon, QMessageBox::Critical);
     QVERIFY(!answerer.seenTexts().at(1).contains(m_consoleDb.syncUser()));
+    QVERIFY(!failure.details.contains(m_consoleDb.syncUser()));
     QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Couldn't add venue.\n\nChecklist of 9 items added"));
     QCOMPARE(m_consoleDb.scalar("SELECT COUNT(*) FROM VenueVersion WHERE stadiumId = 12").toInt(), 0);
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());

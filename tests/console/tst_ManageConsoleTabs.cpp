@@ -507,6 +507,10 @@ void TestManageConsoleTabs::notReadMarkGoesOnceRead_data()
                                         << QStringList{"treeView_training_TrainingDocuments"};
     QTest::newRow("admin users, read again") << "/getAdminUsers.php" << false
                                              << QStringList{"treeView_admin_AdminUsers"};
+    QTest::newRow("questions, read again") << "/getEquipmentQuestions.php" << false
+                                           << QStringList{"treeView_questions_questions"};
+    QTest::newRow("training documents, read again") << QString(TrainingListPath) << false
+                                                    << QStringList{"treeView_training_TrainingDocuments"};
     QTest::newRow("equipment, read again")
         << QString(equipmentPath()) << false
         << QStringList{"treeView_inventory_Equipment", "treeView_inventory_Inventory",
@@ -540,6 +544,9 @@ void TestManageConsoleTabs::notReadMarkGoesOnceRead()
     QCOMPARE(answerer.seenTitles().size(), 1);
     marked.sort();
     QCOMPARE(listsMarkedNotRead(dialog.get()), marked);
+    // No row of an earlier read stays under the mark.
+    for (const QString &name : qAsConst(marked))
+        QCOMPARE(dialog->findChild<QTreeView *>(name)->model()->rowCount(), 0);
 
     init();
     readAgain(*dialog);
@@ -571,6 +578,10 @@ void TestManageConsoleTabs::failedAdminChanges_data()
     QTest::newRow("update not answered") << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
                                          << FakeReply::withStatus(500, "down") << "Update Error - Not Confirmed" << ""
                                          << "error code: HTTP status 500";
+    // A change the answer names no result of still says why it is taken as failed.
+    QTest::newRow("update answered naming no result")
+        << "pushButton_admin_applyChanges" << "/updateAdminUser.php" << FakeReply::json("{}") << "Update Error"
+        << "Couldn't Update.\n\nThe console server's answer named no result." << "";
     QTest::newRow("update failing without a reason")
         << "pushButton_admin_applyChanges" << "/updateAdminUser.php"
         << FakeReply::withStatus(500, R"({"success": false})") << "Update Error - Not Confirmed" << ""

@@ -3,6 +3,7 @@
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "SynchroniseLogDlg.h"
 #include "TestEnvironment.h"
 
@@ -138,9 +139,14 @@ private slots:
         answerer.pressButton(QMessageBox::Ok);
         SynchroniseLogDlg dialog(m_venues, QStringLiteral("Broken Country"));
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Synchronise Log Error")});
+        QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral("The synchronise log could not be read.\n\n")),
+                 qPrintable(answerer.seenTexts().first()));
         QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("dateTimeSystem")),
                  qPrintable(answerer.seenTexts().first()));
-        QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("tableViewData"))->model()->rowCount(), 0);
+        auto *table = dialog.findChild<QTableView *>(QStringLiteral("tableViewData"));
+        QCOMPARE(table->model()->rowCount(), 0);
+        // The empty table is no country whose consoles never synchronised.
+        QCOMPARE(notReadMarkText(table), QStringLiteral("The synchronise log could not be read."));
     }
 
     void closedConnectionIsShown()
@@ -151,10 +157,12 @@ private slots:
         answerer.pressButton(QMessageBox::Ok);
         SynchroniseLogDlg dialog(m_venues, QStringLiteral("Australia"));
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Synchronise Log Error")});
-        QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("Couldn't read the synchronise log.")));
+        QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("The synchronise log could not be read.\n\n")));
         QVERIFY(!answerer.seenTexts().first().contains(m_db->syncUser()));
         QVERIFY(!answerer.seenTexts().first().contains(QStringLiteral("wrong-password")));
-        QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("tableViewData"))->model()->rowCount(), 0);
+        auto *table = dialog.findChild<QTableView *>(QStringLiteral("tableViewData"));
+        QCOMPARE(table->model()->rowCount(), 0);
+        QCOMPARE(notReadMarkText(table), QStringLiteral("The synchronise log could not be read."));
     }
 };
 

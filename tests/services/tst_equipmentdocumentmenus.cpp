@@ -4,6 +4,7 @@
 #include "FakeHttpServer.h"
 #include "ModalAnswerer.h"
 #include "QtApplication.h"
+#include "ReadFailureGathering.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -128,6 +129,7 @@ private slots:
     void listFailuresShowBoxAndLog();
 
     void failedLinkOpensNothing();
+    void failuresOfOneMenuShowOneBox();
     void onlyWebLinksAreOpened_data();
     void onlyWebLinksAreOpened();
 
@@ -210,7 +212,8 @@ void TestEquipmentDocumentMenus::annualInspectionFailureShowsPostError()
     QVERIFY(menu.actions().isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("error")});
     QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("Post Error: \n\nError from server: Unknown serial number")});
+             QStringList{QStringLiteral("The annual inspections could not be read.\n\n"
+                                        "Post Error: \n\nError from server: Unknown serial number")});
 }
 
 void TestEquipmentDocumentMenus::annualInspectionReportIsSavedInTheTemporaryFolder()
@@ -344,7 +347,8 @@ void TestEquipmentDocumentMenus::dataRecordFailureHidesTheBusyScreenForTheBox()
     });
     TARNCommon::openDataRecordReport(17);
     QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("Post Error: \n\nError from server: Record gone")});
+             QStringList{QStringLiteral("The data record could not be read.\n\n"
+                                        "Post Error: \n\nError from server: Record gone")});
     QVERIFY(!busyVisibleDuringBox);
     QVERIFY(!app()->busyScreen());
     QVERIFY(m_opened.urls.isEmpty());
@@ -486,17 +490,51 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
     QVERIFY2(logFileText().contains(logContext), qPrintable(logFileText()));
 }
 
+// A link that could not be read opens nothing and says why.
 void TestEquipmentDocumentMenus::failedLinkOpensNothing()
 {
     m_server.setDefaultReply(FakeReply::json(ApiEnvelope::failure(QStringLiteral("Expired"))));
     ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
     QCOMPARE(TARNCommon::getDocumentSasUrl(QStringLiteral("SupplementaryDocuments"),
                                            QStringLiteral("getSupplementaryDocumentSAS"), 5),
              QString());
     TARNCommon::openSupplementaryDocument(5);
-    QTest::qWait(100);
-    QVERIFY(answerer.seenTitles().isEmpty());
+    const QString told = QStringLiteral("The document's link could not be read.\n\nExpired");
+    QCOMPARE(answerer.seenTexts(), (QStringList{told, told}));
     QVERIFY(m_opened.urls.isEmpty());
+    QVERIFY(!app()->busyScreen());
+}
+
+// The lists of one menu that could not be read are told in one box that names each, and the
+// menu keeps only what was read.
+void TestEquipmentDocumentMenus::failuresOfOneMenuShowOneBox()
+{
+    m_server.setHandler([](const FakeRequest &request) {
+        if (request.path == QLatin1String("/api/SupplementaryDocuments"))
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{supplementaryDocument(
+                QStringLiteral("Own manual"), QJsonValue::Null, 11)}));
+        return FakeReply::json(ApiEnvelope::failure(QStringLiteral("No access")));
+    });
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    QMenu menu;
+    {
+        TARNCommon::ReadFailureGathering menuReading;
+        TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+        for (const MenuBuilder builder : listBuilders)
+            builder(&menu, QStringLiteral("SN1"), &m_entryParent);
+        QVERIFY(answerer.seenTitles().isEmpty());
+    }
+    QCOMPARE(entryTexts(menu), QStringList{QStringLiteral("Own manual (Manual)")});
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    const QString text = answerer.seenTexts().first();
+    QVERIFY2(text.startsWith(QStringLiteral("The annual inspections could not be read.\n"
+                                            "The data records could not be read.\n"
+                                            "The training documents could not be read.\n\n")),
+             qPrintable(text));
 }
 
 void TestEquipmentDocumentMenus::onlyWebLinksAreOpened_data()

@@ -6,6 +6,7 @@
 #include "DatabaseTestFixture.h"
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
@@ -113,6 +114,7 @@ private slots:
 
     void formErrorListsEachMissingItem_data();
     void formErrorListsEachMissingItem();
+    void unreadChecklistIsMarkedAndNotPrinted();
     void goodSubmissionStoresItsRow();
     void refusedStoreKeepsTheForm_data();
     void refusedStoreKeepsTheForm();
@@ -344,6 +346,29 @@ static std::unique_ptr<ComplianceDlg> failedLoadForm(ComplianceTestFixture &fixt
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     return std::unique_ptr<ComplianceDlg>(new ComplianceDlg(db, -1));
+}
+
+// A checklist that could not be read says so where its questions would stand, and its
+// certificate is not printed as if it had none.
+void TestComplianceDlg::unreadChecklistIsMarkedAndNotPrinted()
+{
+    auto dialog = failedLoadForm(fixture, db);
+    QWidget *area = dialog->findChild<QWidget *>(QStringLiteral("scrollAreaWidgetContents"));
+    QStringList marks;
+    for (QWidget *widget : area->findChildren<QWidget *>())
+        if (!notReadMarkText(widget).isEmpty())
+            marks << notReadMarkText(widget);
+    QCOMPARE(marks, QStringList{QStringLiteral("The compliance checklist could not be read.")});
+    // The form around it still takes a new submission.
+    QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->isEnabled());
+
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    button(*dialog, "pushButtonPrint")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Made")});
+    QVERIFY(answerer.seenTexts().value(0).startsWith(QLatin1String("The compliance checklist could not be read")));
+    QVERIFY(opened.urls().isEmpty());
 }
 
 void TestComplianceDlg::goodSubmissionStoresItsRow()

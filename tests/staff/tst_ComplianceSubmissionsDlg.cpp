@@ -82,6 +82,7 @@ private slots:
     void cellsShowLocalTimesAndPlainComments();
     void viewSelectedOpensThatSubmission();
     void failedListIsTold();
+    void failedRangeKeepsNoEarlierRows();
     void noControlCutOff();
 
 private:
@@ -229,7 +230,8 @@ void TestComplianceSubmissionsDlg::failedListIsTold()
     ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
     QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("Query Error"));
     QVERIFY2(answerer.seenTexts().value(0).startsWith(
-                 QLatin1String("Couldn't get the compliance submissions.\n")),
+                 QLatin1String("The compliance submissions could not be read.\n\n"
+                               "Couldn't get the compliance submissions.\n")),
              qPrintable(answerer.seenTexts().value(0)));
     QVERIFY(answerer.seenTexts().value(0).contains(QLatin1String("Venue")));
     QCOMPARE(table(dialog)->model()->rowCount(), 0);
@@ -246,6 +248,21 @@ void TestComplianceSubmissionsDlg::failedListIsTold()
     QCOMPARE(managers(dialog), (QStringList{"Mia <Manager>", "Nobody"}));
     QCOMPARE(notReadMarkText(table(dialog)), QString());
     QCOMPARE(answerer.seenTitles().size(), 1);
+}
+
+// A range that could not be read leaves no row of the range read before it.
+void TestComplianceSubmissionsDlg::failedRangeKeepsNoEarlierRows()
+{
+    ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
+    QCOMPARE(managers(dialog), (QStringList{"Mia <Manager>", "Nobody"}));
+    HiddenTable hidden(fixture.testDb, QStringLiteral("ComplianceSubmission"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    clickDay(calendar(dialog, "calendarWidgetToDate"), QDate(2026, 3, 10));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
+    QCOMPARE(managers(dialog), QStringList());
+    QCOMPARE(notReadMarkText(table(dialog)), QStringLiteral("The compliance submissions could not be read."));
 }
 
 void TestComplianceSubmissionsDlg::noControlCutOff()

@@ -10,7 +10,6 @@
 
 #include <QBuffer>
 #include <QImage>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtCrypto>
 #include <QtTest>
@@ -56,8 +55,8 @@ private slots:
     void midnightEntryBelongsToTheNextDayOnly();
     void pagingWithTenCastlesAndFourBlowers();
     void blowersOnlyStartOnANewPage();
-    void failedReadsAreWarnedBetweenBusySignals();
-    void failedLogQueryLeavesTheHead();
+    void failedReadsAreToldInOneBoxAndNothingIsWritten();
+    void failedLogQueryWritesNothing();
     void pdfReadsBack();
 
 private:
@@ -151,7 +150,7 @@ void TestSetupInspectionReportPrinter::emptyReports()
     QFETCH(QDate, day);
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
-    printer.printReport(venue, QStringLiteral("Penrith & Co"), day, "/tmp/none.pdf");
+    QVERIFY(printer.printReport(venue, QStringLiteral("Penrith & Co"), day, "/tmp/none.pdf"));
     QCOMPARE(formatter.operations(),
              (QStringList{"begin", "addImageWithCaption", "addHeading3", "addParagraph", "end"}));
     QCOMPARE(formatter.callsOf("addImageWithCaption").first().argument(1).toString(),
@@ -164,7 +163,7 @@ void TestSetupInspectionReportPrinter::dayWithEntries()
 {
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
-    printer.buildSetupInspectionReport(21, QStringLiteral("Penrith"), Day);
+    QVERIFY(printer.buildSetupInspectionReport(21, QStringLiteral("Penrith"), Day));
 
     // Castles with their add-ons first, then blowers; an item without entries is left out.
     QCOMPARE(itemsAndBreaks(formatter),
@@ -232,46 +231,44 @@ void TestSetupInspectionReportPrinter::blowersOnlyStartOnANewPage()
     QCOMPARE(itemsAndBreaks(formatter), (QStringList{"break", "BLW (X-1)"}));
 }
 
-void TestSetupInspectionReportPrinter::failedReadsAreWarnedBetweenBusySignals()
+// Lists that could not be read are told in one box naming each, and no report is made that
+// would pass for a day without inspections.
+void TestSetupInspectionReportPrinter::failedReadsAreToldInOneBoxAndNothingIsWritten()
 {
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
-    QSignalSpy busy(&printer, &SetupInspectionReportPrinter::setBusyScreenVisible);
-    QStringList busyWhenWarned;
     ModalAnswerer answerer;
-    for (int i = 0; i < 3; ++i) {
-        answerer.handle([&](QWidget *widget) {
-            busyWhenWarned << QString::number(busy.size());
-            qobject_cast<QDialog *>(widget)->accept();
-        });
-    }
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
     HiddenTable hidden(database, QStringLiteral("StadiumEquipmentArchive"));
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
-    printer.buildSetupInspectionReport(21, QStringLiteral("Penrith"), Day);
+    QVERIFY(!printer.printReport(21, QStringLiteral("Penrith"), Day, "/tmp/failed.pdf"));
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
 
-    QCOMPARE(answerer.seenTitles(), (QStringList{"Error getting data", "Error getting data", "Error getting data"}));
-    QVERIFY(answerer.seenTexts().at(0).startsWith(QLatin1String("There was an error getting Stadium Castles and Addons.")));
-    QVERIFY(answerer.seenTexts().at(1).startsWith(QLatin1String("There was an error getting Stadium Blowers.")));
-    QVERIFY(answerer.seenTexts().at(2).startsWith(QLatin1String("There was an error getting Stadium Venue Data.")));
-    // Each box appears after the busy screen was lowered and before it is raised again.
-    QCOMPARE(busyWhenWarned, (QStringList{"1", "3", "5"}));
-    QCOMPARE(busy.size(), 6);
-    for (int i = 0; i < 6; ++i)
-        QCOMPARE(busy.at(i).at(0).toBool(), i % 2 == 1);
-    QCOMPARE(formatter.operations(), (QStringList{"addImageWithCaption", "addHeading3", "addParagraph"}));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error getting data"});
+    QVERIFY2(answerer.seenTexts().at(0).startsWith(QLatin1String("The castles and add-ons could not be read.\n"
+                                                                 "The blowers could not be read.\n"
+                                                                 "The venue items could not be read.\n\n")),
+             qPrintable(answerer.seenTexts().at(0)));
+    QVERIFY(formatter.operations().isEmpty());
 }
 
-void TestSetupInspectionReportPrinter::failedLogQueryLeavesTheHead()
+void TestSetupInspectionReportPrinter::failedLogQueryWritesNothing()
 {
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
     HiddenTable hidden(database, QStringLiteral("StadiumEquipmentLogImage_21"));
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
-    printer.printReport(21, QStringLiteral("Penrith"), Day, "/tmp/failed.pdf");
+    QVERIFY(!printer.printReport(21, QStringLiteral("Penrith"), Day, "/tmp/failed.pdf"));
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
-    QCOMPARE(formatter.operations(),
-             (QStringList{"begin", "addImageWithCaption", "addHeading3", "addParagraph", "end"}));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error getting data"});
+    QVERIFY2(answerer.seenTexts().at(0).startsWith(QLatin1String("The inspection log could not be read.\n\n")),
+             qPrintable(answerer.seenTexts().at(0)));
+    QVERIFY2(answerer.seenTexts().at(0).contains(QLatin1String("StadiumEquipmentLogImage_21")),
+             qPrintable(answerer.seenTexts().at(0)));
+    QVERIFY(formatter.operations().isEmpty());
 }
 
 void TestSetupInspectionReportPrinter::pdfReadsBack()

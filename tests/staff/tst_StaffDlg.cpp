@@ -89,6 +89,7 @@ private slots:
     void logFailuresAreTold();
 
     void printsSummaryOfShownList();
+    void printOfUnreadListIsRefused();
     void noControlCutOff();
 
 private:
@@ -543,6 +544,25 @@ void TestStaffDlg::printsSummaryOfShownList()
     QVERIFY2(text.contains(QLatin1String("Summary Report")), qPrintable(text.asRead()));
     QVERIFY2(text.contains(QLatin1String("<b>Able</b>")), qPrintable(text.asRead()));
     QVERIFY(text.indexOf(QLatin1String("Albany")) < text.indexOf(QLatin1String("Penrith")));
+}
+
+// A list that could not be read is not printed as a report of no staff.
+void TestStaffDlg::printOfUnreadListIsRefused()
+{
+    service->queueScriptedReply(RemoteQueryService::badStatusReply(QStringLiteral("Busy")));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    StaffDlg dialog(&venues, 11);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
+    OpenedUrlRecorder opened;
+    QSignalSpy busy(&dialog, &StaffDlg::showBusyScreen);
+    answerer.pressButton(QMessageBox::Ok);
+    QMetaObject::invokeMethod(&dialog, "on_pushButtonPrintReport_clicked");
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Report Not Made"));
+    QVERIFY2(answerer.seenTexts().last().startsWith(QStringLiteral("The staff could not be read")),
+             qPrintable(answerer.seenTexts().last()));
+    QVERIFY(opened.urls().isEmpty());
+    QVERIFY(busy.isEmpty());
 }
 
 void TestStaffDlg::noControlCutOff()
