@@ -100,6 +100,7 @@ private slots:
     void periodEnd();
     void staffReplies_data();
     void staffReplies();
+    void staffReadAgainSaysNotReadNoMore();
     void failedSalesReadLeavesNothingAndMakesNoReport();
     void salesAndStaffNotReadAreToldInOneBox();
     void windowStatePerGroup();
@@ -341,6 +342,25 @@ void TestDailySalesDlg::staffReplies()
                      QString("Date/Time Signed On"));
         }
     }
+}
+
+// Staff read after a failure: the lists lose their marks, and a count the reply leaves out
+// keeps no "Not read" of the failure.
+void TestDailySalesDlg::staffReadAgainSaysNotReadNoMore()
+{
+    fixture.server.setDefaultReply(FakeReply::withStatus(500, "staff table offline"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = openDialog(true, true, "Australia");
+    QCOMPARE(label(dialog.get(), "labelNumDutyManager")->text(), QString("Not read"));
+    fixture.server.setDefaultReply(FakeReply::json(staffReply({{"Setup Staff", 2}})));
+    dialog->updateDailySales();
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    QCOMPARE(label(dialog.get(), "labelNumSetupStaff")->text(), QString("(2)"));
+    QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewSetupStaff")), QString());
+    QCOMPARE(label(dialog.get(), "labelNumDutyManager")->text(), QString());
+    QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewDutyManager")), QString());
+    QCOMPARE(view(dialog.get(), "tableViewDutyManager")->model()->rowCount(), 0);
 }
 
 // A refresh whose sales cannot be read, after one that read them: the box names what was not
