@@ -139,8 +139,8 @@ void RevenueGraphWidget::populateSalesGraph()
 
     QList<OrderSummary> orders;
     if (!db || !db->getDetailedOrders(toUtcDateTime(first), toUtcDateTime(last), orders)) {
-        // Nothing of an earlier read stays in the plot, not even below its mark: an empty
-        // plot would read as a time without sales, and a print would show the earlier one.
+        // Nothing of an earlier read stays in the plot, not even below its mark, and the
+        // empty plot says that the sales were not read: it would read as a time without sales.
         QCustomPlot *plot = ui->customPlotSales;
         plot->clearPlottables();
         plot->replot();
