@@ -1,8 +1,9 @@
 #include "DateTimeSelector.h"
 #include "ui_DateTimeSelector.h"
 
+#include "FittedMessageBox.h"
+
 #include <QLocale>
-#include <QMessageBox>
 
 namespace {
 const int FirstHour = 7;
@@ -60,19 +61,21 @@ QDateTime DateTimeSelector::getSelectedDateTime() const
 void DateTimeSelector::accept()
 {
     if (ui->comboBoxHour->currentText().isEmpty()) {
-        QMessageBox::warning(nullptr, tr("TARN"), tr("You have not selected a valid hour for the party."));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("TARN"),
+                                          tr("You have not selected a valid hour for the party."));
         return;
     }
     if (!ui->calendarWidget->selectedDate().isValid()) {
-        QMessageBox::warning(nullptr, tr("TARN"), tr("You have not selected a valid date for the party."));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("TARN"),
+                                          tr("You have not selected a valid date for the party."));
         return;
     }
     const QString question =
         tr("Please confirm that you want to create a Party on <b>%1</b> at <b>%2</b>.")
             .arg(QLocale().toString(ui->calendarWidget->selectedDate(), tr("ddd dd MMM")),
                  QLocale().toString(getSelectedTime(), tr("h:mm AP")));
-    if (QMessageBox::question(nullptr, tr("TARN"), question, QMessageBox::Yes | QMessageBox::No,
-                              QMessageBox::No)
+    if (Kalvex::FittedMessageBox::question(nullptr, tr("TARN"), question,
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes)
         QDialog::accept();
 }

@@ -4,12 +4,15 @@
 #include "CustomFormatDelegate.h"
 #include "Database.h"
 #include "DialogErrorMail.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "ReceiptExtrasDlg.h"
 #include "ReceiptPrinter.h"
 
 #include <QCloseEvent>
-#include <QMessageBox>
 #include <QSettings>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 
@@ -154,10 +157,16 @@ void EditGuestListDlg::showSetValueBooking()
 void EditGuestListDlg::offerOnlyCancel(const QString &readError)
 {
     refuseFurtherWrites();
-    QMessageBox::warning(nullptr, tr("TARN"),
-                         tr("The guest list of this order could not be read, so it cannot be "
-                            "changed here.  Please close this window and try again.\n\n%1")
-                             .arg(readError));
+    // The counts and amounts of a list not read are no zeros.
+    QList<QWidget *> figures{ui->labelGuestsRecorded, ui->labelGuestsIncluded,
+                             ui->labelGuestsToAllocate};
+    if (ui->stackedWidgetAllocationPart->isVisibleTo(this))
+        figures << ui->stackedWidgetAllocationPart;
+    TARNCommon::showReadFailure(nullptr, tr("TARN"), tr("The guest list of this order"),
+                                tr("It cannot be changed here.  Please close this window and try "
+                                   "again.\n\n%1")
+                                    .arg(readError),
+                                figures);
 }
 
 void EditGuestListDlg::refuseFurtherWrites()
@@ -177,10 +186,11 @@ void EditGuestListDlg::showReadWarnings(const QString &warnings)
 {
     // Routine after a product was edited at head office: the record is whole and stays
     // editable, but staff should know which products the guests will be charged to.
-    QMessageBox::warning(nullptr, tr("TARN"),
-                         tr("The guest list of this order was read with these warnings.  Please "
-                            "check the party's products before it is finalised.\n\n%1")
-                             .arg(warnings));
+    FittedMessageBox::warning(
+        nullptr, tr("TARN"),
+        tr("The guest list of this order was read with these warnings.  Please "
+           "check the party's products before it is finalised.\n\n%1")
+            .arg(warnings));
 }
 
 int EditGuestListDlg::allocated() const
@@ -274,7 +284,7 @@ void EditGuestListDlg::on_pushButtonAllocateGuests_clicked()
 
 void EditGuestListDlg::refuseAllocation(const QString &reason)
 {
-    QMessageBox::warning(nullptr, tr("Guests Not Allocated"), reason);
+    FittedMessageBox::warning(nullptr, tr("Guests Not Allocated"), reason);
 }
 
 void EditGuestListDlg::on_pushButtonUnallocateGuests_clicked()
@@ -299,9 +309,9 @@ void EditGuestListDlg::on_pushButtonParkOrder_clicked()
         accept();
         return;
     }
-    QMessageBox::warning(nullptr, tr("TARN"),
-                         tr("An error was experienced editing the order.  Vornholm have been "
-                            "notified."));
+    FittedMessageBox::warning(nullptr, tr("TARN"),
+                              tr("An error was experienced editing the order.  Vornholm have been "
+                                 "notified."));
     TARNCommon::mailDialogError(errorMailer, QStringLiteral("EditGuestListDlg::on_pushButtonParkOrder_clicked"),
                                 232, error, true);
 }
@@ -322,11 +332,12 @@ bool EditGuestListDlg::askForReceipt(ReceiptChoice &receipt)
         return true;
     receipt.printerName = QSettings().value(QStringLiteral("CurrentStandardPrinter")).toString();
     if (receipt.printerName.isEmpty()
-        && QMessageBox::question(nullptr, tr("TARN"),
-                                 tr("You have not set a printer.  Do you want to print this "
-                                    "receipt to your default printer?  Otherwise go in to Admin "
-                                    "settings to change the printer."),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        && FittedMessageBox::question(
+               nullptr, tr("TARN"),
+               tr("You have not set a printer.  Do you want to print this "
+                  "receipt to your default printer?  Otherwise go in to Admin "
+                  "settings to change the printer."),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return false;
 
@@ -349,11 +360,12 @@ void EditGuestListDlg::printReceipt(const ReceiptChoice &receipt)
 void EditGuestListDlg::finalise()
 {
     if (guestList.cateredPartyProductDbId > 0 && toAllocate() > 0
-        && QMessageBox::warning(nullptr, tr("TARN"),
-                                tr("You have not allocated all party guests.  Do you REALLY want "
-                                   "to finalise this order with unallocated guests?  This can "
-                                   "not be changed later."),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        && FittedMessageBox::warning(
+               nullptr, tr("TARN"),
+               tr("You have not allocated all party guests.  Do you REALLY want "
+                  "to finalise this order with unallocated guests?  This can "
+                  "not be changed later."),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
     // The receipt is settled before and printed after: only a finalisation known to be
@@ -379,21 +391,21 @@ void EditGuestListDlg::finalise()
         // This window's earlier press finalised the party with this very list; its answer
         // was lost.
         printReceipt(receipt);
-        QMessageBox::information(nullptr, tr("TARN"),
-                                 tr("This party was finalised by your earlier press, whose "
-                                    "answer was lost, so nothing was changed now.\n\n%1")
-                                     .arg(outcome.text));
+        FittedMessageBox::information(nullptr, tr("TARN"),
+                                      tr("This party was finalised by your earlier press, whose "
+                                         "answer was lost, so nothing was changed now.\n\n%1")
+                                          .arg(outcome.text));
         accept();
         return;
     case WriteOutcome::Result::Corrected:
         // The earlier press had finalised the party with the list as it was then; the party
         // now holds the list this window shows, which the receipt prints.
         printReceipt(receipt);
-        QMessageBox::information(nullptr, tr("TARN"),
-                                 tr("This party was finalised by your earlier press, whose "
-                                    "answer was lost.  It now holds what this window shows; "
-                                    "nothing was added twice.\n\n%1")
-                                     .arg(outcome.text));
+        FittedMessageBox::information(nullptr, tr("TARN"),
+                                      tr("This party was finalised by your earlier press, whose "
+                                         "answer was lost.  It now holds what this window shows; "
+                                         "nothing was added twice.\n\n%1")
+                                          .arg(outcome.text));
         accept();
         return;
     case WriteOutcome::Result::Refused:
@@ -402,8 +414,8 @@ void EditGuestListDlg::finalise()
     default:
         break;
     }
-    QMessageBox::warning(nullptr, tr("TARN"),
-                         tr("The order could not be finalised.\n%1").arg(outcome.text));
+    FittedMessageBox::warning(nullptr, tr("TARN"),
+                              tr("The order could not be finalised.\n%1").arg(outcome.text));
     TARNCommon::mailDialogError(errorMailer, QStringLiteral("EditGuestListDlg::on_pushButtonFinaliseOrder_clicked"),
                                 318, outcome.text);
 }
@@ -414,20 +426,22 @@ void EditGuestListDlg::tellAlreadyFinalised(const QString &refusal)
     // nothing here can be saved any more, and nothing typed here is lost by closing.
     refuseFurtherWrites();
     changed = false;
-    QMessageBox::information(nullptr, tr("TARN"),
-                             tr("This party has already been finalised, so nothing was changed "
-                                "now.  Close this window: the list shows the finalised "
-                                "order.\n\n%1")
-                                 .arg(refusal));
+    FittedMessageBox::information(
+        nullptr, tr("TARN"),
+        tr("This party has already been finalised, so nothing was changed "
+           "now.  Close this window: the list shows the finalised "
+           "order.\n\n%1")
+            .arg(refusal));
 }
 
 void EditGuestListDlg::on_pushButtonCancel_clicked()
 {
     if (changed
-        && QMessageBox::warning(nullptr, tr("TARN"),
-                                tr("You have made changes.  Do you really want to close and lose "
-                                   "them?"),
-                                QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        && FittedMessageBox::warning(
+               nullptr, tr("TARN"),
+               tr("You have made changes.  Do you really want to close and lose "
+                  "them?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                != QMessageBox::Yes)
         return;
     closeAllowed = true;

@@ -105,11 +105,21 @@ bool PartyAuditDlg::queryBookingsSite(const QString &ids, QJsonObject *sites)
             *sites = BookingsSite::sitesOf(reply, &errorText);
     }
     if (!errorText.isEmpty()) {
-        TARNCommon::showReadFailure(nullptr, tr("Error Getting Party Data"),
-                                    tr("The party bookings"), errorText);
+        TARNCommon::showReadFailure(this, tr("Error Getting Party Data"), tr("The party bookings"),
+                                    errorText, totalsLabels());
         return false;
     }
+    for (QWidget *label : totalsLabels())
+        TARNCommon::clearNotReadMark(label);
     return true;
+}
+
+QList<QWidget *> PartyAuditDlg::totalsLabels() const
+{
+    QList<QWidget *> labels;
+    for (int column = 1; column <= LastCountColumn - 1; ++column)
+        labels << totalsLabel(column);
+    return labels;
 }
 
 void PartyAuditDlg::updatePartyAudit()
@@ -128,7 +138,6 @@ void PartyAuditDlg::updatePartyAudit()
     // Counts that were not read are no zeros: the rows and the totals say so, and there is
     // nothing to print.
     const bool read = queryBookingsSite(siteIds.join(QLatin1Char(',')), &sites);
-    ui->pushButtonPrintReport->setEnabled(read);
 
     model->clear();
     // Each count fits an int; their sums over the statuses and the venues may not.
@@ -178,9 +187,8 @@ void PartyAuditDlg::updatePartyAudit()
     }
     model->setColumnCount(ResultColumns);
 
-    for (int column = 1; column <= LastCountColumn - 1; ++column)
-        totalsLabel(column)->setText(read ? QString::number(totals[column - 1])
-                                          : TARNCommon::notReadText());
+    for (int column = 1; read && column <= LastCountColumn - 1; ++column)
+        totalsLabel(column)->setText(QString::number(totals[column - 1]));
     model->setHorizontalHeaderLabels({QString(), tr("Venue Name"), tr("Total"), tr("Requested"),
                                       tr("Confirmed"), tr("Deposit Paid"), tr("Cancelled"),
                                       tr("Unknown")});
@@ -212,6 +220,8 @@ void PartyAuditDlg::on_lineEditFilter_textChanged(const QString &text)
 
 void PartyAuditDlg::on_pushButtonPrintReport_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, totalsLabels()))
+        return;
     emit showBusyScreen(true);
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     PartyAuditReportPrinter printer(&formatter);

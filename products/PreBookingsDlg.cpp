@@ -7,12 +7,13 @@
 #include "DateTimeSelector.h"
 #include "DialogErrorMail.h"
 #include "EditGuestListDlg.h"
+#include "FittedMessageBox.h"
 #include "HeaderToolTips.h"
 #include "OrderSummary.h"
 #include "PushButtonDelegate.h"
+#include "ReadFailure.h"
 #include "WristbandPrinting.h"
 
-#include <QMessageBox>
 #include <QStandardItemModel>
 
 namespace {
@@ -126,14 +127,19 @@ void PreBookingsDlg::populateUpcomingEntries()
 
     QList<OrderSummary> orders;
     if (!db->getPreBookedOrders(toUtcDateTime(from), toUtcDateTime(to), &orders)) {
-        QMessageBox::critical(nullptr, tr("TARN Error"),
-                              tr("TARN has had an error looking up database data.  Please "
-                                 "restart TARN"));
+        showColumns();
+        emit showBusyScreen(false);
+        TARNCommon::showReadFailure(this, tr("TARN Error"), tr("The pre-booked orders"),
+                                    tr("TARN has had an error looking up database data.  Please "
+                                       "restart TARN"),
+                                    {ui->treeViewUpcomingEntries});
         TARNCommon::mailDialogError(errorMailer, QStringLiteral("PreBookingsDlg::populateUpcomingEntries"),
                                     167, db->lastError);
-        emit showBusyScreen(false);
         return;
     }
+    // An empty list of a failed read is no day without bookings; a read that works says so no
+    // more.
+    TARNCommon::clearNotReadMark(ui->treeViewUpcomingEntries);
 
     const QIcon started(QStringLiteral(":/TARNCommon/Check"));
     const qint64 now = QDateTime::currentDateTime().toSecsSinceEpoch();
@@ -186,6 +192,12 @@ void PreBookingsDlg::populateUpcomingEntries()
         orderDateTimes.insert(order.orderDbId, order.dateTimeLocal);
     }
 
+    showColumns();
+    emit showBusyScreen(false);
+}
+
+void PreBookingsDlg::showColumns()
+{
     model->setColumnCount(ColumnCount);
     model->setHorizontalHeaderLabels({tr("Number"), tr("Order Id"), tr("Date / Time of Booking"),
                                       tr("Party Started"), tr("Settle Account"), tr("Edit Guests"),
@@ -195,7 +207,6 @@ void PreBookingsDlg::populateUpcomingEntries()
         ui->treeViewUpcomingEntries->setColumnWidth(column, widths[column]);
     // A view keeps a minimum section width; the id column is there for the code only.
     ui->treeViewUpcomingEntries->setColumnHidden(OrderIdColumn, true);
-    emit showBusyScreen(false);
 }
 
 qlonglong PreBookingsDlg::orderIdOfRow(const QModelIndex &index) const
@@ -258,8 +269,8 @@ void PreBookingsDlg::on_pushButtonEditDateTimeOfSelected_clicked()
     if (selector.exec() != QDialog::Accepted)
         return;
     if (!db->updateOrder(orderId, selector.getSelectedDateTime()))
-        QMessageBox::critical(nullptr, tr("Order Not Updated"),
-                              tr("Your order could not be updated.\n%1").arg(db->lastError));
+        Kalvex::FittedMessageBox::critical(nullptr, tr("Order Not Updated"),
+                                           tr("Your order could not be updated.\n%1").arg(db->lastError));
     populateUpcomingEntries();
 }
 
@@ -268,16 +279,17 @@ void PreBookingsDlg::on_pushButtonRemoveSelectedOrder_clicked()
     const qlonglong orderId = selectedOrderId();
     if (orderId == -1)
         return;
-    if (QMessageBox::question(nullptr, tr("Remove Order?"),
-                              tr("Are you sure you want to remove this order from your system?\n"
-                                 "All components of it will be removed."),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    if (Kalvex::FittedMessageBox::question(
+            nullptr, tr("Remove Order?"),
+            tr("Are you sure you want to remove this order from your system?\n"
+               "All components of it will be removed."),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
         return;
     const QString reason = QStringLiteral("Removed by customer UTC Date Time %1")
                                .arg(toUtcDateTime(QDateTime::currentDateTime()).toString(Qt::TextDate));
     if (!db->removeOrder(orderId, reason))
-        QMessageBox::critical(nullptr, tr("Order Not Removed"),
-                              tr("Your order could not be removed.\n%1").arg(db->lastError));
+        Kalvex::FittedMessageBox::critical(nullptr, tr("Order Not Removed"),
+                                           tr("Your order could not be removed.\n%1").arg(db->lastError));
     populateUpcomingEntries();
 }

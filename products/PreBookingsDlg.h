@@ -55,6 +55,8 @@ private slots:
     void on_pushButtonRemoveSelectedOrder_clicked();
 
 private:
+    // The list's columns: their headers and widths.
+    void showColumns();
     // The order of the selected rows (column 1), or -1 when nothing is selected.
     qlonglong selectedOrderId() const;
     // The order id and the message of the order whose detail row holds index.

@@ -2,10 +2,10 @@
 #include "ui_ProductCostOverrideDlg.h"
 
 #include "CustomFormatDelegate.h"
+#include "FittedMessageBox.h"
 
 #include <QDoubleValidator>
 #include <QLocale>
-#include <QMessageBox>
 
 namespace {
 
@@ -122,15 +122,16 @@ void ProductCostOverrideDlg::accept()
 {
     const double entered = priceFromText(ui->lineEditPrice->text());
     if (entered >= 0 && isDeduction()) {
-        QMessageBox::warning(nullptr, tr("Validation Error"),
-                             tr("You entered a positive price, but the product is a deduction.  "
-                                "Changing to negative."));
+        Kalvex::FittedMessageBox::warning(
+            nullptr, tr("Validation Error"),
+            tr("You entered a positive price, but the product is a deduction.  "
+               "Changing to negative."));
         ui->lineEditPrice->setText(negatedText(entered));
     }
     const double checked = priceFromText(ui->lineEditPrice->text());
     if (checked <= 0 && !isDeduction()) {
-        QMessageBox::warning(nullptr, tr("Validation Error"),
-                             tr("You entered a negative price.  Changing to positive."));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Validation Error"),
+                                          tr("You entered a negative price.  Changing to positive."));
         ui->lineEditPrice->setText(negatedText(checked));
     }
     QDialog::accept();

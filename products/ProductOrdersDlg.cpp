@@ -1,7 +1,6 @@
 #include "ProductOrdersDlg.h"
 #include "ui_ProductOrdersDlg.h"
 
-#include "BusyScreen.h"
 #include "JsonStandardItemModel.h"
 #include "ReadFailure.h"
 #include "SortFilterProxyModel.h"
@@ -11,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
-#include <QMessageBox>
 #include <QSet>
 #include <QUrlQuery>
 
@@ -85,15 +83,11 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
         qDebug() << errorMessage;
         // The orders of the range asked for were not read: those of an earlier range must not
         // stand under its dates.
-        model->clear();
-        TARNCommon::markNotRead(ui->treeViewProductOrders, tr("The product orders"));
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(nullptr, tr("Error Getting Information"),
-                              tr("Sorry - I couldn't get Product Order Information.  Please try "
-                                 "again.\n\n%1")
-                                  .arg(TARNCommon::apiReadFailureReason(reply, callError)),
-                              QMessageBox::Ok);
-        TARNCommon::setBusyScreenVisible(true);
+        TARNCommon::showReadFailure(this, tr("Error Getting Information"), tr("The product orders"),
+                                    tr("Sorry - I couldn't get Product Order Information.  Please "
+                                       "try again.\n\n%1")
+                                        .arg(TARNCommon::apiReadFailureReason(reply, callError)),
+                                    {ui->treeViewProductOrders});
         return;
     }
 
@@ -162,12 +156,11 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
         qDebug() << "Error getting detailed ProductOrder";
         qDebug() << "Call Error: " << callError;
         qDebug() << errorMessage;
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(nullptr, tr("Error Getting Information"),
-                              tr("Sorry - I couldn't get details for the Product Order.  Please "
-                                 "try again.\n\n%1")
-                                  .arg(errorMessage));
-        TARNCommon::setBusyScreenVisible(true);
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"),
+                                    tr("The details of the product order"),
+                                    tr("Sorry - I couldn't get details for the Product Order.  "
+                                       "Please try again.\n\n%1")
+                                        .arg(errorMessage));
         return QString();
     }
 

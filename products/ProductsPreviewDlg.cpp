@@ -3,11 +3,11 @@
 
 #include "Database.h"
 #include "DialogErrorMail.h"
+#include "FittedMessageBox.h"
 #include "ProductCostOverrideDlg.h"
 #include "ProductEditorDlg.h"
 #include "QtApplication.h"
-
-#include <QMessageBox>
+#include "ReadFailure.h"
 
 ProductsPreviewDlg::ProductsPreviewDlg(Database *db, const QString &venueName, QWidget *parent)
     : QDialog(parent), db(db), ui(new Ui::ProductsPreviewDlg)
@@ -33,9 +33,9 @@ void ProductsPreviewDlg::populateProducts()
         return;
     // Buttons without their products would edit empty ones: their clicks are refused
     // until the products can be read again.
-    QMessageBox::critical(nullptr, tr("TARN Error"),
-                          tr("TARN has had an error looking up database data.  Please restart "
-                             "TARN"));
+    TARNCommon::showReadFailure(this, tr("TARN Error"), tr("The products' details"),
+                                tr("TARN has had an error looking up database data.  Please "
+                                   "restart TARN"));
     TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsPreviewDlg::populateProducts"),
                                 __LINE__, readError);
 }
@@ -43,9 +43,10 @@ void ProductsPreviewDlg::populateProducts()
 void ProductsPreviewDlg::productSelected(qlonglong venueProductDbId)
 {
     if (!products.contains(venueProductDbId)) {
-        QMessageBox::warning(nullptr, tr("Product Not Found"),
-                             tr("This product could not be read from the database, so it cannot "
-                                "be edited.  Please close this window and open it again."));
+        Kalvex::FittedMessageBox::warning(
+            nullptr, tr("Product Not Found"),
+            tr("This product could not be read from the database, so it cannot be edited.  "
+               "Please close this window and open it again."));
         return;
     }
     const ProductDetails product = products.value(venueProductDbId);
@@ -65,11 +66,11 @@ void ProductsPreviewDlg::productSelected(qlonglong venueProductDbId)
         editor.getPrice(), editor.getNumberOfPeople(), editor.getNumberOfWristbands(),
         editor.getExtraTextForWristband(), &editAttempt);
     if (outcome.result == WriteOutcome::Result::Done)
-        QMessageBox::information(nullptr, tr("Updated"), tr("Product updated!"));
+        Kalvex::FittedMessageBox::information(nullptr, tr("Updated"), tr("Product updated!"));
     else if (outcome.isStored())
-        QMessageBox::information(nullptr, tr("Updated"), outcome.text);
+        Kalvex::FittedMessageBox::information(nullptr, tr("Updated"), outcome.text);
     else
-        QMessageBox::warning(nullptr, tr("Update Error"),
-                             tr("Couldn't update product.  Error was:\n%1").arg(outcome.text));
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Update Error"),
+                                          tr("Couldn't update product.  Error was:\n%1").arg(outcome.text));
     populateProducts();
 }

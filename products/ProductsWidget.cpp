@@ -5,9 +5,9 @@
 #include "Database.h"
 #include "DialogErrorMail.h"
 #include "ProductDetails.h"
+#include "ReadFailure.h"
 
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 
@@ -66,15 +66,7 @@ bool ProductsWidget::populateData(Database *db, Kalvex::SendgridInterface *maile
 {
     this->mailer = mailer;
     QList<ProductDetails> products;
-    if (!db->getSortedProducts(&products)) {
-        QMessageBox::critical(nullptr, tr("TARN Error"),
-                              tr("TARN has had an error looking up database data.  Please "
-                                 "restart TARN"));
-        TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsWidget::populateData"), 101,
-                                    db->lastError);
-        return false;
-    }
-
+    const bool read = db->getSortedProducts(&products);
     // The grid is rebuilt from a button's own click (after an edit), so a button may still be
     // delivering its clicked() signal here: take them out of sight now, delete them later.
     for (QPushButton *button : qAsConst(productButtons)) {
@@ -83,6 +75,17 @@ bool ProductsWidget::populateData(Database *db, Kalvex::SendgridInterface *maile
         button->deleteLater();
     }
     productButtons.clear();
+    if (!read) {
+        // No button of an earlier read stays: the grid says that it was not read.
+        TARNCommon::showReadFailure(this, tr("TARN Error"), tr("The products"),
+                                    tr("TARN has had an error looking up database data.  Please "
+                                       "restart TARN"),
+                                    {ui->scrollAreaProducts});
+        TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsWidget::populateData"), 101,
+                                    db->lastError);
+        return false;
+    }
+    TARNCommon::clearNotReadMark(ui->scrollAreaProducts);
     for (const ProductDetails &product : qAsConst(products)) {
         if (product.visible)
             addButton(product);

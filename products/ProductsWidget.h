@@ -27,8 +27,9 @@ public:
     explicit ProductsWidget(QWidget *parent = nullptr);
     ~ProductsWidget() override;
 
-    // Rebuilds the buttons from the current venue's products; a failed read is shown and
-    // e-mailed through the mailer (when given), the grid stays as it was, and false returned.
+    // Rebuilds the buttons from the current venue's products; after a failed read, which is
+    // shown and e-mailed through the mailer (when given), the grid holds no button and says
+    // that the products were not read, and false is returned.
     bool populateData(Database *db, Kalvex::SendgridInterface *mailer);
 
     // Point size of the buttons for a desktop of that height in pixels; 0 keeps the form's.

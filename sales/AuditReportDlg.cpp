@@ -5,11 +5,13 @@
 #include "AuditSummaryTable.h"
 #include "AutoToolTipDelegate.h"
 #include "BookingsSite.h"
-#include "BusyScreen.h"
 #include "ClockHelpers.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
+#include "FittedMessageBox.h"
 #include "HierarchicalHeaderView.h"
+#include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "ReportPdfOutput.h"
 #include "SalesReportPeriod.h"
 #include "TARNHtmlReportFormatter.h"
@@ -19,7 +21,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QSqlQuery>
 
 namespace {
@@ -106,39 +107,38 @@ void AuditReportDlg::reportMissingValues()
     if (missingValues.isEmpty() || missingValuesReported)
         return;
     missingValuesReported = true;
-    TARNCommon::messageBoxOverBusyScreen(
-        QMessageBox::Warning, this, tr("Audit Report Incomplete"),
+    Kalvex::FittedMessageBox::warning(
+        this, tr("Audit Report Incomplete"),
         tr("Some columns stay empty until these deployment values are set:\n\n%1")
             .arg(missingValues.join(QLatin1Char('\n'))));
 }
 
-QJsonObject AuditReportDlg::queryBookingSites(const QString &ids, const QString &fromText,
-                                              const QString &toText)
+bool AuditReportDlg::queryBookingSites(const QString &ids, const QString &fromText,
+                                       const QString &toText, QJsonObject *sites)
 {
     QString errorText;
     const QString tag = BookingsSite::queryTag(&errorText);
+    // Without its deployment values (named once, as missing) the site is not asked.
     if (bookingHost.isEmpty() || tag.isEmpty())
-        return QJsonObject();
+        return true;
     const QByteArray reply =
         BookingsSite::postSignedRequest(bookingHost, QStringLiteral("bookings-query"), tag, ids,
                                         fromText, toText, requestTimeoutMs, &errorText);
-    QJsonObject sites;
     if (errorText.isEmpty())
-        sites = BookingsSite::sitesOf(reply, &errorText);
-    if (!errorText.isEmpty()) {
-        qDebug().noquote() << "AuditReportDlg: the bookings site did not answer:" << errorText;
-        // An empty column would read as no bookings at all: the user is told it was not read.
-        TARNCommon::messageBoxOverBusyScreen(
-            QMessageBox::Warning, this, tr("Bookings Site Not Read"),
-            tr("The bookings site could not be read, so the Booking System column of Parties "
-               "stays empty.\n\n%1")
-                .arg(errorText));
-    }
-    return sites;
+        *sites = BookingsSite::sitesOf(reply, &errorText);
+    if (errorText.isEmpty())
+        return true;
+    qDebug().noquote() << "AuditReportDlg: the bookings site did not answer:" << errorText;
+    // An empty column would read as no bookings at all: its cells say they were not read.
+    TARNCommon::showReadFailure(this, tr("Bookings Site Not Read"),
+                                tr("The parties of the Booking System column"), errorText);
+    return false;
 }
 
 void AuditReportDlg::updateAuditSummary()
 {
+    // The audit figures and the bookings site may both fail: one box tells both.
+    TARNCommon::ReadFailureGathering failures(this);
     emit showBusyScreen(true);
     reportMissingValues();
 
@@ -169,10 +169,13 @@ void AuditReportDlg::updateAuditSummary()
         consoleDatabase.getStaffSignonCounts(venueIds, from, to);
 
     QCoreApplication::processEvents();
-    const QJsonObject sites = queryBookingSites(siteIds.join(QLatin1Char(',')), fromText, toText);
+    QJsonObject sites;
+    const bool sitesRead =
+        queryBookingSites(siteIds.join(QLatin1Char(',')), fromText, toText, &sites);
 
     AuditSummaryTable table(&tableModel, &headerModel);
-    table.begin(sites, bookingSiteIds, staffCounts);
+    table.begin(sitesRead ? std::optional<QJsonObject>(sites) : std::nullopt, bookingSiteIds,
+                staffCounts);
     QCoreApplication::processEvents();
     while (query.next()) {
         QCoreApplication::processEvents();
@@ -182,8 +185,12 @@ void AuditReportDlg::updateAuditSummary()
     table.finish();
     proxy.setHorizontalHeaderModel(&headerModel);
 
-    if (!queryError.isEmpty())
-        TARNCommon::messageBoxOverBusyScreen(QMessageBox::Critical, this, tr("Error"), queryError);
+    // An empty table of a failed query is no range without sales.
+    if (queryError.isEmpty())
+        TARNCommon::clearNotReadMark(ui->tableViewAuditResults);
+    else
+        TARNCommon::showReadFailure(this, tr("Error"), tr("The audit figures"), queryError,
+                                    {ui->tableViewAuditResults});
 
     emit showBusyScreen(false);
 }
@@ -195,6 +202,8 @@ void AuditReportDlg::on_lineEditFilter_textChanged(const QString &text)
 
 void AuditReportDlg::on_pushButtonPrintReport_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, {ui->tableViewAuditResults}))
+        return;
     emit showBusyScreen(true);
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     AuditReportReportPrinter printer(&formatter);
@@ -202,7 +211,6 @@ void AuditReportDlg::on_pushButtonPrintReport_clicked()
     const bool written = Kalvex::ReportPdfOutput::printToFile(pdfPath, [&](const std::string &fileName) {
         printer.printReport(toUtcDateTime(from), toUtcDateTime(to), &proxy, fileName);
     });
-    // A box under the busy screen could not be seen or answered.
     emit showBusyScreen(false);
     Kalvex::ReportPdfOutput::openOrReport(pdfPath, written);
 }

@@ -72,9 +72,10 @@ private slots:
     void on_pushButtonViewSetupPhotos_clicked();
 
 private:
-    // The bookings site's "sites" member for the summarised days; empty after a failure.
-    QJsonObject queryBookingSites(const QString &ids, const QString &fromText,
-                                  const QString &toText);
+    // The bookings site's "sites" member for the summarised days, into sites; false after a
+    // failure, which has been told.
+    bool queryBookingSites(const QString &ids, const QString &fromText, const QString &toText,
+                           QJsonObject *sites);
     // Says which deployment values are missing, once per dialog.
     void reportMissingValues();
 

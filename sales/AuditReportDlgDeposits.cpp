@@ -9,6 +9,8 @@
 #include "DatabaseStatement.h"
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
 
@@ -16,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QSqlError>
@@ -45,13 +46,20 @@ bool sameBooking(const DepositBooking &a, const DepositBooking &b)
     return a.refId == b.refId && a.ref == b.ref && std::fabs(a.amount - b.amount) < AmountTolerance;
 }
 
-// A message box of the check whose text can be selected and copied; the text is plain, as it
-// holds references from the bookings site.
-int showCheckBox(QMessageBox::Icon icon, QWidget *parent, const QString &title, const QString &text)
+// The text of a message box of the check can be selected and copied; it is plain, as it holds
+// references from the bookings site.
+void makeSelectablePlainText(QMessageBox *box)
 {
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    box->setTextFormat(Qt::PlainText);
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+}
+
+// A message box of the check: its summary, and long material (windows, replies) in its details.
+int showCheckBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
+                 const QString &summary, const QString &details = QString())
+{
+    Kalvex::FittedMessageBox box(icon, title, summary, details, QMessageBox::Ok, parent);
+    makeSelectablePlainText(&box);
     return box.exec();
 }
 
@@ -166,9 +174,10 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     const int windowCount = int(std::size(Windows));
     if (failedWindows.size() == windowCount) {
         showCheckBox(QMessageBox::Warning, this, tr("Error Getting Booking Details"),
-                     tr("No window of days could be read from the bookings site, so no deposit "
-                        "was checked:\n\n%1")
-                         .arg(failedWindows.join(QLatin1Char('\n'))));
+                     tr("No window of days could be read from the bookings site (%1 of %1), so "
+                        "no deposit was checked.")
+                         .arg(windowCount),
+                     failedWindows.join(QLatin1Char('\n')));
         return;
     }
     qDebug().noquote() << "allServerBookings size is " + QString::number(allServerBookings.size());
@@ -221,9 +230,10 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
             query.addBindValue(key.toLongLong());
         if (!query.exec()) {
             // Going on would offer every booking as missing and add them all a second time.
-            showCheckBox(QMessageBox::Critical, nullptr, tr("Query Error"),
-                         QStringLiteral("%1\n%2").arg(executedQueryText(query),
-                                                      database->withoutConnectionValues(query.lastError().text())));
+            TARNCommon::showReadFailure(
+                this, tr("Query Error"), tr("The head office's deposit orders"),
+                QStringLiteral("%1\n%2").arg(database->withoutConnectionValues(query.lastError().text()),
+                                             executedQueryText(query)));
             return;
         }
         while (query.next()) {
@@ -263,9 +273,10 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
 
     if (!failedWindows.isEmpty())
         showCheckBox(QMessageBox::Warning, this, tr("Error Getting Booking Details"),
-                     tr("These windows of days could not be read from the bookings site, so their "
-                        "bookings are not checked:\n\n%1")
-                         .arg(failedWindows.join(QLatin1Char('\n'))));
+                     tr("%1 of the %2 windows of days could not be read from the bookings site, so "
+                        "their bookings are not checked.")
+                         .arg(QString::number(failedWindows.size()), QString::number(windowCount)),
+                     failedWindows.join(QLatin1Char('\n')));
     if (!unusableKeys.isEmpty())
         showCheckBox(QMessageBox::Warning, this, tr("Unknown Sites"),
                      tr("The bookings site named sites whose keys are not numbers, so their "
@@ -304,10 +315,9 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
             const QString linkText = link.toString(QUrl::FullyEncoded);
             qDebug().noquote() << linkText;
 
-            QMessageBox offer(this);
-            offer.setText(booking.refId);
-            offer.setTextFormat(Qt::PlainText);
-            offer.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+            Kalvex::FittedMessageBox offer(QMessageBox::Question, QString(), booking.refId,
+                                           QString(), QMessageBox::NoButton, this);
+            makeSelectablePlainText(&offer);
             QPushButton *add = offer.addButton(tr("Add"), QMessageBox::AcceptRole);
             offer.addButton(tr("Do Not Add"), QMessageBox::RejectRole);
             QPushButton *cancel = offer.addButton(tr("Cancel"), QMessageBox::RejectRole);
@@ -339,7 +349,7 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     const int databaseSites = allDatabaseBookings.uniqueKeys().size();
     const int serverSites = allServerBookings.uniqueKeys().size();
     if (databaseSites == serverSites)
-        showCheckBox(QMessageBox::Critical, nullptr, tr("Size OK"), tr("Good"));
+        showCheckBox(QMessageBox::Information, nullptr, tr("Size OK"), tr("Good"));
     else
         showCheckBox(QMessageBox::Critical, nullptr, tr("Size Error"),
                      tr("allDatabaseBookings.keys().size() is %1, and allServerBookings.keys().size() is %2")

@@ -2,6 +2,7 @@
 
 #include "CustomFormatDelegate.h"
 #include "JsonNumbers.h"
+#include "ReadFailure.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -42,7 +43,8 @@ AuditSummaryTable::AuditSummaryTable(QStandardItemModel *table, QStandardItemMod
 {
 }
 
-void AuditSummaryTable::begin(const QJsonObject &sites, const QMap<int, int> &bookingSiteIds,
+void AuditSummaryTable::begin(const std::optional<QJsonObject> &sites,
+                              const QMap<int, int> &bookingSiteIds,
                               const QMap<int, StaffSignonCounts> &staffCounts)
 {
     this->sites = sites;
@@ -96,7 +98,8 @@ void AuditSummaryTable::addRow(int venueId, const QString &venueName, const QStr
         const QString siteId = bookingSiteIds.contains(venueId)
                                    ? QString::number(bookingSiteIds.value(venueId))
                                    : QString();
-        setText(row, BookingSiteColumn, bookingSiteText(sites, siteId));
+        setText(row, BookingSiteColumn,
+                sites ? bookingSiteText(*sites, siteId) : TARNCommon::notReadText());
     } else {
         row = existing.value();
     }

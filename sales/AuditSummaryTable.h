@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class QStandardItem;
 class QStandardItemModel;
 
@@ -34,8 +36,9 @@ public:
     AuditSummaryTable(QStandardItemModel *table, QStandardItemModel *header);
 
     // Empties the table and takes the sources that rows are matched with: the site members of
-    // the bookings site's reply, each venue's booking-site id and the staff counts by venue.
-    void begin(const QJsonObject &sites, const QMap<int, int> &bookingSiteIds,
+    // the bookings site's reply (none where the site could not be read: the Booking System
+    // cells then say "Not read"), each venue's booking-site id and the staff counts by venue.
+    void begin(const std::optional<QJsonObject> &sites, const QMap<int, int> &bookingSiteIds,
                const QMap<int, StaffSignonCounts> &staffCounts);
     // One head-office row: venue id, venue name, category, count and value.
     void addRow(int venueId, const QString &venueName, const QString &category,
@@ -59,7 +62,7 @@ private:
 
     QStandardItemModel *table;
     QStandardItemModel *header;
-    QJsonObject sites;
+    std::optional<QJsonObject> sites;
     QMap<int, int> bookingSiteIds;
     QMap<int, StaffSignonCounts> staffCounts;
     QMap<int, QString> categories;

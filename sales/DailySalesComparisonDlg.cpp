@@ -17,7 +17,6 @@
 #include "WindowSettings.h"
 
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QSqlQuery>
 
 namespace {
@@ -139,9 +138,8 @@ void DailySalesComparisonDlg::updateDailySalesComparison()
         TARNCommon::clearNotReadMark(ui->tableViewDailySalesComparison);
         TARNCommon::clearNotReadMark(ui->tableViewTotalsComparison);
     } else {
-        TARNCommon::markNotRead(ui->tableViewDailySalesComparison, tr("The venues' sales"));
-        TARNCommon::markNotRead(ui->tableViewTotalsComparison, tr("The totals"));
-        QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
+        TARNCommon::showReadFailure(this, tr("Error"), tr("The sales"), database->lastError,
+                                    comparisonTables());
     }
 
     ui->tableViewDailySalesComparison->setColumnHidden(0, true);
@@ -160,8 +158,15 @@ void DailySalesComparisonDlg::on_lineEditFilter_textChanged(const QString &text)
     rankedProxy->setFilterWildcard(text);
 }
 
+QList<QWidget *> DailySalesComparisonDlg::comparisonTables() const
+{
+    return {ui->tableViewDailySalesComparison, ui->tableViewTotalsComparison};
+}
+
 void DailySalesComparisonDlg::on_pushButtonExportAsCSV_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, comparisonTables()))
+        return;
     const QString fileName = SalesReportCsv::askForFile(QStringLiteral("DailySalesComparisonReport"));
     if (fileName.isEmpty())
         return;
@@ -181,6 +186,8 @@ void DailySalesComparisonDlg::on_pushButtonExportAsCSV_clicked()
 
 void DailySalesComparisonDlg::on_pushButtonPrintReport_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, comparisonTables()))
+        return;
     emit showBusyScreen(true);
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     DailySalesReportPrinter printer(&formatter);

@@ -49,6 +49,9 @@ private slots:
     void on_pushButtonPrintReport_clicked();
 
 private:
+    // The two tables, as a failed read marks them and print and export read them.
+    QList<QWidget *> comparisonTables() const;
+
     Ui::DailySalesComparisonDlg *ui;
     Database *database;
     Kalvex::PosGreenNegRedSqlQueryModel *salesModel;

@@ -11,6 +11,7 @@
 #include "JsonStandardItemModel.h"
 #include "RankedSortFilterProxyModel.h"
 #include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "ReportPdfOutput.h"
 #include "SalesReportCsv.h"
 #include "SalesReportPeriod.h"
@@ -22,7 +23,6 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QSqlQuery>
 #include <QUrlQuery>
 
@@ -218,6 +218,8 @@ QVariant DailySalesDlg::formatStaffDates(const QVariant &value, const QModelInde
 
 void DailySalesDlg::updateDailySales()
 {
+    // The sales and the staff may both fail: one box tells both.
+    TARNCommon::ReadFailureGathering failures(this);
     emit showBusyScreen(true);
     periodStart = SalesReportPeriod::start(ui->calendarWidgetFrom->selectedDate());
     periodEnd = SalesReportPeriod::end(ui->calendarWidgetTo->selectedDate());
@@ -228,8 +230,15 @@ void DailySalesDlg::updateDailySales()
                                  globalMode, venueWhereClause, fullView, dataQuery, totalsQuery);
     salesModel.setQuery(dataQuery);
     totalsModel.setQuery(totalsQuery);
-    if (!database->lastError.isEmpty())
-        QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
+    // Empty tables of a failed query are no period without sales.
+    const QList<QWidget *> salesViews = salesTables();
+    if (database->lastError.isEmpty()) {
+        for (QWidget *view : salesViews)
+            TARNCommon::clearNotReadMark(view);
+    } else {
+        TARNCommon::showReadFailure(this, tr("Error"), tr("The sales"), database->lastError,
+                                    salesViews);
+    }
 
     loadStaff();
     emit showBusyScreen(false);
@@ -255,16 +264,27 @@ void DailySalesDlg::loadStaff()
 
     const QList<QLabel *> countLabels = {ui->labelNumSetupStaff, ui->labelNumFloorStaff,
                                          ui->labelNumReceptionStaff, ui->labelNumDutyManager};
+    const QList<QWidget *> staffViews = staffLists();
     const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting Staff Details" << errorMessage << errorText;
-        for (Kalvex::JsonStandardItemModel *model : models)
-            model->setItem(0, 0, new QStandardItem(tr("Connection Error")));
+        // The lists say that they were not read, and their counts say "Not read".
+        QList<QWidget *> views = staffViews;
         for (QLabel *label : countLabels)
-            label->clear();
+            views << label;
         TARNCommon::showReadFailure(this, tr("Staff Not Read"), tr("The staff signed on"),
-                                    TARNCommon::apiReadFailureReason(reply, errorText));
+                                    TARNCommon::apiReadFailureReason(reply, errorText), views);
     } else {
+        for (QWidget *view : staffViews)
+            TARNCommon::clearNotReadMark(view);
+        // A type the reply leaves out keeps its earlier count, but never the word of a read
+        // that failed.
+        for (QLabel *label : countLabels) {
+            if (TARNCommon::isNotRead(label)) {
+                TARNCommon::clearNotReadMark(label);
+                label->clear();
+            }
+        }
         const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
                                    QStringLiteral("Reception Staff"),
                                    QStringLiteral("Duty Manager")};
@@ -296,8 +316,21 @@ void DailySalesDlg::on_lineEditFilter_textChanged(const QString &text)
     rankedProxy->setFilterWildcard(text);
 }
 
+QList<QWidget *> DailySalesDlg::salesTables() const
+{
+    return {ui->tableViewDailySales, ui->tableViewTotals};
+}
+
+QList<QWidget *> DailySalesDlg::staffLists() const
+{
+    return {ui->tableViewSetupStaff, ui->tableViewFloorStaff, ui->tableViewReceptionStaff,
+            ui->tableViewDutyManager};
+}
+
 void DailySalesDlg::on_pushButtonExportAsCSV_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, salesTables()))
+        return;
     const QString fileName = SalesReportCsv::askForFile(QStringLiteral("DailySalesReport"));
     if (fileName.isEmpty())
         return;
@@ -313,6 +346,8 @@ void DailySalesDlg::on_pushButtonExportAsCSV_clicked()
 
 void DailySalesDlg::on_pushButtonPrintReport_clicked()
 {
+    if (TARNCommon::refuseUnreadReport(this, salesTables() + staffLists()))
+        return;
     emit showBusyScreen(true);
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     DailySalesReportPrinter printer(&formatter);

@@ -69,6 +69,9 @@ private:
     // so and returns false (the caller then opens nothing).
     bool makeMenuVenueCurrent(QString *venueName);
     void loadStaff();
+    // The views of the sales and of the staff, as a failed read marks them.
+    QList<QWidget *> salesTables() const;
+    QList<QWidget *> staffLists() const;
     QString windowSettingsGroup() const;
     void saveWindowState();
 

@@ -7,11 +7,11 @@
 #include "Database.h"
 #include "PreBookingsDlg.h"
 #include "RankedSortFilterProxyModel.h"
+#include "ReadFailure.h"
 #include "SalesHistoryDlg.h"
 
 #include <QCursor>
 #include <QMenu>
-#include <QMessageBox>
 
 void DailySalesDlg::tableContextMenu(const QPoint &)
 {
@@ -37,12 +37,13 @@ bool DailySalesDlg::makeMenuVenueCurrent(QString *venueName)
     database->lastError.clear();
     if (database->setVenueId(venueId))
         return true;
-    // Opening anyway would show the previous venue's figures under this row's name.
+    // Opening anyway would show the previous venue's figures under this row's name. The
+    // command ends here.
     emit showBusyScreen(false);
-    QString message = tr("The venue %1 could not be loaded, so nothing was opened.").arg(*venueName);
+    QString reason = tr("Nothing was opened.");
     if (!database->lastError.isEmpty())
-        message += QStringLiteral("\n") + database->lastError;
-    QMessageBox::critical(nullptr, tr("Error"), message, QMessageBox::Ok);
+        reason += QStringLiteral("\n") + database->lastError;
+    TARNCommon::showReadFailure(this, tr("Error"), tr("The venue %1").arg(*venueName), reason);
     return false;
 }
 

@@ -1,6 +1,8 @@
 #include "RevenueComparisonDateColourSelectorDlg.h"
 #include "ui_RevenueComparisonDateColourSelectorDlg.h"
 
+#include "ReadFailure.h"
+
 #include <QColorDialog>
 #include <QStandardItemModel>
 
@@ -35,6 +37,11 @@ void RevenueComparisonDateColourSelectorDlg::selectRange(int rangeKind)
                                      ui->radioButtonAddJulToSep,     ui->radioButtonAddOctToDec};
     if (rangeKind >= 0 && rangeKind < int(std::size(buttons)))
         buttons[rangeKind]->setChecked(true);
+}
+
+void RevenueComparisonDateColourSelectorDlg::markYearsNotRead(const QString &what)
+{
+    TARNCommon::markNotRead(ui->comboBoxCalendarYear, what);
 }
 
 int RevenueComparisonDateColourSelectorDlg::rangeType() const

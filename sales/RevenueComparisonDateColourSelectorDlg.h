@@ -25,6 +25,8 @@ public:
     // Shows the year page with the given range kind (0 calendar year, 1 financial year,
     // 2 to 5 the quarters) checked; another number only shows the year page.
     void selectRange(int rangeKind);
+    // The years could not be read: the year list offers none and says so.
+    void markYearsNotRead(const QString &what);
     QDateTime fromDateTime() const;
     QDateTime toDateTime() const;
     int rangeType() const;

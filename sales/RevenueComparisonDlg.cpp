@@ -2,6 +2,7 @@
 #include "ui_RevenueComparisonDlg.h"
 
 #include "Database.h"
+#include "ReadFailure.h"
 #include "RevenueComparisonDateColourSelectorDlg.h"
 #include "RevenueGraphWidget.h"
 #include "RevenueReportPrinter.h"
@@ -45,7 +46,21 @@ RevenueComparisonDlg::RevenueComparisonDlg(Database *database, QWidget *parent)
             &RevenueComparisonDlg::updateSeriesKey);
 
     graph->db = db;
-    firstOrderDate = db ? db->getFirstOrderDate() : QDate();
+    if (db) {
+        db->lastError.clear();
+        firstOrderDate = db->getFirstOrderDate();
+        // Without it the year list would offer the current year alone, as if the venue had
+        // no earlier orders.
+        if (!db->lastError.isEmpty()) {
+            yearsNotRead = true;
+            TARNCommon::showReadFailure(this, tr("Years Not Read"), yearsWhat(), db->lastError);
+        }
+    }
+}
+
+QString RevenueComparisonDlg::yearsWhat()
+{
+    return tr("The years with orders");
 }
 
 RevenueComparisonDlg::~RevenueComparisonDlg() = default;
@@ -72,6 +87,8 @@ void RevenueComparisonDlg::selectAndAddDataSeries(bool yearMode, int rangeKind)
         const int firstYear = firstOrderDate.isValid() ? firstOrderDate.year()
                                                        : QDate::currentDate().year();
         RevenueComparisonDateColourSelectorDlg selector(offered, firstYear, nullptr);
+        if (yearsNotRead)
+            selector.markYearsNotRead(yearsWhat());
         if (yearMode)
             selector.selectRange(rangeKind);
         if (selector.exec() != QDialog::Accepted)
@@ -149,6 +166,8 @@ void RevenueComparisonDlg::updateSeriesKey(const QList<ComparisonDataSeries> &al
 void RevenueComparisonDlg::on_pushButtonPrint_clicked()
 {
     // The graph is printed as it stands; printing does not re-plot.
+    if (TARNCommon::refuseUnreadReport(this, {ui->revenueGraphWidget->salesPlot()}))
+        return;
     emit showBusyScreen(true);
     TARNHtmlReportFormatter formatter(QPrinter::Landscape);
     RevenueReportPrinter printer(&formatter);

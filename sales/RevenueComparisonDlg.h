@@ -46,8 +46,12 @@ private slots:
 
 private:
     static QList<QColor> &sharedColours();
+    // What the year list would have offered, as its failure names it.
+    static QString yearsWhat();
 
     std::unique_ptr<Ui::RevenueComparisonDlg> ui;
     Database *db;
     QDate firstOrderDate;
+    // The date of the first order could not be read, so neither could the years with orders.
+    bool yearsNotRead = false;
 };

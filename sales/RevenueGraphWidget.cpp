@@ -11,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QToolTip>
@@ -140,15 +139,14 @@ void RevenueGraphWidget::populateSalesGraph()
 
     QList<OrderSummary> orders;
     if (!db || !db->getDetailedOrders(toUtcDateTime(first), toUtcDateTime(last), orders)) {
-        // An empty plot would read as a time without sales.
-        TARNCommon::markNotRead(ui->customPlotSales, tr("The sales"));
-        const QString error = db ? db->lastError : tr("No database is set for the revenue graph.");
-        if (!error.isEmpty()) {
-            emit showBusyScreen(false);
-            QMessageBox::critical(nullptr, tr("error"), error);
-            emit showBusyScreen(true);
-        }
+        // Nothing of an earlier read stays in the plot, not even below its mark, and the
+        // empty plot says that the sales were not read: it would read as a time without sales.
+        QCustomPlot *plot = ui->customPlotSales;
+        plot->clearPlottables();
+        plot->replot();
         emit showBusyScreen(false);
+        const QString error = db ? db->lastError : tr("No database is set for the revenue graph.");
+        TARNCommon::showReadFailure(this, tr("error"), tr("The sales"), error, {plot});
         return;
     }
     TARNCommon::clearNotReadMark(ui->customPlotSales);
@@ -502,6 +500,11 @@ void RevenueGraphWidget::scaledPaint(QCPPainter *painter, double width, double h
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
     painter->scale(width / viewport.width(), height / viewport.height());
     plot->toPainter(painter, viewport.width(), viewport.height());
+}
+
+QWidget *RevenueGraphWidget::salesPlot() const
+{
+    return ui->customPlotSales;
 }
 
 QPixmap RevenueGraphWidget::renderToPixmap(double width, double height)

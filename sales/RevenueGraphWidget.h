@@ -38,6 +38,8 @@ public:
     QPixmap renderToPixmap(double width, double height);
     // Redraws every series from orders already fetched (populateSalesGraph fetches them).
     void plotOrders(const QList<OrderSummary> &orders);
+    // The plot, which a failed fetch marks not read (a report of it is then refused).
+    QWidget *salesPlot() const;
 
     Database *db = nullptr;
     RGW_TimeScale timeScale = RGW_Hour;

@@ -11,7 +11,6 @@
 #include "TransactionHistoryDlg.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -147,8 +146,7 @@ void SalesHistoryDlg::drawProductsGraph(bool withBusyScreen)
         TARNCommon::clearNotReadMark(plot);
         return;
     }
-    TARNCommon::markNotRead(plot, tr("The product sales"));
-    QMessageBox::critical(nullptr, tr("Error"), error, QMessageBox::Ok);
+    TARNCommon::showReadFailure(this, tr("Error"), tr("The product sales"), error, {plot});
 }
 
 void SalesHistoryDlg::showRevenueBy(RGW_TimeScale scale)

@@ -10,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QMessageBox>
 #include <QSqlQuery>
 
 TransactionHistoryDlg::TransactionHistoryDlg(Database *database, const QDate &from,
@@ -75,6 +74,6 @@ void TransactionHistoryDlg::updateTransactions()
         TARNCommon::clearNotReadMark(ui->tableViewTransactions);
         return;
     }
-    TARNCommon::markNotRead(ui->tableViewTransactions, tr("The orders"));
-    QMessageBox::critical(nullptr, tr("Error"), database->lastError, QMessageBox::Ok);
+    TARNCommon::showReadFailure(this, tr("Error"), tr("The orders"), database->lastError,
+                                {ui->tableViewTransactions});
 }

@@ -110,6 +110,8 @@ void TestDateTimeSelector::noHourWarnsAndStaysOpen()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
     QCOMPARE(answerer.seenTexts(),
              QStringList{QStringLiteral("You have not selected a valid hour for the party.")});
+    // The program's box, which fits its screen.
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("Kalvex::FittedMessageBox")});
     QVERIFY(selector.isVisible());
 }
 
@@ -126,6 +128,7 @@ void TestDateTimeSelector::confirmationNoKeepsTheChoices()
              QStringList{QStringLiteral("Please confirm that you want to create a Party on <b>%1</b> at "
                                         "<b>2:15 PM</b>.")
                              .arg(QLocale().toString(day, QStringLiteral("ddd dd MMM")))});
+    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("Kalvex::FittedMessageBox")});
     QVERIFY(selector.isVisible());
     QCOMPARE(selector.getSelectedDateTime(), QDateTime(day, QTime(14, 15)));
 }

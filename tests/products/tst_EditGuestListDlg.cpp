@@ -3,6 +3,7 @@
 #include "EditGuestListDlg.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "PartyOrdersFixture.h"
 #include "PdfReadBack.h"
@@ -339,7 +340,13 @@ void TestEditGuestListDlg::failedReadOffersOnlyCancel()
     EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), true);
     QVERIFY(showDialog(dialog));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
-    QVERIFY(answerer.seenTexts().value(0).contains(QStringLiteral("could not be read")));
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The guest list of this order could not be read.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    // No count or amount of a list not read passes for one: they say so.
+    for (const char *name : {"labelGuestsRecorded", "labelGuestsIncluded", "labelGuestsToAllocate"})
+        QCOMPARE(label(dialog, name), QStringLiteral("Not read"));
+    QCOMPARE(notReadMarkText(dialog.findChild<QWidget *>(QStringLiteral("stackedWidgetAllocationPart"))),
+             QStringLiteral("The guest list of this order could not be read."));
     for (const char *name : {"pushButtonParkOrder", "pushButtonFinaliseOrder",
                              "pushButtonAllocateGuests", "pushButtonAddGuestArrived"})
         QVERIFY2(dialog.findChild<QWidget *>(QLatin1String(name))->isHidden(), name);

@@ -319,7 +319,16 @@ void TestPartyAuditDlg::failedRequests()
     QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "Not read", "", "", "", "", ""}));
     QCOMPARE(row(*dialog, 5), (QStringList{"Venue B (user)", "Not read", "", "", "", "", ""}));
     QCOMPARE(totals(*dialog), (QStringList{"Not read", "Not read", "Not read", "Not read", "Not read", "Not read"}));
-    QVERIFY(!dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->isEnabled());
+    // Counts not read make no report: Print says so.
+    auto *print = dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"));
+    OpenedUrlRecorder opened;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(print);
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Report Not Made"));
+    QVERIFY2(answerer.seenTexts().value(1).startsWith(QStringLiteral("The party bookings could not be read, so no report")),
+             qPrintable(answerer.seenTexts().value(1)));
+    QVERIFY(opened.urls().isEmpty());
 
     // Read again, the counts and the report are back. The short time-out was for the failure
     // only: a fresh connection may take longer than that on a loaded machine.
@@ -327,7 +336,10 @@ void TestPartyAuditDlg::failedRequests()
     dialog->requestTimeoutMs = 20000;
     UserDuringWork::clickDate(calendar, QDate(2026, 2, 1));
     QCOMPARE(totals(*dialog).first(), QStringLiteral("11"));
-    QVERIFY(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"))->isEnabled());
+    UserDuringWork::click(print);
+    QCOMPARE(opened.urls().size(), 1);
+    QCOMPARE(answerer.seenTitles().size(), 2);
+    QFile::remove(opened.urls().first().toLocalFile());
 }
 
 void TestPartyAuditDlg::missingHostIsNamed()

@@ -1,7 +1,9 @@
 #include "CapturedMail.h"
 #include "CutOffControls.h"
 #include "DateTimeSelector.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "PartyOrdersFixture.h"
 #include "PreBookingsDlg.h"
@@ -272,26 +274,41 @@ void TestPreBookingsDlg::failedListing_data()
     QTest::newRow("without mailer") << false;
 }
 
+// A listing that fails after one that read the orders: no order of the earlier listing stays,
+// the list says it was not read (its columns stay), the box names what was not read, the
+// error goes out by mail where there is a mailer; a listing that reads them clears the mark.
 void TestPreBookingsDlg::failedListing()
 {
     QFETCH(bool, withMailer);
-    QVERIFY(m_fixture.testDb.execute(QStringLiteral("RENAME TABLE `Order` TO Order_away")));
+    QVERIFY(m_orders.insertOrder(30, today(12, 0), QStringLiteral("206:25:1:1")));
+    PreBookingsDlg dialog(m_db.get(), withMailer ? &m_mail.sender : nullptr);
+    QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+    HiddenTable hidden(m_fixture.testDb, QStringLiteral("Order"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    answerer.pressButton(QMessageBox::Ok);
-    PreBookingsDlg dialog(m_db.get(), withMailer ? &m_mail.sender : nullptr);
     QSignalSpy busy(&dialog, &PreBookingsDlg::showBusyScreen);
     dialog.setViewOnly(QStringLiteral("Kew"));
-    QCOMPARE(answerer.seenTitles(), (QStringList{"TARN Error", "TARN Error"}));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"TARN Error"}));
     QCOMPARE(answerer.seenTexts().first(),
-             QStringLiteral("TARN has had an error looking up database data.  Please restart TARN"));
+             QStringLiteral("The pre-booked orders could not be read.\n\n"
+                            "TARN has had an error looking up database data.  Please restart TARN"));
     QCOMPARE(busy.size(), 2);
     QCOMPARE(busy.last().first().toBool(), false);
+    QCOMPARE(tree(dialog)->model()->rowCount(), 0);
+    QCOMPARE(tree(dialog)->model()->columnCount(), 8);
+    QCOMPARE(notReadMarkText(tree(dialog)), QStringLiteral("The pre-booked orders could not be read."));
     const auto mails = m_mail.sent();
-    QCOMPARE(mails.size(), withMailer ? 2 : 0);
+    QCOMPARE(mails.size(), withMailer ? 1 : 0);
     if (withMailer)
         QVERIFY(mails.first().first.startsWith(
             QStringLiteral("Error in PreBookingsDlg::populateUpcomingEntries->167")));
+
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    dialog.populateUpcomingEntries();
+    QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+    QCOMPARE(notReadMarkText(tree(dialog)), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 void TestPreBookingsDlg::removalAsksAndStoresUtcReason()

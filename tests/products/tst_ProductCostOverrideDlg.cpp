@@ -135,6 +135,9 @@ void TestProductCostOverrideDlg::keysAndAccept()
     QCOMPARE(answerer.seenTexts(), warnings);
     for (const QString &title : answerer.seenTitles())
         QCOMPARE(title, QStringLiteral("Validation Error"));
+    // The program's box, which fits its screen.
+    for (const QString &boxClass : answerer.seenClasses())
+        QCOMPARE(boxClass, QStringLiteral("Kalvex::FittedMessageBox"));
     QCOMPARE(field->text(), accepted);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 }

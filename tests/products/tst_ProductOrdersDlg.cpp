@@ -204,7 +204,8 @@ void TestProductOrdersDlg::errorReplyIsShownWithTheBusyScreenHidden()
     loadedModel(dialog);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
     QCOMPARE(answerer.seenTexts().value(0),
-             QStringLiteral("Sorry - I couldn't get Product Order Information.  Please try "
+             QStringLiteral("The product orders could not be read.\n\n"
+                            "Sorry - I couldn't get Product Order Information.  Please try "
                             "again.\n\nNo such country"));
     QVERIFY(busyHiddenDuringBox);
     QVERIFY(app->busyScreen()->isVisible());
@@ -245,7 +246,8 @@ void TestProductOrdersDlg::failedListShowsNoOtherRange()
     UserDuringWork::click(go);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
     const QString text = answerer.seenTexts().value(0);
-    QVERIFY2(text.startsWith(QStringLiteral("Sorry - I couldn't get Product Order Information.  Please try again.\n\n")),
+    QVERIFY2(text.startsWith(QStringLiteral("The product orders could not be read.\n\n"
+                                            "Sorry - I couldn't get Product Order Information.  Please try again.\n\n")),
              qPrintable(text));
     QVERIFY2(QRegularExpression(told).match(text).hasMatch(), qPrintable(text));
     QCOMPARE(view->model()->rowCount(), 0);
@@ -314,7 +316,8 @@ void TestProductOrdersDlg::failedDetailsAreNotCached()
     answerer.pressButton(QMessageBox::Ok);
     QCOMPARE(toolTip(model, 2, 1).toString(), QString());
     QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("Sorry - I couldn't get details for the Product Order.  "
+             QStringList{QStringLiteral("The details of the product order could not be read.\n\n"
+                                        "Sorry - I couldn't get details for the Product Order.  "
                                         "Please try again.\n\nTry later")});
 
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/903"),

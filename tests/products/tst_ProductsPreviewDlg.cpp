@@ -4,6 +4,7 @@
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
+#include "NotReadMarkText.h"
 #include "ProductsPreviewDlg.h"
 #include "ProductsWidget.h"
 #include "QtAppTestMain.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 
 // The products preview: button texts, style sheets, stretch and font rules, the grid built
 // from the test database, and the keypad and editor run from a click with the edit stored.
@@ -291,24 +293,37 @@ void TestProductsPreviewDlg::failedUpdateIsShownAndRebuilt()
     QCOMPARE(buttonTexts(dialog), QStringList{"Jump Pass\n$12.50"});
 }
 
+// A read that fails after one that read the products (as after an edit): no button of the
+// earlier read stays, the grid says that the products were not read, the error is mailed; a
+// read that works shows the buttons again.
 void TestProductsPreviewDlg::failedReadIsShownAndMailed()
 {
     insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    QCOMPARE(buttonTexts(dialog), QStringList{"Jump Pass\n$12.50"});
+    auto *grid = dialog.findChild<QScrollArea *>(QStringLiteral("scrollAreaProducts"));
     HiddenTable hidden(m_fixture.testDb, QStringLiteral("Product"));
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    dialog.populateProducts();
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN Error")});
     QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("TARN has had an error looking up database data.  Please restart TARN")});
+             QStringList{QStringLiteral("The products could not be read.\n\n"
+                                        "TARN has had an error looking up database data.  Please restart TARN")});
     QVERIFY(buttonTexts(dialog).isEmpty());
+    QCOMPARE(notReadMarkText(grid), QStringLiteral("The products could not be read."));
     const auto mails = m_mail.sent();
     QCOMPARE(mails.size(), 1);
     QVERIFY2(mails.first().first.startsWith(QStringLiteral("Error in ProductsWidget::populateData->101")),
              qPrintable(mails.first().first));
     QVERIFY(mails.first().second.contains(QStringLiteral("Error getting Products")));
+
+    dialog.populateProducts();
+    QCOMPARE(buttonTexts(dialog), QStringList{"Jump Pass\n$12.50"});
+    QCOMPARE(notReadMarkText(grid), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 void TestProductsPreviewDlg::clickedButtonOutlivesItsClick()

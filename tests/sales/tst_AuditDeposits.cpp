@@ -4,6 +4,7 @@
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
+#include "SeenMessageBox.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -291,8 +292,11 @@ void TestAuditDeposits::failedStatementEndsTheCheck()
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     // Only the error: no booking is offered as missing.
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
-    QVERIFY2(texts.first().contains(QStringLiteral("FROM OrdersToAdd")), qPrintable(texts.first()));
-    QVERIFY(texts.first().contains(QStringLiteral("OrdersToAdd' doesn't exist")));
+    QVERIFY2(texts.first().startsWith(QStringLiteral("The head office's deposit orders could not be read.")),
+             qPrintable(texts.first()));
+    const QString told = texts.first() + answerer.seenDetails().first();
+    QVERIFY2(told.contains(QStringLiteral("FROM OrdersToAdd")), qPrintable(told));
+    QVERIFY(told.contains(QStringLiteral("OrdersToAdd' doesn't exist")));
     QVERIFY(opened.urls().isEmpty());
     QCOMPARE(logText(), QStringLiteral("(0 logs)"));
 }
@@ -314,9 +318,13 @@ void TestAuditDeposits::failedWindowsAndLogAreToldFirst()
     OpenedUrlRecorder opened;
     const QStringList texts = runCheck({"OK", "OK", "OK", "Add", "OK"}, &answerer);
     QCOMPARE(answerer.seenTitles().mid(0, 3), (QStringList{"Error Getting Booking Details", "Log File Error", "Here"}));
-    QVERIFY2(texts.first().contains(QStringLiteral("25/11/2016 to 05/12/2016")), qPrintable(texts.first()));
-    QVERIFY(texts.first().contains(QStringLiteral("19/12/2016 to 31/12/2016: The reply is not readable")));
-    QVERIFY(!texts.first().contains(QStringLiteral("28/10/2016")));
+    // One line says how many windows were not read; the windows and why are in the details.
+    QCOMPARE(texts.first(), QStringLiteral("2 of the 9 windows of days could not be read from the bookings "
+                                           "site, so their bookings are not checked."));
+    const QString details = answerer.seenDetails().first();
+    QVERIFY2(details.contains(QStringLiteral("25/11/2016 to 05/12/2016")), qPrintable(details));
+    QVERIFY(details.contains(QStringLiteral("19/12/2016 to 31/12/2016: The reply is not readable")));
+    QVERIFY(!details.contains(QStringLiteral("28/10/2016")));
     QVERIFY(texts.at(1).contains(QStringLiteral("missing/folder")));
     QCOMPARE(texts.at(3), QStringLiteral("1055"));
     // The booking can still be added; it just is not logged.
@@ -344,12 +352,14 @@ void TestAuditDeposits::unreadWindowsAreNeverCounted_data()
     QTest::newRow("every window refused by the site")
         << everyWindow << refused << QStringList{"OK"} << QStringList{"Error Getting Booking Details"}
         << QStringList()
-        << QStringList{"No window of days could be read", "28/10/2016 to 10/11/2016: " + siteMessage,
+        << QStringList{"No window of days could be read from the bookings site (9 of 9)",
+                       "28/10/2016 to 10/11/2016: " + siteMessage,
                        "15/02/2017 to 28/02/2017: " + siteMessage};
     QTest::newRow("every window a server error")
         << everyWindow << FakeReply::withStatus(500, "down") << QStringList{"OK"}
         << QStringList{"Error Getting Booking Details"} << QStringList()
-        << QStringList{"No window of days could be read", "05/12/2016 to 19/12/2016: "};
+        << QStringList{"No window of days could be read from the bookings site (9 of 9)",
+                       "05/12/2016 to 19/12/2016: "};
     // The window that was read holds a booking the database lacks: it is offered, counted as
     // found in the windows read, and the sites are not compared.
     QTest::newRow("one window refused")
@@ -360,7 +370,7 @@ void TestAuditDeposits::unreadWindowsAreNeverCounted_data()
                        "1055",
                        "The numbers of sites are not compared, as 1 of the 9 windows of days could not be "
                        "read."}
-        << QStringList{"25/11/2016 to 05/12/2016: " + siteMessage};
+        << QStringList{"1 of the 9 windows of days could not be read", "25/11/2016 to 05/12/2016: " + siteMessage};
 }
 
 void TestAuditDeposits::unreadWindowsAreNeverCounted()
@@ -382,12 +392,17 @@ void TestAuditDeposits::unreadWindowsAreNeverCounted()
     });
     ModalAnswerer answerer;
     OpenedUrlRecorder opened;
-    const QStringList texts = runCheck(answers, &answerer);
+    // The box of the windows not read: one line, which fits the screen with its details.
+    SeenMessageBox box;
+    answerer.handle(noteMessageBox(&box));
+    const QStringList texts = runCheck(answers.mid(1), &answerer);
     QCOMPARE(answerer.seenTitles(), titles);
     QCOMPARE(texts.mid(1), laterTexts);
+    QVERIFY2(!box.text.contains(QLatin1Char('\n')), qPrintable(box.text));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
     for (const QString &part : reasonParts)
-        QVERIFY2(texts.first().contains(part), qPrintable(part + " not in: " + texts.first()));
-    QVERIFY2(!texts.first().contains(QStringLiteral("holds no sites")), qPrintable(texts.first()));
+        QVERIFY2((box.text + box.details).contains(part), qPrintable(part + " not in: " + box.text + box.details));
+    QVERIFY2(!box.details.contains(QStringLiteral("holds no sites")), qPrintable(box.details));
     QCOMPARE(detailsRequests().size(), 9);
     QVERIFY(opened.urls().isEmpty());
     // A check that read nothing writes no log of added bookings.

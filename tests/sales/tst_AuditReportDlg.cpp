@@ -2,9 +2,13 @@
 #include "AuditSummaryTable.h"
 #include "AuditTestFixture.h"
 #include "CutOffControls.h"
+#include "HiddenTable.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
+#include "OpenedUrlRecorder.h"
 #include "ReportPdfOutput.h"
+#include "SeenMessageBox.h"
 #include "TestBudgets.h"
 #include "UserDuringWork.h"
 
@@ -43,6 +47,7 @@ private slots:
     void unusableBookingSite_data();
     void unusableBookingSite();
     void failedAuditQueryIsShown();
+    void failedReadsAfterAReadAreToldOnceAndNotPrinted();
     void unwrittenReportIsToldAfterTheBusyScreen();
     void missingValuesAreNamed();
     void keyAndTagStayOutOfTheLog();
@@ -340,14 +345,17 @@ void TestAuditReportDlg::unusableBookingSite()
     dialog->updateAuditSummary();
     // (Qt sends a request again once when the connection drops.)
     QVERIFY(fixture.australia.requestCount() >= 2);
-    // The user is told why the bookings column is empty; the table is built without it.
+    // The user is told that the bookings column was not read, and why; the table is built
+    // with its cells saying so, where the earlier read's counts stood.
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Bookings Site Not Read")});
-    QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("Booking System")),
+    QVERIFY2(answerer.seenTexts().first().startsWith(
+                 QStringLiteral("The parties of the Booking System column could not be read.")),
              qPrintable(answerer.seenTexts().first()));
     QVERIFY2(answerer.seenTexts().first().contains(reason), qPrintable(answerer.seenTexts().first()));
     QCOMPARE(shown(*dialog)->rowCount(), 4);
     const QStringList one = row(*dialog, 1);
-    QCOMPARE(one.at(11), QString());
+    QCOMPARE(one.at(11), QStringLiteral("Not read"));
+    QCOMPARE(row(*dialog, 4).at(11), QStringLiteral("Not read"));
     QCOMPARE(one.at(15), QStringLiteral("1"));
 }
 
@@ -359,11 +367,61 @@ void TestAuditReportDlg::failedAuditQueryIsShown()
                        QStringLiteral("Venue.noSuchColumn='Australia'"));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error")});
     QVERIFY2(answerer.seenTexts().first().startsWith(
-                 QStringLiteral("Database::getAuditSummaryQuery->3746\nError getting Audit Data.")),
+                 QStringLiteral("The audit figures could not be read.\n\n"
+                                "Database::getAuditSummaryQuery->3746\nError getting Audit Data.")),
              qPrintable(answerer.seenTexts().first()));
     QCOMPARE(shown(*dialog)->rowCount(), 0);
     // The header still shows its groups.
     QCOMPARE(shown(*dialog)->columnCount(), 20);
+    QCOMPARE(notReadMarkText(dialog->findChild<QTableView *>(QStringLiteral("tableViewAuditResults"))),
+             QStringLiteral("The audit figures could not be read."));
+}
+
+// A summary whose figures and bookings cannot be read, after one that read them: one box
+// names both and fits the screen, no row of the earlier summary stays, the table says it was
+// not read and Print makes no report of it; a summary that reads them clears the mark.
+void TestAuditReportDlg::failedReadsAfterAReadAreToldOnceAndNotPrinted()
+{
+    auto dialog = open();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(shown(*dialog)->rowCount(), 4);
+    auto *table = dialog->findChild<QTableView *>(QStringLiteral("tableViewAuditResults"));
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), QStringLiteral("calendarWidgetFrom"));
+
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    fixture.australia.setDefaultReply(FakeReply::withStatus(500, "bookings offline"));
+    ModalAnswerer answerer;
+    SeenMessageBox box;
+    answerer.handle(noteMessageBox(&box));
+    UserDuringWork::clickDate(from, QDate(2024, 3, 9));
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.startsWith(QStringLiteral("The parties of the Booking System column could not be read.\n"
+                                                "The audit figures could not be read.\n")),
+             qPrintable(box.text));
+    QVERIFY2((box.text + box.details).contains(QStringLiteral("Error getting Audit Data.")),
+             qPrintable(box.text + box.details));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
+    QCOMPARE(shown(*dialog)->rowCount(), 0);
+    QCOMPARE(notReadMarkText(table), QStringLiteral("The audit figures could not be read."));
+
+    OpenedUrlRecorder opened;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport")));
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Report Not Made"));
+    QVERIFY(opened.urls().isEmpty());
+
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    fixture.australia.setDefaultReply(FakeReply::json(Sites));
+    UserDuringWork::clickDate(from, QDate(2024, 3, 10));
+    QCOMPARE(shown(*dialog)->rowCount(), 4);
+    QCOMPARE(row(*dialog, 1).at(11), QStringLiteral("15 (1 Unknown) (2 Requested)"));
+    QCOMPARE(notReadMarkText(table), QString());
+    QCOMPARE(answerer.seenTitles().size(), 2);
 }
 
 // The box that says the report was not written comes once the busy screen is down, where it

@@ -15,6 +15,7 @@
 #include "RevenueComparisonDlg.h"
 #include "RevenueGraphWidget.h"
 #include "RevenueReportPrinter.h"
+#include "SeenMessageBox.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -157,6 +158,7 @@ private slots:
     void report_data();
     void report();
     void printOpensTheReport();
+    void printOfUnreadGraphIsRefused();
 
 private:
     void answerOrders(const QStringList &orders);
@@ -522,20 +524,26 @@ void TestRevenueGraph::failingFetchIsShown()
     graph.db = m_db.get();
     graph.addDataSeries(seriesOf("2024-03-01 00:00:00", "2024-03-02 23:59:59"));
     graph.plotOrders(ordersOf({"2024-03-01 10:00:00=5"}));
+    QCOMPARE(plotOf(&graph)->graphCount(), 1);
     QSignalSpy busy(&graph, &RevenueGraphWidget::showBusyScreen);
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
+    SeenMessageBox box;
+    answerer.handle(noteMessageBox(&box));
     graph.populateSalesGraph();
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("error")});
-    QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("Error getting DetailedOrders.")),
-             qPrintable(answerer.seenTexts().first()));
-    QVERIFY2(answerer.seenTexts().first().contains(told), qPrintable(answerer.seenTexts().first()));
+    QVERIFY2(box.text.startsWith(QStringLiteral("The sales could not be read.\n")), qPrintable(box.text));
+    const QString toldText = box.text + box.details;
+    QVERIFY2(toldText.contains(QStringLiteral("Error getting DetailedOrders.")), qPrintable(toldText));
+    QVERIFY2(toldText.contains(told), qPrintable(toldText));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
+    // The earlier plot is gone, not only covered.
     QCOMPARE(plotOf(&graph)->graphCount(), 0);
+    QCOMPARE(plotOf(&graph)->plottableCount(), 0);
     QCOMPARE(notReadMarkText(plotOf(&graph)), QStringLiteral("The sales could not be read."));
     QList<bool> shown;
     for (const QList<QVariant> &call : busy)
         shown << call.first().toBool();
-    QCOMPARE(shown, (QList<bool>{true, false, true, false}));
+    QCOMPARE(shown, (QList<bool>{true, false}));
 
     answerOrders({"2024-03-01 10:00:00=5"});
     graph.populateSalesGraph();
@@ -783,15 +791,16 @@ void TestRevenueGraph::eighthSeriesHasNoColour()
 void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear_data()
 {
     QTest::addColumn<QByteArray>("firstOrderReply");
-    QTest::addColumn<int>("firstYear");
+    QTest::addColumn<int>("firstYear"); // 0: the years were not read
     const int currentYear = QDate::currentDate().year();
     QTest::newRow("first order read") << QByteArray(R"({"success": true, "resource": "2021-03-04T05:06:07"})")
                                       << 2021;
     // Without a first order date, no year before the current one is offered.
     QTest::newRow("date unreadable") << QByteArray(R"({"success": true, "resource": "04/03/2021"})")
                                      << currentYear;
-    QTest::newRow("server refuses") << QByteArray(R"({"success": false, "message": "No orders"})")
-                                    << currentYear;
+    // A read that failed offers no year as if it were all there is: it is told, and the list
+    // says that the years could not be read.
+    QTest::newRow("server refuses") << QByteArray(R"({"success": false, "message": "No orders"})") << 0;
 }
 
 void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear()
@@ -800,20 +809,33 @@ void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear()
     QFETCH(int, firstYear);
     m_api.setRoute(QStringLiteral("/api/Sales/firstOrderDateUtc/%1").arg(kVenue),
                    FakeReply::json(firstOrderReply));
-    RevenueComparisonDlg dialog(m_db.get(), nullptr);
-    QStringList offered;
     ModalAnswerer answerer;
-    answerer.handle([&offered](QWidget *widget) {
+    SeenMessageBox box;
+    if (firstYear == 0)
+        answerer.handle(noteMessageBox(&box));
+    RevenueComparisonDlg dialog(m_db.get(), nullptr);
+    QCOMPARE(answerer.pendingCount(), 0);
+    if (firstYear == 0) {
+        QCOMPARE(box.title, QStringLiteral("Years Not Read"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("The years with orders could not be read.\n")),
+                 qPrintable(box.text));
+        QVERIFY2((box.text + box.details).contains(QStringLiteral("No orders")), qPrintable(box.text));
+    }
+    QStringList offered;
+    QString mark;
+    answerer.handle([&offered, &mark](QWidget *widget) {
         auto *years = widget->findChild<QComboBox *>(QStringLiteral("comboBoxCalendarYear"));
         for (int i = 0; i < years->count(); ++i)
             offered << years->itemText(i);
+        mark = notReadMarkText(years);
         qobject_cast<QDialog *>(widget)->reject();
     });
     dialog.selectAndAddDataSeries(true, 0);
     QStringList expected;
-    for (int year = firstYear; year <= QDate::currentDate().year(); ++year)
+    for (int year = firstYear; firstYear > 0 && year <= QDate::currentDate().year(); ++year)
         expected << QString::number(year);
-    QCOMPARE(offered, expected);
+    QCOMPARE(offered, firstYear > 0 ? expected : QStringList{QStringLiteral("Not read")});
+    QCOMPARE(answerer.seenTitles().size(), firstYear > 0 ? 1 : 2);
 }
 
 void TestRevenueGraph::comparisonReadsWhole()
@@ -872,6 +894,36 @@ void TestRevenueGraph::printOpensTheReport()
     QVERIFY(PdfReadBack::printedText(file).contains(QStringLiteral("Revenue Report")));
     QCOMPARE(busy.size(), 2);
     QFile::remove(file);
+}
+
+// A graph whose sales could not be read is no report: Print says so and makes none, until a
+// plot reads them.
+void TestRevenueGraph::printOfUnreadGraphIsRefused()
+{
+    OpenedUrlRecorder opened;
+    RevenueComparisonDlg dialog(m_db.get(), nullptr);
+    dialog.findChild<RevenueGraphWidget *>()->addDataSeries(seriesOf("2024-03-01 00:00:00", "2024-03-02 23:59:59"));
+    m_api.setRoute(QStringLiteral("/api/Sales/detailedOrders/%1").arg(kVenue),
+                   FakeReply::withStatus(500, "sales offline"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonReplot"))->click();
+    QSignalSpy busy(&dialog, &RevenueComparisonDlg::showBusyScreen);
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint"))->click();
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"error", "Report Not Made"}));
+    QVERIFY2(answerer.seenTexts().value(1).startsWith(QStringLiteral("The sales could not be read, so no report")),
+             qPrintable(answerer.seenTexts().value(1)));
+    QVERIFY(opened.urls().isEmpty());
+    QCOMPARE(busy.size(), 0);
+
+    answerOrders({"2024-03-01 10:00:00=5"});
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonReplot"))->click();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint"))->click();
+    QCOMPARE(opened.urls().size(), 1);
+    QCOMPARE(answerer.seenTitles().size(), 2);
+    QFile::remove(opened.urls().first().toLocalFile());
 }
 
 TARN_TEST_MAIN(TestRevenueGraph)

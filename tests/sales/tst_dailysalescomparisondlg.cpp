@@ -9,6 +9,7 @@
 #include "OpenedUrlRecorder.h"
 #include "QtAppTestMain.h"
 #include "SalesTestFixture.h"
+#include "SeenMessageBox.h"
 #include "UserDuringWork.h"
 
 #include <QtCrypto>
@@ -157,7 +158,9 @@ void TestDailySalesComparisonDlg::totalsRowColour()
     QCOMPARE(shownText(totals, 0, 7), QString("26.67%"));
 }
 
-// A failed refresh is told, and both tables say that they could not be read until a refresh
+// A failed refresh after one that read the sales is told in a box that names what was not
+// read and fits the screen; no row of the earlier refresh stays, both tables say that they
+// could not be read and neither print nor export makes a report of them, until a refresh
 // reads them.
 void TestDailySalesComparisonDlg::failingQueryShowsError()
 {
@@ -165,27 +168,43 @@ void TestDailySalesComparisonDlg::failingQueryShowsError()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QPushButton *refresh = dialog->findChild<QPushButton *>("pushButtonRefresh");
+    QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
+    QTableView *totals = view(dialog.get(), "tableViewTotalsComparison");
+    UserDuringWork::click(refresh);
+    QCOMPARE(sales->model()->rowCount(), 4);
     HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
+    SeenMessageBox box;
+    answerer.handle(noteMessageBox(&box));
     UserDuringWork::click(refresh);
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
-    QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Comparison Data."),
-             qPrintable(answerer.seenTexts().value(0)));
-    QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
-    QTableView *totals = view(dialog.get(), "tableViewTotalsComparison");
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.startsWith("The sales could not be read.\n"), qPrintable(box.text));
+    QVERIFY2((box.text + box.details).contains("Error getting Daily Sales Comparison Data."),
+             qPrintable(box.text + box.details));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
     QCOMPARE(sales->model()->rowCount(), 0);
-    QCOMPARE(notReadMarkText(sales), QStringLiteral("The venues' sales could not be read."));
-    QCOMPARE(notReadMarkText(totals), QStringLiteral("The totals could not be read."));
+    QCOMPARE(totals->model()->rowCount(), 0);
+    QCOMPARE(notReadMarkText(sales), QStringLiteral("The sales could not be read."));
+    QCOMPARE(notReadMarkText(totals), QStringLiteral("The sales could not be read."));
+
+    OpenedUrlRecorder opened;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonExportAsCSV"));
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles(), QStringList({"Error", "Report Not Made", "Report Not Made"}));
+    QVERIFY(opened.urls().isEmpty());
 
     UserDuringWork::click(refresh);
     QCOMPARE(sales->model()->rowCount(), 4);
     QCOMPARE(totals->model()->rowCount(), 1);
     QCOMPARE(notReadMarkText(sales), QString());
     QCOMPARE(notReadMarkText(totals), QString());
-    QCOMPARE(answerer.seenTitles().size(), 1);
+    QCOMPARE(answerer.seenTitles().size(), 3);
 }
 
 void TestDailySalesComparisonDlg::ranksFollowSortAndFilter()

@@ -6,9 +6,11 @@
 #include "DailySalesDlg.h"
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "RankedSortFilterProxyModel.h"
 #include "SalesTestFixture.h"
+#include "SeenMessageBox.h"
 #include "UserDuringWork.h"
 
 #include <QtCrypto>
@@ -98,7 +100,9 @@ private slots:
     void periodEnd();
     void staffReplies_data();
     void staffReplies();
-    void failingQueryShowsError();
+    void staffReadAgainSaysNotReadNoMore();
+    void failedSalesReadLeavesNothingAndMakesNoReport();
+    void salesAndStaffNotReadAreToldInOneBox();
     void windowStatePerGroup();
     void dateClickDuringRefreshIsDropped();
 
@@ -270,7 +274,9 @@ void TestDailySalesDlg::staffReplies_data()
     QTest::addColumn<QStringList>("firstNames");
     QTest::addColumn<QList<bool>>("red");
     QTest::addColumn<QString>("reason"); // what the warning that the staff were not read says
-    const QStringList notRead = {"Connection Error", "Connection Error", "Connection Error", "Connection Error"};
+    // Lists not read show no staff and say so; their counts are no numbers.
+    const QStringList notRead = {"", "", "", ""};
+    const QStringList countsNotRead = {"Not read", "Not read", "Not read", "Not read"};
     QTest::newRow("four types")
         << FakeReply::json(staffReply({{"Setup Staff", 2}, {"Floor Staff", 1}, {"Reception Staff", 3},
                                        {"Duty Manager", 1}, {"Cleaner", 2}}))
@@ -284,13 +290,13 @@ void TestDailySalesDlg::staffReplies_data()
         << QList<bool>({false, true, false, false}) << "";
     QTest::newRow("error reply")
         << FakeReply::json(R"({"success": false, "message": "no such venue"})")
-        << QStringList({"", "", "", ""}) << notRead << QList<bool>({false, false, false, false})
+        << countsNotRead << notRead << QList<bool>({false, false, false, false})
         << "no such venue";
     QTest::newRow("not JSON")
-        << FakeReply::json("<html>gateway</html>") << QStringList({"", "", "", ""}) << notRead
+        << FakeReply::json("<html>gateway</html>") << countsNotRead << notRead
         << QList<bool>({false, false, false, false}) << "<html>gateway</html>";
     QTest::newRow("server error")
-        << FakeReply::withStatus(500, "staff table offline") << QStringList({"", "", "", ""}) << notRead
+        << FakeReply::withStatus(500, "staff table offline") << countsNotRead << notRead
         << QList<bool>({false, false, false, false}) << "staff table offline";
 }
 
@@ -319,6 +325,8 @@ void TestDailySalesDlg::staffReplies()
         QCOMPARE(count->text(), counts[i]);
         QTableView *list = view(dialog.get(), "tableView" + types[i]);
         QCOMPARE(list->model()->index(0, 0).data().toString(), firstNames[i]);
+        QCOMPARE(notReadMarkText(list),
+                 reason.isEmpty() ? QString() : QString("The staff signed on could not be read."));
         const QColor expected = red[i] ? Qt::red : Qt::black;
         if (counts[i].startsWith("(") && counts[i] != "(number)") {
             QCOMPARE(count->palette().color(QPalette::Active, QPalette::WindowText), expected);
@@ -336,21 +344,103 @@ void TestDailySalesDlg::staffReplies()
     }
 }
 
-void TestDailySalesDlg::failingQueryShowsError()
+// Staff read after a failure: the lists lose their marks, and a count the reply leaves out
+// keeps no "Not read" of the failure.
+void TestDailySalesDlg::staffReadAgainSaysNotReadNoMore()
 {
-    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
-    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    fixture.server.setDefaultReply(FakeReply::withStatus(500, "staff table offline"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     auto dialog = openDialog(true, true, "Australia");
-    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
-    QCOMPARE(answerer.seenTitles(), QStringList("Error"));
-    QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Data."),
-             qPrintable(answerer.seenTexts().value(0)));
-    QCOMPARE(view(dialog.get(), "tableViewDailySales")->model()->rowCount(), 0);
+    QCOMPARE(label(dialog.get(), "labelNumDutyManager")->text(), QString("Not read"));
+    fixture.server.setDefaultReply(FakeReply::json(staffReply({{"Setup Staff", 2}})));
+    dialog->updateDailySales();
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    QCOMPARE(label(dialog.get(), "labelNumSetupStaff")->text(), QString("(2)"));
+    QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewSetupStaff")), QString());
+    QCOMPARE(label(dialog.get(), "labelNumDutyManager")->text(), QString());
+    QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewDutyManager")), QString());
+    QCOMPARE(view(dialog.get(), "tableViewDutyManager")->model()->rowCount(), 0);
+}
+
+// A refresh whose sales cannot be read, after one that read them: the box names what was not
+// read and fits the screen, the database's words and statement in it; no row of the earlier
+// read stays and both tables say they were not read; print and export make no report of
+// them; the staff lists are still loaded; a refresh that reads them again clears the marks.
+void TestDailySalesDlg::failedSalesReadLeavesNothingAndMakesNoReport()
+{
+    auto dialog = openDialog(true, true, "Australia");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QTableView *sales = view(dialog.get(), "tableViewDailySales");
+    QTableView *totals = view(dialog.get(), "tableViewTotals");
+    QVERIFY(sales->model()->rowCount() > 0);
+    QVERIFY(totals->model()->rowCount() > 0);
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom");
+
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    ModalAnswerer answerer;
+    SeenMessageBox box;
+    answerer.handle(noteMessageBox(&box));
+    UserDuringWork::clickDate(from, ReportDay.addDays(-1));
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(box.title, QString("Error"));
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QVERIFY2(box.text.startsWith("The sales could not be read.\n"), qPrintable(box.text));
+    QVERIFY2((box.text + box.details).contains("Error getting Daily Sales Data."), qPrintable(box.text));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
+    QCOMPARE(sales->model()->rowCount(), 0);
+    QCOMPARE(totals->model()->rowCount(), 0);
+    QCOMPARE(notReadMarkText(sales), QString("The sales could not be read."));
+    QCOMPARE(notReadMarkText(totals), QString("The sales could not be read."));
     // The staff lists are still loaded.
     QCOMPARE(label(dialog.get(), "labelNumSetupStaff")->text(), QString("(number)"));
-    QCOMPARE(fixture.server.requestCount(), 1);
+    QCOMPARE(fixture.server.requestCount(), 2);
+
+    // Neither the printed report nor the export is made of tables that were not read.
+    OpenedUrlRecorder opened;
+    QSignalSpy busy(dialog.get(), &DailySalesDlg::showBusyScreen);
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonExportAsCSV"));
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles(), QStringList({"Report Not Made", "Report Not Made"}));
+    QVERIFY2(answerer.seenTexts().value(0).startsWith("The sales could not be read, so no report is made"),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(opened.urls().isEmpty());
+    QCOMPARE(busy.count(), 0);
+
+    // Read again, the sales are back and unmarked.
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    UserDuringWork::clickDate(from, ReportDay);
+    QVERIFY(sales->model()->rowCount() > 0);
+    QCOMPARE(notReadMarkText(sales), QString());
+    QCOMPARE(notReadMarkText(totals), QString());
+    QCOMPARE(answerer.seenTitles().size(), 2);
+}
+
+// Sales and staff not read in one refresh: one box names both.
+void TestDailySalesDlg::salesAndStaffNotReadAreToldInOneBox()
+{
+    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    fixture.server.setDefaultReply(FakeReply::withStatus(500, "staff table offline"));
+    ModalAnswerer answerer;
+    SeenMessageBox box;
+    answerer.handle(noteMessageBox(&box));
+    auto dialog = openDialog(true, true, "Australia");
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    QVERIFY2(box.text.startsWith("The sales could not be read.\nThe staff signed on could not be read.\n"),
+             qPrintable(box.text));
+    QVERIFY2((box.text + box.details).contains("staff table offline"), qPrintable(box.text));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
+    QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewDailySales")), QString("The sales could not be read."));
+    QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewDutyManager")),
+             QString("The staff signed on could not be read."));
 }
 
 void TestDailySalesDlg::windowStatePerGroup()

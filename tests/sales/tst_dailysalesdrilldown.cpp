@@ -219,7 +219,9 @@ void TestDailySalesDrillDown::venueThatCannotBeLoaded()
     chosen->trigger();
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
-    QVERIFY2(answerer.seenTexts().value(0).contains("Bravo <B> (bravo)"),
+    // The box names the venue that was not read, and why nothing opened.
+    QVERIFY2(answerer.seenTexts().value(0).startsWith("The venue Bravo <B> (bravo) could not be read.\n\n"
+                                                      "Nothing was opened."),
              qPrintable(answerer.seenTexts().value(0)));
     QCOMPARE(fixture.db->venueId, 1);
     QCOMPARE(busy, QList<bool>({true, false}));

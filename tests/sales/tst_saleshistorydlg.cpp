@@ -13,6 +13,7 @@
 #include "RevenueGraphWidget.h"
 #include "SalesHistoryDlg.h"
 #include "SalesTestFixture.h"
+#include "SeenMessageBox.h"
 #include "TransactionHistoryDlg.h"
 #include "UserDuringWork.h"
 
@@ -317,24 +318,31 @@ void TestSalesHistoryDlg::failedQueryIsShown()
 {
     auto dialog = open(1, QDate(2024, 3, 10), QDate(2024, 3, 10));
     QVERIFY(dialog);
+    QCustomPlot *plot = productsPlot(dialog.get());
+    QVERIFY(!barsOf(plot).isEmpty());
     QList<bool> busy;
     QList<bool> busyWhenTold;
     connect(dialog.get(), &SalesHistoryDlg::showBusyScreen, [&busy](bool show) { busy << show; });
     ModalAnswerer answerer;
-    answerer.handle([&](QWidget *box) {
+    SeenMessageBox box;
+    const auto note = noteMessageBox(&box);
+    answerer.handle([&](QWidget *window) {
         busyWhenTold = busy;
-        qobject_cast<QMessageBox *>(box)->accept();
+        note(window);
     });
     HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     SalesTestFixture::clickDate(dialog.get(), "calendarWidgetTo", QDate(2024, 3, 10));
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList("Error"));
-    QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Sales Data"),
-             qPrintable(answerer.seenTexts().value(0)));
+    // The box names what was not read and fits the screen; the database's words and the
+    // statement it could not run stand whole in it.
+    QVERIFY2(box.text.startsWith("The product sales could not be read.\n"), qPrintable(box.text));
+    QVERIFY2((box.text + box.details).contains("Error getting Daily Sales Data"), qPrintable(box.text));
+    QVERIFY2(box.details.contains("SELECT"), qPrintable(box.details));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
     // The busy screen is gone before the box, and the graph is left empty.
     QCOMPARE(busyWhenTold, QList<bool>({true, false}));
-    QCustomPlot *plot = productsPlot(dialog.get());
     QCOMPARE(barsOf(plot), QStringList());
     QCOMPARE(plot->itemCount(), 0);
     QCOMPARE(rangeOf(plot->xAxis), QStringLiteral("0..1"));

@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "SalesTestFixture.h"
+#include "SeenMessageBox.h"
 #include "TooltipOrderDataQSqlQueryModel.h"
 #include "TransactionHistoryDlg.h"
 #include "UserDuringWork.h"
@@ -13,6 +14,7 @@
 #include <QtCrypto>
 #include <QtTest>
 
+#include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -188,23 +190,33 @@ void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
     QCOMPARE(table(&dialog)->model()->rowCount(), 0);
 }
 
-// The empty table of a failed read says that the orders could not be read, until a date the
-// user clicks reads them.
+// A read that fails after one that worked: no order of the earlier range stays, the table
+// says that the orders could not be read until a date the user clicks reads them, and the
+// box names what was not read and fits the screen.
 void TestTransactionHistoryDlg::failedReadIsMarkedUntilRead()
 {
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    QCOMPARE(table(&dialog)->model()->rowCount(), 4);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCalendarWidget *from = SalesTestFixture::calendar(&dialog, "calendarWidgetFrom");
+
     HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
-    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    SeenMessageBox box;
+    answerer.handle(noteMessageBox(&box));
+    UserDuringWork::clickDate(from, Day.addDays(-1));
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList({"Error"}));
+    QVERIFY2(box.text.startsWith("The orders could not be read.\n"), qPrintable(box.text));
+    QVERIFY2((box.text + box.details).contains("Error getting Daily Orders Data."),
+             qPrintable(box.text + box.details));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
     QCOMPARE(table(&dialog)->model()->rowCount(), 0);
     QCOMPARE(notReadMarkText(table(&dialog)), QStringLiteral("The orders could not be read."));
 
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    UserDuringWork::clickDate(SalesTestFixture::calendar(&dialog, "calendarWidgetFrom"), Day);
+    UserDuringWork::clickDate(from, Day);
     QCOMPARE(table(&dialog)->model()->rowCount(), 4);
     QCOMPARE(notReadMarkText(table(&dialog)), QString());
     QCOMPARE(answerer.seenTitles().size(), 1);

@@ -116,6 +116,8 @@ void ModalAnswerer::clearSeen()
 {
     m_titles.clear();
     m_texts.clear();
+    m_details.clear();
+    m_classes.clear();
 }
 
 void ModalAnswerer::poll()
@@ -132,8 +134,11 @@ void ModalAnswerer::poll()
     m_lastHandled = modal;
     ModalDeadline::markAnswered(modal);
     m_titles.append(modal->windowTitle());
+    m_details.append(QString());
+    m_classes.append(QString::fromLatin1(modal->metaObject()->className()));
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
         m_texts.append(box->text());
+        m_details.last() = box->detailedText();
     } else if (auto *menu = qobject_cast<QMenu *>(modal)) {
         QStringList entries;
         for (QAction *action : menu->actions())

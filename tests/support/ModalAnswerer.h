@@ -40,6 +40,10 @@ public:
     QStringList seenTitles() const { return m_titles; }
     // The main text of each dialog seen (a message box's text, else the window title).
     QStringList seenTexts() const { return m_texts; }
+    // The details of each dialog seen (a message box's detailed text, else empty).
+    QStringList seenDetails() const { return m_details; }
+    // The class of each dialog seen, e.g. "Kalvex::FittedMessageBox".
+    QStringList seenClasses() const { return m_classes; }
     void clearSeen();
 
 private:
@@ -53,4 +57,6 @@ private:
     QList<QPointer<QWidget>> m_acting;
     QStringList m_titles;
     QStringList m_texts;
+    QStringList m_details;
+    QStringList m_classes;
 };
