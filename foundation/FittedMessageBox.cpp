@@ -97,7 +97,9 @@ void FittedMessageBox::showEvent(QShowEvent *event)
     bool moved = false;
     while (!fits() && moveOverflowToDetails())
         moved = true;
-    if (moved)
+    // Centred over a parent larger than the screen, or shrunk from a size that did not fit, it
+    // is placed anew, on the screen.
+    if (moved || !screen()->availableGeometry().contains(frameGeometry()))
         centreOnParentOrScreen();
 }
 

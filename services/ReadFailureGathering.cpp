@@ -4,10 +4,51 @@
 #include "ReadFailure.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
 TARNCommon::ReadFailureGathering *innermost = nullptr;
+
+// Reasons longer than this, in lines or in characters, are material to look into rather than
+// a reason to read at a glance.
+const int LongReasonLines = 6;
+const int LongReasonCharacters = 300;
+const int LeadCharacters = 120;
+
+bool isLongMaterial(const QString &reason)
+{
+    return reason.count(QLatin1Char('\n')) >= LongReasonLines || reason.size() > LongReasonCharacters;
+}
+
+// The lines of a long reason that can be read at a glance, in their order: not the place in
+// the program ("Database::getVenues->49"), nor a line that runs on or names an address (a
+// statement, a request), which the details keep.
+QString leadOf(const QString &reason)
+{
+    static const QRegularExpression place(QStringLiteral("^\\S+->\\d+$"));
+    const int leadLines = 4;
+    QString lead;
+    int kept = 0;
+    bool blankBefore = false;
+    for (const QString &line : reason.split(QLatin1Char('\n'))) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty()) {
+            blankBefore = true;
+            continue;
+        }
+        if (place.match(trimmed).hasMatch() || trimmed.size() > LeadCharacters
+            || trimmed.contains(QLatin1String("://")))
+            continue;
+        if (kept > 0)
+            lead += QLatin1String(blankBefore ? "\n\n" : "\n");
+        lead += trimmed;
+        blankBefore = false;
+        if (++kept == leadLines)
+            break;
+    }
+    return lead;
+}
 
 } // namespace
 
@@ -70,20 +111,28 @@ void ReadFailureGathering::showBox(QWidget *parent, const QString &title, const 
     QStringList summary;
     for (const QString &what : whats)
         summary << couldNotBeRead(what);
+    // A short reason is told in the box's text; long material (a statement, a server's page, a
+    // list) stands whole in the details, its first telling line in the text.
     QStringList why;
-    if (whats.size() == 1) {
-        why << reasons.value(0);
-    } else {
-        // Each reason under the name of what it kept from being read.
-        for (int i = 0; i < whats.size(); ++i)
-            why << QStringLiteral("%1:\n%2").arg(whats.at(i), reasons.value(i));
+    QStringList details;
+    for (int i = 0; i < whats.size(); ++i) {
+        const QString reason = reasons.value(i);
+        if (reason.trimmed().isEmpty())
+            continue;
+        const QString heading = whats.size() == 1 ? QString() : whats.at(i) + QLatin1String(":\n");
+        if (isLongMaterial(reason)) {
+            why << heading + leadOf(reason);
+            details << heading + reason;
+        } else {
+            why << heading + reason;
+        }
     }
-    why.removeAll(QString());
     QString text = summary.join(QLatin1Char('\n'));
     if (!why.isEmpty())
         text += QLatin1String("\n\n") + why.join(QLatin1String("\n\n"));
-    Kalvex::FittedMessageBox::showBox(parent, QMessageBox::Warning, title, text, QString(),
-                                      QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    Kalvex::FittedMessageBox::showBox(parent, QMessageBox::Warning, title, text,
+                                      details.join(QLatin1String("\n\n")), QMessageBox::Ok,
+                                      QMessageBox::NoButton, Qt::PlainText);
 }
 
 } // namespace TARNCommon

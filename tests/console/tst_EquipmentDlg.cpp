@@ -1,10 +1,10 @@
-#include "BoxLook.h"
 #include "ConsoleDialogFixture.h"
 #include "ConsoleTestDatabase.h"
 #include "ConsoleTrainingDocumentDlg.h"
 #include "CutOffControls.h"
 #include "EquipmentDlg.h"
 #include "ModalAnswerer.h"
+#include "SeenMessageBox.h"
 #include "QtAppTestMain.h"
 #include "TARNConsoleDB_Public.h"
 
@@ -191,8 +191,8 @@ void TestEquipmentDlg::failedInsertShowsTheStatement()
 {
     EquipmentDlg dialog(m_console.get());
     ModalAnswerer answerer;
-    BoxLook look;
-    pressButtonNoting(answerer, QMessageBox::Ok, &look);
+    SeenMessageBox look;
+    answerer.handle(noteMessageBox(&look));
     const QString tooLong(60, QLatin1Char('C'));
     QCOMPARE(submit(dialog, tooLong, QStringLiteral("Long"), QStringLiteral("Blower")), -1);
     QCOMPARE(answerer.seenTitles(), QStringList{"Insert Error"});

@@ -1,7 +1,7 @@
-#include "BoxLook.h"
 #include "ConsoleDialogFixture.h"
 #include "ConsoleTestDatabase.h"
 #include "ModalAnswerer.h"
+#include "SeenMessageBox.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
 #include "QtAppTestMain.h"
@@ -275,8 +275,8 @@ void TestManageConsoleLabelsAndTables::checklistRegistrationFailureIsTold()
              qPrintable(error));
     ModalAnswerer answerer;
     answerVenuePicker(answerer, "Tarn (u12)");
-    BoxLook failure;
-    pressButtonNoting(answerer, QMessageBox::Ok, &failure);
+    SeenMessageBox failure;
+    answerer.handle(noteMessageBox(&failure));
     answerer.pressButton(QMessageBox::Ok);
     Access::ui(*dialog).pushButton_inventory_createVenueFacilitySafetyChecklist->click();
     m_consoleDb.execute("DROP TRIGGER tst_refuse_version");

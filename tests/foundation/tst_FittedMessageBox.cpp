@@ -129,6 +129,21 @@ private slots:
         QCOMPARE(nonEmpty(told), nonEmpty(everything));
     }
 
+    // Over a window larger than the screen and reaching past it, a box that fits is still placed
+    // on the screen.
+    void boxOverAWindowLargerThanTheScreenStaysOnIt()
+    {
+        QWidget window;
+        const QRect area = window.screen()->availableGeometry();
+        window.setGeometry(area.x() + area.width() / 2, area.y() + area.height() / 2, area.width() * 2, area.height() * 2);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        FittedMessageBox box(QMessageBox::Information, QStringLiteral("Done"), QStringLiteral("Saved."),
+                             QString(), QMessageBox::Ok, &window);
+        const SeenBox seen = look(&box);
+        QVERIFY2(area.contains(seen.shown), qPrintable(QStringLiteral("%1 outside %2").arg(rectText(seen.shown), rectText(area))));
+    }
+
     // As QMessageBox's own functions: the icon, the buttons offered, the default one, and the
     // button pressed returned.
     void functionsAnswerAsQMessageBoxs_data()

@@ -366,10 +366,14 @@ void TestAuditReportDlg::failedAuditQueryIsShown()
     auto dialog = open(QStringLiteral("Australia"), QDate(2024, 3, 10), QDate(2024, 3, 10),
                        QStringLiteral("Venue.noSuchColumn='Australia'"));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error")});
+    // The database's words are read in the text; the whole error, with the place that made it
+    // and its statement, stands in the details.
     QVERIFY2(answerer.seenTexts().first().startsWith(
-                 QStringLiteral("The audit figures could not be read.\n\n"
-                                "Database::getAuditSummaryQuery->3746\nError getting Audit Data.")),
+                 QStringLiteral("The audit figures could not be read.\n\nError getting Audit Data.\nError is ")),
              qPrintable(answerer.seenTexts().first()));
+    QVERIFY2(answerer.seenDetails().value(0).startsWith(
+                 QStringLiteral("Database::getAuditSummaryQuery->3746\nError getting Audit Data.")),
+             qPrintable(answerer.seenDetails().value(0)));
     QCOMPARE(shown(*dialog)->rowCount(), 0);
     // The header still shows its groups.
     QCOMPARE(shown(*dialog)->columnCount(), 20);

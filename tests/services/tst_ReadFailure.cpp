@@ -187,6 +187,42 @@ private slots:
         QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("The staff could not be read.")});
     }
 
+    // A short reason is read in the box's text; long material (a statement, a page) stands
+    // whole in the details, the text keeping its first telling lines, not the program's place.
+    void longReasonGoesToTheDetails_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("details");
+        QTest::newRow("short") << QStringLiteral("server down") << QStringLiteral("The orders could not be read.\n\nserver down")
+                               << QString();
+        const QString statement = QStringLiteral("Query is SELECT ") + QStringLiteral("o.orderDbId, ").repeated(30)
+                                  + QStringLiteral("1 FROM `Order` o.");
+        const QString databaseError = QStringLiteral("Database::getDetailedOrders->612\nError getting Orders.\n"
+                                                     "Error is Table 'Order' doesn't exist.\n")
+                                      + statement;
+        QTest::newRow("database error with its statement")
+            << databaseError
+            << QStringLiteral("The orders could not be read.\n\nError getting Orders.\nError is Table 'Order' doesn't exist.")
+            << databaseError;
+    }
+
+    void longReasonGoesToTheDetails()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        QFETCH(QString, details);
+        ModalAnswerer answerer;
+        QString seenDetails;
+        answerer.handle([&seenDetails](QWidget *window) {
+            seenDetails = qobject_cast<QMessageBox *>(window)->detailedText();
+            QMetaObject::invokeMethod(window, "accept");
+        });
+        TARNCommon::showReadFailure(nullptr, QStringLiteral("Orders Not Read"), QStringLiteral("The orders"), reason);
+        QCOMPARE(answerer.seenTexts(), QStringList{text});
+        QCOMPARE(seenDetails, details);
+    }
+
     // Print and export of views of which one was not read are refused, naming it; once read
     // again they go ahead.
     void reportOfUnreadViewsIsRefused()
