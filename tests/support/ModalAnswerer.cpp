@@ -116,6 +116,8 @@ void ModalAnswerer::clearSeen()
 {
     m_titles.clear();
     m_texts.clear();
+    m_details.clear();
+    m_icons.clear();
 }
 
 void ModalAnswerer::poll()
@@ -132,7 +134,10 @@ void ModalAnswerer::poll()
     m_lastHandled = modal;
     ModalDeadline::markAnswered(modal);
     m_titles.append(modal->windowTitle());
-    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+    auto *messageBox = qobject_cast<QMessageBox *>(modal);
+    m_details.append(messageBox ? messageBox->detailedText() : QString());
+    m_icons.append(messageBox ? messageBox->icon() : QMessageBox::NoIcon);
+    if (auto *box = messageBox) {
         m_texts.append(box->text());
     } else if (auto *menu = qobject_cast<QMenu *>(modal)) {
         QStringList entries;

@@ -40,6 +40,9 @@ public:
     QStringList seenTitles() const { return m_titles; }
     // The main text of each dialog seen (a message box's text, else the window title).
     QStringList seenTexts() const { return m_texts; }
+    // A message box's details and icon, for each dialog seen (empty and NoIcon for others).
+    QStringList seenDetails() const { return m_details; }
+    QList<QMessageBox::Icon> seenIcons() const { return m_icons; }
     void clearSeen();
 
 private:
@@ -53,4 +56,6 @@ private:
     QList<QPointer<QWidget>> m_acting;
     QStringList m_titles;
     QStringList m_texts;
+    QStringList m_details;
+    QList<QMessageBox::Icon> m_icons;
 };
