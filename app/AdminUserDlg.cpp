@@ -2,9 +2,12 @@
 #include "ui_AdminUserDlg.h"
 
 #include "Database.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 
-#include <QMessageBox>
 #include <QtCrypto>
+
+using Kalvex::FittedMessageBox;
 
 AdminUserDlg::AdminUserDlg(Database *db, QWidget *parent)
     : QDialog(parent), ui(new Ui::AdminUserDlg), db(db)
@@ -25,8 +28,12 @@ void AdminUserDlg::loadAdminUsers()
     // Named columns; clear() leaves the numbers "1" and "2" in their place.
     itemModel.setHorizontalHeaderLabels({tr("Id"), tr("User Name")});
     adminUsers.clear();
-    if (!db->getAdminUsers(adminUsers))
+    if (!db->getAdminUsers(adminUsers)) {
+        TARNCommon::showReadFailure(this, tr("Administrators Not Read"), tr("The administrators"),
+                                    db->lastError, {ui->treeViewAdminUsers});
         return;
+    }
+    TARNCommon::clearNotReadMark(ui->treeViewAdminUsers);
 
     for (auto user = adminUsers.cbegin(); user != adminUsers.cend(); ++user) {
         auto *id = new QStandardItem(QString::number(user.key()));
@@ -43,8 +50,8 @@ void AdminUserDlg::on_pushButtonAddNew_clicked()
     const QString userName = ui->lineEditUsername->text();
     // An account without a password could never sign in, and an empty digest is no password.
     if (ui->lineEditPassword->text().isEmpty()) {
-        QMessageBox::warning(nullptr, tr("No Password"),
-                             tr("Enter a password for the new administrator."));
+        FittedMessageBox::warning(nullptr, tr("No Password"),
+                                  tr("Enter a password for the new administrator."));
         return;
     }
     const QCA::SecureArray password(ui->lineEditPassword->text().toUtf8());
@@ -61,12 +68,12 @@ void AdminUserDlg::on_pushButtonAddNew_clicked()
         ui->lineEditVenueCountryFilterString->text(), ui->lineEditVenueFilterString->text());
     if (!added) {
         // The dialog stays open with what was typed, so nothing has to be entered again.
-        QMessageBox::critical(nullptr, tr("Insert Error"),
-                              tr("The administrator could not be added.\n%1").arg(db->lastError));
+        FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Insert Error"),
+                                  tr("The administrator could not be added."), db->lastError);
         return;
     }
 
-    QMessageBox::information(nullptr, tr("Administrator Added"),
-                             tr("The administrator %1 has been added.").arg(userName));
+    FittedMessageBox::information(nullptr, tr("Administrator Added"),
+                                  tr("The administrator %1 has been added.").arg(userName));
     accept();
 }

@@ -7,17 +7,20 @@
 #include "Database.h"
 #include "DateSelectorDlg.h"
 #include "DraftInvoiceSubmission.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "VerifyStadiumCommissionsDlg.h"
 
 #include <QJsonArray>
-#include <QMessageBox>
 
 #include <algorithm>
 #include <memory>
 
+using Kalvex::FittedMessageBox;
+
 namespace {
 
-using TARNCommon::setBusyScreenVisible;
 using TARNCommon::showBusyScreenText;
 
 // Whether two stored date-times are the same to the second (two unset ones are).
@@ -70,10 +73,11 @@ bool CommissionInvoiceRun::sandboxInUse() const
 void CommissionInvoiceRun::finish(const QString &firstWords)
 {
     showBusyScreenText(false);
-    QMessageBox::information(nullptr, tr("Complete"),
-                             runErrorText.isEmpty()
-                                 ? firstWords + QStringLiteral("!")
-                                 : firstWords + QStringLiteral(" with errors.\n\n%1").arg(runErrorText));
+    if (runErrorText.isEmpty())
+        FittedMessageBox::information(nullptr, tr("Complete"), firstWords + QStringLiteral("!"));
+    else
+        FittedMessageBox::warning(nullptr, tr("Complete"),
+                                  firstWords + QStringLiteral(" with errors.\n\n%1").arg(runErrorText));
 }
 
 void CommissionInvoiceRun::run()
@@ -82,7 +86,6 @@ void CommissionInvoiceRun::run()
     declined.clear();
     stamped.clear();
     runErrorText.clear();
-    setBusyScreenVisible(false);
 
     // Without its endpoint, user and key the run could only fail at the very end.
     QString configError = DraftInvoiceSubmission::configurationError(settings.region.endpoint);
@@ -92,15 +95,15 @@ void CommissionInvoiceRun::run()
                          "invoicing/newZealandBrandingThemeId and invoicing/sandboxBrandingThemeId.");
     if (!configError.isEmpty()) {
         showBusyScreenText(false);
-        QMessageBox::critical(nullptr, tr("Invoicing Not Configured"), configError);
+        FittedMessageBox::critical(nullptr, tr("Invoicing Not Configured"), configError);
         return;
     }
 
     QMultiMap<int, CommissionVariation> variations;
-    if (QMessageBox::question(nullptr, tr("Variations"),
-                              tr("Are there any commission variations (such as public holidays) "
-                                 "for the period?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    if (FittedMessageBox::question(nullptr, tr("Variations"),
+                                   tr("Are there any commission variations (such as public holidays) "
+                                      "for the period?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes) {
         auto dialog = std::make_unique<CommissionVariationDlg>(settings.venues, settings.firstDay,
                                                                settings.lastDay, nullptr);
@@ -113,7 +116,7 @@ void CommissionInvoiceRun::run()
                                           nullptr);
     if (dueDateDialog.exec() != QDialog::Accepted) {
         showBusyScreenText(false);
-        QMessageBox::information(nullptr, tr("Cancelling"), tr("Cancelling creating invoices."));
+        FittedMessageBox::information(nullptr, tr("Cancelling"), tr("Cancelling creating invoices."));
         return;
     }
     const QDate dueDate = dueDateDialog.selectedDate();
@@ -121,29 +124,34 @@ void CommissionInvoiceRun::run()
     VerifyStadiumCommissionsDlg verify(verificationLines(settings.venues, variations), nullptr);
     if (verify.exec() != QDialog::Accepted) {
         showBusyScreenText(false);
-        QMessageBox::information(nullptr, tr("Cancelled"), tr("Cancelled - no invoices created"));
+        FittedMessageBox::information(nullptr, tr("Cancelled"), tr("Cancelled - no invoices created"));
         return;
     }
 
-    setBusyScreenVisible(true);
     QJsonArray invoices;
     int number = 0;
-    for (const VenueRecord &venue : qAsConst(settings.venues)) {
-        ++number;
-        switch (visitVenue(venue, number, variations, dueDate, &invoices)) {
-        case VenueOutcome::Invoiced:
-            invoiced.append(venue.venueDbId);
-            break;
-        case VenueOutcome::Declined:
-            declined.append(venue.venueDbId);
-            break;
-        case VenueOutcome::Skipped:
-            break;
-        case VenueOutcome::StopRun:
-            showBusyScreenText(false);
-            if (reloadVenues)
-                reloadVenues();
-            return;
+    {
+        // The venues whose sales could not be read are told in one box, once every venue has
+        // been visited (or the run is stopped).
+        TARNCommon::ReadFailureGathering salesFailures;
+        for (const VenueRecord &venue : qAsConst(settings.venues)) {
+            ++number;
+            switch (visitVenue(venue, number, variations, dueDate, &invoices)) {
+            case VenueOutcome::Invoiced:
+                invoiced.append(venue.venueDbId);
+                break;
+            case VenueOutcome::Declined:
+                declined.append(venue.venueDbId);
+                break;
+            case VenueOutcome::Skipped:
+                break;
+            case VenueOutcome::StopRun:
+                showBusyScreenText(false);
+                salesFailures.tell();
+                if (reloadVenues)
+                    reloadVenues();
+                return;
+            }
         }
     }
 
@@ -184,10 +192,10 @@ void CommissionInvoiceRun::stampVenues(QList<int> venueIds)
     } else {
         // Left unsaid, the next run would start from the old date and charge these venues
         // for the same days again.
-        QMessageBox::critical(nullptr, tr("Invoice Date Not Saved"),
-                              tr("The invoices were created, but the venues' last invoice "
-                                 "date could not be saved.\n\n%1")
-                                  .arg(db->lastError));
+        FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Invoice Date Not Saved"),
+                                  tr("The invoices were created, but the venues' last invoice "
+                                     "date could not be saved."),
+                                  db->lastError);
     }
 }
 
@@ -203,8 +211,7 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
     const QDateTime lastOnServer = db->getLastInvoiceDateTimeFromServer(venue.venueDbId);
     QCoreApplication::processEvents();
     if (!sameSecond(lastOnServer, venue.invoiceLastGeneratedDateTimeUTC)) {
-        setBusyScreenVisible(false);
-        const auto answer = QMessageBox::critical(
+        const auto answer = FittedMessageBox::critical(
             nullptr, tr("TARN Admin"),
             tr("The last invoice generated Date for %1 has changed on the server since you "
                "started.\nInvoice NOT generated.\nDo you want to continue trying with other "
@@ -217,13 +224,10 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
     const bool sandbox = sandboxInUse();
     const QString customerId = sandbox ? venue.xeroSandboxCustomerId : venue.xeroCustomerId;
     if (customerId.isEmpty()) {
-        if (!settings.testServer) {
-            setBusyScreenVisible(false);
-            QMessageBox::information(nullptr, tr("Customer Not Set Up"),
-                                     tr("No Xero Customer Id for venue %1 - not processing")
-                                         .arg(venue.name));
-            setBusyScreenVisible(true);
-        }
+        if (!settings.testServer)
+            FittedMessageBox::information(nullptr, tr("Customer Not Set Up"),
+                                          tr("No Xero Customer Id for venue %1 - not processing")
+                                              .arg(venue.name));
         return VenueOutcome::Skipped;
     }
 
@@ -250,10 +254,8 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
         salesError = db->lastError.trimmed().isEmpty() ? tr("The venue could not be loaded.")
                                                        : db->lastError.trimmed();
     if (!built) {
-        showBusyScreenText(false);
-        QMessageBox::critical(nullptr, tr("Exec Error - Sales Query"),
-                              tr("Error in sales query for %1\n  %2").arg(venue.name, salesError));
-        showBusyScreenText(true);
+        TARNCommon::showReadFailure(nullptr, tr("Exec Error - Sales Query"),
+                                    tr("The sales of %1").arg(venue.name), salesError);
         if (!runErrorText.isEmpty())
             runErrorText.append(QLatin1Char('\n'));
         runErrorText.append(tr("No invoice was created for %1: its sales could not be read.")
@@ -262,13 +264,11 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
     }
 
     if (!builder.anythingToInvoice()) {
-        setBusyScreenVisible(false);
-        const auto answer = QMessageBox::warning(
+        const auto answer = FittedMessageBox::warning(
             nullptr, tr("Nothing To Invoice"),
             tr("There was nothing to invoice for %1.  Do you want an invoice of $0 generated?")
                 .arg(venue.name),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        setBusyScreenVisible(true);
         if (answer == QMessageBox::No)
             return VenueOutcome::Declined;
     }

@@ -1,9 +1,11 @@
 #include "CommissionVariationDlg.h"
 #include "ui_CommissionVariationDlg.h"
 
+#include "FittedMessageBox.h"
 #include "WindowSettings.h"
 
-#include <QMessageBox>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 const QString SettingsGroup = QStringLiteral("CommissionVariationDlg");
@@ -32,20 +34,20 @@ void CommissionVariationDlg::on_pushButtonApplyToVenue_clicked()
 {
     const QString reason = ui->lineEditReason->text();
     if (reason.isEmpty()
-        && QMessageBox::question(this, tr("No Reason Given"),
-                                 tr("You didn't specify a reason for the variation.  Continue "
-                                    "anyway?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        && FittedMessageBox::question(this, tr("No Reason Given"),
+                                      tr("You didn't specify a reason for the variation.  Continue "
+                                         "anyway?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                == QMessageBox::No)
         return;
 
     const double percent = ui->spinBoxCommissionForDate->value();
     const QList<int> venueIds = ui->widgetSelectVenueWidget->getSelectedVenues();
     if (venueIds.isEmpty()
-        && QMessageBox::question(this, tr("No stadiums selected"),
-                                 tr("You didn't specify any stadiums for the variation.  Continue "
-                                    "anyway (no new variation will be applied)"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        && FittedMessageBox::question(this, tr("No stadiums selected"),
+                                      tr("You didn't specify any stadiums for the variation.  Continue "
+                                         "anyway (no new variation will be applied)"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                == QMessageBox::No)
         return;
 
@@ -54,9 +56,9 @@ void CommissionVariationDlg::on_pushButtonApplyToVenue_clicked()
     for (int venueId : venueIds)
         variations.insert(venueId, CommissionVariation{day, percent, reason});
 
-    if (QMessageBox::question(this, tr("Add More Variations"),
-                              tr("Are there any more variations to add?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+    if (FittedMessageBox::question(this, tr("Add More Variations"),
+                                   tr("Are there any more variations to add?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes)
         ui->lineEditReason->clear();
     else
@@ -66,9 +68,9 @@ void CommissionVariationDlg::on_pushButtonApplyToVenue_clicked()
 void CommissionVariationDlg::reject()
 {
     if (!variations.isEmpty()
-        && QMessageBox::question(this, tr("Keep Variations"),
-                                 tr("Do you want to keep the variations you have already added?"),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        && FittedMessageBox::question(this, tr("Keep Variations"),
+                                      tr("Do you want to keep the variations you have already added?"),
+                                      QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
                == QMessageBox::No)
         variations.clear();
     QDialog::reject();

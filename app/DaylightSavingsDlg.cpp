@@ -2,10 +2,13 @@
 #include "ui_DaylightSavingsDlg.h"
 
 #include "Database.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 
 #include <QCheckBox>
-#include <QMessageBox>
 #include <QSet>
+
+using Kalvex::FittedMessageBox;
 
 DaylightSavingsDlg::DaylightSavingsDlg(Database *db, const VisibleVenues &visible, QWidget *parent)
     : QDialog(parent), db(db), visible(visible), ui(new Ui::DaylightSavingsDlg)
@@ -67,19 +70,19 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
     if (ui->checkBoxNZ->isChecked())
         countries.append(ui->checkBoxNZ->text());
 
-    const auto showFailure = [this](Database::GmtShiftStep failedStep) {
-        const QString title = failedStep == Database::GmtShiftStep::Countries
-                                  ? tr("Error doing Countries")
-                                  : tr("Error doing Australian Regions");
-        QMessageBox::critical(nullptr, title, db->lastError, QMessageBox::Ok);
+    const auto failureTitle = [](Database::GmtShiftStep failedStep) {
+        return failedStep == Database::GmtShiftStep::Countries ? tr("Error doing Countries")
+                                                               : tr("Error doing Australian Regions");
     };
     const bool anythingTicked = !regions.isEmpty() || !countries.isEmpty();
     if (anythingTicked && !offsetsRead) {
         offsetsSeen.clear();
         offsetsRead = db->getVenueGmtOffsets(offsetsSeen);
         if (!offsetsRead) {
-            showFailure(regions.isEmpty() ? Database::GmtShiftStep::Countries
-                                          : Database::GmtShiftStep::Regions);
+            TARNCommon::showReadFailure(nullptr,
+                                        failureTitle(regions.isEmpty() ? Database::GmtShiftStep::Countries
+                                                                       : Database::GmtShiftStep::Regions),
+                                        tr("The venues' time offsets"), db->lastError);
             return;
         }
     }
@@ -93,18 +96,25 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
     if (outcome.result != WriteOutcome::Result::Done) {
         if (outcome.result == WriteOutcome::Result::AlreadyDone) {
             // The change asked for is in place: nothing is left to do here.
-            QMessageBox::information(nullptr, tr("Already Done"), db->lastError,
-                                     QMessageBox::Ok);
+            FittedMessageBox::information(nullptr, tr("Already Done"), db->lastError,
+                                          QMessageBox::Ok);
             accept();
             return;
         }
-        showFailure(failedStep);
+        // A change that surely failed names that in its summary, the statement standing in the
+        // details; one whose outcome is not known is told in the database's own words.
+        if (outcome.result == WriteOutcome::Result::Failed)
+            FittedMessageBox::showBox(nullptr, QMessageBox::Critical, failureTitle(failedStep),
+                                      tr("The time offsets were not changed: no venue has moved."),
+                                      db->lastError);
+        else
+            FittedMessageBox::critical(nullptr, failureTitle(failedStep), db->lastError);
         return;
     }
 
-    QMessageBox::information(nullptr, tr("Done"),
-                             tr("All venues in the selected areas have been updated!"),
-                             QMessageBox::Ok);
+    FittedMessageBox::information(nullptr, tr("Done"),
+                                  tr("All venues in the selected areas have been updated!"),
+                                  QMessageBox::Ok);
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include "BusyScreen.h"
 #include "ClockHelpers.h"
 #include "DeploymentConfig.h"
+#include "FittedMessageBox.h"
 #include "HttpRequestRunner.h"
 #include "SignedScriptCalls.h"
 #include "UnconfirmedChange.h"
@@ -10,11 +11,12 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
+
+using Kalvex::FittedMessageBox;
 
 const char *const LegacyScriptCommands::StatusHostKey = "legacy/statusHost";
 
@@ -49,24 +51,24 @@ void LegacyScriptCommands::unblockBookingAccess()
 
     // The script answers nothing when it worked and reports its own problems as text.
     if (errorText.isEmpty() && body.isEmpty()) {
-        QMessageBox::information(nullptr, tr("Cleaned"),
-                                 tr("AU and NZ Databases cleaned.  Try logging in again now."));
+        FittedMessageBox::information(nullptr, tr("Cleaned"),
+                                      tr("AU and NZ Databases cleaned.  Try logging in again now."));
         return;
     }
-    QMessageBox::information(nullptr, tr("Clean Error"),
-                             tr("There was an error running the cleanup script.\n%1")
-                                 .arg(!errorText.isEmpty() ? errorText : Kalvex::wholeUtf8Text(body)));
+    FittedMessageBox::warning(nullptr, tr("Clean Error"),
+                              tr("There was an error running the cleanup script.\n%1")
+                                  .arg(!errorText.isEmpty() ? errorText : Kalvex::wholeUtf8Text(body)));
 }
 
 LegacyScriptCommands::ConsoleBlockAction LegacyScriptCommands::askConsoleBlockAction()
 {
-    QMessageBox question(
+    FittedMessageBox question(
         QMessageBox::Question, tr("Change Block Status"),
         tr("Change whether TARN Console is blocked for the venue or not.\n\nIn the event a "
            "Console tablet is stolen, you should block it immediately.  When the customer has a "
            "new tablet, you will need to Unblock in order for them to register the new one (and "
            "the old will continue to no longer work)"),
-        QMessageBox::Cancel, nullptr);
+        QString(), QMessageBox::Cancel, nullptr);
     QPushButton *block = question.addButton(tr("Block"), QMessageBox::YesRole);
     QPushButton *unblock = question.addButton(tr("Unblock"), QMessageBox::NoRole);
     question.exec();
@@ -81,13 +83,14 @@ LegacyScriptCommands::ConsoleBlockAction LegacyScriptCommands::askConsoleBlockAc
 void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, int venueDbId,
                                                     const QString &venueName)
 {
-    if (venueDbId == -1) {
-        QMessageBox::critical(nullptr, tr("No Venue Selected"),
-                              tr("You haven't selected any venues."));
-        return;
-    }
+    // A cancelled choice ends the command: whatever the list selects, nothing more is said.
     if (action == ConsoleBlockAction::None)
         return;
+    if (venueDbId == -1) {
+        FittedMessageBox::critical(nullptr, tr("No Venue Selected"),
+                                   tr("You haven't selected any venues."));
+        return;
+    }
 
     const QJsonObject request{
         {QStringLiteral("venueDbId"), venueDbId},
@@ -135,17 +138,17 @@ void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, i
             reason = tr("The server gave no answer.");
         else if (reason.isEmpty())
             reason = tr("The server's answer could not be read:\n%1").arg(Kalvex::wholeUtf8Text(body));
-        QMessageBox::critical(nullptr, tr("Not Updated"),
-                              tr("There was an error for %1.\n\n%2").arg(venueName, reason));
+        FittedMessageBox::critical(nullptr, tr("Not Updated"),
+                                   tr("There was an error for %1.\n\n%2").arg(venueName, reason));
         return;
     }
 
     const QJsonObject result = reply.object();
     if (result.value(QStringLiteral("success")).toBool()) {
-        QMessageBox::information(nullptr, tr("Updated"), tr("The requested action was successful."));
+        FittedMessageBox::information(nullptr, tr("Updated"), tr("The requested action was successful."));
         return;
     }
-    QMessageBox::critical(nullptr, tr("Not Updated"),
-                          tr("There was an error for %1.\n\n%2")
-                              .arg(venueName, result.value(QStringLiteral("error")).toString()));
+    FittedMessageBox::critical(nullptr, tr("Not Updated"),
+                               tr("There was an error for %1.\n\n%2")
+                                   .arg(venueName, result.value(QStringLiteral("error")).toString()));
 }

@@ -24,7 +24,7 @@ public:
     // Asks whether to block or unblock the console; None for Cancel or a closed box.
     static ConsoleBlockAction askConsoleBlockAction();
     // Sends the chosen action for the venue (venueDbId -1: none selected) and tells the user
-    // the outcome, also when the call fails or times out.
+    // the outcome, also when the call fails or times out; None ends it without a word.
     static void changeConsoleBlockStatus(ConsoleBlockAction action, int venueDbId,
                                          const QString &venueName);
 };

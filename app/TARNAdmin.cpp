@@ -4,15 +4,18 @@
 #include "AdminUserDlg.h"
 #include "BusyScreen.h"
 #include "CommandPermissions.h"
+#include "CommandReach.h"
 #include "Database.h"
 #include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
+#include "FittedMessageBox.h"
 #include "HttpRequestRunner.h"
 #include "LegacyScriptCommands.h"
 #include "ProgramExit.h"
 #include "ProgramInfo.h"
 #include "QtApplication.h"
 #include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "SelectVenueDlg.h"
 #include "SettingsDlg.h"
 #include "SimpleUpdater.h"
@@ -20,17 +23,18 @@
 #include "TARNServer.h"
 #include "TodayAtAGlanceWidget.h"
 #include "VisibleVenues.h"
-#include "WindowSettings.h"
 #include "WholeText.h"
+#include "WindowSettings.h"
 
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QSettings>
 #include <QTimer>
 #include <QtConcurrent>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 
@@ -52,7 +56,6 @@ Kalvex::SendgridInterface *mailer()
 
 } // namespace
 
-using TARNCommon::setBusyScreenVisible;
 using TARNCommon::showBusyScreenText;
 
 void TARNAdmin::setDatabaseWaitMs(int milliseconds)
@@ -96,7 +99,7 @@ bool TARNAdmin::startUp()
         QString errorText;
         if (!Kalvex::SimpleUpdater::startUpdaterAndExit(
                 DeploymentConfig::instance().value(QStringLiteral("updater/path")), &errorText)) {
-            QMessageBox::critical(nullptr, tr("Update Error"), errorText);
+            FittedMessageBox::critical(nullptr, tr("Update Error"), errorText);
             endProgram(-1);
         }
         return false;
@@ -106,29 +109,29 @@ bool TARNAdmin::startUp()
     updateWindowTitle();
 
     if (TARNServer::apiServer().contains(QLatin1String("apiv2")))
-        QMessageBox::critical(nullptr, tr("Old Server"),
-                              tr("This is using an old server.  Contact Varek before proceeding.  "
-                                 "Information may be old / incorrect"));
+        FittedMessageBox::critical(nullptr, tr("Old Server"),
+                                   tr("This is using an old server.  Contact Varek before proceeding.  "
+                                      "Information may be old / incorrect"));
 
     if (QFile::exists(QStringLiteral("QtCore4.dll"))) {
         QSettings settings;
         const int runs = settings.value(QStringLiteral("NumRunsWithoutProperUpgrade"), 0).toInt();
         if (runs >= maximumRunsWithoutUpgrade) {
-            QMessageBox::critical(nullptr, tr("Too many runs"),
-                                  tr("You have ran this program too many times without a proper "
-                                     "upgrade.  Contact Varek to get your computer fixed."));
+            FittedMessageBox::critical(nullptr, tr("Too many runs"),
+                                       tr("You have ran this program too many times without a proper "
+                                          "upgrade.  Contact Varek to get your computer fixed."));
             endProgram(-1);
             return false;
         }
         const int thisRun = runs + 1;
         settings.setValue(QStringLiteral("NumRunsWithoutProperUpgrade"), thisRun);
-        QMessageBox::warning(nullptr, tr("Need Proper Upgrade"),
-                             tr("This is a major upgrade, and you need Varek to tidy up your "
-                                "computer to ensure it runs properly.\n\nThis is run %1 of 15.\n\n"
-                                "You can ignore this message %2 more times, and then you will be "
-                                "locked out.")
-                                 .arg(thisRun)
-                                 .arg(maximumRunsWithoutUpgrade - thisRun));
+        FittedMessageBox::warning(nullptr, tr("Need Proper Upgrade"),
+                                  tr("This is a major upgrade, and you need Varek to tidy up your "
+                                     "computer to ensure it runs properly.\n\nThis is run %1 of 15.\n\n"
+                                     "You can ignore this message %2 more times, and then you will be "
+                                     "locked out.")
+                                      .arg(thisRun)
+                                      .arg(maximumRunsWithoutUpgrade - thisRun));
     }
 
     showBusyScreenText(true, tr("Loading...Please Wait"));
@@ -148,11 +151,12 @@ bool TARNAdmin::startUp()
     // still running is a time-out; otherwise reading the result waits the last moment.
     const bool timedOut = !timer.isActive() && !watcher.isFinished();
     if (timedOut) {
-        setBusyScreenVisible(false);
-        QMessageBox::critical(nullptr, tr("Database Not Connected"),
-                              tr("Error connecting to the database.  Please try again.  If this "
-                                 "problem persists, please reboot your computer and try again "
-                                 "before contacting tech support."));
+        // The start ends here.
+        showBusyScreenText(false);
+        FittedMessageBox::critical(nullptr, tr("Database Not Connected"),
+                                   tr("Error connecting to the database.  Please try again.  If this "
+                                      "problem persists, please reboot your computer and try again "
+                                      "before contacting tech support."));
         // A failed start is not a success: the exit status says so. The worker may still be
         // connecting, so the program ends without tearing down what it could still use.
         Kalvex::ProgramExit::exitWithWorkersRunning(-1);
@@ -165,11 +169,12 @@ bool TARNAdmin::startUp()
 
     db.reset(watcher.result());
     if (!db || !db->lastError.isEmpty()) {
-        setBusyScreenVisible(false);
-        QMessageBox::critical(nullptr, tr("Login Error"),
-                              tr("There was an error connecting to the database.  Are you "
-                                 "online?\n\n%1")
-                                  .arg(db ? db->lastError : QString()));
+        showBusyScreenText(false);
+        // The driver's words, which may be long, stand in the details.
+        FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Login Error"),
+                                  tr("There was an error connecting to the database.  Are you "
+                                     "online?"),
+                                  db ? db->lastError : QString());
         endProgram(-1);
         return false;
     }
@@ -181,8 +186,7 @@ bool TARNAdmin::startUp()
         return false;
     }
     if (!db->lastError.isEmpty()) {
-        setBusyScreenVisible(false);
-        QMessageBox::critical(nullptr, tr("Login Error"), db->lastError);
+        FittedMessageBox::critical(nullptr, tr("Login Error"), db->lastError);
         endProgram(-1);
         return false;
     }
@@ -269,24 +273,35 @@ void TARNAdmin::hideForbiddenCommands()
                 widget->hide();
         }
     }
+    // A country's command would open empty for an administrator who sees none of its venues.
+    for (const QString &name : CommandReach::countryCommands()) {
+        if (CommandReach::isWithinSight(admin, venues, name))
+            continue;
+        if (QWidget *widget = findChild<QWidget *>(name))
+            widget->hide();
+    }
 }
 
 bool TARNAdmin::commandPermitted(const QString &objectName)
 {
-    if (db && CommandPermissions::isPermitted(db->currentAdminUser(), objectName))
+    if (db && CommandPermissions::isPermitted(db->currentAdminUser(), objectName)
+        && CommandReach::isWithinSight(db->currentAdminUser(), venues, objectName))
         return true;
-    QMessageBox::critical(nullptr, tr("Not Permitted"),
-                          tr("You do not have permission to use this command."));
+    FittedMessageBox::critical(nullptr, tr("Not Permitted"),
+                               tr("You do not have permission to use this command."));
     return false;
 }
 
 void TARNAdmin::populateVenues()
 {
     venues.clear();
-    if (db->getVenues(venues))
+    if (db->getVenues(venues)) {
         ui->widgetSelectVenueWidget->setVenues(&venues);
-    else
-        QMessageBox::critical(nullptr, tr("Query error"), db->lastError);
+        return;
+    }
+    // The list would still show the venues read before, which the map no longer holds.
+    ui->widgetSelectVenueWidget->markVenuesNotRead();
+    TARNCommon::showReadFailure(nullptr, tr("Query error"), tr("The venues"), db->lastError);
 }
 
 void TARNAdmin::selectedVenueChanged(int venueDbId)
@@ -297,6 +312,8 @@ void TARNAdmin::selectedVenueChanged(int venueDbId)
             found->invoiceLastGeneratedDateTimeUTC.date());
 
     const bool autoRefresh = ui->checkBoxAutoRefresh->isChecked();
+    // What the panel could not read for the venue is told in one box.
+    TARNCommon::ReadFailureGathering failures(this);
     if (autoRefresh)
         showBusyScreenText(true, tr("Looking up data...Please Wait"));
     showSelectedVenueAtAGlance(autoRefresh);
@@ -336,6 +353,8 @@ void TARNAdmin::on_pushButtonTodayAtAGlance_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonTodayAtAGlance")))
         return;
+    // The figures and the staff numbers that could not be read are told in one box.
+    TARNCommon::ReadFailureGathering failures(this);
     showBusyScreenText(true, tr("Looking up data...Please Wait"));
     showSelectedVenueAtAGlance(true);
     showBusyScreenText(false);
@@ -415,7 +434,7 @@ void TARNAdmin::kalvexMakeHttpCallSslErrorsSlot(QNetworkReply *reply, QUuid, QLi
 
 void TARNAdmin::slotError(QNetworkReply::NetworkError code)
 {
-    QMessageBox::information(nullptr, tr("Error"), tr("slotError - %1").arg(int(code)));
+    FittedMessageBox::warning(nullptr, tr("Error"), tr("slotError - %1").arg(int(code)));
 }
 
 void TARNAdmin::copyBetweenVenues(const QString &pickerTitle,
@@ -425,7 +444,7 @@ void TARNAdmin::copyBetweenVenues(const QString &pickerTitle,
 {
     const int sourceId = SelectVenueDlg::getVenue(pickerTitle, &venues);
     if (sourceId == -1) {
-        QMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting Copy"));
+        FittedMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting Copy"));
         return;
     }
     int targetId = -1;
@@ -433,11 +452,11 @@ void TARNAdmin::copyBetweenVenues(const QString &pickerTitle,
     ui->widgetSelectVenueWidget->getSelectedVenue(&targetId, &targetName);
     const WriteOutcome outcome = (db.get()->*copy)(sourceId, targetId, &attempt);
     if (outcome.result == WriteOutcome::Result::AlreadyDone)
-        QMessageBox::information(nullptr, tr("Already Copied"), outcome.text);
+        FittedMessageBox::information(nullptr, tr("Already Copied"), outcome.text);
     else if (outcome.result != WriteOutcome::Result::Done)
-        QMessageBox::warning(nullptr, tr("Copy Error"), errorText.arg(outcome.text));
+        FittedMessageBox::warning(nullptr, tr("Copy Error"), errorText.arg(outcome.text));
     else
-        QMessageBox::warning(nullptr, tr("Copy Complete"), doneText);
+        FittedMessageBox::information(nullptr, tr("Copy Complete"), doneText);
 }
 
 void TARNAdmin::on_pushButtonCloneProducts_clicked()
@@ -505,9 +524,9 @@ void TARNAdmin::on_pushButtonChangePassword_clicked()
                                                   QCA::SecureArray(newPassword.toUtf8()));
         }
     }
-    QMessageBox::information(nullptr, tr("Password Changed"),
-                             changed ? tr("Your password has been changed")
-                                     : tr("Your password has NOT been changed"));
+    FittedMessageBox::information(nullptr, tr("Password Changed"),
+                                  changed ? tr("Your password has been changed")
+                                          : tr("Your password has NOT been changed"));
 }
 
 void TARNAdmin::on_pushButtonManageAdminUsers_clicked()

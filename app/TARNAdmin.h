@@ -134,7 +134,8 @@ private:
     void endProgram(int exitCode);
     void applyDeveloperCheck(const QString &loginName);
     void hideForbiddenCommands();
-    // Shows a refusal and returns false when the administrator may not use the command.
+    // Shows a refusal and returns false when the administrator may not use the command: a
+    // permission is missing, or it reaches one country's venues and none of them is seen.
     bool commandPermitted(const QString &objectName);
     void startCleanUpCall(const QString &script);
     // Makes the selected venue current and shows it in the today-at-a-glance panel

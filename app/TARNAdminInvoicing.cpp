@@ -5,9 +5,11 @@
 #include "BusyScreen.h"
 #include "CommissionInvoiceRun.h"
 #include "Database.h"
+#include "FittedMessageBox.h"
 #include "ReadFailure.h"
 
-#include <QMessageBox>
+
+using Kalvex::FittedMessageBox;
 
 void TARNAdmin::on_pushButtonGenerateAUInvoices_clicked()
 {
@@ -41,8 +43,8 @@ void TARNAdmin::on_pushButtonGenerateSelectedVenueInvoice_clicked()
         runVenues.insert(venueId, visible.value(venueId));
     if (runVenues.size() != 1) {
         TARNCommon::showBusyScreenText(false);
-        QMessageBox::critical(nullptr, tr("No Venues Selected"),
-                              tr("You didn't select a venue to generate an invoice for"));
+        FittedMessageBox::critical(nullptr, tr("No Venues Selected"),
+                                   tr("You didn't select a venue to generate an invoice for"));
         return;
     }
 

@@ -1,14 +1,13 @@
 #include "TARNAdminLoginDlg.h"
 #include "ui_TARNAdminLoginDlg.h"
 
-#include "BusyScreen.h"
 #include "CurrentAdmin.h"
 #include "Database.h"
+#include "FittedMessageBox.h"
 
-#include <QMessageBox>
 #include <QSettings>
 
-using TARNCommon::setBusyScreenVisible;
+using Kalvex::FittedMessageBox;
 
 TARNAdminLoginDlg::TARNAdminLoginDlg(Database *database, QWidget *parent)
     : QDialog(parent), ui(new Ui::TARNAdminLoginDlg), database(database)
@@ -20,7 +19,6 @@ TARNAdminLoginDlg::TARNAdminLoginDlg(Database *database, QWidget *parent)
         ui->lineEditUsername->setFocus();
     else
         ui->lineEditPassword->setFocus();
-    setBusyScreenVisible(false);
 }
 
 TARNAdminLoginDlg::~TARNAdminLoginDlg()
@@ -35,7 +33,6 @@ QString TARNAdminLoginDlg::userName() const
 
 void TARNAdminLoginDlg::accept()
 {
-    setBusyScreenVisible(true);
     QSettings().setValue(QStringLiteral("Last_User"), ui->lineEditUsername->text());
 
     const QCA::SecureArray password(ui->lineEditPassword->text().toUtf8());
@@ -47,7 +44,6 @@ void TARNAdminLoginDlg::accept()
         QDialog::accept();
         return;
     }
-    setBusyScreenVisible(false);
-    QMessageBox::information(nullptr, tr("Authentication Error"), errorText);
+    FittedMessageBox::warning(nullptr, tr("Authentication Error"), errorText);
     ui->lineEditPassword->clear();
 }

@@ -5,16 +5,18 @@
 #include "ui_TARNAdmin.h"
 
 #include "BusyScreen.h"
-#include "DateSelectorDlg.h"
 #include "Database.h"
+#include "DateSelectorDlg.h"
 #include "DialogBusyScreen.h"
+#include "FittedMessageBox.h"
 #include "ReportPdfOutput.h"
 #include "SelectVenueDlg.h"
 #include "SetupInspectionReportPrinter.h"
 #include "StaffDlg.h"
 #include "TARNHtmlReportFormatter.h"
 
-#include <QMessageBox>
+
+using Kalvex::FittedMessageBox;
 
 using TARNCommon::showBusyScreenText;
 
@@ -58,8 +60,8 @@ void TARNAdmin::on_pushButtonViewSetupInspection_clicked()
     QString venueName;
     if (!selectedVenue(&venueId, &venueName)) {
         showBusyScreenText(false);
-        QMessageBox::information(nullptr, tr("No Stadium Selected"),
-                                 tr("Need to select a stadium first."));
+        FittedMessageBox::information(nullptr, tr("No Stadium Selected"),
+                                      tr("Need to select a stadium first."));
         return;
     }
 
@@ -68,16 +70,13 @@ void TARNAdmin::on_pushButtonViewSetupInspection_clicked()
         Kalvex::DateSelectorDlg dateSelector(tr("Select the inspection date"),
                                              ui->calendarWidgetInvoiceFromDate->selectedDate(),
                                              nullptr);
-        // The busy screen stays on top of every window; it would cover the calendar.
-        TARNCommon::setBusyScreenVisible(false);
         if (dateSelector.exec() != QDialog::Accepted) {
             showBusyScreenText(false);
-            QMessageBox::information(nullptr, tr("Cancelling"), tr("Cancelling generating report."));
+            FittedMessageBox::information(nullptr, tr("Cancelling"), tr("Cancelling generating report."));
             return;
         }
         day = dateSelector.selectedDate();
     }
-    TARNCommon::setBusyScreenVisible(true);
 
     const QString path = Kalvex::ReportPdfOutput::temporaryPath(
         QStringLiteral("SetupInspectionReport_%1").arg(venueName));
@@ -85,8 +84,6 @@ void TARNAdmin::on_pushButtonViewSetupInspection_clicked()
     {
         TARNHtmlReportFormatter formatter(QPrinter::Portrait);
         SetupInspectionReportPrinter printer(&formatter);
-        connect(&printer, &SetupInspectionReportPrinter::setBusyScreenVisible, this,
-                [](bool visible) { TARNCommon::setBusyScreenVisible(visible); });
         written = Kalvex::ReportPdfOutput::printToFile(path, [&](const std::string &file) {
             printer.printReport(venueId, venueName, day, file);
         });

@@ -86,6 +86,7 @@ void TodayAtAGlanceWidget::setDatabase(Database *database, bool refreshNow,
     venueId = db->venueId;
 
     if (refreshNow) {
+        TARNCommon::clearNotReadMark(ui->labelDateTime);
         ui->labelDateTime->setText(currentDateTime().toString(dateTimeFormat));
         updateTodayAtAGlance();
     } else {
@@ -93,8 +94,10 @@ void TodayAtAGlanceWidget::setDatabase(Database *database, bool refreshNow,
              {ui->lineEditEntrantsToday, ui->lineEditEntrantsInVenue, ui->lineEditExpiringTime1,
               ui->lineEditExpiringTime2, ui->lineEditExpiringTime3,
               ui->lineEditEntrantsExpiringAtTime1, ui->lineEditEntrantsExpiringAtTime2,
-              ui->lineEditEntrantsExpiringAtTime3})
+              ui->lineEditEntrantsExpiringAtTime3}) {
+            TARNCommon::clearNotReadMark(edit);
             edit->clear();
+        }
     }
 
     ui->groupBoxTodayAtAGlance->setTitle(
@@ -105,10 +108,19 @@ void TodayAtAGlanceWidget::setDatabase(Database *database, bool refreshNow,
     QString manager;
     QString morning;
     QString afternoon;
+    const QList<QWidget *> supervisors = {ui->labelDutyManager, ui->labelMorningSupervisor,
+                                          ui->labelAfternoonSupervisor};
     if (db->lookupPlaygroundSupervisors(manager, morning, afternoon)) {
+        for (QWidget *label : supervisors)
+            TARNCommon::clearNotReadMark(label);
         ui->labelDutyManager->setText(manager);
         ui->labelMorningSupervisor->setText(morning);
         ui->labelAfternoonSupervisor->setText(afternoon);
+    } else {
+        // The names of the venue shown before are not this venue's.
+        TARNCommon::showReadFailure(this, tr("Supervisors Not Read"),
+                                    tr("Today's supervisors for %1").arg(db->getVenueName()), db->lastError,
+                                    supervisors);
     }
 }
 
@@ -139,7 +151,10 @@ QMap<QString, QString> TodayAtAGlanceWidget::updateTodayAtAGlance()
                                                       expiring1, expiring2, expiring3, voids);
 
     QMap<QString, QString> report;
+    const QList<QWidget *> figures = figureViews();
     if (read) {
+        for (QWidget *figure : figures)
+            TARNCommon::clearNotReadMark(figure);
         ui->lineEditEntrantsToday->setText(QString::number(entrantsToday));
         ui->labelSpectatorsToday->setText(tr("%1 Supervising Adults").arg(adultsToday));
         ui->lineEditEntrantsInVenue->setText(QString::number(entrantsNow));
@@ -150,6 +165,11 @@ QMap<QString, QString> TodayAtAGlanceWidget::updateTodayAtAGlance()
         ui->labelVoidedWristbandsNote->setVisible(voids > 0);
         databaseErrors.clear();
     } else {
+        // No figure of an earlier refresh, or of the venue chosen before, stays on screen.
+        ui->labelVoidedWristbandsNote->hide();
+        TARNCommon::showReadFailure(this, tr("Figures Not Read"),
+                                    tr("Today's figures for %1").arg(db->getVenueName()), db->lastError,
+                                    figures);
         databaseErrors.append(db->lastError);
         if (databaseErrors.size() >= FailuresBeforeReport) {
             report.insert(QStringLiteral("userMessage"),
@@ -171,6 +191,13 @@ QMap<QString, QString> TodayAtAGlanceWidget::updateTodayAtAGlance()
     ui->lineEditExpiringTime2->setText(toLocalDateTime(expiry2Utc).toString(timeFormat));
     ui->lineEditExpiringTime3->setText(toLocalDateTime(expiry3Utc).toString(timeFormat));
     return report;
+}
+
+QList<QWidget *> TodayAtAGlanceWidget::figureViews() const
+{
+    return {ui->lineEditEntrantsToday, ui->labelSpectatorsToday, ui->lineEditEntrantsInVenue,
+            ui->labelSpectatorsInVenue, ui->lineEditEntrantsExpiringAtTime1,
+            ui->lineEditEntrantsExpiringAtTime2, ui->lineEditEntrantsExpiringAtTime3};
 }
 
 void TodayAtAGlanceWidget::updateStaffNumbers()
@@ -225,15 +252,25 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
 void TodayAtAGlanceWidget::setLastVenueUpdate(const QString &name)
 {
     ui->labelCurrentDateTime->setText(tr("Last Updated From\nVenue Date/Time"));
+    // The read adds to the error text: only its own failure counts.
+    db->lastError.clear();
     const QDateTime last = db->getLastUpdatedFromVenueDateTime();
-    QString theirTime;
-    QString yourTime;
-    if (last.isValid()) {
-        const auto venueOffsetSeconds = qint64(db->getVenueGmtOffset() * 60 * 60);
-        theirTime = last.addSecs(venueOffsetSeconds).toString(dateTimeFormat);
-        yourTime = toLocalDateTime(last).toString(dateTimeFormat);
+    if (!db->lastError.isEmpty()) {
+        // Empty times would read as a venue that never synchronised.
+        TARNCommon::showReadFailure(this, tr("Last Update Not Read"),
+                                    tr("The last update from %1").arg(name), db->lastError,
+                                    {ui->labelDateTime});
+    } else {
+        TARNCommon::clearNotReadMark(ui->labelDateTime);
+        QString theirTime;
+        QString yourTime;
+        if (last.isValid()) {
+            const auto venueOffsetSeconds = qint64(db->getVenueGmtOffset() * 60 * 60);
+            theirTime = last.addSecs(venueOffsetSeconds).toString(dateTimeFormat);
+            yourTime = toLocalDateTime(last).toString(dateTimeFormat);
+        }
+        ui->labelDateTime->setText(tr("%1 your time\n%2 their time").arg(yourTime, theirTime));
     }
-    ui->labelDateTime->setText(tr("%1 your time\n%2 their time").arg(yourTime, theirTime));
     QFont font = ui->labelDateTime->font();
     font.setPointSize(15);
     ui->labelDateTime->setFont(font);

@@ -41,9 +41,9 @@ public:
     void setDatabase(Database *db, bool refreshNow, Kalvex::SendgridInterface *errorMailer);
     // Shows when the venue last synchronised (the administrator's and the venue's time).
     void setLastVenueUpdate(const QString &venueName);
-    // Refreshes the figures. Empty unless this and the previous refreshes in a row have
-    // failed FailuresBeforeReport times or more: then "userMessage", "emailSubject" and
-    // "emailText".
+    // Refreshes the figures; a failed refresh says so at once (the figures read "Not read").
+    // Empty unless this and the previous refreshes in a row have failed FailuresBeforeReport
+    // times or more: then "userMessage", "emailSubject" and "emailText".
     QMap<QString, QString> updateTodayAtAGlance();
 
     // Why the last staff numbers could not be read; empty when they were.
@@ -73,6 +73,8 @@ signals:
 
 private:
     static QDateTime currentDateTime();
+    // The fields that show the figures read from the database.
+    QList<QWidget *> figureViews() const;
     void applyFontsForScreenHeight();
 
     Ui::TodayAtAGlanceWidget *ui;

@@ -1,11 +1,13 @@
+#include "FittedMessageBox.h"
 #include "ProgramResources.h"
 #include "TARNAdmin.h"
 #include "TARNAdminApp.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QSslSocket>
 #include <QtCrypto>
+
+using Kalvex::FittedMessageBox;
 
 int main(int argc, char *argv[])
 {
@@ -19,9 +21,9 @@ int main(int argc, char *argv[])
 
     TARNAdminApp app(argc, argv);
     if (!QSslSocket::supportsSsl()) {
-        QMessageBox::critical(nullptr, QObject::tr("SSL Not Enabled"),
-                              QObject::tr("SSL isn't properly set up.  You can't run without SSL."),
-                              QMessageBox::Ok);
+        FittedMessageBox::critical(nullptr, QObject::tr("SSL Not Enabled"),
+                                   QObject::tr("SSL isn't properly set up.  You can't run without SSL."),
+                                   QMessageBox::Ok);
         // One line each, the value right after the label (no added blank, no quotes).
         qDebug().noquote() << QStringLiteral("At compile time: ")
                                   + QString::number(QSslSocket::sslLibraryBuildVersionNumber());

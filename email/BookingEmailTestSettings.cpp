@@ -1,15 +1,16 @@
 #include "BookingEmailTestSettings.h"
 #include "ui_BookingEmailTestSettings.h"
 
-#include "BusyScreen.h"
+#include "FittedMessageBox.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
 #include "WholeText.h"
 
 #include <QDebug>
-#include <QMessageBox>
 #include <QSettings>
 #include <QUrl>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 const char *const ToEmailKey = "toEmail";
@@ -95,11 +96,11 @@ void BookingEmailTestSettings::accept()
     bool unconfirmed = false;
     const QByteArray answer = TARNServer::instance()->postCall(
         QStringLiteral("BookingEmail"), QString::fromLatin1(QUrl::toPercentEncoding(action)),
-        requestBody(), &callError, nullptr, TARNCommon::currentBusyScreen(), TestSendTimeoutMs,
+        requestBody(), &callError, nullptr, nullptr, TestSendTimeoutMs,
         &unconfirmed);
 
     if (answer.isEmpty() && callError.isEmpty()) {
-        QMessageBox::information(this, tr("Done"), tr("Test has been sent"));
+        FittedMessageBox::information(this, tr("Done"), tr("Test has been sent"));
         return;
     }
     if (unconfirmed) {
@@ -114,6 +115,6 @@ void BookingEmailTestSettings::accept()
     qDebug().noquote() << serverError;
     qDebug().noquote() << callError;
     qDebug().noquote() << Kalvex::wholeUtf8Text(answer);
-    QMessageBox::critical(this, tr("error"),
-                          tr("Post Error: %1\n\nError from server: %2").arg(callError, serverError));
+    FittedMessageBox::critical(this, tr("error"),
+                               tr("Post Error: %1\n\nError from server: %2").arg(callError, serverError));
 }

@@ -1,16 +1,18 @@
 #include "DeleteEmailItemDlg.h"
 #include "ui_DeleteEmailItemDlg.h"
 
-#include "BusyScreen.h"
 #include "DeploymentConfig.h"
+#include "FittedMessageBox.h"
 #include "MarketingConfigKeys.h"
+#include "ReadFailure.h"
 #include "SendgridInterface.h"
 #include "TARNCommonFolders.h"
 
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMessageBox>
+
+using Kalvex::FittedMessageBox;
 
 using Kalvex::SendgridInterface;
 
@@ -40,7 +42,7 @@ QCA::SecureArray DeleteEmailItemDlg::accountKey()
     const QCA::SecureArray key = DeploymentConfig::instance().requireSecureValue(
         QLatin1String(TARNCommon::MarketingConfig::AustraliaKey), &missing);
     if (!missing.isEmpty()) {
-        QMessageBox::critical(this, tr("Missing Setting"), missing);
+        FittedMessageBox::critical(this, tr("Missing Setting"), missing);
         return QCA::SecureArray();
     }
     return key;
@@ -57,14 +59,20 @@ void DeleteEmailItemDlg::loadItems()
     const QCA::SecureArray key = accountKey();
     if (key.isEmpty())
         return;
-    // Failures have been announced by the gateway client; the list then stays empty.
+    // Failures have been announced by the gateway client; the list, empty, says that it was
+    // not read.
     QStringList errors;
     const QJsonArray items =
         campaigns ? SendgridInterface::getAllCampaigns(ui->spinBoxItemsPerPage->value(),
                                                        ui->spinBoxPage->value(), key, logPath,
-                                                       TARNCommon::currentBusyScreen(), &errors)
+                                                       nullptr, &errors)
                   : SendgridInterface::getAllContactLists(key, logPath,
-                                                          TARNCommon::currentBusyScreen(), &errors);
+                                                          nullptr, &errors);
+    if (items.isEmpty() && !errors.isEmpty()) {
+        TARNCommon::markNotRead(ui->listViewItems, campaigns ? tr("The campaigns") : tr("The contact lists"));
+        return;
+    }
+    TARNCommon::clearNotReadMark(ui->listViewItems);
     const QString nameMember = campaigns ? QStringLiteral("title") : QStringLiteral("name");
     for (const QJsonValue &value : items) {
         const QJsonObject item = value.toObject();
@@ -97,23 +105,24 @@ void DeleteEmailItemDlg::on_pushButtonDeleteSelectedItems_clicked()
         item->setForeground(Qt::red);
         handled.append(QStringLiteral("%1 (%2)").arg(item->text(), QString::number(id)));
         if (kind == Campaigns) {
-            if (!SendgridInterface::deleteCampaign(id, key, TARNCommon::currentBusyScreen(),
+            if (!SendgridInterface::deleteCampaign(id, key, nullptr,
                                                    &errors, logPath)) {
-                QMessageBox::critical(this, tr("Delete Error"),
-                                      tr("There was an error deleting campaign %1.  Aborting.").arg(id));
+                FittedMessageBox::critical(this, tr("Delete Error"),
+                                           tr("There was an error deleting campaign %1.  Aborting.").arg(id));
                 break;
             }
         } else if (!SendgridInterface::deleteContactList(id, item->text(), key,
-                                                         TARNCommon::currentBusyScreen(), &errors,
+                                                         nullptr, &errors,
                                                          logPath)) {
-            QMessageBox::critical(this, tr("Delete Error"),
-                                  tr("There was an error deleting contact list %1.  Aborting.").arg(id));
+            FittedMessageBox::critical(this, tr("Delete Error"),
+                                       tr("There was an error deleting contact list %1.  Aborting.").arg(id));
             break;
         }
     }
 
     if (errors.isEmpty())
-        QMessageBox::information(this, tr("Deleted"), handled.join(QLatin1Char('\n')));
+        FittedMessageBox::information(this, tr("Deleted"), handled.join(QLatin1Char('\n')));
     else
-        QMessageBox::critical(this, tr("Errors with deletion"), errors.join(QStringLiteral("\n\n")));
+        FittedMessageBox::showBox(this, QMessageBox::Critical, tr("Errors with deletion"),
+                                  tr("Not every item chosen was deleted."), errors.join(QStringLiteral("\n\n")));
 }

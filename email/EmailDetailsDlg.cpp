@@ -5,6 +5,8 @@
 #include "BusyScreen.h"
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "MarketingConfigKeys.h"
 #include "RunsOnceCommand.h"
 #include "TARNServer.h"
@@ -16,11 +18,12 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 const char *const Resource = "BookingEmail";
@@ -109,10 +112,8 @@ bool EmailDetailsDlg::loadSettings()
         qDebug().noquote() << "Error getting Booking Email Settings";
         qDebug().noquote() << "Call Error: " + callError;
         qDebug().noquote() << serverError;
-        QMessageBox::critical(this, tr("Error Getting Information"),
-                              tr("Sorry - I couldn't access the booking email settings.  Please "
-                                 "try again.\n\n%1")
-                                  .arg(serverError));
+        TARNCommon::showReadFailure(this, tr("Error Getting Information"),
+                                    tr("The booking e-mail settings"), serverError);
         return false;
     }
 
@@ -182,9 +183,9 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
     hideBusy();
     const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
-        QMessageBox::critical(this, tr("Template Error"),
-                              tr("There was an error checking if the templates were valid\n\n%1")
-                                  .arg(serverError));
+        // No row is coloured, as though every template were valid: the user is told.
+        TARNCommon::showReadFailure(this, tr("Template Error"), tr("The validity of the templates"),
+                                    serverError);
         return;
     }
     const QJsonObject result = Kalvex::APICall::getResourceObject(reply);
@@ -225,7 +226,7 @@ bool EmailDetailsDlg::saveSettings()
         return false;
     }
     if (!callError.isEmpty()) {
-        QMessageBox::critical(this, tr("Post Error"), tr("Error settings values:\n\n%1").arg(callError));
+        FittedMessageBox::critical(this, tr("Post Error"), tr("Error settings values:\n\n%1").arg(callError));
         return false;
     }
     // A refusal by the server is shown too, and the edits count as unsaved.
@@ -233,7 +234,7 @@ bool EmailDetailsDlg::saveSettings()
     if (!serverError.isEmpty()) {
         qDebug().noquote() << "Error setting Booking Email Settings";
         qDebug().noquote() << serverError;
-        QMessageBox::critical(this, tr("Post Error"), tr("Error settings values:\n\n%1").arg(serverError));
+        FittedMessageBox::critical(this, tr("Post Error"), tr("Error settings values:\n\n%1").arg(serverError));
         return false;
     }
     settingsEdited = false;
@@ -264,8 +265,8 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
                 tr("the gateway's dynamic templates"), message);
             return;
         }
-        QMessageBox::critical(this, tr("Template Error"),
-                              tr("There was an error setting the Booking Email template\n\n%1").arg(message));
+        FittedMessageBox::critical(this, tr("Template Error"),
+                                   tr("There was an error setting the Booking Email template\n\n%1").arg(message));
         return;
     }
     editor->setText(Kalvex::APICall::getResourceObject(reply).value(QStringLiteral("templateId")).toString());
@@ -281,7 +282,7 @@ void EmailDetailsDlg::openTemplate(const QString &settingName)
     const QString editorBase = DeploymentConfig::instance().requireValue(
         QLatin1String(TARNCommon::MarketingConfig::TemplateEditorBase), &missing);
     if (editorBase.isEmpty()) {
-        QMessageBox::critical(this, tr("Template Version Error"), missing);
+        FittedMessageBox::critical(this, tr("Template Version Error"), missing);
         return;
     }
     showBusy(tr("Opening Template...please wait"));
@@ -293,8 +294,8 @@ void EmailDetailsDlg::openTemplate(const QString &settingName)
     const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         hideBusy();
-        QMessageBox::critical(this, tr("Template Version Error"),
-                              tr("There was an error getting the Booking Email template\n\n%1").arg(serverError));
+        TARNCommon::showReadFailure(this, tr("Template Version Error"),
+                                    tr("The latest version of the Booking Email template"), serverError);
         return;
     }
     const QString versionId =
@@ -311,13 +312,13 @@ void EmailDetailsDlg::deleteTemplate(const QString &settingName)
     if (!editor)
         return;
     if (editor->text().isEmpty()) {
-        QMessageBox::information(this, tr("No template set"), tr("Nothing has been set.  Not doing anything."));
+        FittedMessageBox::information(this, tr("No template set"), tr("Nothing has been set.  Not doing anything."));
         return;
     }
-    if (QMessageBox::question(this, tr("Are you sure"),
-                              tr("Do you really want to delete this template from Sendgrid?  This "
-                                 "cannot be undone"),
-                              QMessageBox::Yes | QMessageBox::No)
+    if (FittedMessageBox::question(this, tr("Are you sure"),
+                                   tr("Do you really want to delete this template from Sendgrid?  This "
+                                      "cannot be undone"),
+                                   QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
         return;
     showBusy(tr("Deleting Template...please wait"));
@@ -335,21 +336,21 @@ void EmailDetailsDlg::deleteTemplate(const QString &settingName)
                                               tr("the gateway's dynamic templates"), message);
             return;
         }
-        QMessageBox::critical(this, tr("Delete Error"),
-                              tr("There was an error deleting the Booking Email template\n\n%1").arg(message));
+        FittedMessageBox::critical(this, tr("Delete Error"),
+                                   tr("There was an error deleting the Booking Email template\n\n%1").arg(message));
         return;
     }
     hideBusy();
     editor->clear();
-    QMessageBox::information(this, tr("Template Deleted"), tr("The template has been deleted."));
+    FittedMessageBox::information(this, tr("Template Deleted"), tr("The template has been deleted."));
 }
 
 void EmailDetailsDlg::sendTestEmail(const QString &settingName)
 {
     if (settingsEdited) {
-        if (QMessageBox::question(this, tr("Save Changes"),
-                                  tr("You must save changes before testing.  Save and continue?"),
-                                  QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
+        if (FittedMessageBox::question(this, tr("Save Changes"),
+                                       tr("You must save changes before testing.  Save and continue?"),
+                                       QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
             != QMessageBox::Yes)
             return;
         // A failed save has been shown; the test may still be wanted with the stored values.
@@ -373,10 +374,10 @@ void EmailDetailsDlg::reject()
         QDialog::reject();
         return;
     }
-    const auto answer = QMessageBox::question(this, tr("Save Changes"),
-                                              tr("You have unsaved changes.  Save before closing?"),
-                                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                                              QMessageBox::Cancel);
+    const auto answer = FittedMessageBox::question(this, tr("Save Changes"),
+                                                   tr("You have unsaved changes.  Save before closing?"),
+                                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                                   QMessageBox::Cancel);
     if (answer == QMessageBox::Yes)
         accept();
     else if (answer == QMessageBox::No)

@@ -3,6 +3,7 @@
 #include "ui_HtmlEditorInsertHtml.h"
 
 #include "DesktopOpener.h"
+#include "FittedMessageBox.h"
 #include "Highlighter.h"
 
 #include <QCloseEvent>
@@ -17,7 +18,6 @@
 #include <QImageReader>
 #include <QInputDialog>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -27,6 +27,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <memory>
+
+using Kalvex::FittedMessageBox;
 
 int HtmlEditor::toHtmlTimeoutMs = 5000;
 
@@ -366,13 +368,13 @@ void HtmlEditor::insertImageFile(const QString &path)
         return;
     const QSize size = QImageReader(path).size();
     if (size.width() > 1000 || size.height() > 1000) {
-        QMessageBox::warning(nullptr, tr("Large Resolution"),
-                             tr("The resolution of this image is %1x%2.  This may be too large to be viewed by "
-                                "the recipient.  Consider making it smaller, but I will allow you to proceed "
-                                "anyway.")
-                                 .arg(size.width())
-                                 .arg(size.height()),
-                             QMessageBox::Ok);
+        FittedMessageBox::warning(nullptr, tr("Large Resolution"),
+                                  tr("The resolution of this image is %1x%2.  This may be too large to be viewed by "
+                                     "the recipient.  Consider making it smaller, but I will allow you to proceed "
+                                     "anyway.")
+                                      .arg(size.width())
+                                      .arg(size.height()),
+                                  QMessageBox::Ok);
     }
     execCommand(QStringLiteral("insertImage"), QUrl::fromLocalFile(path).toString());
 }
@@ -458,7 +460,7 @@ void HtmlEditor::changeTab(int index)
 void HtmlEditor::openLink(const QUrl &url)
 {
     const QString text = tr("Open %1 ?").arg(url.toString());
-    if (QMessageBox::question(this, tr("Open link"), text, QMessageBox::Open | QMessageBox::Cancel)
+    if (FittedMessageBox::question(this, tr("Open link"), text, QMessageBox::Open | QMessageBox::Cancel)
         == QMessageBox::Open)
         Kalvex::DesktopOpener::open(url, this);
 }

@@ -6,17 +6,19 @@
 #include "DeleteEmailItemDlg.h"
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
+#include "FittedMessageBox.h"
 #include "MarketingConfigKeys.h"
 #include "ReadFailure.h"
-#include "SendTemplateEmailDlg.h"
 #include "SendgridInterface.h"
+#include "SendTemplateEmailDlg.h"
 #include "TARNCommonFolders.h"
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QUrl>
 #include <QtConcurrent>
+
+using Kalvex::FittedMessageBox;
 
 namespace MarketingConfig = TARNCommon::MarketingConfig;
 
@@ -104,13 +106,13 @@ void ManageMarketingDlg::showCount(QLabel *label, const Listing &listing, const 
     const QString errors = listing.errors.join(QLatin1Char('\n'));
     // A failed listing hands back no items: its count is not 0 but unknown.
     if (listing.items.isEmpty() && !errors.isEmpty()) {
-        label->setText(TARNCommon::notReadText());
-        TARNCommon::showReadFailure(this, failureTitle, what, errors);
+        TARNCommon::showReadFailure(this, failureTitle, what, errors, {label});
         return;
     }
+    TARNCommon::clearNotReadMark(label);
     label->setText(QString::number(listing.items.size()));
     if (!errors.isEmpty())
-        QMessageBox::critical(this, failureTitle, errors);
+        FittedMessageBox::critical(this, failureTitle, errors);
 }
 
 void ManageMarketingDlg::openDeletion(int itemKind)
@@ -146,7 +148,7 @@ void ManageMarketingDlg::openPage(const char *baseKey, const QString &path)
     QString missing;
     const QString base = DeploymentConfig::instance().requireValue(QLatin1String(baseKey), &missing);
     if (base.isEmpty()) {
-        QMessageBox::critical(this, tr("Missing Setting"), missing);
+        FittedMessageBox::critical(this, tr("Missing Setting"), missing);
         return;
     }
     Kalvex::DesktopOpener::open(QUrl(base + path), this);

@@ -5,14 +5,16 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
+#include "FittedMessageBox.h"
 #include "MarketingConfigKeys.h"
 #include "ScrollAreaFit.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QUrl>
+
+using Kalvex::FittedMessageBox;
 
 namespace MarketingConfig = TARNCommon::MarketingConfig;
 
@@ -87,11 +89,11 @@ void SendTemplateEmailDlg::restoreMinutesToWait()
         ui->spinBoxMinToWait->setValue(stored);
         return;
     }
-    QMessageBox box(QMessageBox::Question, tr("Update Minutes To Wait"),
-                    tr("You set a non-default minutes to wait before sending last time you used this.  Should I "
-                       "reset it to the minimum (10) or continue to use the current (%1).")
-                        .arg(stored),
-                    QMessageBox::NoButton, this);
+    FittedMessageBox box(QMessageBox::Question, tr("Update Minutes To Wait"),
+                         tr("You set a non-default minutes to wait before sending last time you used this.  Should I "
+                            "reset it to the minimum (10) or continue to use the current (%1).")
+                             .arg(stored),
+                         QString(), QMessageBox::NoButton, this);
     QPushButton *reset = box.addButton(tr("Reset to 10 Min"), QMessageBox::AcceptRole);
     QPushButton *useCurrent = box.addButton(tr("Use Current"), QMessageBox::AcceptRole);
     // Escape and the window's close button answer neither: they leave 10 and keep the stored
@@ -166,9 +168,9 @@ void SendTemplateEmailDlg::on_groupBoxTestProcess_toggled()
     if (testing) {
         ui->lineEditReplaceDomainWith->setText(configValue(MarketingConfig::DefaultTestDomain));
         ui->spinBoxMinToWait->setMinimum(0);
-        QMessageBox::information(this, tr("In Test Mode"),
-                                 tr("You can reduce the \"minutes to wait for send\" if you want a quick test, but "
-                                    "it's possible not all emails will be sent."));
+        FittedMessageBox::information(this, tr("In Test Mode"),
+                                      tr("You can reduce the \"minutes to wait for send\" if you want a quick test, but "
+                                         "it's possible not all emails will be sent."));
     } else {
         ui->lineEditReplaceDomainWith->clear();
         // Raising the minimum raises a smaller value with it.
@@ -179,26 +181,26 @@ void SendTemplateEmailDlg::on_groupBoxTestProcess_toggled()
 bool SendTemplateEmailDlg::choicesAreSound()
 {
     if (ui->lineEditEmailSubject->text().isEmpty()) {
-        QMessageBox::critical(this, tr("No Subject"), tr("You have not set a subject for your email.  Aborting."));
+        FittedMessageBox::critical(this, tr("No Subject"), tr("You have not set a subject for your email.  Aborting."));
         return false;
     }
     if (ui->lineEditSampleEmailAddress->text().isEmpty()) {
-        QMessageBox::critical(this, tr("No Test Email Address"),
-                              tr("You have not specified the email address the test should go to.  Aborting."));
+        FittedMessageBox::critical(this, tr("No Test Email Address"),
+                                   tr("You have not specified the email address the test should go to.  Aborting."));
         return false;
     }
     if (campaignType == 0) {
-        QMessageBox::critical(this, tr("No Campaign Type"), tr("You have not specified the campaign type.  Aborting."));
+        FittedMessageBox::critical(this, tr("No Campaign Type"), tr("You have not specified the campaign type.  Aborting."));
         return false;
     }
     if (ui->checkBoxSendUsingTestAccount->isChecked() && !ui->groupBoxTestProcess->isChecked()) {
-        if (QMessageBox::question(this, tr("Strange Test configuration"),
-                                  tr("You have requested to use the test account, but to send to live recipients.  "
-                                     "Are you *sure* you want to do this?  Unsubscribes / Opt Out's / etc will not "
-                                     "work correctly."),
-                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        if (FittedMessageBox::question(this, tr("Strange Test configuration"),
+                                       tr("You have requested to use the test account, but to send to live recipients.  "
+                                          "Are you *sure* you want to do this?  Unsubscribes / Opt Out's / etc will not "
+                                          "work correctly."),
+                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             != QMessageBox::Yes) {
-            QMessageBox::critical(this, tr("Aborting"), tr("Aborting."));
+            FittedMessageBox::critical(this, tr("Aborting"), tr("Aborting."));
             return false;
         }
     }
@@ -209,26 +211,26 @@ bool SendTemplateEmailDlg::choicesAreSound()
     } ends[] = {{ui->comboBoxFromMonth, ui->comboBoxFromDay}, {ui->comboBoxToMonth, ui->comboBoxToDay}};
     for (const auto &end : ends) {
         if (end.month->currentIndex() == 1 && end.day->currentText() == QLatin1String("29")) {
-            QMessageBox::critical(this, tr("Leap Year Day"),
-                                  tr("You have chosen Feb 29th.  Doesn't necessarily play well.  I'm changing to "
-                                     "28th."));
+            FittedMessageBox::critical(this, tr("Leap Year Day"),
+                                       tr("You have chosen Feb 29th.  Doesn't necessarily play well.  I'm changing to "
+                                          "28th."));
             end.day->setCurrentIndex(end.day->currentIndex() - 1);
         }
     }
     const int year = QDate::currentDate().year();
     if (!QDate(year, ui->comboBoxFromMonth->currentIndex() + 1, ui->comboBoxFromDay->currentIndex() + 1).isValid()) {
-        QMessageBox::critical(this, tr("Invalid From Date"), tr("The FROM date is invalid.  Aborting."));
+        FittedMessageBox::critical(this, tr("Invalid From Date"), tr("The FROM date is invalid.  Aborting."));
         return false;
     }
     if (!QDate(year, ui->comboBoxToMonth->currentIndex() + 1, ui->comboBoxToDay->currentIndex() + 1).isValid()) {
-        QMessageBox::critical(this, tr("Invalid To Date"), tr("The TO date is invalid.  Aborting."));
+        FittedMessageBox::critical(this, tr("Invalid To Date"), tr("The TO date is invalid.  Aborting."));
         return false;
     }
     if (ui->radioButtonTestToEmailAddress->isChecked()) {
-        QMessageBox::warning(this, tr("Can't send multiple to one person"),
-                             tr("The system can't send multiple emails to one person.  So it will report as 0 "
-                                "emails to send.  Not really a useful test case, unfortunately.  But I'll proceed "
-                                "with the processing nonetheless."));
+        FittedMessageBox::warning(this, tr("Can't send multiple to one person"),
+                                  tr("The system can't send multiple emails to one person.  So it will report as 0 "
+                                     "emails to send.  Not really a useful test case, unfortunately.  But I'll proceed "
+                                     "with the processing nonetheless."));
     }
     return true;
 }
@@ -241,13 +243,16 @@ void SendTemplateEmailDlg::on_pushButtonGo_clicked()
     const bool completed = runCampaign();
     emit showBusyScreen(false);
     if (errors.isEmpty() && completed) {
-        QMessageBox::warning(this, tr("Complete"),
-                             tr("All complete.  I will now open the log file for you to review (%1).").arg(logPath));
+        FittedMessageBox::information(this, tr("Complete"),
+                                      tr("All complete.  I will now open the log file for you to review (%1).")
+                                          .arg(logPath));
     } else {
-        QMessageBox::warning(this, tr("Errors"),
-                             tr("There was at least one error.\n\n  %1\n\n.  I will now open the log file for you "
-                                "to review (%2)")
-                                 .arg(errors.join(QStringLiteral("\n  ")), logPath));
+        // The errors, however many, stand in the details.
+        FittedMessageBox::showBox(this, QMessageBox::Warning, tr("Errors"),
+                                  tr("There was at least one error.  I will now open the log file for you "
+                                     "to review (%1)")
+                                      .arg(logPath),
+                                  errors.join(QLatin1Char('\n')));
     }
     Kalvex::DesktopOpener::openFile(logPath, this);
 }

@@ -6,12 +6,14 @@
 
 #include "Database.h"
 #include "DeploymentConfig.h"
+#include "FittedMessageBox.h"
 #include "MarketingConfigKeys.h"
 #include "WholeText.h"
 
 #include <QFile>
 #include <QHash>
-#include <QMessageBox>
+
+using Kalvex::FittedMessageBox;
 
 namespace MarketingConfig = TARNCommon::MarketingConfig;
 
@@ -208,7 +210,7 @@ QString SendTemplateEmailDlg::senderId()
         return config.value(QLatin1String(MarketingConfig::AustraliaSenderId));
     if (country == QLatin1String("new zealand"))
         return config.value(QLatin1String(MarketingConfig::NewZealandSenderId));
-    QMessageBox::critical(this, tr("Unknown Country"), tr("Unknown country for getting sender"));
+    FittedMessageBox::critical(this, tr("Unknown Country"), tr("Unknown country for getting sender"));
     return QStringLiteral("-1");
 }
 

@@ -11,6 +11,7 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "EmailSignatures.h"
+#include "FittedMessageBox.h"
 #include "HtmlEditorDlg.h"
 #include "HttpRequestRunner.h"
 #include "MarketingConfigKeys.h"
@@ -26,9 +27,10 @@
 #include <QInputDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMessageBox>
 #include <QSettings>
 #include <QTextDocumentFragment>
+
+using Kalvex::FittedMessageBox;
 
 using Kalvex::SendgridInterface;
 namespace MarketingConfig = TARNCommon::MarketingConfig;
@@ -87,9 +89,8 @@ bool SendTemplateEmailDlg::fetchExport(const QDate &first, const QDate &last, QB
                                                         ExportTimeoutMs, false, Kalvex::HttpPost, headers,
                                                         rawHeaders, protocol);
     if (reply == NotAuthorised) {
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(this, tr("Page Blocked"),
-                              tr("Your IP Address has been blocked from accessing the bookings site...aborting."));
+        FittedMessageBox::critical(this, tr("Page Blocked"),
+                                   tr("Your IP Address has been blocked from accessing the bookings site...aborting."));
         return false;
     }
     // A failed or timed-out window is reported before anything is sent, not passed over.
@@ -174,8 +175,7 @@ bool SendTemplateEmailDlg::runCampaign()
                       .arg(venueDbId);
         errors.append(error);
         appendToLog(QStringLiteral("\n") + error);
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(this, tr("Venue Not Chosen"), error);
+        FittedMessageBox::critical(this, tr("Venue Not Chosen"), error);
         return false;
     }
 
@@ -186,8 +186,7 @@ bool SendTemplateEmailDlg::runCampaign()
         BookingsSite::accessToken(&missingValue);
     if (!missingValue.isEmpty()) {
         errors.append(missingValue);
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(this, tr("Missing Setting"), missingValue);
+        FittedMessageBox::critical(this, tr("Missing Setting"), missingValue);
         return false;
     }
 
@@ -200,7 +199,6 @@ bool SendTemplateEmailDlg::runCampaign()
                                 campaignShortName);
     if (testMode)
         proposed.prepend(QStringLiteral("[test] "));
-    TARNCommon::setBusyScreenVisible(false);
     QString campaignName = proposed.left(MaxCampaignNameLength);
     for (;;) {
         bool ok = false;
@@ -209,13 +207,12 @@ bool SendTemplateEmailDlg::runCampaign()
             tr("Campaign Name must be <= 100 characters.  Enter desired name") + QString(57, QLatin1Char(' ')),
             QLineEdit::Normal, campaignName, &ok);
         if (!ok) {
-            QMessageBox::critical(this, tr("Aborting"), tr("Aborting process"));
+            FittedMessageBox::critical(this, tr("Aborting"), tr("Aborting process"));
             return false;
         }
         if (campaignName.size() <= MaxCampaignNameLength)
             break;
     }
-    TARNCommon::setBusyScreenVisible(true);
     exportReader.clearChildren();
     exportReader.clearBookers();
     exportReader.setCurrentYear(currentYear);
@@ -227,10 +224,8 @@ bool SendTemplateEmailDlg::runCampaign()
     rewrite.domain = ui->lineEditReplaceDomainWith->text();
     exportReader.setTestRewrite(rewrite);
     const auto testingNotSet = [this] {
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(this, tr("Testing Not Set"),
-                              tr("You haven't set what to do with email addresses while testing.  Exiting."));
-        TARNCommon::setBusyScreenVisible(true);
+        FittedMessageBox::critical(this, tr("Testing Not Set"),
+                                   tr("You haven't set what to do with email addresses while testing.  Exiting."));
         return false;
     };
 
@@ -289,7 +284,7 @@ bool SendTemplateEmailDlg::runCampaign()
         }
         int count = 0;
         if (!batch.isEmpty()) {
-            const QStringList ids = SendgridInterface::addRecipients(batch, apiKey, TARNCommon::currentBusyScreen(),
+            const QStringList ids = SendgridInterface::addRecipients(batch, apiKey, nullptr,
                                                                      &errors, logPath);
             if (ids.isEmpty())
                 return true;
@@ -306,15 +301,13 @@ bool SendTemplateEmailDlg::runCampaign()
 
     // Step 11: review.
     if (!errors.isEmpty()) {
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(this, tr("Errors"),
-                              tr("The following errors were reported:\n\n  %1").arg(errors.join(QStringLiteral("\n  "))));
+        FittedMessageBox::showBox(this, QMessageBox::Critical, tr("Errors"),
+                                  tr("The following errors were reported:"), errors.join(QLatin1Char('\n')));
     }
-    TARNCommon::setBusyScreenVisible(false);
     const QString summary = tr("There were %1 recipients added, for the date ranges:\n  %2")
                                 .arg(recipientIds.size())
                                 .arg(dateRanges.join(QStringLiteral("\n  ")));
-    const auto answer = QMessageBox::question(
+    const auto answer = FittedMessageBox::question(
         this, tr("Proceed"),
         tr("%1\n\nI will now send a test to %2.").arg(summary, ui->lineEditSampleEmailAddress->text()),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
@@ -323,7 +316,6 @@ bool SendTemplateEmailDlg::runCampaign()
         return true;
 
     // Step 12: contents.
-    TARNCommon::setBusyScreenVisible(true);
     const QString venueName = database->getVenueName();
     const QString siteAddress = database->getVenuePublicSiteURL();
     const bool newZealand = database->getVenue().country == QLatin1String("New Zealand");
@@ -360,7 +352,7 @@ bool SendTemplateEmailDlg::runCampaign()
     if (!SendgridInterface::createAndSendCampaign(
             campaignName, campaignShortName, ui->lineEditSampleEmailAddress->text(), recipientIds,
             ui->lineEditEmailSubject->text(), html, plain, apiKey, senderId(), unsubscribeGroupId(),
-            ui->spinBoxMinToWait->value(), TARNCommon::currentBusyScreen(), &errors, logPath, &outcome)) {
+            ui->spinBoxMinToWait->value(), nullptr, &errors, logPath, &outcome)) {
         // Some failures of the campaign steps are told in a box only; the run's outcome must
         // still say that the campaign did not go out, or that nobody knows whether it did.
         if (outcome == SendgridInterface::CampaignOutcome::Unconfirmed)
@@ -424,11 +416,9 @@ void SendTemplateEmailDlg::logCampaign(const QString &campaignName, int venueDbI
         appendToLog(QStringLiteral("\nThere was an error (%1) logging the campaign details in the database: %2")
                         .arg(variant)
                         .arg(text));
-        TARNCommon::setBusyScreenVisible(false);
-        QMessageBox::critical(this, tr("Database Log Error"),
-                              tr("Error (%1) Logging to Database.  It has been scheduled in Sendgrid though")
-                                  .arg(variant));
-        TARNCommon::setBusyScreenVisible(true);
+        FittedMessageBox::critical(this, tr("Database Log Error"),
+                                   tr("Error (%1) Logging to Database.  It has been scheduled in Sendgrid though")
+                                       .arg(variant));
     };
     if (!callError.isEmpty())
         report(1, callError);
@@ -470,12 +460,10 @@ void SendTemplateEmailDlg::sendSummary(const QString &venueName, int recipientCo
               .arg(manager.emailAddress.toHtmlEscaped())
         + TARNCommon::emailSignatureForCountry(country);
 
-    TARNCommon::setBusyScreenVisible(false);
     HtmlEditorDlg editor;
     editor.setHtml(html);
     const QString sample = ui->lineEditSampleEmailAddress->text();
     if (editor.exec() == QDialog::Accepted) {
-        TARNCommon::setBusyScreenVisible(true);
         SendgridInterface::ContactData recipient(database->getVenueEmailAddress(), venueName);
         SendgridInterface::ContactDataList blindCopy{SendgridInterface::ContactData(sample, QString())};
         if (ui->groupBoxTestProcess->isChecked()) {
@@ -489,10 +477,10 @@ void SendTemplateEmailDlg::sendSummary(const QString &venueName, int recipientCo
         appendToLog(QStringLiteral("Sending summary to %1 (%2), and BCCing %3")
                         .arg(recipient.name, recipient.emailAddress, sample));
     } else {
-        QMessageBox::information(this, tr("Sending To You"),
-                                 tr("I will NOT send the summary to the stadium, but I'll still send it to %1 for "
-                                    "your reference.")
-                                     .arg(sample));
+        FittedMessageBox::information(this, tr("Sending To You"),
+                                      tr("I will NOT send the summary to the stadium, but I'll still send it to %1 for "
+                                         "your reference.")
+                                          .arg(sample));
         appendToLog(QStringLiteral("Only sending summary to %1").arg(sample));
         const SendgridInterface::SendResult sent = SendgridInterface::sendEmailMessage(
             summaryEmailApiKey(), manager, SendgridInterface::ContactData(sample, QString()), tr("Marketing Email Sent"),

@@ -3,6 +3,7 @@
 #include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
 #include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "TARNBackupProcess.h"
 
 #include <QBrush>
@@ -123,18 +124,16 @@ void BackupsDlg::loadBackups()
     backupsModel.setHorizontalHeaderLabels({tr("Venue"), tr("Backups")});
 
     TARNBackupProcess process(QCA::SecureArray(QByteArrayLiteral("localhost")), this);
+    connect(&process, &TARNBackupProcess::finished, this, &BackupsDlg::backupProcessFinished);
+    // The sizes that could not be fetched are told together, in one box.
+    TARNCommon::ReadFailureGathering failures(this);
 
     // A listing that failed is no empty bucket: the venues then show that their backups could
     // not be read, and nothing is counted.
-    QString listingError;
-    const QMetaObject::Connection listingFailure =
-        connect(&process, &TARNBackupProcess::finished, this,
-                [&listingError](const QString &text) { listingError = text; });
+    storageFailure.clear();
     QStringList objectNames = process.listBackups();
-    disconnect(listingFailure);
-    connect(&process, &TARNBackupProcess::finished, this, &BackupsDlg::backupProcessFinished);
-    if (!listingError.isEmpty()) {
-        TARNCommon::showReadFailure(this, tr("Backup Result"), tr("The backups"), listingError);
+    if (!storageFailure.isEmpty()) {
+        TARNCommon::showReadFailure(this, tr("Backup Result"), tr("The backups"), storageFailure);
         showUnreadBackups();
         return;
     }
@@ -171,11 +170,20 @@ void BackupsDlg::loadBackups()
 
         QString sizeText;
         if (!matches.isEmpty() && showFileSizes) {
+            storageFailure.clear();
             const qint64 size = process.backupFileSize(matches.first());
-            sizeText = tr(" %1 bytes").arg(size);
-            // An unknown size (-1) is as suspect as a small one.
-            if (size < SmallBackupBytes)
-                rowColour = QColor(Qt::red);
+            if (size < 0) {
+                // A size that was not fetched is no size: it is neither small nor shown.
+                sizeText = tr(" size not read");
+                TARNCommon::showReadFailure(
+                    this, tr("Backup Result"), tr("The size of the newest backup of %1").arg(venue->name),
+                    storageFailure.isEmpty() ? tr("The storage gave no size for %1.").arg(matches.first())
+                                             : storageFailure);
+            } else {
+                sizeText = tr(" %1 bytes").arg(size);
+                if (size < SmallBackupBytes)
+                    rowColour = QColor(Qt::red);
+            }
         }
 
         QStandardItem *venueItem =
@@ -207,10 +215,9 @@ void BackupsDlg::showUnreadBackups()
 
 void BackupsDlg::backupProcessFinished(const QString &text)
 {
-    if (text.isEmpty())
-        return;
-    // Every text the process sends is a storage error.
-    TARNCommon::messageBoxOverBusyScreen(QMessageBox::Warning, this, tr("Backup Result"), text);
+    // Every text the process sends is a storage error, told with what it kept from being read.
+    if (!text.isEmpty())
+        storageFailure = text;
 }
 
 void BackupsDlg::on_pushButtonRefresh_clicked()

@@ -47,4 +47,6 @@ private:
     QMap<int, VenueRecord> venues;
     QSortFilterProxyModel *proxyModel;
     bool showFileSizes = false;
+    // The storage's error text of the call under way, while it failed.
+    QString storageFailure;
 };

@@ -3,6 +3,7 @@
 
 #include "ConsoleTableResolver.h"
 #include "DatabaseStatement.h"
+#include "ReadFailure.h"
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
 #include "VenueUnionBuilder.h"
@@ -30,7 +31,7 @@ FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
     ui->setupUi(this);
     ui->labelSerialNumber->setText(serialNumber);
 
-    loadFaults(serialNumber);
+    const QString failure = loadFaults(serialNumber);
 
     ui->tableViewFaults->setModel(&faultModel);
     ui->tableViewFaults->hideColumn(0);
@@ -51,6 +52,10 @@ FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
     Kalvex::WindowSettings settings{QLatin1String(SettingsGroup)};
     settings.restoreWindowGeometry(this);
     settings.restoreColumnWidths(ui->tableViewFaults);
+    // An empty table would read as an item without faults.
+    if (!failure.isEmpty())
+        TARNCommon::showReadFailure(this, tr("Faults Not Read"), tr("The faults of %1").arg(serialNumber),
+                                    failure, {ui->tableViewFaults});
 }
 
 FindEquipmentFaultDlg::~FindEquipmentFaultDlg()
@@ -63,11 +68,11 @@ FindEquipmentFaultDlg::~FindEquipmentFaultDlg()
     delete ui;
 }
 
-void FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
+QString FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
 {
     QList<int> venues = consoleDb->findEquipmentBySerialNumber(serialNumber).values();
     if (venues.isEmpty())
-        return;
+        return consoleDb->lastError;
     std::sort(venues.begin(), venues.end());
 
     const QString type = consoleDb->connectionType;
@@ -93,7 +98,7 @@ void FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
         builder.addVenue(id, {serialNumber});
     // No venue with fault tables: nothing to ask, and an empty table says so.
     if (builder.isEmpty())
-        return;
+        return QString();
 
     QSqlQuery query = DatabaseStatement::on(consoleDb->db);
     query.prepare(QStringLiteral("SELECT * FROM (%1) AS A ORDER BY %2 DESC")
@@ -103,8 +108,11 @@ void FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
         query.addBindValue(value);
     const bool ran = query.exec();
     qDebug().noquote() << executedQueryText(query);
-    if (!ran)
-        qDebug().noquote() << consoleDb->withoutConnectionValues(query.lastError().text());
+    QString failure;
+    if (!ran) {
+        failure = consoleDb->withoutConnectionValues(query.lastError().text());
+        qDebug().noquote() << failure;
+    }
     faultModel.setQuery(query);
 
     const QStringList headers{QStringLiteral("Stadium Id"),
@@ -115,6 +123,7 @@ void FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
                               QStringLiteral("Comments")};
     for (int column = 0; column < headers.size(); ++column)
         faultModel.setHeaderData(column, Qt::Horizontal, headers.at(column));
+    return failure;
 }
 
 void FindEquipmentFaultDlg::accept()

@@ -30,7 +30,8 @@ public slots:
     void accept() override;
 
 private:
-    void loadFaults(const QString &serialNumber);
+    // Fills the fault table; returns why it could not be read (empty when it was).
+    QString loadFaults(const QString &serialNumber);
 
     Ui::FindEquipmentFaultDlg *ui;
     TARNConsoleDB_Public *consoleDb;

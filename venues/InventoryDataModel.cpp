@@ -1,5 +1,7 @@
 #include "InventoryDataModel.h"
 
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "TARNServer.h"
 
 #include <QColor>
@@ -7,10 +9,11 @@
 #include <QDebug>
 #include <QHash>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QUrl>
 #include <QUrlQuery>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 
@@ -49,12 +52,6 @@ int displayedDateNumber(const QModelIndex &index, int column)
 {
     const QString text = index.sibling(index.row(), column).data(Qt::DisplayRole).toString();
     return dateNumber(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
-}
-
-void setBusyDialogVisible(QProgressDialog *busyDialog, bool visible)
-{
-    if (busyDialog)
-        busyDialog->setVisible(visible);
 }
 
 // A whole number member written in decimal; 0 when missing or not a whole number.
@@ -182,22 +179,18 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
         qDebug() << "Error getting Stadiums Inventory and Inspection Data";
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
-        setBusyDialogVisible(busyDialog, false);
-        QMessageBox::critical(nullptr, tr("Error Getting Information"),
-                              tr("Sorry - I couldn't access the inventory information.  Please try again.\n\n%1")
-                                  .arg(replyError),
-                              QMessageBox::Ok);
-        setBusyDialogVisible(busyDialog, true);
+        // The views of the model are the caller's to mark.
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"), tr("The inventory"),
+                                    TARNCommon::apiReadFailureReason(reply, errorText));
         return false;
     }
     const QString message = Kalvex::APICall::getMessage(reply);
     if (!message.isEmpty()) {
-        setBusyDialogVisible(busyDialog, false);
-        QMessageBox::warning(nullptr, tr("Warning"),
-                             tr("There was a message from getting data.  I am continuing anyway.  The message was:\n\n%1")
-                                 .arg(message),
-                             QMessageBox::Ok);
-        setBusyDialogVisible(busyDialog, true);
+        FittedMessageBox::warning(nullptr, tr("Warning"),
+                                  tr("There was a message from getting data.  I am continuing anyway.  "
+                                     "The message was:\n\n%1")
+                                      .arg(message),
+                                  QMessageBox::Ok);
     }
     if (busyDialog)
         busyDialog->setLabelText(tr("Rendering Data"));

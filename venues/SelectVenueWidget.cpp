@@ -163,6 +163,24 @@ int SelectVenueWidget::addChildItems(QStandardItem *parent,
     return total;
 }
 
+void SelectVenueWidget::markVenueChildItemsNotRead(const QString &caption)
+{
+    childCaption = caption;
+    populateTree();
+    markRowsNotRead(nullptr);
+}
+
+void SelectVenueWidget::markRowsNotRead(QStandardItem *parent)
+{
+    const QString mark = QStringLiteral("%1: %2").arg(childCaption.trimmed(), TARNCommon::notReadText());
+    const int rows = parent ? parent->rowCount() : itemModel.rowCount();
+    for (int row = 0; row < rows; ++row) {
+        QStandardItem *item = parent ? parent->child(row, 0) : itemModel.item(row, 0);
+        markRowsNotRead(item);
+        item->setText(QStringLiteral("%1 (%2)").arg(item->text(), mark));
+    }
+}
+
 void SelectVenueWidget::on_treeViewVenueFilter_clicked(const QModelIndex &index)
 {
     if (index.isValid()) {

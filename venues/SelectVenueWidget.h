@@ -34,6 +34,9 @@ public:
     bool getSelectedVenue(int *venueId, QString *venueName) const;
     QList<int> getSelectedVenues() const;
     int setVenueChildItems(const QMultiMap<int, VenueChildItem> &items, const QString &caption);
+    // The owner could not read the child items: no row counts them (a count would read as
+    // none), every group, region and venue row says instead that they were not read.
+    void markVenueChildItemsNotRead(const QString &caption);
     // The owner could not read its venues: the tree says so until venues are set.
     void markVenuesNotRead();
 
@@ -51,6 +54,7 @@ private slots:
 
 private:
     int addChildItems(QStandardItem *parent, const QMultiMap<int, VenueChildItem> &items);
+    void markRowsNotRead(QStandardItem *parent);
     void selectBelow(const QModelIndex &proxyIndex);
 
     Ui::SelectVenueWidget *ui;

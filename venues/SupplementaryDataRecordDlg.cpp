@@ -6,13 +6,15 @@
 #include "DatabaseStatement.h"
 #include "EquipmentDataRecordWrite.h"
 #include "FindEquipmentFaultDlg.h"
+#include "FittedMessageBox.h"
 #include "RunsOnceCommand.h"
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+
+using Kalvex::FittedMessageBox;
 
 SupplementaryDataRecordDlg::SupplementaryDataRecordDlg(TARNConsoleDB_Public *consoleDb,
                                                        const QString &serialNumber,
@@ -72,9 +74,9 @@ void SupplementaryDataRecordDlg::accept()
         return;
     }
     const QMessageBox::StandardButton answer =
-        QMessageBox::question(nullptr, tr("Save Changes"),
-                              tr("You have made changes.  Save before closing?"),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        FittedMessageBox::question(nullptr, tr("Save Changes"),
+                                   tr("You have made changes.  Save before closing?"),
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
     if (answer == QMessageBox::Yes && !saveRecord())
         return;
     QDialog::accept();
@@ -100,15 +102,15 @@ bool SupplementaryDataRecordDlg::saveRecord()
         return true;
     case WriteOutcome::Result::AlreadyDone:
         // Saved by an earlier OK whose answer was lost, as the window shows it now.
-        QMessageBox::information(nullptr, tr("Already Saved"), told);
+        FittedMessageBox::information(nullptr, tr("Already Saved"), told);
         return true;
     case WriteOutcome::Result::Corrected:
-        QMessageBox::information(nullptr, tr("Earlier Save Corrected"), told);
+        FittedMessageBox::information(nullptr, tr("Earlier Save Corrected"), told);
         return true;
     default:
-        QMessageBox::critical(nullptr,
-                              write.linksFailed() ? tr("Error Adding Mapping") : tr("Error Adding"),
-                              told);
+        FittedMessageBox::critical(nullptr,
+                                   write.linksFailed() ? tr("Error Adding Mapping") : tr("Error Adding"),
+                                   told);
         return false;
     }
 }

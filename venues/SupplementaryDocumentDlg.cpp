@@ -4,6 +4,7 @@
 #include "BusyScreen.h"
 #include "DatabaseStatement.h"
 #include "EquipmentDocumentMenus.h"
+#include "FittedMessageBox.h"
 #include "RunsOnceCommand.h"
 #include "TARNConsoleDB_Public.h"
 #include "TARNServer.h"
@@ -15,11 +16,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 
@@ -101,10 +103,11 @@ bool SupplementaryDocumentDlg::settleExtension(const QString &filePath)
     if (name.right(suffix.size()) == suffix)
         return true;
 
-    QMessageBox box(QMessageBox::Warning, tr("Inconsistent Extension"),
-                    tr("The name you have given for the document has a different extension than "
-                       "the original document had.  This means the file may not open.  What "
-                       "would you like to do?"));
+    FittedMessageBox box(QMessageBox::Warning, tr("Inconsistent Extension"),
+                         tr("The name you have given for the document has a different extension than "
+                            "the original document had.  This means the file may not open.  What "
+                            "would you like to do?"),
+                         QString(), QMessageBox::NoButton);
     QPushButton *add = box.addButton(tr("Add %1 to %2").arg(suffix, name), QMessageBox::ActionRole);
     QPushButton *change = box.addButton(tr("Change %1 to be %2").arg(name, file.fileName()),
                                         QMessageBox::ActionRole);
@@ -123,16 +126,16 @@ bool SupplementaryDocumentDlg::settleExtension(const QString &filePath)
 void SupplementaryDocumentDlg::accept()
 {
     if (!ui->groupBoxEquipmentCode->isChecked() && !ui->groupBoxSerialNumber->isChecked()) {
-        QMessageBox::critical(nullptr, tr("Equipment Type Not Selected"),
-                              tr("You did not select the document to be either locked to an "
-                                 "Equipment Piece, or a Serial Number."));
+        FittedMessageBox::critical(nullptr, tr("Equipment Type Not Selected"),
+                                   tr("You did not select the document to be either locked to an "
+                                      "Equipment Piece, or a Serial Number."));
         return;
     }
     const QString path = ui->lineEditDocumentPath->text();
     if (!QFileInfo(path).isFile()) {
-        QMessageBox::critical(nullptr, tr("Document Doesn't Exist"),
-                              tr("The document you selected does not exist on your file system.  "
-                                 "Please try again."));
+        FittedMessageBox::critical(nullptr, tr("Document Doesn't Exist"),
+                                   tr("The document you selected does not exist on your file system.  "
+                                      "Please try again."));
         return;
     }
     if (!settleExtension(path))
@@ -144,10 +147,10 @@ void SupplementaryDocumentDlg::accept()
     const QByteArray content = readable ? file.readAll() : QByteArray();
     readable = readable && file.error() == QFileDevice::NoError;
     if (!readable) {
-        QMessageBox::warning(nullptr, tr("Document Not Readable"),
-                             tr("The document\n%1\ncould not be read (%2), so nothing was "
-                                "uploaded.")
-                                 .arg(QDir::toNativeSeparators(path), file.errorString()));
+        FittedMessageBox::warning(nullptr, tr("Document Not Readable"),
+                                  tr("The document\n%1\ncould not be read (%2), so nothing was "
+                                     "uploaded.")
+                                      .arg(QDir::toNativeSeparators(path), file.errorString()));
         return;
     }
     file.close();
@@ -199,8 +202,8 @@ void SupplementaryDocumentDlg::accept()
         qDebug().noquote() << callError;
         qDebug().noquote() << reply;
         TARNCommon::showBusyScreenText(false);
-        QMessageBox::critical(nullptr, tr("error"),
-                              tr("Post Error: %1\n\nError from server: %2").arg(callError, message));
+        FittedMessageBox::critical(nullptr, tr("error"),
+                                   tr("Post Error: %1\n\nError from server: %2").arg(callError, message));
         QDialog::reject();
         return;
     }
@@ -208,10 +211,10 @@ void SupplementaryDocumentDlg::accept()
     documentDbId = newDocumentDbId;
     documentName = ui->lineEditDocumentName->text();
     TARNCommon::showBusyScreenText(false);
-    QMessageBox::information(nullptr, tr("Document Added"),
-                             tr("Document has been added.  It will now be opened from the "
-                                "database.  If there's a problem, contact Varek to remove so you "
-                                "can re-add it."));
+    FittedMessageBox::information(nullptr, tr("Document Added"),
+                                  tr("Document has been added.  It will now be opened from the "
+                                     "database.  If there's a problem, contact Varek to remove so you "
+                                     "can re-add it."));
     TARNCommon::openSupplementaryDocument(documentDbId);
     QDialog::accept();
 }

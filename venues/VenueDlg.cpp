@@ -2,16 +2,19 @@
 #include "ui_VenueDlg.h"
 
 #include "Database.h"
+#include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "ScrollAreaFit.h"
 #include "WindowSettings.h"
 
 #include <QAction>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QRegularExpression>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QtCrypto>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 
@@ -111,11 +114,12 @@ void VenueDlg::fillFromVenueRecord()
 {
     const QSqlRecord record = db->getVenueRecord(venueDbId);
     if (record.isEmpty()) {
-        // Saving the defaults now would overwrite the stored venue with them.
+        // Saving the defaults now would overwrite the stored venue with them; shown, they
+        // would pass for the venue's settings.
         ui->pushButtonOK->setEnabled(false);
-        QMessageBox::warning(nullptr, tr("Venue Not Loaded"),
-                             tr("The venue could not be loaded, so it cannot be saved.\n%1")
-                                 .arg(db->lastError));
+        TARNCommon::showReadFailure(nullptr, tr("Venue Not Loaded"), tr("The venue"),
+                                    tr("It cannot be saved.\n%1").arg(db->lastError),
+                                    {ui->scrollAreaSettings});
         return;
     }
 
@@ -184,7 +188,7 @@ void VenueDlg::addListEntry(QStringListModel *model, const QString &title, const
             return;
         if (isValid(entry))
             break;
-        QMessageBox::critical(nullptr, tr("Invalid"), invalidText);
+        FittedMessageBox::critical(nullptr, tr("Invalid"), invalidText);
     }
     QStringList entries = model->stringList();
     entries.append(entry);
@@ -218,8 +222,8 @@ void VenueDlg::removeCurrentEntry(QListView *view, QStringListModel *model)
 {
     const QModelIndexList selected = view->selectionModel()->selectedIndexes();
     if (selected.isEmpty()) {
-        QMessageBox::critical(nullptr, tr("Nothing Selected"),
-                              tr("You didn't select any entry.  Try again."));
+        FittedMessageBox::critical(nullptr, tr("Nothing Selected"),
+                                   tr("You didn't select any entry.  Try again."));
         return;
     }
     const QString entry = selected.first().data(Qt::DisplayRole).toString();
@@ -290,15 +294,15 @@ void VenueDlg::on_pushButtonOK_clicked()
                               emails, phones, publicSiteUrl, senderId, enablePassport,
                               partiesSat, partiesSun, invoiceLater, under21Inspectors);
     if (!saved) {
-        QMessageBox::warning(nullptr, tr("Error"),
-                             (creating ? tr("Error creating venue.\n%1")
-                                       : tr("Error updating venue.\n%1"))
-                                 .arg(db->lastError));
+        // The statement that failed stands in the details.
+        FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Error"),
+                                  creating ? tr("Error creating venue.") : tr("Error updating venue."),
+                                  db->lastError);
         return;
     }
     if (creating)
-        QMessageBox::information(nullptr, tr("Created"), tr("Venue Created"));
+        FittedMessageBox::information(nullptr, tr("Created"), tr("Venue Created"));
     else
-        QMessageBox::information(nullptr, tr("Updated"), tr("Venue Updated"));
+        FittedMessageBox::information(nullptr, tr("Updated"), tr("Venue Updated"));
     accept();
 }

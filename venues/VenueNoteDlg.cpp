@@ -3,6 +3,7 @@
 
 #include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
+#include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "SelectResourceDlg.h"
 #include "TARNServer.h"
@@ -16,10 +17,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMenu>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QScrollBar>
 #include <QSettings>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 
@@ -146,8 +148,21 @@ void VenueNoteDlg::on_pushButtonAddVenueForNote_clicked()
     noteChanged = true;
 }
 
+QList<QWidget *> VenueNoteDlg::storedNoteViews() const
+{
+    return {ui->dateEditNoteDate, ui->lineEditSummary, ui->textEditDetails->f_textedit,
+            ui->treeViewVenuesForNote, ui->labelNumEntries, ui->frameAttachments};
+}
+
+void VenueNoteDlg::clearStoredNoteMarks()
+{
+    for (QWidget *view : storedNoteViews())
+        TARNCommon::clearNotReadMark(view);
+}
+
 void VenueNoteDlg::on_pushButtonCreateNewNote_clicked()
 {
+    clearStoredNoteMarks();
     resetRecipientModel();
     ui->lineEditContactName->clear();
     ui->lineEditContactEmail->clear();
@@ -218,7 +233,9 @@ void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
         QStringLiteral("getAdminUserContactDetails/%1").arg(adminUserDbId), &callError, nullptr,
         LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
+    emit showBusyScreen(false);
     if (message.isEmpty()) {
+        TARNCommon::clearNotReadMark(ui->labelEmailFromText);
         ui->labelEmailFromText->setText(
             tr("Email will report as coming from %1, and a copy will also be sent to that "
                "address for your records.")
@@ -230,8 +247,12 @@ void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
         qDebug().noquote() << "Error getting Admin User Details";
         qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
         qDebug().noquote() << message;
+        // The line says that the sender is not known, where it would name the sender.
+        ui->labelEmailFromText->show();
+        TARNCommon::showReadFailure(this, tr("Sender Not Read"), tr("The address the e-mail is sent from"),
+                                    TARNCommon::apiReadFailureReason(reply, callError),
+                                    {ui->labelEmailFromText});
     }
-    emit showBusyScreen(false);
 }
 
 void VenueNoteDlg::on_pushButtonSaveCurrentContentAsSignature_clicked()
@@ -258,13 +279,13 @@ bool VenueNoteDlg::saveNote()
 {
     const QString noteType = ui->comboBoxNoteType->currentText();
     if (noteType == QLatin1String("<Select Type>") || !noteTypeIds.contains(noteType)) {
-        QMessageBox::warning(nullptr, tr("Type Not Selected"),
-                             tr("You have not selected the type of the note.  Not saving"));
+        FittedMessageBox::warning(nullptr, tr("Type Not Selected"),
+                                  tr("You have not selected the type of the note.  Not saving"));
         return false;
     }
     if (recipientModel.rowCount() == 0) {
-        QMessageBox::warning(nullptr, tr("No Venues Selected"),
-                             tr("You have not selected any venues.  Not saving"));
+        FittedMessageBox::warning(nullptr, tr("No Venues Selected"),
+                                  tr("You have not selected any venues.  Not saving"));
         return false;
     }
 
@@ -280,7 +301,7 @@ bool VenueNoteDlg::saveNote()
             venuesWithoutAddress.append(recipientModel.item(row, VenueNameColumn)->text());
     }
     if (ui->checkBoxEmailRecipients->isChecked() && !venuesWithoutAddress.isEmpty()) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
+        const QMessageBox::StandardButton answer = FittedMessageBox::question(
             nullptr, tr("Some Venues No Email Set - Continue Anyway?"),
             tr("The following recipient Venues do not have an email address set.\n  -%1\n\nDo "
                "you want to continue anyway (they will not receive the notification)")
@@ -297,10 +318,10 @@ bool VenueNoteDlg::saveNote()
         if (!file.open(QIODevice::ReadOnly)) {
             // Sending it empty would store a note whose attachment has lost its content.
             emit showBusyScreen(false);
-            QMessageBox::warning(nullptr, tr("Attachment Not Readable"),
-                                 tr("The attachment\n%1\ncould not be read (%2), so the note was "
-                                    "not saved.")
-                                     .arg(path, file.errorString()));
+            FittedMessageBox::warning(nullptr, tr("Attachment Not Readable"),
+                                      tr("The attachment\n%1\ncould not be read (%2), so the note was "
+                                         "not saved.")
+                                          .arg(path, file.errorString()));
             return false;
         }
         attachments.append(QJsonObject{
@@ -324,12 +345,12 @@ bool VenueNoteDlg::saveNote()
         return false;
 
     noteChanged = false;
-    QMessageBox::information(nullptr, tr("Note Added"), tr("Note Added"));
+    FittedMessageBox::information(nullptr, tr("Note Added"), tr("Note Added"));
     loadNotesSummary();
     if (ui->dateEditNoteDate->date() != QDate::currentDate())
-        QMessageBox::information(nullptr, tr("Date Updated"),
-                                 tr("Your last note had a date different to today.  I have reset "
-                                    "the date to today."));
+        FittedMessageBox::information(nullptr, tr("Date Updated"),
+                                      tr("Your last note had a date different to today.  I have reset "
+                                         "the date to today."));
     on_pushButtonCreateNewNote_clicked();
     return true;
 }
@@ -365,14 +386,14 @@ bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &b
                                           callError.isEmpty() ? message : callError);
         return false;
     }
-    QMessageBox::critical(nullptr, failureTitle, failureText);
+    FittedMessageBox::critical(nullptr, failureTitle, failureText);
     return false;
 }
 
 void VenueNoteDlg::reject()
 {
     if (ui->pushButtonAddNoteToDatabase->isVisible() && noteChanged) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
+        const QMessageBox::StandardButton answer = FittedMessageBox::question(
             nullptr, tr("Save Changes"), tr("Would you like to save your changes first?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel)
@@ -381,8 +402,8 @@ void VenueNoteDlg::reject()
             if (saveNote()) {
                 accept();
             } else {
-                QMessageBox::critical(nullptr, tr("Not Exiting"),
-                                      tr("The note wasn't saved, so I'm not closing."));
+                FittedMessageBox::critical(nullptr, tr("Not Exiting"),
+                                           tr("The note wasn't saved, so I'm not closing."));
             }
             return;
         }

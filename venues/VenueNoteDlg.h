@@ -64,6 +64,9 @@ private:
                            const QString &failureTitle, const QString &failureText,
                            const UnconfirmedNotice &unconfirmedNotice);
     void setEditable(bool editable);
+    // The fields that show a stored note, which a note that could not be read marks.
+    QList<QWidget *> storedNoteViews() const;
+    void clearStoredNoteMarks();
     void loadNotesSummary();
     void resetRecipientModel();
     void updateRecipientCount();

@@ -4,18 +4,19 @@
 #include "ui_VenueNoteDlg.h"
 
 #include "BusyScreen.h"
+#include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "TARNServer.h"
 #include "TempFileOpener.h"
-#include "WholeText.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QUrlQuery>
+
+using Kalvex::FittedMessageBox;
 
 namespace {
 
@@ -54,22 +55,24 @@ void VenueNoteDlg::loadNotesSummary()
         QStringLiteral("Notes"), QStringLiteral("getAllNotesSummary"), &callError, nullptr,
         LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
-    QMultiMap<int, VenueChildItem> noteRows;
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
+        // The venues stay to be written to; their note counts would read as none.
+        ui->widgetSelectVenueWidget->markVenueChildItemsNotRead(tr(" Venue Note(s)"));
         TARNCommon::showReadFailure(this, tr("Notes Not Read"), tr("The stored notes"),
                                     TARNCommon::apiReadFailureReason(reply, callError));
-    } else {
-        for (const QJsonValue &value : Kalvex::APICall::getResourceArray(reply)) {
-            const QJsonObject note = value.toObject();
-            VenueChildItem row;
-            row.itemId = note.value(QStringLiteral("noteDbId")).toInt();
-            row.text = QStringLiteral("%1 - %2").arg(
-                serverDate(note.value(QStringLiteral("noteDate"))).toString(QStringLiteral("yyyy-MM-dd")),
-                note.value(QStringLiteral("summary")).toString());
-            for (const QJsonValue &venueId : note.value(QStringLiteral("venues")).toArray())
-                noteRows.insert(venueId.toInt(), row);
-        }
+        return;
+    }
+    QMultiMap<int, VenueChildItem> noteRows;
+    for (const QJsonValue &value : Kalvex::APICall::getResourceArray(reply)) {
+        const QJsonObject note = value.toObject();
+        VenueChildItem row;
+        row.itemId = note.value(QStringLiteral("noteDbId")).toInt();
+        row.text = QStringLiteral("%1 - %2").arg(
+            serverDate(note.value(QStringLiteral("noteDate"))).toString(QStringLiteral("yyyy-MM-dd")),
+            note.value(QStringLiteral("summary")).toString());
+        for (const QJsonValue &venueId : note.value(QStringLiteral("venues")).toArray())
+            noteRows.insert(venueId.toInt(), row);
     }
     ui->widgetSelectVenueWidget->setVenueChildItems(noteRows, tr(" Venue Note(s)"));
 }
@@ -77,16 +80,16 @@ void VenueNoteDlg::loadNotesSummary()
 void VenueNoteDlg::updateFromNote(int noteDbId)
 {
     if (ui->pushButtonAddNoteToDatabase->isVisible() && noteChanged) {
-        const QMessageBox::StandardButton answer = QMessageBox::question(
+        const QMessageBox::StandardButton answer = FittedMessageBox::question(
             nullptr, tr("Save Changes"),
             tr("Would you like to save your changes before loading this note?"),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
         if (answer == QMessageBox::Cancel)
             return;
         if (answer == QMessageBox::Yes && !saveNote()) {
-            QMessageBox::critical(nullptr, tr("Not Saved"),
-                                  tr("Note not saved, so I'm not populating with the selected "
-                                     "note."));
+            FittedMessageBox::critical(nullptr, tr("Not Saved"),
+                                       tr("Note not saved, so I'm not populating with the selected "
+                                          "note."));
             return;
         }
     }
@@ -99,12 +102,23 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
         QStringLiteral("Notes"), QString::number(noteDbId), query, &callError, nullptr,
         LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
+    emit showBusyScreen(false);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
-        // The form still shows another note; resending now would send that one.
+        // Nothing of the note shown before stays, as if it were this one; resending now
+        // would send that one.
         ui->pushButtonResendNote->hide();
+        ui->comboBoxNoteType->setCurrentIndex(-1);
+        {
+            const QSignalBlocker blocker(ui->checkBoxEmailRecipients);
+            ui->checkBoxEmailRecipients->setChecked(false);
+        }
+        ui->frameAttachments->clear();
+        TARNCommon::showReadFailure(this, tr("Note Not Read"), tr("The note"),
+                                    TARNCommon::apiReadFailureReason(reply, callError), storedNoteViews());
     } else {
         const QJsonObject note = Kalvex::APICall::getResourceObject(reply);
+        clearStoredNoteMarks();
         resetRecipientModel();
         ui->dateEditNoteDate->setDate(serverDate(note.value(QStringLiteral("noteDate"))));
         ui->comboBoxNoteType->setCurrentIndex(ui->comboBoxNoteType->findText(
@@ -143,7 +157,6 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
         }
         updateRecipientCount();
     }
-    emit showBusyScreen(false);
     setEditable(false);
     currentNoteDbId = noteDbId;
 }
@@ -165,11 +178,9 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
-        QMessageBox::warning(nullptr, tr("Download Error"),
-                             tr("There was an error with the JSON data returned.  The response "
-                                "was:\n%1")
-                                 .arg(Kalvex::wholeUtf8Text(reply)));
         emit showBusyScreen(false);
+        TARNCommon::showReadFailure(this, tr("Download Error"), tr("The attachment"),
+                                    TARNCommon::apiReadFailureReason(reply, callError));
         return;
     }
 
@@ -184,9 +195,9 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
         Kalvex::TempFileOpener::write(name, content, &path, &error);
     emit showBusyScreen(false);
     if (status == Kalvex::TempFileOpener::ExistingInUse) {
-        QMessageBox::warning(nullptr, tr("Temp File Exists"),
-                             tr("A copy of the file already exists, and appears to be open.  "
-                                "Please close first, and try again."));
+        FittedMessageBox::warning(nullptr, tr("Temp File Exists"),
+                                  tr("A copy of the file already exists, and appears to be open.  "
+                                     "Please close first, and try again."));
         return;
     }
     if (status != Kalvex::TempFileOpener::Written) {
@@ -196,11 +207,11 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
     if (!Kalvex::TempFileOpener::opensWithoutRunningCode(name)) {
         // Only documents and pictures are opened: anything that could run code (a program,
         // a script, an installer, a disk image...) is never started by a double-click.
-        QMessageBox::information(nullptr, tr("Attachment Saved"),
-                                 tr("This attachment is not a document or picture type that "
-                                    "is safe to open, so it was not opened.  It was saved "
-                                    "as:\n%1")
-                                     .arg(QDir::toNativeSeparators(path)));
+        FittedMessageBox::information(nullptr, tr("Attachment Saved"),
+                                      tr("This attachment is not a document or picture type that "
+                                         "is safe to open, so it was not opened.  It was saved "
+                                         "as:\n%1")
+                                          .arg(QDir::toNativeSeparators(path)));
         return;
     }
     Kalvex::TempFileOpener::open(path);
@@ -216,5 +227,5 @@ void VenueNoteDlg::on_pushButtonResendNote_clicked()
                             tr("with its recipients whether it arrived"), false}))
         return;
     noteChanged = false;
-    QMessageBox::information(nullptr, tr("Note Resent"), tr("Note has been resent to all recipients"));
+    FittedMessageBox::information(nullptr, tr("Note Resent"), tr("Note has been resent to all recipients"));
 }

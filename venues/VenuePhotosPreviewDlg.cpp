@@ -2,6 +2,7 @@
 #include "ui_VenuePhotosPreviewDlg.h"
 
 #include "BusyScreen.h"
+#include "ReadFailure.h"
 #include "RichTextItemDelegate.h"
 #include "TARNServer.h"
 #include "WindowSettings.h"
@@ -107,8 +108,13 @@ void VenuePhotosPreviewDlg::updateModel()
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
         TARNCommon::showBusyScreenText(false);
+        // An empty list would read as a day without photos.
+        const QString day = ui->calendarWidgetDate->selectedDate().toString(QStringLiteral("dd/MM/yyyy"));
+        TARNCommon::showReadFailure(this, tr("Photos Not Read"), tr("The photos of %1").arg(day),
+                                    TARNCommon::apiReadFailureReason(reply, errorText), {ui->listViewPhotos});
         return;
     }
+    TARNCommon::clearNotReadMark(ui->listViewPhotos);
 
     const QJsonArray venues = Kalvex::APICall::getResourceArray(reply);
     for (const QJsonValue &venueValue : venues) {

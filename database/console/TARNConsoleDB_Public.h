@@ -73,7 +73,8 @@ public:
     QList<StadiumEquipmentRecord> getCastlesWithAddons(int annualInspectionLog, const QDate &date);
     QList<StadiumEquipmentRecord> getCastlesWithAddonsForStadium(int annualInspectionLog,
                                                                  int stadiumId, const QDate &date);
-    // The venues at which the item stands or stood; empty also on failure.
+    // The venues at which the item stands or stood; empty also on failure, when lastError says
+    // why (and is empty otherwise).
     QSet<int> findEquipmentBySerialNumber(const QString &serialNumber);
 
     // Sign-ons per staff type at each of the venues between from and to (the consoles' own

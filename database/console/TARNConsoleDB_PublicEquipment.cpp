@@ -216,8 +216,13 @@ QSet<int> TARNConsoleDB_Public::findEquipmentBySerialNumber(const QString &seria
     query.prepare(statement);
     query.addBindValue(serialNumber);
     query.addBindValue(serialNumber);
-    if (!query.exec())
+    // No venue found and no venue read are told apart by the error text.
+    lastError.clear();
+    if (!query.exec()) {
+        lastError = QStringLiteral("TARNConsoleDB_Public::findEquipmentBySerialNumber error.\n  %1\n  %2")
+                        .arg(withoutConnectionValues(query.lastError().text()), executedQueryText(query));
         return result;
+    }
     while (query.next())
         result.insert(query.value(0).toInt());
     return result;

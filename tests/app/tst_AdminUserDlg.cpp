@@ -2,6 +2,8 @@
 #include "AdminUserDlg.h"
 #include "Database.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
+#include "ReadFailure.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -120,15 +122,21 @@ void TestAdminUserDlg::listShowsEveryAdministratorById()
     QCOMPARE(dialog.findChild<QLineEdit *>("lineEditPassword")->echoMode(), QLineEdit::Password);
 }
 
+// A list that could not be read is told, and says so: it does not pass for no administrators.
 void TestAdminUserDlg::failedLoadLeavesAnEmptyList()
 {
     execute(QStringLiteral("RENAME TABLE AdminUser TO AdminUserAway"));
     m_tableRenamed = true;
     ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
     AdminUserDlg dialog(m_db.get());
-    QTest::qWait(50);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Administrators Not Read"});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith("The administrators could not be read."),
+             qPrintable(answerer.seenTexts().value(0)));
     QVERIFY(listedRows(dialog).isEmpty());
-    QVERIFY(answerer.seenTitles().isEmpty());
+    auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeViewAdminUsers"));
+    QVERIFY(TARNCommon::isNotRead(list));
+    QCOMPARE(notReadMarkText(list), QStringLiteral("The administrators could not be read."));
 }
 
 void TestAdminUserDlg::addedAdministratorIsStoredAndCanSignIn_data()
@@ -223,11 +231,12 @@ void TestAdminUserDlg::failedInsertIsReportedAndKeepsTheForm()
     dialog.findChild<QPushButton *>("pushButtonAddNew")->click();
 
     QCOMPARE(answerer.seenTitles(), QStringList{"Insert Error"});
-    const QString shown = answerer.seenTexts().value(0);
-    QVERIFY2(shown.startsWith(QLatin1String("The administrator could not be added.\n"))
-                 && shown.contains(QLatin1String("Error adding Admin User.")),
-             qPrintable(shown));
-    QVERIFY(!shown.contains(QLatin1String("another")));
+    // The summary names what failed; the database's words stand in the details.
+    QCOMPARE(answerer.seenTexts().value(0), QStringLiteral("The administrator could not be added."));
+    const QString details = answerer.seenDetails().value(0);
+    QVERIFY2(details.contains(QLatin1String("Error adding Admin User.")), qPrintable(details));
+    QVERIFY(!answerer.seenTexts().value(0).contains(QLatin1String("another")));
+    QVERIFY(!details.contains(QLatin1String("another")));
     QVERIFY(dialog.isVisible());
     QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUsername")->text(), QStringLiteral("zoe"));
     QCOMPARE(storedAdministrators().size(), 2);

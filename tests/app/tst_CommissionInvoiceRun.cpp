@@ -210,25 +210,28 @@ private slots:
         ModalAnswerer answerer;
         answerOpening(answerer, QDate(2024, 4, 15));
         answerer.pressButton(QMessageBox::Ok);  // Parramatta: no customer id
-        answerer.pressButton(QMessageBox::Ok);  // Blacktown: sales query failed
         answerer.pressButton(QMessageBox::Yes); // Liverpool: a $0 invoice
         answerer.pressButton(QMessageBox::Yes); // Camden changed: go on with the others
+        answerer.pressButton(QMessageBox::Ok);  // Blacktown: sales query failed, told after the venues
         answerer.pressButton(QMessageBox::Ok);  // Complete
         run.run();
 
         QCOMPARE(answerer.seenTitles(),
                  (QStringList{"Variations", "Select Date", "Verify Stadium Commissions",
-                              "Customer Not Set Up", "Exec Error - Sales Query",
-                              "Nothing To Invoice", "TARN Admin", "Complete"}));
+                              "Customer Not Set Up", "Nothing To Invoice", "TARN Admin",
+                              "Exec Error - Sales Query", "Complete"}));
         const QStringList texts = answerer.seenTexts();
         QCOMPARE(texts.at(3), QStringLiteral("No Xero Customer Id for venue Parramatta - not processing"));
-        QCOMPARE(texts.at(4), QStringLiteral("Error in sales query for Blacktown\n  Lost connection to "
-                                             "MySQL server during query"));
-        QCOMPARE(texts.at(5), QStringLiteral("There was nothing to invoice for Liverpool.  Do you want "
+        QCOMPARE(texts.at(4), QStringLiteral("There was nothing to invoice for Liverpool.  Do you want "
                                              "an invoice of $0 generated?"));
-        QVERIFY(texts.at(6).startsWith("The last invoice generated Date for Camden has changed"));
+        QVERIFY(texts.at(5).startsWith("The last invoice generated Date for Camden has changed"));
+        QCOMPARE(texts.at(6), QStringLiteral("The sales of Blacktown could not be read.\n\nLost connection to "
+                                             "MySQL server during query"));
         QCOMPARE(texts.at(7), QStringLiteral("Process Complete with errors.\n\nNo invoice was created "
                                              "for Blacktown: its sales could not be read."));
+        // A run with errors warns; the failure of the sales read is a warning too.
+        QCOMPARE(answerer.seenIcons().at(6), QMessageBox::Warning);
+        QCOMPARE(answerer.seenIcons().at(7), QMessageBox::Warning);
         QCOMPARE(seenLines, (QStringList{"Penrith @ 10%", "Parramatta @ 10%", "Blacktown @ 10%",
                                          "Liverpool @ 10%", "Camden @ 10%"}));
 
@@ -292,9 +295,9 @@ private slots:
         answerOpening(answerer);
         if (venues.contains(2))
             answerer.pressButton(QMessageBox::Ok); // Parramatta: no customer id
-        if (venues.contains(3))
-            answerer.pressButton(QMessageBox::Ok); // Blacktown: sales query failed
         answerer.pressButton(QMessageBox::No);     // Liverpool: no $0 invoice
+        if (venues.contains(3))
+            answerer.pressButton(QMessageBox::Ok); // Blacktown: sales query failed, told after the venues
         answerer.pressButton(QMessageBox::Ok);     // Complete
         run.run();
 
@@ -323,9 +326,12 @@ private slots:
         answerer.pressButton(QMessageBox::Ok); // Complete
         run.run();
         QCOMPARE(answerer.seenTitles().value(3), QStringLiteral("Exec Error - Sales Query"));
-        const QString text = answerer.seenTexts().value(3);
-        QVERIFY2(text.startsWith(QStringLiteral("Error in sales query for Penrith\n  Database::getDailySalesQuery->")),
-                 qPrintable(text));
+        // The summary names what failed; the statement may stand in the details.
+        const QString summary = answerer.seenTexts().value(3);
+        QVERIFY2(summary.startsWith(QStringLiteral("The sales of Penrith could not be read.\n\n"
+                                                   "Database::getDailySalesQuery->")),
+                 qPrintable(summary));
+        const QString text = summary + QLatin1Char('\n') + answerer.seenDetails().value(3);
         QVERIFY2(text.contains(QStringLiteral("\nError getting Daily Sales Data.\nError is ")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Product")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("SELECT")), qPrintable(text));
@@ -391,6 +397,7 @@ private slots:
                  (QStringList{"Variations", "Select Date", "Verify Stadium Commissions",
                               "Nothing To Invoice", "Complete"}));
         QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Process Complete!"));
+        QCOMPARE(answerer.seenIcons().last(), QMessageBox::Information);
         QCOMPARE(liveServer.requestCount(), 0);
         QCOMPARE(sandboxServer.requestCount(), 1);
         const QJsonArray invoices = postedInvoices(sandboxServer);
@@ -430,11 +437,11 @@ private slots:
         QCOMPARE(answerer.seenTitles().mid(3),
                  (QStringList{"Complete", "Invoice Date Not Saved"}));
         QCOMPARE(answerer.seenTexts().at(3), QStringLiteral("Process Complete!"));
-        const QString told = answerer.seenTexts().at(4);
-        QVERIFY2(told.startsWith("The invoices were created, but the venues' last invoice date "
-                                 "could not be saved.\n\n")
-                     && told.contains("Venue rows are locked"),
-                 qPrintable(told));
+        QCOMPARE(answerer.seenTexts().at(4), QStringLiteral("The invoices were created, but the venues' "
+                                                            "last invoice date could not be saved."));
+        // The database's words stand in the details.
+        const QString told = answerer.seenDetails().at(4);
+        QVERIFY2(told.contains("Venue rows are locked"), qPrintable(told));
         QCOMPARE(run.invoicedVenueIds(), QList<int>{1});
         QVERIFY(run.stampedVenueIds().isEmpty());
         QCOMPARE(stampOf(1), OldStamp);

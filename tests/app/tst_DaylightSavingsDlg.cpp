@@ -490,8 +490,14 @@ QStringList TestDaylightSavingsDlg::press(DaylightSavingsDlg &dialog, const QStr
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     dialog.findChild<QPushButton *>(button)->click();
-    if (texts)
-        *texts = answerer.seenTexts();
+    // What each box says: its summary and, below it, its details.
+    if (texts) {
+        texts->clear();
+        for (int i = 0; i < answerer.seenTexts().size(); ++i)
+            *texts << (answerer.seenDetails().value(i).isEmpty()
+                           ? answerer.seenTexts().at(i)
+                           : answerer.seenTexts().at(i) + QLatin1Char('\n') + answerer.seenDetails().at(i));
+    }
     return answerer.seenTitles();
 }
 

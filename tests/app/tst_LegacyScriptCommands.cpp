@@ -33,6 +33,7 @@ private slots:
     void blockQuestionAnswers_data();
     void blockQuestionAnswers();
     void noVenueSelectedSendsNothing();
+    void cancelledChoiceSendsNothingAndShowsNothing_data();
     void cancelledChoiceSendsNothingAndShowsNothing();
     void blockRequestIsSignedAndCarriesTheVenue_data();
     void blockRequestIsSignedAndCarriesTheVenue();
@@ -69,13 +70,14 @@ void TestLegacyScriptCommands::floodTableOutcomes_data()
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QMessageBox::Icon>("icon");
 
     QTest::newRow("empty answer: cleaned")
         << FakeReply::ok(QByteArray()) << "Cleaned"
-        << "AU and NZ Databases cleaned.  Try logging in again now.";
+        << "AU and NZ Databases cleaned.  Try logging in again now." << QMessageBox::Information;
     QTest::newRow("script reports a problem")
         << FakeReply::ok("Could not reach the NZ database") << "Clean Error"
-        << "There was an error running the cleanup script.\nCould not reach the NZ database";
+        << "There was an error running the cleanup script.\nCould not reach the NZ database" << QMessageBox::Warning;
     // A server or gateway error, a dropped connection or a time-out leaves open whether the
     // clean-up ran: the user is told what to check, and the post is not repeated.
     const QString unknown = QStringLiteral(
@@ -83,13 +85,14 @@ void TestLegacyScriptCommands::floodTableOutcomes_data()
         "arrived, so it may have been done all the same.  Check whether logging in works again "
         "before you try again.\n\n");
     QTest::newRow("server error: the error text, not the body")
-        << FakeReply::withStatus(500, "stack trace") << "Clean Not Confirmed" << unknown + "error code: ";
+        << FakeReply::withStatus(500, "stack trace") << "Clean Not Confirmed" << unknown + "error code: "
+        << QMessageBox::Warning;
     QTest::newRow("gateway error") << FakeReply::withStatus(502, "bad gateway") << "Clean Not Confirmed"
-                                   << unknown + "error code: ";
+                                   << unknown + "error code: " << QMessageBox::Warning;
     QTest::newRow("dropped after the request") << FakeReply::drop() << "Clean Not Confirmed"
-                                               << unknown + "error code: ";
+                                               << unknown + "error code: " << QMessageBox::Warning;
     QTest::newRow("time-out") << FakeReply::never() << "Clean Not Confirmed"
-                              << unknown + "Specified timeout reached (20000 ms)";
+                              << unknown + "Specified timeout reached (20000 ms)" << QMessageBox::Warning;
 }
 
 void TestLegacyScriptCommands::floodTableOutcomes()
@@ -97,6 +100,7 @@ void TestLegacyScriptCommands::floodTableOutcomes()
     QFETCH(FakeReply, reply);
     QFETCH(QString, title);
     QFETCH(QString, text);
+    QFETCH(QMessageBox::Icon, icon);
     m_server.setDefaultReply(reply);
 
     ModalAnswerer answerer;
@@ -115,6 +119,7 @@ void TestLegacyScriptCommands::floodTableOutcomes()
     QVERIFY(request.header("authorization").isEmpty());
 
     QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{icon});
     const QString shown = answerer.seenTexts().value(0);
     QVERIFY2(shown.startsWith(text), qPrintable(shown));
     if (reply.status == 500 || reply.status == 502) {
@@ -172,10 +177,21 @@ void TestLegacyScriptCommands::noVenueSelectedSendsNothing()
     QCOMPARE(m_server.requestCount(), 0);
 }
 
+void TestLegacyScriptCommands::cancelledChoiceSendsNothingAndShowsNothing_data()
+{
+    QTest::addColumn<int>("venueDbId");
+    QTest::addColumn<QString>("venueName");
+    QTest::newRow("venue selected") << 7 << "Penrith";
+    // A region row selects no venue: Cancel still ends the command without a further box.
+    QTest::newRow("no venue selected") << -1 << "";
+}
+
 void TestLegacyScriptCommands::cancelledChoiceSendsNothingAndShowsNothing()
 {
+    QFETCH(int, venueDbId);
+    QFETCH(QString, venueName);
     ModalAnswerer answerer;
-    LegacyScriptCommands::changeConsoleBlockStatus(Action::None, 7, QStringLiteral("Penrith"));
+    LegacyScriptCommands::changeConsoleBlockStatus(Action::None, venueDbId, venueName);
     QTest::qWait(50);
     QVERIFY(answerer.seenTitles().isEmpty());
     QCOMPARE(m_server.requestCount(), 0);

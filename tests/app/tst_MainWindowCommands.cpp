@@ -160,7 +160,7 @@ private slots:
         QTest::newRow("staff details of the selected venue")
             << "pushButtonViewStaffDetails" << "Penrith (pen)" << "StaffDlg" << "Staff - Penrith" << 1;
         QTest::newRow("setup inspection without a venue")
-            << "pushButtonViewSetupInspection" << "" << "QMessageBox" << "No Stadium Selected" << -2;
+            << "pushButtonViewSetupInspection" << "" << "Kalvex::FittedMessageBox" << "No Stadium Selected" << -2;
         QTest::newRow("marketing")
             << "pushButtonManageMarketing" << "" << "ManageMarketingDlg" << "Manage Marketing" << -2;
     }

@@ -2,7 +2,9 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
+#include "ReadFailure.h"
 #include "SalesHistoryDlg.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -42,6 +44,8 @@ private slots:
     void expiryTimesFollowTheHalfHour();
     void withoutRefreshTheFiguresAreEmptied();
     void fifthFailureInARowIsReported();
+    void failedRefreshSaysNotRead_data();
+    void failedRefreshSaysNotRead();
     void staffNumbers_data();
     void staffNumbers();
     void supervisorsOfTodaysChecklist();
@@ -279,14 +283,19 @@ void TestTodayAtAGlanceWidget::fifthFailureInARowIsReported()
 
     execute(QStringLiteral("RENAME TABLE OrderProduct TO OrderProductAway"));
     m_orderProductRenamed = true;
+    // Every failed refresh is told at once; the report for head office comes from the fifth on.
+    ModalAnswerer answerer;
+    for (int box = 0; box < 11; ++box)
+        answerer.pressButton(QMessageBox::Ok);
     QStringList failures;
     for (int attempt = 1; attempt <= 4; ++attempt) {
         QVERIFY2(panel.updateTodayAtAGlance().isEmpty(), qPrintable(QString::number(attempt)));
         failures.append(m_db->lastError);
         QVERIFY(!m_db->lastError.isEmpty());
     }
-    // The figures of the last good refresh stay on screen.
-    QCOMPARE(text(panel, "lineEditEntrantsToday"), QStringLiteral("14"));
+    QCOMPARE(answerer.seenTitles().size(), 4);
+    // No figure of the last good refresh stays on screen.
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), QStringLiteral("Not read"));
 
     QMap<QString, QString> report = panel.updateTodayAtAGlance();
     failures.append(m_db->lastError);
@@ -311,6 +320,57 @@ void TestTodayAtAGlanceWidget::fifthFailureInARowIsReported()
     for (int attempt = 1; attempt <= 4; ++attempt)
         QVERIFY(panel.updateTodayAtAGlance().isEmpty());
     QVERIFY(!panel.updateTodayAtAGlance().isEmpty());
+    QCOMPARE(answerer.pendingCount(), 0);
+}
+
+void TestTodayAtAGlanceWidget::failedRefreshSaysNotRead_data()
+{
+    QTest::addColumn<int>("venueOfFailure");
+    QTest::addColumn<QString>("venueName");
+    QTest::newRow("the same venue") << kVenue << "Kew";
+    // Choosing another venue with its figures unreadable shows none of the first venue's.
+    QTest::newRow("another venue") << 9 << "Box Hill";
+}
+
+void TestTodayAtAGlanceWidget::failedRefreshSaysNotRead()
+{
+    QFETCH(int, venueOfFailure);
+    QFETCH(QString, venueName);
+    execute(QLatin1String(kVoidOrder));
+    execute(QLatin1String(kVoidLine));
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), true, nullptr);
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), QStringLiteral("13"));
+    QVERIFY(panel.findChild<QLabel *>("labelVoidedWristbandsNote")->isVisibleTo(&panel));
+
+    const QStringList figures{"lineEditEntrantsToday", "labelSpectatorsToday", "lineEditEntrantsInVenue",
+                              "labelSpectatorsInVenue", "lineEditEntrantsExpiringAtTime1",
+                              "lineEditEntrantsExpiringAtTime2", "lineEditEntrantsExpiringAtTime3"};
+    {
+        HiddenTable orders(m_testDb, QStringLiteral("Order"));
+        QVERIFY2(orders.isHidden(), qPrintable(orders.error()));
+        QVERIFY(m_db->setVenueId(venueOfFailure));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        // The first failure is told, not the fifth.
+        QVERIFY(panel.updateTodayAtAGlance().isEmpty());
+        QCOMPARE(answerer.seenTitles(), QStringList{"Figures Not Read"});
+        QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+        QVERIFY2(answerer.seenTexts().value(0).startsWith(
+                     QStringLiteral("Today's figures for %1 could not be read.").arg(venueName)),
+                 qPrintable(answerer.seenTexts().value(0)));
+        for (const QString &name : figures) {
+            QCOMPARE(text(panel, qPrintable(name)), QStringLiteral("Not read"));
+            QVERIFY2(TARNCommon::isNotRead(panel.findChild<QWidget *>(name)), qPrintable(name));
+        }
+        QVERIFY(!panel.findChild<QLabel *>("labelVoidedWristbandsNote")->isVisibleTo(&panel));
+    }
+
+    // Read again, the figures are the venue's own and no longer marked.
+    QVERIFY(panel.updateTodayAtAGlance().isEmpty());
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), venueOfFailure == kVenue ? QStringLiteral("13") : QStringLiteral("50"));
+    for (const QString &name : figures)
+        QVERIFY2(!TARNCommon::isNotRead(panel.findChild<QWidget *>(name)), qPrintable(name));
 }
 
 void TestTodayAtAGlanceWidget::staffNumbers_data()

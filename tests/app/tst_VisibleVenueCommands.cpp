@@ -166,6 +166,8 @@ private slots:
 
     void commandShowsOnlyVisibleVenues_data();
     void commandShowsOnlyVisibleVenues();
+    void commandsOfUnseenCountriesAreNotOffered_data();
+    void commandsOfUnseenCountriesAreNotOffered();
     void daylightSavingMovesOnlyVisibleVenues();
     void forcedDeploymentMarksOnlyVisibleVenues_data();
     void forcedDeploymentMarksOnlyVisibleVenues();
@@ -334,37 +336,12 @@ void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues_data()
 
     const QStringList notNewZealand{"Penrith", "Bench", "AU-1", "Aussie Al", "pen", "tst", "rau",
                                     "AU-ROT", "FREE-AU", "TRUE-1", "OBJECT-1", "ARRAY-1", "Nowhere"};
-    QTest::newRow("New Zealand: sales summary of Australia")
-        << "kiwi" << "pushButtonGenerateSalesSummaryAU" << "" << "DailySalesDlg" << QStringList()
-        << notNewZealand;
     QTest::newRow("New Zealand: sales summary of New Zealand")
         << "kiwi" << "pushButtonGenerateSalesSummaryNZ" << "" << "DailySalesDlg"
         << QStringList{"Albany", "Rotorua"} << notNewZealand;
-    QTest::newRow("New Zealand: sales comparison of Australia")
-        << "kiwi" << "pushButtonGenerateSalesSummaryComparisonAU" << "pushButtonRefresh"
-        << "DailySalesComparisonDlg" << QStringList() << notNewZealand;
-    QTest::newRow("New Zealand: sales comparison of the test venues")
-        << "kiwi" << "pushButtonGenerateSalesSummaryComparisonTesting" << "pushButtonRefresh"
-        << "DailySalesComparisonDlg" << QStringList() << notNewZealand;
-    QTest::newRow("New Zealand: audit summary of Australia")
-        << "kiwi" << "pushButtonGenerateAuditSummaryAU" << "" << "AuditReportDlg" << QStringList()
-        << notNewZealand;
-    QTest::newRow("New Zealand: audit summary of the test venues")
-        << "kiwi" << "pushButtonGenerateAuditSummaryTesting" << "" << "AuditReportDlg" << QStringList()
-        << notNewZealand;
-    QTest::newRow("New Zealand: product orders of Australia")
-        << "kiwi" << "pushButtonProductOrdersAU" << "pushButtonGo" << "ProductOrdersDlg" << QStringList()
-        << (notNewZealand + QStringList{"Staff of Penrith"});
-    QTest::newRow("New Zealand: product orders of the test venues")
-        << "kiwi" << "pushButtonProductOrdersTesting" << "pushButtonGo" << "ProductOrdersDlg"
-        << QStringList() << (notNewZealand + QStringList{"Staff of Bench"});
     QTest::newRow("New Zealand: product orders of New Zealand")
         << "kiwi" << "pushButtonProductOrdersNZ" << "pushButtonGo" << "ProductOrdersDlg"
         << QStringList{"Albany", "Rotorua"} << notNewZealand;
-    // A country of which the administrator sees no venue: not even its spare items.
-    QTest::newRow("New Zealand: console items of Australia")
-        << "kiwi" << "pushButtonManageConsoleStuffAU" << "" << "ManageConsoleDlg" << QStringList()
-        << (notNewZealand + QStringList{"NZ-1", "NZ-2", "FREE-NZ"});
     QTest::newRow("New Zealand: console items of New Zealand")
         << "kiwi" << "pushButtonManageConsoleStuffNZ" << "" << "ManageConsoleDlg"
         << QStringList{"NZ-1", "NZ-2", "FREE-NZ"} << notNewZealand;
@@ -438,6 +415,86 @@ void TestVisibleVenueCommands::commandShowsOnlyVisibleVenues()
     }
 }
 
+void TestVisibleVenueCommands::commandsOfUnseenCountriesAreNotOffered_data()
+{
+    QTest::addColumn<QString>("user");
+    // The countries of which the administrator sees a venue.
+    QTest::addColumn<QStringList>("seen");
+    QTest::newRow("New Zealand") << "kiwi" << QStringList{"New Zealand"};
+    QTest::newRow("one venue") << "albanyonly" << QStringList{"New Zealand"};
+    QTest::newRow("no test venues") << "notest" << QStringList{"Australia", "New Zealand"};
+    QTest::newRow("every venue") << "boss" << QStringList{"Australia", "New Zealand", "Test"};
+}
+
+// A command that reaches only one country's venues is offered only to an administrator who
+// sees a venue of that country; called all the same, it is refused before it reads anything.
+void TestVisibleVenueCommands::commandsOfUnseenCountriesAreNotOffered()
+{
+    QFETCH(QString, user);
+    QFETCH(QStringList, seen);
+    const QList<QPair<QString, QString>> countryCommands = {
+        {"pushButtonGenerateAUInvoices", "Australia"},
+        {"pushButtonGenerateNZInvoices", "New Zealand"},
+        {"pushButtonManageConsoleStuffAU", "Australia"},
+        {"pushButtonManageConsoleStuffNZ", "New Zealand"},
+        {"pushButtonGenerateSalesSummaryAU", "Australia"},
+        {"pushButtonGenerateSalesSummaryNZ", "New Zealand"},
+        {"pushButtonGenerateSalesSummaryTesting", "Test"},
+        {"pushButtonGenerateSalesSummaryComparisonAU", "Australia"},
+        {"pushButtonGenerateSalesSummaryComparisonNZ", "New Zealand"},
+        {"pushButtonGenerateSalesSummaryComparisonTesting", "Test"},
+        {"pushButtonGenerateAuditSummaryAU", "Australia"},
+        {"pushButtonGenerateAuditSummaryNZ", "New Zealand"},
+        {"pushButtonGenerateAuditSummaryTesting", "Test"},
+        {"pushButtonSynchroniseLogAU", "Australia"},
+        {"pushButtonSynchroniseLogNZ", "New Zealand"},
+        {"pushButtonSynchroniseLogTesting", "Test"},
+        {"pushButtonPartyAuditAU", "Australia"},
+        {"pushButtonPartyAuditNZ", "New Zealand"},
+        {"pushButtonPartyAuditTesting", "Test"},
+        {"pushButtonProductOrdersAU", "Australia"},
+        {"pushButtonProductOrdersNZ", "New Zealand"},
+        {"pushButtonProductOrdersTesting", "Test"},
+    };
+
+    ModalAnswerer answerer;
+    answerLogin(answerer, user, QStringLiteral("secret"));
+    TARNAdmin window;
+    QVERIFY(window.isStarted());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QStringList wrongOffers;
+    QStringList unseenCommands;
+    for (const auto &command : countryCommands) {
+        auto *button = window.findChild<QPushButton *>(command.first);
+        QVERIFY2(button, qPrintable(command.first));
+        const bool offered = button->isVisibleTo(&window);
+        if (offered != seen.contains(command.second))
+            wrongOffers << QStringLiteral("%1 %2").arg(command.first, offered ? "offered" : "not offered");
+        if (!seen.contains(command.second))
+            unseenCommands << command.first;
+    }
+    QVERIFY2(wrongOffers.isEmpty(), qPrintable(wrongOffers.join(QStringLiteral(", "))));
+
+    QStringList opened;
+    answerer.clearSeen();
+    for (const QString &name : qAsConst(unseenCommands)) {
+        answerer.handle([&opened](QWidget *modal) {
+            if (!qobject_cast<QMessageBox *>(modal))
+                opened << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+        });
+        QVERIFY(QMetaObject::invokeMethod(&window, qPrintable(QStringLiteral("on_%1_clicked").arg(name))));
+    }
+    QCOMPARE(answerer.pendingCount(), 0);
+    QVERIFY2(opened.isEmpty(), qPrintable(opened.join(QStringLiteral(", "))));
+    QStringList refusals;
+    for (int i = 0; i < unseenCommands.size(); ++i)
+        refusals << QStringLiteral("Not Permitted");
+    QCOMPARE(answerer.seenTitles(), refusals);
+}
+
 // The daylight-saving change moves only the venues the administrator may see, whatever areas
 // are ticked.
 void TestVisibleVenueCommands::daylightSavingMovesOnlyVisibleVenues()
@@ -475,8 +532,9 @@ void TestVisibleVenueCommands::forcedDeploymentMarksOnlyVisibleVenues_data()
     QTest::addColumn<QStringList>("marks");
 
     const QStringList newZealand{R"({"stadiumId":2})", R"({"stadiumId":4})"};
-    QTest::newRow("New Zealand, console of Australia")
-        << "kiwi" << "pushButtonManageConsoleStuffAU" << newZealand;
+    // Australia's console is not offered to him (commandsOfUnseenCountriesAreNotOffered).
+    QTest::newRow("New Zealand, console of all venues")
+        << "kiwi" << "pushButtonManageConsoleStuff" << newZealand;
     QTest::newRow("New Zealand, console of New Zealand")
         << "kiwi" << "pushButtonManageConsoleStuffNZ" << newZealand;
     QTest::newRow("one venue") << "albanyonly" << "pushButtonManageConsoleStuffNZ"

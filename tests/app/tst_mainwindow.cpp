@@ -8,6 +8,7 @@
 #include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HiddenTable.h"
 #include "HttpRequestRunner.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
@@ -16,6 +17,7 @@
 #include "VenuePicking.h"
 #include "ProgramExit.h"
 #include "ProgramLauncher.h"
+#include "ReadFailure.h"
 #include "TARNAdmin.h"
 #include "TARNAdminApp.h"
 #include "TARNAdminLoginDlg.h"
@@ -265,7 +267,11 @@ private slots:
         QCOMPARE(answerer.seenTitles(), QStringList{"Login Error"});
         QVERIFY(answerer.seenTexts().value(0).startsWith(
             "There was an error connecting to the database.  Are you online?"));
+        // The driver's words stand in the details, without the password.
+        const QString details = answerer.seenDetails().value(0);
+        QVERIFY2(!details.isEmpty(), "the box does not say why");
         QVERIFY(!answerer.seenTexts().value(0).contains("wrong-password"));
+        QVERIFY(!details.contains("wrong-password"));
         QCOMPARE(exitCodes, QList<int>{-1});
     }
 
@@ -448,8 +454,10 @@ private slots:
         app->showBusyScreenText(true, "Loading...Please Wait");
 
         TARNAdminLoginDlg dialog(db.get());
-        QVERIFY(!app->busyScreen()->isVisible());
+        // Shown modally, as the program runs it, it lowers the busy screen.
+        dialog.setModal(true);
         dialog.show();
+        QVERIFY(!app->busyScreen()->isVisible());
         auto *user = dialog.findChild<QLineEdit *>("lineEditUsername");
         auto *password = dialog.findChild<QLineEdit *>("lineEditPassword");
         user->setText("newcomer");
@@ -748,12 +756,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         selectVenue(window, "Albany (alb)");
         QWidget *copyButton = window.findChild<QPushButton *>("pushButtonCloneProducts");
-        const auto copyFromPenrith = [&](const QString &told) {
+        const auto copyFromPenrith = [&](const QString &told, QMessageBox::Icon icon) {
             answerer.clearSeen();
             answerVenuePicker(answerer, "Penrith (pen)");
             answerer.pressButton(QMessageBox::Ok);
             UserDuringWork::click(copyButton);
             QCOMPARE(answerer.seenTitles(), (QStringList{"Select Venue To Copy Products From", told}));
+            // A failure warns; an outcome informs.
+            QCOMPARE(answerer.seenIcons().value(1), icon);
         };
         const QString albanyRows = "SELECT COUNT(*) FROM Product WHERE venueDbId = 2";
         const QString albanyLiveRows = "SELECT GROUP_CONCAT(venueProductDbId ORDER BY sortOrder) "
@@ -761,20 +771,20 @@ private slots:
 
         proxy.reset();
         proxy.dropAt("query: COMMIT", 1, MysqlDropProxy::Drop::AfterAnswer);
-        copyFromPenrith("Copy Error");
+        copyFromPenrith("Copy Error", QMessageBox::Warning);
         QVERIFY(proxy.hasDropped());
         QVERIFY2(answerer.seenTexts().last().contains("may have been saved"),
                  qPrintable(answerer.seenTexts().last()));
         QCOMPARE(database->scalar(albanyRows).toInt(), 2);
         const QString firstCopy = database->scalar(albanyLiveRows).toString();
 
-        copyFromPenrith("Already Copied");
+        copyFromPenrith("Already Copied", QMessageBox::Information);
         QVERIFY2(answerer.seenTexts().last().contains("already made"),
                  qPrintable(answerer.seenTexts().last()));
         QCOMPARE(database->scalar(albanyRows).toInt(), 2);
         QCOMPARE(database->scalar(albanyLiveRows).toString(), firstCopy);
 
-        copyFromPenrith("Copy Complete");
+        copyFromPenrith("Copy Complete", QMessageBox::Information);
         QCOMPARE(database->scalar(albanyRows).toInt(), 4);
         QVERIFY(database->scalar(albanyLiveRows).toString() != firstCopy);
     }
@@ -971,15 +981,24 @@ private slots:
 
     void consoleBlockUsesTheSelectedVenue_data()
     {
-        QTest::addColumn<bool>("selectVenue");
+        QTest::addColumn<QString>("selected"); // the row selected in the venue list, if any
+        QTest::addColumn<QString>("answer");
         QTest::addColumn<QStringList>("titles");
-        QTest::newRow("venue selected") << true << QStringList{"Change Block Status", "Updated"};
-        QTest::newRow("no venue") << false << QStringList{"Change Block Status", "No Venue Selected"};
+        QTest::newRow("venue selected") << "Penrith (pen)" << "Block"
+                                        << QStringList{"Change Block Status", "Updated"};
+        QTest::newRow("no venue") << "" << "Block" << QStringList{"Change Block Status", "No Venue Selected"};
+        // Cancel ends the command, whatever the list selects.
+        QTest::newRow("region selected, cancelled") << "New South Wales" << "Cancel"
+                                                    << QStringList{"Change Block Status"};
+        QTest::newRow("venue selected, cancelled") << "Penrith (pen)" << "Cancel"
+                                                   << QStringList{"Change Block Status"};
     }
     void consoleBlockUsesTheSelectedVenue()
     {
-        QFETCH(bool, selectVenue);
+        QFETCH(QString, selected);
+        QFETCH(QString, answer);
         QFETCH(QStringList, titles);
+        const bool selectVenue = selected.contains(QLatin1Char('(')) && answer == QLatin1String("Block");
         ModalAnswerer answerer;
         answerLogin(answerer, "alice", "secret");
         TARNAdmin window;
@@ -988,18 +1007,22 @@ private slots:
         DeploymentConfig::instance().setValue("legacy/scriptsKey", "0123456789abcdef0123456789abcdef");
         server->setRoute("/changeBlockStatusInVenueCodeForStadium.php",
                          FakeReply::json(R"({"success": true})"));
-        if (selectVenue) {
+        if (!selected.isEmpty()) {
             auto *view = window.findChild<QTreeView *>("treeViewVenueFilter");
-            const QModelIndex penrith = findItemText(view->model(), "Penrith (pen)");
-            QVERIFY(penrith.isValid());
-            view->selectionModel()->select(penrith, QItemSelectionModel::ClearAndSelect
-                                                        | QItemSelectionModel::Rows);
+            const QModelIndex row = findItemText(view->model(), selected);
+            QVERIFY(row.isValid());
+            view->selectionModel()->select(row, QItemSelectionModel::ClearAndSelect
+                                                    | QItemSelectionModel::Rows);
         }
         answerer.clearSeen();
-        answerer.pressButton("Block");
-        answerer.pressButton(QMessageBox::Ok);
+        answerer.pressButton(answer);
+        if (titles.size() > 1)
+            answerer.pressButton(QMessageBox::Ok);
         window.findChild<QPushButton *>("pushButtonBlockUnblockTARNConsole")->click();
+        // Room for a further box to open, were one shown.
+        QTest::qWait(100);
         QCOMPARE(answerer.seenTitles(), titles);
+        QCOMPARE(answerer.pendingCount(), 0);
 
         QList<FakeRequest> blockRequests;
         for (const FakeRequest &request : server->requests()) {
@@ -1234,6 +1257,50 @@ private slots:
             QVERIFY2(answerer.seenTexts().first().contains("staff service down"), qPrintable(answerer.seenTexts().first()));
         }
         QCOMPARE(window.findChild<QLineEdit *>("lineEditNumSetupStaff")->text(), setupStaff);
+    }
+
+    // The orders unreadable: the panel's figures say so at the first failure, whichever venue
+    // is chosen, with one box for what the panel could not read; none of the venue chosen
+    // before stays on screen, and a later read that works shows the figures again.
+    void panelSaysNotReadAtTheFirstFailure()
+    {
+        answerApiWith(FakeReply::json(R"({"success": true, "resource": []})"));
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QCheckBox *>("checkBoxAutoRefresh")->setChecked(true);
+        auto *entrants = window.findChild<QLineEdit *>("lineEditEntrantsToday");
+        selectVenue(window, "Penrith (pen)");
+        QCOMPARE(entrants->text(), QStringLiteral("0"));
+
+        {
+            HiddenTable orders(*database, QStringLiteral("Order"));
+            QVERIFY2(orders.isHidden(), qPrintable(orders.error()));
+            answerer.clearSeen();
+            answerer.pressButton(QMessageBox::Ok);
+            selectVenue(window, "Albany (alb)");
+            QCOMPARE(answerer.seenTitles(), QStringList{"Figures Not Read"});
+            QVERIFY2(answerer.seenTexts().value(0).startsWith("Today's figures for Albany could not be read."),
+                     qPrintable(answerer.seenTexts().value(0)));
+            QCOMPARE(entrants->text(), QStringLiteral("Not read"));
+            QVERIFY(TARNCommon::isNotRead(entrants));
+
+            answerer.clearSeen();
+            answerer.pressButton(QMessageBox::Ok);
+            UserDuringWork::click(window.findChild<QPushButton *>("pushButtonTodayAtAGlance"));
+            QCOMPARE(answerer.seenTitles(), QStringList{"Figures Not Read"});
+            QCOMPARE(entrants->text(), QStringLiteral("Not read"));
+        }
+
+        answerer.clearSeen();
+        UserDuringWork::click(window.findChild<QPushButton *>("pushButtonTodayAtAGlance"));
+        QVERIFY(answerer.seenTitles().isEmpty());
+        QCOMPARE(entrants->text(), QStringLiteral("0"));
+        QVERIFY(!TARNCommon::isNotRead(entrants));
+        DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
     }
 
     void panelOpensTheVenuesSalesHistory()

@@ -258,7 +258,7 @@ void TestBookingEmail::failedLoadLeavesDialogUnloaded()
     EmailDetailsDlg dialog(VenueId, QStringLiteral("Ambrey"), BookingSite);
     QVERIFY(!dialog.settingsLoaded);
     QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
-    QVERIFY(answerer.seenTexts().first().endsWith("\n\nvenue unknown"));
+    QCOMPARE(answerer.seenTexts().first(), QStringLiteral("The booking e-mail settings could not be read.\n\nvenue unknown"));
     QVERIFY(m_fake->requests("GET", m_checkPath).isEmpty());
 }
 
@@ -272,7 +272,7 @@ void TestBookingEmail::failedCheckLeavesRowsUncoloured()
     QVERIFY(dialog.settingsLoaded);
     QCOMPARE(answerer.seenTitles(), QStringList{"Template Error"});
     QCOMPARE(answerer.seenTexts(),
-             QStringList{"There was an error checking if the templates were valid\n\nservice down"});
+             QStringList{"The validity of the templates could not be read.\n\nservice down"});
     QCOMPARE(dialog.settingEditor("Beta Template Id")->styleSheet(), QString());
 }
 
@@ -511,7 +511,7 @@ void TestBookingEmail::createAndOpenFailuresAreShown_data()
                                               << "There was an error setting the Booking Email template\n\n";
     QTest::newRow("open refused") << "pushButtonOpenTemplate" << QByteArray("GET") << version
                                   << FakeReply::json(failure("no such template")) << "Template Version Error"
-                                  << "There was an error getting the Booking Email template\n\nno such template";
+                                  << "The latest version of the Booking Email template could not be read.\n\nno such template";
 }
 
 void TestBookingEmail::createAndOpenFailuresAreShown()

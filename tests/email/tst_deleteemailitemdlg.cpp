@@ -5,6 +5,8 @@
 #include "FakeHttpServer.h"
 #include "MarketingConfigKeys.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
+#include "ReadFailure.h"
 #include "TARNCommonFolders.h"
 #include "TestEnvironment.h"
 
@@ -66,6 +68,7 @@ private slots:
     void handledLineRepeatsTheId();
     void namesShowAsWritten_data();
     void namesShowAsWritten();
+    void failedRefreshDropsTheEarlierItems();
     void failedListingLeavesLogFileForTheUserOnly();
 
 private:
@@ -227,6 +230,29 @@ void TestDeleteEmailItemDlg::namesShowAsWritten()
     QCOMPARE(answerer.seenTexts(), QStringList{name + " (7) (7)"});
 }
 
+// A refresh that fails after one that worked leaves none of the earlier items listed.
+void TestDeleteEmailItemDlg::failedRefreshDropsTheEarlierItems()
+{
+    m_gateway->script("getAllContactLists", {FakeReply::json(contactLists(3)), FakeReply::withStatus(502, "bad gateway")});
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::ContactLists);
+    QCOMPARE(dialog.itemModel()->rowCount(), 3);
+    auto *list = dialog.findChild<QListView *>("listViewItems");
+    QVERIFY(!TARNCommon::isNotRead(list));
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.findChild<QPushButton *>("pushButtonRefresh")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Get Lists Error"});
+    QCOMPARE(dialog.itemModel()->rowCount(), 0);
+    QVERIFY(TARNCommon::isNotRead(list));
+
+    m_gateway->script("getAllContactLists", contactLists(2));
+    dialog.findChild<QPushButton *>("pushButtonRefresh")->click();
+    QCOMPARE(dialog.itemModel()->rowCount(), 2);
+    QVERIFY(!TARNCommon::isNotRead(list));
+    QCOMPARE(notReadMarkText(list), QString());
+}
+
 void TestDeleteEmailItemDlg::failedListingLeavesLogFileForTheUserOnly()
 {
     m_gateway->script("getAllContactLists", {FakeReply::withStatus(502, "bad gateway")});
@@ -237,6 +263,10 @@ void TestDeleteEmailItemDlg::failedListingLeavesLogFileForTheUserOnly()
     DeleteEmailItemDlg dialog(DeleteEmailItemDlg::ContactLists);
     QCOMPARE(dialog.itemModel()->rowCount(), 0);
     QCOMPARE(answerer.seenTitles(), QStringList{"Get Lists Error"});
+    // The empty list does not pass for an account without lists.
+    auto *list = dialog.findChild<QListView *>("listViewItems");
+    QVERIFY(TARNCommon::isNotRead(list));
+    QCOMPARE(notReadMarkText(list), QStringLiteral("The contact lists could not be read."));
 
     // The minute may have turned between the two names.
     QString written = logPath;

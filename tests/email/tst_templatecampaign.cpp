@@ -770,6 +770,8 @@ void TestTemplateCampaign::declinedCampaignIsNoError()
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
     QCOMPARE(answerer.seenTitles(),
              QStringList({"Campaign Name", "Proceed", "Test OK", "Aborting", "Complete"}));
+    // An outcome without errors informs.
+    QCOMPARE(answerer.seenIcons().last(), QMessageBox::Information);
     QVERIFY(dialog->errors.isEmpty());
     QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
 }
@@ -809,7 +811,7 @@ void TestTemplateCampaign::failedCampaignIsAnError()
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
     // The outcome box tells the failure, and nothing is logged or summarised.
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Errors"));
-    QVERIFY2(answerer.seenTexts().last().contains(error), qPrintable(answerer.seenTexts().last()));
+    QVERIFY2(answerer.seenDetails().last().contains(error), qPrintable(answerer.seenDetails().last()));
     QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
     QVERIFY(m_fake->requestsTo(SendPath).isEmpty());
     QCOMPARE(opened.urls().size(), 1);
@@ -956,7 +958,7 @@ void TestTemplateCampaign::failedVenueChoiceStopsBeforeAnyCall()
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
     QCOMPARE(answerer.seenTitles(), QStringList({"Venue Not Chosen", "Errors"}));
     QVERIFY2(answerer.seenTexts().first().startsWith(reason), qPrintable(answerer.seenTexts().first()));
-    QVERIFY2(answerer.seenTexts().last().contains(reason), qPrintable(answerer.seenTexts().last()));
+    QVERIFY2(answerer.seenDetails().last().contains(reason), qPrintable(answerer.seenDetails().last()));
     QCOMPARE(dialog->errors.size(), 1);
     // Nothing was asked of the bookings site, the gateway or the scripts host.
     QCOMPARE(m_fake->server.requestCount(), 0);
@@ -990,7 +992,7 @@ void TestTemplateCampaign::batchThatStoredNobodyEndsInErrors()
     answerer.pressButton(QMessageBox::Ok);                                                  // Errors
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
     QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Add Contact Error", "Errors"}));
-    QVERIFY2(answerer.seenTexts().last().contains(error), qPrintable(answerer.seenTexts().last()));
+    QVERIFY2(answerer.seenDetails().last().contains(error), qPrintable(answerer.seenDetails().last()));
     // No campaign was made from a batch that stored nobody.
     QCOMPARE(m_fake->actions, QStringList{"addRecipients"});
     QVERIFY(m_fake->requestsTo(LogPath).isEmpty());

@@ -118,6 +118,7 @@ void ModalAnswerer::clearSeen()
     m_texts.clear();
     m_details.clear();
     m_classes.clear();
+    m_icons.clear();
 }
 
 void ModalAnswerer::poll()
@@ -134,11 +135,12 @@ void ModalAnswerer::poll()
     m_lastHandled = modal;
     ModalDeadline::markAnswered(modal);
     m_titles.append(modal->windowTitle());
-    m_details.append(QString());
     m_classes.append(QString::fromLatin1(modal->metaObject()->className()));
-    if (auto *box = qobject_cast<QMessageBox *>(modal)) {
+    auto *messageBox = qobject_cast<QMessageBox *>(modal);
+    m_details.append(messageBox ? messageBox->detailedText() : QString());
+    m_icons.append(messageBox ? messageBox->icon() : QMessageBox::NoIcon);
+    if (auto *box = messageBox) {
         m_texts.append(box->text());
-        m_details.last() = box->detailedText();
     } else if (auto *menu = qobject_cast<QMenu *>(modal)) {
         QStringList entries;
         for (QAction *action : menu->actions())

@@ -40,8 +40,9 @@ public:
     QStringList seenTitles() const { return m_titles; }
     // The main text of each dialog seen (a message box's text, else the window title).
     QStringList seenTexts() const { return m_texts; }
-    // The details of each dialog seen (a message box's detailed text, else empty).
+    // A message box's details and icon, for each dialog seen (empty and NoIcon for others).
     QStringList seenDetails() const { return m_details; }
+    QList<QMessageBox::Icon> seenIcons() const { return m_icons; }
     // The class of each dialog seen, e.g. "Kalvex::FittedMessageBox".
     QStringList seenClasses() const { return m_classes; }
     void clearSeen();
@@ -59,4 +60,5 @@ private:
     QStringList m_texts;
     QStringList m_details;
     QStringList m_classes;
+    QList<QMessageBox::Icon> m_icons;
 };

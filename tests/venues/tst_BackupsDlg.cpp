@@ -113,6 +113,7 @@ private slots:
     void venueKeysAreComparedWhole();
     void fileSizes_data();
     void fileSizes();
+    void sizesNotFetchedAreOneWarning();
     void lastIsTheNewestByTheTimeInTheName_data();
     void lastIsTheNewestByTheTimeInTheName();
     void failedListingIsAWarningAndCountsNothing_data();
@@ -287,7 +288,8 @@ void TestBackupsDlg::fileSizes_data()
     QTest::addColumn<int>("boxes");
     QTest::newRow("9999 bytes") << 9999 << " 9999 bytes" << Red << 0;
     QTest::newRow("10000 bytes") << 10000 << " 10000 bytes" << Green << 0;
-    QTest::newRow("size unknown") << -1 << " -1 bytes" << Red << 1;
+    // A size that was not fetched is told and reads as such, neither as a size nor as small.
+    QTest::newRow("size not read") << -1 << " size not read" << Green << 1;
 }
 
 void TestBackupsDlg::fileSizes()
@@ -333,6 +335,43 @@ void TestBackupsDlg::fileSizes()
     rows = shownRows(dlg);
     QCOMPARE(rows.at(2).summary, "Backups - 1 (Last " + bucket().at(2) + ")");
     QCOMPARE(rows.at(2).colour, Green);
+}
+
+// Every size fetch failing: one warning names each venue whose size was not read, and no row
+// shows a size, a "-1" or the red of a small backup.
+void TestBackupsDlg::sizesNotFetchedAreOneWarning()
+{
+    serveBucket(bucket());
+    BackupsDlg dlg(venues());
+    m_server.reset();
+    const QByteArray listingXml = listing(bucket());
+    m_server.setHandler([listingXml](const FakeRequest &request) {
+        if (request.path == QLatin1String("/"))
+            return FakeReply::ok(listingXml, "application/xml");
+        return FakeReply::withStatus(500, "<Error><Code>InternalError</Code></Error>");
+    });
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dlg.findChild<QPushButton *>("pushButtonRefreshWithFileSizes")->click();
+    // Room for a second box to open, were one shown.
+    QTest::qWait(100);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Backup Result")});
+    QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+    const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    for (const QString &name : {QStringLiteral("North"), QStringLiteral("North Shore")})
+        QVERIFY2(told.contains(QStringLiteral("The size of the newest backup of %1 could not be read.").arg(name)),
+                 qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("InternalError")) || told.contains(QStringLiteral("500")),
+             qPrintable(told));
+
+    const QList<VenueRow> rows = shownRows(dlg);
+    QCOMPARE(rows.at(1).summary, "Backups - 2 (Last " + bucket().at(0) + ") size not read");
+    QCOMPARE(rows.at(1).colour, Black);
+    QCOMPARE(rows.at(2).summary, "Backups - 1 (Last " + bucket().at(2) + ") size not read");
+    QCOMPARE(rows.at(2).colour, Green);
+    for (const VenueRow &row : rows)
+        QVERIFY2(!row.summary.contains(QStringLiteral("-1")), qPrintable(row.summary));
 }
 
 void TestBackupsDlg::lastIsTheNewestByTheTimeInTheName_data()

@@ -5,6 +5,7 @@
 #include "HiddenTable.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "ReadFailure.h"
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
 
@@ -125,24 +126,40 @@ private slots:
         QVERIFY(dialog.selectedFaults.isEmpty());
     }
 
-    // A statement the database refuses leaves the table empty with the reason in the debug
-    // log, and no box: the finder is a picker, the record it serves is written elsewhere.
+    // A statement the database refuses, for the faults or for the venues the item stood at,
+    // is told with the database's words and leaves the table empty and marked: it does not
+    // pass for an item without faults.
+    void failingStatementGivesAnEmptyTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("logged");
+        QTest::newRow("the faults") << "VenueData" << true;
+        QTest::newRow("the venues of the item") << "StadiumEquipment" << false;
+    }
     void failingStatementGivesAnEmptyTable()
     {
-        HiddenTable hidden(*m_db, QStringLiteral("VenueData"));
+        QFETCH(QString, table);
+        QFETCH(bool, logged);
+        HiddenTable hidden(*m_db, table);
         QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         LogCapture log;
-        // A box would be answered and counted here instead of holding the test up.
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
         auto dialog = std::make_unique<FindEquipmentFaultDlg>(m_console.get(), QStringLiteral("F1"));
-        QCOMPARE(answerer.seenTitles(), QStringList());
         QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
-        QCOMPARE(dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model()->rowCount(), 0);
+        QCOMPARE(answerer.seenTitles(), QStringList{"Faults Not Read"});
+        const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+        QVERIFY2(told.startsWith(QStringLiteral("The faults of F1 could not be read.")), qPrintable(told));
+        QVERIFY2(told.contains(table + QStringLiteral("' doesn't exist")), qPrintable(told));
+        QVERIFY(!told.contains(m_db->syncPassword()));
+        auto *view = dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"));
+        QCOMPARE(view->model()->rowCount(), 0);
+        QVERIFY(TARNCommon::isNotRead(view));
         const QStringList lines = log.lines();
-        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
-                             [](const QString &line) { return line.contains(QStringLiteral("VenueData' doesn't exist")); }),
-                 qPrintable(lines.join(QLatin1Char('\n'))));
+        if (logged)
+            QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
+                                 [](const QString &line) { return line.contains(QStringLiteral("VenueData' doesn't exist")); }),
+                     qPrintable(lines.join(QLatin1Char('\n'))));
         QVERIFY(!lines.join(QLatin1Char('\n')).contains(m_db->syncPassword()));
     }
 

@@ -1,7 +1,9 @@
+#include "BusyScreen.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "InventoryDataModel.h"
 #include "ModalAnswerer.h"
+#include "QtAppTestMain.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -236,20 +238,23 @@ void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox()
     QVERIFY(load());
     m_server.setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
                       FakeReply::json(R"({"success": false, "message": "database down"})"));
-    QProgressDialog busy;
-    busy.show();
+    // The program's busy screen, as the console management shows it while it loads.
+    TARNCommon::showBusyScreenText(true, QStringLiteral("Populating Inventory"));
+    QProgressDialog *busy = TARNCommon::busyDialog();
+    QVERIFY(busy && busy->isVisible());
     ModalAnswerer answerer;
     bool busyHiddenDuringBox = false;
     answerer.handle([&](QWidget *widget) {
-        busyHiddenDuringBox = !busy.isVisible();
+        busyHiddenDuringBox = !busy->isVisible();
         qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Ok)->click();
     });
-    QVERIFY(!m_model.populateData(&busy, -1, QString()));
+    QVERIFY(!m_model.populateData(busy, -1, QString()));
     QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
-    QCOMPARE(answerer.seenTexts().value(0),
-             QStringLiteral("Sorry - I couldn't access the inventory information.  Please try again.\n\ndatabase down"));
+    QCOMPARE(answerer.seenTexts().value(0), QStringLiteral("The inventory could not be read.\n\ndatabase down"));
+    QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
     QVERIFY(busyHiddenDuringBox);
-    QVERIFY(busy.isVisible());
+    QTRY_VERIFY(busy->isVisible());
+    TARNCommon::showBusyScreenText(false);
     QCOMPARE(m_model.rowCount(), 1);
     QCOMPARE(m_model.index(0, 2).data().toString(), QStringLiteral("KEEP-1"));
 }
@@ -272,5 +277,5 @@ void TestInventoryDataModel::messageOnSuccessWarnsAndLoads()
     QCOMPARE(busy.labelText(), QStringLiteral("Rendering Data"));
 }
 
-TARN_TEST_MAIN(TestInventoryDataModel)
+TARN_QTAPP_TEST_MAIN(TestInventoryDataModel)
 #include "tst_InventoryDataModel.moc"

@@ -303,9 +303,14 @@ void TestSupplementaryDialogs::extensionQuestion()
     QStringList offered;
     if (!button.isEmpty()) {
         answerer.handle([&offered, button](QWidget *widget) {
-            for (QAbstractButton *choice : widget->findChildren<QAbstractButton *>())
-                offered << choice->text();
-            for (QAbstractButton *choice : widget->findChildren<QAbstractButton *>())
+            // The answers the box offers: a box too wide for its screen keeps its text whole in
+            // its details, whose button answers nothing.
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            const QList<QAbstractButton *> answers = box->buttons();
+            for (QAbstractButton *choice : answers)
+                if (box->detailedText().isEmpty() || !choice->text().startsWith(QLatin1String("Show Details")))
+                    offered << choice->text();
+            for (QAbstractButton *choice : answers)
                 if (choice->text() == button) {
                     choice->click();
                     return;

@@ -2,6 +2,9 @@
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
+#include "ReadFailure.h"
 #include "TestEnvironment.h"
 #include "TestImages.h"
 #include "VenuePhotosPreviewDlg.h"
@@ -49,6 +52,8 @@ QStringList queryValues(const QUrlQuery &query)
 
 } // namespace
 
+Q_DECLARE_METATYPE(FakeReply)
+
 class TestVenuePhotosPreviewDlg : public QObject
 {
     Q_OBJECT
@@ -65,6 +70,7 @@ private slots:
     void namesFromTheServerAreEscaped();
     void filter_data();
     void filter();
+    void failedCallLeavesTheListEmpty_data();
     void failedCallLeavesTheListEmpty();
     void clickedDayReloadsAndLaterDaysCannotBeChosen();
     void readsWhole();
@@ -208,15 +214,47 @@ void TestVenuePhotosPreviewDlg::filter()
         QVERIFY2(texts.at(row).contains(kept.at(row)), qPrintable(texts.at(row)));
 }
 
+void TestVenuePhotosPreviewDlg::failedCallLeavesTheListEmpty_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("No photos for you")) << "No photos for you";
+    QTest::newRow("server error") << FakeReply::withStatus(500, "photo store down") << "photo store down";
+}
+
+// A failed call is told, and the list, empty, says that the day's photos were not read: it
+// does not pass for a day without photos.
 void TestVenuePhotosPreviewDlg::failedCallLeavesTheListEmpty()
 {
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, reason);
     m_server.setRoute(PhotosPath, FakeReply::json(ApiEnvelope::success(
                                       QJsonArray{venue("North", {photo("A", QJsonValue())})})));
     VenuePhotosPreviewDlg dlg({1});
     QCOMPARE(shownTexts(dlg).size(), 2);
-    m_server.setRoute(PhotosPath, FakeReply::json(ApiEnvelope::failure("No photos for you")));
+    auto *list = dlg.findChild<QListView *>("listViewPhotos");
+    QVERIFY(!TARNCommon::isNotRead(list));
+
+    m_server.setRoute(PhotosPath, reply);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
     dlg.updateModel();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Photos Not Read"});
+    QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+    const QString day = QDate::currentDate().toString("dd/MM/yyyy");
+    QVERIFY2(answerer.seenTexts().value(0).startsWith("The photos of " + day + " could not be read."),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY2(answerer.seenTexts().value(0).contains(reason), qPrintable(answerer.seenTexts().value(0)));
     QCOMPARE(shownTexts(dlg), QStringList());
+    QVERIFY(TARNCommon::isNotRead(list));
+    QCOMPARE(notReadMarkText(list), "The photos of " + day + " could not be read.");
+
+    // The next day that is read drops the mark.
+    m_server.setRoute(PhotosPath, FakeReply::json(ApiEnvelope::success(QJsonArray{venue("North", {})})));
+    dlg.updateModel();
+    QCOMPARE(shownTexts(dlg).size(), 1);
+    QVERIFY(!TARNCommon::isNotRead(list));
+    QCOMPARE(notReadMarkText(list), QString());
 }
 
 void TestVenuePhotosPreviewDlg::clickedDayReloadsAndLaterDaysCannotBeChosen()

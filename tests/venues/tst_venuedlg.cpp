@@ -2,6 +2,8 @@
 #include "CutOffControls.h"
 #include "Database.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
+#include "ReadFailure.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "VenueDlg.h"
@@ -457,9 +459,14 @@ void TestVenueDlg::failedLoadDisablesOk()
     answerer.pressButton(QMessageBox::Ok);
     VenueDlg dialog(m_db.get(), id + 1);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Venue Not Loaded")});
+    QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("The venue could not be read.")));
     QVERIFY(answerer.seenTexts().first().contains(
         QStringLiteral("Could not find Venue with id %1.").arg(id + 1)));
     QVERIFY(!button(dialog, "pushButtonOK")->isEnabled());
+    // The form's defaults do not pass for the venue's settings.
+    auto *settings = dialog.findChild<QWidget *>(QStringLiteral("scrollAreaSettings"));
+    QVERIFY(TARNCommon::isNotRead(settings));
+    QCOMPARE(notReadMarkText(settings), QStringLiteral("The venue could not be read."));
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))->text(), QString());
     QCOMPARE(storedVenue(id).value("name").toString(), QStringLiteral("Kept"));
 }
@@ -474,8 +481,8 @@ void TestVenueDlg::failedSaveKeepsTheDialogOpen()
     ModalAnswerer answerer;
     QCOMPARE(save(dialog, answerer), -1);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error")});
-    QVERIFY(answerer.seenTexts().first().startsWith(
-        QStringLiteral("Error creating venue.\nDatabase::createVenue->")));
+    QCOMPARE(answerer.seenTexts().first(), QStringLiteral("Error creating venue."));
+    QVERIFY(answerer.seenDetails().first().startsWith(QStringLiteral("Database::createVenue->")));
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))->text(),
              QStringLiteral("Typed"));
 }

@@ -9,6 +9,7 @@
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
 #include "OpenedUrlRecorder.h"
+#include "ReadFailure.h"
 #include "SelectResourceDlg.h"
 #include "SelectVenueWidget.h"
 #include "TempFileOpener.h"
@@ -107,12 +108,14 @@ private slots:
     void refusals();
     void failedListReads_data();
     void failedListReads();
+    void failedReloadLeavesNoCount();
     void unreadableAttachmentStopsTheSave();
     void failedPostKeepsTheForm();
     void noteOfUnknownOutcomeIsPostedOnce_data();
     void noteOfUnknownOutcomeIsPostedOnce();
     void dateIsResetAfterSaving();
     void signatureIsAppendedEachTimeTheBoxIsTicked();
+    void senderNotReadIsTold();
     void closingQuestions_data();
     void closingQuestions();
     void resourceLinkIsInsertedAsEntities();
@@ -457,16 +460,24 @@ void TestVenueNoteDlg::failedListReads_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("types");
+    // How the venue tree's rows end: the notes they count, or that their notes were not read.
+    QTest::addColumn<QString>("australia");
+    QTest::addColumn<QString>("penrith");
+    const QString counted = QStringLiteral("Australia (0 Venue Note(s))");
     QTest::newRow("note types refused")
         << "/api/Notes/getNoteTypes" << FakeReply::json(ApiEnvelope::failure(QStringLiteral("types table locked")))
-        << "Note Types Not Read" << "The note types could not be read.\n\ntypes table locked" << QStringList{"Not read"};
+        << "Note Types Not Read" << "The note types could not be read.\n\ntypes table locked" << QStringList{"Not read"}
+        << counted << "Penrith (u1)";
     QTest::newRow("note types not answered")
         << "/api/Notes/getNoteTypes" << FakeReply::withStatus(500, "server down for maintenance")
-        << "Note Types Not Read" << "server down for maintenance" << QStringList{"Not read"};
+        << "Note Types Not Read" << "server down for maintenance" << QStringList{"Not read"} << counted
+        << "Penrith (u1)";
+    // No count passes for none: every row says that its notes were not read.
     QTest::newRow("stored notes not answered")
         << "/api/Notes/getAllNotesSummary" << FakeReply::withStatus(500, "server down for maintenance")
         << "Notes Not Read" << "The stored notes could not be read.\n\n"
-        << QStringList{"<Select Type>", "General", "Maintenance"};
+        << QStringList{"<Select Type>", "General", "Maintenance"}
+        << "Australia (Venue Note(s): Not read)" << "Penrith (u1) (Venue Note(s): Not read)";
 }
 
 void TestVenueNoteDlg::failedListReads()
@@ -476,6 +487,8 @@ void TestVenueNoteDlg::failedListReads()
     QFETCH(QString, title);
     QFETCH(QString, text);
     QFETCH(QStringList, types);
+    QFETCH(QString, australia);
+    QFETCH(QString, penrith);
     m_server.setRoute(path, reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -487,14 +500,50 @@ void TestVenueNoteDlg::failedListReads()
     for (int i = 0; i < combo->count(); ++i)
         shown << combo->itemText(i);
     QCOMPARE(shown, types);
+    QVERIFY2(childTexts(venueTree(), QModelIndex()).contains(australia),
+             qPrintable(childTexts(venueTree(), QModelIndex()).join(QLatin1String(" | "))));
+    // Where the notes were not read, no group counts none of them.
+    if (australia.contains(QLatin1String("Not read"))) {
+        for (const QString &group : childTexts(venueTree(), QModelIndex()))
+            QVERIFY2(group.endsWith(QLatin1String("(Venue Note(s): Not read)")), qPrintable(group));
+    }
 
     // Whatever the type shows, a note is saved only with a type that was read.
-    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+    addRecipients("radioButtonStadiumEmailAddress", {penrith});
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
     child<QPushButton>("pushButtonAddNoteToDatabase")->click();
     QCOMPARE(answerer.seenTitles(), QStringList{"Type Not Selected"});
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), 0);
+}
+
+// The stored notes read, then not read when the list is read again after a save: no count of
+// the first read stays in the tree.
+void TestVenueNoteDlg::failedReloadLeavesNoCount()
+{
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{
+                          QJsonObject{{"noteDbId", 7}, {"noteDate", "2024-03-01T09:15:00"}, {"summary", "Fan fixed"},
+                                      {"venues", QJsonArray{1, 3}}}})));
+    makeDialog();
+    QVERIFY(childTexts(venueTree(), QModelIndex()).contains(QStringLiteral("Australia (2 Venue Note(s))")));
+
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"), FakeReply::withStatus(500, "notes store down"));
+    setType(QStringLiteral("General"));
+    addRecipients("radioButtonStadiumEmailAddress", {"Albany (u2)"});
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok); // Note Added
+    answerer.pressButton(QMessageBox::Ok); // the notes could not be read again
+    child<QPushButton>("pushButtonAddNoteToDatabase")->click();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Note Added", "Notes Not Read"}));
+    QAbstractItemModel *tree = venueTree();
+    for (const QString &group : childTexts(tree, QModelIndex()))
+        QVERIFY2(group.endsWith(QLatin1String("(Venue Note(s): Not read)")), qPrintable(group));
+    QVERIFY(childTexts(tree, QModelIndex()).contains(QStringLiteral("Australia (Venue Note(s): Not read)")));
+    const QModelIndex penrith = findItemText(tree, QStringLiteral("Penrith (u1) (Venue Note(s): Not read)"));
+    QVERIFY(penrith.isValid());
+    // No note row of the first read stays under the venue.
+    QCOMPARE(tree->rowCount(penrith), 0);
 }
 
 void TestVenueNoteDlg::unreadableAttachmentStopsTheSave()
@@ -606,6 +655,32 @@ void TestVenueNoteDlg::signatureIsAppendedEachTimeTheBoxIsTicked()
     box->setChecked(true);
     QCOMPARE(details->f_textedit->toPlainText().count(QStringLiteral("Regards, Sam")), 2);
     QCOMPARE(requestsTo(QStringLiteral("/api/Common/getAdminUserContactDetails/5")).size(), 3);
+}
+
+// The sender's address that could not be read is told, and the line that would name it says
+// so; read later, it names the sender.
+void TestVenueNoteDlg::senderNotReadIsTold()
+{
+    makeDialog();
+    m_server.setRoute(QStringLiteral("/api/Common/getAdminUserContactDetails/5"),
+                      FakeReply::json(ApiEnvelope::failure(QStringLiteral("no such administrator"))));
+    auto *box = child<QCheckBox>("checkBoxEmailRecipients");
+    auto *sender = child<QLabel>("labelEmailFromText");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    box->setChecked(true);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Sender Not Read"});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{"The address the e-mail is sent from could not be read.\n\nno such administrator"});
+    QVERIFY(sender->isVisible());
+    QCOMPARE(sender->text(), QStringLiteral("Not read"));
+
+    box->setChecked(false);
+    m_server.setRoute(QStringLiteral("/api/Common/getAdminUserContactDetails/5"),
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{{QStringLiteral("emailAddress"), QStringLiteral("me@ho.test")}})));
+    box->setChecked(true);
+    QVERIFY(sender->text().contains(QStringLiteral("me@ho.test")));
+    QVERIFY(!TARNCommon::isNotRead(sender));
 }
 
 void TestVenueNoteDlg::closingQuestions_data()
@@ -820,16 +895,36 @@ void TestVenueNoteDlg::loadingAnotherNoteAsksFirst()
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
 }
 
+// A stored note that could not be read is told, and nothing of the note shown before stays
+// as though it were this one; a new note starts clean.
 void TestVenueNoteDlg::failedLoadHidesResend()
 {
     makeDialog();
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
     QVERIFY(child<QPushButton>("pushButtonResendNote")->isVisible());
     m_server.setRoute(QStringLiteral("/api/Notes/11"), FakeReply::json(ApiEnvelope::failure(QStringLiteral("Gone"))));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 11)));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Note Not Read"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"The note could not be read.\n\nGone"});
     QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
     QVERIFY(!child<QPushButton>("pushButtonAddNoteToDatabase")->isVisible());
-    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Not read"));
+    auto *details = child<MRichTextEdit>("textEditDetails");
+    QCOMPARE(details->f_textedit->toPlainText(), QStringLiteral("Not read"));
+    QVERIFY(recipientRows().isEmpty());
+    QVERIFY(TARNCommon::isNotRead(child<QTreeView>("treeViewVenuesForNote")));
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("Not read"));
+    QVERIFY(child<Kalvex::DropableFrame>("frameAttachments")->attachmentPaths().isEmpty());
+    QVERIFY(!child<QCheckBox>("checkBoxEmailRecipients")->isChecked());
+    QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QString());
+
+    child<QPushButton>("pushButtonCreateNewNote")->click();
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QString());
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("0"));
+    QVERIFY(!TARNCommon::isNotRead(child<QTreeView>("treeViewVenuesForNote")));
+    QVERIFY(!TARNCommon::isNotRead(child<QLineEdit>("lineEditSummary")));
 }
 
 void TestVenueNoteDlg::attachments_data()
