@@ -77,7 +77,8 @@ protected:
 
 private:
     WriteOutcome tryOnce(const QString &attemptId);
-    // Adds the attempt's row, or finds it there already (found), naming storedId.
+    // Adds the attempt's row, or finds it there already (found), naming storedId. A row of
+    // that id noted for another request is not this attempt's: the try fails.
     bool claimAttempt(DatabaseTransaction &transaction, const QString &attemptId, bool &found,
                       qint64 &storedId);
     bool noteStored(DatabaseTransaction &transaction, const QString &attemptId, qint64 storedId);
@@ -86,6 +87,7 @@ private:
     void failStep(Step step, const QString &reason);
 
     std::function<QString(const QString &)> m_hide;
-    // True once this try added its attempt's row: no earlier try was stored.
-    bool m_claimedAnew = false;
+    // True once this try knows that no earlier try of its attempt was stored: it added the
+    // attempt's row, or found that row noted for another request.
+    bool m_noEarlierTry = false;
 };

@@ -669,27 +669,36 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("told");
-    QTest::addColumn<QString>("storedText");
+    QTest::addColumn<QStringList>("storedRecord");
     QTest::addColumn<QList<QStringList>>("storedLinks");
     // This window's OK reached the server's COMMIT, whose answer never came back: the user
     // was told that it may have been saved, and presses OK again, with the window as it was
-    // or after changing it.
-    QTest::newRow("unchanged") << "" << "Already Saved" << "Stitched" << QList<QStringList>{};
+    // or after changing one of its values (the item is fixed: its box is disabled). The
+    // record as stored: its time (one hour on when changed), summary and text.
+    const QStringList asFirstSaved{"0", "Seam fixed", "Stitched"};
+    QTest::newRow("unchanged") << "" << "Already Saved" << asFirstSaved << QList<QStringList>{};
     QTest::newRow("a document linked")
-        << "document" << "Earlier Save Corrected" << "Stitched"
+        << "document" << "Earlier Save Corrected" << asFirstSaved
         << QList<QStringList>{{"41", "NULL", "NULL"}};
     QTest::newRow("a fault linked")
-        << "fault" << "Earlier Save Corrected" << "Stitched"
+        << "fault" << "Earlier Save Corrected" << asFirstSaved
         << QList<QStringList>{{"NULL", "12", "5"}};
-    QTest::newRow("the text changed")
-        << "text" << "Earlier Save Corrected" << "Stitched twice" << QList<QStringList>{};
+    QTest::newRow("the text changed") << "text" << "Earlier Save Corrected"
+                                      << QStringList{"0", "Seam fixed", "Stitched twice"}
+                                      << QList<QStringList>{};
+    QTest::newRow("the summary changed") << "summary" << "Earlier Save Corrected"
+                                         << QStringList{"0", "Seam redone", "Stitched"}
+                                         << QList<QStringList>{};
+    QTest::newRow("the time changed") << "time" << "Earlier Save Corrected"
+                                      << QStringList{"1", "Seam fixed", "Stitched"}
+                                      << QList<QStringList>{};
 }
 
 void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
 {
     QFETCH(QString, change);
     QFETCH(QString, told);
-    QFETCH(QString, storedText);
+    QFETCH(QStringList, storedRecord);
     QFETCH(QList<QStringList>, storedLinks);
     // This window's console connection goes through a proxy that can lose an answer.
     MysqlDropProxy proxy(m_db->host(), m_db->port());
@@ -714,7 +723,9 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
     QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("may have been saved")),
              qPrintable(answerer.seenTexts().last()));
     QVERIFY(dialog.isVisible());
-    const QList<QStringList> first = rows(QStringLiteral("SELECT equipmentDataRecordDbId FROM EquipmentDataRecord"));
+    const QList<QStringList> first = rows(QStringLiteral(
+        "SELECT equipmentDataRecordDbId, DATE_FORMAT(addedDateTimeUTC, '%Y-%m-%d %H:%i:%s') FROM "
+        "EquipmentDataRecord"));
     QCOMPARE(first.size(), 1);
 
     OpenedUrlRecorder opened;
@@ -732,7 +743,11 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
         child<QPushButton>(&dialog, "pushButtonLinkFault")->click();
         QCOMPARE(child<QListView>(&dialog, "listViewFaults")->model()->rowCount(), 1);
     } else if (change == QLatin1String("text")) {
-        child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(storedText);
+        child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(storedRecord.at(2));
+    } else if (change == QLatin1String("summary")) {
+        child<QLineEdit>(&dialog, "lineEditSummary")->setText(storedRecord.at(1));
+    } else if (change == QLatin1String("time")) {
+        child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(RecordTime.addSecs(3600));
     }
 
     answerer.clearSeen();
@@ -745,8 +760,10 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
              qPrintable(answerer.seenTexts().last()));
     // The record is there once, as the window shows it, and the window, its work done, is
     // closed.
-    QCOMPARE(rows(QStringLiteral("SELECT equipmentDataRecordDbId, summary, text FROM EquipmentDataRecord")),
-             (QList<QStringList>{{first.first().first(), "Seam fixed", storedText}}));
+    QCOMPARE(rows(QStringLiteral("SELECT equipmentDataRecordDbId, TIMESTAMPDIFF(HOUR, '%1', "
+                                 "addedDateTimeUTC), summary, text FROM EquipmentDataRecord")
+                      .arg(first.first().at(1))),
+             (QList<QStringList>{QStringList{first.first().first()} + storedRecord}));
     QCOMPARE(rows(QStringLiteral("SELECT supplementaryDocumentDbId, faultTableId, inventoryFaultDbId "
                                  "FROM EquipmentDataRecordItemMapping WHERE equipmentDataRecordDbId = %1")
                       .arg(first.first().first())),
