@@ -3,7 +3,9 @@
 #include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
 #include "WriteAttempt.h"
+#include "WriteAttemptTable.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,8 +22,10 @@ WriteOutcome ended(WriteOutcome::Result result, qint64 storedId = -1)
 } // namespace
 
 RepeatableWrite::RepeatableWrite(QSqlDatabase &connection, QString &errorText,
-                                 std::function<QString(const QString &)> hideConnectionValues)
-    : connection(connection), errorText(errorText), m_hide(std::move(hideConnectionValues))
+                                 std::function<QString(const QString &)> hideConnectionValues,
+                                 const QString &schemaFile)
+    : connection(connection), errorText(errorText), m_hide(std::move(hideConnectionValues)),
+      m_schemaFile(schemaFile)
 {
 }
 
@@ -148,7 +152,10 @@ bool RepeatableWrite::claimAttempt(DatabaseTransaction &transaction, const QStri
     claim.addBindValue(attemptId);
     claim.addBindValue(request());
     if (!transaction.exec(claim)) {
-        failStep(Step::Attempt, transaction.failureText(claim));
+        // A database set up before the table existed, whose account may not create it.
+        failStep(Step::Attempt, WriteAttemptTable::isMissing(claim.lastError())
+                                    ? WriteAttemptTable::missingTableText(m_schemaFile)
+                                    : transaction.failureText(claim));
         return false;
     }
     found = claim.numRowsAffected() == 0;

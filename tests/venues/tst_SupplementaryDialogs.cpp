@@ -13,6 +13,7 @@
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
+#include "WriteAttemptTable.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -106,6 +107,8 @@ private slots:
     void savedRecordIsNotSavedAgain();
     void anotherWindowsRecordIsNoReasonNotToSave_data();
     void anotherWindowsRecordIsNoReasonNotToSave();
+    void consoleDatabaseMadeBeforeTheTable_data();
+    void consoleDatabaseMadeBeforeTheTable();
 
 private:
     QString makeFile(const QString &name, const QByteArray &content = "content");
@@ -164,6 +167,8 @@ void TestSupplementaryDialogs::cleanup()
         execute(QStringLiteral("RENAME TABLE MappingAway TO EquipmentDataRecordItemMapping"));
     m_mappingRenamed = false;
     m_console.reset();
+    // A test that dropped the table of write attempts gets it back here, however it ended.
+    execute(WriteAttemptTable::createStatement());
 }
 
 void TestSupplementaryDialogs::execute(const QString &sql)
@@ -807,6 +812,60 @@ void TestSupplementaryDialogs::anotherWindowsRecordIsNoReasonNotToSave()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(rows(QStringLiteral("SELECT text FROM EquipmentDataRecord ORDER BY equipmentDataRecordDbId")),
              (QList<QStringList>{{otherText}, {"Stitched"}}));
+}
+
+void TestSupplementaryDialogs::consoleDatabaseMadeBeforeTheTable_data()
+{
+    QTest::addColumn<bool>("accountMayCreate");
+    QTest::newRow("an account that may create tables") << true;
+    QTest::newRow("the consoles' own account, which may not") << false;
+}
+
+void TestSupplementaryDialogs::consoleDatabaseMadeBeforeTheTable()
+{
+    QFETCH(bool, accountMayCreate);
+    // The console database was set up before the table of write attempts existed; the
+    // window's connection is made after that.
+    m_console.reset();
+    execute(QStringLiteral("DROP TABLE WriteAttempt"));
+    if (accountMayCreate) {
+        DeploymentConfig &config = DeploymentConfig::instance();
+        config.setValue(QLatin1String(TARNConsoleDB_Public::SyncUserKey), m_db->user());
+        config.setValue(QLatin1String(TARNConsoleDB_Public::SyncPasswordKey), m_db->password());
+    }
+    TARNConsoleDB_Public connection(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+    QVERIFY2(connection.db.isOpen(), qPrintable(connection.lastError));
+    SupplementaryDataRecordDlg dialog(&connection, QStringLiteral("SN-1"));
+    fillRecord(dialog, QStringLiteral("Stitched"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    pressOk(dialog);
+
+    if (accountMayCreate) {
+        // The table was made when the window connected: the record is saved, its attempt noted.
+        QCOMPARE(answerer.seenTitles(), QStringList{"Save Changes"});
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(rows(QStringLiteral("SELECT summary, text FROM EquipmentDataRecord")),
+                 (QList<QStringList>{{"Seam fixed", "Stitched"}}));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM WriteAttempt JOIN EquipmentDataRecord ON "
+                                     "storedId = equipmentDataRecordDbId")),
+                 (QList<QStringList>{{"1"}}));
+        return;
+    }
+    // Nothing is saved, the window stays open with what was typed, and the box says what is
+    // missing and what to run.
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", "Error Adding"}));
+    const QString text = answerer.seenTexts().last();
+    for (const QString &told : {QStringLiteral("This database has no table WriteAttempt"),
+                                QStringLiteral("may not create it, so nothing was saved"),
+                                QStringLiteral("run database/schema/console.sql on it"),
+                                WriteAttemptTable::createStatement()})
+        QVERIFY2(text.contains(told), qPrintable(text));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
 }
 
 TARN_TEST_MAIN(TestSupplementaryDialogs)
