@@ -246,6 +246,9 @@ const QList<OtherRequest> &otherRequests()
         {"a checklist copy to another venue", QStringLiteral("checklist copy"), venue33,
          [](Database &db, WriteAttempt *attempt) { return db.copyVenueCompliance(11, 22, attempt); },
          [](Database &db, WriteAttempt *attempt) { return db.copyVenueCompliance(11, 33, attempt); }},
+        {"a checklist copy from another venue", QStringLiteral("checklist copy"), venue33,
+         [](Database &db, WriteAttempt *attempt) { return db.copyVenueCompliance(11, 33, attempt); },
+         [](Database &db, WriteAttempt *attempt) { return db.copyVenueCompliance(22, 33, attempt); }},
         {"a finalisation of another party", QStringLiteral("party finalisation"),
          QStringLiteral(R"SQL(;
 INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, messagePrinted, preBooked,
