@@ -19,7 +19,7 @@
 // request asked for again on purpose after it was stored (made again where a second run is
 // the write's own way, stopped by the data's own state elsewhere), and two administrators
 // (two connections, two attempts) at the same moment. (A try whose values were changed after
-// the lost answer: tst_RetriesAfterLostAnswers.)
+// the lost answer: tst_RetriesWithChangedValues.)
 class TestRepeatedWrites : public QObject
 {
     Q_OBJECT
