@@ -9,6 +9,7 @@
 #include "HttpRequestRunner.h"
 #include "SqlHelpers.h"
 #include "WholeText.h"
+#include "WriteAttemptTable.h"
 
 #include <QDebug>
 #include <QRegularExpression>
@@ -146,8 +147,12 @@ bool Database::ensureDbOpen()
                              connectOptionsError);
         return false;
     }
-    if (isDbAlive(database) || database.open())
+    if (isDbAlive(database))
         return true;
+    if (database.open()) {
+        WriteAttemptTable::bringUpToDate(database);
+        return true;
+    }
 
     const QString triedHost = database.hostName();
     lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2.\nHostname is %3")
@@ -180,6 +185,7 @@ bool Database::ensureDbOpen()
     }
 
     lastError.clear();
+    WriteAttemptTable::bringUpToDate(database);
     sendFallbackNotice(triedHost, lookedUp);
     return true;
 }

@@ -3,7 +3,9 @@
 #include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
 #include "WriteAttempt.h"
+#include "WriteAttemptTable.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -20,8 +22,10 @@ WriteOutcome ended(WriteOutcome::Result result, qint64 storedId = -1)
 } // namespace
 
 RepeatableWrite::RepeatableWrite(QSqlDatabase &connection, QString &errorText,
-                                 std::function<QString(const QString &)> hideConnectionValues)
-    : connection(connection), errorText(errorText), m_hide(std::move(hideConnectionValues))
+                                 std::function<QString(const QString &)> hideConnectionValues,
+                                 const QString &schemaFile)
+    : connection(connection), errorText(errorText), m_hide(std::move(hideConnectionValues)),
+      m_schemaFile(schemaFile)
 {
 }
 
@@ -76,14 +80,14 @@ QString RepeatableWrite::correctedText(qint64) const
 
 WriteOutcome RepeatableWrite::run(WriteAttempt *attempt)
 {
-    m_claimedAnew = false;
+    m_noEarlierTry = false;
     WriteOutcome outcome = tryOnce(attempt ? attempt->idFor(request()) : QString());
     outcome.text = errorText;
     // The attempt ends once the data is known to hold it, or once this try found no earlier
     // try stored and ended with a known result. A try that failed before that (the
     // connection down, say) learnt nothing of an earlier try whose answer was lost, and one
     // that failed after finding it leaves it stored: the attempt stays open.
-    if (attempt && (outcome.isStored() || (m_claimedAnew && outcome.isKnown())))
+    if (attempt && (outcome.isStored() || (m_noEarlierTry && outcome.isKnown())))
         attempt->end();
     return outcome;
 }
@@ -148,17 +152,20 @@ bool RepeatableWrite::claimAttempt(DatabaseTransaction &transaction, const QStri
     claim.addBindValue(attemptId);
     claim.addBindValue(request());
     if (!transaction.exec(claim)) {
-        failStep(Step::Attempt, transaction.failureText(claim));
+        // A database set up before the table existed, whose account may not create it.
+        failStep(Step::Attempt, WriteAttemptTable::isMissing(claim.lastError())
+                                    ? WriteAttemptTable::missingTableText(m_schemaFile)
+                                    : transaction.failureText(claim));
         return false;
     }
     found = claim.numRowsAffected() == 0;
-    m_claimedAnew = !found;
+    m_noEarlierTry = !found;
     if (!found)
         return true;
 
     QSqlQuery stored = statement();
-    stored.prepare(
-        QStringLiteral("SELECT storedId FROM WriteAttempt WHERE attemptId=? FOR UPDATE"));
+    stored.prepare(QStringLiteral(
+        "SELECT storedId, request FROM WriteAttempt WHERE attemptId=? FOR UPDATE"));
     stored.addBindValue(attemptId);
     if (!transaction.exec(stored)) {
         failStep(Step::Attempt, transaction.failureText(stored));
@@ -166,6 +173,18 @@ bool RepeatableWrite::claimAttempt(DatabaseTransaction &transaction, const QStri
     }
     if (!stored.next()) {
         failStep(Step::Attempt, QStringLiteral("the attempt's row could not be read back"));
+        return false;
+    }
+    // What an earlier try of this attempt stored is what this try asked for: a row noted for
+    // something else names what another request stored, which this try must neither take as
+    // done nor correct. Nothing of this attempt was stored under that id.
+    if (stored.value(1).toString() != request()) {
+        m_noEarlierTry = true;
+        failStep(Step::Attempt,
+                 QStringLiteral("This try's attempt is noted for another request (%1), not "
+                                "for this one (%2): nothing was changed.  Try again to make it "
+                                "as a new request.")
+                     .arg(stored.value(1).toString(), request()));
         return false;
     }
     storedId = stored.isNull(0) ? -1 : stored.value(0).toLongLong();

@@ -39,9 +39,11 @@ protected:
     enum class Step { Begin, Attempt, Commit };
 
     // connection is where the write and its attempt's row go; hideConnectionValues takes the
-    // connection's values out of a driver text.
+    // connection's values out of a driver text; schemaFile gives that database the table
+    // WriteAttempt, for the user to run where the table is missing.
     RepeatableWrite(QSqlDatabase &connection, QString &errorText,
-                    std::function<QString(const QString &)> hideConnectionValues);
+                    std::function<QString(const QString &)> hideConnectionValues,
+                    const QString &schemaFile);
 
     // What a try asks for; the tries of one attempt ask for the same ("copy of 3 to 5").
     virtual QString request() const = 0;
@@ -77,7 +79,8 @@ protected:
 
 private:
     WriteOutcome tryOnce(const QString &attemptId);
-    // Adds the attempt's row, or finds it there already (found), naming storedId.
+    // Adds the attempt's row, or finds it there already (found), naming storedId. A row of
+    // that id noted for another request is not this attempt's: the try fails.
     bool claimAttempt(DatabaseTransaction &transaction, const QString &attemptId, bool &found,
                       qint64 &storedId);
     bool noteStored(DatabaseTransaction &transaction, const QString &attemptId, qint64 storedId);
@@ -86,6 +89,8 @@ private:
     void failStep(Step step, const QString &reason);
 
     std::function<QString(const QString &)> m_hide;
-    // True once this try added its attempt's row: no earlier try was stored.
-    bool m_claimedAnew = false;
+    const QString m_schemaFile;
+    // True once this try knows that no earlier try of its attempt was stored: it added the
+    // attempt's row, or found that row noted for another request.
+    bool m_noEarlierTry = false;
 };

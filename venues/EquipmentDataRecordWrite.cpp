@@ -3,6 +3,7 @@
 #include "DatabaseTransaction.h"
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
+#include "WriteAttemptTable.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -30,7 +31,8 @@ EquipmentDataRecordWrite::EquipmentDataRecordWrite(TARNConsoleDB_Public &console
     : RepeatableWrite(consoleDb.db, errorText,
                       [&consoleDb](const QString &text) {
                           return consoleDb.withoutConnectionValues(text);
-                      }),
+                      },
+                      QLatin1String(WriteAttemptTable::ConsoleSchemaFile)),
       m_values(values)
 {
 }

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DatabaseText.h"
 #include "DeploymentConfig.h"
+#include "WriteAttemptTable.h"
 
 #include <QSqlError>
 
@@ -144,7 +145,9 @@ void TARNConsoleDB_Public::openMySql(const QCA::SecureArray &host, const QCA::Se
                                    "Can't open the console database.\nError is %2.")
                         .arg(__LINE__)
                         .arg(withoutConnectionValues(db.lastError().text()));
+        return;
     }
+    WriteAttemptTable::bringUpToDate(db);
 }
 
 QString TARNConsoleDB_Public::venueTableName(const QString &connectionType,

@@ -140,11 +140,13 @@ CREATE TABLE IF NOT EXISTS EquipmentDataRecordItemMapping (
 
 -- One row per attempt of a data record save that may be tried again after its answer was
 -- lost, added in the save's own transaction: a later try of the same attempt finds it, and
--- storedId names the record it stored. attemptId is the program's text form of a UUID.
-CREATE TABLE IF NOT EXISTS WriteAttempt (
-    attemptId CHAR(36) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
-    request VARCHAR(100),
-    storedId BIGINT,
-    attemptedDateTimeUTC DATETIME,
-    PRIMARY KEY (attemptId)
+-- storedId names the record it stored. attemptId is the program's text form of a UUID. The
+-- same table as the head office's (see headoffice.sql): the program makes it when it
+-- connects to a console database set up without it.
+CREATE TABLE IF NOT EXISTS `WriteAttempt` (
+    `attemptId` CHAR(36) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
+    `request` VARCHAR(100) NULL DEFAULT NULL,
+    `storedId` BIGINT(20) NULL DEFAULT NULL,
+    `attemptedDateTimeUTC` DATETIME NULL DEFAULT NULL,
+    PRIMARY KEY (`attemptId`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;

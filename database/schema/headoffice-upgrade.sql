@@ -24,7 +24,9 @@ ALTER TABLE `Order`
                                                                    `disregardOrderProductFromInvoice`),
     DROP KEY IF EXISTS `Order_ordersToAddDbId_idx`;
 
--- Writes that may be tried again note their attempts here (see headoffice.sql).
+-- Writes that may be tried again note their attempts here (see headoffice.sql). The program
+-- runs this very statement itself when it connects to a database without the table, where
+-- its account may create tables; headoffice.sql and console.sql hold it as it stands here.
 CREATE TABLE IF NOT EXISTS `WriteAttempt` (
     `attemptId` CHAR(36) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
     `request` VARCHAR(100) NULL DEFAULT NULL,

@@ -1,7 +1,8 @@
 -- Head-office database of TARNAdmin, schema version 46.
 --
--- The program creates no table: this file sets up an empty head-office database (the tests
--- and run.sh load it). It is MariaDB/MySQL DDL.
+-- This file sets up an empty head-office database (the tests and run.sh load it); the
+-- program creates no table but WriteAttempt, when a database made before it lacks it. It
+-- is MariaDB/MySQL DDL.
 --
 -- Rules that hold for every table:
 --  * Tables are CamelCase, columns camelCase. `Order` is a reserved word and is always
@@ -374,10 +375,13 @@ CREATE TABLE `ComplianceSubmissionResponse` (
 -- One row per attempt of a write that may be tried again after its answer was lost (a
 -- compliance submission, a party finalisation, a product edit, a copy between venues),
 -- added in the write's own transaction: a later try of the same attempt finds it, and
--- storedId names what the attempt stored. attemptId is the program's text form of a UUID.
-CREATE TABLE `WriteAttempt` (
+-- storedId names what the attempt stored. attemptId is the program's text form of a UUID;
+-- request is what the attempt asked for ("copy of products from venue 3 to venue 5"). The
+-- program makes this table itself when it connects to a database set up without it, with
+-- this very statement (the same in headoffice-upgrade.sql and console.sql), and removes
+-- the rows of attempts too old to be tried again.
+CREATE TABLE IF NOT EXISTS `WriteAttempt` (
     `attemptId` CHAR(36) CHARACTER SET ascii COLLATE ascii_bin NOT NULL,
-    -- What the attempt asked for ("copy of products from venue 3 to venue 5").
     `request` VARCHAR(100) NULL DEFAULT NULL,
     `storedId` BIGINT(20) NULL DEFAULT NULL,
     `attemptedDateTimeUTC` DATETIME NULL DEFAULT NULL,

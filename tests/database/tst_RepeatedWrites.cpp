@@ -18,8 +18,8 @@
 // answer was lost (the data changes once, and the try says the change was made), the same
 // request asked for again on purpose after it was stored (made again where a second run is
 // the write's own way, stopped by the data's own state elsewhere), and two administrators
-// (two connections, two attempts) at the same moment. A try whose values were changed after
-// the lost answer puts them into what the earlier try stored.
+// (two connections, two attempts) at the same moment. (A try whose values were changed after
+// the lost answer: tst_RetriesWithChangedValues.)
 class TestRepeatedWrites : public QObject
 {
     Q_OBJECT
@@ -32,8 +32,6 @@ private slots:
     void askedAgainOnPurpose();
     void twoAtOnceChangeDataOnce_data();
     void twoAtOnceChangeDataOnce();
-    void changedRetryIsStoredOnce_data();
-    void changedRetryIsStoredOnce();
     void shiftMovesEachVenueFromWhatWasSeen_data();
     void shiftMovesEachVenueFromWhatWasSeen();
 
@@ -104,85 +102,6 @@ private:
     QString m_connectionId;
     bool m_started = false;
 };
-
-// The values of a write as the user changed them after a try whose answer was lost.
-WriteOutcome changedTry(Database &db, const QString &writeName, const QString &change,
-                        WriteAttempt *attempt)
-{
-    if (writeName == QLatin1String("party finalisation")) {
-        // The window takes the no-shows off the guests it read (20 with the 4 no-shows of
-        // the first try).
-        GuestListData guests = TransactionalWrites::partyGuestList();
-        int noShows = 4;
-        if (change == QLatin1String("allocation")) {
-            guests.overAgeQuantity = 1;
-            guests.underAgeQuantity = 2;
-        } else if (change == QLatin1String("fewer no-shows")) {
-            noShows = 1;
-            guests.guestsRecorded = 23;
-        } else if (change == QLatin1String("no no-shows")) {
-            noShows = 0;
-            guests.guestsRecorded = 24;
-        }
-        db.venueId = 8;
-        return db.finaliseGuestListData(500, guests, noShows, attempt);
-    }
-    if (writeName == QLatin1String("product edit")) {
-        db.venueId = 11;
-        return db.updateProductDetails(1, QStringLiteral("Entry+"), QStringLiteral("1:2:3"),
-                                       change == QLatin1String("price") ? 18 : 17, 1, 1,
-                                       change == QLatin1String("wristband text")
-                                           ? QStringLiteral("Shoes")
-                                           : QStringLiteral("Socks"),
-                                       attempt);
-    }
-    ComplianceSubmissionRecord record = TransactionalWrites::complianceSubmission();
-    if (change == QLatin1String("an answer"))
-        record.responses[0].response = QStringLiteral("No");
-    else if (change == QLatin1String("an answer's comment"))
-        record.responses[1].responseComments = QStringLiteral("Bea");
-    else if (change == QLatin1String("an answer more"))
-        record.responses.append({3, QStringLiteral("CHECKED"), QString()});
-    else if (change == QLatin1String("an answer fewer"))
-        record.responses.removeLast();
-    else if (change == QLatin1String("comments"))
-        record.additionalComments = QStringLiteral("Wet floor by the exit");
-    else if (change == QLatin1String("manager"))
-        record.managerOnDuty = QStringLiteral("Bo");
-    db.venueId = 8;
-    return db.submitCompliance(record, attempt);
-}
-
-// The rows a changed try leaves, without the keys the database hands out anew for rows made
-// again (the answers of a corrected submission).
-QStringList storedValues(DatabaseTestFixture &fixture, const QString &writeName)
-{
-    if (writeName == QLatin1String("party finalisation"))
-        return fixture.rows(QStringLiteral(
-                   "SELECT orderDbId, venueDbId, dateTimeUTC, messagePrinted, preBooked, "
-                   "preBookedIsFinalised, numWristbandsPrinted, passportStamped, numToysRedeemed, "
-                   "postponeInvoice, removedByCustomer, reasonRemoved, replacedByOrderDbId, "
-                   "ordersToAddDbId FROM `Order` ORDER BY 1"))
-            + fixture.rows(QStringLiteral(
-                "SELECT orderDbId, venueDbId, venueProductDbId, numberOfPeople, "
-                "numberOfWristbands, price, returningCustomer FROM OrderProduct ORDER BY 1, 2, 3, "
-                "4, 5, 6, 7"))
-            + fixture.rows(QStringLiteral("SELECT * FROM GuestListData ORDER BY 1"))
-            + fixture.rows(QStringLiteral(
-                "SELECT orderDbId, venueDbId, number FROM NoShow ORDER BY 1, 2, 3"));
-    if (writeName == QLatin1String("product edit"))
-        return fixture.rows(QStringLiteral(
-            "SELECT venueProductDbId, name, numberOfPeople, numberOfWristbands, price, active, "
-            "oldVenueProductDbId, colourCode, extraTextForWristband FROM Product ORDER BY 1"));
-    return fixture.rows(QStringLiteral(
-               "SELECT complianceSubmissionDbId, venueDbId, managerOnDuty, "
-               "tarnConsoleStateAtSubmission, additionalComments, submittedDateTimeUTC FROM "
-               "ComplianceSubmission ORDER BY 1"))
-        + fixture.rows(QStringLiteral(
-            "SELECT complianceSubmissionDbId, venueDbId, complianceQuestionDbId, response, "
-            "responseComments FROM ComplianceSubmissionResponse ORDER BY "
-            "complianceSubmissionResponseDbId"));
-}
 
 } // namespace
 
@@ -375,72 +294,6 @@ void TestRepeatedWrites::twoAtOnceChangeDataOnce()
         QVERIFY2(refused.contains(write.againText), qPrintable(refused));
     }
     QCOMPARE(TransactionalWrites::snapshot(m_fixture, write), newState);
-}
-
-void TestRepeatedWrites::changedRetryIsStoredOnce_data()
-{
-    QTest::addColumn<QString>("writeName");
-    QTest::addColumn<QString>("change");
-    QTest::addColumn<bool>("commitReachedServer");
-    const QString submission = QStringLiteral("compliance submission");
-    for (const char *change : {"an answer", "an answer's comment", "an answer more",
-                               "an answer fewer", "comments", "manager"})
-        QTest::addRow("submission, %s changed after a lost COMMIT answer", change)
-            << submission << QString::fromLatin1(change) << true;
-    QTest::newRow("submission, an answer changed after a COMMIT that never arrived")
-        << submission << QStringLiteral("an answer") << false;
-    for (const char *change : {"price", "wristband text"})
-        QTest::addRow("product edit, %s changed after a lost COMMIT answer", change)
-            << QStringLiteral("product edit") << QString::fromLatin1(change) << true;
-    const QString finalisation = QStringLiteral("party finalisation");
-    for (const char *change : {"allocation", "fewer no-shows", "no no-shows"})
-        QTest::addRow("finalisation, %s changed after a lost COMMIT answer", change)
-            << finalisation << QString::fromLatin1(change) << true;
-    QTest::newRow("finalisation, allocation changed after a COMMIT that never arrived")
-        << finalisation << QStringLiteral("allocation") << false;
-}
-
-void TestRepeatedWrites::changedRetryIsStoredOnce()
-{
-    QFETCH(QString, writeName);
-    QFETCH(QString, change);
-    QFETCH(bool, commitReachedServer);
-    const TransactionalWrite write = TransactionalWrites::named(writeName);
-    // What the changed values give when they are stored by a try of their own.
-    TransactionalWrites::seed(m_fixture, write);
-    WriteAttempt direct;
-    const WriteOutcome stored = changedTry(*m_db, writeName, change, &direct);
-    QCOMPARE(stored.result, WriteOutcome::Result::Done);
-    const QStringList expected = storedValues(m_fixture, writeName);
-    TransactionalWrites::seed(m_fixture, write);
-
-    // The first try, of the form as it was, loses its answer; the user changes the form and
-    // tries again.
-    WriteAttempt attempt;
-    m_proxy->reset();
-    m_proxy->dropAt(QStringLiteral("query: COMMIT"), 1,
-                    commitReachedServer ? MysqlDropProxy::Drop::AfterAnswer
-                                        : MysqlDropProxy::Drop::BeforeCommand);
-    QCOMPARE(write.call(*m_db, QVariant(), &attempt).result, WriteOutcome::Result::Unknown);
-    QVERIFY(m_proxy->hasDropped());
-    // Keys used up by a try that stored nothing are given again.
-    if (!commitReachedServer)
-        TransactionalWrites::seed(m_fixture, write);
-    m_proxy->reset();
-    const WriteOutcome again = changedTry(*m_db, writeName, change, &attempt);
-
-    // The data holds what the screen shows, once: where the earlier try was stored, it was
-    // corrected in place and the user is told.
-    QCOMPARE(storedValues(m_fixture, writeName), expected);
-    QCOMPARE(again.storedId, stored.storedId);
-    if (commitReachedServer) {
-        QCOMPARE(again.result, WriteOutcome::Result::Corrected);
-        QVERIFY2(again.text.contains(QStringLiteral("had been saved after all")),
-                 qPrintable(again.text));
-    } else {
-        QCOMPARE(again.result, WriteOutcome::Result::Done);
-    }
-    QVERIFY(!attempt.isOpen());
 }
 
 void TestRepeatedWrites::shiftMovesEachVenueFromWhatWasSeen_data()

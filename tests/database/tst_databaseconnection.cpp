@@ -224,8 +224,10 @@ void TestDatabaseConnection::builtOnWorkerThreadServesGuiThread()
 
 void TestDatabaseConnection::fallsBackToLookedUpHost()
 {
-    // The primary host's server is down; the lookup names the live server.
+    // The primary host's server is down; the lookup names the live server, whose database
+    // was set up before the table of write attempts.
     QVERIFY(m_db.execute(QStringLiteral("INSERT INTO Venue (venueDbId, name) VALUES (7, 'Kew & Co')")));
+    QVERIFY(m_db.execute(QStringLiteral("DROP TABLE WriteAttempt")));
     QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARN"))
         .setValue(QStringLiteral("VenueID"), 7);
     const int dead = deadPort();
@@ -242,6 +244,11 @@ void TestDatabaseConnection::fallsBackToLookedUpHost()
     QVERIFY(db->adminMode);
     QCOMPARE(db->database.port(), m_db.port());
     QVERIFY(Database::isDbAlive(db->database));
+    // The connection to the server fallen back to made the missing table.
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE "
+                                        "TABLE_SCHEMA = DATABASE() AND TABLE_NAME = 'WriteAttempt'"))
+                 .toInt(),
+             1);
 
     QList<FakeRequest> lookups;
     for (const FakeRequest &request : m_web.requests())

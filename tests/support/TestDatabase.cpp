@@ -125,8 +125,14 @@ TestDatabase::~TestDatabase()
     if (!m_adminConnection.isEmpty()) {
         {
             QSqlDatabase admin = QSqlDatabase::database(m_adminConnection, false);
-            if (admin.isOpen())
-                QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+            if (admin.isOpen()) {
+                QSqlQuery drop(admin);
+                for (const QString &account : qAsConst(m_accounts))
+                    drop.exec(QStringLiteral("DROP USER IF EXISTS '%1'@'%', '%1'@'localhost', "
+                                             "'%1'@'127.0.0.1'")
+                                  .arg(account));
+                drop.exec(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(m_name));
+            }
         }
         QSqlDatabase::removeDatabase(m_adminConnection);
     }
@@ -254,4 +260,21 @@ void TestDatabase::configureDeployment() const
     config.setValue(QStringLiteral("database/name"), m_name);
     config.setValue(QStringLiteral("database/user"), user());
     config.setValue(QStringLiteral("database/password"), password());
+}
+
+bool TestDatabase::addRowsOnlyAccount(QString *user, QString *password, QString *errorText)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::Id128);
+    *user = QStringLiteral("tarnrows_") + id.left(8);
+    *password = id.mid(8, 16);
+    // An account 'name'@'%' loses to the server's anonymous accounts for this host at login,
+    // so the same account is also made for the local host names the tests connect from.
+    QString statements;
+    for (const char *accountHost : {"%", "localhost", "127.0.0.1"}) {
+        statements += QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3';\n"
+                                     "GRANT SELECT, INSERT, UPDATE, DELETE ON `%4`.* TO '%1'@'%2';\n")
+                          .arg(*user, QLatin1String(accountHost), *password, m_name);
+    }
+    m_accounts.append(*user);
+    return execute(statements, errorText);
 }

@@ -53,6 +53,11 @@ public:
     // Points the deployment configuration's head-office database values at this database.
     void configureDeployment() const;
 
+    // Makes an account that may read and change the rows of this database's tables, and
+    // nothing more (no CREATE): a name of its own, with a password of its own. It goes with
+    // the fixture. False, with errorText set, where it could not be made.
+    bool addRowsOnlyAccount(QString *user, QString *password, QString *errorText = nullptr);
+
     static QStringList splitStatements(const QString &sql);
 
 private:
@@ -62,6 +67,7 @@ private:
     QString m_error;
     QString m_name;
     QString m_adminConnection;
+    QStringList m_accounts;
 };
 
 // Ends the running test function because its test database is missing, for reason: a skip

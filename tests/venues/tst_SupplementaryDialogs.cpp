@@ -13,6 +13,7 @@
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
+#include "WriteAttemptTable.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -106,6 +107,8 @@ private slots:
     void savedRecordIsNotSavedAgain();
     void anotherWindowsRecordIsNoReasonNotToSave_data();
     void anotherWindowsRecordIsNoReasonNotToSave();
+    void consoleDatabaseMadeBeforeTheTable_data();
+    void consoleDatabaseMadeBeforeTheTable();
 
 private:
     QString makeFile(const QString &name, const QByteArray &content = "content");
@@ -164,6 +167,8 @@ void TestSupplementaryDialogs::cleanup()
         execute(QStringLiteral("RENAME TABLE MappingAway TO EquipmentDataRecordItemMapping"));
     m_mappingRenamed = false;
     m_console.reset();
+    // A test that dropped the table of write attempts gets it back here, however it ended.
+    execute(WriteAttemptTable::createStatement());
 }
 
 void TestSupplementaryDialogs::execute(const QString &sql)
@@ -674,27 +679,36 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("told");
-    QTest::addColumn<QString>("storedText");
+    QTest::addColumn<QStringList>("storedRecord");
     QTest::addColumn<QList<QStringList>>("storedLinks");
     // This window's OK reached the server's COMMIT, whose answer never came back: the user
     // was told that it may have been saved, and presses OK again, with the window as it was
-    // or after changing it.
-    QTest::newRow("unchanged") << "" << "Already Saved" << "Stitched" << QList<QStringList>{};
+    // or after changing one of its values (the item is fixed: its box is disabled). The
+    // record as stored: its time (one hour on when changed), summary and text.
+    const QStringList asFirstSaved{"0", "Seam fixed", "Stitched"};
+    QTest::newRow("unchanged") << "" << "Already Saved" << asFirstSaved << QList<QStringList>{};
     QTest::newRow("a document linked")
-        << "document" << "Earlier Save Corrected" << "Stitched"
+        << "document" << "Earlier Save Corrected" << asFirstSaved
         << QList<QStringList>{{"41", "NULL", "NULL"}};
     QTest::newRow("a fault linked")
-        << "fault" << "Earlier Save Corrected" << "Stitched"
+        << "fault" << "Earlier Save Corrected" << asFirstSaved
         << QList<QStringList>{{"NULL", "12", "5"}};
-    QTest::newRow("the text changed")
-        << "text" << "Earlier Save Corrected" << "Stitched twice" << QList<QStringList>{};
+    QTest::newRow("the text changed") << "text" << "Earlier Save Corrected"
+                                      << QStringList{"0", "Seam fixed", "Stitched twice"}
+                                      << QList<QStringList>{};
+    QTest::newRow("the summary changed") << "summary" << "Earlier Save Corrected"
+                                         << QStringList{"0", "Seam redone", "Stitched"}
+                                         << QList<QStringList>{};
+    QTest::newRow("the time changed") << "time" << "Earlier Save Corrected"
+                                      << QStringList{"1", "Seam fixed", "Stitched"}
+                                      << QList<QStringList>{};
 }
 
 void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
 {
     QFETCH(QString, change);
     QFETCH(QString, told);
-    QFETCH(QString, storedText);
+    QFETCH(QStringList, storedRecord);
     QFETCH(QList<QStringList>, storedLinks);
     // This window's console connection goes through a proxy that can lose an answer.
     MysqlDropProxy proxy(m_db->host(), m_db->port());
@@ -719,7 +733,9 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
     QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("may have been saved")),
              qPrintable(answerer.seenTexts().last()));
     QVERIFY(dialog.isVisible());
-    const QList<QStringList> first = rows(QStringLiteral("SELECT equipmentDataRecordDbId FROM EquipmentDataRecord"));
+    const QList<QStringList> first = rows(QStringLiteral(
+        "SELECT equipmentDataRecordDbId, DATE_FORMAT(addedDateTimeUTC, '%Y-%m-%d %H:%i:%s') FROM "
+        "EquipmentDataRecord"));
     QCOMPARE(first.size(), 1);
 
     OpenedUrlRecorder opened;
@@ -737,7 +753,11 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
         child<QPushButton>(&dialog, "pushButtonLinkFault")->click();
         QCOMPARE(child<QListView>(&dialog, "listViewFaults")->model()->rowCount(), 1);
     } else if (change == QLatin1String("text")) {
-        child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(storedText);
+        child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(storedRecord.at(2));
+    } else if (change == QLatin1String("summary")) {
+        child<QLineEdit>(&dialog, "lineEditSummary")->setText(storedRecord.at(1));
+    } else if (change == QLatin1String("time")) {
+        child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(RecordTime.addSecs(3600));
     }
 
     answerer.clearSeen();
@@ -750,8 +770,10 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
              qPrintable(answerer.seenTexts().last()));
     // The record is there once, as the window shows it, and the window, its work done, is
     // closed.
-    QCOMPARE(rows(QStringLiteral("SELECT equipmentDataRecordDbId, summary, text FROM EquipmentDataRecord")),
-             (QList<QStringList>{{first.first().first(), "Seam fixed", storedText}}));
+    QCOMPARE(rows(QStringLiteral("SELECT equipmentDataRecordDbId, TIMESTAMPDIFF(HOUR, '%1', "
+                                 "addedDateTimeUTC), summary, text FROM EquipmentDataRecord")
+                      .arg(first.first().at(1))),
+             (QList<QStringList>{QStringList{first.first().first()} + storedRecord}));
     QCOMPARE(rows(QStringLiteral("SELECT supplementaryDocumentDbId, faultTableId, inventoryFaultDbId "
                                  "FROM EquipmentDataRecordItemMapping WHERE equipmentDataRecordDbId = %1")
                       .arg(first.first().first())),
@@ -795,6 +817,60 @@ void TestSupplementaryDialogs::anotherWindowsRecordIsNoReasonNotToSave()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(rows(QStringLiteral("SELECT text FROM EquipmentDataRecord ORDER BY equipmentDataRecordDbId")),
              (QList<QStringList>{{otherText}, {"Stitched"}}));
+}
+
+void TestSupplementaryDialogs::consoleDatabaseMadeBeforeTheTable_data()
+{
+    QTest::addColumn<bool>("accountMayCreate");
+    QTest::newRow("an account that may create tables") << true;
+    QTest::newRow("the consoles' own account, which may not") << false;
+}
+
+void TestSupplementaryDialogs::consoleDatabaseMadeBeforeTheTable()
+{
+    QFETCH(bool, accountMayCreate);
+    // The console database was set up before the table of write attempts existed; the
+    // window's connection is made after that.
+    m_console.reset();
+    execute(QStringLiteral("DROP TABLE WriteAttempt"));
+    if (accountMayCreate) {
+        DeploymentConfig &config = DeploymentConfig::instance();
+        config.setValue(QLatin1String(TARNConsoleDB_Public::SyncUserKey), m_db->user());
+        config.setValue(QLatin1String(TARNConsoleDB_Public::SyncPasswordKey), m_db->password());
+    }
+    TARNConsoleDB_Public connection(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+    QVERIFY2(connection.db.isOpen(), qPrintable(connection.lastError));
+    SupplementaryDataRecordDlg dialog(&connection, QStringLiteral("SN-1"));
+    fillRecord(dialog, QStringLiteral("Stitched"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    pressOk(dialog);
+
+    if (accountMayCreate) {
+        // The table was made when the window connected: the record is saved, its attempt noted.
+        QCOMPARE(answerer.seenTitles(), QStringList{"Save Changes"});
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(rows(QStringLiteral("SELECT summary, text FROM EquipmentDataRecord")),
+                 (QList<QStringList>{{"Seam fixed", "Stitched"}}));
+        QCOMPARE(rows(QStringLiteral("SELECT COUNT(*) FROM WriteAttempt JOIN EquipmentDataRecord ON "
+                                     "storedId = equipmentDataRecordDbId")),
+                 (QList<QStringList>{{"1"}}));
+        return;
+    }
+    // Nothing is saved, the window stays open with what was typed, and the box says what is
+    // missing and what to run.
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", "Error Adding"}));
+    const QString text = answerer.seenTexts().last();
+    for (const QString &told : {QStringLiteral("This database has no table WriteAttempt"),
+                                QStringLiteral("may not create it, so nothing was saved"),
+                                QStringLiteral("run database/schema/console.sql on it"),
+                                WriteAttemptTable::createStatement()})
+        QVERIFY2(text.contains(told), qPrintable(text));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
 }
 
 TARN_TEST_MAIN(TestSupplementaryDialogs)
