@@ -23,10 +23,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -113,6 +116,7 @@ void DemoSession::startDemo()
     console = new TestDatabase(QStringList());
     QVERIFY2(console->isAvailable(), qPrintable(console->unavailableReason()));
     QVERIFY(demoDir.isValid());
+    openedUrls = std::make_unique<OpenedUrlRecorder>();
 
     QSqlQuery australia(headOffice->connection());
     QVERIFY(australia.exec(QStringLiteral("SELECT venueDbId, name, userId FROM Venue WHERE country = 'Australia'")));
@@ -163,6 +167,7 @@ void DemoSession::startDemo()
 
 void DemoSession::stopDemo()
 {
+    openedUrls.reset();
     signedInWindow.reset();
     if (services.state() == QProcess::Running) {
         services.terminate();
@@ -239,6 +244,7 @@ void DemoSession::addCommandColumns()
     QTest::addColumn<QString>("noData");
     QTest::addColumn<QString>("boxes");
     QTest::addColumn<QString>("uses");
+    QTest::addColumn<QString>("reads");
     QTest::addColumn<QString>("sends");
     QTest::addColumn<QString>("check");
 }
@@ -256,6 +262,7 @@ Row DemoSession::fetchRow()
     row.noData = text("noData");
     row.boxes = text("boxes");
     row.uses = text("uses");
+    row.reads = text("reads");
     row.sends = text("sends");
     row.check = text("check");
     return row;
@@ -270,7 +277,7 @@ QTestData &DemoSession::addRow(const Command &command, bool forTheManager, const
            << QString::fromLatin1(command.opens) << QString::fromLatin1(command.steps)
            << QString::fromLatin1(outOfSight ? "" : command.shows) << (outOfSight ? 0 : command.minimum)
            << QString::fromLatin1(outOfSight ? "none of its venues is his" : command.noData)
-           << QString::fromLatin1(command.boxes) << QString::fromLatin1(command.uses)
+           << QString::fromLatin1(command.boxes) << QString::fromLatin1(command.uses) << QString::fromLatin1(command.reads)
            << QString::fromLatin1(command.sends) << QString::fromLatin1(command.check);
 }
 
@@ -412,27 +419,32 @@ void DemoSession::checkFurther(QWidget *dialog, const Row &row, CommandRun *run)
     }
 }
 
+TARNAdmin *DemoSession::chooseVenue(const QString &user, const QString &venue)
+{
+    TARNAdmin *window = signedIn(user);
+    auto *venues = window ? window->findChild<QWidget *>(QStringLiteral("widgetSelectVenueWidget")) : nullptr;
+    auto *venueTree = venues ? venues->findChild<QTreeView *>(QStringLiteral("treeViewVenueFilter")) : nullptr;
+    const QModelIndex venueIndex = venueTree ? findItemText(venueTree->model(), venue) : QModelIndex();
+    if (!venueIndex.isValid())
+        return nullptr;
+    if (!venueTree->selectionModel()->isSelected(venueIndex))
+        UserDuringWork::clickItem(venueTree, venueIndex);
+    // What picking the venue asked is no command's.
+    standInRequests();
+    return window;
+}
+
 CommandRun DemoSession::press(const Row &row)
 {
     CommandRun run;
-    TARNAdmin *mainWindow = signedIn(row.user);
+    const QString venue = venueText(row.user);
+    TARNAdmin *mainWindow = chooseVenue(row.user, venue);
     if (!mainWindow) {
-        run.problems << QStringLiteral("the main window did not start");
+        run.problems << QStringLiteral("the main window did not start or has no venue ") + venue;
         return run;
     }
     TARNAdmin &window = *mainWindow;
-    const QString venue = venueText(row.user);
     const QString pick = pickText(row.user);
-    auto *venues = window.findChild<QWidget *>(QStringLiteral("widgetSelectVenueWidget"));
-    auto *venueTree = venues ? venues->findChild<QTreeView *>(QStringLiteral("treeViewVenueFilter")) : nullptr;
-    const QModelIndex venueIndex = venueTree ? findItemText(venueTree->model(), venue) : QModelIndex();
-    if (!venueIndex.isValid()) {
-        run.problems << QStringLiteral("no venue ") + venue;
-        return run;
-    }
-    UserDuringWork::clickItem(venueTree, venueIndex);
-    // What picking the venue asked is no command's.
-    standInRequests();
     auto *pushButton = window.findChild<QPushButton *>(row.button);
     if (!pushButton || !pushButton->isVisibleTo(&window) || !pushButton->isEnabled()) {
         run.problems << row.button + QStringLiteral(" cannot be pressed");
@@ -472,7 +484,17 @@ CommandRun DemoSession::press(const Row &row)
                 run.boxTexts << box->text();
                 if (spec.isEmpty())
                     run.problems << QStringLiteral("a box \"%1\": %2").arg(box->windowTitle(), box->text());
+                if (row.inspectBox)
+                    row.inspectBox(box);
                 answerBox(box);
+            } else if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                // A user names a new file to save, in a folder of the test's own.
+                static int savedFiles = 0;
+                run.savedFiles << demoDir.filePath(QStringLiteral("saved-%1.csv").arg(++savedFiles));
+                files->selectFile(run.savedFiles.last());
+                if (auto *fileName = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    fileName->setText(run.savedFiles.last());
+                QMetaObject::invokeMethod(files, "accept");
             } else {
                 run.texts << shownTexts(dialog);
                 acceptStep(dialog, pick);
@@ -491,7 +513,7 @@ CommandRun DemoSession::press(const Row &row)
         if (QWidget *modal = QApplication::activeModalWidget())
             QMetaObject::invokeMethod(modal, "reject");
     });
-    OpenedUrlRecorder openedUrls;
+    openedUrls->clear();
     const int sentBefore = sentTo().size();
     running.start();
     watchdog.start();
@@ -502,7 +524,7 @@ CommandRun DemoSession::press(const Row &row)
         run.problems << QStringLiteral("the command did not end within %1 s").arg(CommandBudgetMs / 1000);
 
     if (row.opens == QLatin1String("pdf")) {
-        for (const QUrl &url : openedUrls.urls()) {
+        for (const QUrl &url : openedUrls->urls()) {
             const QFileInfo file(url.toLocalFile());
             if (file.suffix() == QLatin1String("pdf") && file.size() > 0) {
                 opened = true;
@@ -521,8 +543,11 @@ CommandRun DemoSession::press(const Row &row)
     } else if (row.opens == QLatin1String("panel")) {
         opened = true;
         checkShown(&window, row, &run);
-        if (auto *panel = window.findChild<QWidget *>(QStringLiteral("widgetTodayAtAGlance")))
+        if (auto *panel = window.findChild<QWidget *>(QStringLiteral("widgetTodayAtAGlance"))) {
+            if (row.inspect)
+                row.inspect(panel);
             run.texts << shownTexts(panel);
+        }
     } else if (row.opens == QLatin1String("-")) {
         opened = true;
     }
@@ -552,16 +577,31 @@ CommandRun DemoSession::press(const Row &row)
     return run;
 }
 
-bool DemoSession::setFailing(const QString &service, bool failing)
+bool DemoSession::setFailing(const QString &service, bool failing, const QString &path)
 {
     const QString source = TestEnvironment::sourceDir() + QStringLiteral("/deploy/demo-services/routes/");
     QFile original(source + service + QStringLiteral(".json"));
     if (!original.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray originalRoutes = original.readAll();
+    QJsonArray answers = QJsonDocument::fromJson(originalRoutes).array();
+    // The route answers with the failure; with no path, one route answers every request.
+    const auto failed = [&path](const QJsonObject &route) {
+        QJsonObject failure{{QStringLiteral("path"), path.isEmpty() ? QStringLiteral("*") : path},
+                            {QStringLiteral("status"), 500},
+                            {QStringLiteral("text"), QLatin1String(FailingServiceText)}};
+        if (route.contains(QStringLiteral("method")))
+            failure.insert(QStringLiteral("method"), route.value(QStringLiteral("method")));
+        return failure;
+    };
+    if (failing && path.isEmpty())
+        answers = QJsonArray{failed(QJsonObject())};
+    for (int i = 0; failing && i < answers.size(); ++i)
+        if (answers.at(i).toObject().value(QStringLiteral("path")).toString() == path)
+            answers.replace(i, failed(answers.at(i).toObject()));
     QSaveFile routes(routesDir + QLatin1Char('/') + service + QStringLiteral(".json"));
     if (!routes.open(QIODevice::WriteOnly))
         return false;
-    routes.write(failing ? QByteArray(R"([{"path": "*", "status": 500, "text": ")") + FailingServiceText + "\"}]"
-                         : original.readAll());
+    routes.write(failing ? QJsonDocument(answers).toJson() : originalRoutes);
     return routes.commit();
 }

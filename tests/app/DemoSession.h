@@ -15,6 +15,8 @@
 #include <functional>
 #include <memory>
 
+class OpenedUrlRecorder;
+class QMessageBox;
 class QTestData;
 class QWidget;
 class TARNAdmin;
@@ -32,6 +34,7 @@ struct CommandRun
     QStringList boxTexts;     // the text of each box the command showed
     QStringList shortViews;   // the views that showed less data than the row asks for
     QStringList unmarkedViews; // the short views that do not say their data could not be read
+    QStringList savedFiles;   // the files the user named in a file dialog, to save to
     bool overran = false;     // it did not end within the budget
 };
 
@@ -47,9 +50,11 @@ struct Row
     QString noData;  // why the command shows no data, where it shows none
     QString boxes;   // the boxes that belong to the command, "|"-separated: "title" or "title=text begins"
     QString uses;    // the stand-ins it calls, "|"-separated
+    QString reads;   // the database tables it reads, "|"-separated (DemoCommandTable.h)
     QString sends;   // "service:text" that must reach a stand-in
     QString check;   // a further check of what it shows
-    std::function<void(QWidget *)> inspect; // a look of the test's own at the dialog
+    std::function<void(QWidget *)> inspect; // a look of the test's own at the dialog (or the panel)
+    std::function<void(QMessageBox *)> inspectBox; // a look of the test's own at each box, before it is answered
 };
 
 // What a stand-in made to fail answers, with status 500.
@@ -80,6 +85,9 @@ protected:
 
     // One sign-in per user, as a user opens one command after another.
     TARNAdmin *signedIn(const QString &user);
+    // The user's window with the venue chosen in its venue list, as a user clicks it (where it
+    // is not chosen yet); null where the window did not start or lists no such venue.
+    TARNAdmin *chooseVenue(const QString &user, const QString &venue);
 
     // The stand-ins each request went to since the last call; the clean-up calls, which every
     // report starts without waiting and whose outcome the user never sees, are left out.
@@ -133,8 +141,9 @@ protected:
     // picker picks; any other step is accepted as offered, so the command runs as far as it goes.
     CommandRun press(const Row &row);
 
-    // Makes a stand-in answer every request with 500, or restores its routes.
-    bool setFailing(const QString &service, bool failing);
+    // Makes a stand-in answer every request with 500 (with a path: the requests its route of
+    // that path answers), or restores its routes.
+    bool setFailing(const QString &service, bool failing, const QString &path = QString());
 
     TestDatabase *headOffice = nullptr;
     TestDatabase *console = nullptr;
@@ -149,4 +158,6 @@ protected:
     bool invoiceTimesMoved = false;
     std::unique_ptr<TARNAdmin> signedInWindow;
     QString signedInUser;
+    // The files and pages the program opened (a report for its viewer) during the last press.
+    std::unique_ptr<OpenedUrlRecorder> openedUrls;
 };

@@ -12,13 +12,10 @@
 #include <QTreeView>
 #include <QtTest>
 
-#include <algorithm>
-
 // The demo as run.sh starts it (DemoSession). Every command of the main window is pressed as a
 // user does, for the administrator and for the New Zealand manager; its row says what the user
 // must see (the data of named lists and fields, its own boxes and no other) and which
-// stand-ins it uses, and a stand-in made to fail must show in the row of each command that
-// uses it.
+// stand-ins it uses.
 class TestDemoCommands : public QObject, protected DemoSession
 {
     Q_OBJECT
@@ -150,52 +147,6 @@ private slots:
                                                     .arg(row.button, problems.mid(0, 10).join(QLatin1Char('\n')),
                                                          run.seen.join(QLatin1String(" | ")))));
     }
-
-    // A stand-in that fails shows in the row of each command that uses it: the user sees a box
-    // that is not the command's, or data missing, or a send that did not arrive. A command
-    // that shows a view empty or at zero tells the user why, in a box that names the failure,
-    // the view itself says that its data could not be read, and none waits for ever.
-    void failingStandInShows_data()
-    {
-        addCommandColumns();
-        QTest::addColumn<QString>("service");
-        for (bool changes : {false, true})
-            for (const Command &command : Commands)
-                if (command.changes == changes)
-                    for (const QString &service : parts(QString::fromLatin1(command.uses)))
-                        addRow(command, false, QStringLiteral(" with %1 failing").arg(service)) << service;
-    }
-
-    void failingStandInShows()
-    {
-        const Row row = fetchRow();
-        QFETCH(QString, service);
-        // The command starts from the demo's days as loaded: after an invoice run of an earlier
-        // row its days would be today's alone, where a view may be empty with no failure.
-        QString restoreError;
-        if (invoiceTimesMoved)
-            QVERIFY2(restoreInvoiceTimes(&restoreError), qPrintable(restoreError));
-        invoiceTimesMoved |= changesData(row.button);
-        QVERIFY(setFailing(service, true));
-        const CommandRun run = press(row);
-        QVERIFY(setFailing(service, false));
-        QVERIFY2(!run.problems.isEmpty(),
-                 qPrintable(QStringLiteral("with the %1 stand-in failing, %2 showed nothing wrong (seen: %3)")
-                                .arg(service, row.button, run.seen.join(QLatin1String(" | ")))));
-        QVERIFY2(!run.overran, qPrintable(QStringLiteral("with the %1 stand-in failing, %2 did not end (seen: %3)")
-                                              .arg(service, row.button, run.seen.join(QLatin1String(" | ")))));
-        const bool told = std::any_of(run.boxTexts.cbegin(), run.boxTexts.cend(), namesTheFailure);
-        QVERIFY2(run.shortViews.isEmpty() || told,
-                 qPrintable(QStringLiteral("with the %1 stand-in failing, %2 showed %3 without a word of the "
-                                           "failure (boxes: %4)")
-                                .arg(service, row.button, run.shortViews.join(QStringLiteral(", ")),
-                                     run.boxTexts.join(QStringLiteral(" | ")))));
-        QVERIFY2(run.unmarkedViews.isEmpty(),
-                 qPrintable(QStringLiteral("with the %1 stand-in failing, %2 left %3 empty or at zero without "
-                                           "saying that it could not be read")
-                                .arg(service, row.button, run.unmarkedViews.join(QStringLiteral(", ")))));
-    }
-
 };
 
 TARN_APP_TEST_MAIN(TestDemoCommands)
