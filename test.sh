@@ -46,4 +46,6 @@ export TARN_TEST_MYSQL_TLS=1
 export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update --disable-sync --no-first-run"
 
-xvfb-run -a ctest --test-dir "$build_dir" --output-on-failure -j "${TARN_JOBS:-$(nproc)}" "$@"
+# The X server's screen is the smallest the program is made for, on which the demo's boxes are
+# measured (tests/app/tst_DemoFailures).
+xvfb-run -a -s "-screen 0 1366x768x24" ctest --test-dir "$build_dir" --output-on-failure -j "${TARN_JOBS:-$(nproc)}" "$@"

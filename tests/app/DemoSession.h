@@ -1,0 +1,163 @@
+#pragma once
+
+#include "DemoCommandTable.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QProcess>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+class OpenedUrlRecorder;
+class QMessageBox;
+class QTestData;
+class QWidget;
+class TARNAdmin;
+class TestDatabase;
+
+// What a user met while a command ran, and what reached the stand-ins.
+struct CommandRun
+{
+    QStringList seen;         // each modal window in order, "Class: title"
+    QStringList problems;     // what the user would take for a fault
+    QStringList standInLines; // the stand-ins' complaints (a call that no route answers)
+    QStringList texts;        // every text the command showed
+    QSet<QString> services;   // the stand-ins it called
+    QString pdfText;          // the report it opened, read back
+    QStringList boxTexts;     // the text of each box the command showed
+    QStringList shortViews;   // the views that showed less data than the row asks for
+    QStringList unmarkedViews; // the short views that do not say their data could not be read
+    QStringList savedFiles;   // the files the user named in a file dialog, to save to
+    bool overran = false;     // it did not end within the budget
+};
+
+// One row of the command table, as the test functions fetch it.
+struct Row
+{
+    QString user;
+    QString button;
+    QString opens;   // the command's dialog class; "pdf" a report; "panel" the main window's panel; "-" none
+    QString steps;   // what the user does in the dialog before it shows its data (doSteps)
+    QString shows;   // the widgets that must hold data, "|"-separated
+    int minimum = 0; // the data items each of them holds at least
+    QString noData;  // why the command shows no data, where it shows none
+    QString boxes;   // the boxes that belong to the command, "|"-separated: "title" or "title=text begins"
+    QString uses;    // the stand-ins it calls, "|"-separated
+    QString reads;   // the database tables it reads, "|"-separated (DemoCommandTable.h)
+    QString sends;   // "service:text" that must reach a stand-in
+    QString check;   // a further check of what it shows
+    std::function<void(QWidget *)> inspect; // a look of the test's own at the dialog (or the panel)
+    std::function<void(QMessageBox *)> inspectBox; // a look of the test's own at each box, before it is answered
+};
+
+// What a stand-in made to fail answers, with status 500.
+extern const char *const FailingServiceText;
+
+// Whether a text the user was shown names a stand-in's failure: the stand-in's own words, or
+// its status.
+bool namesTheFailure(const QString &text);
+
+// The demo as run.sh starts it: the demo data, the console database and the stand-ins of the
+// outside services, reached over HTTPS proven by the demo CA that the deployment file names;
+// a user signs in and presses the main window's commands as a user does. A test class of the
+// demo takes it as a base, starts it in initTestCase and stops it in cleanupTestCase.
+class DemoSession
+{
+protected:
+    DemoSession();
+    ~DemoSession();
+    DemoSession(const DemoSession &) = delete;
+    DemoSession &operator=(const DemoSession &) = delete;
+
+    // Makes the databases, starts the stand-ins and loads the deployment file they wrote; in a
+    // test's initTestCase, whose only statement it is: it skips where no database server is
+    // configured and fails where the demo cannot start.
+    void startDemo();
+    // Signs out and stops the stand-ins; the databases go.
+    void stopDemo();
+
+    // One sign-in per user, as a user opens one command after another.
+    TARNAdmin *signedIn(const QString &user);
+    // The user's window with the venue chosen in its venue list, as a user clicks it (where it
+    // is not chosen yet); null where the window did not start or lists no such venue.
+    TARNAdmin *chooseVenue(const QString &user, const QString &venue);
+
+    // The stand-ins each request went to since the last call; the clean-up calls, which every
+    // report starts without waiting and whose outcome the user never sees, are left out.
+    QSet<QString> standInRequests();
+
+    static QString venueText(const QString &user);
+
+    // The venue a venue picker takes (a copy's source).
+    static QString pickText(const QString &user);
+
+    int venueId(const QString &text) const;
+
+    // The columns of the command table, as QTest data.
+    static void addCommandColumns();
+
+    // The current data row of a function whose columns addCommandColumns made.
+    static Row fetchRow();
+
+    // A row of the table, for the administrator or for the New Zealand manager, who is asked
+    // for no data where the command's venues are none of his.
+    static QTestData &addRow(const Command &command, bool forTheManager, const QString &nameSuffix = QString());
+
+    // A row of a test of its own, for the administrator.
+    static Row administratorRow(const QString &button, const QString &opens, const QString &steps,
+                                const QString &shows, int minimum, const QString &uses);
+
+    static bool changesData(const QString &button);
+
+    // The last invoice times as loaded, and a window signed in afresh that reads them; false,
+    // with the database's error, when a time could not be put back.
+    bool restoreInvoiceTimes(QString *error);
+
+    // The sent-to-services lines so far: each line's service and what it carried.
+    QList<QPair<QString, QString>> sentTo() const;
+
+    // The data the named widgets show (waited for a few seconds at most where it comes from
+    // the background); a problem for each that shows too little.
+    void checkShown(QWidget *where, const Row &row, CommandRun *run);
+
+    // What the user does in the dialog before it shows its data: "click:name" presses a
+    // button, "monthBack:name" picks the first day of the month before in a calendar;
+    // "background" says that the data comes from work in the background, so it is waited for.
+    static void doSteps(QWidget *dialog, const QString &steps, CommandRun *run);
+
+    // The row's further check of what the dialog shows.
+    void checkFurther(QWidget *dialog, const Row &row, CommandRun *run);
+
+    // Presses the row's command as a user does and answers what comes, as a user would: the
+    // command's dialog is filled as the row says, looked at and closed; a box is answered
+    // yes where it asks (else as offered) and noted unless it is one of the row's; a venue
+    // picker picks; any other step is accepted as offered, so the command runs as far as it goes.
+    CommandRun press(const Row &row);
+
+    // Makes a stand-in answer every request with 500 (with a path: the requests its route of
+    // that path answers), or restores its routes.
+    bool setFailing(const QString &service, bool failing, const QString &path = QString());
+
+    TestDatabase *headOffice = nullptr;
+    TestDatabase *console = nullptr;
+    QTemporaryDir demoDir;
+    QProcess services;
+    QString routesDir;
+    // Texts that mark Australia's venues, orders and items: the New Zealand manager sees none.
+    QStringList australianMarks;
+    // The venues' last invoice times as loaded; the invoice runs of the rows that change data
+    // move them, and with them the days a command starts from.
+    QMap<int, QDateTime> loadedInvoiceTimes;
+    bool invoiceTimesMoved = false;
+    std::unique_ptr<TARNAdmin> signedInWindow;
+    QString signedInUser;
+    // The files and pages the program opened (a report for its viewer) during the last press.
+    std::unique_ptr<OpenedUrlRecorder> openedUrls;
+};
