@@ -7,9 +7,8 @@
 
 // How a command of the table meets the New Zealand manager.
 enum ForManager {
-    NotHis,     // hidden from him
-    HisData,    // shows his venues' data
-    OutOfSight, // its venues are none of his: it shows no data
+    NotHis,  // hidden from him: his rights, or none of its venues is his
+    HisData, // shows his venues' data
 };
 
 struct Command
@@ -55,7 +54,7 @@ inline const Command Commands[] = {
      "Variations|Complete=Process Complete!", "invoicing", "Order", "invoicing:XERO-PAR", "", NotHis, true},
     {"pushButtonGenerateAuditSummaryAU", "AuditReportDlg", "", "tableViewAuditResults", 3, "", "", "bookings", "Order|console.StaffSignon_1", "", "", NotHis},
     {"pushButtonGenerateAuditSummaryNZ", "AuditReportDlg", "", "tableViewAuditResults", 3, "", "", "bookings", "Order", "", "", HisData},
-    {"pushButtonGenerateAuditSummaryTesting", "AuditReportDlg", "", "tableViewAuditResults", 1, "", "", "bookings", "Order", "", "", OutOfSight},
+    {"pushButtonGenerateAuditSummaryTesting", "AuditReportDlg", "", "tableViewAuditResults", 1, "", "", "bookings", "Order", "", "", NotHis},
     {"pushButtonGenerateSalesSummaryAU", "DailySalesDlg", "", "tableViewDailySales|tableViewSetupStaff", 1, "", "", "api", "Order", "", "", NotHis},
     {"pushButtonGenerateSalesSummaryNZ", "DailySalesDlg", "", "tableViewDailySales|tableViewSetupStaff", 1, "", "", "api", "Order", "", "", HisData},
     {"pushButtonGenerateSalesSummaryTesting", "DailySalesDlg", "", "tableViewDailySales|tableViewSetupStaff", 1, "", "", "api", "Order", "", "", NotHis},
@@ -64,33 +63,33 @@ inline const Command Commands[] = {
     {"pushButtonGenerateSalesSummaryComparisonNZ", "DailySalesComparisonDlg", "click:pushButtonRefresh",
      "tableViewDailySalesComparison", 3, "", "", "", "Order", "", "", HisData},
     {"pushButtonGenerateSalesSummaryComparisonTesting", "DailySalesComparisonDlg", "click:pushButtonRefresh",
-     "tableViewDailySalesComparison", 1, "", "", "", "Order", "", "", OutOfSight},
+     "tableViewDailySalesComparison", 1, "", "", "", "Order", "", "", NotHis},
     {"pushButtonManageAdminUsers", "AdminUserDlg", "", "treeViewAdminUsers", 2, "", "", "", "", "", "", NotHis},
     {"pushButtonManageConsoleStuff", "ManageConsoleDlg", "",
      "treeView_inventory_Equipment|treeView_inventory_Inventory|treeView_training_TrainingDocuments|treeView_admin_AdminUsers",
      1, "", "", "api|legacy", "", "", "", HisData},
     {"pushButtonManageConsoleStuffAU", "ManageConsoleDlg", "",
      "treeView_inventory_Equipment|treeView_inventory_Inventory|treeView_training_TrainingDocuments|treeView_admin_AdminUsers",
-     1, "", "", "api|legacy", "", "", "", OutOfSight},
+     1, "", "", "api|legacy", "", "", "", NotHis},
     {"pushButtonManageConsoleStuffNZ", "ManageConsoleDlg", "",
      "treeView_inventory_Equipment|treeView_inventory_Inventory|treeView_training_TrainingDocuments|treeView_admin_AdminUsers",
      1, "", "", "api|legacy", "", "", "", HisData},
     {"pushButtonManageMarketing", "ManageMarketingDlg", "background", "labelContactListCount|labelCampaignCount", 2, "", "",
      "gateway", "", "", "", HisData},
     {"pushButtonManageVenueBackups", "BackupsDlg", "", "treeViewVenueBackups", 3, "", "", "storage", "", "", "backups", HisData},
-    {"pushButtonPartyAuditAU", "PartyAuditDlg", "", "tableViewResults", 3, "", "", "bookings", "Order", "", "", OutOfSight},
+    {"pushButtonPartyAuditAU", "PartyAuditDlg", "", "tableViewResults", 3, "", "", "bookings", "Order", "", "", NotHis},
     {"pushButtonPartyAuditNZ", "PartyAuditDlg", "", "tableViewResults", 3, "", "", "bookings", "Order", "", "", HisData},
-    {"pushButtonPartyAuditTesting", "PartyAuditDlg", "", "tableViewResults", 1, "", "", "bookings", "Order", "", "", OutOfSight},
+    {"pushButtonPartyAuditTesting", "PartyAuditDlg", "", "tableViewResults", 1, "", "", "bookings", "Order", "", "", NotHis},
     {"pushButtonPreviewProductsForVenue", "ProductsPreviewDlg", "", "widgetProducts", 3, "", "", "", "", "", "", HisData},
     {"pushButtonProductOrdersAU", "ProductOrdersDlg", "monthBack:calendarWidgetFrom|click:pushButtonGo",
-     "treeViewProductOrders", 3, "", "", "api", "", "", "ordersInDates", OutOfSight},
+     "treeViewProductOrders", 3, "", "", "api", "", "", "ordersInDates", NotHis},
     {"pushButtonProductOrdersNZ", "ProductOrdersDlg", "monthBack:calendarWidgetFrom|click:pushButtonGo",
      "treeViewProductOrders", 3, "", "", "api", "", "", "ordersInDates", HisData},
     {"pushButtonProductOrdersTesting", "ProductOrdersDlg", "monthBack:calendarWidgetFrom|click:pushButtonGo",
-     "treeViewProductOrders", 1, "", "", "api", "", "", "ordersInDates", OutOfSight},
-    {"pushButtonSynchroniseLogAU", "SynchroniseLogDlg", "", "tableViewData", 3, "", "", "", "console.VenueData", "", "", OutOfSight},
+     "treeViewProductOrders", 1, "", "", "api", "", "", "ordersInDates", NotHis},
+    {"pushButtonSynchroniseLogAU", "SynchroniseLogDlg", "", "tableViewData", 3, "", "", "", "console.VenueData", "", "", NotHis},
     {"pushButtonSynchroniseLogNZ", "SynchroniseLogDlg", "", "tableViewData", 3, "", "", "", "console.VenueData", "", "", HisData},
-    {"pushButtonSynchroniseLogTesting", "SynchroniseLogDlg", "", "tableViewData", 1, "", "", "", "console.VenueData", "", "", OutOfSight},
+    {"pushButtonSynchroniseLogTesting", "SynchroniseLogDlg", "", "tableViewData", 1, "", "", "", "console.VenueData", "", "", NotHis},
     {"pushButtonTodayAtAGlance", "panel", "", "lineEditEntrantsToday|lineEditNumSetupStaff", 1, "", "", "api", "Order", "", "", HisData},
     {"pushButtonUnblockBookingAccess", "-", "", "", 0, "it unblocks the booking sites and tells the outcome",
      "Cleaned", "status", "", "status:", "", NotHis},

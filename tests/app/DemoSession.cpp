@@ -270,13 +270,11 @@ Row DemoSession::fetchRow()
 
 QTestData &DemoSession::addRow(const Command &command, bool forTheManager, const QString &nameSuffix)
 {
-    const bool outOfSight = forTheManager && command.manager == OutOfSight;
     const QString name = (forTheManager ? QStringLiteral("nzmanager ") : QString()) + QLatin1String(command.button) + nameSuffix;
     return QTest::newRow(qPrintable(name))
            << (forTheManager ? QStringLiteral("nzmanager") : QStringLiteral("demo")) << QString::fromLatin1(command.button)
            << QString::fromLatin1(command.opens) << QString::fromLatin1(command.steps)
-           << QString::fromLatin1(outOfSight ? "" : command.shows) << (outOfSight ? 0 : command.minimum)
-           << QString::fromLatin1(outOfSight ? "none of its venues is his" : command.noData)
+           << QString::fromLatin1(command.shows) << command.minimum << QString::fromLatin1(command.noData)
            << QString::fromLatin1(command.boxes) << QString::fromLatin1(command.uses) << QString::fromLatin1(command.reads)
            << QString::fromLatin1(command.sends) << QString::fromLatin1(command.check);
 }

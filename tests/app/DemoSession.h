@@ -106,8 +106,7 @@ protected:
     // The current data row of a function whose columns addCommandColumns made.
     static Row fetchRow();
 
-    // A row of the table, for the administrator or for the New Zealand manager, who is asked
-    // for no data where the command's venues are none of his.
+    // A row of the table, for the administrator or for the New Zealand manager.
     static QTestData &addRow(const Command &command, bool forTheManager, const QString &nameSuffix = QString());
 
     // A row of a test of its own, for the administrator.
