@@ -94,7 +94,9 @@ void TARNAdmin::endProgram(int exitCode)
 
 bool TARNAdmin::startUp()
 {
-    if (checkForNewRelease(application() ? application()->busyScreen() : nullptr, false)) {
+    // The busy screen is lowered under the update questions as under every box: the updater is
+    // handed none to hide.
+    if (checkForNewRelease(nullptr, false)) {
         // A started updater ends the program; one that cannot start is told, then the program ends.
         QString errorText;
         if (!Kalvex::SimpleUpdater::startUpdaterAndExit(

@@ -81,14 +81,17 @@ void TARNAdmin::on_pushButtonViewSetupInspection_clicked()
     const QString path = Kalvex::ReportPdfOutput::temporaryPath(
         QStringLiteral("SetupInspectionReport_%1").arg(venueName));
     bool written = false;
+    bool made = false;
     {
         TARNHtmlReportFormatter formatter(QPrinter::Portrait);
         SetupInspectionReportPrinter printer(&formatter);
         written = Kalvex::ReportPdfOutput::printToFile(path, [&](const std::string &file) {
-            printer.printReport(venueId, venueName, day, file);
+            made = printer.printReport(venueId, venueName, day, file);
         });
     }
     // Closed first, so that a box about a file that could not be written is not covered.
     showBusyScreenText(false);
-    Kalvex::ReportPdfOutput::openOrReport(path, written);
+    // A report with data missing is not made: the printer has told what could not be read.
+    if (made)
+        Kalvex::ReportPdfOutput::openOrReport(path, written);
 }

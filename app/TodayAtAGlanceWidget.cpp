@@ -218,8 +218,9 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
     if (!message.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error getting Staff numbers" << message << errorText;
         staffReadFailure = TARNCommon::apiReadFailureReason(reply, errorText);
+        // Counts that were not read say so, as every figure of the panel does.
         for (QLineEdit *edit : staffEdits)
-            edit->setText(tr("Unknown"));
+            TARNCommon::markNotRead(edit, tr("The staff numbers signed in"));
         ui->groupBoxStaffNumbers->setTitle(tr("Staff Numbers Signed In - Updated Unknown"));
         return;
     }
@@ -243,8 +244,10 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
         if (edit)
             counts.insert(edit, readable ? int(number) : 0);
     }
-    for (QLineEdit *edit : staffEdits)
+    for (QLineEdit *edit : staffEdits) {
+        TARNCommon::clearNotReadMark(edit);
         edit->setText(QString::number(counts.value(edit, 0)));
+    }
     ui->groupBoxStaffNumbers->setTitle(tr("Staff Numbers Signed In - Updated %1")
                                            .arg(currentDateTime().toString(QStringLiteral("hh:mm ap"))));
 }

@@ -6,6 +6,7 @@
 #include "EquipmentReportPrinter.h"
 #include "HeaderToolTips.h"
 #include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "ReportPdfOutput.h"
 #include "TARNHtmlReportFormatter.h"
 #include "VenueEquipmentReportPrinter.h"
@@ -83,6 +84,8 @@ ManageConsoleDlg::ManageConsoleDlg(QMap<int, VenueRecord> venues, QString countr
 
     ui.widgetSelectVenueWidget->setVenues(&this->venues);
 
+    // The lists that could not be read are told in one box, once the dialog has read them all.
+    TARNCommon::ReadFailureGathering failures(this);
     // Without the equipment the dialog stays unloaded, and its opener does not show it.
     if (!populateEquipmentAndInventory())
         return;

@@ -9,6 +9,7 @@
 #include "FittedMessageBox.h"
 #include "MarketingConfigKeys.h"
 #include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "SendgridInterface.h"
 #include "SendTemplateEmailDlg.h"
 #include "TARNCommonFolders.h"
@@ -55,6 +56,9 @@ ManageMarketingDlg::~ManageMarketingDlg()
     // The tasks finish on their own; their results go nowhere once the watchers are gone.
     contactListWatcher.disconnect();
     campaignWatcher.disconnect();
+    // A count that failed after the dialog closed is told to nobody.
+    if (countFailures)
+        countFailures->forget();
     delete ui;
 }
 
@@ -81,6 +85,9 @@ int ManageMarketingDlg::exec()
 
 void ManageMarketingDlg::loadCounts()
 {
+    // Both counts are read side by side: a failure of either is told once both have ended.
+    countFailures = std::make_unique<TARNCommon::ReadFailureGathering>(
+        this, TARNCommon::ReadFailureGathering::AddedFailures);
     // Each task gets its own copies of the key and the log path, no busy screen, and shows
     // no box of its own: its failures come back with its result.
     const QCA::SecureArray key =
@@ -106,13 +113,17 @@ void ManageMarketingDlg::showCount(QLabel *label, const Listing &listing, const 
     const QString errors = listing.errors.join(QLatin1Char('\n'));
     // A failed listing hands back no items: its count is not 0 but unknown.
     if (listing.items.isEmpty() && !errors.isEmpty()) {
-        TARNCommon::showReadFailure(this, failureTitle, what, errors, {label});
-        return;
+        TARNCommon::markNotRead(label, what);
+        if (countFailures)
+            countFailures->add(failureTitle, what, errors);
+    } else {
+        TARNCommon::clearNotReadMark(label);
+        label->setText(QString::number(listing.items.size()));
+        if (!errors.isEmpty())
+            FittedMessageBox::critical(this, failureTitle, errors);
     }
-    TARNCommon::clearNotReadMark(label);
-    label->setText(QString::number(listing.items.size()));
-    if (!errors.isEmpty())
-        FittedMessageBox::critical(this, failureTitle, errors);
+    if (contactListWatcher.isFinished() && campaignWatcher.isFinished())
+        countFailures.reset();
 }
 
 void ManageMarketingDlg::openDeletion(int itemKind)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadFailureGathering.h"
 #include "VenueRecord.h"
 
 #include <QDialog>
@@ -8,6 +9,8 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QLabel;
 
@@ -63,7 +66,8 @@ private:
         QStringList errors;
     };
     // The listing's count in label; a listing that failed (failures and no items) shows that
-    // what it lists was not read. Its failures are told in a box titled failureTitle.
+    // what it lists was not read. Its failures are told in a box titled failureTitle, with
+    // the other listing's, once both have ended.
     void showCount(QLabel *label, const Listing &listing, const QString &failureTitle,
                    const QString &what);
 
@@ -72,4 +76,5 @@ private:
     QMap<int, VenueRecord> venues;
     QFutureWatcher<Listing> contactListWatcher;
     QFutureWatcher<Listing> campaignWatcher;
+    std::unique_ptr<TARNCommon::ReadFailureGathering> countFailures;
 };

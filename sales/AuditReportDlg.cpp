@@ -68,6 +68,7 @@ AuditReportDlg::AuditReportDlg(Database *database, const QDate &from, const QDat
         missingValues << missing;
     missing.clear();
     DeploymentConfig::instance().requireValue(QLatin1String(TARNConsoleDB_Public::HostKey), &missing);
+    consoleConfigured = missing.isEmpty();
     if (!missing.isEmpty())
         missingValues << missing;
     else if (!consoleDatabase.db.isOpen())
@@ -165,8 +166,21 @@ void AuditReportDlg::updateAuditSummary()
     }
     QCoreApplication::processEvents();
 
-    const QMap<int, StaffSignonCounts> staffCounts =
-        consoleDatabase.getStaffSignonCounts(venueIds, from, to);
+    // Without the console database's deployment values (named once, as missing) its columns
+    // stay empty; a console database that was asked and failed says its counts were not read.
+    std::optional<QMap<int, StaffSignonCounts>> staffCounts;
+    QString staffError;
+    if (!consoleConfigured) {
+        staffCounts.emplace();
+    } else {
+        const QMap<int, StaffSignonCounts> counts =
+            consoleDatabase.getStaffSignonCounts(venueIds, from, to, &staffError);
+        if (staffError.isEmpty())
+            staffCounts = counts;
+        else
+            TARNCommon::showReadFailure(this, tr("Staff Sign-ons Not Read"),
+                                        tr("The staff signed in"), staffError);
+    }
 
     QCoreApplication::processEvents();
     QJsonObject sites;

@@ -94,6 +94,8 @@ private:
     // The missing deployment values of the summary, named by key.
     QStringList missingValues;
     bool missingValuesReported = false;
+    // Whether the console database has its deployment values; without them it is not asked.
+    bool consoleConfigured = true;
     TARNConsoleDB_Public consoleDatabase;
     Kalvex::AutoToolTipDelegate *toolTipDelegate = nullptr;
 };

@@ -45,7 +45,7 @@ AuditSummaryTable::AuditSummaryTable(QStandardItemModel *table, QStandardItemMod
 
 void AuditSummaryTable::begin(const std::optional<QJsonObject> &sites,
                               const QMap<int, int> &bookingSiteIds,
-                              const QMap<int, StaffSignonCounts> &staffCounts)
+                              const std::optional<QMap<int, StaffSignonCounts>> &staffCounts)
 {
     this->sites = sites;
     this->bookingSiteIds = bookingSiteIds;
@@ -115,13 +115,18 @@ void AuditSummaryTable::addRow(int venueId, const QString &venueName, const QStr
         setText(row, column + 2, wristbandDifference(sold, printed));
     }
 
-    auto staff = staffCounts.find(venueId);
-    if (staff != staffCounts.end()) {
+    if (!staffCounts) {
+        for (int column = FirstStaffColumn; column < FirstStaffColumn + 4; ++column)
+            setText(row, column, TARNCommon::notReadText());
+        return;
+    }
+    auto staff = staffCounts->find(venueId);
+    if (staff != staffCounts->end()) {
         setText(row, FirstStaffColumn, QString::number(staff->setupStaff));
         setText(row, FirstStaffColumn + 1, QString::number(staff->receptionStaff));
         setText(row, FirstStaffColumn + 2, QString::number(staff->floorStaff));
         setText(row, FirstStaffColumn + 3, QString::number(staff->dutyManager));
-        staffCounts.erase(staff);
+        staffCounts->erase(staff);
     }
 }
 

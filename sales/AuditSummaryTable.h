@@ -37,9 +37,10 @@ public:
 
     // Empties the table and takes the sources that rows are matched with: the site members of
     // the bookings site's reply (none where the site could not be read: the Booking System
-    // cells then say "Not read"), each venue's booking-site id and the staff counts by venue.
+    // cells then say "Not read"), each venue's booking-site id and the staff counts by venue
+    // (none where they could not be read: the staff cells then say "Not read").
     void begin(const std::optional<QJsonObject> &sites, const QMap<int, int> &bookingSiteIds,
-               const QMap<int, StaffSignonCounts> &staffCounts);
+               const std::optional<QMap<int, StaffSignonCounts>> &staffCounts);
     // One head-office row: venue id, venue name, category, count and value.
     void addRow(int venueId, const QString &venueName, const QString &category,
                 const QVariant &count, const QVariant &value);
@@ -64,7 +65,7 @@ private:
     QStandardItemModel *header;
     std::optional<QJsonObject> sites;
     QMap<int, int> bookingSiteIds;
-    QMap<int, StaffSignonCounts> staffCounts;
+    std::optional<QMap<int, StaffSignonCounts>> staffCounts;
     QMap<int, QString> categories;
     int nextFreeColumn = FirstFreeColumn;
     QMap<int, int> rowOfVenue;

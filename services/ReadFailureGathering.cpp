@@ -54,14 +54,17 @@ QString leadOf(const QString &reason)
 
 namespace TARNCommon {
 
-ReadFailureGathering::ReadFailureGathering(QWidget *parent) : m_parent(parent), m_outer(innermost)
+ReadFailureGathering::ReadFailureGathering(QWidget *parent, Takes takes)
+    : m_parent(parent), m_outer(takes == ToldFailures ? innermost : nullptr), m_takes(takes)
 {
-    innermost = this;
+    if (takes == ToldFailures)
+        innermost = this;
 }
 
 ReadFailureGathering::~ReadFailureGathering()
 {
-    innermost = m_outer;
+    if (m_takes == ToldFailures)
+        innermost = m_outer;
     if (m_outer) {
         for (const Failure &failure : qAsConst(m_failures))
             m_outer->add(failure.title, failure.what, failure.reason);

@@ -10,11 +10,15 @@ namespace TARNCommon {
 // Gathers the failed reads of one command, told by showReadFailure while it lives, into one
 // warning shown when the command's reading is done (tell(), or when it goes): a command that
 // reads several things shows one box, not one a failure. Gatherings nest: an inner one hands
-// its failures to the outermost.
+// its failures to the outermost. A gathering of reads that end apart from one another (work in
+// the background) takes only the failures added to it, so that nothing else the user does
+// meanwhile waits for its box.
 class ReadFailureGathering
 {
 public:
-    explicit ReadFailureGathering(QWidget *parent = nullptr);
+    enum Takes { ToldFailures, AddedFailures };
+
+    explicit ReadFailureGathering(QWidget *parent = nullptr, Takes takes = ToldFailures);
     ~ReadFailureGathering();
     ReadFailureGathering(const ReadFailureGathering &) = delete;
     ReadFailureGathering &operator=(const ReadFailureGathering &) = delete;
@@ -22,6 +26,8 @@ public:
     // Shows the box of the failures gathered so far, if any, and starts gathering anew.
     void tell();
     bool isEmpty() const { return m_failures.isEmpty(); }
+    // Drops the failures gathered so far, untold: the window they concern has gone.
+    void forget() { m_failures.clear(); }
 
     // The gathering a failure goes to now, or null when a failure is told at once.
     static ReadFailureGathering *current();
@@ -44,6 +50,7 @@ private:
     QPointer<QWidget> m_parent;
     QList<Failure> m_failures;
     ReadFailureGathering *m_outer = nullptr;
+    Takes m_takes;
 };
 
 } // namespace TARNCommon

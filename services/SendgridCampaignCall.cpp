@@ -59,8 +59,10 @@ QString SendgridCampaignCall::Reply::unusableText() const
 
 SendgridCampaignCall::SendgridCampaignCall(const QCA::SecureArray &apiKey, QWidget *busyWidget,
                                            QStringList *errors, const QString &logFilePath)
-    : m_apiKey(apiKey), m_busyWidget(busyWidget), m_errors(errors), m_logFilePath(logFilePath)
+    : m_apiKey(apiKey), m_errors(errors), m_logFilePath(logFilePath)
 {
+    // The busy screen is lowered under every box: nothing here hides it.
+    Q_UNUSED(busyWidget)
 }
 
 void SendgridCampaignCall::addKeyField(QUrlQuery &form) const
@@ -156,9 +158,7 @@ void SendgridCampaignCall::fail(const QString &errorText, const QString &logLine
 {
     addError(errorText);
     log(logLine);
-    setBusyVisible(false);
     critical(title, text);
-    setBusyVisible(true);
 }
 
 void SendgridCampaignCall::addError(const QString &text) const
@@ -175,17 +175,6 @@ void SendgridCampaignCall::log(const QString &line) const
 void SendgridCampaignCall::debug(const QString &line) const
 {
     qDebug().noquote() << hidden(line);
-}
-
-void SendgridCampaignCall::setBusyVisible(bool visible) const
-{
-    const QPointer<QWidget> busy = m_busyWidget;
-    if (!busy || silentThread)
-        return;
-    runOnGuiThread([busy, visible] {
-        if (busy)
-            busy->setVisible(visible);
-    });
 }
 
 void SendgridCampaignCall::critical(const QString &title, const QString &text) const

@@ -66,7 +66,6 @@ public:
     void addError(const QString &text) const;
     void log(const QString &line) const;
     void debug(const QString &line) const;
-    void setBusyVisible(bool visible) const;
     void critical(const QString &title, const QString &text) const;
     void information(const QString &title, const QString &text) const;
     void warning(const QString &title, const QString &text) const;
@@ -84,7 +83,6 @@ private:
     static bool scriptUrl(QUrl *url, Reply *reply);
 
     QCA::SecureArray m_apiKey;
-    QPointer<QWidget> m_busyWidget;
     QStringList *m_errors;
     QString m_logFilePath;
 };

@@ -178,7 +178,6 @@ bool SendgridInterface::createAndSendCampaign(
     if (outcome)
         *outcome = CampaignOutcome::Failed;
     const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
-    call.setBusyVisible(true);
 
     // The list.
     QUrlQuery listForm;
@@ -214,10 +213,8 @@ bool SendgridInterface::createAndSendCampaign(
                 call.addError(message);
                 continue;
             }
-            call.setBusyVisible(false);
             call.critical(tr("Too Many Lists"),
                           tr("There were too many lists.  I'm going to remove the oldest one, and try again"));
-            call.setBusyVisible(true);
             if (!deleteContactListsByName(listNameEnding, apiKey, busyWidget, errors, logFilePath))
                 return false;
             return createAndSendCampaign(campaignName, listNameEnding, testAddress, recipientIds,
@@ -252,11 +249,9 @@ bool SendgridInterface::createAndSendCampaign(
     call.log(QStringLiteral("\n") + addReply.text);
     if (!addReply.isJson || !addReply.object.value(QStringLiteral("response")).isNull()) {
         call.log(QStringLiteral("\nError adding contacts to list: ") + addReply.text);
-        call.setBusyVisible(false);
         call.critical(tr("Add Contacts To List Error"),
                       SendgridCampaignCall::failureText(addReply, tr("There was an error...\n%1").arg(addReply.text),
                                                         addWhat, addCheck));
-        call.setBusyVisible(true);
         return false;
     }
 
@@ -294,9 +289,7 @@ bool SendgridInterface::createAndSendCampaign(
                                       const QString &text) {
         const QString lines = errorLines(reply.errors()).join(QLatin1Char('\n'));
         call.addError(lines);
-        call.setBusyVisible(false);
         call.critical(title, text.arg(lines));
-        call.setBusyVisible(true);
     };
     if (campaignReply.hasErrors()) {
         reportErrors(campaignReply, tr("Add Campaign Error"),
@@ -355,7 +348,6 @@ bool SendgridInterface::createAndSendCampaign(
     if (testStep == SendStep::Failed)
         return false;
 
-    call.setBusyVisible(false);
     if (testStep == SendStep::Unconfirmed) {
         call.log(QStringLiteral("\nThe test send was not confirmed: ") + testReply.unusableText());
         call.information(tr("Test Send Not Confirmed"),
@@ -376,7 +368,6 @@ bool SendgridInterface::createAndSendCampaign(
         call.log(QStringLiteral("\nAborting because user cancelled after sending test."));
         return false;
     }
-    call.setBusyVisible(true);
 
     // The scheduled send, posted once: after an unconfirmed send a second post could mail
     // every customer twice.
@@ -396,13 +387,11 @@ bool SendgridInterface::createAndSendCampaign(
         if (outcome)
             *outcome = CampaignOutcome::Unconfirmed;
         call.log(QStringLiteral("\nThe campaign send was not confirmed: ") + sendReply.unusableText());
-        call.setBusyVisible(false);
         call.warning(tr("Campaign Send Not Confirmed"),
                      tr("The gateway did not confirm that campaign %1 was scheduled (%2).  It may "
                         "have gone out: check the gateway's campaign list before you send it "
                         "again.")
                          .arg(campaignName, sendReply.unusableText()));
-        call.setBusyVisible(true);
         return false;
     }
     const QString status = sendReply.response().value(QStringLiteral("status")).toString();

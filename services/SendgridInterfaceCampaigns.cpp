@@ -195,9 +195,7 @@ bool SendgridInterface::deleteCampaign(int campaignId, const QCA::SecureArray &a
         return true;
 
     call.log(QStringLiteral("\nError deleting campaign: %1.").arg(campaignId));
-    call.setBusyVisible(false);
     call.critical(tr("Delete Campaign Error"), tr("There was an error...\n%1").arg(reply.text));
-    call.setBusyVisible(true);
     return false;
 }
 
@@ -239,9 +237,7 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
             }
         }
         if (linkedMessage.isEmpty()) {
-            call.setBusyVisible(false);
             call.critical(tr("Delete List Error"), tr("There was an error...\n%1").arg(reply.text));
-            call.setBusyVisible(true);
             return false;
         }
 
@@ -252,7 +248,6 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
         const QString shownList = listName.toHtmlEscaped();
         const QString shownCampaign = campaignName.toHtmlEscaped();
 
-        call.setBusyVisible(false);
         const auto answer = call.question(
             tr("List linked to Campaign"),
             tr("The list <b>%1</b> is linked to campaign <b>%2</b>.\n\nDelete Campaign and list?")
@@ -262,14 +257,10 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
             call.information(tr("Trying Next List"),
                              tr("OK, leaving list <b>%1</b>, and campaign <b>%2</b>, and going to next list.")
                                  .arg(shownList, shownCampaign));
-            call.setBusyVisible(true);
             return true;
         }
-        call.setBusyVisible(true);
         if (!deleteCampaign(campaignId, apiKey, busyWidget, errors, logFilePath)) {
-            call.setBusyVisible(false);
             call.critical(tr("Aborting"), tr("Couldn't delete campaign - aborting."));
-            call.setBusyVisible(true);
             return false;
         }
     }
@@ -322,7 +313,6 @@ bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
     QStringList shownNames;
     for (const Choice &choice : qAsConst(choices))
         shownNames.append(choice.name.toHtmlEscaped());
-    call.setBusyVisible(false);
     const auto answer = call.question(
         tr("Delete List"),
         tr("I am going to delete the lists named:<BR/>  <b>%1</b>.<BR/>Delete and continue process "
@@ -330,7 +320,6 @@ bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
            "LET VAREK KNOW IF THIS HAS DONE THE RIGHT THING OR NOT AS IT'S UNTESTED CODE")
             .arg(shownNames.join(QStringLiteral("<BR/>  "))),
         QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
-    call.setBusyVisible(true);
     if (answer != QMessageBox::Yes) {
         call.addError(QStringLiteral("Cancelling at users request"));
         return false;

@@ -104,9 +104,9 @@ QByteArray TARNServer::getCall(const QString &resource, const QString &id,
 {
     const QByteArray body = signedGetOrDelete(QStringLiteral("api/") + resource, id, query,
                                               errorText, timeoutMs, false);
+    // The box is not covered: the busy screen is lowered under every box.
+    Q_UNUSED(busyWidget)
     if (errorText && errorText->startsWith(wrongClockText())) {
-        if (busyWidget)
-            busyWidget->hide();
         Kalvex::FittedMessageBox::critical(nullptr, tr("Invalid Time"), *errorText, QMessageBox::Ok);
         Kalvex::ProgramExit::exitNow(-1);
     }

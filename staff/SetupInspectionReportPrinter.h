@@ -31,11 +31,6 @@ public:
                              const std::string &file);
     bool buildSetupInspectionReport(int venueId, const QString &venueName, const QDate &day);
 
-signals:
-    // Never emitted: the boxes lower the busy screen themselves. Kept while a connection
-    // to it is still made.
-    void setBusyScreenVisible(bool visible);
-
 private:
     TARNConsoleDB_Public consoleDb;
     Kalvex::ReportFormatter *formatter;

@@ -180,8 +180,10 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
         // The views of the model are the caller's to mark.
-        TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"), tr("The inventory"),
-                                    TARNCommon::apiReadFailureReason(reply, errorText));
+        TARNCommon::showReadFailure(
+            nullptr, tr("Error Getting Information"), tr("The inventory"),
+            tr("Sorry - I couldn't access the inventory information.  Please try again.\n\n%1")
+                .arg(TARNCommon::apiReadFailureReason(reply, errorText)));
         return false;
     }
     const QString message = Kalvex::APICall::getMessage(reply);

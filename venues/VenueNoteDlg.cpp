@@ -5,6 +5,7 @@
 #include "BusyScreen.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "SelectResourceDlg.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
@@ -60,11 +61,15 @@ VenueNoteDlg::VenueNoteDlg(QMap<int, VenueRecord> *venues, int adminUserDbId, QW
     connect(ui->frameAttachments, &Kalvex::DropableFrame::itemDoubleClicked, this,
             &VenueNoteDlg::openAttachmentDbId);
 
-    loadNoteTypes();
+    {
+        // The note types and the stored notes that could not be read are told in one box.
+        TARNCommon::ReadFailureGathering failures(this);
+        loadNoteTypes();
 
-    connect(ui->widgetSelectVenueWidget, &SelectVenueWidget::itemForVenueSelected, this,
-            &VenueNoteDlg::updateFromNote);
-    loadNotesSummary();
+        connect(ui->widgetSelectVenueWidget, &SelectVenueWidget::itemForVenueSelected, this,
+                &VenueNoteDlg::updateFromNote);
+        loadNotesSummary();
+    }
 
     resetRecipientModel();
     setEditable(true);

@@ -79,9 +79,11 @@ public:
 
     // Sign-ons per staff type at each of the venues between from and to (the consoles' own
     // clocks), keyed by stadium id; venues without sign-on tables or sign-ons have no entry.
-    // A failure gives the empty map and debug lines; lastError is left as it was.
+    // A failure gives the empty map, debug lines and, in *errorText, why; lastError is left as
+    // it was.
     QMap<int, StaffSignonCounts> getStaffSignonCounts(const QList<int> &stadiumIds,
-                                                      const QDateTime &from, const QDateTime &to);
+                                                      const QDateTime &from, const QDateTime &to,
+                                                      QString *errorText = nullptr);
     // When the venue's console last submitted its equipment log, asked through the scripts
     // host's remote query; *ok tells whether the endpoint answered "OK". Invalid when the
     // venue never submitted or the call failed.

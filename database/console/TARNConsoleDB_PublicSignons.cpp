@@ -18,14 +18,19 @@ const int LastLogTimeoutMs = 10000;
 }
 
 QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
-    const QList<int> &stadiumIds, const QDateTime &from, const QDateTime &to)
+    const QList<int> &stadiumIds, const QDateTime &from, const QDateTime &to, QString *errorText)
 {
     // lastError belongs to the equipment queries: a caller may still want to read theirs, so
     // this read only writes its failures to the debug stream.
     QMap<int, StaffSignonCounts> result;
     if (!db.isOpen()) {
+        const QString error = lastError.isEmpty()
+                                  ? QStringLiteral("The console database is not open.")
+                                  : QStringLiteral("The console database is not open.\n%1").arg(lastError);
         qDebug() << "error";
-        qDebug().noquote() << QStringLiteral("The console database is not open.");
+        qDebug().noquote() << error;
+        if (errorText)
+            *errorText = error;
         return result;
     }
 
@@ -60,6 +65,8 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
         qDebug() << "error";
         qDebug().noquote() << executedQueryText(query);
         qDebug().noquote() << error;
+        if (errorText)
+            *errorText = error;
         return result;
     }
 

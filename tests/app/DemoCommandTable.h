@@ -52,7 +52,7 @@ inline const Command Commands[] = {
      "Variations|Complete=Process Complete!", "invoicing", "Order", "invoicing:XERO-", "", NotHis, true},
     {"pushButtonGenerateSelectedVenueInvoice", "-", "", "", 0, "it sends the invoice and tells the outcome",
      "Variations|Complete=Process Complete!", "invoicing", "Order", "invoicing:XERO-PAR", "", NotHis, true},
-    {"pushButtonGenerateAuditSummaryAU", "AuditReportDlg", "", "tableViewAuditResults", 3, "", "", "bookings", "Order|console.StaffSignon_1", "", "", NotHis},
+    {"pushButtonGenerateAuditSummaryAU", "AuditReportDlg", "", "tableViewAuditResults", 3, "", "", "bookings", "Order|console.StaffType", "", "", NotHis},
     {"pushButtonGenerateAuditSummaryNZ", "AuditReportDlg", "", "tableViewAuditResults", 3, "", "", "bookings", "Order", "", "", HisData},
     {"pushButtonGenerateAuditSummaryTesting", "AuditReportDlg", "", "tableViewAuditResults", 1, "", "", "bookings", "Order", "", "", NotHis},
     {"pushButtonGenerateSalesSummaryAU", "DailySalesDlg", "", "tableViewDailySales|tableViewSetupStaff", 1, "", "", "api", "Order", "", "", NotHis},

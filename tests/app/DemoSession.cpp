@@ -358,9 +358,12 @@ void DemoSession::checkShown(QWidget *where, const Row &row, CommandRun *run)
     }
 }
 
+int DemoSession::s_stepsTaken = 0;
+
 void DemoSession::doSteps(QWidget *dialog, const QString &steps, CommandRun *run)
 {
     for (const QString &step : parts(steps)) {
+        ++s_stepsTaken;
         const QString action = step.section(QLatin1Char(':'), 0, 0);
         const QString name = step.section(QLatin1Char(':'), 1);
         if (action == QLatin1String("background")) {

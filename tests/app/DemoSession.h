@@ -130,6 +130,8 @@ protected:
     // button, "monthBack:name" picks the first day of the month before in a calendar;
     // "background" says that the data comes from work in the background, so it is waited for.
     static void doSteps(QWidget *dialog, const QString &steps, CommandRun *run);
+    // How many steps doSteps has taken so far: what a box answers to is the user's last step.
+    static int stepsTaken() { return s_stepsTaken; }
 
     // The row's further check of what the dialog shows.
     void checkFurther(QWidget *dialog, const Row &row, CommandRun *run);
@@ -159,4 +161,7 @@ protected:
     QString signedInUser;
     // The files and pages the program opened (a report for its viewer) during the last press.
     std::unique_ptr<OpenedUrlRecorder> openedUrls;
+
+private:
+    static int s_stepsTaken;
 };

@@ -71,9 +71,12 @@ int plotPoints(QCustomPlot *plot)
 
 bool isNotReadMark(const QString &text)
 {
-    return text == QLatin1String("Connection Error") || text == QLatin1String("Unknown")
-           || text.contains(QLatin1String("not read"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("could not be read"), Qt::CaseInsensitive);
+    // The whole text says so: a row naming data that was read ("Australia (Venue Note(s): Not
+    // read)") is data, though a count in it was not read.
+    const QString trimmed = text.trimmed();
+    return trimmed == QLatin1String("Connection Error") || trimmed == QLatin1String("Unknown")
+           || trimmed.compare(QLatin1String("Not read"), Qt::CaseInsensitive) == 0
+           || trimmed.contains(QLatin1String("could not be read"), Qt::CaseInsensitive);
 }
 
 bool saysNotRead(QWidget *widget)

@@ -326,12 +326,15 @@ private slots:
         answerer.pressButton(QMessageBox::Ok); // Complete
         run.run();
         QCOMPARE(answerer.seenTitles().value(3), QStringLiteral("Exec Error - Sales Query"));
-        // The summary names what failed; the statement may stand in the details.
+        // The summary names what failed and the database's words; the whole error, with the
+        // place that made it and its statement, stands in the details.
         const QString summary = answerer.seenTexts().value(3);
         QVERIFY2(summary.startsWith(QStringLiteral("The sales of Penrith could not be read.\n\n"
-                                                   "Database::getDailySalesQuery->")),
+                                                   "Error getting Daily Sales Data.\nError is ")),
                  qPrintable(summary));
-        const QString text = summary + QLatin1Char('\n') + answerer.seenDetails().value(3);
+        const QString details = answerer.seenDetails().value(3);
+        QVERIFY2(details.startsWith(QStringLiteral("Database::getDailySalesQuery->")), qPrintable(details));
+        const QString text = summary + QLatin1Char('\n') + details;
         QVERIFY2(text.contains(QStringLiteral("\nError getting Daily Sales Data.\nError is ")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Product")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("SELECT")), qPrintable(text));

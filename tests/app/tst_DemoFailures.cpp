@@ -309,6 +309,7 @@ struct FailureWatch
         QString title;
         QString text;
         QString details;
+        int step; // the user's step it answers (DemoSession::stepsTaken)
     };
     QList<Box> boxes;
     QStringList faults;
@@ -363,7 +364,7 @@ private:
     static std::function<void(QMessageBox *)> boxMeasure(FailureWatch *watch)
     {
         return [watch](QMessageBox *box) {
-            watch->boxes.append({box->windowTitle(), box->text(), box->detailedText()});
+            watch->boxes.append({box->windowTitle(), box->text(), box->detailedText(), stepsTaken()});
             watch->faults << boxTooLarge(box, QString());
             if (QAbstractButton *details = detailsButton(box)) {
                 UserDuringWork::click(details);
@@ -532,18 +533,22 @@ private slots:
         if (run.overran)
             faults << QStringLiteral("it did not end");
         QStringList boxes;
-        int naming = 0;
+        // The boxes that name the failure, counted for each thing the user did: the command,
+        // then each step in its dialog that reads again.
+        QMap<int, int> namingAt;
         for (const FailureWatch::Box &box : qAsConst(watch.boxes)) {
             boxes << QStringLiteral("%1: %2").arg(box.title, box.text.left(120));
-            naming += namesFailure(box.text + QLatin1Char('\n') + box.details) ? 1 : 0;
+            if (namesFailure(box.text + QLatin1Char('\n') + box.details))
+                ++namingAt[box.step];
         }
+        const int naming = namingAt.isEmpty() ? 0 : *std::max_element(namingAt.cbegin(), namingAt.cend());
         if (!run.shortViews.isEmpty() && naming == 0)
             faults << QStringLiteral("it showed %1 without a word of the failure").arg(run.shortViews.join(QStringLiteral(", ")));
         if (!run.unmarkedViews.isEmpty())
             faults << QStringLiteral("it left %1 empty or at zero without saying that it could not be read")
                           .arg(run.unmarkedViews.join(QStringLiteral(", ")));
         if (naming > 1)
-            faults << QStringLiteral("it told the failure in %1 boxes, not one").arg(naming);
+            faults << QStringLiteral("it told the failure in %1 boxes, not one, for one thing the user did").arg(naming);
         for (const QString &file : run.savedFiles)
             if (QFileInfo(file).size() > 0)
                 faults << QStringLiteral("it saved %1 from views not read").arg(QFileInfo(file).fileName());

@@ -282,7 +282,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("Venue")), qPrintable(text));
         for (FakeHttpServer *server : {australia, newZealand, sandbox})
             QCOMPARE(server->requestCount(), 0);
-        QVERIFY(!TARNCommon::currentBusyScreen());
+        QVERIFY(!TARNCommon::busyDialog());
         QVERIFY(hidden.restore());
         for (int venue : {1, 2, 3})
             QVERIFY(!stamped(venue));

@@ -24,6 +24,8 @@
 #include <QtCrypto>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 // What a command opened: the class and title of the first modal dialog, empty when none.
@@ -32,6 +34,7 @@ struct OpenedDialog
     QString className;
     QString title;
     int currentVenue = -2;
+    QStringList boxes; // the titles of the boxes that came before the dialog
 };
 
 } // namespace
@@ -55,18 +58,30 @@ private:
     void answerLogin(ModalAnswerer &answerer) { ::answerLogin(answerer, "alice", "secret"); }
 
     // Presses a command and closes the first dialog it opens, telling what it was.
-    OpenedDialog press(TARNAdmin &window, ModalAnswerer &answerer, const QString &button)
+    // Presses the button and notes the window its command opens; where that is no box, the
+    // boxes that come before it are noted and answered.
+    OpenedDialog press(TARNAdmin &window, ModalAnswerer &answerer, const QString &button,
+                       bool opensABox = false)
     {
         OpenedDialog opened;
-        answerer.handle([&opened, &window](QWidget *dialog) {
+        std::function<void(QWidget *)> take;
+        take = [&opened, &window, &answerer, &take, opensABox](QWidget *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            if (box && !opensABox) {
+                opened.boxes << box->windowTitle();
+                answerer.handle(take);
+                QMetaObject::invokeMethod(box, "accept");
+                return;
+            }
             opened.className = QString::fromLatin1(dialog->metaObject()->className());
             opened.title = dialog->windowTitle();
             opened.currentVenue = window.database()->venueId;
             QMetaObject::invokeMethod(dialog, "reject");
-        });
+        };
+        answerer.handle(take);
         auto *pushButton = window.findChild<QPushButton *>(button);
         if (!pushButton)
-            return {QStringLiteral("no button ") + button, QString(), -2};
+            return {QStringLiteral("no button ") + button, QString(), -2, QStringList()};
         pushButton->click();
         return opened;
     }
@@ -182,7 +197,13 @@ private slots:
         QVERIFY(button_);
         QVERIFY2(button_->isEnabled(), qPrintable(button + " is disabled"));
 
-        const OpenedDialog opened = press(window, answerer, button);
+        const OpenedDialog opened =
+            press(window, answerer, button, dialogClass == QLatin1String("Kalvex::FittedMessageBox"));
+        // The test server refuses the console account: the audit's staff counts are not read.
+        const QStringList boxes = button.startsWith(QLatin1String("pushButtonGenerateAuditSummary"))
+                                      ? QStringList{QStringLiteral("Staff Sign-ons Not Read")}
+                                      : QStringList();
+        QCOMPARE(opened.boxes, boxes);
         QCOMPARE(opened.className, dialogClass);
         QVERIFY2(opened.title.contains(titleContains), qPrintable(opened.title));
         if (currentVenue != -2)
@@ -249,9 +270,9 @@ private slots:
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }
 
-    // A chosen day prints the venue's report and opens it; the console reads that fail here
-    // (no console database is configured) are told and the report still opens.
-    void setupInspectionReportOpens()
+    // The console reads that fail here (no console database is configured) are told in one box
+    // after the day is chosen, and no report is made without them (the demo's test opens one).
+    void setupInspectionReportNeedsItsData()
     {
         ModalAnswerer answerer;
         answerLogin(answerer);
@@ -261,15 +282,11 @@ private slots:
         OpenedUrlRecorder opened;
         answerer.clearSeen();
         answerer.handle([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
-        for (int i = 0; i < 3; ++i)
-            answerer.pressButton(QMessageBox::Ok);
+        answerer.pressButton(QMessageBox::Ok);
         window.findChild<QPushButton *>("pushButtonViewSetupInspection")->click();
-        QCOMPARE(answerer.seenTitles(),
-                 (QStringList{"Select Date", "Error getting data", "Error getting data", "Error getting data"}));
-        QCOMPARE(opened.urls().size(), 1);
-        const QString file = opened.urls().first().toLocalFile();
-        QVERIFY2(QFileInfo(file).fileName().startsWith("SetupInspectionReport_Albany_"), qPrintable(file));
-        QVERIFY(QFileInfo(file).size() > 0);
+        // The console data could not be read: one box says so, and no report passes for one.
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Select Date", "Error getting data"}));
+        QVERIFY(opened.urls().isEmpty());
         Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }

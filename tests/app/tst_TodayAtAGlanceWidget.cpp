@@ -400,7 +400,7 @@ void TestTodayAtAGlanceWidget::staffNumbers_data()
                {"staffType": "Reception Staff", "count": 2147483648},
                {"staffType": "Duty Manager", "count": -1e300}]})")
         << QStringList{"0", "2147483647", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
-    const QStringList unknown{"Unknown", "Unknown", "Unknown", "Unknown"};
+    const QStringList unknown{"Not read", "Not read", "Not read", "Not read"};
     const QString unknownTitle = QStringLiteral("Staff Numbers Signed In - Updated Unknown");
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "No venue"})")
                              << unknown << unknownTitle << "No venue";

@@ -1214,23 +1214,23 @@ private slots:
         DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
     }
 
-    // Staff numbers that could not be read show "Unknown"; asked for them with the command,
+    // Staff numbers that could not be read say "Not read"; asked for them with the command,
     // the user is told why, with the server's words. Picking a venue and the panel's own
     // refreshes only show them.
-    void todayAtAGlanceTellsWhyStaffNumbersAreUnknown_data()
+    void todayAtAGlanceTellsWhyStaffNumbersAreNotRead_data()
     {
         QTest::addColumn<FakeReply>("reply");
         QTest::addColumn<QString>("setupStaff");
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("read") << FakeReply::json(R"({"success": true, "resource": [{"staffType": "Setup Staff", "count": 2}]})")
                               << "2" << QStringList();
-        QTest::newRow("server error") << FakeReply::withStatus(500, "staff service down") << "Unknown"
+        QTest::newRow("server error") << FakeReply::withStatus(500, "staff service down") << "Not read"
                                       << QStringList{"Staff Numbers Not Read"};
         QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "staff service down"})")
-                                 << "Unknown" << QStringList{"Staff Numbers Not Read"};
+                                 << "Not read" << QStringList{"Staff Numbers Not Read"};
     }
 
-    void todayAtAGlanceTellsWhyStaffNumbersAreUnknown()
+    void todayAtAGlanceTellsWhyStaffNumbersAreNotRead()
     {
         QFETCH(FakeReply, reply);
         QFETCH(QString, setupStaff);

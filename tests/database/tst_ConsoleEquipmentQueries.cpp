@@ -183,8 +183,11 @@ private slots:
         QVERIFY(closed.lastError.contains(QStringLiteral("not open")));
         // The sign-on counts leave the equipment query's error for its caller to read.
         closed.lastError = QStringLiteral("the equipment query's error");
-        QVERIFY(closed.getStaffSignonCounts({3}, QDateTime(), QDateTime()).isEmpty());
+        QString countsError;
+        QVERIFY(closed.getStaffSignonCounts({3}, QDateTime(), QDateTime(), &countsError).isEmpty());
         QCOMPARE(closed.lastError, QStringLiteral("the equipment query's error"));
+        // Its caller hears why, so no empty count passes for no sign-on.
+        QVERIFY2(countsError.contains(QStringLiteral("not open")), qPrintable(countsError));
     }
 
     void signonCountsLeaveLastError_data()
@@ -205,12 +208,15 @@ private slots:
         if (failing)
             QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE StaffType TO StaffTypeAway"), &error), qPrintable(error));
         m_console->lastError = earlierError;
+        QString countsError;
         const QMap<int, StaffSignonCounts> counts = m_console->getStaffSignonCounts(
-            {3, 7}, QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59)));
+            {3, 7}, QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59)),
+            &countsError);
         if (failing)
             QVERIFY2(m_db->execute(QStringLiteral("RENAME TABLE StaffTypeAway TO StaffType"), &error), qPrintable(error));
         QCOMPARE(counts.size(), failing ? 0 : 2);
         QCOMPARE(m_console->lastError, earlierError);
+        QCOMPARE(countsError.contains(QStringLiteral("StaffType")), failing);
     }
 
     void serialNumberVenues_data()

@@ -48,6 +48,7 @@ private slots:
     void unusableBookingSite();
     void failedAuditQueryIsShown();
     void failedReadsAfterAReadAreToldOnceAndNotPrinted();
+    void staffSignonsNotReadSaySo();
     void unwrittenReportIsToldAfterTheBusyScreen();
     void missingValuesAreNamed();
     void keyAndTagStayOutOfTheLog();
@@ -176,7 +177,7 @@ void TestAuditReportDlg::lateCategoryAndGapFill()
     counts.setupStaff = 1;
     counts.dutyManager = 4;
     summary.begin(QJsonDocument::fromJson(Sites).object().value(QStringLiteral("sites")).toObject(),
-                  {{5, 101}, {7, 102}}, {{5, counts}});
+                  {{5, 101}, {7, 102}}, QMap<int, StaffSignonCounts>{{5, counts}});
     summary.addRow(5, QStringLiteral("Five"), QStringLiteral("Total Standard Products"), 3, 30.5);
     summary.addRow(5, QStringLiteral("Five"), QStringLiteral("Wristbands Dispensed"), 0, 4);
     summary.addRow(7, QStringLiteral("Seven"), QStringLiteral("Gift Cards"), 2, 20);
@@ -426,6 +427,35 @@ void TestAuditReportDlg::failedReadsAfterAReadAreToldOnceAndNotPrinted()
     QCOMPARE(row(*dialog, 1).at(11), QStringLiteral("15 (1 Unknown) (2 Requested)"));
     QCOMPARE(notReadMarkText(table), QString());
     QCOMPARE(answerer.seenTitles().size(), 2);
+}
+
+// Sign-on counts of a console database that failed are no venue without staff: the staff cells
+// say "Not read", with the failure told, and read again they show their counts.
+void TestAuditReportDlg::staffSignonsNotReadSaySo()
+{
+    auto dialog = open();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(row(*dialog, 1).at(15), QStringLiteral("1"));
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), QStringLiteral("calendarWidgetFrom"));
+    // A venue without sign-on tables has no console; the staff types every venue shares fail
+    // the statement.
+    HiddenTable hidden(fixture.console, QStringLiteral("StaffType"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::clickDate(from, QDate(2024, 3, 9));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Staff Sign-ons Not Read")});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The staff signed in could not be read.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(shown(*dialog)->rowCount(), 4);
+    for (int venueId : {1, 2, 4, 6})
+        QCOMPARE(row(*dialog, venueId).mid(15, 4), (QStringList{"Not read", "Not read", "Not read", "Not read"}));
+
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    UserDuringWork::clickDate(from, QDate(2024, 3, 10));
+    QCOMPARE(row(*dialog, 1).at(15), QStringLiteral("1"));
+    QCOMPARE(answerer.seenTitles().size(), 1);
 }
 
 // The box that says the report was not written comes once the busy screen is down, where it

@@ -501,11 +501,9 @@ void TestSendgridCampaigns::failedListingOnAWorkerThreadShowsItsBoxOnTheGuiThrea
 {
     m_gateway->script(QStringLiteral("getAllContactLists"), {FakeReply::withStatus(500, "down")});
     QThread *boxThread = nullptr;
-    bool busyHiddenDuringBox = false;
     ModalAnswerer answerer;
     answerer.handle([&](QWidget *box) {
         boxThread = box->thread();
-        busyHiddenDuringBox = !m_busy->isVisible();
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
     });
     QStringList errors;
@@ -517,7 +515,7 @@ void TestSendgridCampaigns::failedListingOnAWorkerThreadShowsItsBoxOnTheGuiThrea
     QVERIFY(listing.result().isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});
     QCOMPARE(boxThread, qApp->thread());
-    QVERIFY(busyHiddenDuringBox);
+    // The busy screen handed in is left alone: the application lowers it under every box.
     QVERIFY(m_busy->isVisible());
     QCOMPARE(errors.size(), 1);
 }
@@ -808,7 +806,6 @@ void TestSendgridCampaigns::noAfterTheTestStopsTheRun()
     QCOMPARE(int(outcome), int(SendgridInterface::CampaignOutcome::Declined));
     QCOMPARE(answerer.seenTitles(), (QStringList{"Test OK", "Aborting"}));
     QVERIFY(m_errors.isEmpty());
-    QVERIFY(!m_busy->isVisible());
     QFile log(m_logFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().endsWith("\nAborting because user cancelled after sending test.\n"));

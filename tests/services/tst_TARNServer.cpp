@@ -197,16 +197,13 @@ void TestTARNServer::wrongClockShowsInvalidTimeAndEnds()
 {
     m_server->setDefaultReply(FakeReply::json(R"({"success": true})")
                                   .withHeader("DateTimeUTC", QByteArray::number(ClientNow - 61)));
-    QWidget busy;
-    busy.show();
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, &busy, 5000);
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, nullptr, 5000);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Invalid Time")});
     QCOMPARE(answerer.seenTexts().value(0), errorText);
     QVERIFY(errorText.endsWith(QStringLiteral("Your clock is ahead by 1 minute(s)")));
-    QVERIFY(!busy.isVisible());
     QCOMPARE(m_exitCodes, QList<int>{-1});
 }
 

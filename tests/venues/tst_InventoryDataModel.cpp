@@ -250,7 +250,9 @@ void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox()
     });
     QVERIFY(!m_model.populateData(busy, -1, QString()));
     QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
-    QCOMPARE(answerer.seenTexts().value(0), QStringLiteral("The inventory could not be read.\n\ndatabase down"));
+    QCOMPARE(answerer.seenTexts().value(0),
+             QStringLiteral("The inventory could not be read.\n\nSorry - I couldn't access the inventory "
+                            "information.  Please try again.\n\ndatabase down"));
     QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
     QVERIFY(busyHiddenDuringBox);
     QTRY_VERIFY(busy->isVisible());

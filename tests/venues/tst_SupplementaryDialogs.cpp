@@ -863,7 +863,8 @@ void TestSupplementaryDialogs::consoleDatabaseMadeBeforeTheTable()
     // Nothing is saved, the window stays open with what was typed, and the box says what is
     // missing and what to run.
     QCOMPARE(answerer.seenTitles(), (QStringList{"Save Changes", "Error Adding"}));
-    const QString text = answerer.seenTexts().last();
+    // What to run may stand in the box's details.
+    const QString text = answerer.seenTexts().last() + QLatin1Char('\n') + answerer.seenDetails().last();
     for (const QString &told : {QStringLiteral("This database has no table WriteAttempt"),
                                 QStringLiteral("may not create it, so nothing was saved"),
                                 QStringLiteral("run database/schema/console.sql on it"),
