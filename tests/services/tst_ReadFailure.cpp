@@ -187,6 +187,34 @@ private slots:
         QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("The staff could not be read.")});
     }
 
+    // Reads that end apart from one another (in the background) gather only what is added to
+    // them: a failure told meanwhile by something else comes at once, theirs in one box when
+    // they end, and none once the window they concern has gone.
+    void backgroundGatheringTakesOnlyItsOwn()
+    {
+        ModalAnswerer answerer;
+        for (int i = 0; i < 2; ++i)
+            answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+        auto counts = std::make_unique<TARNCommon::ReadFailureGathering>(
+            nullptr, TARNCommon::ReadFailureGathering::AddedFailures);
+        counts->add(QStringLiteral("Get Campaigns Error"), QStringLiteral("The campaigns"), QStringLiteral("500"));
+        TARNCommon::showReadFailure(nullptr, QStringLiteral("Venues Not Read"), QStringLiteral("The venues"),
+                                    QStringLiteral("down"));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Venues Not Read")});
+        counts->add(QStringLiteral("Get Contact Lists Error"), QStringLiteral("The contact lists"), QStringLiteral("500"));
+        counts.reset();
+        QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Venues Not Read"), QStringLiteral("Data Not Read")}));
+        QVERIFY(answerer.seenTexts().value(1).startsWith(
+            QStringLiteral("The campaigns could not be read.\nThe contact lists could not be read.")));
+
+        answerer.clearSeen();
+        TARNCommon::ReadFailureGathering closed(nullptr, TARNCommon::ReadFailureGathering::AddedFailures);
+        closed.add(QStringLiteral("Get Campaigns Error"), QStringLiteral("The campaigns"), QStringLiteral("500"));
+        closed.forget();
+        closed.tell();
+        QVERIFY(answerer.seenTitles().isEmpty());
+    }
+
     // A short reason is read in the box's text; long material (a statement, a page) stands
     // whole in the details, the text keeping its first telling lines, not the program's place.
     void longReasonGoesToTheDetails_data()
