@@ -16,6 +16,10 @@ const qint64 ClockRestartMs = 10 * 60 * 1000;
 // pieces, is the clocks' own.
 const qint64 FollowAfterMs = 2000;
 const int FollowAfterInputs = 10;
+// Both clocks count whole milliseconds: input delivered at once may show a difference one
+// millisecond larger than the one learnt (a tick of one clock between the stamp and the
+// delivery). That is the same pair of clocks, not a lag that has begun.
+const qint64 TickMs = 1;
 
 // The kind of input the event is a delivery of: the shortcut check goes before its key
 // press, and a double click is the second press once more.
@@ -92,6 +96,10 @@ void InputArrivalClock::follow(qint64 difference, qint64 arrival)
     if (!m_known || difference <= m_offset || difference > m_offset + ClockRestartMs) {
         m_offset = difference;
         m_known = true;
+        m_largerSince = -1;
+        return;
+    }
+    if (difference <= m_offset + TickMs) {
         m_largerSince = -1;
         return;
     }

@@ -49,6 +49,7 @@ private slots:
     void followsTheWindowSystemsClock();
     void copiesOfOneInputCountOnce_data();
     void copiesOfOneInputCountOnce();
+    void clockTickIsNoLag();
 };
 
 void TestInputArrivalClock::followsTheWindowSystemsClock_data()
@@ -149,6 +150,28 @@ void TestInputArrivalClock::copiesOfOneInputCountOnce()
     // The last piece, heard once more: followed, it is placed when it was made.
     const qint64 placed = hear(released ? QEvent::KeyRelease : QEvent::KeyPress);
     QCOMPARE(placed, follows ? made : made - behindMs);
+}
+
+// Both clocks count whole milliseconds: a key released in the millisecond it was pressed may be
+// delivered a tick later. That tick is no lag of the window system's clock, and must not be
+// taken for the start of one that comes later: the lag then followed is the lag itself.
+void TestInputArrivalClock::clockTickIsNoLag()
+{
+    const qint64 origin = 5000000;
+    Kalvex::InputArrivalClock clock;
+    clock.madeAt(origin, 0, QEvent::KeyPress);
+    clock.madeAt(origin, 1, QEvent::KeyRelease);
+
+    // The window system's clock falls a second behind: ten pieces over three seconds.
+    const qint64 behindMs = 1000;
+    qint64 made = 0;
+    for (int key = 0; key < 5; ++key) {
+        made = 500 + 700 * key;
+        clock.madeAt(origin + made - behindMs, made, QEvent::KeyPress);
+        clock.madeAt(origin + made - behindMs + 30, made + 30, QEvent::KeyRelease);
+    }
+    made += 1000;
+    QCOMPARE(clock.madeAt(origin + made - behindMs, made, QEvent::KeyPress), made);
 }
 
 TARN_TEST_MAIN(TestInputArrivalClock)
