@@ -43,7 +43,10 @@ endfunction()
 
 # tarn_add_folder_tests(<folder> <libraries...>)
 # Every tests/<folder>/tst_*.cpp becomes one Qt Test executable, registered with CTest
-# under <folder>/<name> and labelled <folder>.
+# under <folder>/<name> and labelled <folder>. A program named in TARN_TEST_PARTS
+# ("<name>=<parts>" entries) is registered as <folder>/<name>_<i>of<parts> instead: each part
+# runs every parts-th of its rows (tests/support/run-test-part.sh), and CTest runs the parts
+# side by side. tarn_tests_of() gives the names a program was registered under.
 function(tarn_add_folder_tests folder)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
     # The sanitizers' slow unwinding makes the longest tests (a whole demo session) run
@@ -56,8 +59,27 @@ function(tarn_add_folder_tests folder)
         get_filename_component(name ${test} NAME_WE)
         add_executable(${name} ${test})
         target_link_libraries(${name} PRIVATE tarn_testsupport ${ARGN})
-        add_test(NAME ${folder}/${name} COMMAND ${name})
-        set_tests_properties(${folder}/${name} PROPERTIES
+        set(parts 1)
+        foreach(entry ${TARN_TEST_PARTS})
+            if(entry MATCHES "^${name}=([0-9]+)$")
+                set(parts ${CMAKE_MATCH_1})
+            endif()
+        endforeach()
+        set(registered)
+        if(parts GREATER 1)
+            foreach(part RANGE 1 ${parts})
+                set(test_name ${folder}/${name}_${part}of${parts})
+                add_test(NAME ${test_name}
+                         COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-test-part.sh
+                                 $<TARGET_FILE:${name}> ${part} ${parts})
+                list(APPEND registered ${test_name})
+            endforeach()
+        else()
+            add_test(NAME ${folder}/${name} COMMAND ${name})
+            set(registered ${folder}/${name})
+        endif()
+        set_property(GLOBAL PROPERTY TARN_TESTS_OF_${name} ${registered})
+        set_tests_properties(${registered} PROPERTIES
             LABELS ${folder}
             TIMEOUT ${tarn_test_timeout}
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
@@ -66,10 +88,19 @@ function(tarn_add_folder_tests folder)
         # one. Its leaks are still reported, with stacks that end sooner.
         file(STRINGS ${test} webengine_main REGEX "TARN_WEBENGINE_TEST_MAIN\\(")
         if(webengine_main AND TARN_ADDRESS_SANITIZER)
-            set_property(TEST ${folder}/${name} PROPERTY ENVIRONMENT_MODIFICATION
+            set_property(TEST ${registered} PROPERTY ENVIRONMENT_MODIFICATION
                 "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")
         endif()
     endforeach()
+endfunction()
+
+# tarn_tests_of(<variable> <program>): the CTest names of a test program (one, or one a part).
+function(tarn_tests_of variable name)
+    get_property(registered GLOBAL PROPERTY TARN_TESTS_OF_${name})
+    if(NOT registered)
+        message(FATAL_ERROR "tarn_tests_of: no test program ${name}")
+    endif()
+    set(${variable} ${registered} PARENT_SCOPE)
 endfunction()
 
 # tarn_add_benchmark(<name> <libraries...>) builds bench/<name>.cpp; benchmarks are not tests.

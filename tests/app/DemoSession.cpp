@@ -137,8 +137,9 @@ void DemoSession::startDemo()
     for (const QString &file : sourceRoutes.entryList({QStringLiteral("*.json")}, QDir::Files))
         QVERIFY(QFile::copy(sourceRoutes.filePath(file), routesDir + QLatin1Char('/') + file));
 
-    const QString caDir = demoDir.filePath(QStringLiteral("ca"));
-    QCOMPARE(QProcess::execute(source + QStringLiteral("/deploy/demo-services/make-demo-ca.sh"), {caDir}), 0);
+    // The stand-ins prove themselves with the demo's CA as run.sh makes it, made with the build.
+    const QString caDir = QStringLiteral(TARN_DEMO_CA_DIR);
+    QVERIFY2(QFileInfo::exists(caDir + QStringLiteral("/server.crt")), qPrintable(caDir));
 
     const QString config = demoDir.filePath(QStringLiteral("deployment.ini"));
     services.start(QStringLiteral(TARN_DEMO_SERVICES_PROGRAM),

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# run-test-part.sh PROGRAM PART PARTS: runs part PART (1..PARTS) of a Qt Test program, so that
+# CTest can run a long program's parts side by side. The program's rows (a data-driven test
+# function's rows, or a function without data) are taken in their own order and dealt out in
+# turn: part PART runs rows PART, PART+PARTS, PART+2*PARTS, ... Every row is in exactly one part.
+set -euo pipefail
+program=$1
+part=$2
+parts=$3
+
+# -datatags lists "Class function [tag]" for every row without running any.
+rows=()
+while IFS= read -r line; do
+    line=${line%$'\r'}
+    rest=${line#* }
+    [ "$rest" != "$line" ] || continue
+    function=${rest%% *}
+    [[ $function =~ ^[A-Za-z_][A-Za-z0-9_]*$ ]] || continue
+    if [ "$function" = "$rest" ]; then
+        rows+=("$function")
+    else
+        rows+=("$function:${rest#* }")
+    fi
+done < <("$program" -datatags 2>/dev/null)
+
+if [ "${#rows[@]}" -eq 0 ]; then
+    echo "run-test-part.sh: $program lists no rows" >&2
+    exit 1
+fi
+
+chosen=()
+for ((i = part - 1; i < ${#rows[@]}; i += parts)); do
+    chosen+=("${rows[$i]}")
+done
+if [ "${#chosen[@]}" -eq 0 ]; then
+    echo "run-test-part.sh: part $part of $parts has no rows (the program has ${#rows[@]})" >&2
+    exit 1
+fi
+exec "$program" "${chosen[@]}"
