@@ -1,17 +1,29 @@
 #!/usr/bin/env bash
-# check-leak-verdict.sh PROBE planted|clean
+# check-leak-verdict.sh PROBE timer|expose|paint|clean
 # Runs the leak probe under the sanitizer options of the environment (those test.sh sets) and
-# checks the verdict: a planted leak of a program object fails the run with a report whose
-# stack reaches the function that made it; without it the run ends cleanly, so the
-# suppressions cover what Qt keeps until the end.
+# checks the verdict: a leak of a program object planted while Qt delivers a timer, the
+# window's first Expose event or its first paint event fails the run with a report whose stack
+# reaches the function that made it and the handler that called that; without it the run ends
+# cleanly, so the suppressions cover what Qt keeps until the end.
 set -u
 probe=$1
 case=$2
 
-if [ "$case" = planted ]; then
-    output=$(TARN_PLANT_LEAK=1 QT_QPA_PLATFORM=offscreen "$probe" 2>&1)
+case "$case" in
+timer) handler="" ;;
+expose) handler="eventFilter" ;;
+paint) handler="paintEvent" ;;
+clean) ;;
+*)
+    echo "check-leak-verdict.sh: unknown case '$case'"
+    exit 2
+    ;;
+esac
+
+if [ "$case" = clean ]; then
+    output=$(env -u TARN_PLANT_LEAK QT_QPA_PLATFORM=offscreen "$probe" 2>&1)
 else
-    output=$(QT_QPA_PLATFORM=offscreen "$probe" 2>&1)
+    output=$(TARN_PLANT_LEAK=$case QT_QPA_PLATFORM=offscreen "$probe" 2>&1)
 fi
 status=$?
 
@@ -25,14 +37,20 @@ fail() {
     exit 1
 }
 
-if [ "$case" = planted ]; then
+grep -q "leak_probe:" <<<"$output" && fail "the probe did not run to its end"
+if [ "$case" = clean ]; then
+    [ "$status" -eq 0 ] || fail "the run without a planted leak failed"
+    ! grep -q "LeakSanitizer" <<<"$output" || fail "a leak was reported"
+else
     [ "$status" -ne 0 ] || fail "the planted leak did not fail the run"
     grep -q "ERROR: LeakSanitizer: detected memory leaks" <<<"$output" \
         || fail "no leak report"
     grep -q "plantLeakedProgramObject" <<<"$output" \
         || fail "the report does not reach the function that leaked the object"
-else
-    [ "$status" -eq 0 ] || fail "the run without a planted leak failed"
-    ! grep -q "LeakSanitizer" <<<"$output" || fail "a leak was reported"
+    if [ -n "$handler" ]; then
+        # The frame is named by its function alone or with its class, as the symbolizer does.
+        grep -q -E "[ :]$handler[ (].*leak_probe\.cpp" <<<"$output" \
+            || fail "the report does not reach the handler that planted the leak ($handler)"
+    fi
 fi
 echo "PASS ($case)"

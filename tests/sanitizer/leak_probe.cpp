@@ -1,15 +1,25 @@
 // A program run under the suite's sanitizer settings that shows them working: it starts the
-// application as the tests do (offscreen platform, a window shown and closed), so the objects
-// that Qt keeps until the end are there, and with TARN_PLANT_LEAK=1 it leaks one object of
-// the program's own. Its tests expect a leak report naming plantLeakedProgramObject in the
-// second case and a clean end in the first.
+// application as the tests do (offscreen platform, a window shown, painted and closed), so the
+// objects that Qt keeps until the end are there, and with TARN_PLANT_LEAK set it leaks one
+// object of the program's own while Qt delivers one kind of event:
+//   timer   a timer's time-out,
+//   expose  the window's first Expose event, which the platform plugin queued (seen by an
+//           event filter on the window),
+//   paint   the widget's first paint event.
+// Its tests expect a leak report whose stack reaches plantLeakedProgramObject and the handler
+// that called it when a leak is planted, and a clean end when none is.
 
 #include "SimpleUpdater.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QTimer>
+#include <QVariant>
+#include <QWindow>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -17,10 +27,13 @@ namespace {
 // The object is lost when this returns: nothing else holds its address. It derives from
 // QObject directly, so its private part is allocated inside QObject's constructor, as that of
 // most of the program's own objects is: a rule that matched that frame would hide the leak.
+// A byte array is lost with it (only the object holds its address).
 __attribute__((noinline)) void plantLeakedProgramObject()
 {
     auto *lost = new Kalvex::SimpleUpdater;
     lost->setObjectName(QStringLiteral("planted leak"));
+    auto *lostBytes = new QByteArray(64, 'x');
+    lost->setProperty("planted bytes", QVariant::fromValue(static_cast<void *>(lostBytes)));
 }
 
 // Overwrites the stack below the caller, so that no stale copy of the lost address is left
@@ -31,19 +44,78 @@ __attribute__((noinline)) void clearStaleStack()
     std::memset(const_cast<char *>(area), 0, sizeof area);
 }
 
+// Plants the leak while the window's first Expose event is delivered.
+class ExposePlanter : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && !m_planted) {
+            m_planted = true;
+            plantLeakedProgramObject();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool m_planted = false;
+};
+
+// The probe's window: it ends the run once it has been painted, so that every kind of event
+// has been delivered before the application quits; with `plant` it leaks while painting.
+class ProbeWindow : public QLabel
+{
+public:
+    explicit ProbeWindow(bool plant)
+        : QLabel(QStringLiteral("leak probe"))
+        , m_plant(plant)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        if (m_painted)
+            return;
+        m_painted = true;
+        if (m_plant)
+            plantLeakedProgramObject();
+        QTimer::singleShot(0, this, &QWidget::close);
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+
+private:
+    const bool m_plant;
+    bool m_painted = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    const QByteArray plant = qgetenv("TARN_PLANT_LEAK");
+    if (!plant.isEmpty() && plant != "timer" && plant != "expose" && plant != "paint") {
+        std::fprintf(stderr, "leak_probe: TARN_PLANT_LEAK must be timer, expose or paint\n");
+        return 2;
+    }
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("leak probe"));
+    ProbeWindow window(plant == "paint");
+    ExposePlanter exposePlanter;
+    if (plant == "expose") {
+        window.winId();
+        window.windowHandle()->installEventFilter(&exposePlanter);
+    }
     window.show();
-    // Planted while the event loop delivers a timer, as the program's own objects are made:
-    // no frame of that delivery may hide it.
-    if (qEnvironmentVariableIntValue("TARN_PLANT_LEAK") == 1)
+    // Planted while the event loop delivers a timer, as most of the program's own objects are
+    // made: no frame of that delivery may hide it.
+    if (plant == "timer")
         QTimer::singleShot(0, &app, &plantLeakedProgramObject);
-    QTimer::singleShot(0, &window, &QWidget::close);
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    // A window that is never painted would leave the expose and paint cases unproven.
+    QTimer::singleShot(30000, &app, [] {
+        std::fprintf(stderr, "leak_probe: the window was not painted within 30 seconds\n");
+        std::_Exit(3);
+    });
     app.exec();
     clearStaleStack();
     return 0;
