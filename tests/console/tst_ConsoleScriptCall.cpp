@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "TARNCommonFolders.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QFile>
@@ -281,7 +282,8 @@ private slots:
         QTest::newRow("dropped after the body") << FakeReply::drop() << true << "error code: ";
         QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << true
                              << "error code: HTTP status 502";
-        QTest::newRow("time-out") << FakeReply::never() << true << "Specified timeout reached (300 ms)";
+        QTest::newRow("time-out") << FakeReply::never() << true
+                                  << QStringLiteral("Specified timeout reached (%1 ms)").arg(TestBudgets::TimedOutCallMs);
         QTest::newRow("answer that cannot be read") << FakeReply::ok("<html>Fatal error</html>") << true
                                                     << "<html>Fatal error</html>";
         // An empty answer says nothing of whether the script made the change.
@@ -308,7 +310,11 @@ private slots:
         m_server.setDefaultReply(reply);
         ConsoleScriptCall call(QStringLiteral("addInventoryToStadium.php"),
                                QStringLiteral("ManageConsoleDlg::assignToStadium"), 7);
-        call.withData(QJsonObject{{QStringLiteral("stadiumId"), 12}}).withTimeoutMs(300);
+        // Only the call meant to time out may: every other answer comes, however slow the
+        // machine.
+        call.withData(QJsonObject{{QStringLiteral("stadiumId"), 12}})
+            .withTimeoutMs(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs
+                                                             : TestBudgets::AnsweredCallMs);
         QVERIFY(!call.run());
         QCOMPARE(call.unconfirmed(), unconfirmed);
         // Room for a repeat to arrive, were one sent.
