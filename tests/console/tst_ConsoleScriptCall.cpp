@@ -127,7 +127,11 @@ private slots:
         LogCapture log;
         ConsoleScriptCall call(QStringLiteral("getStadiumInventory.php"),
                                QStringLiteral("ManageConsoleDlg::addBlowers"), 321);
-        call.withData(QJsonObject{{QStringLiteral("stadiumId"), 12}}).withTimeoutMs(300).readsOnly();
+        // Only the answer held back past the time-out may time out: every other one comes,
+        // however slow the machine.
+        call.withData(QJsonObject{{QStringLiteral("stadiumId"), 12}})
+            .withTimeoutMs(delayMs > 0 ? 300 : TestBudgets::AnsweredCallMs)
+            .readsOnly();
 
         QCOMPARE(call.run(), succeeds);
         QCOMPARE(call.succeeded(), succeeds);

@@ -10,6 +10,7 @@
 #include "PartyAuditReportPrinter.h"
 #include "PdfReadBack.h"
 #include "RecordingReportFormatter.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -278,7 +279,8 @@ void TestPartyAuditDlg::failedRequests_data()
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("reason");
     QTest::newRow("dropped connection") << FakeReply::drop() << "";
-    QTest::newRow("time-out") << FakeReply::never() << "Specified timeout reached (300 ms)";
+    QTest::newRow("time-out") << FakeReply::never()
+                              << QStringLiteral("Specified timeout reached (%1 ms)").arg(TestBudgets::TimedOutCallMs);
     QTest::newRow("error status") << FakeReply::withStatus(500, Sites) << "";
     // The site's own words reach the user.
     QTest::newRow("refused by the site")
@@ -305,7 +307,9 @@ void TestPartyAuditDlg::failedRequests()
         icon = box->icon();
         box->button(QMessageBox::Ok)->click();
     });
-    dialog->requestTimeoutMs = 300;
+    // Only the request that is never answered times out, however slow the machine.
+    dialog->requestTimeoutMs = reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs
+                                                                    : TestBudgets::AnsweredCallMs;
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     auto *calendar = dialog->findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetFrom"));
