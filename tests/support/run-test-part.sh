@@ -3,6 +3,8 @@
 # CTest can run a long program's parts side by side. The program's rows (a data-driven test
 # function's rows, or a function without data) are taken in their own order and dealt out in
 # turn: part PART runs rows PART, PART+PARTS, PART+2*PARTS, ... Every row is in exactly one part.
+# With TARN_TEST_PART_LIST=1 it prints the part's rows, one a line, instead of running them
+# (check-test-parts.sh checks the dealing with it).
 set -euo pipefail
 program=$1
 part=$2
@@ -35,5 +37,9 @@ done
 if [ "${#chosen[@]}" -eq 0 ]; then
     echo "run-test-part.sh: part $part of $parts has no rows (the program has ${#rows[@]})" >&2
     exit 1
+fi
+if [ "${TARN_TEST_PART_LIST:-0}" = 1 ]; then
+    printf '%s\n' "${chosen[@]}"
+    exit 0
 fi
 exec "$program" "${chosen[@]}"
