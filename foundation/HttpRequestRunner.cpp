@@ -101,21 +101,6 @@ void logCall(const QUrl &url, const QUrlQuery &query)
     qDebug().noquote() << "done.";
 }
 
-// "HTTP status 500 Internal Server Error"; empty when no HTTP answer came.
-QString httpStatusText(const QNetworkReply *reply)
-{
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        return QString();
-    QString text = QStringLiteral("HTTP status %1").arg(status.toInt());
-    const QString reason =
-        QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                                .toByteArray())
-            .trimmed();
-    if (!reason.isEmpty())
-        text += QLatin1Char(' ') + reason;
-    return text;
-}
 
 // The request and, for a POST, its body, as every call builds them.
 QNetworkRequest prepareRequest(const QUrl &url, const QUrlQuery &query, int method,
@@ -467,6 +452,21 @@ bool isUrlReachable(const QString &url)
         reply->abort();
     reply->deleteLater();
     return reachable;
+}
+
+QString httpStatusText(const QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        return QString();
+    QString text = QStringLiteral("HTTP status %1").arg(status.toInt());
+    const QString reason =
+        QString::fromLatin1(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
+                                .toByteArray())
+            .trimmed();
+    if (!reason.isEmpty())
+        text += QLatin1Char(' ') + reason;
+    return text;
 }
 
 } // namespace Kalvex

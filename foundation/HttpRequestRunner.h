@@ -126,5 +126,7 @@ QByteArray timeoutBody(int timeoutMs);
 QString redactedQueryText(const QUrlQuery &query);
 // The address as text with the values of such items in its query left out.
 QString redactedUrlText(const QUrl &url);
+// "HTTP status 500 Internal Server Error"; empty when no HTTP answer came.
+QString httpStatusText(const QNetworkReply *reply);
 
 } // namespace Kalvex

@@ -3,6 +3,7 @@
 #include "CommandInputGuard.h"
 #include "DeploymentConfig.h"
 #include "HmacSHA.h"
+#include "HttpRequestRunner.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -181,7 +182,9 @@ QString QDreamhostConnection::errorTextOf(QNetworkReply *reply) const
     const QString host = reply->url().host();
     if (!host.isEmpty())
         text.replace(host, QStringLiteral("(hidden)"));
-    return text;
+    // Qt's text gives the reason phrase at most; the status says what the storage answered.
+    const QString status = Kalvex::httpStatusText(reply);
+    return status.isEmpty() ? text : status + QLatin1Char('\n') + text;
 }
 
 bool QDreamhostConnection::readListingPage(const QString &bucket, const QString &marker,

@@ -348,7 +348,7 @@ void TestBackupsDlg::sizesNotFetchedAreOneWarning()
     m_server.setHandler([listingXml](const FakeRequest &request) {
         if (request.path == QLatin1String("/"))
             return FakeReply::ok(listingXml, "application/xml");
-        return FakeReply::withStatus(500, "<Error><Code>InternalError</Code></Error>");
+        return FakeReply::withStatus(503, "<Error><Code>SlowDown</Code></Error>");
     });
 
     ModalAnswerer answerer;
@@ -362,8 +362,8 @@ void TestBackupsDlg::sizesNotFetchedAreOneWarning()
     for (const QString &name : {QStringLiteral("North"), QStringLiteral("North Shore")})
         QVERIFY2(told.contains(QStringLiteral("The size of the newest backup of %1 could not be read.").arg(name)),
                  qPrintable(told));
-    QVERIFY2(told.contains(QStringLiteral("InternalError")) || told.contains(QStringLiteral("500")),
-             qPrintable(told));
+    // The status as a whole phrase: a bare number could stand in a backup's name or a port.
+    QVERIFY2(told.contains(QStringLiteral("HTTP status 503")), qPrintable(told));
 
     const QList<VenueRow> rows = shownRows(dlg);
     QCOMPARE(rows.at(1).summary, "Backups - 2 (Last " + bucket().at(0) + ") size not read");
@@ -416,23 +416,26 @@ void TestBackupsDlg::failedListingIsAWarningAndCountsNothing_data()
 {
     QTest::addColumn<FakeReply>("listingReply");
     QTest::addColumn<QString>("missingSetting");
+    QTest::addColumn<QString>("status");
     QTest::newRow("refused") << FakeReply::withStatus(
-        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>") << QString();
+        403, "<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>") << QString()
+                             << "HTTP status 403";
     QTest::newRow("server error") << FakeReply::withStatus(500, "<Error><Code>InternalError</Code></Error>")
-                                  << QString();
+                                  << QString() << "HTTP status 500";
     // The reply says more follows, then breaks off without a transport error.
     const QByteArray truncated = listing(bucket(), true);
     QTest::newRow("listing that breaks off")
         << FakeReply::ok(truncated.left(truncated.indexOf(bucket().at(2).toUtf8()) + 8), "application/xml")
-        << QString();
+        << QString() << QString();
     QTest::newRow("storage not configured") << FakeReply::ok(listing(bucket()), "application/xml")
-                                            << QString::fromLatin1(TARNBackupProcess::SecretKeyKey);
+                                            << QString::fromLatin1(TARNBackupProcess::SecretKeyKey) << QString();
 }
 
 void TestBackupsDlg::failedListingIsAWarningAndCountsNothing()
 {
     QFETCH(FakeReply, listingReply);
     QFETCH(QString, missingSetting);
+    QFETCH(QString, status);
     if (!missingSetting.isEmpty())
         DeploymentConfig::instance().setValue(missingSetting, QString());
     m_server.setDefaultReply(listingReply);
@@ -452,6 +455,9 @@ void TestBackupsDlg::failedListingIsAWarningAndCountsNothing()
     QVERIFY(!reason.contains(QStringLiteral("storage-secret")));
     if (!missingSetting.isEmpty())
         QVERIFY2(reason.contains(missingSetting), qPrintable(reason));
+    const QString told = reason + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    if (!status.isEmpty())
+        QVERIFY2(told.contains(status), qPrintable(told));
 
     // Nothing was read, so nothing is counted: no total, no venue without backups.
     QCOMPARE(dlg.findChild<QLabel *>("labelNumBackups")->text(), QStringLiteral("Not read"));
