@@ -9,6 +9,8 @@
 #include "UserDuringWork.h"
 
 #include <QFile>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -426,7 +428,9 @@ void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing()
     for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok})
         answerer.pressButton(answer);
     auto *current = dialog.findChild<QCheckBox *>("checkBoxCurrent");
-    UserDuringWork::click(current);
+    QStyleOptionButton box;
+    box.initFrom(current);
+    UserDuringWork::clickAt(current, current->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, current).center());
     UserDuringWork::click(dialog.findChild<QPushButton *>(button));
     QCOMPARE(answerer.seenTitles(), QStringList{"Not Saved"});
     QVERIFY2(answerer.seenTexts().first().startsWith(
