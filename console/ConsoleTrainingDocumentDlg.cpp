@@ -153,11 +153,13 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
         qDebug() << "Error getting Training Document";
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
-        // The form keeps its defaults: a field saying "Not read" would be released as typed.
+        // The form's defaults are not the document: the mark hides them, and nothing is
+        // released for them in its place (the stored document would be archived for them).
         TARNCommon::showReadFailure(
             nullptr, tr("Error"), tr("The training document"),
             tr("There was an error getting the Training Document.  The response was:\n%1")
-                .arg(Kalvex::wholeUtf8Text(reply)));
+                .arg(Kalvex::wholeUtf8Text(reply)),
+            {ui.widgetFields});
         return;
     }
     const QJsonObject document = Kalvex::APICall::getResourceObject(reply);
@@ -200,28 +202,19 @@ int ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const
     return staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data(StaffTypeIdRole).toInt();
 }
 
-bool ConsoleTrainingDocumentDlg::refuseUnreadChoices()
+QList<QWidget *> ConsoleTrainingDocumentDlg::releasedViews() const
 {
-    // "Not read" stands where a list could not be read; nothing is released for it.
-    QStringList unread;
-    QList<QWidget *> choices{ui.comboBoxStaffType};
+    QList<QWidget *> views{ui.widgetFields, ui.comboBoxStaffType};
     if (ui.checkBoxEquipmentSpecific->isChecked())
-        choices << ui.comboBoxEquipment;
-    for (QWidget *choice : qAsConst(choices))
-        if (TARNCommon::isNotRead(choice))
-            unread << TARNCommon::couldNotBeRead(TARNCommon::notReadWhat(choice));
-    if (unread.isEmpty())
-        return false;
-    Kalvex::FittedMessageBox::warning(
-        nullptr, tr("Not Released"),
-        tr("%1\n\nNothing was sent.  Close this window and open it again to read them again.")
-            .arg(unread.join(QLatin1Char('\n'))));
-    return true;
+        views << ui.comboBoxEquipment;
+    return views;
 }
 
 bool ConsoleTrainingDocumentDlg::doApply()
 {
-    if (refuseUnreadChoices())
+    // Nothing is released for what was not read: neither the form's defaults nor "Not read"
+    // in a choice.
+    if (TARNCommon::refuseUnreadSave(nullptr, releasedViews()))
         return false;
     if (!ui.checkBoxCurrent->isChecked()
         && Kalvex::FittedMessageBox::question(nullptr, tr("Document not *current*"),

@@ -45,8 +45,9 @@ private:
     // Checks, questions, uploads and archiving; false keeps the dialog open.
     bool doApply();
     int currentStaffTypeDbId() const;
-    // Refuses, with a box, to release for a choice whose list could not be read.
-    bool refuseUnreadChoices();
+    // The views read before a release sends them: the document's fields, the staff types and,
+    // for a document of one kind of equipment, the equipment codes.
+    QList<QWidget *> releasedViews() const;
 
     // A staff type's id, beside its name.
     static const int StaffTypeIdRole = Qt::UserRole + 1;

@@ -112,8 +112,9 @@ bool EmailDetailsDlg::loadSettings()
         qDebug().noquote() << "Error getting Booking Email Settings";
         qDebug().noquote() << "Call Error: " + callError;
         qDebug().noquote() << serverError;
+        // The settings say that they were not read: saving none of them would store none.
         TARNCommon::showReadFailure(this, tr("Error Getting Information"),
-                                    tr("The booking e-mail settings"), serverError);
+                                    tr("The booking e-mail settings"), serverError, {ui->scrollArea});
         return false;
     }
 
@@ -364,6 +365,8 @@ void EmailDetailsDlg::sendTestEmail(const QString &settingName)
 
 void EmailDetailsDlg::accept()
 {
+    if (TARNCommon::refuseUnreadSave(this, {ui->scrollArea}))
+        return;
     if (saveSettings())
         QDialog::accept();
 }

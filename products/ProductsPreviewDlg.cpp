@@ -28,20 +28,24 @@ void ProductsPreviewDlg::populateProducts()
     const QString readError = db->lastError;
     Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
     Kalvex::SendgridInterface *mailer = app ? &app->sendgridInterface : nullptr;
+    TARNCommon::clearNotReadMark(ui->widgetProducts);
     // A grid that cannot be read is shown and mailed by the grid itself.
     if (!ui->widgetProducts->populateData(db, mailer) || productsRead)
         return;
-    // Buttons without their products would edit empty ones: their clicks are refused
-    // until the products can be read again.
+    // Buttons without their products would edit empty ones: the grid is marked, and no
+    // product is edited until the products can be read again.
     TARNCommon::showReadFailure(this, tr("TARN Error"), tr("The products' details"),
                                 tr("TARN has had an error looking up database data.  Please "
-                                   "restart TARN"));
+                                   "restart TARN"),
+                                {ui->widgetProducts});
     TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsPreviewDlg::populateProducts"),
                                 __LINE__, readError);
 }
 
 void ProductsPreviewDlg::productSelected(qlonglong venueProductDbId)
 {
+    if (TARNCommon::refuseUnreadSave(nullptr, {ui->widgetProducts}))
+        return;
     if (!products.contains(venueProductDbId)) {
         Kalvex::FittedMessageBox::warning(
             nullptr, tr("Product Not Found"),

@@ -139,6 +139,15 @@ void RevenueComparisonDateColourSelectorDlg::on_pushButtonSaveAndPlot_clicked()
     accept();
 }
 
+void RevenueComparisonDateColourSelectorDlg::accept()
+{
+    // "Not read" is no year: no series is saved, plotted or printed for it.
+    if (ui->tabWidget->currentWidget() == ui->tabYear
+        && TARNCommon::refuseUnreadSave(this, {ui->comboBoxCalendarYear}))
+        return;
+    QDialog::accept();
+}
+
 void RevenueComparisonDateColourSelectorDlg::on_pushButton4Weeks_clicked()
 {
     ui->calendarWidgetTo->setSelectedDate(ui->calendarWidgetFrom->selectedDate().addDays(28));

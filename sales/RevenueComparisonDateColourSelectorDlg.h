@@ -34,6 +34,10 @@ public:
     QColor colour;
     bool saveAndAddAnother = false;
 
+public slots:
+    // Takes the chosen series; a year page whose years were not read keeps the dialog open.
+    void accept() override;
+
 private slots:
     void on_toolButtonColour_clicked();
     void on_pushButtonSaveAndAddAnother_clicked();

@@ -2,13 +2,13 @@
 
 #include "APICall.h"
 #include "FittedMessageBox.h"
+#include "NotReadMark.h"
 #include "ReadFailureGathering.h"
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,32 +23,6 @@ namespace {
 const char *const MarkName = "labelNotRead";
 // The dynamic property that holds what a view would show, while it was not read.
 const char *const NotReadProperty = "tarnNotRead";
-
-// The mark over a list's viewport or over a whole widget: it keeps the area's size, hides
-// what stands below it and lets clicks through.
-class NotReadMark : public QLabel
-{
-public:
-    NotReadMark(const QString &text, QWidget *area) : QLabel(text, area)
-    {
-        setObjectName(QLatin1String(MarkName));
-        setAlignment(Qt::AlignCenter);
-        setWordWrap(true);
-        setAutoFillBackground(true);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setGeometry(area->rect());
-        area->installEventFilter(this);
-        show();
-        raise();
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Resize && watched == parent())
-            setGeometry(parentWidget()->rect());
-        return false;
-    }
-};
 
 // Where a view's mark stands: over a list's rows, else over the widget itself.
 QWidget *markedArea(QWidget *view)
@@ -97,6 +71,25 @@ bool dropShownData(QWidget *view)
     return true;
 }
 
+// Refuses what would pass views that were not read off as read: a warning titled title names
+// what was not read (one with single, several with several), followed by advice.
+bool refuseUnread(QWidget *parent, const QList<QWidget *> &views, const QString &title,
+                  const QString &single, const QString &several, const QString &advice)
+{
+    QStringList whats;
+    for (const QWidget *view : views)
+        if (TARNCommon::isNotRead(view) && !whats.contains(TARNCommon::notReadWhat(view)))
+            whats << TARNCommon::notReadWhat(view);
+    if (whats.isEmpty())
+        return false;
+    const QString summary = whats.size() == 1 ? single.arg(whats.first())
+                                              : several.arg(whats.join(QLatin1Char('\n')));
+    Kalvex::FittedMessageBox::showBox(parent, QMessageBox::Warning, title,
+                                      summary + QLatin1String("\n\n") + advice, QString(),
+                                      QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    return true;
+}
+
 } // namespace
 
 namespace TARNCommon {
@@ -137,7 +130,8 @@ void markNotRead(QWidget *view, const QString &what)
     clearNotReadMark(view);
     view->setProperty(NotReadProperty, what);
     if (!dropShownData(view))
-        new NotReadMark(TARNCommon::couldNotBeRead(what), markedArea(view));
+        (new NotReadMark(TARNCommon::couldNotBeRead(what), markedArea(view), view))
+            ->setObjectName(QLatin1String(MarkName));
 }
 
 void clearNotReadMark(QWidget *view)
@@ -158,24 +152,21 @@ QString notReadWhat(const QWidget *view)
 
 bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views)
 {
-    QStringList whats;
-    for (const QWidget *view : views)
-        if (isNotRead(view) && !whats.contains(notReadWhat(view)))
-            whats << notReadWhat(view);
-    if (whats.isEmpty())
-        return false;
-    const QString summary =
-        whats.size() == 1
-            ? QCoreApplication::translate("ReadFailure", "%1 could not be read, so no report is made of it.")
-                  .arg(whats.first())
-            : QCoreApplication::translate("ReadFailure", "These could not be read, so no report is made of them:\n%1")
-                  .arg(whats.join(QLatin1Char('\n')));
-    Kalvex::FittedMessageBox::showBox(
-        parent, QMessageBox::Warning, QCoreApplication::translate("ReadFailure", "Report Not Made"),
-        summary + QLatin1String("\n\n")
-            + QCoreApplication::translate("ReadFailure", "Read the data again, then make the report."),
-        QString(), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
-    return true;
+    return refuseUnread(
+        parent, views, QCoreApplication::translate("ReadFailure", "Report Not Made"),
+        QCoreApplication::translate("ReadFailure", "%1 could not be read, so no report is made of it."),
+        QCoreApplication::translate("ReadFailure", "These could not be read, so no report is made of them:\n%1"),
+        QCoreApplication::translate("ReadFailure", "Read the data again, then make the report."));
+}
+
+bool refuseUnreadSave(QWidget *parent, const QList<QWidget *> &views)
+{
+    return refuseUnread(
+        parent, views, QCoreApplication::translate("ReadFailure", "Not Saved"),
+        QCoreApplication::translate("ReadFailure", "%1 could not be read, so nothing was saved or sent."),
+        QCoreApplication::translate("ReadFailure", "These could not be read, so nothing was saved or sent:\n%1"),
+        QCoreApplication::translate("ReadFailure",
+                                    "Close the window and open it again to read the data again."));
 }
 
 } // namespace TARNCommon

@@ -33,7 +33,8 @@ QString apiReadFailureReason(const QByteArray &reply, const QString &callError);
 // A view whose data was not read drops what it showed and says so until its mark is cleared
 // when a later read works: a list loses its rows (its columns stay) and says "<what> could not
 // be read." across them; a field, a label or a choice reads "Not read"; any other widget, a
-// graph say, is covered by the mark as a whole.
+// graph or a form's fields say, is covered by the mark as a whole. The mark takes the clicks,
+// the wheel and the drops meant for what it covers, and the keyboard cannot reach that.
 void markNotRead(QWidget *view, const QString &what);
 void clearNotReadMark(QWidget *view);
 // Whether the view's data was not read, and what it would have shown.
@@ -44,5 +45,11 @@ QString notReadWhat(const QWidget *view);
 // made (it would look complete while it is not) and a warning names what was not read.
 // Returns true when the report is refused.
 bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views);
+
+// Save, apply, release or send of a form read before the user edits it, and any use of a
+// choice whose list was read: where any of the views was not read, nothing is saved or sent
+// (the form's defaults, or "Not read" in a choice, would be stored as if they had been read)
+// and a warning names what was not read. Returns true when the save is refused.
+bool refuseUnreadSave(QWidget *parent, const QList<QWidget *> &views);
 
 } // namespace TARNCommon

@@ -7,11 +7,13 @@
 #include "EquipmentDataRecordWrite.h"
 #include "FindEquipmentFaultDlg.h"
 #include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "RunsOnceCommand.h"
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
 
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using Kalvex::FittedMessageBox;
@@ -26,12 +28,18 @@ SupplementaryDataRecordDlg::SupplementaryDataRecordDlg(TARNConsoleDB_Public *con
     Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
     ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
     QSqlQuery serials = DatabaseStatement::on(consoleDb->db);
-    serials.exec(QStringLiteral("SELECT %1 FROM %2")
-                     .arg(QStringLiteral("%1serialNumber").arg(QString()), QStringLiteral("Inventory")));
-    serialNumberModel.setQuery(serials);
-    ui->comboBoxSerialNumber->setModel(&serialNumberModel);
-    ui->comboBoxSerialNumber->setCurrentIndex(ui->comboBoxSerialNumber->findText(
-        serialNumber, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    if (serials.exec(QStringLiteral("SELECT %1 FROM %2")
+                         .arg(QStringLiteral("%1serialNumber").arg(QString()), QStringLiteral("Inventory")))) {
+        serialNumberModel.setQuery(serials);
+        ui->comboBoxSerialNumber->setModel(&serialNumberModel);
+        ui->comboBoxSerialNumber->setCurrentIndex(ui->comboBoxSerialNumber->findText(
+            serialNumber, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    } else {
+        // The choice keeps its own list, which says "Not read": no record is kept for that.
+        TARNCommon::showReadFailure(this, tr("List Not Read"), tr("The serial numbers"),
+                                    consoleDb->withoutConnectionValues(serials.lastError().text()),
+                                    {ui->comboBoxSerialNumber});
+    }
     ui->listViewSupplementaryDocuments->setModel(&documentsModel);
     ui->listViewFaults->setModel(&faultsModel);
     commentsChanged = false;
@@ -44,6 +52,8 @@ SupplementaryDataRecordDlg::~SupplementaryDataRecordDlg()
 
 void SupplementaryDataRecordDlg::on_pushButtonAddDocument_clicked()
 {
+    if (TARNCommon::refuseUnreadSave(nullptr, {ui->comboBoxSerialNumber}))
+        return;
     SupplementaryDocumentDlg dialog(consoleDb, QString(), ui->comboBoxSerialNumber->currentText());
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -53,6 +63,8 @@ void SupplementaryDataRecordDlg::on_pushButtonAddDocument_clicked()
 
 void SupplementaryDataRecordDlg::on_pushButtonLinkFault_clicked()
 {
+    if (TARNCommon::refuseUnreadSave(nullptr, {ui->comboBoxSerialNumber}))
+        return;
     FindEquipmentFaultDlg dialog(consoleDb, ui->comboBoxSerialNumber->currentText());
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -73,6 +85,8 @@ void SupplementaryDataRecordDlg::accept()
         QDialog::accept();
         return;
     }
+    if (TARNCommon::refuseUnreadSave(nullptr, {ui->comboBoxSerialNumber}))
+        return;
     const QMessageBox::StandardButton answer =
         FittedMessageBox::question(nullptr, tr("Save Changes"),
                                    tr("You have made changes.  Save before closing?"),

@@ -5,6 +5,8 @@
 #include "DatabaseStatement.h"
 #include "EquipmentDocumentMenus.h"
 #include "FittedMessageBox.h"
+#include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 #include "RunsOnceCommand.h"
 #include "TARNConsoleDB_Public.h"
 #include "TARNServer.h"
@@ -19,6 +21,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSettings>
+#include <QSqlError>
 #include <QSqlQuery>
 
 using Kalvex::FittedMessageBox;
@@ -30,17 +33,28 @@ const int UploadTimeoutMs = 20000;
 // The server records every document as added by this account.
 const int AddedByAdminUserDbId = 2;
 
-void fillList(QSqlQueryModel *model, const QSqlDatabase &db, const char *columnTemplate,
-              const char *table)
+// Fills a choice with a column of the console database; a list that cannot be read is told,
+// and its choice says "Not read" (the model is not set, as the choice's own list takes that).
+void fillList(QComboBox *box, QSqlQueryModel *model, TARNConsoleDB_Public *consoleDb,
+              const char *columnTemplate, const char *table, const QString &what)
 {
-    QSqlQuery query = DatabaseStatement::on(db);
-    query.exec(QStringLiteral("SELECT %1 FROM %2")
-                   .arg(QString::fromLatin1(columnTemplate).arg(QString()), QLatin1String(table)));
+    QSqlQuery query = DatabaseStatement::on(consoleDb->db);
+    if (!query.exec(QStringLiteral("SELECT %1 FROM %2")
+                        .arg(QString::fromLatin1(columnTemplate).arg(QString()), QLatin1String(table)))) {
+        TARNCommon::showReadFailure(box->window(), SupplementaryDocumentDlg::tr("List Not Read"), what,
+                                    consoleDb->withoutConnectionValues(query.lastError().text()),
+                                    {box});
+        return;
+    }
     model->setQuery(query);
+    box->setModel(model);
 }
 
 void selectExactly(QComboBox *box, const QString &text)
 {
+    // A choice whose list was not read keeps saying so.
+    if (TARNCommon::isNotRead(box))
+        return;
     box->setCurrentIndex(box->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
@@ -54,10 +68,13 @@ SupplementaryDocumentDlg::SupplementaryDocumentDlg(TARNConsoleDB_Public *console
     ui->setupUi(this);
     // OK uploads the document.
     Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
-    fillList(&equipmentCodeModel, consoleDb->db, "%1equipmentCode", "Equipment");
-    fillList(&serialNumberModel, consoleDb->db, "%1serialNumber", "Inventory");
-    ui->comboBoxEquipmentCode->setModel(&equipmentCodeModel);
-    ui->comboBoxSerialNumber->setModel(&serialNumberModel);
+    {
+        TARNCommon::ReadFailureGathering lists(this);
+        fillList(ui->comboBoxEquipmentCode, &equipmentCodeModel, consoleDb, "%1equipmentCode",
+                 "Equipment", tr("The equipment codes"));
+        fillList(ui->comboBoxSerialNumber, &serialNumberModel, consoleDb, "%1serialNumber",
+                 "Inventory", tr("The serial numbers"));
+    }
 
     ui->comboBoxDocumentType->addItems(
         {tr("Design Registration Certificate"), tr("Item Registration Certificate"),
@@ -131,6 +148,12 @@ void SupplementaryDocumentDlg::accept()
                                       "Equipment Piece, or a Serial Number."));
         return;
     }
+    // With both boxes ticked the document belongs to the kind of equipment. "Not read" is
+    // neither a code nor a serial number.
+    QComboBox *owner = ui->groupBoxEquipmentCode->isChecked() ? ui->comboBoxEquipmentCode
+                                                              : ui->comboBoxSerialNumber;
+    if (TARNCommon::refuseUnreadSave(nullptr, {owner}))
+        return;
     const QString path = ui->lineEditDocumentPath->text();
     if (!QFileInfo(path).isFile()) {
         FittedMessageBox::critical(nullptr, tr("Document Doesn't Exist"),
@@ -163,11 +186,9 @@ void SupplementaryDocumentDlg::accept()
         {QStringLiteral("documentFormat"), ui->comboBoxDocumentFormat->currentText()},
         {QStringLiteral("documentComments"), ui->plainTextEditDocumentComments->toPlainText()},
         {QStringLiteral("blobBase64String"), QString::fromLatin1(content.toBase64())}};
-    // With both boxes ticked the document belongs to the kind of equipment.
-    if (ui->groupBoxEquipmentCode->isChecked())
-        request.insert(QStringLiteral("equipmentCode"), ui->comboBoxEquipmentCode->currentText());
-    else
-        request.insert(QStringLiteral("serialNumber"), ui->comboBoxSerialNumber->currentText());
+    request.insert(owner == ui->comboBoxEquipmentCode ? QStringLiteral("equipmentCode")
+                                                      : QStringLiteral("serialNumber"),
+                   owner->currentText());
 
     QString callError;
     bool unconfirmed = false;

@@ -96,10 +96,10 @@ void VenueNoteDlg::loadNoteTypes()
         qDebug().noquote() << "Error getting Note Types";
         qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
         qDebug().noquote() << message;
-        // The one entry is no type, so no note can be saved with it.
-        ui->comboBoxNoteType->addItem(TARNCommon::notReadText());
+        // The type says "Not read", which is no type: no note is saved with it.
         TARNCommon::showReadFailure(this, tr("Note Types Not Read"), tr("The note types"),
-                                    TARNCommon::apiReadFailureReason(reply, callError));
+                                    TARNCommon::apiReadFailureReason(reply, callError),
+                                    {ui->comboBoxNoteType});
         return;
     }
     ui->comboBoxNoteType->addItem(QStringLiteral("<Select Type>"));
@@ -282,6 +282,8 @@ void VenueNoteDlg::on_pushButtonAddNoteToDatabase_clicked()
 
 bool VenueNoteDlg::saveNote()
 {
+    if (TARNCommon::refuseUnreadSave(nullptr, {ui->comboBoxNoteType}))
+        return false;
     const QString noteType = ui->comboBoxNoteType->currentText();
     if (noteType == QLatin1String("<Select Type>") || !noteTypeIds.contains(noteType)) {
         FittedMessageBox::warning(nullptr, tr("Type Not Selected"),

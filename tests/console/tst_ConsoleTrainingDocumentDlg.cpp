@@ -2,11 +2,15 @@
 #include "ConsoleTrainingDocumentDlg.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "QtAppTestMain.h"
 #include "TARNCommonFolders.h"
+#include "UserDuringWork.h"
 
 #include <QFile>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -69,7 +73,8 @@ private slots:
     void failedUploadKeepsTheDialog();
     void failedArchiveIsTold_data();
     void failedArchiveIsTold();
-    void failedLoadOpensTheDefaults();
+    void failedLoadReleasesNothing_data();
+    void failedLoadReleasesNothing();
     void storedPathIsNeverRead();
     void unreadableAddedFileStopsTheUpload();
     void unreadChoiceSendsNothing_data();
@@ -390,8 +395,18 @@ void TestConsoleTrainingDocumentDlg::failedArchiveIsTold()
 }
 
 // A document that cannot be read opens the editor with its defaults, after a box with the reply.
-void TestConsoleTrainingDocumentDlg::failedLoadOpensTheDefaults()
+void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("apply and close") << "pushButtonOK";
+    QTest::newRow("apply, don't close") << "pushButtonApply";
+}
+
+// A document that could not be read is marked where its fields stand, and the form's defaults
+// are not released in its place: the stored document is neither replaced by them nor archived.
+void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing()
+{
+    QFETCH(QString, button);
     const QByteArray refusal = R"({"success": false, "message": "document gone"})";
     m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77", FakeReply::json(refusal));
     ModalAnswerer answerer;
@@ -402,13 +417,30 @@ void TestConsoleTrainingDocumentDlg::failedLoadOpensTheDefaults()
              QStringLiteral("The training document could not be read.\n\n"
                             "There was an error getting the Training Document.  The response was:\n")
                  + QString::fromUtf8(refusal));
-    ConsoleTrainingDocumentDlg fresh;
-    for (const char *field : {"lineEditDocumentName", "lineEditVersion", "lineEditURL"})
-        QCOMPARE(dialog.findChild<QLineEdit *>(field)->text(), fresh.findChild<QLineEdit *>(field)->text());
-    QCOMPARE(dialog.findChild<QRadioButton *>("radioButtonFile")->isChecked(),
-             fresh.findChild<QRadioButton *>("radioButtonFile")->isChecked());
-    QVERIFY(dialog.findChild<Kalvex::DropableFrame *>("frameFile")->attachmentPaths().isEmpty());
+    QCOMPARE(notReadMarkText(dialog.findChild<QWidget *>("widgetFields")),
+             QStringLiteral("The training document could not be read."));
+
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    // The answers of a user who releases the form as it stands, as a current document.
+    answerer.clearSeen();
+    for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::Yes, QMessageBox::Ok, QMessageBox::Ok})
+        answerer.pressButton(answer);
+    auto *current = dialog.findChild<QCheckBox *>("checkBoxCurrent");
+    QStyleOptionButton box;
+    box.initFrom(current);
+    UserDuringWork::clickAt(current, current->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &box, current).center());
+    UserDuringWork::click(dialog.findChild<QPushButton *>(button));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Not Saved"});
+    QVERIFY2(answerer.seenTexts().first().startsWith(
+                 QLatin1String("The training document could not be read, so nothing was saved or sent.")),
+             qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(posted(m_server, AddPath).size(), 0);
     QCOMPARE(posted(m_server, ArchivePath).size(), 0);
+    QVERIFY(dialog.isVisible());
+    // The mark took the click meant for the field below it.
+    QVERIFY(!current->isChecked());
 }
 
 void TestConsoleTrainingDocumentDlg::storedPathIsNeverRead()
@@ -494,8 +526,8 @@ void TestConsoleTrainingDocumentDlg::unreadChoiceSendsNothing()
     dialog.findChild<QCheckBox *>("checkBoxNonSetupStaff")->setChecked(allStaff);
     answerer.pressButton(QMessageBox::Ok);
     dialog.findChild<QPushButton *>("pushButtonOK")->click();
-    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Not Released"));
-    QVERIFY2(answerer.seenTexts().last().startsWith(what + QStringLiteral(" could not be read.")),
+    QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Not Saved"));
+    QVERIFY2(answerer.seenTexts().last().startsWith(what + QStringLiteral(" could not be read, so nothing was saved or sent.")),
              qPrintable(answerer.seenTexts().last()));
     QCOMPARE(posted(m_server, AddPath).size(), 0);
     QVERIFY(dialog.isVisible());

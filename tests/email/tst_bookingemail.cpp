@@ -7,17 +7,21 @@
 #include "HttpRequestRunner.h"
 #include "MarketingConfigKeys.h"
 #include "ModalAnswerer.h"
+#include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
 #include <QJsonArray>
 #include <QLabel>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSettings>
 #include <QTimeEdit>
 #include <QtCrypto>
@@ -260,6 +264,22 @@ void TestBookingEmail::failedLoadLeavesDialogUnloaded()
     QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
     QCOMPARE(answerer.seenTexts().first(), QStringLiteral("The booking e-mail settings could not be read.\n\nvenue unknown"));
     QVERIFY(m_fake->requests("GET", m_checkPath).isEmpty());
+    QCOMPARE(notReadMarkText(dialog.findChild<QScrollArea *>(QStringLiteral("scrollArea"))),
+             QStringLiteral("The booking e-mail settings could not be read."));
+
+    // Saved now, the venue's settings would be stored as none.
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Not Saved"});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(
+                 QLatin1String("The booking e-mail settings could not be read, so nothing was saved or sent.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(m_fake->requests("POST", settingsPath()).isEmpty());
+    QVERIFY(dialog.isVisible());
 }
 
 void TestBookingEmail::failedCheckLeavesRowsUncoloured()

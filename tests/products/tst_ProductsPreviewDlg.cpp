@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 // The products preview: button texts, style sheets, stretch and font rules, the grid built
@@ -47,6 +48,7 @@ private slots:
     void sameEditSavedMeanwhileIsStoredOnce_data();
     void sameEditSavedMeanwhileIsStoredOnce();
     void unknownProductIsRefused();
+    void unreadDetailsEditNothing();
 
     void noControlIsCutOff();
 private:
@@ -454,6 +456,58 @@ void TestProductsPreviewDlg::unknownProductIsRefused()
     emit dialog.findChild<ProductsWidget *>()->productSelected(987654);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Product Not Found")});
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM Product")).toInt(), 1);
+}
+
+// The products' buttons were read but their details were not (the connection went at that
+// read): the grid says so and takes the clicks on its buttons, and a product chosen all the
+// same is refused, so no product is edited without the details it is stored with.
+void TestProductsPreviewDlg::unreadDetailsEditNothing()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
+    MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
+    QVERIFY(proxy.isListening());
+    const std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
+    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
+    viaProxy->venueId = kVenue;
+    // The products' statement as the server gets it: the details read it first, then the grid.
+    // The answer to the details' run of it is lost.
+    proxy.reset();
+    { ProductsPreviewDlg probe(viaProxy.get(), QStringLiteral("Northside")); }
+    const QStringList commands = proxy.commands();
+    const int products = commands.indexOf(QRegularExpression(QStringLiteral("^prepare: SELECT venueProductDbId.*")));
+    QVERIFY2(products >= 0, qPrintable(commands.join(QLatin1Char('\n'))));
+    const int run = commands.indexOf(QStringLiteral("execute"), products);
+    QVERIFY2(run > products, qPrintable(commands.join(QLatin1Char('\n'))));
+    proxy.reset();
+    proxy.dropAt(QStringLiteral("execute"), commands.mid(0, run + 1).count(QStringLiteral("execute")),
+                 MysqlDropProxy::Drop::AfterAnswer);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ProductsPreviewDlg dialog(viaProxy.get(), QStringLiteral("Northside"));
+    QVERIFY(proxy.hasDropped());
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN Error")});
+    QCOMPARE(buttonTexts(dialog), QStringList{"Jump Pass\n$12.50"});
+    auto *grid = dialog.findChild<ProductsWidget *>();
+    QCOMPARE(notReadMarkText(grid), QStringLiteral("The products' details could not be read."));
+
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    answerer.clearSeen();
+    // What a user does in the editor, were it to open.
+    answerer.handle([](QWidget *window) {
+        if (auto *name = window->findChild<QLineEdit *>(QStringLiteral("lineEditButtonText")))
+            name->setText(QStringLiteral("Big Jump"));
+        QMetaObject::invokeMethod(window, "accept");
+    });
+    UserDuringWork::click(button(dialog, id));
+    QVERIFY2(answerer.seenTitles().isEmpty(), qPrintable(answerer.seenTitles().join(QLatin1String(", "))));
+    emit grid->productSelected(id);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Not Saved")});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QLatin1String("The products' details could not be read")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT name FROM Product WHERE active = 1")), QStringList{"Jump Pass"});
 }
 
 void TestProductsPreviewDlg::noControlIsCutOff()

@@ -18,6 +18,7 @@
 #include "SeenMessageBox.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -33,6 +34,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtCrypto>
@@ -153,6 +155,8 @@ private slots:
     void eighthSeriesHasNoColour();
     void yearListStartsAtTheFirstOrdersYear_data();
     void yearListStartsAtTheFirstOrdersYear();
+    void unreadYearIsNoYear_data();
+    void unreadYearIsNoYear();
     void comparisonReadsWhole();
 
     void report_data();
@@ -836,6 +840,64 @@ void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear()
         expected << QString::number(year);
     QCOMPARE(offered, firstYear > 0 ? expected : QStringList{QStringLiteral("Not read")});
     QCOMPARE(answerer.seenTitles().size(), firstYear > 0 ? 1 : 2);
+}
+
+void TestRevenueGraph::unreadYearIsNoYear_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("addsAnother");
+    QTest::newRow("save, and plot") << "pushButtonSaveAndPlot" << false;
+    QTest::newRow("save, and add another") << "pushButtonSaveAndAddAnother" << true;
+}
+
+// Where the years could not be read, "Not read" is no year to save a series for: the selector
+// refuses it and stays open, so no series of no dates is plotted or printed; a range of days,
+// which needs no years, is still saved.
+void TestRevenueGraph::unreadYearIsNoYear()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, addsAnother);
+    m_api.setRoute(QStringLiteral("/api/Sales/firstOrderDateUtc/%1").arg(kVenue),
+                   FakeReply::json(R"({"success": false, "message": "No orders"})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    RevenueComparisonDlg dialog(m_db.get(), nullptr);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Years Not Read")});
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    answerer.clearSeen();
+    QStringList years;
+    answerer.handle([&years, button](QWidget *widget) {
+        auto *yearBox = widget->findChild<QComboBox *>(QStringLiteral("comboBoxCalendarYear"));
+        years << yearBox->currentText();
+        UserDuringWork::click(widget->findChild<QPushButton *>(button));
+    });
+    answerer.pressButton(QMessageBox::Ok);
+    // Still open on its year page: the user turns to a range of days instead.
+    answerer.handle([button](QWidget *widget) {
+        auto *pages = widget->findChild<QTabWidget *>(QStringLiteral("tabWidget"));
+        QTabBar *tabs = pages->tabBar();
+        UserDuringWork::clickAt(tabs, tabs->tabRect(pages->indexOf(widget->findChild<QWidget *>(QStringLiteral("tabCustomRange")))).center());
+        UserDuringWork::click(widget->findChild<QPushButton *>(QStringLiteral("pushButton4Weeks")));
+        UserDuringWork::click(widget->findChild<QPushButton *>(button));
+    });
+    if (addsAnother)
+        answerer.reject();
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonYearlyComparisons")));
+    QTRY_VERIFY2(answerer.pendingCount() == 0, qPrintable(answerer.seenTitles().join(QLatin1String(", "))));
+    QCOMPARE(years, QStringList{QStringLiteral("Not read")});
+    const QString selectorTitle = answerer.seenTitles().value(0);
+    QCOMPARE(answerer.seenTitles().mid(1, 2), (QStringList{QStringLiteral("Not Saved"), selectorTitle}));
+    QVERIFY2(answerer.seenTexts().value(1).startsWith(
+                 QStringLiteral("The years with orders could not be read, so nothing was saved or sent.")),
+             qPrintable(answerer.seenTexts().value(1)));
+    auto *graph = dialog.findChild<RevenueGraphWidget *>();
+    QCOMPARE(graph->dataSeries.size(), 1);
+    const ComparisonDataSeries &saved = graph->dataSeries.first();
+    QVERIFY(saved.from.isValid());
+    QCOMPARE(saved.from.daysTo(saved.to), qint64(28));
 }
 
 void TestRevenueGraph::comparisonReadsWhole()

@@ -2,17 +2,23 @@
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSortFilterProxyModel>
+#include <QSpinBox>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QStringListModel>
 #include <QTableView>
 #include <QTreeView>
+#include <QVBoxLayout>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -88,6 +94,84 @@ private slots:
         TARNCommon::clearNotReadMark(widget.get());
         QVERIFY(area->findChildren<QLabel *>().isEmpty());
         QVERIFY(!TARNCommon::isNotRead(widget.get()));
+    }
+
+    // The mark takes the input meant for what it covers, a form's fields or a list's rows: a
+    // click, a right click, the wheel, a drop and the keyboard reach nothing below it, and a
+    // field that had the keyboard loses it; once the mark is cleared, all of them reach the
+    // view again.
+    void markTakesTheInputOfWhatItCovers()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        auto *before = new QPushButton(QStringLiteral("Before"));
+        auto *form = new QWidget;
+        auto *formLayout = new QVBoxLayout(form);
+        auto *save = new QPushButton(QStringLiteral("Save"));
+        auto *amount = new QSpinBox;
+        amount->setRange(0, 100);
+        amount->setValue(50);
+        auto *name = new QLineEdit;
+        for (QWidget *field : {static_cast<QWidget *>(save), static_cast<QWidget *>(amount), static_cast<QWidget *>(name)})
+            formLayout->addWidget(field);
+        QStandardItemModel rows;
+        auto *list = new QTreeView;
+        list->setModel(&rows);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        auto *after = new QPushButton(QStringLiteral("After"));
+        for (QWidget *widget : {static_cast<QWidget *>(before), form, static_cast<QWidget *>(list), static_cast<QWidget *>(after)})
+            layout->addWidget(widget);
+        window.resize(400, 500);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QSignalSpy saved(save, &QPushButton::clicked);
+        QSignalSpy menus(list, &QWidget::customContextMenuRequested);
+        QMimeData dropped;
+        dropped.setText(QStringLiteral("dropped"));
+        // Where Tab and Backtab lead from the first button on, through the whole window.
+        const auto keyboardStops = [&window, before]() {
+            before->setFocus(Qt::OtherFocusReason);
+            QList<QWidget *> stops;
+            for (Qt::KeyboardModifiers direction : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)})
+                for (int i = 0; i < 8; ++i) {
+                    UserDuringWork::pressKey(&window, direction ? Qt::Key_Backtab : Qt::Key_Tab, direction);
+                    stops << QApplication::focusWidget();
+                }
+            return stops;
+        };
+
+        name->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), name);
+        TARNCommon::markNotRead(form, QStringLiteral("The venue"));
+        TARNCommon::markNotRead(list, QStringLiteral("The staff"));
+        QVERIFY(QApplication::focusWidget() != name);
+        UserDuringWork::click(save);
+        UserDuringWork::wheel(amount);
+        UserDuringWork::rightClick(list->viewport());
+        QVERIFY(!UserDuringWork::drop(name, &dropped));
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(amount->value(), 50);
+        QCOMPARE(menus.count(), 0);
+        QCOMPARE(name->text(), QString());
+        for (QWidget *stop : keyboardStops()) {
+            QVERIFY2(stop != list && !form->isAncestorOf(stop), stop ? stop->metaObject()->className() : "none");
+            QVERIFY(stop == before || stop == after);
+        }
+
+        TARNCommon::clearNotReadMark(form);
+        TARNCommon::clearNotReadMark(list);
+        UserDuringWork::click(save);
+        UserDuringWork::wheel(amount);
+        UserDuringWork::rightClick(list->viewport());
+        QVERIFY(UserDuringWork::drop(name, &dropped));
+        QCOMPARE(saved.count(), 1);
+        QVERIFY(amount->value() != 50);
+        QCOMPARE(menus.count(), 1);
+        QCOMPARE(name->text(), QStringLiteral("dropped"));
+        const QList<QWidget *> stops = keyboardStops();
+        for (QWidget *field : {static_cast<QWidget *>(save), static_cast<QWidget *>(amount), static_cast<QWidget *>(name), static_cast<QWidget *>(list)})
+            QVERIFY2(stops.contains(field), field->metaObject()->className());
     }
 
     // Whatever model a list shows, behind any proxy, the rows of the earlier read go; the
@@ -251,22 +335,55 @@ private slots:
         QCOMPARE(seenDetails, details);
     }
 
-    // Print and export of views of which one was not read are refused, naming it; once read
-    // again they go ahead.
-    void reportOfUnreadViewsIsRefused()
+    // Print and export of views of which one was not read are refused, and so is a save of a
+    // form or a choice that shows them, naming each that was not read once; once read again
+    // they go ahead.
+    void unreadViewsAreRefused_data()
     {
+        QTest::addColumn<bool>("save");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("one");
+        QTest::addColumn<QString>("two");
+        QTest::newRow("report") << false << "Report Not Made"
+                                << "The totals could not be read, so no report is made of it.\n\n"
+                                   "Read the data again, then make the report."
+                                << "These could not be read, so no report is made of them:\nThe totals\nThe years\n\n"
+                                   "Read the data again, then make the report.";
+        QTest::newRow("save") << true << "Not Saved"
+                              << "The totals could not be read, so nothing was saved or sent.\n\n"
+                                 "Close the window and open it again to read the data again."
+                              << "These could not be read, so nothing was saved or sent:\nThe totals\nThe years\n\n"
+                                 "Close the window and open it again to read the data again.";
+    }
+
+    void unreadViewsAreRefused()
+    {
+        QFETCH(bool, save);
+        QFETCH(QString, title);
+        QFETCH(QString, one);
+        QFETCH(QString, two);
+        const auto refuses = [save](const QList<QWidget *> &views) {
+            return save ? TARNCommon::refuseUnreadSave(nullptr, views) : TARNCommon::refuseUnreadReport(nullptr, views);
+        };
         QTableView sales;
         QTableView totals;
+        QLineEdit moreTotals;
+        QComboBox years;
         ModalAnswerer answerer;
-        answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
-        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
+        for (int i = 0; i < 2; ++i)
+            answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+        QVERIFY(!refuses({&sales, &totals, &years}));
         QVERIFY(answerer.seenTitles().isEmpty());
         TARNCommon::markNotRead(&totals, QStringLiteral("The totals"));
-        QVERIFY(TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
-        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Made")});
-        QVERIFY(answerer.seenTexts().value(0).startsWith(QStringLiteral("The totals could not be read")));
+        TARNCommon::markNotRead(&moreTotals, QStringLiteral("The totals"));
+        QVERIFY(refuses({&sales, &totals, &moreTotals, &years}));
+        TARNCommon::markNotRead(&years, QStringLiteral("The years"));
+        QVERIFY(refuses({&sales, &totals, &years}));
+        QCOMPARE(answerer.seenTitles(), (QStringList{title, title}));
+        QCOMPARE(answerer.seenTexts(), (QStringList{one, two}));
         TARNCommon::clearNotReadMark(&totals);
-        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
+        TARNCommon::clearNotReadMark(&years);
+        QVERIFY(!refuses({&sales, &totals, &years}));
     }
 
     // The reason keeps the server's own words and the call's error, each once.

@@ -5,6 +5,7 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "FindEquipmentFaultDlg.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
@@ -90,6 +91,8 @@ private slots:
     void bothBoxesSendOnlyTheEquipmentCode();
     void refusalsKeepTheDialogOpen_data();
     void refusalsKeepTheDialogOpen();
+    void unreadChoiceUploadsNothing_data();
+    void unreadChoiceUploadsNothing();
     void failedUploadEndsRejected_data();
     void failedUploadEndsRejected();
     void documentWithoutIdIsNotLinked();
@@ -99,6 +102,8 @@ private slots:
     void commentsOnlyWriteNoMapping();
     void nothingIsWrittenWithoutASave_data();
     void nothingIsWrittenWithoutASave();
+    void unreadSerialKeepsNoRecord_data();
+    void unreadSerialKeepsNoRecord();
     void clockOffsetTurnsLocalIntoUtc_data();
     void clockOffsetTurnsLocalIntoUtc();
     void failingRecordKeepsTheDialogOpen();
@@ -413,6 +418,58 @@ void TestSupplementaryDialogs::refusalsKeepTheDialogOpen()
     QCOMPARE(m_server.requestCount(), 0);
 }
 
+void TestSupplementaryDialogs::unreadChoiceUploadsNothing_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("equipmentCode");
+    QTest::addColumn<QString>("serialNumber");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("equipment codes") << "Equipment" << "BLW" << "" << "comboBoxEquipmentCode" << "The equipment codes";
+    QTest::newRow("serial numbers") << "Inventory" << "" << "SN-1" << "comboBoxSerialNumber" << "The serial numbers";
+}
+
+// A list that could not be read says so in its choice, and no document is filed under "Not
+// read" in place of a code or a serial number.
+void TestSupplementaryDialogs::unreadChoiceUploadsNothing()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, equipmentCode);
+    QFETCH(QString, serialNumber);
+    QFETCH(QString, choice);
+    QFETCH(QString, what);
+    ModalAnswerer answerer;
+    std::unique_ptr<SupplementaryDocumentDlg> dialog;
+    {
+        HiddenTable hidden(*m_db, table);
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+        answerer.pressButton(QMessageBox::Ok);
+        dialog = std::make_unique<SupplementaryDocumentDlg>(m_console.get(), equipmentCode, serialNumber);
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"List Not Read"});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(what + QStringLiteral(" could not be read.\n\n")),
+             qPrintable(answerer.seenTexts().value(0)));
+    auto *unread = child<QComboBox>(dialog.get(), qPrintable(choice));
+    QCOMPARE(unread->count(), 1);
+    QCOMPARE(unread->currentText(), QStringLiteral("Not read"));
+
+    const QString path = makeFile(QStringLiteral("manual.pdf"));
+    child<QLineEdit>(dialog.get(), "lineEditDocumentPath")->setText(path);
+    child<QLineEdit>(dialog.get(), "lineEditDocumentName")->setText(QStringLiteral("manual.pdf"));
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    OpenedUrlRecorder opened;
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(child<QDialogButtonBox>(dialog.get(), "buttonBox")->button(QDialogButtonBox::Ok));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Not Saved"});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(what + QStringLiteral(" could not be read, so nothing was saved or sent.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(uploadedRequests().isEmpty());
+    QVERIFY(dialog->isVisible());
+}
+
 void TestSupplementaryDialogs::failedUploadEndsRejected_data()
 {
     QTest::addColumn<FakeReply>("reply");
@@ -571,6 +628,46 @@ void TestSupplementaryDialogs::nothingIsWrittenWithoutASave()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(answerer.seenTitles(), expectedQuestion.isEmpty() ? QStringList() : QStringList{expectedQuestion});
     QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
+}
+
+void TestSupplementaryDialogs::unreadSerialKeepsNoRecord_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("ok") << "";
+    QTest::newRow("add document") << "pushButtonAddDocument";
+    QTest::newRow("link fault") << "pushButtonLinkFault";
+}
+
+// Serial numbers that could not be read leave "Not read" in the choice: no record is kept for
+// it, and no document or fault is looked for under it.
+void TestSupplementaryDialogs::unreadSerialKeepsNoRecord()
+{
+    QFETCH(QString, button);
+    ModalAnswerer answerer;
+    std::unique_ptr<SupplementaryDataRecordDlg> dialog;
+    {
+        HiddenTable hidden(*m_db, QStringLiteral("Inventory"));
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+        answerer.pressButton(QMessageBox::Ok);
+        dialog = std::make_unique<SupplementaryDataRecordDlg>(m_console.get(), QStringLiteral("SN-1"));
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"List Not Read"});
+    QCOMPARE(child<QComboBox>(dialog.get(), "comboBoxSerialNumber")->currentText(), QStringLiteral("Not read"));
+
+    child<QPlainTextEdit>(dialog.get(), "plainTextEditComments")->setPlainText(QStringLiteral("Checked"));
+    dialog->show();
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    // The answer of a user who saves, or leaves what opens.
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Yes);
+    UserDuringWork::click(button.isEmpty() ? child<QDialogButtonBox>(dialog.get(), "buttonBox")->button(QDialogButtonBox::Ok)
+                                           : child<QPushButton>(dialog.get(), qPrintable(button)));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Not Saved"});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The serial numbers could not be read")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
+    QVERIFY(dialog->isVisible());
 }
 
 void TestSupplementaryDialogs::clockOffsetTurnsLocalIntoUtc_data()

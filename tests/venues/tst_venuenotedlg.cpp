@@ -463,21 +463,23 @@ void TestVenueNoteDlg::failedListReads_data()
     // How the venue tree's rows end: the notes they count, or that their notes were not read.
     QTest::addColumn<QString>("australia");
     QTest::addColumn<QString>("penrith");
+    // The box that refuses a save with the type as it stands.
+    QTest::addColumn<QString>("refusal");
     const QString counted = QStringLiteral("Australia (0 Venue Note(s))");
     QTest::newRow("note types refused")
         << "/api/Notes/getNoteTypes" << FakeReply::json(ApiEnvelope::failure(QStringLiteral("types table locked")))
         << "Note Types Not Read" << "The note types could not be read.\n\ntypes table locked" << QStringList{"Not read"}
-        << counted << "Penrith (u1)";
+        << counted << "Penrith (u1)" << "Not Saved";
     QTest::newRow("note types not answered")
         << "/api/Notes/getNoteTypes" << FakeReply::withStatus(500, "server down for maintenance")
         << "Note Types Not Read" << "server down for maintenance" << QStringList{"Not read"} << counted
-        << "Penrith (u1)";
+        << "Penrith (u1)" << "Not Saved";
     // No count passes for none: every row says that its notes were not read.
     QTest::newRow("stored notes not answered")
         << "/api/Notes/getAllNotesSummary" << FakeReply::withStatus(500, "server down for maintenance")
         << "Notes Not Read" << "The stored notes could not be read.\n\n"
         << QStringList{"<Select Type>", "General", "Maintenance"}
-        << "Australia (Venue Note(s): Not read)" << "Penrith (u1) (Venue Note(s): Not read)";
+        << "Australia (Venue Note(s): Not read)" << "Penrith (u1) (Venue Note(s): Not read)" << "Type Not Selected";
 }
 
 void TestVenueNoteDlg::failedListReads()
@@ -489,6 +491,7 @@ void TestVenueNoteDlg::failedListReads()
     QFETCH(QStringList, types);
     QFETCH(QString, australia);
     QFETCH(QString, penrith);
+    QFETCH(QString, refusal);
     m_server.setRoute(path, reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -513,7 +516,7 @@ void TestVenueNoteDlg::failedListReads()
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
     child<QPushButton>("pushButtonAddNoteToDatabase")->click();
-    QCOMPARE(answerer.seenTitles(), QStringList{"Type Not Selected"});
+    QCOMPARE(answerer.seenTitles(), QStringList{refusal});
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), 0);
 }
 
