@@ -95,6 +95,19 @@ MessageMaterial MessageMaterial::split(const QString &message)
     QStringList material;
     // Brackets a statement has opened: its lines go on until they are closed.
     int statementDepth = 0;
+    // A line of words that introduces material taken out whole ("run this statement:") says
+    // where it went.
+    const auto pointToDetails = [&readable] {
+        for (int i = readable.size() - 1; i >= 0; --i) {
+            const QString line = readable.at(i).trimmed();
+            if (line.isEmpty())
+                continue;
+            if (line.endsWith(QLatin1Char(':')))
+                readable[i] = line + QLatin1Char(' ')
+                              + QCoreApplication::translate("Kalvex::MessageMaterial", "(in the details)");
+            return;
+        }
+    };
     for (const QString &line : message.split(QLatin1Char('\n'))) {
         if (statementDepth > 0) {
             material << line;
@@ -103,11 +116,13 @@ MessageMaterial MessageMaterial::split(const QString &message)
         }
         if (requestLinePattern().match(line).hasMatch()) {
             material << line;
+            pointToDetails();
             continue;
         }
         if (statementPattern().match(line).hasMatch()) {
             material << line;
             statementDepth = openBrackets(line);
+            pointToDetails();
             continue;
         }
         if (!placePattern().match(line).hasMatch() && !addressPattern().match(line).hasMatch()) {
@@ -118,6 +133,8 @@ MessageMaterial MessageMaterial::split(const QString &message)
         const QString words = withoutMaterial(line);
         if (!words.isEmpty())
             readable << words;
+        else
+            pointToDetails();
     }
     if (material.isEmpty())
         return {message, QString()};

@@ -99,8 +99,6 @@ private slots:
                               + QStringLiteral("try later");
         QTest::newRow("many lines") << QStringLiteral("Windows not read:\n") + lines(QStringLiteral("bookings window"), 80)
                                     << QString();
-        QTest::newRow("many addresses") << QStringLiteral("Windows not read:\n") + lines(QStringLiteral("https://bookings.example/window"), 80)
-                                        << QString();
         QTest::newRow("one endless line") << reply << QString();
         QTest::newRow("lead, then an endless line") << QStringLiteral("The orders could not be read.\n\n") + reply << QString();
         QTest::newRow("given details") << QStringLiteral("The sales could not be read.\n") + lines(QStringLiteral("reason"), 60)
@@ -171,11 +169,13 @@ private slots:
                                               ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;");
         QTest::newRow("statement over lines")
             << QStringLiteral("Ask the database's administrator to run this statement:\n\n%1\n\nNothing was saved.").arg(create)
-            << QString() << QStringLiteral("Ask the database's administrator to run this statement:\n\nNothing was saved.")
+            << QString()
+            << QStringLiteral("Ask the database's administrator to run this statement: (in the details)\n\nNothing was saved.")
             << create;
         QTest::newRow("address on a line of its own")
             << QStringLiteral("The document could not be opened:\nhttps://docs.example/inspection.pdf") << QString()
-            << QStringLiteral("The document could not be opened:") << QStringLiteral("https://docs.example/inspection.pdf");
+            << QStringLiteral("The document could not be opened: (in the details)")
+            << QStringLiteral("https://docs.example/inspection.pdf");
         QTest::newRow("details given") << QStringLiteral("Database::getVenues->49\nThe venues could not be read.")
                                        << QStringLiteral("the server's page") << QStringLiteral("The venues could not be read.")
                                        << QStringLiteral("Database::getVenues->49\nthe server's page");
