@@ -9,7 +9,9 @@ namespace {
 // "https://host/path?query", "ftp://...", the storage's "https://(hidden)/bucket/key".
 const QRegularExpression &addressPattern()
 {
-    static const QRegularExpression pattern(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S+"));
+    // Punctuation that ends a sentence or closes a bracket after an address is not part of it.
+    static const QRegularExpression pattern(
+        QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S*[^\\s).,;:'\"\\]]"));
     return pattern;
 }
 
@@ -108,6 +110,15 @@ MessageMaterial MessageMaterial::split(const QString &message)
             return;
         }
     };
+    // Words left of a line whose material was taken out: what closes or ends a sentence of the
+    // line before goes on that line.
+    const auto keepWords = [&readable](const QString &words) {
+        static const QString closing = QStringLiteral(")]}.,;:");
+        if (closing.contains(words.at(0)) && !readable.isEmpty() && !readable.last().trimmed().isEmpty())
+            readable.last() += words;
+        else
+            readable << words;
+    };
     for (const QString &line : message.split(QLatin1Char('\n'))) {
         if (statementDepth > 0) {
             material << line;
@@ -116,7 +127,14 @@ MessageMaterial MessageMaterial::split(const QString &message)
         }
         if (requestLinePattern().match(line).hasMatch()) {
             material << line;
-            pointToDetails();
+            QString words = line;
+            words.remove(requestLinePattern());
+            words.remove(addressPattern());
+            words = words.trimmed();
+            if (hasWords(words))
+                keepWords(words);
+            else
+                pointToDetails();
             continue;
         }
         if (statementPattern().match(line).hasMatch()) {
@@ -132,8 +150,8 @@ MessageMaterial MessageMaterial::split(const QString &message)
         material << line;
         const QString words = withoutMaterial(line);
         if (!words.isEmpty())
-            readable << words;
-        else
+            keepWords(words);
+        else if (addressPattern().match(line).hasMatch())
             pointToDetails();
     }
     if (material.isEmpty())

@@ -156,6 +156,21 @@ private slots:
             << QStringLiteral("Database::getDetailedOrders->44\nError getting DetailedOrders.\nError is Table 'Order' doesn't exist.")
             << QString() << QStringLiteral("Error getting DetailedOrders.\nError is Table 'Order' doesn't exist.")
             << QStringLiteral("Database::getDetailedOrders->44");
+        // The words after a request go on with the sentence it broke.
+        const QString sendFailure = QStringLiteral("error text: Error transferring https://gateway.example/send - server replied: Bad Gateway");
+        const QString sendRequest = QStringLiteral("request was: https://gateway.example/send). It may have gone out.");
+        QTest::newRow("request within a sentence")
+            << QStringLiteral("The campaign was not confirmed (error code: HTTP status 502 Bad Gateway\n%1\n%2").arg(sendFailure, sendRequest)
+            << QString()
+            << QStringLiteral("The campaign was not confirmed (error code: HTTP status 502 Bad Gateway\n"
+                              "error text: Error transferring (address in the details) - server replied: Bad Gateway). "
+                              "It may have gone out.")
+            << sendFailure + QLatin1Char('\n') + sendRequest;
+        // A place is no material the user is sent to the details for.
+        QTest::newRow("place after a line that introduces the reason")
+            << QStringLiteral("Couldn't update product.  Error was:\nDatabase::updateProduct->305\nError copying product.")
+            << QString() << QStringLiteral("Couldn't update product.  Error was:\nError copying product.")
+            << QStringLiteral("Database::updateProduct->305");
         QTest::newRow("place before the words")
             << QStringLiteral("Not blocked: ManageConsoleDlg::blockConsole->812: console offline") << QString()
             << QStringLiteral("Not blocked: console offline")
