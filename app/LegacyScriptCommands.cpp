@@ -2,6 +2,7 @@
 
 #include "BusyScreen.h"
 #include "ClockHelpers.h"
+#include "ConsoleScriptCall.h"
 #include "DeploymentConfig.h"
 #include "FittedMessageBox.h"
 #include "HttpRequestRunner.h"
@@ -150,5 +151,5 @@ void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, i
     }
     FittedMessageBox::critical(nullptr, tr("Not Updated"),
                                tr("There was an error for %1.\n\n%2")
-                                   .arg(venueName, result.value(QStringLiteral("error")).toString()));
+                                   .arg(venueName, ConsoleScriptCall::replyReason(result)));
 }

@@ -136,17 +136,27 @@ bool ConsoleScriptCall::run()
         m_succeeded = true;
         return true;
     }
-    m_userText = m_reply.value(QStringLiteral("error")).toString();
-    // A failed HTTP status with a reply that gives no reason: the status is the reason.
-    if (m_userText.isEmpty())
+    // A failed HTTP status is the reason where the reply gives none, and is named beside the
+    // reason the reply gives.
+    if (m_reply.value(QStringLiteral("error")).toString().trimmed().isEmpty() && !m_transportError.isEmpty())
         m_userText = m_transportError;
-    // A failure always says why, even where the server said nothing of it.
-    if (m_userText.isEmpty())
-        m_userText = m_reply.contains(QStringLiteral("success"))
-                         ? Kalvex::APICall::noMessageText()
-                         : tr("The console server's answer named no result.");
+    else if (!m_transportError.isEmpty())
+        m_userText = replyReason(m_reply) + QLatin1Char('\n') + m_transportError;
+    else
+        m_userText = replyReason(m_reply);
     qDebug().noquote() << formatJsonErrorDetail(m_reply, QStringLiteral("sql"));
     return false;
+}
+
+QString ConsoleScriptCall::replyReason(const QJsonObject &reply)
+{
+    // A reason of blanks alone says nothing: it counts as none.
+    const QString error = reply.value(QStringLiteral("error")).toString().trimmed();
+    if (!error.isEmpty())
+        return error;
+    // A failure always says why, even where the server said nothing of it.
+    return reply.contains(QStringLiteral("success")) ? Kalvex::APICall::noMessageText()
+                                                     : tr("The console server's answer named no result.");
 }
 
 void ConsoleScriptCall::showChangeFailure(QWidget *parent, const QString &title,

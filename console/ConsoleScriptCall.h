@@ -50,9 +50,10 @@ public:
     // The runner's error text: empty after a reply, and also after a time-out.
     QString transportError() const { return m_transportError; }
     // The failure text for the user: the transport's error text when the body was not JSON,
-    // otherwise the reply's "error" member, or the transport's error text (the HTTP status)
-    // when the reply gives none, or, where the reply gives neither, that it named no result
-    // (or, with "success" in it, no reason). Empty on success.
+    // otherwise the reply's "error" member followed by the transport's error text (the HTTP
+    // status) where there is one, or that text alone when the reply gives no reason (an
+    // "error" of blanks gives none), or, where the reply gives neither, that it named no
+    // result (or, with "success" in it, no reason). Empty on success.
     QString userText() const { return m_userText; }
     // A change failed in a way that leaves open whether the script made it.
     bool unconfirmed() const { return m_unconfirmed; }
@@ -70,6 +71,9 @@ public:
                          const QList<QWidget *> &views = {}) const;
     // That reason alone.
     QString readFailureReason() const;
+    // The reason a reply that failed gives: its "error" member, unless that is empty or blanks
+    // alone; then that it gave no reason (with "success" in it) or named no result.
+    static QString replyReason(const QJsonObject &reply);
 
     // The form that is posted: "data" (percent-encoded JSON text) when given, then "sandbox".
     static QUrlQuery form(const QJsonObject *data);

@@ -84,13 +84,13 @@ void EquipmentDlg::accept()
         for (const CatalogueEntry &entry : qAsConst(entries))
             followsRule |= QStringLiteral("%1-A").arg(entry.code) == code;
         if (!followsRule
-            && Kalvex::FittedMessageBox::question(
-                   nullptr, tr("Invalid Equipment Code"),
+            && Kalvex::FittedMessageBox::showBox(
+                   nullptr, QMessageBox::Question, tr("Invalid Equipment Code"),
                    tr("When adding a <b>Castle Addon</b>, it is usual to give it the same code as "
                       "the original castle, but with a <b>-A</b> after it.  This will group the "
                       "Addon with the original castle when doing a Setup Inspection.  Continue "
                       "anyway with this (possibly invalid) code?"),
-                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                   QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, Qt::RichText)
                    != QMessageBox::Yes)
             return;
     }

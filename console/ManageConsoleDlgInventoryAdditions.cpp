@@ -66,10 +66,10 @@ void ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked()
 void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
 {
     selectedSerialNumbers.clear();
-    if (Kalvex::FittedMessageBox::warning(
-            nullptr, tr("Are you Sure"),
+    if (Kalvex::FittedMessageBox::showBox(
+            nullptr, QMessageBox::Warning, tr("Are you Sure"),
             tr("You shouldn't just <b>Add Blower</b> anymore.  All blowers that have QR codes printed have already been created, so you should only do this if you have just sent a batch to the printer.  Proceed?"),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            QString(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, Qt::RichText)
         != QMessageBox::Yes)
         return;
 

@@ -1,9 +1,12 @@
 #include "FittedMessageBox.h"
 
+#include "MessageMaterial.h"
+
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextDocument>
 
 namespace {
 
@@ -24,6 +27,9 @@ FittedMessageBox::FittedMessageBox(Icon icon, const QString &title, const QStrin
                                    QWidget *parent)
     : QMessageBox(icon, title, summary, buttons, parent)
 {
+    // Its text is the program's words around texts from servers and the database, which are
+    // shown as written, never read as markup; a box of the program's own markup asks for it.
+    setTextFormat(Qt::PlainText);
     if (!details.isEmpty())
         setDetailedText(details);
 }
@@ -92,6 +98,10 @@ QMessageBox::StandardButton FittedMessageBox::question(QWidget *parent, const QS
 
 void FittedMessageBox::showEvent(QShowEvent *event)
 {
+    if (!m_materialMoved) {
+        m_materialMoved = true;
+        moveMaterialToDetails();
+    }
     // QMessageBox takes its size here, from its text; only then is it known whether it fits.
     QMessageBox::showEvent(event);
     bool moved = false;
@@ -101,6 +111,23 @@ void FittedMessageBox::showEvent(QShowEvent *event)
     // is placed anew, on the screen.
     if (moved || !screen()->availableGeometry().contains(frameGeometry()))
         centreOnParentOrScreen();
+}
+
+void FittedMessageBox::moveMaterialToDetails()
+{
+    // Markup is split by its tags, not by lines.
+    if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())))
+        return;
+    const MessageMaterial parts = MessageMaterial::split(text());
+    if (parts.material.isEmpty())
+        return;
+    // A text that was all material still says where to look.
+    setText(parts.readable.trimmed().isEmpty()
+                ? tr("Show the details to see what went wrong.")
+                : parts.readable);
+    // What the details hold already is not told twice.
+    if (!detailedText().contains(parts.material))
+        setDetailedText(withDetailsBefore(parts.material, detailedText()));
 }
 
 bool FittedMessageBox::fits() const

@@ -110,10 +110,10 @@ bool SimpleUpdater::isUpdateRequired(int major, int minor, double build, QWidget
                 return false;
             }
         } else {
-            const auto answer = FittedMessageBox::question(
-                nullptr, tr("Updates Ready"),
-                QStringLiteral("<html>%1</html>").arg(optionalUpdateQuestion()),
-                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            const auto answer = FittedMessageBox::showBox(
+                nullptr, QMessageBox::Question, tr("Updates Ready"),
+                QStringLiteral("<html>%1</html>").arg(optionalUpdateQuestion()), QString(),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, Qt::RichText);
             accepted = answer == QMessageBox::Yes;
         }
     }

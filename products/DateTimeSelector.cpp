@@ -74,8 +74,10 @@ void DateTimeSelector::accept()
         tr("Please confirm that you want to create a Party on <b>%1</b> at <b>%2</b>.")
             .arg(QLocale().toString(ui->calendarWidget->selectedDate(), tr("ddd dd MMM")),
                  QLocale().toString(getSelectedTime(), tr("h:mm AP")));
-    if (Kalvex::FittedMessageBox::question(nullptr, tr("TARN"), question,
-                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    // The program's own markup: the date and time stand out in bold.
+    if (Kalvex::FittedMessageBox::showBox(nullptr, QMessageBox::Question, tr("TARN"), question, QString(),
+                                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                                          Qt::RichText)
         == QMessageBox::Yes)
         QDialog::accept();
 }

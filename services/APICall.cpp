@@ -280,15 +280,20 @@ QString APICall::getErrorMessage(const QByteArray &reply)
     if (!object.contains(QStringLiteral("success")) || success == QJsonValue(true))
         return QString();
     // A failure must never read as success, so a missing message gets a text of its own.
+    // A message of blanks alone says nothing either.
     const QString message = object.value(QStringLiteral("message")).toString();
-    return message.isEmpty() ? noMessageText() : message;
+    return message.trimmed().isEmpty() ? noMessageText() : message;
 }
 
 QString APICall::getErrorMessage(const QByteArray &reply, const QString &callError)
 {
     if (reply.isEmpty() && !callError.isEmpty())
         return QStringLiteral("No reply came from the server:\n%1").arg(callError);
-    return getErrorMessage(reply);
+    // A reply that tells a failure came with the status the call failed with: both are named.
+    const QString message = getErrorMessage(reply);
+    if (message.isEmpty() || callError.isEmpty() || message.contains(callError))
+        return message;
+    return message + QLatin1Char('\n') + callError;
 }
 
 QString APICall::replyErrorBeside(const QByteArray &reply, const QString &callError)

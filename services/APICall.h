@@ -62,7 +62,8 @@ public:
     static QString getErrorMessage(const QByteArray &reply);
     // The same for a finished call: where no reply came and the call failed (no connection,
     // a time-out), the call's own error text, said to be that, rather than an empty reply
-    // read as invalid JSON.
+    // read as invalid JSON; where a reply that tells a failure came with a failed call (an
+    // HTTP status), the reply's message and then the call's error text.
     static QString getErrorMessage(const QByteArray &reply, const QString &callError);
     // The reply's part of a box that shows the call's error beside it: where no reply came,
     // the call error says it all, and this says only that there was no reply.

@@ -1,10 +1,11 @@
 #include "ReadFailureGathering.h"
 
 #include "FittedMessageBox.h"
+#include "MessageMaterial.h"
 #include "ReadFailure.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -21,24 +22,21 @@ bool isLongMaterial(const QString &reason)
     return reason.count(QLatin1Char('\n')) >= LongReasonLines || reason.size() > LongReasonCharacters;
 }
 
-// The lines of a long reason that can be read at a glance, in their order: not the place in
-// the program ("Database::getVenues->49"), nor a line that runs on or names an address (a
-// statement, a request), which the details keep.
-QString leadOf(const QString &reason)
+// The lines of a long reason that can be read at a glance, in their order: its own words
+// without the material (see MessageMaterial), and not a line that runs on.
+QString leadOf(const QString &readable)
 {
-    static const QRegularExpression place(QStringLiteral("^\\S+->\\d+$"));
     const int leadLines = 4;
     QString lead;
     int kept = 0;
     bool blankBefore = false;
-    for (const QString &line : reason.split(QLatin1Char('\n'))) {
+    for (const QString &line : readable.split(QLatin1Char('\n'))) {
         const QString trimmed = line.trimmed();
         if (trimmed.isEmpty()) {
             blankBefore = true;
             continue;
         }
-        if (place.match(trimmed).hasMatch() || trimmed.size() > LeadCharacters
-            || trimmed.contains(QLatin1String("://")))
+        if (trimmed.size() > LeadCharacters)
             continue;
         if (kept > 0)
             lead += QLatin1String(blankBefore ? "\n\n" : "\n");
@@ -114,21 +112,37 @@ void ReadFailureGathering::showBox(QWidget *parent, const QString &title, const 
     QStringList summary;
     for (const QString &what : whats)
         summary << couldNotBeRead(what);
-    // A short reason is told in the box's text; long material (a statement, a server's page, a
-    // list) stands whole in the details, its first telling line in the text.
-    QStringList why;
+    // Each reason is told once in the box's text, in the words a user reads at a glance, and
+    // names the things it kept from being read where it was not all of them: the sizes of many
+    // backups failing alike are one reason. Material (a statement, an address, a server's page,
+    // a list) stands whole in the details, under what it kept from being read.
+    QStringList reasonsTold;
+    QList<QStringList> whatsOfReason;
     QStringList details;
     for (int i = 0; i < whats.size(); ++i) {
         const QString reason = reasons.value(i);
         if (reason.trimmed().isEmpty())
             continue;
-        const QString heading = whats.size() == 1 ? QString() : whats.at(i) + QLatin1String(":\n");
-        if (isLongMaterial(reason)) {
-            why << heading + leadOf(reason);
-            details << heading + reason;
-        } else {
-            why << heading + reason;
+        const Kalvex::MessageMaterial parts = Kalvex::MessageMaterial::split(reason);
+        if (isLongMaterial(reason) || !parts.material.isEmpty())
+            details << (whats.size() == 1 ? QString() : whats.at(i) + QLatin1String(":\n")) + reason;
+        const QString told = isLongMaterial(reason) ? leadOf(parts.readable) : parts.readable;
+        if (told.trimmed().isEmpty())
+            continue;
+        const int at = reasonsTold.indexOf(told);
+        if (at < 0) {
+            reasonsTold << told;
+            whatsOfReason << QStringList{whats.at(i)};
+        } else if (!whatsOfReason[at].contains(whats.at(i))) {
+            whatsOfReason[at] << whats.at(i);
         }
+    }
+    QStringList why;
+    const int distinctWhats = QSet<QString>(whats.cbegin(), whats.cend()).size();
+    for (int i = 0; i < reasonsTold.size(); ++i) {
+        const bool ofAll = reasonsTold.size() == 1 && whatsOfReason.at(i).size() == distinctWhats;
+        why << (ofAll ? QString() : whatsOfReason.at(i).join(QStringLiteral(", ")) + QLatin1String(":\n"))
+                   + reasonsTold.at(i);
     }
     QString text = summary.join(QLatin1Char('\n'));
     if (!why.isEmpty())

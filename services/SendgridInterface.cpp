@@ -32,17 +32,24 @@ QJsonObject contactJson(const SendgridInterface::ContactData &contact)
     return object;
 }
 
+// The gateway's messages, one a line; a message of blanks alone says nothing and is left out.
+// A failure always says why, even where no message says anything.
 QString joinedErrorMessages(const QJsonArray &errors)
 {
-    QString joined;
+    QStringList messages;
     for (const QJsonValue &error : errors) {
-        if (!joined.isEmpty())
-            joined += QLatin1Char('\n');
-        joined += error.toObject().value(QStringLiteral("message")).toString();
+        const QString message = error.toObject().value(QStringLiteral("message")).toString();
+        if (!message.trimmed().isEmpty())
+            messages << message;
     }
-    return joined;
+    return messages.isEmpty() ? SendgridInterface::noReasonText() : messages.join(QLatin1Char('\n'));
 }
 } // namespace
+
+QString SendgridInterface::noReasonText()
+{
+    return QStringLiteral("The e-mail gateway reported a failure without a reason.");
+}
 
 SendgridInterface::ContactData::ContactData(const QString &emailAddress, const QString &name)
     : emailAddress(emailAddress), name(name == emailAddress ? QString() : name)

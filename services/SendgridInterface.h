@@ -59,6 +59,9 @@ public:
         bool unconfirmed = false;
     };
 
+    // The message of a failure whose errors give no reason (none, or blanks alone).
+    static QString noReasonText();
+
     SendgridInterface(const QCA::SecureArray &apiKey, const QString &applicationName,
                       const QString &senderAddress, const QString &senderName,
                       const QString &logAddress, const QString &logName, const QString &tag1,

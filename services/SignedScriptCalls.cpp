@@ -232,7 +232,7 @@ QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
     const QJsonValue status = reply.value(QStringLiteral("status"));
     if (status != QJsonValue(QStringLiteral("OK")) && errorText) {
         const QString statusText = status.toString();
-        *errorText = !statusText.isEmpty()
+        *errorText = !statusText.trimmed().isEmpty()
                          ? statusText
                          : QStringLiteral("Error running query - %1")
                                .arg(QStringLiteral("the reply carries no status"));

@@ -375,7 +375,10 @@ private slots:
                  qPrintable(complete));
         if (!codeLine.isEmpty()) {
             QVERIFY2(complete.split(QLatin1Char('\n')).contains(codeLine), qPrintable(complete));
-            QVERIFY2(complete.contains(QString::fromUtf8(reply)), qPrintable(complete));
+            // On this screen, smaller than the program's smallest, the box's last lines may
+            // stand in its details.
+            const QString told = complete + QLatin1Char('\n') + answerer.seenDetails().last();
+            QVERIFY2(told.contains(QString::fromUtf8(reply)), qPrintable(told));
             QVERIFY2(!complete.contains(QStringLiteral("error code: 401")), qPrintable(complete));
         }
         QCOMPARE(liveServer.requestCount(), 1);

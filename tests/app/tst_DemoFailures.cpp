@@ -279,6 +279,26 @@ QString boxTooLarge(QMessageBox *box, const QString &state)
         .arg(size.width()).arg(size.height()).arg(room.width()).arg(room.height());
 }
 
+// What a box's summary holds that belongs in its details: an address, the request a call
+// made, an SQL statement or a place in the program ("Class::method->line"); empty where it
+// holds none.
+QString materialInSummary(QMessageBox *box)
+{
+    static const QList<QPair<QString, QRegularExpression>> kinds = {
+        {QStringLiteral("an address"), QRegularExpression(QStringLiteral("[A-Za-z]+://\\S+"))},
+        {QStringLiteral("a request"), QRegularExpression(QStringLiteral("request was:.*"), QRegularExpression::CaseInsensitiveOption)},
+        {QStringLiteral("a statement"),
+         QRegularExpression(QStringLiteral("\\b(SELECT\\b.*\\bFROM|INSERT INTO|UPDATE \\S+ SET|DELETE FROM|CREATE TABLE)\\b.*"))},
+        {QStringLiteral("a place in the program"), QRegularExpression(QStringLiteral("\\w+(::\\w+)+->\\d+"))}};
+    for (const auto &kind : kinds) {
+        const QRegularExpressionMatch found = kind.second.match(box->text());
+        if (found.hasMatch())
+            return QStringLiteral("the summary of the box \"%1\" holds %2 (\"%3\"), which belongs in its details")
+                .arg(box->windowTitle(), kind.first, found.captured().left(80));
+    }
+    return QString();
+}
+
 // A source of data made to fail: put back at the latest when this goes, however the row ends.
 class FailedSource
 {
@@ -365,7 +385,7 @@ private:
     {
         return [watch](QMessageBox *box) {
             watch->boxes.append({box->windowTitle(), box->text(), box->detailedText(), stepsTaken()});
-            watch->faults << boxTooLarge(box, QString());
+            watch->faults << boxTooLarge(box, QString()) << materialInSummary(box);
             if (QAbstractButton *details = detailsButton(box)) {
                 UserDuringWork::click(details);
                 auto *shown = box->findChild<QTextEdit *>();

@@ -1,3 +1,4 @@
+#include "APICall.h"
 #include "TestBudgets.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -240,11 +241,19 @@ void TestLegacyScriptCommands::blockOutcomes_data()
     QTest::newRow("refused with a reason")
         << FakeReply::json(R"({"success": false, "error": "Unknown venue code"})") << "Not Updated"
         << "There was an error for Penrith.\n\nUnknown venue code" << true;
+    // A failure always says why, even where the answer gives no reason or one of blanks alone.
     QTest::newRow("refused without a reason")
-        << FakeReply::json(R"({"success": false})") << "Not Updated" << "There was an error for Penrith.\n\n"
-        << true;
+        << FakeReply::json(R"({"success": false})") << "Not Updated"
+        << "There was an error for Penrith.\n\n" + Kalvex::APICall::noMessageText() << true;
+    QTest::newRow("refused with a reason of blanks")
+        << FakeReply::json(R"({"success": false, "error": "  "})") << "Not Updated"
+        << "There was an error for Penrith.\n\n" + Kalvex::APICall::noMessageText() << true;
     QTest::newRow("success missing") << FakeReply::json(R"({"error": ""})") << "Not Updated"
-                                     << "There was an error for Penrith.\n\n" << true;
+                                     << "There was an error for Penrith.\n\nThe console server's answer named no result."
+                                     << true;
+    QTest::newRow("success missing, error of blanks")
+        << FakeReply::json(R"({"error": "   "})") << "Not Updated"
+        << "There was an error for Penrith.\n\nThe console server's answer named no result." << true;
     QTest::newRow("answer that is no JSON")
         << FakeReply::ok("<html>maintenance</html>") << "Not Updated"
         << "There was an error for Penrith.\n\nThe server's answer could not be read:\n"

@@ -3,6 +3,7 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "LogCapture.h"
+#include "MessageMaterial.h"
 #include "ModalAnswerer.h"
 #include "TARNCommonFolders.h"
 #include "TestBudgets.h"
@@ -304,6 +305,16 @@ private slots:
                                                      << "The console server's answer named no result.";
         QTest::newRow("failure without a reason") << FakeReply::json(R"({"success":false})") << false
                                                   << Kalvex::APICall::noMessageText();
+        // A reason of blanks alone is none.
+        QTest::newRow("error of blanks") << FakeReply::json(R"({"error":"   "})") << false
+                                         << "The console server's answer named no result.";
+        QTest::newRow("failure with an error of blanks") << FakeReply::json(R"({"success":false,"error":" \n "})")
+                                                         << false << Kalvex::APICall::noMessageText();
+        QTest::newRow("503 whose error is blanks") << FakeReply::withStatus(503, R"({"error":"   "})") << true
+                                                   << "error code: HTTP status 503";
+        // The server's reason, and the status it failed with.
+        QTest::newRow("503 with an error") << FakeReply::withStatus(503, R"({"success":false,"error":"console offline"})")
+                                           << true << "console offline";
     }
 
     void changesReachTheScriptOnce()
@@ -343,7 +354,13 @@ private slots:
         const QString shownReason = answerer.seenTexts().first().section(QStringLiteral("\n\n"), 1);
         QVERIFY2(shownReason.startsWith(reason) && !shownReason.trimmed().isEmpty(),
                  qPrintable(answerer.seenTexts().first()));
-        QCOMPARE(shownReason, call.userText());
+        // The reason in the summary; its address and request in the details.
+        const Kalvex::MessageMaterial userText = Kalvex::MessageMaterial::split(call.userText());
+        QCOMPARE(shownReason, userText.readable);
+        QVERIFY(answerer.seenDetails().first().contains(userText.material));
+        // A status that failed the call is named, as a whole phrase that no port can hold.
+        if (reply.status >= 400)
+            QVERIFY2(shownReason.contains(QStringLiteral("HTTP status %1").arg(reply.status)), qPrintable(shownReason));
     }
 };
 

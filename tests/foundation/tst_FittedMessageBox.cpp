@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextDocument>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -92,12 +93,14 @@ private slots:
     {
         QTest::addColumn<QString>("summary");
         QTest::addColumn<QString>("details");
-        const QString sql = QStringLiteral("SELECT ") + QStringLiteral("someColumnName, ").repeated(400)
-                            + QStringLiteral("x FROM Order");
-        QTest::newRow("many lines") << QStringLiteral("Windows not read:\n") + lines(QStringLiteral("https://bookings.example/window"), 80)
+        // A reply that runs on in one line (statements and addresses go to the details before
+        // any fitting: see materialMovesToTheDetails).
+        const QString reply = QStringLiteral("The server answered: ") + QStringLiteral("venue locked, ").repeated(400)
+                              + QStringLiteral("try later");
+        QTest::newRow("many lines") << QStringLiteral("Windows not read:\n") + lines(QStringLiteral("bookings window"), 80)
                                     << QString();
-        QTest::newRow("one endless line") << sql << QString();
-        QTest::newRow("lead, then an endless line") << QStringLiteral("The orders could not be read.\n\n") + sql << QString();
+        QTest::newRow("one endless line") << reply << QString();
+        QTest::newRow("lead, then an endless line") << QStringLiteral("The orders could not be read.\n\n") + reply << QString();
         QTest::newRow("given details") << QStringLiteral("The sales could not be read.\n") + lines(QStringLiteral("reason"), 60)
                                        << lines(QStringLiteral("detail"), 20);
     }
@@ -127,6 +130,143 @@ private slots:
             return kept;
         };
         QCOMPARE(nonEmpty(told), nonEmpty(everything));
+    }
+
+    // Addresses, requests, statements and places in the program that a summary names stand in
+    // the details (each line that held one whole, a statement with all its lines, before the
+    // details given), and the summary keeps its own words: what failed and why. A text without
+    // such material is shown as given.
+    void materialMovesToTheDetails_data()
+    {
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("shownText");
+        QTest::addColumn<QString>("shownDetails");
+        const QString transfer = QStringLiteral("error text: Error transferring https://api.example/api/Notes?apikey= - "
+                                                "server replied: Internal Server Error");
+        const QString request = QStringLiteral("request was: https://api.example/api/Notes?apikey=");
+        QTest::newRow("request runner's failure")
+            << QStringLiteral("The notes could not be read.\n\nerror code: HTTP status 500 Internal Server Error\n%1\n%2")
+                   .arg(transfer, request)
+            << QString()
+            << QStringLiteral("The notes could not be read.\n\nerror code: HTTP status 500 Internal Server Error\n"
+                              "error text: Error transferring (address in the details) - server replied: Internal Server Error")
+            << transfer + QLatin1Char('\n') + request;
+        QTest::newRow("place on a line of its own")
+            << QStringLiteral("Database::getDetailedOrders->44\nError getting DetailedOrders.\nError is Table 'Order' doesn't exist.")
+            << QString() << QStringLiteral("Error getting DetailedOrders.\nError is Table 'Order' doesn't exist.")
+            << QStringLiteral("Database::getDetailedOrders->44");
+        // The words after a request go on with the sentence it broke.
+        const QString sendFailure = QStringLiteral("error text: Error transferring https://gateway.example/send - server replied: Bad Gateway");
+        const QString sendRequest = QStringLiteral("request was: https://gateway.example/send). It may have gone out.");
+        QTest::newRow("request within a sentence")
+            << QStringLiteral("The campaign was not confirmed (error code: HTTP status 502 Bad Gateway\n%1\n%2").arg(sendFailure, sendRequest)
+            << QString()
+            << QStringLiteral("The campaign was not confirmed (error code: HTTP status 502 Bad Gateway\n"
+                              "error text: Error transferring (address in the details) - server replied: Bad Gateway). "
+                              "It may have gone out.")
+            << sendFailure + QLatin1Char('\n') + sendRequest;
+        // A place is no material the user is sent to the details for.
+        QTest::newRow("place after a line that introduces the reason")
+            << QStringLiteral("Couldn't update product.  Error was:\nDatabase::updateProduct->305\nError copying product.")
+            << QString() << QStringLiteral("Couldn't update product.  Error was:\nError copying product.")
+            << QStringLiteral("Database::updateProduct->305");
+        QTest::newRow("place before the words")
+            << QStringLiteral("Not blocked: ManageConsoleDlg::blockConsole->812: console offline") << QString()
+            << QStringLiteral("Not blocked: console offline")
+            << QStringLiteral("Not blocked: ManageConsoleDlg::blockConsole->812: console offline");
+        const QString query = QStringLiteral("Query is SELECT o.orderDbId FROM `Order` o WHERE o.venueId = 3");
+        QTest::newRow("statement in a line") << QStringLiteral("The orders could not be read.\n") + query << QString()
+                                             << QStringLiteral("The orders could not be read.") << query;
+        const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS `WriteAttempt` (\n"
+                                              "    `attemptId` CHAR(36) NOT NULL,\n"
+                                              "    PRIMARY KEY (`attemptId`)\n"
+                                              ") ENGINE=InnoDB DEFAULT CHARSET=utf8mb4;");
+        QTest::newRow("statement over lines")
+            << QStringLiteral("Ask the database's administrator to run this statement:\n\n%1\n\nNothing was saved.").arg(create)
+            << QString()
+            << QStringLiteral("Ask the database's administrator to run this statement: (in the details)\n\nNothing was saved.")
+            << create;
+        QTest::newRow("address on a line of its own")
+            << QStringLiteral("The document could not be opened:\nhttps://docs.example/inspection.pdf") << QString()
+            << QStringLiteral("The document could not be opened: (in the details)")
+            << QStringLiteral("https://docs.example/inspection.pdf");
+        QTest::newRow("details given") << QStringLiteral("Database::getVenues->49\nThe venues could not be read.")
+                                       << QStringLiteral("the server's page") << QStringLiteral("The venues could not be read.")
+                                       << QStringLiteral("Database::getVenues->49\nthe server's page");
+        QTest::newRow("nothing but material") << request << QString()
+                                              << QStringLiteral("Show the details to see what went wrong.") << request;
+        // Capitals that begin no statement, and words around an arrow, are a reason to read.
+        for (const char *words : {"SELECT command denied to user 'shop'@'localhost' for table 'Order'",
+                                  "Select a venue first.\nThe update -> version 2 is ready."})
+            QTest::newRow(words) << QString::fromLatin1(words) << QString() << QString::fromLatin1(words) << QString();
+    }
+
+    void materialMovesToTheDetails()
+    {
+        QFETCH(QString, summary);
+        QFETCH(QString, details);
+        QFETCH(QString, shownText);
+        QFETCH(QString, shownDetails);
+        FittedMessageBox box(QMessageBox::Warning, QStringLiteral("Not Read"), summary, details);
+        const SeenBox seen = look(&box);
+        QCOMPARE(seen.text, shownText);
+        QCOMPARE(seen.details, shownDetails);
+    }
+
+    // Text from a server or the database is shown as written, never read as markup, however a
+    // box is made; a box of the program's own markup asks for it and gets it.
+    void textIsShownAsWritten_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("format");
+        QTest::addColumn<bool>("markup");
+        QTest::newRow("information") << 0 << -1 << false;
+        QTest::newRow("warning") << 1 << -1 << false;
+        QTest::newRow("critical") << 2 << -1 << false;
+        QTest::newRow("question") << 3 << -1 << false;
+        QTest::newRow("showBox") << 4 << -1 << false;
+        QTest::newRow("constructed") << 5 << -1 << false;
+        QTest::newRow("showBox asking for markup") << 4 << int(Qt::RichText) << true;
+    }
+
+    void textIsShownAsWritten()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, format);
+        QFETCH(bool, markup);
+        const QString text = QStringLiteral("<b>x</b> is locked");
+        ModalAnswerer answerer;
+        bool shownAsMarkup = !markup;
+        QString shown;
+        answerer.handle([&](QWidget *window) {
+            auto *label = window->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+            QVERIFY(label);
+            shown = label->text();
+            shownAsMarkup = label->textFormat() == Qt::RichText
+                            || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+            QMetaObject::invokeMethod(window, "accept");
+        });
+        const QString title = QStringLiteral("Venue Notes");
+        switch (kind) {
+        case 0: FittedMessageBox::information(nullptr, title, text); break;
+        case 1: FittedMessageBox::warning(nullptr, title, text); break;
+        case 2: FittedMessageBox::critical(nullptr, title, text); break;
+        case 3: FittedMessageBox::question(nullptr, title, text); break;
+        case 4:
+            if (format < 0)
+                FittedMessageBox::showBox(nullptr, QMessageBox::Warning, title, text);
+            else
+                FittedMessageBox::showBox(nullptr, QMessageBox::Warning, title, text, QString(), QMessageBox::Ok,
+                                          QMessageBox::NoButton, Qt::TextFormat(format));
+            break;
+        default: {
+            FittedMessageBox box(QMessageBox::Warning, title, text);
+            box.exec();
+        }
+        }
+        QCOMPARE(shown, text);
+        QCOMPARE(shownAsMarkup, markup);
     }
 
     // Over a window larger than the screen and reaching past it, a box that fits is still placed

@@ -287,10 +287,12 @@ void TestReportOutput::whatNoProgramOpensIsNamed()
     }
     QVERIFY(!taken);
     QCOMPARE(answerer.seenTitles(), QStringList("Could Not Open"));
+    // A file is named in the box's text; an address stands in its details.
     const QString text = answerer.seenTexts().value(0);
-    QVERIFY2(text.contains(expected), qPrintable(text));
+    const QString told = text + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    QVERIFY2((opened == Opened::WebAddress ? told : text).contains(expected), qPrintable(told));
     if (!hidden.isEmpty())
-        QVERIFY2(!text.contains(hidden), qPrintable(text));
+        QVERIFY2(!told.contains(hidden), qPrintable(told));
 }
 
 TARN_TEST_MAIN(TestReportOutput)

@@ -240,6 +240,11 @@ void TestAPICall::failedCallsSayWhatHappened_data()
     QTest::newRow("refusal") << true
                              << FakeReply::withStatus(500, R"({"success": false, "message": "boom"})")
                              << "error code: " << "boom" << answered;
+    QTest::newRow("error page") << true << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << "error code: "
+                                << "Invalid Json Response From Server: <html>Bad Gateway</html>" << answered;
+    // A message of blanks alone is none.
+    QTest::newRow("refusal of blanks") << true << FakeReply::withStatus(503, R"({"success": false, "message": "  "})")
+                                       << "error code: " << APICall::noMessageText() << answered;
 }
 
 void TestAPICall::failedCallsSayWhatHappened()
@@ -270,6 +275,9 @@ void TestAPICall::failedCallsSayWhatHappened()
              qPrintable(errorText));
     const QString message = APICall::getErrorMessage(body, errorText);
     QVERIFY2(message.startsWith(messageStart), qPrintable(message));
+    // A failed status is named, as a whole phrase that no port can hold.
+    if (reply.status >= 400)
+        QVERIFY2(message.contains(QStringLiteral("HTTP status %1").arg(reply.status)), qPrintable(message));
     if (messageStart == QLatin1String("Invalid Json Response From Server: "))
         QCOMPARE(message, messageStart);
 }
@@ -315,6 +323,8 @@ void TestAPICall::envelopeGetters_data()
                                              << APICall::noMessageText() << QString();
     QTest::newRow("failure with empty message") << QByteArray(R"({"success": false, "message": ""})")
                                                 << APICall::noMessageText() << QString();
+    QTest::newRow("failure with a message of blanks") << QByteArray(R"({"success": false, "message": " \n "})")
+                                                      << APICall::noMessageText() << QString(" \n ");
     QTest::newRow("success as a string") << QByteArray(R"({"success": "true", "message": "odd"})")
                                          << "odd" << "odd";
     QTest::newRow("not json") << QByteArray("<html>502 Bad Gateway</html>")

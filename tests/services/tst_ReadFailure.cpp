@@ -317,6 +317,21 @@ private slots:
             << databaseError
             << QStringLiteral("The orders could not be read.\n\nError getting Orders.\nError is Table 'Order' doesn't exist.")
             << databaseError;
+        // Short, but with the program's place, an address or the request in it.
+        const QString serverRead = QStringLiteral("Database::getDetailedOrders->44\nError getting DetailedOrders.\n"
+                                                  "Error is No reply came from the server.");
+        QTest::newRow("server read with its place")
+            << serverRead
+            << QStringLiteral("The orders could not be read.\n\nError getting DetailedOrders.\nError is No reply came from the server.")
+            << serverRead;
+        const QString callFailure = QStringLiteral("error code: HTTP status 502 Bad Gateway\n"
+                                                   "error text: Error transferring https://api.example/api/Orders - server replied: Bad Gateway\n"
+                                                   "request was: https://api.example/api/Orders");
+        QTest::newRow("call failure with its request")
+            << callFailure
+            << QStringLiteral("The orders could not be read.\n\nerror code: HTTP status 502 Bad Gateway\n"
+                              "error text: Error transferring (address in the details) - server replied: Bad Gateway")
+            << callFailure;
     }
 
     void longReasonGoesToTheDetails()
@@ -333,6 +348,42 @@ private slots:
         TARNCommon::showReadFailure(nullptr, QStringLiteral("Orders Not Read"), QStringLiteral("The orders"), reason);
         QCOMPARE(answerer.seenTexts(), QStringList{text});
         QCOMPARE(seenDetails, details);
+    }
+
+    // Failures whose reasons read alike (the same answer for different addresses) tell that
+    // reason once, naming what it kept from being read where that was not everything; each
+    // failure's address stays in the details under what it concerns.
+    void reasonsAlikeAreToldOnce_data()
+    {
+        QTest::addColumn<QStringList>("reasons");
+        QTest::addColumn<QString>("why");
+        const auto failure = [](const QString &status, const QString &key) {
+            return QStringLiteral("%1\nError transferring https://(hidden)/%2 - server replied: %1").arg(status, key);
+        };
+        const QString shown = QStringLiteral("Error transferring (address in the details) - server replied: ");
+        QTest::newRow("all alike") << QStringList{failure("Busy", "albany.sql"), failure("Busy", "bunbury.sql"),
+                                                  failure("Busy", "cairns.sql")}
+                                   << QStringLiteral("Busy\n") + shown + QStringLiteral("Busy");
+        QTest::newRow("two alike, one not")
+            << QStringList{failure("Busy", "albany.sql"), failure("Gone", "bunbury.sql"), failure("Busy", "cairns.sql")}
+            << QStringLiteral("Albany, Cairns:\nBusy\n%1Busy\n\nBunbury:\nGone\n%1Gone").arg(shown);
+    }
+
+    void reasonsAlikeAreToldOnce()
+    {
+        QFETCH(QStringList, reasons);
+        QFETCH(QString, why);
+        const QStringList whats = {QStringLiteral("Albany"), QStringLiteral("Bunbury"), QStringLiteral("Cairns")};
+        ModalAnswerer answerer;
+        answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+        TARNCommon::ReadFailureGathering::showBox(nullptr, QStringLiteral("Backup Result"), whats, reasons);
+        QStringList summary;
+        for (const QString &what : whats)
+            summary << TARNCommon::couldNotBeRead(what);
+        QCOMPARE(answerer.seenTexts().value(0), summary.join(QLatin1Char('\n')) + QLatin1String("\n\n") + why);
+        const QString details = answerer.seenDetails().value(0);
+        for (int i = 0; i < whats.size(); ++i)
+            QVERIFY2(details.contains(whats.at(i) + QLatin1String(":\n") + reasons.at(i)), qPrintable(details));
     }
 
     // Print and export of views of which one was not read are refused, and so is a save of a

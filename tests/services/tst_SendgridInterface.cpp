@@ -121,6 +121,8 @@ private slots:
     void sendEmailPostsTheFormToTheGateway();
     void sendEmailKeepsSubjectThatEndsWithTag();
     void gatewayErrorsAreJoinedAndReportedOnce();
+    void gatewayErrorsOfBlanksAreNoReason_data();
+    void gatewayErrorsOfBlanksAreNoReason();
     void failedFailureReportIsNotReportedAgain();
     void sendOfUnknownOutcomeIsPostedOnce_data();
     void sendOfUnknownOutcomeIsPostedOnce();
@@ -422,6 +424,37 @@ void TestSendgridInterface::gatewayErrorsAreJoinedAndReportedOnce()
     QVERIFY2(reportBody.contains(QStringLiteral("<b>Error:</b><BR/>A<BR/>B<BR/><BR/>")), qPrintable(reportBody));
     QVERIFY(reportBody.contains(QStringLiteral("<b>Message:</b><BR/>Body<BR/>text")));
     QVERIFY(!reportBody.contains(QStringLiteral("<<ERROR MESSAGE>>")));
+}
+
+// A gateway error whose message is blanks alone gives no reason; a failure still says why.
+void TestSendgridInterface::gatewayErrorsOfBlanksAreNoReason_data()
+{
+    QTest::addColumn<QByteArray>("errors");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("one of blanks beside a reason") << QByteArray(R"([{"message": "  "}, {"message": "bad address"}])")
+                                                   << QStringLiteral("bad address");
+    QTest::newRow("blanks alone") << QByteArray(R"([{"message": " \n "}])") << SendgridInterface::noReasonText();
+    QTest::newRow("no message") << QByteArray(R"([{}])") << SendgridInterface::noReasonText();
+}
+
+void TestSendgridInterface::gatewayErrorsOfBlanksAreNoReason()
+{
+    QFETCH(QByteArray, errors);
+    QFETCH(QString, message);
+    m_server->setHandler([errors](const FakeRequest &request) {
+        if (request.method != "POST")
+            return FakeReply::ok("");
+        if (request.form().queryItemValue(QStringLiteral("apikey"), QUrl::FullyDecoded) == ReportKey)
+            return FakeReply::json(R"({"response": {}})");
+        return FakeReply::json(R"({"response": {"errors": )" + errors + "}}");
+    });
+    const auto result = SendgridInterface::sendEmailMessage(
+        QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
+        ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
+        QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
+    QVERIFY(!result.success);
+    QCOMPARE(result.message, message);
+    QVERIFY(backgroundSendsFinish());
 }
 
 void TestSendgridInterface::failedFailureReportIsNotReportedAgain()

@@ -141,20 +141,35 @@ private slots:
 
         QVERIFY(!result.ok);
         QVERIFY(result.rows.isEmpty());
-        QCOMPARE(result.errorMessage, message);
+        // A failed status is named after the server's words, as a whole phrase no port can hold.
+        const bool failedStatus = reply.status >= 400;
+        const QString status = QStringLiteral("HTTP status %1").arg(reply.status);
+        if (failedStatus) {
+            QVERIFY2(result.errorMessage.startsWith(message + QLatin1Char('\n')) && result.errorMessage.contains(status),
+                     qPrintable(result.errorMessage));
+        } else {
+            QCOMPARE(result.errorMessage, message);
+        }
         QCOMPARE(!result.callError.isEmpty(), callError);
         // Rows of an earlier load never stand as this one's.
         QCOMPARE(model.rowCount(), 0);
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
-        QCOMPARE(answerer.seenTexts(),
-                 QStringList{QStringLiteral("The tracked documents could not be read.\n\n"
+        const QString told = QStringLiteral("The tracked documents could not be read.\n\n"
                                             "Sorry - I couldn't get Tracked Documents.  Please "
-                                            "try again.\n\n") + message});
+                                            "try again.\n\n") + message;
+        QCOMPARE(answerer.seenTexts().size(), 1);
+        const QString seen = answerer.seenTexts().value(0);
+        // The status in the summary; the address of the call in the details.
+        if (failedStatus)
+            QVERIFY2(seen.startsWith(told + QLatin1Char('\n')) && seen.contains(status) && !seen.contains(QStringLiteral("://")),
+                     qPrintable(seen));
+        else
+            QCOMPARE(seen, told);
         const QStringList lines = log.lines();
         const int first = lines.indexOf(QStringLiteral("Error getting Documents"));
         QVERIFY(first >= 0);
         QCOMPARE(lines.value(first + 1), QStringLiteral("Call Error: ") + result.callError);
-        QCOMPARE(lines.value(first + 2), message);
+        QCOMPARE(lines.value(first + 2), result.errorMessage);
         QVERIFY(logFileText().contains(
             QStringLiteral("ManageConsoleDlg::populateTrainingDocuments->812 - "
                            "ManageConsoleDlg::populateTrainingDocuments - ")

@@ -304,6 +304,10 @@ void TestSignedScriptCalls::remoteQueryReplies_data()
     QTest::newRow("json without status")
         << QByteArray("{\"results\": []}")
         << QStringLiteral("Error running query - the reply carries no status") << true;
+    // A status of blanks alone names nothing.
+    QTest::newRow("status of blanks")
+        << QByteArray("{\"status\": \"  \", \"results\": []}")
+        << QStringLiteral("Error running query - the reply carries no status") << true;
     QTest::newRow("json array") << QByteArray("[]")
                                 << QStringLiteral(
                                        "Error parsing json - the reply is not a JSON object")

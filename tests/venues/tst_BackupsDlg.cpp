@@ -3,6 +3,7 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "ModalAnswerer.h"
+#include "SeenMessageBox.h"
 #include "TARNBackupProcess.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
@@ -114,6 +115,7 @@ private slots:
     void fileSizes_data();
     void fileSizes();
     void sizesNotFetchedAreOneWarning();
+    void sizesNotFetchedAlikeAreToldOnce();
     void lastIsTheNewestByTheTimeInTheName_data();
     void lastIsTheNewestByTheTimeInTheName();
     void failedListingIsAWarningAndCountsNothing_data();
@@ -372,6 +374,45 @@ void TestBackupsDlg::sizesNotFetchedAreOneWarning()
     QCOMPARE(rows.at(2).colour, Green);
     for (const VenueRow &row : rows)
         QVERIFY2(!row.summary.contains(QStringLiteral("-1")), qPrintable(row.summary));
+}
+
+// The sizes of several venues failing alike: the warning's summary names every venue and the
+// storage's answer once, with no address in it; the addresses stand in the details.
+void TestBackupsDlg::sizesNotFetchedAlikeAreToldOnce()
+{
+    // As many as a box holds in its summary on this screen, smaller than the program's smallest.
+    const QStringList names = {"Albany", "Bunbury", "Cairns", "Perth"};
+    QMap<int, VenueRecord> many;
+    QStringList objects;
+    for (int i = 0; i < names.size(); ++i) {
+        many.insert(i + 1, venue(i + 1, names.at(i), names.at(i).left(3).toLower()));
+        objects << BackupsDlg::venueKey(names.at(i)) + QLatin1Char('_') + stamp(1, "2359") + ".sql.gz";
+    }
+    const QByteArray listingXml = listing(objects);
+    m_server.setHandler([listingXml](const FakeRequest &request) {
+        if (request.path == QLatin1String("/"))
+            return FakeReply::ok(listingXml, "application/xml");
+        return FakeReply::withStatus(503, "<Error><Code>SlowDown</Code></Error>");
+    });
+    BackupsDlg dlg(many);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+
+    ModalAnswerer answerer;
+    SeenMessageBox seen;
+    answerer.handle(noteMessageBox(&seen));
+    UserDuringWork::click(dlg.findChild<QPushButton *>("pushButtonRefreshWithFileSizes"));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{QStringLiteral("Backup Result")}, 5000);
+    const QString summary = seen.text;
+    const QString details = seen.details;
+    QVERIFY2(seen.fitsScreen(), qPrintable(seen.sizeText()));
+    for (const QString &name : names)
+        QVERIFY2(summary.contains(QStringLiteral("The size of the newest backup of %1 could not be read.").arg(name)),
+                 qPrintable(summary + QStringLiteral("\n") + seen.sizeText()));
+    QCOMPARE(summary.count(QStringLiteral("HTTP status 503")), 1);
+    QVERIFY2(!summary.contains(QStringLiteral("://")), qPrintable(summary));
+    for (const QString &object : qAsConst(objects))
+        QVERIFY2(details.contains(QLatin1Char('/') + object), qPrintable(details));
 }
 
 void TestBackupsDlg::lastIsTheNewestByTheTimeInTheName_data()

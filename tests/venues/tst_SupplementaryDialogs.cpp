@@ -967,6 +967,12 @@ void TestSupplementaryDialogs::consoleDatabaseMadeBeforeTheTable()
                                 QStringLiteral("run database/schema/console.sql on it"),
                                 WriteAttemptTable::createStatement()})
         QVERIFY2(text.contains(told), qPrintable(text));
+    // The statement to run stands whole in the details, none of it in the summary, also on this
+    // screen, smaller than the program's smallest: copied from either, it is never cut.
+    QVERIFY2(answerer.seenDetails().last().contains(WriteAttemptTable::createStatement() + QLatin1Char(';')),
+             qPrintable(answerer.seenDetails().last()));
+    for (const QString &line : WriteAttemptTable::createStatement().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(!answerer.seenTexts().last().contains(line.trimmed()), qPrintable(answerer.seenTexts().last()));
     QVERIFY(dialog.isVisible());
     QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
 }
