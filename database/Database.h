@@ -425,9 +425,10 @@ public:
     bool getSortedProducts(QList<ProductDetails> *products);
     // The UTC date of the current venue's first order, from the API server; null on failure.
     QDate getFirstOrderDate();
-    // When the venue's commission invoices were last generated (UTC as stored); null when
-    // never, or on failure with lastError set.
-    QDateTime getLastInvoiceDateTimeFromServer(int venueDbId);
+    // When the venue's commission invoices were last generated (UTC as stored), into
+    // lastInvoiced: null when never. False, with lastError set, when it could not be read (no
+    // such venue among them); lastInvoiced is then left alone.
+    [[nodiscard]] bool getLastInvoiceDateTimeFromServer(int venueDbId, QDateTime *lastInvoiced);
     // When the current venue last synchronised (UTC as stored); null when unknown.
     QDateTime getLastUpdatedFromVenueDateTime();
     // The local dates of the current venue's first and last compliance submission.
