@@ -683,6 +683,13 @@ void TestTemplateCampaign::blockedPageAborts()
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(!dialog->runCampaign());
     QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Page Blocked"}));
+    // Told as any failed read: which bookings were not read, then the site's refusal.
+    const QString told = answerer.seenTexts().value(1);
+    QVERIFY2(told.startsWith(QStringLiteral("The bookings from ")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral(" could not be read.\n\nYour IP Address has been blocked from accessing "
+                                          "the bookings site...aborting.")),
+             qPrintable(told));
+    QCOMPARE(answerer.seenIcons().value(1), QMessageBox::Warning);
     // The one site known by its login value.
     QCOMPARE(m_fake->requestsTo(ExportPath).first().form().queryItemValue("l"), QStringLiteral("varek"));
     QVERIFY(!m_fake->requestsTo(ExportPath).first().form().hasQueryItem("id"));
@@ -970,7 +977,9 @@ void TestTemplateCampaign::failedVenueChoiceStopsBeforeAnyCall()
     answerer.pressButton(QMessageBox::Ok); // Errors
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
     QCOMPARE(answerer.seenTitles(), QStringList({"Venue Not Chosen", "Errors"}));
-    QVERIFY2(answerer.seenTexts().first().startsWith(reason), qPrintable(answerer.seenTexts().first()));
+    QVERIFY2(answerer.seenTexts().first().startsWith("The venue's customers could not be read.\n\n" + reason),
+             qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(answerer.seenIcons().first(), QMessageBox::Warning);
     QVERIFY2(answerer.seenDetails().last().contains(reason), qPrintable(answerer.seenDetails().last()));
     QCOMPARE(dialog->errors.size(), 1);
     // Nothing was asked of the bookings site, the gateway or the scripts host.
