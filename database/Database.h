@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSettings>
@@ -405,9 +406,13 @@ public:
     // per order, newest first, run into query. Returns the error text, empty on success.
     QString getDailyTransactions(const QDateTime &startUtc, const QDateTime &endUtc,
                                  QSqlQuery *query);
-    // The product lines of one order of the current venue; empty when it has none or the
-    // query fails (no error text).
-    QList<OrderProductDetails> getOrderProducts(qint64 orderDbId);
+    // The product lines of one order of the current venue, into products (emptied first; none
+    // when the order has none). False, with lastError set, when they could not be read.
+    [[nodiscard]] bool getOrderProducts(qint64 orderDbId, QList<OrderProductDetails> *products);
+    // The same for many orders at once, by order id (an order without lines is left out), in
+    // few statements: a list of orders reads all its lines without a statement per order.
+    [[nodiscard]] bool getOrderProductsOfOrders(const QList<qint64> &orderDbIds,
+                                                QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
     // The current venue's orders within the UTC range from the API server, one summary per
     // order, appended to orders. False, with lastError set, when the reply carries an error.
     bool getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
@@ -461,6 +466,12 @@ private:
     // plausible host name ("name" or "name:port").
     QString lookUpFallbackHost();
     static bool isPlausibleHost(const QString &text);
+
+    // ---- order reads (reports/DatabaseOrderReads.cpp)
+    // The order products of getOrderProducts and getOrderProductsOfOrders; an error text
+    // begins with qualifiedName.
+    bool readOrderProducts(const QString &qualifiedName, const QList<qint64> &orderDbIds,
+                           QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
 
     // ---- notices e-mailed to head office (DatabaseNotices.cpp)
     void sendFallbackNotice(const QString &triedHost, const QString &lookedUpHost);
