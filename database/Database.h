@@ -436,8 +436,10 @@ public:
     [[nodiscard]] bool getLastInvoiceDateTimeFromServer(int venueDbId, QDateTime *lastInvoiced);
     // When the current venue last synchronised (UTC as stored); null when unknown.
     QDateTime getLastUpdatedFromVenueDateTime();
-    // The local dates of the current venue's first and last compliance submission.
-    bool getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &latestDate);
+    // The local dates of the current venue's first and last compliance submission (null
+    // without submissions). False, with lastError set, when they could not be read; the dates
+    // are then left alone.
+    [[nodiscard]] bool getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &latestDate);
     // The today-at-a-glance figures of the current venue (all times UTC): entrants and
     // supervising adults today and now, entrants whose session ends between t0..t1,
     // t1..t2 and t2..t3, and voided wristband lines today. False when the database cannot

@@ -67,8 +67,12 @@ bool Database::getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &la
                            QStringLiteral("ComplianceSubmission"),
                            QStringLiteral("%1venueDbId").arg(QString())));
     query.addBindValue(venueId);
-    if (!query.exec() || !query.next())
+    if (!query.exec() || !query.next()) {
+        lastError = QStringLiteral("%1\nError getting the first and last compliance submission dates.\nError is %2.")
+                        .arg(errorContext(QStringLiteral("Database::getMinMaxComplianceSubmissionDates"), __LINE__),
+                             withoutConnectionValues(query.lastError().text()));
         return false;
+    }
     earliestDate = toLocalDateTime(query.value(0).toDateTime()).date();
     latestDate = toLocalDateTime(query.value(1).toDateTime()).date();
     return true;

@@ -363,12 +363,15 @@ void TestDatabaseServerReads::complianceSubmissionDates()
     QVERIFY(m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
     QCOMPARE(earliest, QDate(2024, 3, 2));
 
-    // A failed read leaves the dates and the error text alone.
+    // A failed read leaves the dates alone and says why.
     m_damage.renameTable(QStringLiteral("ComplianceSubmission"));
     m_db->lastError.clear();
     QVERIFY(!m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
     QCOMPARE(earliest, QDate(2024, 3, 2));
-    QCOMPARE(m_db->lastError, QString());
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getMinMaxComplianceSubmissionDates->")),
+             qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(QStringLiteral("ComplianceSubmission' doesn't exist")),
+             qPrintable(m_db->lastError));
 }
 
 TARN_TEST_MAIN(TestDatabaseServerReads)
