@@ -193,7 +193,7 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
         QStringLiteral("annualInspectionDates/") + pathSegment(serialNumber), &callError,
         nullptr, AnnualInspectionDatesTimeoutMs);
     if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspections"),
-                            "Error generating annual inspection dates", reply, callError))
+                                "Error generating annual inspection dates", reply, callError))
         return;
 
     const QJsonArray inspections = Kalvex::APICall::getResourceArray(reply);
@@ -340,7 +340,7 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
         QStringLiteral("annualInspection/%1/%2").arg(pathSegment(serialNumber), utcDateTimeText),
         &callError, nullptr, AnnualInspectionReportTimeoutMs);
     if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspection report"),
-                            "Error generating annual inspection report", reply, callError))
+                                "Error generating annual inspection report", reply, callError))
         return;
 
     // A fresh name each time, in the temporary folder like every other report: the working
@@ -365,7 +365,7 @@ void openDataRecordReport(int dataRecordId)
         QStringLiteral("Inventory"), QStringLiteral("dataRecord/%1").arg(dataRecordId),
         QUrlQuery(), &callError, nullptr, DataRecordTimeoutMs);
     if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The data record"),
-                            "Error generating Data Record", reply, callError)) {
+                                "Error generating Data Record", reply, callError)) {
         showBusyScreenText(false);
         return;
     }

@@ -259,23 +259,31 @@ void TestSendgridCampaigns::listingPageWithErrorsIsNotRead_data()
     QTest::addColumn<int>("requests");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
     const QJsonArray rateLimited{QJsonObject{{"message", "rate limit reached"}}};
     QTest::newRow("campaigns: a later page with errors only")
         << "getAllCampaigns"
         << QList<FakeReply>{FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(1, 3)}}}})),
                             FakeReply::json(json({{"response", QJsonObject{{"errors", rateLimited}}}})),
                             FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(4, 1)}}}}))}
-        << 2 << "Get Campaigns Error" << "The campaigns";
+        << 2 << "Get Campaigns Error" << "The campaigns" << "rate limit reached";
     QTest::newRow("campaigns: a short page with errors")
         << "getAllCampaigns"
         << QList<FakeReply>{FakeReply::json(json(
                {{"response", QJsonObject{{"result", campaignsNamed(1, 2)}, {"errors", rateLimited}}}}))}
-        << 1 << "Get Campaigns Error" << "The campaigns";
+        << 1 << "Get Campaigns Error" << "The campaigns" << "rate limit reached";
+    // An error without a message of its own is told as the gateway wrote it.
+    QTest::newRow("campaigns: an error without a message")
+        << "getAllCampaigns"
+        << QList<FakeReply>{FakeReply::json(json(
+               {{"response", QJsonObject{{"result", campaignsNamed(1, 3)},
+                                         {"errors", QJsonArray{QJsonObject{{"field", "page_size"}}}}}}}))}
+        << 1 << "Get Campaigns Error" << "The campaigns" << R"({"field":"page_size"})";
     QTest::newRow("contact lists with errors")
         << "getAllContactLists"
         << QList<FakeReply>{FakeReply::json(json(
                {{"response", QJsonObject{{"lists", listsNamed({QStringLiteral("A")})}, {"errors", rateLimited}}}}))}
-        << 1 << "Get Lists Error" << "The contact lists";
+        << 1 << "Get Lists Error" << "The contact lists" << "rate limit reached";
 }
 
 void TestSendgridCampaigns::listingPageWithErrorsIsNotRead()
@@ -285,6 +293,7 @@ void TestSendgridCampaigns::listingPageWithErrorsIsNotRead()
     QFETCH(int, requests);
     QFETCH(QString, title);
     QFETCH(QString, what);
+    QFETCH(QString, reason);
     m_gateway->script(action, pages);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -294,11 +303,11 @@ void TestSendgridCampaigns::listingPageWithErrorsIsNotRead()
                                  : SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &m_errors);
     QVERIFY2(items.isEmpty(), QJsonDocument(items).toJson().constData());
     QCOMPARE(m_gateway->forms(action).size(), requests);
-    QCOMPARE(m_errors, QStringList{QStringLiteral("rate limit reached")});
+    QCOMPARE(m_errors, QStringList{reason});
     QCOMPARE(answerer.seenTitles(), QStringList{title});
     const QString told = answerer.seenTexts().value(0);
     QVERIFY2(told.startsWith(what + QStringLiteral(" could not be read.\n\n")), qPrintable(told));
-    QVERIFY2(told.contains(QStringLiteral("rate limit reached")), qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
     QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
 }
 
