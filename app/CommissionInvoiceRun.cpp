@@ -131,8 +131,8 @@ void CommissionInvoiceRun::run()
     QJsonArray invoices;
     int number = 0;
     {
-        // The venues whose sales could not be read are told in one box, once every venue has
-        // been visited (or the run is stopped).
+        // The venues whose last invoice date or sales could not be read are told in one box,
+        // once every venue has been visited (or the run is stopped).
         TARNCommon::ReadFailureGathering salesFailures;
         for (const VenueRecord &venue : qAsConst(settings.venues)) {
             ++number;
@@ -179,6 +179,13 @@ void CommissionInvoiceRun::run()
     stampVenues(toStamp);
 }
 
+void CommissionInvoiceRun::noteVenueNotInvoiced(const QString &line)
+{
+    if (!runErrorText.isEmpty())
+        runErrorText.append(QLatin1Char('\n'));
+    runErrorText.append(line);
+}
+
 void CommissionInvoiceRun::stampVenues(QList<int> venueIds)
 {
     // Test runs leave the live records alone.
@@ -208,8 +215,20 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
                                  .arg(venue.name, QString::number(number),
                                       QString::number(settings.venues.size())));
     QCoreApplication::processEvents();
-    const QDateTime lastOnServer = db->getLastInvoiceDateTimeFromServer(venue.venueDbId);
+    // A date that could not be read is neither changed nor unchanged: the venue gets no
+    // invoice, and the run says why (a venue never invoiced reads as a null date).
+    QDateTime lastOnServer;
+    db->lastError.clear();
+    const bool lastInvoiceRead = db->getLastInvoiceDateTimeFromServer(venue.venueDbId, &lastOnServer);
     QCoreApplication::processEvents();
+    if (!lastInvoiceRead) {
+        TARNCommon::showReadFailure(nullptr, tr("TARN Admin"),
+                                    tr("The last invoice date of %1").arg(venue.name),
+                                    tr("Invoice NOT generated.\n%1").arg(db->lastError.trimmed()));
+        noteVenueNotInvoiced(tr("No invoice was created for %1: its last invoice date could not be read.")
+                                 .arg(venue.name));
+        return VenueOutcome::Skipped;
+    }
     if (!sameSecond(lastOnServer, venue.invoiceLastGeneratedDateTimeUTC)) {
         const auto answer = FittedMessageBox::critical(
             nullptr, tr("TARN Admin"),
@@ -256,10 +275,8 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
     if (!built) {
         TARNCommon::showReadFailure(nullptr, tr("Exec Error - Sales Query"),
                                     tr("The sales of %1").arg(venue.name), salesError);
-        if (!runErrorText.isEmpty())
-            runErrorText.append(QLatin1Char('\n'));
-        runErrorText.append(tr("No invoice was created for %1: its sales could not be read.")
-                                .arg(venue.name));
+        noteVenueNotInvoiced(tr("No invoice was created for %1: its sales could not be read.")
+                                 .arg(venue.name));
         return VenueOutcome::Skipped;
     }
 

@@ -9,6 +9,7 @@
 #include "EquipmentDlg.h"
 #include "EquipmentDocumentMenus.h"
 #include "FittedMessageBox.h"
+#include "ReadFailure.h"
 #include "ReadFailureGathering.h"
 #include "SignedScriptCalls.h"
 #include "SupplementaryDataRecordDlg.h"
@@ -240,21 +241,12 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("logbook/%1").arg(pathSegment(serialNumber)),
         query, &callError, nullptr, LogbookTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
-    if (!message.isEmpty() || !callError.isEmpty()) {
-        qDebug().noquote() << "Error generating logbook";
-        qDebug().noquote() << message;
-        qDebug().noquote() << callError;
-        qDebug().noquote() << reply;
-        TARNCommon::showBusyScreenText(false);
-        Kalvex::FittedMessageBox::critical(
-            nullptr, tr("error"),
-            tr("Post Error: %1\n\nError from server: %2").arg(callError, message));
+    const QString what = tr("The logbook of %1").arg(serialNumber);
+    TARNCommon::showBusyScreenText(false);
+    if (TARNCommon::reportedPostReadFailure(what, "Error generating logbook", reply, callError))
         return;
-    }
 
     if (!address.isEmpty()) {
-        TARNCommon::showBusyScreenText(false);
         Kalvex::FittedMessageBox::information(
             nullptr, tr("Creating Logbook"),
             tr("The logbook is being created.  When it is ready, it will be emailed to %1.")
@@ -270,12 +262,8 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
             .toUtf8(),
         QByteArray::AbortOnBase64DecodingErrors);
     if (!pdf || pdf.decoded.isEmpty()) {
-        TARNCommon::showBusyScreenText(false);
-        Kalvex::FittedMessageBox::warning(
-            nullptr, tr("Logbook Not Received"),
-            tr("The logbook of %1 came back empty or unreadable from the server, so nothing was "
-               "opened.")
-                .arg(serialNumber));
+        TARNCommon::showReadFailure(nullptr, tr("Logbook Not Received"), what,
+                                    tr("The server sent it empty or unreadable, so nothing was opened."));
         return;
     }
 
@@ -294,7 +282,6 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
         QStringLiteral("%1%2_%3.pdf")
             .arg(QLatin1String(LogbookPrefix), serialNumber,
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
-    TARNCommon::showBusyScreenText(false);
     // A file that cannot be written is reported by the writer and nothing is opened.
     Kalvex::TempFileOpener::writeAndOpen(name, pdf.decoded);
 }

@@ -5,12 +5,13 @@
 #include "ConsolePictureQuery.h"
 #include "ConsoleTableResolver.h"
 #include "DatabaseStatement.h"
-#include "FittedMessageBox.h"
 #include "ImagePreview.h"
+#include "ReadFailure.h"
 #include "SelectVenueDlg.h"
 
 #include <QGraphicsPixmapItem>
 #include <QInputDialog>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <limits>
@@ -33,28 +34,50 @@ void ManageConsoleDlg::on_pushButtonPullDownImage_clicked()
     if (!ok)
         return;
 
-    // The venue's table as the server spells it; a venue without one has nothing to show.
-    const QString venueTable = ConsoleTableResolver(consoleDb).venueTable(kind, venueId);
-    if (venueTable.isEmpty())
+    // Whatever keeps the picture from being shown is told, the same way as any read that
+    // failed: an empty answer would read as a record without a picture.
+    const QString what = tr("The picture of %1 record %2").arg(kind).arg(recordId);
+    const auto notRead = [&what](const QString &reason) {
+        TARNCommon::showReadFailure(nullptr, tr("Can't Load Image"), what, reason);
+    };
+    const QString venueName = venues.value(venueId).name;
+
+    // The venue's table as the server spells it.
+    const ConsoleTableResolver resolver(consoleDb);
+    const QString venueTable = resolver.venueTable(kind, venueId);
+    if (venueTable.isEmpty()) {
+        notRead(resolver.listed()
+                    ? tr("The console database has no %1 table for %2.").arg(kind, venueName)
+                    : tr("The console database's tables could not be listed.\n%1")
+                          .arg(consoleDb.withoutConnectionValues(consoleDb.db.lastError().text())));
         return;
+    }
     const ConsolePictureQuery pictureQuery(kind, venueTable, recordId, venueId);
-    if (!pictureQuery.isValid())
+    if (!pictureQuery.isValid()) {
+        notRead(tr("%1 is no kind of record that holds a picture.").arg(kind));
         return;
+    }
 
     QSqlQuery query = DatabaseStatement::on(consoleDb.db);
-    if (!query.prepare(pictureQuery.statement()))
+    bool ran = query.prepare(pictureQuery.statement());
+    if (ran) {
+        for (const QVariant &value : pictureQuery.boundValues())
+            query.addBindValue(value);
+        ran = query.exec();
+    }
+    // A table without the picture column fails here with the server's words.
+    if (!ran) {
+        notRead(consoleDb.withoutConnectionValues(query.lastError().text()));
         return;
-    for (const QVariant &value : pictureQuery.boundValues())
-        query.addBindValue(value);
-    // A table without the picture column, or no such record, shows nothing.
-    if (!query.exec() || !query.next())
+    }
+    if (!query.next()) {
+        notRead(tr("The %1 table of %2 holds no record %3.").arg(kind, venueName).arg(recordId));
         return;
+    }
 
     const QImage picture = ConsolePictureQuery::pictureFromBytes(query.value(0).toByteArray());
     if (picture.isNull()) {
-        Kalvex::FittedMessageBox::critical(
-            nullptr, tr("Can't Load Image"),
-            tr("Sorry - this image can't be loaded either with the old or new way."));
+        notRead(tr("Sorry - this image can't be loaded either with the old or new way."));
         return;
     }
 

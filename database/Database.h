@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSettings>
@@ -405,9 +406,13 @@ public:
     // per order, newest first, run into query. Returns the error text, empty on success.
     QString getDailyTransactions(const QDateTime &startUtc, const QDateTime &endUtc,
                                  QSqlQuery *query);
-    // The product lines of one order of the current venue; empty when it has none or the
-    // query fails (no error text).
-    QList<OrderProductDetails> getOrderProducts(qint64 orderDbId);
+    // The product lines of one order of the current venue, into products (emptied first; none
+    // when the order has none). False, with lastError set, when they could not be read.
+    [[nodiscard]] bool getOrderProducts(qint64 orderDbId, QList<OrderProductDetails> *products);
+    // The same for many orders at once, by order id (an order without lines is left out), in
+    // few statements: a list of orders reads all its lines without a statement per order.
+    [[nodiscard]] bool getOrderProductsOfOrders(const QList<qint64> &orderDbIds,
+                                                QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
     // The current venue's orders within the UTC range from the API server, one summary per
     // order, appended to orders. False, with lastError set, when the reply carries an error.
     bool getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
@@ -425,13 +430,16 @@ public:
     bool getSortedProducts(QList<ProductDetails> *products);
     // The UTC date of the current venue's first order, from the API server; null on failure.
     QDate getFirstOrderDate();
-    // When the venue's commission invoices were last generated (UTC as stored); null when
-    // never, or on failure with lastError set.
-    QDateTime getLastInvoiceDateTimeFromServer(int venueDbId);
+    // When the venue's commission invoices were last generated (UTC as stored), into
+    // lastInvoiced: null when never. False, with lastError set, when it could not be read (no
+    // such venue among them); lastInvoiced is then left alone.
+    [[nodiscard]] bool getLastInvoiceDateTimeFromServer(int venueDbId, QDateTime *lastInvoiced);
     // When the current venue last synchronised (UTC as stored); null when unknown.
     QDateTime getLastUpdatedFromVenueDateTime();
-    // The local dates of the current venue's first and last compliance submission.
-    bool getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &latestDate);
+    // The local dates of the current venue's first and last compliance submission (null
+    // without submissions). False, with lastError set, when they could not be read; the dates
+    // are then left alone.
+    [[nodiscard]] bool getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &latestDate);
     // The today-at-a-glance figures of the current venue (all times UTC): entrants and
     // supervising adults today and now, entrants whose session ends between t0..t1,
     // t1..t2 and t2..t3, and voided wristband lines today. False when the database cannot
@@ -460,6 +468,12 @@ private:
     // plausible host name ("name" or "name:port").
     QString lookUpFallbackHost();
     static bool isPlausibleHost(const QString &text);
+
+    // ---- order reads (reports/DatabaseOrderReads.cpp)
+    // The order products of getOrderProducts and getOrderProductsOfOrders; an error text
+    // begins with qualifiedName.
+    bool readOrderProducts(const QString &qualifiedName, const QList<qint64> &orderDbIds,
+                           QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
 
     // ---- notices e-mailed to head office (DatabaseNotices.cpp)
     void sendFallbackNotice(const QString &triedHost, const QString &lookedUpHost);

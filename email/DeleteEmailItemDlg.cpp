@@ -55,12 +55,16 @@ void DeleteEmailItemDlg::loadItems()
     ui->widgetCampaignOptions->setVisible(campaigns);
     ui->labelTypeOfItems->setText(campaigns ? tr("Campaigns") : tr("Contact Lists"));
     model.clear();
+    listRead = false;
+    const QString what = campaigns ? tr("The campaigns") : tr("The contact lists");
 
+    // A failure has been told (the missing key, or the listing by the gateway client); the
+    // list, empty, says that it was not read.
     const QCA::SecureArray key = accountKey();
-    if (key.isEmpty())
+    if (key.isEmpty()) {
+        TARNCommon::markNotRead(ui->listViewItems, what);
         return;
-    // Failures have been announced by the gateway client; the list, empty, says that it was
-    // not read.
+    }
     QStringList errors;
     const QJsonArray items =
         campaigns ? SendgridInterface::getAllCampaigns(ui->spinBoxItemsPerPage->value(),
@@ -68,10 +72,11 @@ void DeleteEmailItemDlg::loadItems()
                                                        nullptr, &errors)
                   : SendgridInterface::getAllContactLists(key, logPath,
                                                           nullptr, &errors);
-    if (items.isEmpty() && !errors.isEmpty()) {
-        TARNCommon::markNotRead(ui->listViewItems, campaigns ? tr("The campaigns") : tr("The contact lists"));
+    if (!errors.isEmpty()) {
+        TARNCommon::markNotRead(ui->listViewItems, what);
         return;
     }
+    listRead = true;
     TARNCommon::clearNotReadMark(ui->listViewItems);
     const QString nameMember = campaigns ? QStringLiteral("title") : QStringLiteral("name");
     for (const QJsonValue &value : items) {

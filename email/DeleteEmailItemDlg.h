@@ -24,6 +24,8 @@ public:
     ~DeleteEmailItemDlg() override;
 
     QStandardItemModel *itemModel() { return &model; }
+    // Whether the last load read the whole list; a list not read has been told, and says so.
+    bool itemsRead() const { return listRead; }
     // The log file that a run started now would write to.
     static QString logPathNow();
 
@@ -41,4 +43,5 @@ private:
     Ui::DeleteEmailItemDlg *ui;
     int kind;
     QStandardItemModel model;
+    bool listRead = false;
 };

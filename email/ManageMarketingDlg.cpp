@@ -110,17 +110,15 @@ void ManageMarketingDlg::loadCounts()
 void ManageMarketingDlg::showCount(QLabel *label, const Listing &listing, const QString &failureTitle,
                                    const QString &what)
 {
-    const QString errors = listing.errors.join(QLatin1Char('\n'));
-    // A failed listing hands back no items: its count is not 0 but unknown.
-    if (listing.items.isEmpty() && !errors.isEmpty()) {
+    // A listing that met a failure was not read whole: its count is not 0, nor the number of
+    // the items that came, but unknown.
+    if (!listing.errors.isEmpty()) {
         TARNCommon::markNotRead(label, what);
         if (countFailures)
-            countFailures->add(failureTitle, what, errors);
+            countFailures->add(failureTitle, what, listing.errors.join(QLatin1Char('\n')));
     } else {
         TARNCommon::clearNotReadMark(label);
         label->setText(QString::number(listing.items.size()));
-        if (!errors.isEmpty())
-            FittedMessageBox::critical(this, failureTitle, errors);
     }
     if (contactListWatcher.isFinished() && campaignWatcher.isFinished())
         countFailures.reset();
@@ -131,7 +129,9 @@ void ManageMarketingDlg::openDeletion(int itemKind)
     TARNCommon::showBusyScreenText(true, tr("Please wait..."));
     DeleteEmailItemDlg dialog(itemKind);
     TARNCommon::showBusyScreenText(false);
-    dialog.exec();
+    // A listing that was not read has been told; a dialog over it would offer nothing to delete.
+    if (dialog.itemsRead())
+        dialog.exec();
 }
 
 void ManageMarketingDlg::on_pushButtonDeleteContactLists_clicked()

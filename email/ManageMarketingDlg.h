@@ -65,9 +65,9 @@ private:
         QJsonArray items;
         QStringList errors;
     };
-    // The listing's count in label; a listing that failed (failures and no items) shows that
-    // what it lists was not read. Its failures are told in a box titled failureTitle, with
-    // the other listing's, once both have ended.
+    // The listing's count in label; a listing that met a failure shows that what it lists was
+    // not read. Its failures are told in a box titled failureTitle, with the other listing's,
+    // once both have ended.
     void showCount(QLabel *label, const Listing &listing, const QString &failureTitle,
                    const QString &what);
 

@@ -15,6 +15,7 @@
 #include "HtmlEditorDlg.h"
 #include "HttpRequestRunner.h"
 #include "MarketingConfigKeys.h"
+#include "ReadFailure.h"
 #include "SendgridInterface.h"
 #include "SignedScriptCalls.h"
 #include "UnconfirmedChange.h"
@@ -89,8 +90,11 @@ bool SendTemplateEmailDlg::fetchExport(const QDate &first, const QDate &last, QB
                                                         ExportTimeoutMs, false, Kalvex::HttpPost, headers,
                                                         rawHeaders, protocol);
     if (reply == NotAuthorised) {
-        FittedMessageBox::critical(this, tr("Page Blocked"),
-                                   tr("Your IP Address has been blocked from accessing the bookings site...aborting."));
+        TARNCommon::showReadFailure(this, tr("Page Blocked"),
+                                    tr("The bookings from %1 to %2")
+                                        .arg(first.toString(QStringLiteral("dd/MM/yyyy")),
+                                             last.toString(QStringLiteral("dd/MM/yyyy"))),
+                                    tr("Your IP Address has been blocked from accessing the bookings site...aborting."));
         return false;
     }
     // A failed or timed-out window is reported before anything is sent, not passed over.
@@ -175,7 +179,7 @@ bool SendTemplateEmailDlg::runCampaign()
                       .arg(venueDbId);
         errors.append(error);
         appendToLog(QStringLiteral("\n") + error);
-        FittedMessageBox::critical(this, tr("Venue Not Chosen"), error);
+        TARNCommon::showReadFailure(this, tr("Venue Not Chosen"), tr("The venue's customers"), error);
         return false;
     }
 

@@ -173,11 +173,9 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     // A check that read no window has nothing to compare: any count would be no finding.
     const int windowCount = int(std::size(Windows));
     if (failedWindows.size() == windowCount) {
-        showCheckBox(QMessageBox::Warning, this, tr("Error Getting Booking Details"),
-                     tr("No window of days could be read from the bookings site (%1 of %1), so "
-                        "no deposit was checked.")
-                         .arg(windowCount),
-                     failedWindows.join(QLatin1Char('\n')));
+        TARNCommon::showReadFailure(this, tr("Error Getting Booking Details"),
+                                    tr("The bookings of all %1 windows of days").arg(windowCount),
+                                    tr("No deposit was checked.\n\n%1").arg(failedWindows.join(QLatin1Char('\n'))));
         return;
     }
     qDebug().noquote() << "allServerBookings size is " + QString::number(allServerBookings.size());
@@ -272,11 +270,12 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     const bool logOpen = log.open(QIODevice::WriteOnly);
 
     if (!failedWindows.isEmpty())
-        showCheckBox(QMessageBox::Warning, this, tr("Error Getting Booking Details"),
-                     tr("%1 of the %2 windows of days could not be read from the bookings site, so "
-                        "their bookings are not checked.")
-                         .arg(QString::number(failedWindows.size()), QString::number(windowCount)),
-                     failedWindows.join(QLatin1Char('\n')));
+        TARNCommon::showReadFailure(
+            this, tr("Error Getting Booking Details"),
+            tr("The bookings of %1 of the %2 windows of days")
+                .arg(QString::number(failedWindows.size()), QString::number(windowCount)),
+            tr("Only the bookings of the windows read are checked.\n\n%1")
+                .arg(failedWindows.join(QLatin1Char('\n'))));
     if (!unusableKeys.isEmpty())
         showCheckBox(QMessageBox::Warning, this, tr("Unknown Sites"),
                      tr("The bookings site named sites whose keys are not numbers, so their "

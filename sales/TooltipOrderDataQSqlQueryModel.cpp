@@ -2,6 +2,30 @@
 
 #include "CustomFormatDelegate.h"
 #include "Database.h"
+#include "ReadFailure.h"
+
+namespace {
+
+// An order's lines as its tool tip shows them, in rich text.
+QString toolTipOf(const QList<OrderProductDetails> &lines)
+{
+    QStringList entries;
+    for (const OrderProductDetails &line : lines) {
+        // The product's name is escaped so that it shows as named. Every value goes in at
+        // once, so that a "%5" in a name is not taken for a marker.
+        entries << TooltipOrderDataQSqlQueryModel::tr("%1%2 - %3 %4 customer (%5 wristband(s), %6 person(s))")
+                       .arg(line.preBooked ? TooltipOrderDataQSqlQueryModel::tr("<b>Pre booked</b> ") : QString(),
+                            line.name.toHtmlEscaped(),
+                            Kalvex::CustomFormatDelegate::formatCurrency(line.price, true),
+                            line.returningCustomer ? TooltipOrderDataQSqlQueryModel::tr("returning")
+                                                   : TooltipOrderDataQSqlQueryModel::tr("new"),
+                            QString::number(line.numberOfWristbands),
+                            QString::number(line.numberOfPeople));
+    }
+    return entries.join(QStringLiteral("<BR/><BR/>"));
+}
+
+} // namespace
 
 TooltipOrderDataQSqlQueryModel::TooltipOrderDataQSqlQueryModel(Database *database, QObject *parent)
     : QSqlQueryModel(parent)
@@ -11,25 +35,38 @@ TooltipOrderDataQSqlQueryModel::TooltipOrderDataQSqlQueryModel(Database *databas
 
 TooltipOrderDataQSqlQueryModel::~TooltipOrderDataQSqlQueryModel() = default;
 
+bool TooltipOrderDataQSqlQueryModel::readOrderLines(QString *errorText)
+{
+    toolTips.clear();
+    linesRead = false;
+    while (canFetchMore())
+        fetchMore();
+    QList<qint64> orderDbIds;
+    for (int row = 0; row < rowCount(); ++row)
+        orderDbIds << QSqlQueryModel::data(index(row, 0)).toLongLong();
+    QHash<qint64, QList<OrderProductDetails>> linesByOrder;
+    database->lastError.clear();
+    if (!database->getOrderProductsOfOrders(orderDbIds, &linesByOrder)) {
+        *errorText = database->lastError;
+        return false;
+    }
+    for (qint64 orderDbId : qAsConst(orderDbIds))
+        toolTips << toolTipOf(linesByOrder.value(orderDbId));
+    linesRead = true;
+    return true;
+}
+
 QVariant TooltipOrderDataQSqlQueryModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::ToolTipRole)
         return QSqlQueryModel::data(index, role);
+    if (!linesRead)
+        return TARNCommon::couldNotBeRead(tr("The product lines of this order"));
+    return toolTips.value(index.row());
+}
 
-    // Read afresh on every request: the tool tip shows the order's lines as they are now.
-    const qint64 orderDbId = QSqlQueryModel::data(this->index(index.row(), 0)).toLongLong();
-    const QList<OrderProductDetails> lines = database->getOrderProducts(orderDbId);
-    QStringList entries;
-    for (const OrderProductDetails &line : lines) {
-        // The tool tip is rich text: the product's name is escaped so that it shows as named.
-        // Every value goes in at once, so that a "%5" in a name is not taken for a marker.
-        entries << tr("%1%2 - %3 %4 customer (%5 wristband(s), %6 person(s))")
-                       .arg(line.preBooked ? tr("<b>Pre booked</b> ") : QString(),
-                            line.name.toHtmlEscaped(),
-                            Kalvex::CustomFormatDelegate::formatCurrency(line.price, true),
-                            line.returningCustomer ? tr("returning") : tr("new"),
-                            QString::number(line.numberOfWristbands),
-                            QString::number(line.numberOfPeople));
-    }
-    return entries.join(QStringLiteral("<BR/><BR/>"));
+void TooltipOrderDataQSqlQueryModel::queryChange()
+{
+    toolTips.clear();
+    linesRead = false;
 }

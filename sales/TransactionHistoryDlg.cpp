@@ -66,14 +66,20 @@ void TransactionHistoryDlg::updateTransactions()
     rangeEnd = SalesReportPeriod::end(ui->calendarWidgetTo->selectedDate());
     QSqlQuery query(database->database);
     QCoreApplication::processEvents();
-    database->getDailyTransactions(toUtcDateTime(rangeStart), toUtcDateTime(rangeEnd), &query);
+    const QString ordersError =
+        database->getDailyTransactions(toUtcDateTime(rangeStart), toUtcDateTime(rangeEnd), &query);
     model.setQuery(query);
+    // The orders' lines are read with them, once: their tool tips then ask the database nothing.
+    QString linesError;
+    const bool linesRead = ordersError.isEmpty() && model.readOrderLines(&linesError);
     emit showBusyScreen(false);
     // The empty table of a failed query is no range without orders.
-    if (database->lastError.isEmpty()) {
-        TARNCommon::clearNotReadMark(ui->tableViewTransactions);
+    if (!ordersError.isEmpty()) {
+        TARNCommon::showReadFailure(this, tr("Error"), tr("The orders"), ordersError,
+                                    {ui->tableViewTransactions});
         return;
     }
-    TARNCommon::showReadFailure(this, tr("Error"), tr("The orders"), database->lastError,
-                                {ui->tableViewTransactions});
+    TARNCommon::clearNotReadMark(ui->tableViewTransactions);
+    if (!linesRead)
+        TARNCommon::showReadFailure(this, tr("Error"), tr("The orders' product lines"), linesError);
 }

@@ -100,24 +100,6 @@ void openServerUrl(const QString &text)
                                   .arg(url.scheme());
 }
 
-// The failure test and report of the calls that fetch a document or the inspection dates:
-// a call error or a reply error is told as the read failure of what, its reason a "Post
-// Error". True when the call failed.
-bool reportedReadFailure(const QString &what, const char *debugTitle, const QByteArray &reply,
-                         const QString &callError)
-{
-    const QString message = Kalvex::APICall::replyErrorBeside(reply, callError);
-    if (callError.isEmpty() && message.isEmpty())
-        return false;
-    qDebug().noquote() << debugTitle;
-    qDebug().noquote() << message;
-    qDebug().noquote() << callError;
-    qDebug().noquote() << reply;
-    showReadFailure(nullptr, QStringLiteral("error"), what,
-                    QStringLiteral("Post Error: %1\n\nError from server: %2").arg(callError, message));
-    return true;
-}
-
 // Fetches a list of documents of a serial number; on a reply error it writes the debug lines
 // and the log-file line, tells the read failure and returns false.
 bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
@@ -188,6 +170,21 @@ bool writePdf(QFile &file, const QJsonObject &report)
 
 } // namespace
 
+bool reportedPostReadFailure(const QString &what, const char *debugTitle, const QByteArray &reply,
+                             const QString &callError)
+{
+    const QString message = Kalvex::APICall::replyErrorBeside(reply, callError);
+    if (callError.isEmpty() && message.isEmpty())
+        return false;
+    qDebug().noquote() << debugTitle;
+    qDebug().noquote() << message;
+    qDebug().noquote() << callError;
+    qDebug().noquote() << reply;
+    showReadFailure(nullptr, QStringLiteral("error"), what,
+                    QStringLiteral("Post Error: %1\n\nError from server: %2").arg(callError, message));
+    return true;
+}
+
 void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent)
 {
     QString callError;
@@ -195,8 +192,8 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
         QStringLiteral("Inventory"),
         QStringLiteral("annualInspectionDates/") + pathSegment(serialNumber), &callError,
         nullptr, AnnualInspectionDatesTimeoutMs);
-    if (reportedReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspections"),
-                            "Error generating annual inspection dates", reply, callError))
+    if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspections"),
+                                "Error generating annual inspection dates", reply, callError))
         return;
 
     const QJsonArray inspections = Kalvex::APICall::getResourceArray(reply);
@@ -342,8 +339,8 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
         QStringLiteral("Inventory"),
         QStringLiteral("annualInspection/%1/%2").arg(pathSegment(serialNumber), utcDateTimeText),
         &callError, nullptr, AnnualInspectionReportTimeoutMs);
-    if (reportedReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspection report"),
-                            "Error generating annual inspection report", reply, callError))
+    if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspection report"),
+                                "Error generating annual inspection report", reply, callError))
         return;
 
     // A fresh name each time, in the temporary folder like every other report: the working
@@ -367,8 +364,8 @@ void openDataRecordReport(int dataRecordId)
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("dataRecord/%1").arg(dataRecordId),
         QUrlQuery(), &callError, nullptr, DataRecordTimeoutMs);
-    if (reportedReadFailure(QCoreApplication::translate("TARNCommon", "The data record"),
-                            "Error generating Data Record", reply, callError)) {
+    if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The data record"),
+                                "Error generating Data Record", reply, callError)) {
         showBusyScreenText(false);
         return;
     }

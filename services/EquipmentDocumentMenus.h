@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
@@ -19,6 +20,13 @@ void addSupplementaryDocumentsToMenu(QMenu *menu, const QString &serialNumber, Q
 void addTrainingDocumentsToMenuForSerialNumber(QMenu *menu, const QString &serialNumber,
                                                QObject *parent);
 void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent);
+
+// The failure test of an API read of an item's documents (its inspection dates, a report, its
+// logbook): a call error or a reply error writes the debug lines (debugTitle, the server's
+// message, the call error, the reply) and is told as the read failure of what, titled "error",
+// its reason a "Post Error". True when the read failed.
+[[nodiscard]] bool reportedPostReadFailure(const QString &what, const char *debugTitle,
+                                           const QByteArray &reply, const QString &callError);
 
 // The short-lived link of a stored document, or empty after telling the read failure.
 QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId);

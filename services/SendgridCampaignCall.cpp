@@ -3,6 +3,7 @@
 #include "FittedMessageBox.h"
 #include "GuiThread.h"
 #include "HttpRequestRunner.h"
+#include "ReadFailure.h"
 #include "SendgridInterface.h"
 #include "WholeText.h"
 
@@ -46,6 +47,18 @@ QJsonArray SendgridCampaignCall::Reply::errors() const
 bool SendgridCampaignCall::Reply::hasErrors() const
 {
     return response().contains(QStringLiteral("errors"));
+}
+
+QStringList SendgridCampaignCall::Reply::errorMessages() const
+{
+    QStringList messages;
+    for (const QJsonValue &error : errors()) {
+        const QString message = error.toObject().value(QStringLiteral("message")).toString();
+        messages << (message.isEmpty()
+                         ? QString::fromUtf8(QJsonDocument(error.toObject()).toJson(QJsonDocument::Compact))
+                         : message);
+    }
+    return messages;
 }
 
 QString SendgridCampaignCall::Reply::unusableText() const
@@ -159,6 +172,18 @@ void SendgridCampaignCall::fail(const QString &errorText, const QString &logLine
     addError(errorText);
     log(logLine);
     critical(title, text);
+}
+
+void SendgridCampaignCall::failRead(const QString &errorText, const QString &logLine,
+                                    const QString &title, const QString &what,
+                                    const QString &text) const
+{
+    addError(errorText);
+    log(logLine);
+    if (silentThread)
+        return;
+    const QString reason = hidden(text + QLatin1Char('\n') + errorText);
+    runOnGuiThread([&] { TARNCommon::showReadFailure(nullptr, title, what, reason); });
 }
 
 void SendgridCampaignCall::addError(const QString &text) const

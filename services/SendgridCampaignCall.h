@@ -35,6 +35,8 @@ public:
         QJsonObject response() const;
         QJsonArray errors() const;
         bool hasErrors() const;
+        // The "message" of each error of the response (an error without one as its JSON).
+        QStringList errorMessages() const;
         // The error text for a reply that cannot be used ("not JSON", a time-out...).
         QString unusableText() const;
         // Fills isJson and object from the body.
@@ -62,6 +64,11 @@ public:
     // Error list, log line and box, in that order.
     void fail(const QString &errorText, const QString &logLine, const QString &title,
               const QString &text) const;
+    // A listing that could not be read: error list and log line as fail(), then the read
+    // failure told the one way (TARNCommon::showReadFailure) on the GUI thread, under title:
+    // "<what> could not be read.", the listing's own text and the reason (errorText).
+    void failRead(const QString &errorText, const QString &logLine, const QString &title,
+                  const QString &what, const QString &text) const;
 
     void addError(const QString &text) const;
     void log(const QString &line) const;

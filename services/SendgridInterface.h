@@ -117,7 +117,9 @@ public:
 
     // --- contact lists and campaigns (class level) ---
     // These post to the gateway's campaign script. Failures go to the caller's error list,
-    // one line of the caller's log file and a critical box shown with the busy widget hidden.
+    // one line of the caller's log file and a critical box shown with the busy widget hidden;
+    // a listing that was not read whole (a failed page, or one that came with the gateway's
+    // errors) returns an empty array and is told as a failed read (TARNCommon::showReadFailure).
     // They may run on a worker thread (the boxes and the busy widget are then handled on the
     // GUI thread, whose event loop must keep running meanwhile).
     static QJsonArray getAllCampaigns(int numberPerPage, int pageToGet,

@@ -83,9 +83,10 @@ QJsonArray SendgridInterface::getAllCampaigns(int numberPerPage, int pageToGet,
 {
     const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
     const auto failed = [&call](const QString &errorText) {
-        call.fail(errorText,
-                  QStringLiteral("\nThere was an error getting all Campaigns: ") + errorText,
-                  tr("Get Campaigns Error"), tr("Error getting Campaigns from Sendgrid.  Aborting."));
+        call.failRead(errorText,
+                      QStringLiteral("\nThere was an error getting all Campaigns: ") + errorText,
+                      tr("Get Campaigns Error"), tr("The campaigns"),
+                      tr("Error getting Campaigns from Sendgrid.  Aborting."));
         return QJsonArray();
     };
 
@@ -103,13 +104,14 @@ QJsonArray SendgridInterface::getAllCampaigns(int numberPerPage, int pageToGet,
             call.post(form, ListingFirstTimeoutMs, ListingSecondTimeoutMs);
         if (reply.transportFailed)
             return failed(reply.errorText);
-        // A page that cannot be read must not end the listing as if it were the last one.
+        // A page that cannot be read, or that came with the gateway's errors, must not end
+        // the listing as if it were the last one, nor pass for part of a whole listing.
         const QJsonValue result = reply.response().value(QStringLiteral("result"));
-        if (!reply.isJson || (!result.isArray() && !reply.hasErrors()))
+        if (!reply.errors().isEmpty())
+            return failed(reply.errorMessages().join(QLatin1Char('\n')));
+        if (!reply.isJson || !result.isArray())
             return failed(reply.unusableText());
 
-        for (const QJsonValue &error : reply.errors())
-            call.addError(error.toObject().value(QStringLiteral("message")).toString());
         const QJsonArray items = result.toArray();
         for (const QJsonValue &item : items)
             campaigns.append(item);
@@ -146,8 +148,9 @@ QJsonArray SendgridInterface::readContactLists(const QCA::SecureArray &apiKey,
     *ok = false;
     const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
     const auto failed = [&call](const QString &errorText) {
-        call.fail(errorText, QStringLiteral("\nThere was an error getting all lists: ") + errorText,
-                  tr("Get Lists Error"), tr("Error getting lists from Sendgrid.  Aborting."));
+        call.failRead(errorText, QStringLiteral("\nThere was an error getting all lists: ") + errorText,
+                      tr("Get Lists Error"), tr("The contact lists"),
+                      tr("Error getting lists from Sendgrid.  Aborting."));
         return QJsonArray();
     };
 
@@ -158,12 +161,13 @@ QJsonArray SendgridInterface::readContactLists(const QCA::SecureArray &apiKey,
         call.post(form, ListingFirstTimeoutMs, ListingSecondTimeoutMs);
     if (reply.transportFailed)
         return failed(reply.errorText);
+    // Lists that came with the gateway's errors are no complete listing.
     const QJsonValue lists = reply.response().value(QStringLiteral("lists"));
-    if (!reply.isJson || (!lists.isArray() && !reply.hasErrors()))
+    if (!reply.errors().isEmpty())
+        return failed(reply.errorMessages().join(QLatin1Char('\n')));
+    if (!reply.isJson || !lists.isArray())
         return failed(reply.unusableText());
 
-    for (const QJsonValue &error : reply.errors())
-        call.addError(error.toObject().value(QStringLiteral("message")).toString());
     *ok = true;
     return lists.toArray();
 }

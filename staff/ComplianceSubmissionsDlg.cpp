@@ -8,6 +8,7 @@
 #include "ComplianceFormattedSQLTableModel.h"
 #include "Database.h"
 #include "ReadFailure.h"
+#include "ReadFailureGathering.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -39,19 +40,27 @@ ComplianceSubmissionsDlg::ComplianceSubmissionsDlg(Database *db, int venueId,
     header->moveSection(header->visualIndex(CommentsColumn), 10);
     header->setStretchLastSection(true);
 
+    // The list and the calendars' bounds that could not be read are told in one box.
+    TARNCommon::ReadFailureGathering failures(this);
     applyFilter(QDateTime(), QDateTime());
 
     QDate earliest;
     QDate latest;
-    if (db->getMinMaxComplianceSubmissionDates(earliest, latest)) {
-        if (earliest.isValid()) {
-            ui->calendarWidgetFromDate->setMinimumDate(earliest);
-            ui->calendarWidgetToDate->setMinimumDate(earliest);
-        }
-        if (latest.isValid()) {
-            ui->calendarWidgetFromDate->setMaximumDate(latest.addDays(1));
-            ui->calendarWidgetToDate->setMaximumDate(latest.addDays(1));
-        }
+    db->lastError.clear();
+    if (!db->getMinMaxComplianceSubmissionDates(earliest, latest)) {
+        // The calendars then offer every day.
+        TARNCommon::showReadFailure(this, tr("Query Error"),
+                                    tr("The dates of the first and last compliance submissions"),
+                                    db->lastError);
+        return;
+    }
+    if (earliest.isValid()) {
+        ui->calendarWidgetFromDate->setMinimumDate(earliest);
+        ui->calendarWidgetToDate->setMinimumDate(earliest);
+    }
+    if (latest.isValid()) {
+        ui->calendarWidgetFromDate->setMaximumDate(latest.addDays(1));
+        ui->calendarWidgetToDate->setMaximumDate(latest.addDays(1));
     }
 }
 

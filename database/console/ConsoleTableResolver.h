@@ -21,6 +21,9 @@ public:
     QString venueTable(const QString &baseName, int stadiumId) const;
     // Any table, matched without regard to case; empty when missing.
     QString table(const QString &name) const;
+    // Whether the server's tables were listed: a connection that is closed, or whose listing
+    // failed, lists none, and then a table that is not found may exist all the same.
+    bool listed() const { return !m_tablesByLowerName.isEmpty(); }
 
 private:
     QString m_connectionType;

@@ -126,40 +126,75 @@ bool Database::getPreBookedOrders(const QDateTime &startUtc, const QDateTime &en
     return true;
 }
 
-QList<OrderProductDetails> Database::getOrderProducts(qint64 orderDbId)
+bool Database::getOrderProducts(qint64 orderDbId, QList<OrderProductDetails> *products)
 {
-    QList<OrderProductDetails> products;
+    products->clear();
+    QHash<qint64, QList<OrderProductDetails>> byOrder;
+    if (!readOrderProducts(QStringLiteral("Database::getOrderProducts"), {orderDbId}, &byOrder))
+        return false;
+    *products = byOrder.value(orderDbId);
+    return true;
+}
+
+bool Database::getOrderProductsOfOrders(const QList<qint64> &orderDbIds,
+                                        QHash<qint64, QList<OrderProductDetails>> *productsByOrder)
+{
+    return readOrderProducts(QStringLiteral("Database::getOrderProductsOfOrders"), orderDbIds,
+                             productsByOrder);
+}
+
+bool Database::readOrderProducts(const QString &qualifiedName, const QList<qint64> &orderDbIds,
+                                 QHash<qint64, QList<OrderProductDetails>> *productsByOrder)
+{
+    // Each statement names at most this many orders, well within what a server takes.
+    const int ordersPerStatement = 500;
+    productsByOrder->clear();
+    if (orderDbIds.isEmpty())
+        return true;
     if (!ensureDbOpen())
-        return products;
+        return false;
 
     const QString lines = QStringLiteral("OrderProduct");
-    QSqlQuery query = prepareSelectQuery(
-        database,
-        {column(QStringLiteral("numberOfPeople"), lines),
-         column(QStringLiteral("numberOfWristbands"), lines), column(QStringLiteral("price"), lines),
-         column(QStringLiteral("returningCustomer")), column(QStringLiteral("name")),
-         column(QStringLiteral("preBooked"))},
-        QStringList{lines} + productJoin()
-            + QStringList{orderTable, column(QStringLiteral("orderDbId"), lines),
-                          orderColumn(QStringLiteral("orderDbId"))},
-        {QStringLiteral("%1=?").arg(column(QStringLiteral("orderDbId"), lines)),
-         QStringLiteral("%1=?").arg(column(QStringLiteral("venueDbId"), lines))},
-        {});
-    query.addBindValue(orderDbId);
-    query.addBindValue(venueId);
-    qDebug() << executedQueryText(query);
+    for (int first = 0; first < orderDbIds.size(); first += ordersPerStatement) {
+        const QList<qint64> ids = orderDbIds.mid(first, ordersPerStatement);
+        // Only placeholders are written into the statement; the ids are bound.
+        const QString placeholders = QStringLiteral("?,").repeated(ids.size()).chopped(1);
+        // The lines of an order come in the order they were stored.
+        QSqlQuery query = prepareSelectQuery(
+            database,
+            {column(QStringLiteral("numberOfPeople"), lines),
+             column(QStringLiteral("numberOfWristbands"), lines), column(QStringLiteral("price"), lines),
+             column(QStringLiteral("returningCustomer")), column(QStringLiteral("name")),
+             column(QStringLiteral("preBooked")), column(QStringLiteral("orderDbId"), lines)},
+            QStringList{lines} + productJoin()
+                + QStringList{orderTable, column(QStringLiteral("orderDbId"), lines),
+                              orderColumn(QStringLiteral("orderDbId"))},
+            {QStringLiteral("%1 IN (%2)")
+                 .arg(column(QStringLiteral("orderDbId"), lines), placeholders),
+             QStringLiteral("%1=?").arg(column(QStringLiteral("venueDbId"), lines))},
+            {column(QStringLiteral("orderProductDbId"), lines)});
+        for (qint64 id : ids)
+            query.addBindValue(id);
+        query.addBindValue(venueId);
+        qDebug() << executedQueryText(query);
 
-    if (!query.exec())
-        return products;
-    while (query.next()) {
-        OrderProductDetails product;
-        product.name = query.value(4).toString();
-        product.numberOfPeople = query.value(0).toInt();
-        product.numberOfWristbands = query.value(1).toInt();
-        product.price = query.value(2).toDouble();
-        product.returningCustomer = query.value(3).toBool();
-        product.preBooked = query.value(5).toBool();
-        products.append(product);
+        if (!query.exec()) {
+            productsByOrder->clear();
+            lastError = QStringLiteral("%1\nError getting Order Products.\nError is %2.\n%3")
+                            .arg(errorContext(qualifiedName, __LINE__),
+                                 withoutConnectionValues(query.lastError().text()), executedQueryText(query));
+            return false;
+        }
+        while (query.next()) {
+            OrderProductDetails product;
+            product.name = query.value(4).toString();
+            product.numberOfPeople = query.value(0).toInt();
+            product.numberOfWristbands = query.value(1).toInt();
+            product.price = query.value(2).toDouble();
+            product.returningCustomer = query.value(3).toBool();
+            product.preBooked = query.value(5).toBool();
+            (*productsByOrder)[query.value(6).toLongLong()].append(product);
+        }
     }
-    return products;
+    return true;
 }

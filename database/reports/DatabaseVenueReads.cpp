@@ -9,10 +9,10 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-QDateTime Database::getLastInvoiceDateTimeFromServer(int venueDbId)
+bool Database::getLastInvoiceDateTimeFromServer(int venueDbId, QDateTime *lastInvoiced)
 {
     if (!ensureDbOpen())
-        return QDateTime();
+        return false;
     QSqlQuery query(database);
     query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?")
                       .arg(QStringLiteral("%1invoiceLastGeneratedDateTimeUTC").arg(QString()),
@@ -22,15 +22,16 @@ QDateTime Database::getLastInvoiceDateTimeFromServer(int venueDbId)
         lastError = QStringLiteral("%1\nError getting Venue last invoice date time.\nError is %2.")
                         .arg(errorContext(QStringLiteral("Database::getLastInvoiceDateTimeFromServer"), __LINE__),
                              withoutConnectionValues(query.lastError().text()));
-        return QDateTime();
+        return false;
     }
     if (!query.next()) {
         lastError = QStringLiteral("%1\nNo Venues with id %2.")
                         .arg(errorContext(QStringLiteral("Database::getLastInvoiceDateTimeFromServer"), __LINE__))
                         .arg(venueDbId);
-        return QDateTime();
+        return false;
     }
-    return query.value(0).toDateTime();
+    *lastInvoiced = query.value(0).toDateTime();
+    return true;
 }
 
 QDateTime Database::getLastUpdatedFromVenueDateTime()
@@ -66,8 +67,12 @@ bool Database::getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &la
                            QStringLiteral("ComplianceSubmission"),
                            QStringLiteral("%1venueDbId").arg(QString())));
     query.addBindValue(venueId);
-    if (!query.exec() || !query.next())
+    if (!query.exec() || !query.next()) {
+        lastError = QStringLiteral("%1\nError getting the first and last compliance submission dates.\nError is %2.")
+                        .arg(errorContext(QStringLiteral("Database::getMinMaxComplianceSubmissionDates"), __LINE__),
+                             withoutConnectionValues(query.lastError().text()));
         return false;
+    }
     earliestDate = toLocalDateTime(query.value(0).toDateTime()).date();
     latestDate = toLocalDateTime(query.value(1).toDateTime()).date();
     return true;

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -470,6 +471,61 @@ private slots:
         QCOMPARE(reloads, 1);
         QCOMPARE(liveServer.requestCount(), 0);
         QCOMPARE(stampOf(1), OldStamp);
+    }
+
+    // A venue whose last invoice date could not be read is no venue whose date has changed,
+    // nor one whose date stands as it was: the run tells why it was not read and invoices
+    // nothing for it.
+    void unreadLastInvoiceDateStopsTheVenue_data()
+    {
+        QTest::addColumn<int>("venue");
+        QTest::addColumn<bool>("hideVenues");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        // Camden was invoiced before; Parramatta never was (a stored NULL).
+        QTest::newRow("venue's row gone") << 5 << false << "Camden" << "No Venues with id 5.";
+        QTest::newRow("never invoiced, statement fails")
+            << 2 << true << "Parramatta" << "Error getting Venue last invoice date time.";
+    }
+    void unreadLastInvoiceDateStopsTheVenue()
+    {
+        QFETCH(int, venue);
+        QFETCH(bool, hideVenues);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        CommissionInvoiceRun run(db.get(), marchRun({venue}));
+        std::unique_ptr<HiddenTable> hidden;
+        if (hideVenues) {
+            hidden = std::make_unique<HiddenTable>(*testDb, QStringLiteral("Venue"));
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->error()));
+        } else {
+            QVERIFY(testDb->execute(QStringLiteral("DELETE FROM Venue WHERE venueDbId=%1").arg(venue)));
+        }
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        answerer.pressButton(QMessageBox::Ok); // the date not read
+        answerer.pressButton(QMessageBox::Ok); // Complete
+        run.run();
+        if (hidden)
+            QVERIFY2(hidden->restore(), qPrintable(hidden->error()));
+
+        QCOMPARE(answerer.pendingCount(), 0);
+        QCOMPARE(answerer.seenTitles().mid(3), (QStringList{"TARN Admin", "Complete"}));
+        const QString told = answerer.seenTexts().value(3) + answerer.seenDetails().value(3);
+        QVERIFY2(told.startsWith(QStringLiteral("The last invoice date of %1 could not be read.\n\n").arg(name)),
+                 qPrintable(told));
+        QVERIFY2(told.contains(reason), qPrintable(told));
+        QCOMPARE(answerer.seenIcons().value(3), QMessageBox::Warning);
+        QCOMPARE(answerer.seenTexts().value(4),
+                 QStringLiteral("No invoices created with errors.\n\nNo invoice was created for %1: its last "
+                                "invoice date could not be read.")
+                     .arg(name));
+        QVERIFY(run.invoicedVenueIds().isEmpty());
+        QVERIFY(run.stampedVenueIds().isEmpty());
+        QCOMPARE(liveServer.requestCount(), 0);
+        if (hideVenues)
+            QCOMPARE(stampOf(venue), QStringLiteral("NULL"));
     }
 
     void cancellingEndsTheRunWithoutSending_data()

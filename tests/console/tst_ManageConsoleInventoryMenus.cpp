@@ -118,6 +118,7 @@ private slots:
 private:
     std::unique_ptr<ManageConsoleDlg> openDialog();
     int requestsWithPathStarting(const QString &prefix) const;
+    static QString logbookFailureText(const QString &title);
 
     std::unique_ptr<ConsoleTestDatabase> m_db;
     FakeHttpServer m_server;
@@ -442,6 +443,17 @@ void TestManageConsoleInventoryMenus::logbook_data()
     QTest::newRow("server error") << "S-1" << "" << ApiEnvelope::failure("Nope") << "error" << false;
 }
 
+// A logbook that was not read is told as any failed read: what was not read, then why.
+QString TestManageConsoleInventoryMenus::logbookFailureText(const QString &title)
+{
+    if (title == QLatin1String("error"))
+        return QStringLiteral("The logbook of S-1 could not be read.\n\nPost Error: \n\nError from server: Nope");
+    if (title == QLatin1String("Logbook Not Received"))
+        return QStringLiteral("The logbook of S-1 could not be read.\n\nThe server sent it empty or "
+                              "unreadable, so nothing was opened.");
+    return QString();
+}
+
 void TestManageConsoleInventoryMenus::logbook()
 {
     QFETCH(QString, serial);
@@ -502,8 +514,11 @@ void TestManageConsoleInventoryMenus::logbook()
     if (boxTitle == QLatin1String("Creating Logbook"))
         QCOMPARE(answerer.seenTexts().last(),
                  QStringLiteral("The logbook is being created.  When it is ready, it will be emailed to me@x.test."));
-    if (boxTitle == QLatin1String("error"))
-        QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Post Error: \n\nError from server: Nope"));
+    if (!logbookFailureText(boxTitle).isEmpty()) {
+        QCOMPARE(answerer.seenTexts().last(), logbookFailureText(boxTitle));
+        QCOMPARE(answerer.seenIcons().last(), QMessageBox::Warning);
+        QCOMPARE(answerer.seenTitles().count(boxTitle), 1);
+    }
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 
     QVERIFY(QFile::exists(unrelated));

@@ -116,15 +116,27 @@ void TestManageConsolePullDownImage::pullDownImage_data()
     QTest::addColumn<QString>("venue");
     QTest::addColumn<int>("recordId");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("signature stored as PNG") << "Staff" << "Tarn (u12)" << 1 << "picture 4x3";
+    // What a box says after "<what> could not be read.": why the picture was not read.
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("signature stored as PNG") << "Staff" << "Tarn (u12)" << 1 << "picture 4x3" << "";
     QTest::newRow("fault photo stored as Base64")
-        << "InventoryFaultImage" << "Tarn (u12)" << 5 << "picture 6x2";
-    QTest::newRow("id of another venue's table") << "Staff" << "Tarn (u12)" << 2 << "";
-    QTest::newRow("row of another venue") << "Staff" << "Tarn (u12)" << 4 << "";
+        << "InventoryFaultImage" << "Tarn (u12)" << 5 << "picture 6x2" << "";
+    QTest::newRow("id of another venue's table")
+        << "Staff" << "Tarn (u12)" << 2 << "box Can't Load Image"
+        << "The Staff table of Tarn holds no record 2.";
+    QTest::newRow("row of another venue")
+        << "Staff" << "Tarn (u12)" << 4 << "box Can't Load Image" << "The Staff table of Tarn holds no record 4.";
     QTest::newRow("lower-case table, bytes no image")
-        << "StaffSignon" << "Tarn (u12)" << 3 << "box Can't Load Image";
-    QTest::newRow("table without picture column") << "StaffTrainingDocuments" << "Tarn (u12)" << 1 << "";
-    QTest::newRow("venue without the table") << "InventoryFaultImage" << "Tarn North (u13)" << 5 << "";
+        << "StaffSignon" << "Tarn (u12)" << 3 << "box Can't Load Image"
+        << "Sorry - this image can't be loaded either with the old or new way.";
+    QTest::newRow("table without picture column")
+        << "StaffTrainingDocuments" << "Tarn (u12)" << 1 << "box Can't Load Image" << "Unknown column 'signature'";
+    QTest::newRow("venue without the table")
+        << "InventoryFaultImage" << "Tarn North (u13)" << 5 << "box Can't Load Image"
+        << "The console database has no InventoryFaultImage table for Tarn North.";
+    // A table that could not be looked for is no missing table.
+    QTest::newRow("connection closed") << "Staff" << "Tarn (u12)" << 1 << "box Can't Load Image"
+                                       << "The console database's tables could not be listed.";
 }
 
 void TestManageConsolePullDownImage::pullDownImage()
@@ -134,10 +146,13 @@ void TestManageConsolePullDownImage::pullDownImage()
     QFETCH(QString, venue);
     QFETCH(int, recordId);
     QFETCH(QString, shown);
+    QFETCH(QString, reason);
 
     answerLoads(m_server);
     ManageConsoleDlg dialog(venues(), QString(), nullptr);
     QVERIFY(dialog.loaded);
+    if (QTest::currentDataTag() == QLatin1String("connection closed"))
+        ManageConsoleDlgTestAccess::consoleDb(dialog).db.close();
 
     ModalAnswerer answerer;
     answerer.fillAndAccept(kind);
@@ -166,8 +181,17 @@ void TestManageConsolePullDownImage::pullDownImage()
 
     ManageConsoleDlgTestAccess::ui(dialog).pushButtonPullDownImage->click();
     QCOMPARE(seen, shown);
-    QCOMPARE(answerer.pendingCount(), shown.isEmpty() ? 1 : 0);
+    // Every question answered, and one window after them: the picture or the one box.
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles().size(), 4);
     QCOMPARE(answerer.seenTitles().mid(0, 2), (QStringList{"Select Table", "Select Venue To Get Image From"}));
+    if (reason.isEmpty())
+        return;
+    const QString told = answerer.seenTexts().last() + answerer.seenDetails().last();
+    QVERIFY2(told.startsWith(QStringLiteral("The picture of %1 record %2 could not be read.\n\n").arg(kind).arg(recordId)),
+             qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QCOMPARE(answerer.seenIcons().last(), QMessageBox::Warning);
 }
 
 TARN_QTAPP_TEST_MAIN(TestManageConsolePullDownImage)

@@ -27,7 +27,8 @@ private slots:
     void dailyTransactionsFailure();
 
     void orderProducts();
-    void orderProductsFailureKeepsErrorText();
+    void orderProductsFailureIsTold();
+    void orderProductsOfManyOrders();
 
     void sortedProducts();
     void sortedProductsFailure();
@@ -254,7 +255,8 @@ void TestDatabaseOrderReads::dailyTransactionsFailure()
 void TestDatabaseOrderReads::orderProducts()
 {
     // The lines of venue 8, with a product that no longer exists kept under an empty name.
-    const QList<OrderProductDetails> lines = m_db->getOrderProducts(7000000001LL);
+    QList<OrderProductDetails> lines;
+    QVERIFY2(m_db->getOrderProducts(7000000001LL, &lines), qPrintable(m_db->lastError));
     QStringList described;
     for (const OrderProductDetails &line : lines)
         described << QStringLiteral("%1|%2|%3|%4|%5|%6")
@@ -268,20 +270,65 @@ void TestDatabaseOrderReads::orderProducts()
     QCOMPARE(described, (QStringList{QStringLiteral("Entry|3|2|10.5|1|1"), QStringLiteral("Socks|1|1|4.5|0|1"),
                                      QStringLiteral("|0|0|-2|0|1")}));
 
-    // An order without lines, or of another venue: nothing.
-    QVERIFY(m_db->getOrderProducts(7000000002LL).isEmpty());
-    QVERIFY(m_db->getOrderProducts(7000000008LL).isEmpty());
-    const QList<OrderProductDetails> walkIn = m_db->getOrderProducts(7000000005LL);
+    // An order without lines, or of another venue: a read that found nothing, not one that
+    // failed; lines of an earlier read do not stay.
+    QVERIFY(m_db->getOrderProducts(7000000002LL, &lines));
+    QVERIFY(lines.isEmpty());
+    QVERIFY(m_db->getOrderProducts(7000000001LL, &lines));
+    QVERIFY(m_db->getOrderProducts(7000000008LL, &lines));
+    QVERIFY(lines.isEmpty());
+    QList<OrderProductDetails> walkIn;
+    QVERIFY(m_db->getOrderProducts(7000000005LL, &walkIn));
     QCOMPARE(walkIn.size(), 1);
     QVERIFY(!walkIn.first().preBooked);
 }
 
-void TestDatabaseOrderReads::orderProductsFailureKeepsErrorText()
+// Lines that could not be read are told apart from an order without lines, and say why.
+void TestDatabaseOrderReads::orderProductsFailureIsTold()
 {
+    QList<OrderProductDetails> lines;
+    QVERIFY(m_db->getOrderProducts(7000000001LL, &lines));
+    QVERIFY(!lines.isEmpty());
     m_damage.renameTable(QStringLiteral("Product"));
-    m_db->lastError = QStringLiteral("left over");
-    QVERIFY(m_db->getOrderProducts(7000000001LL).isEmpty());
-    QCOMPARE(m_db->lastError, QStringLiteral("left over"));
+    QVERIFY(!m_db->getOrderProducts(7000000001LL, &lines));
+    QVERIFY(lines.isEmpty());
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getOrderProducts->")), qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(QStringLiteral("\nError getting Order Products.\nError is ")),
+             qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(QStringLiteral("7000000001")), qPrintable(m_db->lastError));
+}
+
+// The lines of a list of orders, longer than one statement takes: each order with lines gets
+// its own, in the order they were stored; orders without lines, or of another venue, none.
+void TestDatabaseOrderReads::orderProductsOfManyOrders()
+{
+    QList<qint64> ids{7000000001LL, 7000000002LL, 7000000008LL};
+    for (qint64 missing = 1; ids.size() < 550; ++missing)
+        ids << 8000000000LL + missing;
+    ids << 7000000005LL;
+    QHash<qint64, QList<OrderProductDetails>> byOrder;
+    QVERIFY2(m_db->getOrderProductsOfOrders(ids, &byOrder), qPrintable(m_db->lastError));
+    QCOMPARE(byOrder.keys().size(), 2);
+    for (qint64 id : {7000000001LL, 7000000005LL}) {
+        QList<OrderProductDetails> single;
+        QVERIFY(m_db->getOrderProducts(id, &single));
+        QCOMPARE(byOrder.value(id).size(), single.size());
+        for (int i = 0; i < single.size(); ++i) {
+            QCOMPARE(byOrder.value(id).at(i).name, single.at(i).name);
+            QCOMPARE(byOrder.value(id).at(i).price, single.at(i).price);
+        }
+    }
+    QCOMPARE(byOrder.value(7000000001LL).size(), 3);
+    QCOMPARE(byOrder.value(7000000005LL).size(), 1);
+
+    QVERIFY(m_db->getOrderProductsOfOrders({}, &byOrder));
+    QVERIFY(byOrder.isEmpty());
+
+    m_damage.renameTable(QStringLiteral("Product"));
+    QVERIFY(!m_db->getOrderProductsOfOrders(ids, &byOrder));
+    QVERIFY(byOrder.isEmpty());
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getOrderProductsOfOrders->")),
+             qPrintable(m_db->lastError));
 }
 
 void TestDatabaseOrderReads::sortedProducts()

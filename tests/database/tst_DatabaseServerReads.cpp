@@ -290,18 +290,26 @@ void TestDatabaseServerReads::lastInvoiceDateTime()
         "(8, 'Kew', '2024-04-30 23:15:00'), (11, 'Never invoiced', NULL)")));
     // Any venue, not just the current one; the stored UTC value as it stands.
     m_db->venueId = 11;
-    QCOMPARE(m_db->getLastInvoiceDateTimeFromServer(8).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
-             QStringLiteral("2024-04-30 23:15:00"));
-    QVERIFY(m_db->getLastInvoiceDateTimeFromServer(11).isNull());
+    QDateTime read;
+    QVERIFY(m_db->getLastInvoiceDateTimeFromServer(8, &read));
+    QCOMPARE(read.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")), QStringLiteral("2024-04-30 23:15:00"));
+    // Never invoiced is a read that worked: a null date-time.
+    QVERIFY(m_db->getLastInvoiceDateTimeFromServer(11, &read));
+    QVERIFY(read.isNull());
     QCOMPARE(m_db->lastError, QString());
 
-    QVERIFY(m_db->getLastInvoiceDateTimeFromServer(77).isNull());
+    // A date that was not read is told apart from one never set, and leaves the value alone.
+    const QDateTime untouched(QDate(2001, 2, 3), QTime(4, 5, 6));
+    read = untouched;
+    QVERIFY(!m_db->getLastInvoiceDateTimeFromServer(77, &read));
+    QCOMPARE(read, untouched);
     QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getLastInvoiceDateTimeFromServer->")),
              qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.endsWith(QStringLiteral("\nNo Venues with id 77.")));
 
     m_damage.renameTable(QStringLiteral("Venue"));
-    QVERIFY(m_db->getLastInvoiceDateTimeFromServer(8).isNull());
+    QVERIFY(!m_db->getLastInvoiceDateTimeFromServer(8, &read));
+    QCOMPARE(read, untouched);
     QVERIFY(m_db->lastError.contains(QStringLiteral("\nError getting Venue last invoice date time.\nError is ")));
     QVERIFY(!m_db->lastError.contains(QStringLiteral("No Venues")));
 }
@@ -355,12 +363,15 @@ void TestDatabaseServerReads::complianceSubmissionDates()
     QVERIFY(m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
     QCOMPARE(earliest, QDate(2024, 3, 2));
 
-    // A failed read leaves the dates and the error text alone.
+    // A failed read leaves the dates alone and says why.
     m_damage.renameTable(QStringLiteral("ComplianceSubmission"));
     m_db->lastError.clear();
     QVERIFY(!m_db->getMinMaxComplianceSubmissionDates(earliest, latest));
     QCOMPARE(earliest, QDate(2024, 3, 2));
-    QCOMPARE(m_db->lastError, QString());
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getMinMaxComplianceSubmissionDates->")),
+             qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(QStringLiteral("ComplianceSubmission' doesn't exist")),
+             qPrintable(m_db->lastError));
 }
 
 TARN_TEST_MAIN(TestDatabaseServerReads)

@@ -70,6 +70,8 @@ private slots:
     void namesShowAsWritten();
     void failedRefreshDropsTheEarlierItems();
     void failedListingLeavesLogFileForTheUserOnly();
+    void listingWithErrorsIsNotShownAsComplete_data();
+    void listingWithErrorsIsNotShownAsComplete();
 
 private:
     void selectRows(DeleteEmailItemDlg &dialog, const QList<int> &rows);
@@ -281,6 +283,45 @@ void TestDeleteEmailItemDlg::failedListingLeavesLogFileForTheUserOnly()
     const QByteArray text = file.readAll();
     QVERIFY(text.contains("There was an error getting all lists: "));
     QVERIFY(!text.contains(MarketingKey.toUtf8()));
+}
+
+// Rows that came with the gateway's errors are no complete list: the list says it was not
+// read, and one box tells why.
+void TestDeleteEmailItemDlg::listingWithErrorsIsNotShownAsComplete_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("items");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("campaigns") << int(DeleteEmailItemDlg::Campaigns) << "getAllCampaigns" << "result"
+                               << "Get Campaigns Error" << "The campaigns";
+    QTest::newRow("contact lists") << int(DeleteEmailItemDlg::ContactLists) << "getAllContactLists" << "lists"
+                                   << "Get Lists Error" << "The contact lists";
+}
+
+void TestDeleteEmailItemDlg::listingWithErrorsIsNotShownAsComplete()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, action);
+    QFETCH(QString, items);
+    QFETCH(QString, title);
+    QFETCH(QString, what);
+    const QJsonArray rows{QJsonObject{{"id", 7}, {"name", "Seven"}, {"title", "Seven"}}};
+    m_gateway->script(action, json({{"response", QJsonObject{{items, rows},
+                                                             {"errors", QJsonArray{QJsonObject{
+                                                                            {"message", "rate limit reached"}}}}}}}));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    DeleteEmailItemDlg dialog(kind);
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    const QString told = answerer.seenTexts().value(0);
+    QVERIFY2(told.startsWith(what + QStringLiteral(" could not be read.\n\n")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("rate limit reached")), qPrintable(told));
+    QCOMPARE(dialog.itemModel()->rowCount(), 0);
+    auto *list = dialog.findChild<QListView *>("listViewItems");
+    QCOMPARE(notReadMarkText(list), what + QStringLiteral(" could not be read."));
+    QVERIFY(!dialog.itemsRead());
 }
 
 TARN_TEST_MAIN(TestDeleteEmailItemDlg)

@@ -18,6 +18,7 @@
 #include "SignedScriptCalls.h"
 #include "TARNCommonFolders.h"
 #include "TestDatabase.h"
+#include "UserDuringWork.h"
 #include "WebEngineTestMain.h"
 
 #include <QCheckBox>
@@ -58,6 +59,15 @@ QString exportRow(const QString &first, const QString &email, const QString &chi
 QString born(int yearsAgo)
 {
     return QStringLiteral("01/06/%1").arg(QDate::currentDate().year() - yearsAgo);
+}
+
+// A page of the campaign listing that holds as many campaigns as a page may (500).
+FakeReply fullCampaignPage()
+{
+    QJsonArray page;
+    for (int i = 0; i < 500; ++i)
+        page.append(QJsonObject{{"id", i}, {"title", QString::number(i)}});
+    return FakeReply::json(QJsonDocument(QJsonObject{{"response", QJsonObject{{"result", page}}}}).toJson());
 }
 } // namespace
 
@@ -179,6 +189,9 @@ private slots:
     void logNameKeepsTheTemporaryFolderAsWritten();
     void closingBeforeTheCountsArrive();
     void failedCountIsShownByTheDialog();
+    void partlyReadCountSaysNotRead();
+    void deletionOfAListingNotReadDoesNotOpen_data();
+    void deletionOfAListingNotReadDoesNotOpen();
     void failedVenueListIsShown();
     void venueChoiceBecomesCurrent();
     void pagesOpen_data();
@@ -670,6 +683,13 @@ void TestTemplateCampaign::blockedPageAborts()
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(!dialog->runCampaign());
     QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Page Blocked"}));
+    // Told as any failed read: which bookings were not read, then the site's refusal.
+    const QString told = answerer.seenTexts().value(1);
+    QVERIFY2(told.startsWith(QStringLiteral("The bookings from ")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral(" could not be read.\n\nYour IP Address has been blocked from accessing "
+                                          "the bookings site...aborting.")),
+             qPrintable(told));
+    QCOMPARE(answerer.seenIcons().value(1), QMessageBox::Warning);
     // The one site known by its login value.
     QCOMPARE(m_fake->requestsTo(ExportPath).first().form().queryItemValue("l"), QStringLiteral("varek"));
     QVERIFY(!m_fake->requestsTo(ExportPath).first().form().hasQueryItem("id"));
@@ -957,7 +977,9 @@ void TestTemplateCampaign::failedVenueChoiceStopsBeforeAnyCall()
     answerer.pressButton(QMessageBox::Ok); // Errors
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
     QCOMPARE(answerer.seenTitles(), QStringList({"Venue Not Chosen", "Errors"}));
-    QVERIFY2(answerer.seenTexts().first().startsWith(reason), qPrintable(answerer.seenTexts().first()));
+    QVERIFY2(answerer.seenTexts().first().startsWith("The venue's customers could not be read.\n\n" + reason),
+             qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(answerer.seenIcons().first(), QMessageBox::Warning);
     QVERIFY2(answerer.seenDetails().last().contains(reason), qPrintable(answerer.seenDetails().last()));
     QCOMPARE(dialog->errors.size(), 1);
     // Nothing was asked of the bookings site, the gateway or the scripts host.
@@ -1029,12 +1051,8 @@ void TestTemplateCampaign::oneDayWindowOnASundayRunsForwards()
 
 void TestTemplateCampaign::marketingCountsAndLogName()
 {
-    QJsonArray page;
-    for (int i = 0; i < 500; ++i)
-        page.append(QJsonObject{{"id", i}, {"title", QString::number(i)}});
-    m_fake->campaignReplies["getAllCampaigns"] = {
-        FakeReply::json(QJsonDocument(QJsonObject{{"response", QJsonObject{{"result", page}}}}).toJson()),
-        FakeReply::json(R"({"response": {"result": []}})")};
+    m_fake->campaignReplies["getAllCampaigns"] = {fullCampaignPage(),
+                                                  FakeReply::json(R"({"response": {"result": []}})")};
     m_fake->campaignReplies["getAllContactLists"] = {
         FakeReply::json(R"({"response": {"lists": [{"id": 1, "name": "a"}, {"id": 2, "name": "b"}]}})")};
     ManageMarketingDlg dialog(m_db.get());
@@ -1125,6 +1143,78 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
     // The campaigns were not read: their count is no 0.
     QCOMPARE(campaigns->text(), QStringLiteral("Not read"));
     TARN_VERIFY_READS_WHOLE(&dialog);
+}
+
+// A listing whose later page came with the gateway's errors counts nothing: the count says it
+// was not read, and one box tells why.
+void TestTemplateCampaign::partlyReadCountSaysNotRead()
+{
+    m_fake->campaignReplies["getAllCampaigns"] = {
+        fullCampaignPage(), FakeReply::json(R"({"response":{"errors":[{"message":"rate limit reached"}]}})")};
+    m_fake->campaignReplies["getAllContactLists"] = {FakeReply::json(R"({"response": {"lists": []}})")};
+    ManageMarketingDlg dialog(m_db.get());
+    dialog.show();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
+    auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
+    dialog.loadCounts();
+    QTRY_VERIFY_WITH_TIMEOUT(!answerer.seenTitles().isEmpty(), 10000);
+    QTRY_COMPARE(lists->text(), QStringLiteral("0"));
+    QCOMPARE(campaigns->text(), QStringLiteral("Not read"));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Get Campaigns Error"});
+    const QString told = answerer.seenTexts().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("The campaigns could not be read.\n\n")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("rate limit reached")), qPrintable(told));
+    QCOMPARE(m_fake->actions.count("getAllCampaigns"), 2);
+}
+
+// "Delete Contact Lists" and "Delete Campaigns" over a listing that was not read tell why, once,
+// and open no dialog that would list nothing.
+void TestTemplateCampaign::deletionOfAListingNotReadDoesNotOpen_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    const FakeReply down = FakeReply::withStatus(502, "bad gateway");
+    const FakeReply refused = FakeReply::json(R"({"response":{"errors":[{"message":"rate limit reached"}]}})");
+    QTest::newRow("contact lists, gateway down")
+        << "pushButtonDeleteContactLists" << "getAllContactLists" << down << "Get Lists Error"
+        << "The contact lists" << "HTTP status 502";
+    QTest::newRow("contact lists, errors")
+        << "pushButtonDeleteContactLists" << "getAllContactLists" << refused << "Get Lists Error"
+        << "The contact lists" << "rate limit reached";
+    QTest::newRow("campaigns, gateway down")
+        << "pushButtonDeleteCampaigns" << "getAllCampaigns" << down << "Get Campaigns Error" << "The campaigns"
+        << "HTTP status 502";
+}
+
+void TestTemplateCampaign::deletionOfAListingNotReadDoesNotOpen()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, action);
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, title);
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    m_fake->campaignReplies[action] = {reply};
+    ManageMarketingDlg dialog(m_db.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    // A deletion dialog that opened all the same is closed, to be seen among the boxes.
+    answerer.reject();
+    UserDuringWork::click(dialog.findChild<QPushButton *>(button));
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.startsWith(what + QStringLiteral(" could not be read.\n\n")), qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QCOMPARE(answerer.pendingCount(), 1);
 }
 
 // Venues that could not be read are told, and the empty venue picker says that it holds no

@@ -318,10 +318,12 @@ void TestAuditDeposits::failedWindowsAndLogAreToldFirst()
     OpenedUrlRecorder opened;
     const QStringList texts = runCheck({"OK", "OK", "OK", "Add", "OK"}, &answerer);
     QCOMPARE(answerer.seenTitles().mid(0, 3), (QStringList{"Error Getting Booking Details", "Log File Error", "Here"}));
-    // One line says how many windows were not read; the windows and why are in the details.
-    QCOMPARE(texts.first(), QStringLiteral("2 of the 9 windows of days could not be read from the bookings "
-                                           "site, so their bookings are not checked."));
-    const QString details = answerer.seenDetails().first();
+    // The box of a failed read says what was not read, then each window not read and why.
+    QVERIFY2(texts.first().startsWith(QStringLiteral("The bookings of 2 of the 9 windows of days could not be "
+                                                     "read.\n\nOnly the bookings of the windows read are "
+                                                     "checked.\n")),
+             qPrintable(texts.first()));
+    const QString details = texts.first() + answerer.seenDetails().first();
     QVERIFY2(details.contains(QStringLiteral("25/11/2016 to 05/12/2016")), qPrintable(details));
     QVERIFY(details.contains(QStringLiteral("19/12/2016 to 31/12/2016: The reply is not readable")));
     QVERIFY(!details.contains(QStringLiteral("28/10/2016")));
@@ -352,13 +354,13 @@ void TestAuditDeposits::unreadWindowsAreNeverCounted_data()
     QTest::newRow("every window refused by the site")
         << everyWindow << refused << QStringList{"OK"} << QStringList{"Error Getting Booking Details"}
         << QStringList()
-        << QStringList{"No window of days could be read from the bookings site (9 of 9)",
+        << QStringList{"The bookings of all 9 windows of days could not be read.\n\nNo deposit was checked.",
                        "28/10/2016 to 10/11/2016: " + siteMessage,
                        "15/02/2017 to 28/02/2017: " + siteMessage};
     QTest::newRow("every window a server error")
         << everyWindow << FakeReply::withStatus(500, "down") << QStringList{"OK"}
         << QStringList{"Error Getting Booking Details"} << QStringList()
-        << QStringList{"No window of days could be read from the bookings site (9 of 9)",
+        << QStringList{"The bookings of all 9 windows of days could not be read.\n\nNo deposit was checked.",
                        "05/12/2016 to 19/12/2016: "};
     // The window that was read holds a booking the database lacks: it is offered, counted as
     // found in the windows read, and the sites are not compared.
@@ -370,7 +372,8 @@ void TestAuditDeposits::unreadWindowsAreNeverCounted_data()
                        "1055",
                        "The numbers of sites are not compared, as 1 of the 9 windows of days could not be "
                        "read."}
-        << QStringList{"1 of the 9 windows of days could not be read", "25/11/2016 to 05/12/2016: " + siteMessage};
+        << QStringList{"The bookings of 1 of the 9 windows of days could not be read.",
+                       "25/11/2016 to 05/12/2016: " + siteMessage};
 }
 
 void TestAuditDeposits::unreadWindowsAreNeverCounted()
@@ -392,13 +395,15 @@ void TestAuditDeposits::unreadWindowsAreNeverCounted()
     });
     ModalAnswerer answerer;
     OpenedUrlRecorder opened;
-    // The box of the windows not read: one line, which fits the screen with its details.
+    // The box of the windows not read, told as any failed read: it names what was not read
+    // first and fits the screen with its details.
     SeenMessageBox box;
     answerer.handle(noteMessageBox(&box));
     const QStringList texts = runCheck(answers.mid(1), &answerer);
     QCOMPARE(answerer.seenTitles(), titles);
     QCOMPARE(texts.mid(1), laterTexts);
-    QVERIFY2(!box.text.contains(QLatin1Char('\n')), qPrintable(box.text));
+    QVERIFY2(box.text.startsWith(reasonParts.first()), qPrintable(box.text));
+    QCOMPARE(box.icon, QMessageBox::Warning);
     QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
     for (const QString &part : reasonParts)
         QVERIFY2((box.text + box.details).contains(part), qPrintable(part + " not in: " + box.text + box.details));

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <QCalendarWidget>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTableView>
 
@@ -54,6 +55,8 @@ private slots:
     void fromAfterToIsEmptyWithoutError();
     void failingQueryShowsErrorEachTime();
     void failedReadIsMarkedUntilRead();
+    void orderLinesAreReadOnceWhenTheTableFills();
+    void unreadOrderLinesAreToldOnce();
     void calendarsAndKeyboard();
 
 private:
@@ -114,7 +117,8 @@ void TestTransactionHistoryDlg::toolTips()
     QFETCH(qint64, order);
     QFETCH(QString, toolTip);
     if (QTest::currentDataTag() == QLatin1String("two lines")) {
-        const QList<OrderProductDetails> lines = fixture.db->getOrderProducts(1001);
+        QList<OrderProductDetails> lines;
+        QVERIFY(fixture.db->getOrderProducts(1001, &lines));
         QCOMPARE(lines.size(), 2);
         if (lines.first().price < lines.last().price) {
             const QStringList entries = toolTip.split("<BR/><BR/>");
@@ -219,6 +223,52 @@ void TestTransactionHistoryDlg::failedReadIsMarkedUntilRead()
     UserDuringWork::clickDate(from, Day);
     QCOMPARE(table(&dialog)->model()->rowCount(), 4);
     QCOMPARE(notReadMarkText(table(&dialog)), QString());
+    QCOMPARE(answerer.seenTitles().size(), 1);
+}
+
+// An order's lines are read with the table: resting on a row asks the database nothing, so a
+// line changed later does not show until the table is read again.
+void TestTransactionHistoryDlg::orderLinesAreReadOnceWhenTheTableFills()
+{
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    QAbstractItemModel *model = table(&dialog)->model();
+    const int row = rowOfOrder(model, 1003);
+    QVERIFY(row >= 0);
+    const QString before = model->index(row, 3).data(Qt::ToolTipRole).toString();
+    QVERIFY2(before.contains(QStringLiteral("Refund &lt;Pass&gt;")), qPrintable(before));
+    QVERIFY(fixture.testDb.execute("UPDATE Product SET name = 'Renamed' WHERE venueProductDbId = 12"));
+    const auto restore = qScopeGuard(
+        [this] { fixture.testDb.execute("UPDATE Product SET name = 'Refund <Pass>' WHERE venueProductDbId = 12"); });
+    QCOMPARE(model->index(row, 3).data(Qt::ToolTipRole).toString(), before);
+    QCOMPARE(model->index(row, 1).data(Qt::ToolTipRole).toString(), before);
+}
+
+// Order lines that could not be read are told once, with the database's reason, and each
+// order's tool tip says they were not read, never that the order has no lines.
+void TestTransactionHistoryDlg::unreadOrderLinesAreToldOnce()
+{
+    QVERIFY(fixture.testDb.execute("ALTER TABLE OrderProduct RENAME COLUMN numberOfPeople TO numberOfPeopleAway"));
+    auto restore = qScopeGuard([this] {
+        fixture.testDb.execute("ALTER TABLE OrderProduct RENAME COLUMN numberOfPeopleAway TO numberOfPeople");
+    });
+    ModalAnswerer answerer;
+    SeenMessageBox box;
+    answerer.handle(noteMessageBox(&box));
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    restore.dismiss();
+    QVERIFY(fixture.testDb.execute("ALTER TABLE OrderProduct RENAME COLUMN numberOfPeopleAway TO numberOfPeople"));
+
+    // The orders themselves were read.
+    QAbstractItemModel *model = table(&dialog)->model();
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(notReadMarkText(table(&dialog)), QString());
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error"});
+    QVERIFY2(box.text.startsWith("The orders' product lines could not be read.\n\n"), qPrintable(box.text));
+    QVERIFY2((box.text + box.details).contains("numberOfPeople"), qPrintable(box.text + box.details));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
+    for (int row = 0; row < model->rowCount(); ++row)
+        QCOMPARE(model->index(row, 3).data(Qt::ToolTipRole).toString(),
+                 QStringLiteral("The product lines of this order could not be read."));
     QCOMPARE(answerer.seenTitles().size(), 1);
 }
 

@@ -73,7 +73,8 @@ private slots:
     void onePageWhenAPageIsGiven();
     void failedLaterPageGivesNoShortList_data();
     void failedLaterPageGivesNoShortList();
-    void sendgridErrorsInAListingJoinTheErrorList();
+    void listingPageWithErrorsIsNotRead_data();
+    void listingPageWithErrorsIsNotRead();
     void endlessFullPagesStopWithAnError();
     void contactListsAreListed();
     void contactListingThatCannotBeReadFails();
@@ -237,22 +238,77 @@ void TestSendgridCampaigns::failedLaterPageGivesNoShortList()
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(m_errors.first().contains(errorPart), qPrintable(m_errors.first()));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Campaigns Error")});
-    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("Error getting Campaigns from Sendgrid.  Aborting.")});
+    // What was not read, the listing's own words and the reason, in one box.
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("The campaigns could not be read.\n\n"
+                                            "Error getting Campaigns from Sendgrid.  Aborting.\n")),
+             qPrintable(told));
+    QVERIFY2(told.contains(errorPart), qPrintable(told));
     QFile log(m_logFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().startsWith("\nThere was an error getting all Campaigns: "));
     QVERIFY(m_busy->isVisible());
 }
 
-void TestSendgridCampaigns::sendgridErrorsInAListingJoinTheErrorList()
+// A page that came with SendGrid's errors is a listing that was not read, not its last page:
+// nothing of it is handed back as the whole, and the one box says why.
+void TestSendgridCampaigns::listingPageWithErrorsIsNotRead_data()
 {
-    QJsonObject response{{"result", campaignsNamed(1, 2)},
-                         {"errors", QJsonArray{QJsonObject{{"message", "rate limited"}}}}};
-    m_gateway->script(QStringLiteral("getAllCampaigns"), json({{"response", response}}));
-    const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
-        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
-    QCOMPARE(campaigns.size(), 2);
-    QCOMPARE(m_errors, QStringList{QStringLiteral("rate limited")});
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QList<FakeReply>>("pages");
+    QTest::addColumn<int>("requests");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    const QJsonArray rateLimited{QJsonObject{{"message", "rate limit reached"}}};
+    QTest::newRow("campaigns: a later page with errors only")
+        << "getAllCampaigns"
+        << QList<FakeReply>{FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(1, 3)}}}})),
+                            FakeReply::json(json({{"response", QJsonObject{{"errors", rateLimited}}}})),
+                            FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(4, 1)}}}}))}
+        << 2 << "Get Campaigns Error" << "The campaigns" << "rate limit reached";
+    QTest::newRow("campaigns: a short page with errors")
+        << "getAllCampaigns"
+        << QList<FakeReply>{FakeReply::json(json(
+               {{"response", QJsonObject{{"result", campaignsNamed(1, 2)}, {"errors", rateLimited}}}}))}
+        << 1 << "Get Campaigns Error" << "The campaigns" << "rate limit reached";
+    // An error without a message of its own is told as the gateway wrote it.
+    QTest::newRow("campaigns: an error without a message")
+        << "getAllCampaigns"
+        << QList<FakeReply>{FakeReply::json(json(
+               {{"response", QJsonObject{{"result", campaignsNamed(1, 3)},
+                                         {"errors", QJsonArray{QJsonObject{{"field", "page_size"}}}}}}}))}
+        << 1 << "Get Campaigns Error" << "The campaigns" << R"({"field":"page_size"})";
+    QTest::newRow("contact lists with errors")
+        << "getAllContactLists"
+        << QList<FakeReply>{FakeReply::json(json(
+               {{"response", QJsonObject{{"lists", listsNamed({QStringLiteral("A")})}, {"errors", rateLimited}}}}))}
+        << 1 << "Get Lists Error" << "The contact lists" << "rate limit reached";
+}
+
+void TestSendgridCampaigns::listingPageWithErrorsIsNotRead()
+{
+    QFETCH(QString, action);
+    QFETCH(QList<FakeReply>, pages);
+    QFETCH(int, requests);
+    QFETCH(QString, title);
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    m_gateway->script(action, pages);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    const QCA::SecureArray key(AccountKey.toUtf8());
+    const QJsonArray items = action == QLatin1String("getAllCampaigns")
+                                 ? SendgridInterface::getAllCampaigns(3, -1, key, m_logFile, m_busy, &m_errors)
+                                 : SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &m_errors);
+    QVERIFY2(items.isEmpty(), QJsonDocument(items).toJson().constData());
+    QCOMPARE(m_gateway->forms(action).size(), requests);
+    QCOMPARE(m_errors, QStringList{reason});
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    const QString told = answerer.seenTexts().value(0);
+    QVERIFY2(told.startsWith(what + QStringLiteral(" could not be read.\n\n")), qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
 }
 
 void TestSendgridCampaigns::endlessFullPagesStopWithAnError()
@@ -277,12 +333,11 @@ void TestSendgridCampaigns::endlessFullPagesStopWithAnError()
 void TestSendgridCampaigns::contactListsAreListed()
 {
     const QJsonArray lists = listsNamed({QStringLiteral("A"), QStringLiteral("B")});
-    QJsonObject response{{"lists", lists}, {"errors", QJsonArray{QJsonObject{{"message", "partial"}}}}};
-    m_gateway->script(QStringLiteral("getAllContactLists"), json({{"response", response}}));
+    m_gateway->script(QStringLiteral("getAllContactLists"), json({{"response", QJsonObject{{"lists", lists}}}}));
     QCOMPARE(SendgridInterface::getAllContactLists(QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy,
                                                    &m_errors),
              lists);
-    QCOMPARE(m_errors, QStringList{QStringLiteral("partial")});
+    QVERIFY(m_errors.isEmpty());
     const auto items = m_gateway->forms(QStringLiteral("getAllContactLists")).first().queryItems(QUrl::FullyDecoded);
     QCOMPARE(items, (QList<QPair<QString, QString>>{{"action", "getAllContactLists"}, {"apikey", AccountKey}}));
 }
@@ -295,6 +350,11 @@ void TestSendgridCampaigns::contactListingThatCannotBeReadFails()
     QVERIFY(SendgridInterface::getAllContactLists(QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy,
                                                   &m_errors).isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});
+    const QString told = answerer.seenTexts().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("The contact lists could not be read.\n\n"
+                                            "Error getting lists from Sendgrid.  Aborting.\n")),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Specified nonsense")), qPrintable(told));
     QCOMPARE(m_errors.size(), 1);
 }
 

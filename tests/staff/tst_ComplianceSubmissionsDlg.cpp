@@ -83,6 +83,7 @@ private slots:
     void viewSelectedOpensThatSubmission();
     void failedListIsTold();
     void failedRangeKeepsNoEarlierRows();
+    void unreadDateBoundsAreToldWithTheList();
     void noControlCutOff();
 
 private:
@@ -263,6 +264,26 @@ void TestComplianceSubmissionsDlg::failedRangeKeepsNoEarlierRows()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
     QCOMPARE(managers(dialog), QStringList());
     QCOMPARE(notReadMarkText(table(dialog)), QStringLiteral("The compliance submissions could not be read."));
+}
+
+// The calendars' bounds that could not be read are told, in the one box of the dialog's
+// opening, with the list that could not be read either.
+void TestComplianceSubmissionsDlg::unreadDateBoundsAreToldWithTheList()
+{
+    HiddenTable hidden(fixture.testDb, QStringLiteral("ComplianceSubmission"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    ComplianceSubmissionsDlg dialog(db, 1, everyVenue());
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.startsWith(QLatin1String("The compliance submissions could not be read.\n"
+                                           "The dates of the first and last compliance submissions could not "
+                                           "be read.\n\n")),
+             qPrintable(told));
+    QVERIFY2(told.count(QLatin1String("ComplianceSubmission' doesn't exist")) >= 2, qPrintable(told));
+    QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
 }
 
 void TestComplianceSubmissionsDlg::noControlCutOff()
