@@ -13,6 +13,7 @@
 #include "SendgridInterface.h"
 #include "SendTemplateEmailDlg.h"
 #include "TARNCommonFolders.h"
+#include "VenueMadeCurrent.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -149,6 +150,8 @@ void ManageMarketingDlg::on_pushButtonSendTemplateEmail_clicked()
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    if (!makeChosenVenueCurrent(false))
+        return;
     SendTemplateEmailDlg dialog(database, venueId, logPath);
     connect(&dialog, &SendTemplateEmailDlg::showBusyScreen, this, &ManageMarketingDlg::showBusyScreen);
     dialog.exec();
@@ -180,7 +183,19 @@ void ManageMarketingDlg::on_pushButtonViewReviewingStatisticsTutorial_clicked()
     openPage(MarketingConfig::FranchiseSite, QStringLiteral("/tarn-admin/marketing-tutorial/viewing-statistics/"));
 }
 
-void ManageMarketingDlg::selectedVenueChanged(int venueDbId)
+void ManageMarketingDlg::selectedVenueChanged(int)
 {
-    database->setVenueId(venueDbId);
+    // A venue that cannot be made current is told at once; sending a campaign tries it again
+    // and goes no further without it.
+    static_cast<void>(makeChosenVenueCurrent(true));
+}
+
+bool ManageMarketingDlg::makeChosenVenueCurrent(bool readAgain)
+{
+    int venueId = -1;
+    QString venueName;
+    ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    if (venueId == -1 || (!readAgain && database->venueId == venueId))
+        return true;
+    return TARNCommon::makeVenueCurrent(database, venueId, venueName, this);
 }

@@ -55,6 +55,10 @@ private slots:
     void selectedVenueChanged(int venueDbId);
 
 private:
+    // Makes the venue chosen in the list the current one, which the campaign dialog reads;
+    // true also when none is chosen. A venue that cannot be made current is told as a failed
+    // read, and no venue is current.
+    [[nodiscard]] bool makeChosenVenueCurrent(bool readAgain);
     void openDeletion(int itemKind);
     void openPage(const char *baseKey, const QString &path);
 
