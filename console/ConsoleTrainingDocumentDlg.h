@@ -41,12 +41,12 @@ private:
     void loadStaffTypesAndEquipment();
     void loadExistingDocument();
     // Uploads the form as a new entry for one staff type; false when it was not stored.
-    bool uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId);
+    [[nodiscard]] bool uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId);
     // Checks, questions, uploads and archiving; false keeps the dialog open.
-    bool doApply();
+    [[nodiscard]] bool doApply();
     int currentStaffTypeDbId() const;
     // Refuses, with a box, to release for a choice whose list could not be read.
-    bool refuseUnreadChoices();
+    [[nodiscard]] bool refuseUnreadChoices();
 
     // A staff type's id, beside its name.
     static const int StaffTypeIdRole = Qt::UserRole + 1;

@@ -66,14 +66,15 @@ void TransactionHistoryDlg::updateTransactions()
     rangeEnd = SalesReportPeriod::end(ui->calendarWidgetTo->selectedDate());
     QSqlQuery query(database->database);
     QCoreApplication::processEvents();
-    database->getDailyTransactions(toUtcDateTime(rangeStart), toUtcDateTime(rangeEnd), &query);
+    const QString readError =
+        database->getDailyTransactions(toUtcDateTime(rangeStart), toUtcDateTime(rangeEnd), &query);
     model.setQuery(query);
     emit showBusyScreen(false);
     // The empty table of a failed query is no range without orders.
-    if (database->lastError.isEmpty()) {
+    if (readError.isEmpty()) {
         TARNCommon::clearNotReadMark(ui->tableViewTransactions);
         return;
     }
-    TARNCommon::showReadFailure(this, tr("Error"), tr("The orders"), database->lastError,
+    TARNCommon::showReadFailure(this, tr("Error"), tr("The orders"), readError,
                                 {ui->tableViewTransactions});
 }

@@ -103,7 +103,7 @@ void openServerUrl(const QString &text)
 // The failure test and report of the calls that fetch a document or the inspection dates:
 // a call error or a reply error is told as the read failure of what, its reason a "Post
 // Error". True when the call failed.
-bool reportedReadFailure(const QString &what, const char *debugTitle, const QByteArray &reply,
+[[nodiscard]] bool reportedReadFailure(const QString &what, const char *debugTitle, const QByteArray &reply,
                          const QString &callError)
 {
     const QString message = Kalvex::APICall::replyErrorBeside(reply, callError);
@@ -120,7 +120,7 @@ bool reportedReadFailure(const QString &what, const char *debugTitle, const QByt
 
 // Fetches a list of documents of a serial number; on a reply error it writes the debug lines
 // and the log-file line, tells the read failure and returns false.
-bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
+[[nodiscard]] bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
                        QJsonArray *list)
 {
     ApiListRequest request;
@@ -176,7 +176,7 @@ QAction *newEntry(const QString &text, QObject *parent, std::function<void()> on
 }
 
 // Writes a PDF that arrived as Base64 text; false (and nothing left behind) when it fails.
-bool writePdf(QFile &file, const QJsonObject &report)
+[[nodiscard]] bool writePdf(QFile &file, const QJsonObject &report)
 {
     const QByteArray pdf =
         QByteArray::fromBase64(report.value(QStringLiteral("base64")).toString().toLatin1());

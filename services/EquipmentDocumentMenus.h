@@ -21,8 +21,8 @@ void addTrainingDocumentsToMenuForSerialNumber(QMenu *menu, const QString &seria
 void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent);
 
 // The short-lived link of a stored document, or empty after telling the read failure.
-QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId);
-QString getTrainingDocumentSasUrl(int trainingDocumentId);
+[[nodiscard]] QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId);
+[[nodiscard]] QString getTrainingDocumentSasUrl(int trainingDocumentId);
 
 void openSupplementaryDocument(int supplementaryDocumentId);
 // document: the training document's object from the list.

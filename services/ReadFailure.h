@@ -43,6 +43,6 @@ QString notReadWhat(const QWidget *view);
 // Print and export of views read before: where any of them was not read, the report is not
 // made (it would look complete while it is not) and a warning names what was not read.
 // Returns true when the report is refused.
-bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views);
+[[nodiscard]] bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views);
 
 } // namespace TARNCommon

@@ -273,7 +273,9 @@ SendTemplateEmailDlg *TestTemplateCampaign::openWithOneBooker(const char *typeBu
 
 SendTemplateEmailDlg *TestTemplateCampaign::openDialog(int venueId)
 {
-    m_db->setVenueId(venueId);
+    // A venue that cannot be made current fails the test here; the dialog is made all the same.
+    QTest::qVerify(m_db->setVenueId(venueId), "m_db->setVenueId(venueId)", qPrintable(m_db->lastError), __FILE__,
+                   __LINE__);
     return new SendTemplateEmailDlg(m_db.get(), venueId,
                                     TARNCommon::tempLocation() + "/" + QTest::currentTestFunction() + ".txt");
 }
@@ -1156,7 +1158,7 @@ void TestTemplateCampaign::failedVenueListIsShown()
 
 void TestTemplateCampaign::venueChoiceBecomesCurrent()
 {
-    m_db->setVenueId(1);
+    QVERIFY(m_db->setVenueId(1));
     ManageMarketingDlg dialog(m_db.get());
     auto *selector = dialog.findChild<SelectVenueWidget *>("widgetSelectVenueWidget");
     QVERIFY(selector);
