@@ -150,7 +150,7 @@ void ManageMarketingDlg::on_pushButtonSendTemplateEmail_clicked()
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
-    if (!makeChosenVenueCurrent(false))
+    if (!makeChosenVenueCurrent())
         return;
     SendTemplateEmailDlg dialog(database, venueId, logPath);
     connect(&dialog, &SendTemplateEmailDlg::showBusyScreen, this, &ManageMarketingDlg::showBusyScreen);
@@ -183,19 +183,19 @@ void ManageMarketingDlg::on_pushButtonViewReviewingStatisticsTutorial_clicked()
     openPage(MarketingConfig::FranchiseSite, QStringLiteral("/tarn-admin/marketing-tutorial/viewing-statistics/"));
 }
 
-void ManageMarketingDlg::selectedVenueChanged(int)
+void ManageMarketingDlg::selectedVenueChanged(int venueDbId)
 {
     // A venue that cannot be made current is told at once; sending a campaign tries it again
     // and goes no further without it.
-    static_cast<void>(makeChosenVenueCurrent(true));
+    static_cast<void>(TARNCommon::makeVenueCurrent(database, venueDbId, venues.value(venueDbId).name, this));
 }
 
-bool ManageMarketingDlg::makeChosenVenueCurrent(bool readAgain)
+bool ManageMarketingDlg::makeChosenVenueCurrent()
 {
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
-    if (venueId == -1 || (!readAgain && database->venueId == venueId))
+    if (venueId == -1 || database->venueId == venueId)
         return true;
     return TARNCommon::makeVenueCurrent(database, venueId, venueName, this);
 }
