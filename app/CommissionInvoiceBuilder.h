@@ -51,7 +51,7 @@ public:
     // Reads the sales and builds the invoice. False, with errorText holding the query's error,
     // as soon as one sales query fails: an invoice missing a period's sales would charge too
     // little, so the caller must not send it.
-    bool build(const SalesReader &readSales, QString *errorText);
+    [[nodiscard]] bool build(const SalesReader &readSales, QString *errorText);
 
     // The invoice object (valid after a successful build).
     QJsonObject invoice() const { return invoiceObject; }

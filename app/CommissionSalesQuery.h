@@ -10,7 +10,7 @@ class CommissionSalesQuery
 {
 public:
     // The venue must be the current venue of db (Database::setVenueId).
-    static bool read(Database *db, const QDateTime &fromLocal, const QDateTime &toLocal,
+    [[nodiscard]] static bool read(Database *db, const QDateTime &fromLocal, const QDateTime &toLocal,
                      QList<CommissionSalesRow> *rows, QString *errorText);
     static CommissionInvoiceBuilder::SalesReader reader(Database *db);
 };

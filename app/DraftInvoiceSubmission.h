@@ -24,7 +24,7 @@ public:
     // Posts the request object ({"invoices": [...]}). True only when the call went through and
     // the reply's "invoices" array has one element per invoice sent; otherwise the failure is
     // appended to runErrorText (a line break first when it already holds text).
-    bool submit(const QJsonObject &request, QString *runErrorText);
+    [[nodiscard]] bool submit(const QJsonObject &request, QString *runErrorText);
 
     // The Authorization value for a body: scheme "xapi", the invoicing user and the signing key.
     QByteArray authorizationFor(const QByteArray &body) const;

@@ -22,6 +22,7 @@
 #include "TARNAdminLoginDlg.h"
 #include "TARNServer.h"
 #include "TodayAtAGlanceWidget.h"
+#include "VenueMadeCurrent.h"
 #include "VisibleVenues.h"
 #include "WholeText.h"
 #include "WindowSettings.h"
@@ -328,12 +329,20 @@ void TARNAdmin::showSelectedVenueAtAGlance(bool refreshFigures)
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
-    if (venueId != -1) {
-        db->setVenueId(venueId);
+    if (venueId != -1 && makeVenueCurrent(venueId, venueName)) {
         ui->widgetTodayAtAGlance->setDatabase(db.get(), refreshFigures, mailer());
         ui->widgetTodayAtAGlance->setLastVenueUpdate(venueName);
     }
     ui->widgetTodayAtAGlance->setEnabled(true);
+}
+
+bool TARNAdmin::makeVenueCurrent(int venueId, const QString &venueName)
+{
+    TodayAtAGlanceWidget *panel = ui->widgetTodayAtAGlance;
+    if (TARNCommon::makeVenueCurrent(db.get(), venueId, venueName, this, panel->venueViews()))
+        return true;
+    panel->venueNotCurrent(venueId, venueName);
+    return false;
 }
 
 void TARNAdmin::connectTodayAtAGlance()

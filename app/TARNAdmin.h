@@ -35,7 +35,7 @@ public:
     explicit TARNAdmin(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~TARNAdmin() override;
 
-    bool checkForNewRelease(QWidget *busyWidget, bool silent);
+    [[nodiscard]] bool checkForNewRelease(QWidget *busyWidget, bool silent);
     Database *createDatabaseConnection();
     void populateVenues();
     void updateWindowTitle();
@@ -130,17 +130,21 @@ private slots:
     void on_pushButtonGenerateSelectedVenueInvoice_clicked();
 
 private:
-    bool startUp();
+    [[nodiscard]] bool startUp();
     void endProgram(int exitCode);
     void applyDeveloperCheck(const QString &loginName);
     void hideForbiddenCommands();
     // Shows a refusal and returns false when the administrator may not use the command: a
     // permission is missing, or it reaches one country's venues and none of them is seen.
-    bool commandPermitted(const QString &objectName);
+    [[nodiscard]] bool commandPermitted(const QString &objectName);
     void startCleanUpCall(const QString &script);
     // Makes the selected venue current and shows it in the today-at-a-glance panel
     // (figures only when refreshFigures); the panel is enabled either way.
     void showSelectedVenueAtAGlance(bool refreshFigures);
+    // Makes the venue current for a command; when it cannot be, the failure is told, the
+    // today-at-a-glance panel drops what it showed, and false says the command goes no
+    // further.
+    [[nodiscard]] bool makeVenueCurrent(int venueId, const QString &venueName);
     void connectTodayAtAGlance();
     // A copy command: the source asked for, the copy made as a try of attempt, the outcome
     // told.
@@ -172,7 +176,7 @@ private:
     // Commission invoice runs (TARNAdminInvoicing.cpp).
     // Shows the busy text, starts the order clean-up and loads the venues the user may see.
     // False, after telling the user, when the venues could not be read.
-    bool loadVenuesForInvoicing(const QString &busyText, QMap<int, VenueRecord> &visible);
+    [[nodiscard]] bool loadVenuesForInvoicing(const QString &busyText, QMap<int, VenueRecord> &visible);
     // The synchronise log of one country's consoles, for the command named commandName.
     void showSynchroniseLog(const QString &commandName, const QString &country);
     void generateCountryInvoices(const QString &country, const QString &busyText,

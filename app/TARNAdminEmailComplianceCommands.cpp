@@ -27,8 +27,9 @@ void TARNAdmin::on_pushButtonViewComplianceForVenue_clicked()
         return;
     int venueId = -1;
     QString venueName;
-    if (selectedVenue(&venueId, &venueName))
-        db->setVenueId(venueId);
+    // Without a selected venue the dialog offers every venue; a selected one must be current.
+    if (selectedVenue(&venueId, &venueName) && !makeVenueCurrent(venueId, venueName))
+        return;
     ComplianceSubmissionsDlg dialog(db.get(), venueId, visibleVenues(), nullptr);
     dialog.exec();
 }

@@ -47,9 +47,8 @@ void TARNAdmin::on_pushButtonPreviewProductsForVenue_clicked()
         return;
     int venueId = -1;
     QString venueName;
-    if (!selectedVenue(&venueId, &venueName))
+    if (!selectedVenue(&venueId, &venueName) || !makeVenueCurrent(venueId, venueName))
         return;
-    db->setVenueId(venueId);
     ProductsPreviewDlg dialog(db.get(), venueName, nullptr);
     dialog.exec();
 }

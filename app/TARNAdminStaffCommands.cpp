@@ -26,8 +26,8 @@ void TARNAdmin::on_pushButtonViewStaffDetails_clicked()
         return;
     int venueId = -1;
     QString venueName;
-    selectedVenue(&venueId, &venueName);
-    db->setVenueId(venueId);
+    if (selectedVenue(&venueId, &venueName) && !makeVenueCurrent(venueId, venueName))
+        return;
 
     // Without a selected venue the user picks the venues to look at; the dialog then shows
     // every venue of that map that has console tables.

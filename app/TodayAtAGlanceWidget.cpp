@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "ReadFailure.h"
 #include "TARNServer.h"
+#include "VenueMadeCurrent.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -191,6 +192,41 @@ QMap<QString, QString> TodayAtAGlanceWidget::updateTodayAtAGlance()
     ui->lineEditExpiringTime2->setText(toLocalDateTime(expiry2Utc).toString(timeFormat));
     ui->lineEditExpiringTime3->setText(toLocalDateTime(expiry3Utc).toString(timeFormat));
     return report;
+}
+
+QList<QWidget *> TodayAtAGlanceWidget::venueViews() const
+{
+    return figureViews()
+           + QList<QWidget *>{ui->lineEditNumSetupStaff, ui->lineEditNumFloorStaff,
+                              ui->lineEditNumReceptionStaff, ui->lineEditNumDutyManagers,
+                              ui->labelDutyManager, ui->labelMorningSupervisor,
+                              ui->labelAfternoonSupervisor, ui->labelDateTime};
+}
+
+void TodayAtAGlanceWidget::venueNotCurrent(int chosenVenueId, const QString &chosenVenueName)
+{
+    refreshTimer.stop();
+    venueId = chosenVenueId;
+    venueName = chosenVenueName;
+    venueChosen = false;
+    staffReadFailure.clear();
+    ui->groupBoxTodayAtAGlance->setTitle(tr("Today At A Glance"));
+    ui->groupBoxStaffNumbers->setTitle(tr("Staff Numbers Signed In - Updated Unknown"));
+    ui->labelVoidedWristbandsNote->hide();
+    for (QLineEdit *time : {ui->lineEditExpiringTime1, ui->lineEditExpiringTime2, ui->lineEditExpiringTime3})
+        time->clear();
+}
+
+bool TodayAtAGlanceWidget::venueReady()
+{
+    if (!db || venueId < 0 || db->venueId == venueId)
+        return true;
+    if (!TARNCommon::makeVenueCurrent(db, venueId, venueName, this, venueViews())) {
+        venueNotCurrent(venueId, venueName);
+        return false;
+    }
+    venueChosen = true;
+    return true;
 }
 
 QList<QWidget *> TodayAtAGlanceWidget::figureViews() const

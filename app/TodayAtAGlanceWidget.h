@@ -46,6 +46,14 @@ public:
     // times or more: then "userMessage", "emailSubject" and "emailText".
     QMap<QString, QString> updateTodayAtAGlance();
 
+    // Every view of the panel that shows the venue's data, as a failed read of the venue marks
+    // them.
+    QList<QWidget *> venueViews() const;
+    // The venue chosen could not be made current (its views are marked not read already): the
+    // panel keeps nothing of the venue shown before, refreshes nothing, and its buttons try
+    // the venue again before they open anything.
+    void venueNotCurrent(int chosenVenueId, const QString &chosenVenueName);
+
     // Why the last staff numbers could not be read; empty when they were.
     QString staffNumbersFailure() const { return staffReadFailure; }
 
@@ -73,12 +81,17 @@ signals:
 
 private:
     static QDateTime currentDateTime();
+    // Before a button opens a dialog of the panel's venue: true when that venue is the current
+    // one or has been made so again, or when no venue was chosen; otherwise the failure has
+    // been told and the dialog is not opened.
+    bool venueReady();
     // The fields that show the figures read from the database.
     QList<QWidget *> figureViews() const;
     void applyFontsForScreenHeight();
 
     Ui::TodayAtAGlanceWidget *ui;
     Database *db = nullptr;
+    // Whether the venue chosen (venueId, venueName) is loaded and shown.
     bool venueChosen = false;
     QString venueName;
     Kalvex::SendgridInterface *errorMailer = nullptr;

@@ -9,6 +9,8 @@
 
 void TodayAtAGlanceWidget::on_pushButtonPreBookings_clicked()
 {
+    if (!venueReady())
+        return;
     emit showBusyScreen(true);
     PreBookingsDlg dialog(db, errorMailer, nullptr);
     // Its own long work (a reload, a finalisation) shows the busy screen too.
@@ -23,6 +25,8 @@ void TodayAtAGlanceWidget::on_pushButtonPreBookings_clicked()
 
 void TodayAtAGlanceWidget::on_pushButtonDailySales_clicked()
 {
+    if (!venueReady())
+        return;
     emit showBusyScreen(true);
     DailySalesDlg dialog(db, dateFrom, dateTo, errorMailer, nullptr);
     connect(&dialog, &DailySalesDlg::showBusyScreen, this, &TodayAtAGlanceWidget::showBusyScreen);
@@ -33,6 +37,8 @@ void TodayAtAGlanceWidget::on_pushButtonDailySales_clicked()
 
 void TodayAtAGlanceWidget::on_pushButtonSalesHistory_clicked()
 {
+    if (!venueReady())
+        return;
     emit showBusyScreen(true);
     SalesHistoryDlg dialog(db, dateFrom, dateTo, nullptr);
     connect(&dialog, &SalesHistoryDlg::showBusyScreen, this, &TodayAtAGlanceWidget::showBusyScreen);

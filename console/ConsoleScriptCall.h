@@ -40,7 +40,7 @@ public:
 
     // Posts and reads the reply; true when the reply's "success" is the boolean true.
     // Blocks in the request runner's event loop until the reply or the time-out.
-    bool run();
+    [[nodiscard]] bool run();
 
     bool succeeded() const { return m_succeeded; }
     // Whether the body was a JSON object; a failure without one is a transport failure.

@@ -103,10 +103,10 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
                                  QStringLiteral("ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment"),
                                  __LINE__);
     staffTypes.withTimeoutMs(StaffTypesTimeoutMs).withoutLogLine().readsOnly();
-    staffTypes.run();
+    const bool typesRead = staffTypes.run();
     qDebug() << "callError: " << staffTypes.transportError();
     qDebug() << "response: " << staffTypes.body();
-    if (staffTypes.succeeded()) {
+    if (typesRead) {
         const QJsonArray types = staffTypes.reply().value(QStringLiteral("staffTypes")).toArray();
         for (const QJsonValue &type : types) {
             const QJsonObject object = type.toObject();
@@ -376,7 +376,8 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
 
 void ConsoleTrainingDocumentDlg::on_pushButtonApply_clicked()
 {
-    doApply();
+    // doApply tells how it went, and the dialog stays open either way.
+    static_cast<void>(doApply());
 }
 
 void ConsoleTrainingDocumentDlg::on_pushButtonOK_clicked()

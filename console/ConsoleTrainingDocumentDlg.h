@@ -41,9 +41,9 @@ private:
     void loadStaffTypesAndEquipment();
     void loadExistingDocument();
     // Uploads the form as a new entry for one staff type; false when it was not stored.
-    bool uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId);
+    [[nodiscard]] bool uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId);
     // Checks, questions, uploads and archiving; false keeps the dialog open.
-    bool doApply();
+    [[nodiscard]] bool doApply();
     int currentStaffTypeDbId() const;
     // The views read before a release sends them: the document's fields, the staff types and,
     // for a document of one kind of equipment, the equipment codes.

@@ -136,6 +136,11 @@ QList<QTreeView *> ManageConsoleDlg::rememberedTrees() const
             ui.treeView_training_TrainingDocuments, ui.treeView_admin_AdminUsers};
 }
 
+void ManageConsoleDlg::reloadAfterChange()
+{
+    static_cast<void>(populateEquipmentAndInventory());
+}
+
 bool ManageConsoleDlg::populateEquipmentAndInventory()
 {
     TARNCommon::showBusyScreenText(true, tr("Populating Equipment"));

@@ -29,7 +29,10 @@ public:
 
     // (Re)loads the catalogue, the Questions tab's equipment list and the inventory, then
     // reapplies the type filter and the saved layout; false when a load failed.
-    bool populateEquipmentAndInventory();
+    [[nodiscard]] bool populateEquipmentAndInventory();
+    // The same after a change, whose outcome has been told: a failed read is told too and
+    // leaves the lists marked not read, and there is nothing further to do either way.
+    void reloadAfterChange();
     // Sets the inventory's type filter from the seven view check boxes.
     void applyInventoryTypeFilter();
     // Puts back the window geometry and the six trees' column widths last saved.
@@ -39,14 +42,14 @@ public:
     // selectedSerialNumbers to the venue, marks it dirty and reloads; -1 does nothing.
     void assignToStadium(int stadiumId);
     // Takes the selected items from their venues after asking; true when the server did.
-    bool doremoveFromStadium(bool announce);
+    [[nodiscard]] bool doremoveFromStadium(bool announce);
     // Marks one venue dirty, so its console downloads a clean database at its next start;
     // false, after a warning, when the mark was not accepted.
-    bool dosetStadiumDirty(int stadiumId);
+    [[nodiscard]] bool dosetStadiumDirty(int stadiumId);
 
     // Venue console tables (ManageConsoleDlgVenueTables.cpp): creates the venue's tables,
     // grants and registration; false, after a message, when a statement failed.
-    bool createVenueConsoleTables(int stadiumId, bool ignoreExisting);
+    [[nodiscard]] bool createVenueConsoleTables(int stadiumId, bool ignoreExisting);
 
     // QR-code labels (ManageConsoleDlgQRCodes.cpp): one label per item of
     // selectedSerialNumbers on A4 sheets, written for the venue and opened.
@@ -143,9 +146,9 @@ private:
     QJsonObject adminUserRequest() const;
     // Asks "Remove Item" for the selected items; false when the answer was not Yes or nothing
     // is selected.
-    bool confirmRemoval();
+    [[nodiscard]] bool confirmRemoval();
     // The removal without its question (ManageConsoleDlgInventoryCommands.cpp).
-    bool removeSelectedItems(bool announce);
+    [[nodiscard]] bool removeSelectedItems(bool announce);
 
     // The six trees whose column widths are remembered, in the order they are saved.
     QList<QTreeView *> rememberedTrees() const;

@@ -60,7 +60,7 @@ void ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked()
     else
         call.showChangeFailure(nullptr, tr("Add Error"),
                                tr("Couldn't add.  Maybe serial No already exists?\n\n%1"));
-    populateEquipmentAndInventory();
+    reloadAfterChange();
 }
 
 void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
@@ -122,7 +122,7 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
         if (assign == QMessageBox::Yes)
             assignToStadium(stadiumId);
         else
-            populateEquipmentAndInventory();
+            reloadAfterChange();
         TARNCommon::showBusyScreenText(false);
         return;
     }

@@ -27,7 +27,7 @@ void ManageConsoleDlg::assignToStadium()
     if (stadiumId != -1)
         assignToStadium(stadiumId);
     else
-        populateEquipmentAndInventory();
+        reloadAfterChange();
 }
 
 void ManageConsoleDlg::assignToStadium(int stadiumId)
@@ -43,9 +43,10 @@ void ManageConsoleDlg::assignToStadium(int stadiumId)
     else
         call.showChangeFailure(nullptr, tr("Update Error"),
                                tr("Couldn't add equipment to stadium.\n\n%1"));
-    // The venue's console must fetch its inventory again even after a partial failure.
-    dosetStadiumDirty(stadiumId);
-    populateEquipmentAndInventory();
+    // The venue's console must fetch its inventory again even after a partial failure; a mark
+    // that is not accepted has been told.
+    static_cast<void>(dosetStadiumDirty(stadiumId));
+    reloadAfterChange();
 }
 
 void ManageConsoleDlg::moveToStadium()
@@ -63,8 +64,9 @@ void ManageConsoleDlg::moveToStadium()
 
 void ManageConsoleDlg::removeFromStadium()
 {
-    doremoveFromStadium(true);
-    populateEquipmentAndInventory();
+    // The removal tells how it went; the lists are read again either way.
+    static_cast<void>(doremoveFromStadium(true));
+    reloadAfterChange();
 }
 
 bool ManageConsoleDlg::confirmRemoval()
@@ -91,8 +93,9 @@ bool ManageConsoleDlg::removeSelectedItems(bool announce)
     const bool removed = call.run();
     if (removed) {
         const QJsonArray updated = call.reply().value(QStringLiteral("stadiumIdsUpdated")).toArray();
+        // A mark that is not accepted has been told; the other venues are marked all the same.
         for (const QJsonValue &id : updated)
-            dosetStadiumDirty(id.toInt());
+            static_cast<void>(dosetStadiumDirty(id.toInt()));
         if (announce)
             Kalvex::FittedMessageBox::information(
                 nullptr, tr("Removed"), tr("Item removed from stadium.  This event has been archived."));
@@ -102,7 +105,7 @@ bool ManageConsoleDlg::removeSelectedItems(bool announce)
     }
     // The reload closes the busy screen; with an announcement the caller reloads.
     if (!announce)
-        populateEquipmentAndInventory();
+        reloadAfterChange();
     return removed;
 }
 

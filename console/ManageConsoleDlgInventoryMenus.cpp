@@ -222,7 +222,7 @@ void ManageConsoleDlg::on_pushButtonAddEquipment_clicked()
         EquipmentDlg dialog(&consoleDb, nullptr);
         dialog.exec();
     }
-    populateEquipmentAndInventory();
+    reloadAfterChange();
 }
 
 void ManageConsoleDlg::generateLogbook(const QString &serialNumber)

@@ -13,9 +13,9 @@ public:
     explicit QRCodeLabelSheet(const QStringList &serialNumbers);
 
     // Makes every label's QR code; false, naming the serial number, when one cannot be made.
-    bool makeCodes(QString *errorText);
+    [[nodiscard]] bool makeCodes(QString *errorText);
     // Writes the sheet as a PDF file; false with a reason when it cannot be written.
-    bool writePdf(const QString &path, QString *errorText) const;
+    [[nodiscard]] bool writePdf(const QString &path, QString *errorText) const;
 
 private:
     QStringList serialNumbers;

@@ -45,7 +45,7 @@ Database::Database(const QCA::SecureArray &user, const QCA::SecureArray &passwor
     , connectionPort(port)
     , connectionDatabaseName(databaseName)
 {
-    venueId = settings.value(QStringLiteral("VenueID"), -1000).toInt();
+    venueId = settings.value(QStringLiteral("VenueID"), NoVenue).toInt();
 
     connectToDatabase(user, password, host, port, databaseName);
 

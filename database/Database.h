@@ -60,12 +60,12 @@ public:
 
     // Makes the object from the deployment values database/user, password, host, port and
     // name (then check lastError). Null, with errorText naming the key, when one is missing.
-    static std::unique_ptr<Database> fromDeployment(Kalvex::SendgridInterface *mailer,
+    [[nodiscard]] static std::unique_ptr<Database> fromDeployment(Kalvex::SendgridInterface *mailer,
                                                     QString *errorText);
 
     // True when the connection answers, reopens, or reopens on the host that the server
     // lookup names (then a notice e-mail goes out). Otherwise false with lastError set.
-    bool ensureDbOpen();
+    [[nodiscard]] bool ensureDbOpen();
     // True when the connection is open and "SELECT 1" executes on it.
     static bool isDbAlive(QSqlDatabase &connection);
 
@@ -98,8 +98,10 @@ public:
     QSqlDatabase database;
     // Error text of the last failed operation; read by callers after a false/empty result.
     QString lastError;
-    // Id (venueDbId) of the current venue; -1000 when there is none.
-    int venueId = -1000;
+    // The venueId that stands for no current venue.
+    static constexpr int NoVenue = -1000;
+    // Id (venueDbId) of the current venue; NoVenue when there is none.
+    int venueId = NoVenue;
     // The signed-in administrator, filled by the login check.
     AdminUserRecord adminUser;
     // Condition that every order-based report adds last to its WHERE list.
@@ -111,11 +113,13 @@ public:
     // Current venue (DatabaseCurrentVenue.cpp)
     // ---------------------------------------------------------------------------------
 
-    // Reads the venue's row into a new current record (venueId unchanged). False without a
-    // row (no error text) or when the statement fails.
-    bool setThisVenue(int id);
-    // Loads the venue and, only on success, makes it the current venue.
-    bool setVenueId(int id);
+    // Reads the venue's row into a new current record (venueId unchanged). False, with the
+    // reason in lastError, when the venue has no row or the statement fails.
+    [[nodiscard]] bool setThisVenue(int id);
+    // Makes the venue the current venue. When it cannot be loaded no venue is current
+    // (venueId is NoVenue and the accessors give their fall-back values), never the one
+    // current before, and lastError says why.
+    [[nodiscard]] bool setVenueId(int id);
     // The current record (loaded on first use), or a fresh record when none loads.
     VenueRecord getVenue();
     QString getVenueCountry();
@@ -132,16 +136,16 @@ public:
 
     // Adds the venues the signed-in administrator may see (map keyed by venueDbId; not
     // emptied first). True also when none matched.
-    bool getVenues(QMap<int, VenueRecord> &venues);
+    [[nodiscard]] bool getVenues(QMap<int, VenueRecord> &venues);
     // Every column of the venue's row under its name; empty when it cannot be read.
-    QSqlRecord getVenueRecord(int id);
+    [[nodiscard]] QSqlRecord getVenueRecord(int id);
 
     // "SET name=?, ... allowUnder21SetupInspectors=? " in the venue order; the password
     // assignment only withPassword.
     static QString venueUpdateSetClause(bool withPassword);
     // Inserts a venue (password stored as its hexadecimal digest, '' when empty), created
     // now and enabled.
-    bool createVenue(const QString &name, double taxRate, int numberOfCourts,
+    [[nodiscard]] bool createVenue(const QString &name, double taxRate, int numberOfCourts,
                      const QCA::SecureArray &userId, const QCA::SecureArray &password,
                      const QString &defaultMessage, const QString &country,
                      const QString &region, const QString &address,
@@ -157,7 +161,7 @@ public:
                      bool enablePassport, int targetNumPartiesSat, int targetNumPartiesSun,
                      bool allowInvoiceLater, bool allowUnder21SetupInspectors);
     // Writes the venue's settings; an empty password leaves the stored digest unchanged.
-    bool updateVenue(int venueDbId, const QString &name, double taxRate, int numberOfCourts,
+    [[nodiscard]] bool updateVenue(int venueDbId, const QString &name, double taxRate, int numberOfCourts,
                      const QCA::SecureArray &userId, const QCA::SecureArray &password,
                      const QString &defaultMessage, const QString &country,
                      const QString &region, const QString &address,
@@ -175,13 +179,13 @@ public:
 
     // Shift gmtOffsetHours of every venue of the countries (regions) by hours, relative to
     // what it was. An empty list changes nothing and succeeds.
-    bool adjustGmtOffsetForCountries(const QStringList &countries, int hours);
-    bool adjustGmtOffsetForRegions(const QStringList &regions, int hours);
+    [[nodiscard]] bool adjustGmtOffsetForCountries(const QStringList &countries, int hours);
+    [[nodiscard]] bool adjustGmtOffsetForRegions(const QStringList &regions, int hours);
     // Which of the two shifts of a daylight-saving change went wrong.
     enum class GmtShiftStep { None, Regions, Countries };
     // Every venue's time-zone offset by venue id (venues without one left out): what a
     // daylight-saving change is measured against.
-    bool getVenueGmtOffsets(QMap<int, double> &offsets);
+    [[nodiscard]] bool getVenueGmtOffsets(QMap<int, double> &offsets);
     // The daylight-saving change: the venues of the regions and those of the countries, as far
     // as they are within the visible venues, shifted by hours in one transaction, so a failure leaves every offset as it was.
     // Each venue moves only from the offset it had in offsetsSeen (read before the first
@@ -191,7 +195,7 @@ public:
     // failedStep names the shift that failed (a failure before the shifts counts against the
     // first one that would run, a failed commit against the last); empty lists run nothing,
     // not even the connection check. lastError holds the outcome's text.
-    WriteOutcome adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
+    [[nodiscard]] WriteOutcome adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                const QStringList &countries, int hours,
                                                const QMap<int, double> &offsetsSeen,
                                                const VisibleVenues &within,
@@ -206,7 +210,7 @@ public:
     // Adds an account in the legacy password form (moved to the hexadecimal form at its
     // first login). False, with lastError, when refused (an unusable password) or not
     // written; lastError is emptied first.
-    bool addAdminUser(const QString &userName, const QCA::SecureArray &password,
+    [[nodiscard]] bool addAdminUser(const QString &userName, const QCA::SecureArray &password,
                       const QString &emailAddress, bool canInvoice, bool canAddNewVenues,
                       bool canEditVenues, bool canEditProducts, bool canAddEditAdminUsers,
                       bool canViewAUSalesSummary, bool canViewNZSalesSummary,
@@ -215,10 +219,10 @@ public:
                       const QString &venueFilterString);
     // The signed-in administrator's new password (hexadecimal form); true when exactly one
     // row changed, false for a wrong old password or an empty new one.
-    bool changeAdminPassword(const QCA::SecureArray &oldPassword,
+    [[nodiscard]] bool changeAdminPassword(const QCA::SecureArray &oldPassword,
                              const QCA::SecureArray &newPassword);
     // Every administrator, stored under its id (entries of other ids stay).
-    bool getAdminUsers(QMap<int, AdminUserRecord> &users);
+    [[nodiscard]] bool getAdminUsers(QMap<int, AdminUserRecord> &users);
     // True when exactly one row of this user name still waits for the hexadecimal form.
     // Opens nothing: the login check that calls it has just used the connection.
     bool selectUnhashedAdminUserCount(const QCA::SecureArray &userName);
@@ -235,7 +239,7 @@ public:
     void copyVenueCompliance(int sourceVenueId, int targetVenueId);
     // The same as one try of the user's attempt: a try of an attempt already stored (its
     // answer lost) changes nothing and is AlreadyDone. lastError holds the outcome's text.
-    WriteOutcome copyVenueProducts(int sourceVenueId, int targetVenueId, WriteAttempt *attempt);
+    [[nodiscard]] WriteOutcome copyVenueProducts(int sourceVenueId, int targetVenueId, WriteAttempt *attempt);
     WriteOutcome copyVenueCompliance(int sourceVenueId, int targetVenueId, WriteAttempt *attempt);
 
     // ---------------------------------------------------------------------------------
@@ -244,22 +248,22 @@ public:
 
     // Stores a submission of the current venue with its answers in one transaction and
     // hands out the new id; lastError is emptied first. Each call is a submission of its own.
-    bool submitCompliance(const ComplianceSubmissionRecord &submission,
+    [[nodiscard]] bool submitCompliance(const ComplianceSubmissionRecord &submission,
                           int &complianceSubmissionDbId);
     // The same as one try of the user's attempt (the outcome's storedId is the submission).
     // A try of an attempt already stored changes nothing (AlreadyDone) when it carries the
     // same values, and otherwise puts its values, answers included, into the submission the
     // earlier try stored (Corrected). lastError holds the outcome's text.
-    WriteOutcome submitCompliance(const ComplianceSubmissionRecord &submission,
+    [[nodiscard]] WriteOutcome submitCompliance(const ComplianceSubmissionRecord &submission,
                                   WriteAttempt *attempt);
     // Today's manager on duty and the morning and afternoon playground supervisors of the
     // current venue. False, names unchanged and lastError set, when they cannot be read.
-    bool lookupPlaygroundSupervisors(QString &managerOnDuty, QString &morningSupervisor,
+    [[nodiscard]] bool lookupPlaygroundSupervisors(QString &managerOnDuty, QString &morningSupervisor,
                                      QString &afternoonSupervisor);
     // The current venue's checklist questions with the answers of one submission: the one
     // named, or with -1 today's latest by updatedDateTimeUTC. Without a submission, the
     // venue's current questions and the record untouched.
-    bool getComplianceQuestions(QList<ComplianceQuestionRecord> *questions,
+    [[nodiscard]] bool getComplianceQuestions(QList<ComplianceQuestionRecord> *questions,
                                 int complianceSubmissionDbId,
                                 ComplianceSubmissionRecord *submission);
 
@@ -269,24 +273,24 @@ public:
 
     // The current venue's active products, stored under their ids (entries of other ids
     // stay).
-    bool getCurentProducts(QMap<qint64, ProductDetails> *products);
+    [[nodiscard]] bool getCurentProducts(QMap<qint64, ProductDetails> *products);
     // Saves an edited product as a new active version that names the old one, and switches
     // the old one off, in one transaction. An old version replaced already is refused as
     // edited elsewhere.
-    bool updateProductDetails(qint64 venueProductDbId, const QString &name,
+    [[nodiscard]] bool updateProductDetails(qint64 venueProductDbId, const QString &name,
                               const QString &colourCode, double price, int numberOfPeople,
                               int numberOfWristbands, const QString &extraTextForWristband);
     // The same as one try of the user's attempt (the outcome's storedId is the new version).
     // A try of an attempt already stored changes nothing (AlreadyDone) when it carries the
     // same values, and otherwise puts them into the version the earlier try made, while that
     // is still the current one (Corrected). lastError holds the outcome's text.
-    WriteOutcome updateProductDetails(qint64 venueProductDbId, const QString &name,
+    [[nodiscard]] WriteOutcome updateProductDetails(qint64 venueProductDbId, const QString &name,
                                       const QString &colourCode, double price,
                                       int numberOfPeople, int numberOfWristbands,
                                       const QString &extraTextForWristband,
                                       WriteAttempt *attempt);
     // Moves an order of the current venue to a date-time given on this computer's clock.
-    bool updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
+    [[nodiscard]] bool updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
 
     // ---------------------------------------------------------------------------------
     // Administrator login (DatabaseLogin.cpp)
@@ -295,10 +299,10 @@ public:
     // Signs the administrator in (current digest form, else the legacy form, which is then
     // migrated), fills adminUser and stores the server clock offset. An empty password
     // never signs anyone in.
-    bool verifyAdminCredentials(const QCA::SecureArray &userName,
+    [[nodiscard]] bool verifyAdminCredentials(const QCA::SecureArray &userName,
                                 const QCA::SecureArray &password, QString *emailAddress,
                                 QString *errorText);
-    bool verifyAdminCredentialsOld(const QCA::SecureArray &userName,
+    [[nodiscard]] bool verifyAdminCredentialsOld(const QCA::SecureArray &userName,
                                    const QCA::SecureArray &password, QString *errorText);
     // A copy of the signed-in administrator's record.
     AdminUserRecord currentAdminUser() const;
@@ -351,24 +355,24 @@ public:
     // Daily sales of the current venue over a UTC range (an invalid end leaves it open):
     // product lines and postponed-invoice lines; with fullReport also deposit and void
     // lines and the totals statement, which with includePrinterBands has the printer row.
-    QString getDailySalesQuery(const QDateTime &fromUtc, const QDateTime &toUtc, bool fullReport,
+    [[nodiscard]] QString getDailySalesQuery(const QDateTime &fromUtc, const QDateTime &toUtc, bool fullReport,
                                bool includePrinterBands, QSqlQuery *dataQuery,
                                QSqlQuery *totalsQuery);
     // Daily sales of every venue that venueCondition picks (empty: all venues) over a UTC
     // range that needs both ends; one row per venue and the totals statement. Without
     // allVenues it hands over to the one-venue form with fullReport and
     // includePrinterBands (firstFlag is not read).
-    QString getDailySalesQuery(const QDateTime &startUtc, const QDateTime &endUtc, bool firstFlag,
+    [[nodiscard]] QString getDailySalesQuery(const QDateTime &startUtc, const QDateTime &endUtc, bool firstFlag,
                                bool fullReport, bool allVenues, const QString &venueCondition,
                                bool includePrinterBands, QSqlQuery &dataQuery,
                                QSqlQuery &totalsQuery);
     // Per venue that venueWhereClause (not empty) picks, one row per audit category over a
     // closed UTC range: venue id, "Venue Name", category, count, value.
-    QString getAuditSummaryQuery(const QDateTime &fromUtc, const QDateTime &toUtc,
+    [[nodiscard]] QString getAuditSummaryQuery(const QDateTime &fromUtc, const QDateTime &toUtc,
                                  const QString &venueWhereClause, QSqlQuery *query);
     // Wristbands and takings of two UTC ranges side by side: a row per venue name that
     // venueWhereClause picks (empty: all) and one totals row.
-    QString getDailySalesComparisonQuery(const QDateTime &fromUtc1, const QDateTime &toUtc1,
+    [[nodiscard]] QString getDailySalesComparisonQuery(const QDateTime &fromUtc1, const QDateTime &toUtc1,
                                          const QDateTime &fromUtc2, const QDateTime &toUtc2,
                                          const QString &venueWhereClause, QSqlQuery *dataQuery,
                                          QSqlQuery *totalsQuery);
@@ -382,11 +386,11 @@ public:
 
     // Marks an order of the current venue removed, with the reason and, unless -1, the
     // order that replaces it. True when the update ran (also when no row matched).
-    bool removeOrder(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId = -1);
+    [[nodiscard]] bool removeOrder(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId = -1);
     // Stores the guest counts of a parked order; returns the error text, empty on success.
     // A party finalised meanwhile is left as it was: finalisedAlready (when given) then
     // says so and the error text is empty; without it, that text is the error.
-    QString saveGuestListData(qint64 orderDbId, const GuestListData &guestList,
+    [[nodiscard]] QString saveGuestListData(qint64 orderDbId, const GuestListData &guestList,
                               QString *finalisedAlready = nullptr);
     // Closes a pre-booked order in one transaction: a finalised replacement order with its
     // lines and allocated guests, the guest list moved to it, the old order marked replaced
@@ -394,17 +398,17 @@ public:
     // nothing stays written and newOrderDbId is -1. The order is locked first, so an order
     // already finalised (replaced, or itself a finalised replacement) is refused as
     // "already finalised", also when another administrator finalises it at the same moment.
-    QString finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+    [[nodiscard]] QString finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
                                   int noShowCount, qint64 &newOrderDbId);
     // The same as one try of the user's attempt (the outcome's storedId is the replacement
     // order): a try of an attempt already stored changes nothing (AlreadyDone); an order
     // finalised otherwise is Refused. lastError holds the outcome's text.
-    WriteOutcome finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+    [[nodiscard]] WriteOutcome finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
                                        int noShowCount, WriteAttempt *attempt);
 
     // The current venue's orders within the UTC range (either end may be invalid), one row
     // per order, newest first, run into query. Returns the error text, empty on success.
-    QString getDailyTransactions(const QDateTime &startUtc, const QDateTime &endUtc,
+    [[nodiscard]] QString getDailyTransactions(const QDateTime &startUtc, const QDateTime &endUtc,
                                  QSqlQuery *query);
     // The product lines of one order of the current venue, into products (emptied first; none
     // when the order has none). False, with lastError set, when they could not be read.
@@ -415,27 +419,27 @@ public:
                                                 QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
     // The current venue's orders within the UTC range from the API server, one summary per
     // order, appended to orders. False, with lastError set, when the reply carries an error.
-    bool getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
+    [[nodiscard]] bool getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
                            QList<OrderSummary> &orders);
     // Fills guestList (which must come in at its defaults) for an order of the current
     // venue, creating its stored guest-list row on the first read. Returns the error text,
     // which also carries warnings (a party product found twice, say) about a record that was
     // nevertheless read in full; readInFull, when given, tells the two apart.
-    QString getGuestListData(qlonglong orderDbId, GuestListData *guestList,
+    [[nodiscard]] QString getGuestListData(qlonglong orderDbId, GuestListData *guestList,
                              bool *readInFull = nullptr);
     // The current venue's pre-booked orders within the UTC range, oldest first, appended.
-    bool getPreBookedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
+    [[nodiscard]] bool getPreBookedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
                             QList<OrderSummary> *orders);
     // The current venue's active products in sort order, appended.
-    bool getSortedProducts(QList<ProductDetails> *products);
+    [[nodiscard]] bool getSortedProducts(QList<ProductDetails> *products);
     // The UTC date of the current venue's first order, from the API server; null on failure.
-    QDate getFirstOrderDate();
+    [[nodiscard]] QDate getFirstOrderDate();
     // When the venue's commission invoices were last generated (UTC as stored), into
     // lastInvoiced: null when never. False, with lastError set, when it could not be read (no
     // such venue among them); lastInvoiced is then left alone.
     [[nodiscard]] bool getLastInvoiceDateTimeFromServer(int venueDbId, QDateTime *lastInvoiced);
     // When the current venue last synchronised (UTC as stored); null when unknown.
-    QDateTime getLastUpdatedFromVenueDateTime();
+    [[nodiscard]] QDateTime getLastUpdatedFromVenueDateTime();
     // The local dates of the current venue's first and last compliance submission (null
     // without submissions). False, with lastError set, when they could not be read; the dates
     // are then left alone.
@@ -445,7 +449,7 @@ public:
     // t1..t2 and t2..t3, and voided wristband lines today. False when the database cannot
     // be reached or a query failed (its message appended to lastError); the figures of the
     // queries that ran are filled all the same.
-    bool getTodayAtAGlanceStatistics(const QDateTime &nowUtc, int &entrantsToday,
+    [[nodiscard]] bool getTodayAtAGlanceStatistics(const QDateTime &nowUtc, int &entrantsToday,
                                      int &supervisingAdultsToday, int &entrantsNow,
                                      int &supervisingAdultsNow, const QDateTime &t0,
                                      const QDateTime &t1, const QDateTime &t2,
@@ -466,7 +470,7 @@ private:
                            const QCA::SecureArray &databaseName);
     // Asks the server lookup for a host to fall back to; empty unless the answer is a
     // plausible host name ("name" or "name:port").
-    QString lookUpFallbackHost();
+    [[nodiscard]] QString lookUpFallbackHost();
     static bool isPlausibleHost(const QString &text);
 
     // ---- order reads (reports/DatabaseOrderReads.cpp)
@@ -481,23 +485,23 @@ private:
 
     // ---- current venue (DatabaseCurrentVenue.cpp)
     // The current record, loading it first when needed; null when it cannot be loaded.
-    const VenueRecord *loadedVenue();
+    [[nodiscard]] const VenueRecord *loadedVenue();
 
     // ---- login (DatabaseLogin.cpp)
     enum class DigestForm { Hexadecimal, Legacy };
     // Runs the login query against passwordHash or password; 1 matched, 0 no row, -1 the
     // statement failed (errorText set).
-    int runLoginQuery(const QString &userName, const QString &digest, DigestForm form,
+    [[nodiscard]] int runLoginQuery(const QString &userName, const QString &digest, DigestForm form,
                       const QString &contextMethod, QString *errorText);
     void migrateLegacyPassword(const QString &userName, const QString &hexDigest,
                                const QString &legacyDigest);
     void storeClockOffset(int seconds, const QString &contextMethod, int line);
 
     // ---- venues (DatabaseVenues.cpp, DatabaseVenueWrites.cpp)
-    bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
+    [[nodiscard]] bool adjustGmtOffset(const QString &columnTemplate, const QStringList &names, int hours);
     // The shift's one UPDATE on the open connection, as a step of the transaction when one is
     // given, limited to the venues of onlyVenues when given (lastError set on failure).
-    bool runGmtOffsetShift(const QString &columnTemplate, const QStringList &names, int hours,
+    [[nodiscard]] bool runGmtOffsetShift(const QString &columnTemplate, const QStringList &names, int hours,
                            DatabaseTransaction *transaction = nullptr,
                            const QList<int> *onlyVenues = nullptr);
     // Locks the venues of a daylight-saving change and sorts them by what the change would
@@ -510,7 +514,7 @@ private:
         QStringList changed;      // names of the venues whose offset is neither
     };
     // Venues outside within are left out of the plan.
-    bool planGmtOffsetShift(DatabaseTransaction &transaction, const QStringList &regions,
+    [[nodiscard]] bool planGmtOffsetShift(DatabaseTransaction &transaction, const QStringList &regions,
                             const QStringList &countries, int hours,
                             const QMap<int, double> &offsetsSeen, const VisibleVenues &within,
                             GmtShiftPlan &plan);
@@ -541,32 +545,32 @@ private:
     // ---- orders, guest lists and order reads (DatabaseOrders.cpp, reports/)
     // The removal update without the connection check, so it can run inside a transaction
     // (as one of its steps when one is given).
-    bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId,
+    [[nodiscard]] bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId,
                           DatabaseTransaction *transaction = nullptr);
     // The steps of finaliseGuestListData, run in its transaction; each appends its failure
     // to lastError. The first locks the order and says why one already finalised cannot be
     // finalised again (finalisedAlready, empty while it can).
-    bool lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId,
+    [[nodiscard]] bool lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId,
                              QString &finalisedAlready);
-    bool insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
+    [[nodiscard]] bool insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
                                 const GuestListData &guestList, qint64 &newOrderDbId);
-    bool copyOrderLinesToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,
+    [[nodiscard]] bool copyOrderLinesToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,
                                      const GuestListData &guestList, qint64 newOrderDbId);
-    bool insertAllocatedGuests(DatabaseTransaction &transaction, const GuestListData &guestList,
+    [[nodiscard]] bool insertAllocatedGuests(DatabaseTransaction &transaction, const GuestListData &guestList,
                                qint64 newOrderDbId);
-    bool moveGuestListToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,
+    [[nodiscard]] bool moveGuestListToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,
                                     const GuestListData &guestList, qint64 newOrderDbId);
-    bool insertNoShows(DatabaseTransaction &transaction, int noShowCount, qint64 newOrderDbId);
+    [[nodiscard]] bool insertNoShows(DatabaseTransaction &transaction, int noShowCount, qint64 newOrderDbId);
     // The steps of getGuestListData.
-    bool classifyGuestListLines(qlonglong orderDbId, GuestListData *guestList,
+    [[nodiscard]] bool classifyGuestListLines(qlonglong orderDbId, GuestListData *guestList,
                                 QString *classification);
     void sendGuestListAnomaly(const QString &body, int line);
-    bool readDefaultGuestProducts(GuestListData *guestList, bool party);
-    bool readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);
+    [[nodiscard]] bool readDefaultGuestProducts(GuestListData *guestList, bool party);
+    [[nodiscard]] bool readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);
     // A GET on the API server's Sales resource for method. A failed call is logged to
     // "logfile.txt" on the desktop; a reply that carries an error sets lastError to
     // "Error getting <whatFailed>." and gives false.
-    bool getFromSalesServer(const QString &method, const QString &endpoint,
+    [[nodiscard]] bool getFromSalesServer(const QString &method, const QString &endpoint,
                             const QUrlQuery &queryItems, int timeoutMs,
                             const QString &debugHeading, const QString &whatFailed,
                             QByteArray *reply);

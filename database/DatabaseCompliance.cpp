@@ -215,7 +215,7 @@ private:
             query.addBindValue(submission.submittedDateTimeUTC);
     }
 
-    bool insertAnswers(DatabaseTransaction &transaction, qint64 submissionId)
+    [[nodiscard]] bool insertAnswers(DatabaseTransaction &transaction, qint64 submissionId)
     {
         if (submission.responses.isEmpty())
             return true;
@@ -244,7 +244,7 @@ private:
 
     // Runs one statement of the transaction; a failure appends what failed, the driver's
     // reason and, for the writes, the statement.
-    bool exec(DatabaseTransaction &transaction, QSqlQuery &query, const QString &what, int line,
+    [[nodiscard]] bool exec(DatabaseTransaction &transaction, QSqlQuery &query, const QString &what, int line,
               bool withStatement = false)
     {
         if (transaction.exec(query))

@@ -131,7 +131,8 @@ WriteOutcome runVenueCopy(Database &db, const VenueCopy &copy, int sourceVenueId
 
 void Database::copyVenueProducts(int sourceVenueId, int targetVenueId)
 {
-    copyVenueProducts(sourceVenueId, targetVenueId, nullptr);
+    // This form tells its outcome by lastError, which holds the outcome's text.
+    static_cast<void>(copyVenueProducts(sourceVenueId, targetVenueId, nullptr));
 }
 
 WriteOutcome Database::copyVenueProducts(int sourceVenueId, int targetVenueId,
@@ -183,7 +184,8 @@ WriteOutcome Database::copyVenueProducts(int sourceVenueId, int targetVenueId,
 
 void Database::copyVenueCompliance(int sourceVenueId, int targetVenueId)
 {
-    copyVenueCompliance(sourceVenueId, targetVenueId, nullptr);
+    // This form tells its outcome by lastError, which holds the outcome's text.
+    static_cast<void>(copyVenueCompliance(sourceVenueId, targetVenueId, nullptr));
 }
 
 WriteOutcome Database::copyVenueCompliance(int sourceVenueId, int targetVenueId,

@@ -20,8 +20,12 @@ bool Database::setThisVenue(int id)
                              driverErrorText(query));
         return false;
     }
-    if (!query.next())
+    if (!query.next()) {
+        lastError = QStringLiteral("%1\nNo venue has the id %2: it may have been deleted.")
+                        .arg(errorContext(QStringLiteral("Database::setThisVenue"), __LINE__))
+                        .arg(id);
         return false;
+    }
 
     auto record = std::make_unique<VenueRecord>();
     record->venueDbId = id;
@@ -32,6 +36,10 @@ bool Database::setThisVenue(int id)
 
 bool Database::setVenueId(int id)
 {
+    // No venue is current until this one is: a venue that cannot be loaded leaves none, so the
+    // reads that follow never take the venue chosen before for this one.
+    venueId = NoVenue;
+    thisVenue.reset();
     if (!setThisVenue(id))
         return false;
     venueId = id;
@@ -40,8 +48,9 @@ bool Database::setVenueId(int id)
 
 const VenueRecord *Database::loadedVenue()
 {
-    if (!thisVenue)
-        setThisVenue(venueId);
+    // Without a current venue there is nothing to load, and nothing has failed.
+    if (!thisVenue && venueId != NoVenue && !setThisVenue(venueId))
+        return nullptr;
     return thisVenue.get();
 }
 

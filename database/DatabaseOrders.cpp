@@ -287,7 +287,7 @@ private:
         return query;
     }
 
-    bool read(DatabaseTransaction &transaction, QSqlQuery &query)
+    [[nodiscard]] bool read(DatabaseTransaction &transaction, QSqlQuery &query)
     {
         if (transaction.exec(query))
             return true;
@@ -297,7 +297,7 @@ private:
         return false;
     }
 
-    bool change(DatabaseTransaction &transaction, QSqlQuery &query)
+    [[nodiscard]] bool change(DatabaseTransaction &transaction, QSqlQuery &query)
     {
         if (transaction.exec(query))
             return true;

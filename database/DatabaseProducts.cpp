@@ -284,7 +284,7 @@ private:
         query.addBindValue(storedText(edit.extraTextForWristband));
     }
 
-    bool readStep(DatabaseTransaction &transaction, QSqlQuery &query, int line)
+    [[nodiscard]] bool readStep(DatabaseTransaction &transaction, QSqlQuery &query, int line)
     {
         if (transaction.exec(query))
             return true;
@@ -295,7 +295,7 @@ private:
     }
 
     // A failed write names the statement, and the lost connection where that was the cause.
-    bool writeStep(DatabaseTransaction &transaction, QSqlQuery &query, const QString &what,
+    [[nodiscard]] bool writeStep(DatabaseTransaction &transaction, QSqlQuery &query, const QString &what,
                    int line)
     {
         if (transaction.exec(query))

@@ -25,11 +25,11 @@ public:
     // Executes one prepared statement of the transaction. False, with nothing sent, once a
     // step has failed or when the connection was replaced since the transaction began;
     // false too when the statement itself fails. Either way the transaction is over.
-    bool exec(QSqlQuery &query);
+    [[nodiscard]] bool exec(QSqlQuery &query);
     // Why the last exec() failed: the lost connection, or the statement's own driver text.
     QString failureText(const QSqlQuery &query) const;
     // Commits; false (and the writes rolled back) when the commit fails or a step failed.
-    bool commit();
+    [[nodiscard]] bool commit();
     // True once the connection was found lost or replaced during the transaction.
     bool connectionLost() const { return m_connectionLost; }
     // True after a commit whose answer never came: the server may have stored the change.

@@ -30,7 +30,7 @@ public:
     // attempt the try is a request of its own that is never made again: nothing is noted,
     // the state alone decides. Failures, and what the user is told of an earlier try, are
     // appended to the error text, which the outcome carries too.
-    WriteOutcome run(WriteAttempt *attempt);
+    [[nodiscard]] WriteOutcome run(WriteAttempt *attempt);
 
 protected:
     // What the data's own state says of a new change.
@@ -48,17 +48,17 @@ protected:
     // What a try asks for; the tries of one attempt ask for the same ("copy of 3 to 5").
     virtual QString request() const = 0;
     // Locks what the write depends on, so its tries, and other sessions, take turns.
-    virtual bool lock(DatabaseTransaction &transaction) = 0;
+    [[nodiscard]] virtual bool lock(DatabaseTransaction &transaction) = 0;
     // The data's own state before a new change (an order finalised, offsets moved already);
     // AlreadyDone and Refused append their text. Open by default.
     virtual State checkState(DatabaseTransaction &transaction);
     // The change; storedId names what it made, where there is something to name.
-    virtual bool write(DatabaseTransaction &transaction, qint64 &storedId) = 0;
+    [[nodiscard]] virtual bool write(DatabaseTransaction &transaction, qint64 &storedId) = 0;
     // Whether what an earlier try of the attempt stored holds this try's values already.
     // Writes whose tries carry nothing the user can change leave it true.
-    virtual bool holdsTheseValues(DatabaseTransaction &transaction, qint64 storedId, bool &same);
+    [[nodiscard]] virtual bool holdsTheseValues(DatabaseTransaction &transaction, qint64 storedId, bool &same);
     // Makes what the earlier try stored hold this try's values.
-    virtual bool correct(DatabaseTransaction &transaction, qint64 storedId);
+    [[nodiscard]] virtual bool correct(DatabaseTransaction &transaction, qint64 storedId);
     // What the user is told of an earlier try: stored with these values, or corrected now.
     virtual QString alreadyDoneText(qint64 storedId) const = 0;
     virtual QString correctedText(qint64 storedId) const;
@@ -81,9 +81,9 @@ private:
     WriteOutcome tryOnce(const QString &attemptId);
     // Adds the attempt's row, or finds it there already (found), naming storedId. A row of
     // that id noted for another request is not this attempt's: the try fails.
-    bool claimAttempt(DatabaseTransaction &transaction, const QString &attemptId, bool &found,
+    [[nodiscard]] bool claimAttempt(DatabaseTransaction &transaction, const QString &attemptId, bool &found,
                       qint64 &storedId);
-    bool noteStored(DatabaseTransaction &transaction, const QString &attemptId, qint64 storedId);
+    [[nodiscard]] bool noteStored(DatabaseTransaction &transaction, const QString &attemptId, qint64 storedId);
     WriteOutcome commit(DatabaseTransaction &transaction, WriteOutcome::Result result,
                         qint64 storedId);
     void failStep(Step step, const QString &reason);

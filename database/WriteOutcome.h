@@ -3,7 +3,7 @@
 #include <QString>
 
 // What one try of a write that may be tried again did, as its caller gets it back.
-struct WriteOutcome
+struct [[nodiscard]] WriteOutcome
 {
     enum class Result {
         // Stored by this try.

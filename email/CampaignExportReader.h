@@ -50,7 +50,7 @@ public:
 
     void setTestRewrite(const TestRewrite &rewrite) { testRewrite = rewrite; }
     // The address as test mode wants it; false when test mode has no usable rule.
-    bool rewrite(QString *address) const;
+    [[nodiscard]] bool rewrite(QString *address) const;
 
     void setCurrentYear(int year) { currentYear = year; }
     // This year's bookers, compared without regard to case.

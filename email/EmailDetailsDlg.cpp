@@ -54,7 +54,7 @@ bool isTemplateSetting(const QString &name)
 }
 
 // The server's complaint, or the transport's when the server said nothing.
-bool callFailed(const QByteArray &reply, const QString &callError, QString *message)
+[[nodiscard]] bool callFailed(const QByteArray &reply, const QString &callError, QString *message)
 {
     *message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (message->isEmpty() && !callError.isEmpty())
@@ -355,7 +355,7 @@ void EmailDetailsDlg::sendTestEmail(const QString &settingName)
             != QMessageBox::Yes)
             return;
         // A failed save has been shown; the test may still be wanted with the stored values.
-        saveSettings();
+        static_cast<void>(saveSettings());
     }
     QString kind = settingName.left(settingName.size() - 12);
     kind.remove(QLatin1Char(' '));

@@ -30,7 +30,7 @@ public:
     QLineEdit *settingEditor(const QString &settingName) const;
 
     // Posts every setting back to the server; true when the server took them.
-    bool saveSettings();
+    [[nodiscard]] bool saveSettings();
 
     // The operations of a template row's four buttons, for the row of that setting.
     void createTemplate(const QString &settingName);
@@ -45,7 +45,7 @@ public slots:
     void reject() override;
 
 private:
-    bool loadSettings();
+    [[nodiscard]] bool loadSettings();
     void addSettingRow(const QString &name, const QString &value,
                        QMap<QString, QLineEdit *> &editorsByTemplateId);
     void checkTemplates(const QMap<QString, QLineEdit *> &editorsByTemplateId);

@@ -13,6 +13,7 @@
 #include "SendgridInterface.h"
 #include "SendTemplateEmailDlg.h"
 #include "TARNCommonFolders.h"
+#include "VenueMadeCurrent.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -149,6 +150,8 @@ void ManageMarketingDlg::on_pushButtonSendTemplateEmail_clicked()
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    if (!makeChosenVenueCurrent())
+        return;
     SendTemplateEmailDlg dialog(database, venueId, logPath);
     connect(&dialog, &SendTemplateEmailDlg::showBusyScreen, this, &ManageMarketingDlg::showBusyScreen);
     dialog.exec();
@@ -182,5 +185,17 @@ void ManageMarketingDlg::on_pushButtonViewReviewingStatisticsTutorial_clicked()
 
 void ManageMarketingDlg::selectedVenueChanged(int venueDbId)
 {
-    database->setVenueId(venueDbId);
+    // A venue that cannot be made current is told at once; sending a campaign tries it again
+    // and goes no further without it.
+    static_cast<void>(TARNCommon::makeVenueCurrent(database, venueDbId, venues.value(venueDbId).name, this));
+}
+
+bool ManageMarketingDlg::makeChosenVenueCurrent()
+{
+    int venueId = -1;
+    QString venueName;
+    ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    if (venueId == -1 || database->venueId == venueId)
+        return true;
+    return TARNCommon::makeVenueCurrent(database, venueId, venueName, this);
 }

@@ -55,6 +55,10 @@ private slots:
     void selectedVenueChanged(int venueDbId);
 
 private:
+    // Makes the venue chosen in the list the current one, where it is not, for the campaign
+    // dialog, which reads it; true also when none is chosen. A venue that cannot be made
+    // current is told as a failed read, and no venue is current.
+    [[nodiscard]] bool makeChosenVenueCurrent();
     void openDeletion(int itemKind);
     void openPage(const char *baseKey, const QString &path);
 

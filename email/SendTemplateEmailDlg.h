@@ -30,7 +30,7 @@ public:
     ~SendTemplateEmailDlg() override;
 
     // The work behind "Go!"; false when the run was aborted.
-    bool runCampaign();
+    [[nodiscard]] bool runCampaign();
     void logCampaign(const QString &campaignName, int venueDbId, const QList<CampaignRecipient> &recipients);
     static QStringList splitCsvLine(const QString &line);
     // Appends a line to the marketing log file (made readable by the user only).
@@ -83,9 +83,9 @@ private:
     void useTestAddress(const char *key);
     void restoreMinutesToWait();
     // The checks of "Go!" in order; false at the first that fails.
-    bool choicesAreSound();
+    [[nodiscard]] bool choicesAreSound();
     // One export call for a window; false when the bookings site blocked the program.
-    bool fetchExport(const QDate &first, const QDate &last, QByteArray *body);
+    [[nodiscard]] bool fetchExport(const QDate &first, const QDate &last, QByteArray *body);
     // The 17-field rows of an export reply, each with its raw line (the first is the header);
     // other lines go to the log.
     struct ExportRow

@@ -26,7 +26,7 @@ public:
     // Writes the lines, one CR LF between two lines and none after the last, replacing the
     // file only once all of it is written. On failure returns false and puts a text naming
     // the file into errorText.
-    static bool writeFile(const QString &path, const QStringList &lines, QString *errorText);
+    [[nodiscard]] static bool writeFile(const QString &path, const QStringList &lines, QString *errorText);
     // Writes the file and opens it with the default application; a file that cannot be
     // written is reported in a message box naming it and is not opened, and so is one that
     // no application takes. True when the file was written and opened.

@@ -263,7 +263,7 @@ namespace {
 
 // Waits in a nested event loop until the reply finishes or timeoutMs pass; false on a
 // time-out, after which the reply is aborted.
-bool waitForReply(QNetworkReply *reply, int timeoutMs)
+[[nodiscard]] bool waitForReply(QNetworkReply *reply, int timeoutMs)
 {
     QEventLoop loop;
     QTimer timer;

@@ -63,7 +63,7 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText);
 bool isUrlReachable(const QString &url);
 
 // What a request sent at most once brought back.
-struct SingleDeliveryReply
+struct [[nodiscard]] SingleDeliveryReply
 {
     QByteArray body;         // the reply body, or the time-out text
     QString errorText;       // the transport error; empty on success and on a time-out

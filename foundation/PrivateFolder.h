@@ -16,18 +16,18 @@ public:
     // The folder's path, made (mode 0700) when missing. Empty, with errorText set, when there
     // is no temporary folder or the name is taken by something that is not a folder of this
     // user's alone (a link, another user's folder) and cannot be made so.
-    static QString path(QString *errorText = nullptr);
+    [[nodiscard]] static QString path(QString *errorText = nullptr);
 
     // Removes whatever has the name (a link is removed itself, its target left alone). False
     // when something is there and cannot be removed, say a copy open in another program.
-    static bool removeExisting(const QString &filePath);
+    [[nodiscard]] static bool removeExisting(const QString &filePath);
     // Opens the file for writing as a new file, readable by the user alone; never through a
     // link. Remove an earlier file first; one still there makes this fail. The file is opened
     // from a descriptor, so its fileName() is empty: keep the path.
-    static bool createNew(QFile &file, const QString &filePath, QString *errorText = nullptr);
+    [[nodiscard]] static bool createNew(QFile &file, const QString &filePath, QString *errorText = nullptr);
     // Opens a log to append to, made readable by the user alone (0600) when new; never
     // through a link. Logs may hold personal data.
-    static bool openLogForAppend(QFile &file, const QString &filePath,
+    [[nodiscard]] static bool openLogForAppend(QFile &file, const QString &filePath,
                                  QString *errorText = nullptr);
 
     // For tests: called with the path just before each file is opened, after the writer's

@@ -16,7 +16,7 @@ public:
     using Handler = std::function<bool(const QString &program, const QStringList &arguments)>;
 
     // False with errorText set when the path is not usable or the start failed.
-    static bool startDetached(const QString &program, const QStringList &arguments,
+    [[nodiscard]] static bool startDetached(const QString &program, const QStringList &arguments,
                               QString *errorText);
     // Replaces the real start; an empty handler restores it. Returns the previous handler.
     static Handler setHandler(Handler handler);

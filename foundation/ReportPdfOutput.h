@@ -21,7 +21,7 @@ public:
                                  const QDateTime &time = QDateTime::currentDateTime());
     // Runs print with the path (the printer writes the file) after removing any older file of
     // that name, and says whether a non-empty file stands there afterwards.
-    static bool printToFile(const QString &pdfPath,
+    [[nodiscard]] static bool printToFile(const QString &pdfPath,
                             const std::function<void(const std::string &)> &print);
     // Opens the written file with the default viewer; otherwise tells the user, naming the
     // file, and opens nothing. A written file that no viewer takes is named to the user too;

@@ -17,7 +17,7 @@ public:
     SimpleUpdater();
 
     // Fetches https://host/folder/file and keeps its values when the file passes every check.
-    bool downloadLatestReleaseFile(const QString &host, const QString &folder,
+    [[nodiscard]] bool downloadLatestReleaseFile(const QString &host, const QString &folder,
                                    const QString &file);
     // True when the caller is to start the update. Refusing a mandatory update ends the
     // program (through ProgramExit) before this returns.
@@ -26,7 +26,7 @@ public:
 
     // Starts the external updater (an absolute path from the deployment configuration)
     // and ends the program with exit code -1. False with errorText when it cannot start.
-    static bool startUpdaterAndExit(const QString &updaterPath, QString *errorText);
+    [[nodiscard]] static bool startUpdaterAndExit(const QString &updaterPath, QString *errorText);
 
     virtual QString optionalUpdateQuestion() const;
     virtual QString mandatoryUpdateQuestion() const;

@@ -75,7 +75,7 @@ private:
     };
     // Settles the receipt, when one is ticked; false when the user stopped the finalisation
     // on the way.
-    bool askForReceipt(ReceiptChoice &receipt);
+    [[nodiscard]] bool askForReceipt(ReceiptChoice &receipt);
     void printReceipt(const ReceiptChoice &receipt);
     void finalise();
 

@@ -55,7 +55,7 @@ private slots:
 
 private:
     // The bookings site's "sites" for the range; false after a failure that has been shown.
-    bool queryBookingsSite(const QString &ids, QJsonObject *sites);
+    [[nodiscard]] bool queryBookingsSite(const QString &ids, QJsonObject *sites);
     QLabel *totalsLabel(int column) const;
     // The six totals, which say "Not read" while the bookings are not read.
     QList<QWidget *> totalsLabels() const;

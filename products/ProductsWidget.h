@@ -30,7 +30,7 @@ public:
     // Rebuilds the buttons from the current venue's products; after a failed read, which is
     // shown and e-mailed through the mailer (when given), the grid holds no button and says
     // that the products were not read, and false is returned.
-    bool populateData(Database *db, Kalvex::SendgridInterface *mailer);
+    [[nodiscard]] bool populateData(Database *db, Kalvex::SendgridInterface *mailer);
 
     // Point size of the buttons for a desktop of that height in pixels; 0 keeps the form's.
     static int buttonPointSize(int desktopHeight);

@@ -55,7 +55,7 @@ public:
     // serverBookings under their site key, every site that answered with a booking to
     // siteKeys. False with errorText when the request failed or its reply does not parse,
     // reports a failure (errorText is then the site's own message) or holds no sites.
-    bool fetchBookingDetails(const QString &from, const QString &to, const QStringList &siteIds,
+    [[nodiscard]] bool fetchBookingDetails(const QString &from, const QString &to, const QStringList &siteIds,
                              QMultiMap<QString, DepositBooking> *serverBookings,
                              QStringList *siteKeys, QString *errorText = nullptr);
 
@@ -74,7 +74,7 @@ private slots:
 private:
     // The bookings site's "sites" member for the summarised days, into sites; false after a
     // failure, which has been told.
-    bool queryBookingSites(const QString &ids, const QString &fromText, const QString &toText,
+    [[nodiscard]] bool queryBookingSites(const QString &ids, const QString &fromText, const QString &toText,
                            QJsonObject *sites);
     // Says which deployment values are missing, once per dialog.
     void reportMissingValues();

@@ -128,17 +128,17 @@ void DailySalesComparisonDlg::updateDailySalesComparison()
 
     QSqlQuery dataQuery(database->database);
     QSqlQuery totalsQuery(database->database);
-    database->getDailySalesComparisonQuery(toUtcDateTime(startLocal1), toUtcDateTime(endLocal1),
-                                           toUtcDateTime(startLocal2), toUtcDateTime(endLocal2),
-                                           venueWhereClause, &dataQuery, &totalsQuery);
+    const QString readError = database->getDailySalesComparisonQuery(
+        toUtcDateTime(startLocal1), toUtcDateTime(endLocal1), toUtcDateTime(startLocal2),
+        toUtcDateTime(endLocal2), venueWhereClause, &dataQuery, &totalsQuery);
     salesModel->setQuery(dataQuery);
     totalsModel->setQuery(totalsQuery);
     // Empty tables of a failed query are no ranges without sales.
-    if (database->lastError.isEmpty()) {
+    if (readError.isEmpty()) {
         TARNCommon::clearNotReadMark(ui->tableViewDailySalesComparison);
         TARNCommon::clearNotReadMark(ui->tableViewTotalsComparison);
     } else {
-        TARNCommon::showReadFailure(this, tr("Error"), tr("The sales"), database->lastError,
+        TARNCommon::showReadFailure(this, tr("Error"), tr("The sales"), readError,
                                     comparisonTables());
     }
 

@@ -226,17 +226,18 @@ void DailySalesDlg::updateDailySales()
 
     QSqlQuery dataQuery(database->database);
     QSqlQuery totalsQuery(database->database);
-    database->getDailySalesQuery(toUtcDateTime(periodStart), toUtcDateTime(periodEnd), true, true,
-                                 globalMode, venueWhereClause, fullView, dataQuery, totalsQuery);
+    const QString readError =
+        database->getDailySalesQuery(toUtcDateTime(periodStart), toUtcDateTime(periodEnd), true, true,
+                                     globalMode, venueWhereClause, fullView, dataQuery, totalsQuery);
     salesModel.setQuery(dataQuery);
     totalsModel.setQuery(totalsQuery);
     // Empty tables of a failed query are no period without sales.
     const QList<QWidget *> salesViews = salesTables();
-    if (database->lastError.isEmpty()) {
+    if (readError.isEmpty()) {
         for (QWidget *view : salesViews)
             TARNCommon::clearNotReadMark(view);
     } else {
-        TARNCommon::showReadFailure(this, tr("Error"), tr("The sales"), database->lastError,
+        TARNCommon::showReadFailure(this, tr("Error"), tr("The sales"), readError,
                                     salesViews);
     }
 

@@ -67,7 +67,7 @@ private slots:
 private:
     // Makes the menu row's venue the database's current venue; when it cannot be loaded, says
     // so and returns false (the caller then opens nothing).
-    bool makeMenuVenueCurrent(QString *venueName);
+    [[nodiscard]] bool makeMenuVenueCurrent(QString *venueName);
     void loadStaff();
     // The views of the sales and of the staff, as a failed read marks them.
     QList<QWidget *> salesTables() const;

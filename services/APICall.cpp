@@ -33,7 +33,7 @@ std::function<qint64()> &clockOverride()
 }
 
 // The reply parsed as a JSON document; false when it is not one.
-bool parseReply(const QByteArray &reply, QJsonObject *object)
+[[nodiscard]] bool parseReply(const QByteArray &reply, QJsonObject *object)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);

@@ -36,7 +36,7 @@ struct ApiListRequest
 };
 
 // What a list request brought back.
-struct ApiListReply
+struct [[nodiscard]] ApiListReply
 {
     bool ok = false;
     QByteArray body;

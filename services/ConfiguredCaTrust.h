@@ -12,5 +12,5 @@ public:
 
     // True when nothing is configured or the file's certificates were added; false with
     // errorText naming the key and the file when it holds no usable certificate.
-    static bool apply(QString *errorText = nullptr);
+    [[nodiscard]] static bool apply(QString *errorText = nullptr);
 };

@@ -10,10 +10,11 @@ DeploymentConfig &DeploymentConfig::instance()
     static DeploymentConfig *config = [] {
         auto *created = new DeploymentConfig;
         const QString path = defaultPath();
-        if (QFileInfo::exists(path))
-            created->load(path);
-        else
+        // Without its values the program still starts: each feature that needs one names it.
+        if (!QFileInfo::exists(path))
             qWarning().noquote() << "No deployment configuration at" << path;
+        else if (!created->load(path))
+            qWarning().noquote() << "The deployment configuration at" << path << "could not be read";
         return created;
     }();
     return *config;

@@ -13,7 +13,7 @@ public:
     static DeploymentConfig &instance();
 
     // Replaces all values with those of the INI file at path; false when it cannot be read.
-    bool load(const QString &path);
+    [[nodiscard]] bool load(const QString &path);
     // The path that instance() reads at first use.
     static QString defaultPath();
 

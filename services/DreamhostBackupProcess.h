@@ -24,9 +24,9 @@ public:
     ~DreamhostBackupProcess() override;
 
     // Every object name of the bucket in listing order; empty on a storage error.
-    virtual QStringList listBackups();
+    [[nodiscard]] virtual QStringList listBackups();
     // The object's size in bytes; -1 on a storage error.
-    virtual qint64 backupFileSize(const QString &objectName);
+    [[nodiscard]] virtual qint64 backupFileSize(const QString &objectName);
 
 signals:
     void finished(const QString &resultText);

@@ -102,7 +102,7 @@ void openServerUrl(const QString &text)
 
 // Fetches a list of documents of a serial number; on a reply error it writes the debug lines
 // and the log-file line, tells the read failure and returns false.
-bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
+[[nodiscard]] bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
                        QJsonArray *list)
 {
     ApiListRequest request;
@@ -158,7 +158,7 @@ QAction *newEntry(const QString &text, QObject *parent, std::function<void()> on
 }
 
 // Writes a PDF that arrived as Base64 text; false (and nothing left behind) when it fails.
-bool writePdf(QFile &file, const QJsonObject &report)
+[[nodiscard]] bool writePdf(QFile &file, const QJsonObject &report)
 {
     const QByteArray pdf =
         QByteArray::fromBase64(report.value(QStringLiteral("base64")).toString().toLatin1());

@@ -29,8 +29,8 @@ void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *par
                                            const QByteArray &reply, const QString &callError);
 
 // The short-lived link of a stored document, or empty after telling the read failure.
-QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId);
-QString getTrainingDocumentSasUrl(int trainingDocumentId);
+[[nodiscard]] QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId);
+[[nodiscard]] QString getTrainingDocumentSasUrl(int trainingDocumentId);
 
 void openSupplementaryDocument(int supplementaryDocumentId);
 // document: the training document's object from the list.

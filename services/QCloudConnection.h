@@ -22,7 +22,7 @@ public:
     explicit QCloudConnection(QObject *parent = nullptr);
 
     // The object keys of a bucket in listing order; empty on error.
-    virtual QStringList getCloudDirContents(const QString &bucket) = 0;
+    [[nodiscard]] virtual QStringList getCloudDirContents(const QString &bucket) = 0;
     // Sends a prepared GET and waits until it has finished; the caller releases the reply.
     virtual QNetworkReply *sendGet(const QNetworkRequest &request) = 0;
     virtual QNetworkRequest prepareRequest(const CloudRequestParameters &parameters) = 0;

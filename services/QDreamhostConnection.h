@@ -27,15 +27,15 @@ public:
     ~QDreamhostConnection() override;
 
     // One listing request: at most the one reply's keys (the service sends up to 1000).
-    QStringList getCloudDirContents(const QString &bucket) override;
+    [[nodiscard]] QStringList getCloudDirContents(const QString &bucket) override;
     // Every key of the bucket: the listing is continued after the last key of each reply
     // that says it is cut short, up to maxListingPages replies. Empty on error, a reply that
     // cannot be read whole among them.
-    QStringList getCompleteCloudDirContents(const QString &bucket);
+    [[nodiscard]] QStringList getCompleteCloudDirContents(const QString &bucket);
     QNetworkReply *sendGet(const QNetworkRequest &request) override;
     QNetworkRequest prepareRequest(const CloudRequestParameters &parameters) override;
     // The object's size in bytes (it is downloaded and counted), or -1 on error.
-    virtual qint64 cloudFileSize(const QString &bucket, const QString &objectKey);
+    [[nodiscard]] virtual qint64 cloudFileSize(const QString &bucket, const QString &objectKey);
 
     // prepareRequest for a given current time in seconds since 1970-01-01 UTC.
     QNetworkRequest prepareRequestAt(const CloudRequestParameters &parameters,
@@ -61,7 +61,7 @@ private:
         QString readError;
     };
     // Lists the keys after marker (all when empty); false after cloudError.
-    bool readListingPage(const QString &bucket, const QString &marker, ListingPage *page);
+    [[nodiscard]] bool readListingPage(const QString &bucket, const QString &marker, ListingPage *page);
     // Waits for the reply; with byteCount the body is counted and dropped as it arrives.
     QNetworkReply *waitForReply(QNetworkReply *reply, qint64 *byteCount);
     // The reply's error text without the signed URL or the storage host.

@@ -44,7 +44,7 @@ QString notReadWhat(const QWidget *view);
 // Print and export of views read before: where any of them was not read, the report is not
 // made (it would look complete while it is not) and a warning names what was not read.
 // Returns true when the report is refused.
-bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views);
+[[nodiscard]] bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views);
 
 // Save, apply, release or send of a form read before the user edits it, and any use of a
 // choice whose list was read: where any of the views was not read, nothing is saved or sent

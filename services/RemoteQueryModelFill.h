@@ -21,7 +21,7 @@ namespace TARNCommon {
 // box titled "Query Error", whose reason is failureLead, a line end, and the server's "status"
 // text, or the query call's own reason when there was no reply or no status text in it.
 // Returns true on success.
-bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
+[[nodiscard]] bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
                               const QJsonArray &boundValues, const QString &databaseName,
                               const QStringList &keys, const QString &what,
                               const QString &failureLead, const QList<QWidget *> &views = {});

@@ -87,7 +87,7 @@ private:
     // A box on the GUI thread, its text without the account key; none on a silent thread.
     void showBox(QMessageBox::Icon icon, const QString &title, const QString &text) const;
     // The campaign script's address; false, with the reply failed, when none is configured.
-    static bool scriptUrl(QUrl *url, Reply *reply);
+    [[nodiscard]] static bool scriptUrl(QUrl *url, Reply *reply);
 
     QCA::SecureArray m_apiKey;
     QStringList *m_errors;

@@ -130,15 +130,15 @@ public:
     static QJsonArray getAllContactLists(const QCA::SecureArray &apiKey,
                                          const QString &logFilePath, QWidget *busyWidget,
                                          QStringList *errors);
-    static bool deleteCampaign(int campaignId, const QCA::SecureArray &apiKey,
+    [[nodiscard]] static bool deleteCampaign(int campaignId, const QCA::SecureArray &apiKey,
                                QWidget *busyWidget, QStringList *errors,
                                const QString &logFilePath);
-    static bool deleteContactList(int listId, const QString &listName,
+    [[nodiscard]] static bool deleteContactList(int listId, const QString &listName,
                                   const QCA::SecureArray &apiKey, QWidget *busyWidget,
                                   QStringList *errors, const QString &logFilePath);
     // Deletes (after one confirmation) up to 10 of the oldest lists whose names end with
     // nameEnding, dated by the "yyyyMMdd hhmmss" in their names.
-    static bool deleteContactListsByName(const QString &nameEnding,
+    [[nodiscard]] static bool deleteContactListsByName(const QString &nameEnding,
                                          const QCA::SecureArray &apiKey, QWidget *busyWidget,
                                          QStringList *errors, const QString &logFilePath);
     static void appendToLog(const QString &logFilePath, const QString &text);
@@ -158,7 +158,7 @@ public:
     // List, recipients, campaign, test send, the user's go-ahead, then the scheduled send.
     // True only when the send was confirmed; outcome, when given, tells a failure from a send
     // of unknown outcome.
-    static bool createAndSendCampaign(const QString &campaignName, const QString &listNameEnding,
+    [[nodiscard]] static bool createAndSendCampaign(const QString &campaignName, const QString &listNameEnding,
                                       const QString &testAddress,
                                       const QStringList &recipientIds, const QString &subject,
                                       const QString &htmlContent, const QString &plainContent,

@@ -65,14 +65,14 @@ QByteArray makeSignedHttpCall(const QUrl &url, const QUrlQuery &query, QString *
 // A blocking signed form post to a script that creates, sends or changes something: it
 // reaches the script at most once (Kalvex::sendOnce), and the reply says whether its outcome
 // is unknown. A missing signing key fails it before anything is sent.
-Kalvex::SingleDeliveryReply postSignedOnce(const QUrl &url, const QUrlQuery &query,
+[[nodiscard]] Kalvex::SingleDeliveryReply postSignedOnce(const QUrl &url, const QUrlQuery &query,
                                            int timeoutMs);
 
 // Runs one parameterised statement ("?" placeholders, values bound in order) on a server
 // database through runDatabaseQuery.php. Returns the reply object, empty on failure; the
 // error text is set on failure and when the server's "status" is not "OK".
 // The call waits at most timeoutMs for the reply.
-QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
+[[nodiscard]] QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
                              const QString &databaseName, QString *errorText = nullptr,
                              int timeoutMs = 20000);
 

@@ -16,12 +16,12 @@ public:
 
     TARNBackupProcess(const QCA::SecureArray &databaseHost, QObject *parent = nullptr);
 
-    QStringList listBackups() override;
-    qint64 backupFileSize(const QString &objectName) override;
+    [[nodiscard]] QStringList listBackups() override;
+    [[nodiscard]] qint64 backupFileSize(const QString &objectName) override;
 
 private:
     // False, after finished() with a text naming the key, when a storage setting is missing.
-    bool checkConfiguration();
+    [[nodiscard]] bool checkConfiguration();
 
     QCA::SecureArray m_databaseHost;
 };

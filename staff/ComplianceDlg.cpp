@@ -42,7 +42,7 @@ void selectByText(QComboBox *box, const QString &text)
         box->setCurrentIndex(index);
 }
 
-bool readsAsInteger(const QString &text, int *value)
+[[nodiscard]] bool readsAsInteger(const QString &text, int *value)
 {
     bool ok = false;
     *value = text.toInt(&ok, 10);

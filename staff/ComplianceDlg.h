@@ -31,7 +31,7 @@ public:
     // Checks the form and stores a new submission of the current venue. False, with the
     // form kept, when the form is incomplete (told in "Form Error") or storing failed
     // (told in "Error").
-    bool validateAndSubmit();
+    [[nodiscard]] bool validateAndSubmit();
     // Prints the certificate of the given submission to a PDF and opens it.
     void printComplianceCertificate(int submissionId);
 
@@ -58,7 +58,7 @@ private:
     QDateTime chosenTimeUtc(QComboBox *hour, QComboBox *minute, QComboBox *halfDay) const;
     // Stores the record as a try of the dialog's submission, stamped as submitted when the
     // attempt began and updated now.
-    bool store(ComplianceSubmissionRecord record);
+    [[nodiscard]] bool store(ComplianceSubmissionRecord record);
 
     Ui::ComplianceDlg *ui;
     Database *db;

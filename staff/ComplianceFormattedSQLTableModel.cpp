@@ -46,7 +46,9 @@ ComplianceFormattedSQLTableModel::ComplianceFormattedSQLTableModel(QObject *pare
     } else {
         venueCondition = visible.idCondition(submissionColumn(QStringLiteral("venueDbId")));
     }
-    setSubmissionFilter(QDateTime(), QDateTime());
+    // The dialog that shows the model sets its filter at once and tells a failed read; this
+    // first read only gives the model its columns.
+    static_cast<void>(setSubmissionFilter(QDateTime(), QDateTime()));
 
     const QList<QPair<int, QString>> headers{{3, tr("Manager On Duty")},
                                              {4, tr("Opening Time")},

@@ -21,7 +21,7 @@ public:
 
     // Re-runs the query for submissions submitted between the two UTC ends (both valid), or
     // for all (both invalid). False, with lastError() set, when the query failed.
-    bool setSubmissionFilter(const QDateTime &fromUtc, const QDateTime &toUtc);
+    [[nodiscard]] bool setSubmissionFilter(const QDateTime &fromUtc, const QDateTime &toUtc);
     QString lastErrorText() const { return errorText; }
 
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

@@ -87,7 +87,7 @@ void tellReadFailure(const QString &what, const QString &reason)
 
 // The items that stood at the venue on the day, castles with their add-ons first; false, after
 // telling each list that could not be read, when any could not.
-bool readEquipment(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
+[[nodiscard]] bool readEquipment(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
                    QList<StadiumEquipmentRecord> *equipment)
 {
     bool read = true;
@@ -111,7 +111,7 @@ bool readEquipment(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &da
 
 // The day's log entries of the items, in the report's order; false, after telling it, when
 // the log could not be read.
-bool readLog(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
+[[nodiscard]] bool readLog(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
              const QList<StadiumEquipmentRecord> &equipment, QList<LogRow> *rows)
 {
     const QString log = QStringLiteral("StadiumEquipmentLog_%1").arg(venueId);
@@ -177,7 +177,7 @@ bool readLog(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
 
 // Everything the report shows of the day: every list is read before a word is written, and
 // what could not be read is told in one box. False when anything could not be read.
-bool readInspection(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
+[[nodiscard]] bool readInspection(TARNConsoleDB_Public &consoleDb, int venueId, const QDate &day,
                     QList<LogRow> *rows)
 {
     TARNCommon::ReadFailureGathering reading;

@@ -27,9 +27,9 @@ public:
 
     // Both read everything first; true when the report was written, false (nothing written)
     // when something could not be read.
-    virtual bool printReport(int venueId, const QString &venueName, const QDate &day,
+    [[nodiscard]] virtual bool printReport(int venueId, const QString &venueName, const QDate &day,
                              const std::string &file);
-    bool buildSetupInspectionReport(int venueId, const QString &venueName, const QDate &day);
+    [[nodiscard]] bool buildSetupInspectionReport(int venueId, const QString &venueName, const QDate &day);
 
 private:
     TARNConsoleDB_Public consoleDb;

@@ -49,7 +49,7 @@ private:
     void populateStaff(const QDate &forDay);
     // The venues whose console tables exist, in ascending id; false when the table list
     // could not be read (the failure has been told).
-    bool venuesWithConsoleTables(QList<int> *venueIds) const;
+    [[nodiscard]] bool venuesWithConsoleTables(QList<int> *venueIds) const;
     void presentStaff();
     QString settingsGroupName() const;
     int clickedInt(int column) const;

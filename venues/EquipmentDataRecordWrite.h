@@ -48,11 +48,11 @@ protected:
 private:
     // The record's five columns in the order of its INSERT and UPDATE.
     void bindRecordValues(QSqlQuery &query) const;
-    bool insertLinks(DatabaseTransaction &transaction, qint64 recordId);
+    [[nodiscard]] bool insertLinks(DatabaseTransaction &transaction, qint64 recordId);
     // Append the text of the failure's box: the record's, with the driver's reason where
     // one is worth telling, or the links'. Both give false.
-    bool failRecord(const QString &reason);
-    bool failLinks(const QString &reason);
+    [[nodiscard]] bool failRecord(const QString &reason);
+    [[nodiscard]] bool failLinks(const QString &reason);
 
     const EquipmentDataRecordValues &m_values;
     bool m_linksFailed = false;

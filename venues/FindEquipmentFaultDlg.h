@@ -31,7 +31,7 @@ public slots:
 
 private:
     // Fills the fault table; returns why it could not be read (empty when it was).
-    QString loadFaults(const QString &serialNumber);
+    [[nodiscard]] QString loadFaults(const QString &serialNumber);
 
     Ui::FindEquipmentFaultDlg *ui;
     TARNConsoleDB_Public *consoleDb;

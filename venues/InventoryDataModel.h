@@ -31,7 +31,7 @@ public:
     // Fetches the inventory (stadiumId -1: every venue; empty country: every country) and
     // fills the model with the items that pass rowFilters; false, with the model untouched,
     // when the request failed.
-    bool populateData(QProgressDialog *busyDialog, int stadiumId, QString country,
+    [[nodiscard]] bool populateData(QProgressDialog *busyDialog, int stadiumId, QString country,
                       const QList<Filter> &rowFilters = {});
 };
 

@@ -17,10 +17,12 @@ SelectResourceDlg::SelectResourceDlg(QWidget *parent)
     request.what = tr("The tracked documents");
     request.failureText = tr("Sorry - I couldn't get Tracked Documents.  Please try again.\n\n%1");
     request.views = {ui->treeViewResources};
-    TARNCommon::loadApiList(request, &resourceModel,
+    // A failed load has been told and leaves the list empty and marked not read, so nothing of
+    // it can be chosen.
+    static_cast<void>(TARNCommon::loadApiList(request, &resourceModel,
                             {QStringLiteral("trackableDocumentDbId"), QStringLiteral("name"),
                              QStringLiteral("url"), QStringLiteral("documentType")},
-                            {tr("id"), tr("Name"), tr("Url"), tr("Document Type")});
+                            {tr("id"), tr("Name"), tr("Url"), tr("Document Type")}));
 }
 
 SelectResourceDlg::~SelectResourceDlg()

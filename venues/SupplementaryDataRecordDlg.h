@@ -38,7 +38,7 @@ private:
     // rolled back, the box shown) on any failure. An OK after an unknown outcome is a try of
     // the same save: it changes nothing when the earlier try was stored with these values,
     // and corrects that record (told) when the window was changed since.
-    bool saveRecord();
+    [[nodiscard]] bool saveRecord();
 
     Ui::SupplementaryDataRecordDlg *ui;
     TARNConsoleDB_Public *consoleDb;

@@ -35,7 +35,7 @@ private slots:
 private:
     // Asks when the name's ending differs from the file's suffix; false when the user wants
     // to correct it first.
-    bool settleExtension(const QString &filePath);
+    [[nodiscard]] bool settleExtension(const QString &filePath);
 
     Ui::SupplementaryDocumentDlg *ui;
     TARNConsoleDB_Public *consoleDb;

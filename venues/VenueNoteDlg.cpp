@@ -277,7 +277,8 @@ void VenueNoteDlg::on_pushButtonInsertResource_clicked()
 
 void VenueNoteDlg::on_pushButtonAddNoteToDatabase_clicked()
 {
-    saveNote();
+    // saveNote tells the user how the save went; the button has nothing more to do either way.
+    static_cast<void>(saveNote());
 }
 
 bool VenueNoteDlg::saveNote()

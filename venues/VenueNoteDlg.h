@@ -47,7 +47,7 @@ private slots:
     void on_pushButtonInsertResource_clicked();
 
 private:
-    bool saveNote();
+    [[nodiscard]] bool saveNote();
     // What the user is told when a post's outcome is unknown: the box's title, what was sent
     // and what to check before trying again.
     struct UnconfirmedNotice
@@ -60,7 +60,7 @@ private:
     // Posts to the Notes resource behind the slow-call busy text, at most once; false, after
     // the debug lines and the failure box (or the notice when the outcome is unknown), when
     // the call failed or the server refused.
-    bool postSlowNotesCall(const QString &action, const QJsonObject &body, const char *failureLine,
+    [[nodiscard]] bool postSlowNotesCall(const QString &action, const QJsonObject &body, const char *failureLine,
                            const QString &failureTitle, const QString &failureText,
                            const UnconfirmedNotice &unconfirmedNotice);
     void setEditable(bool editable);

@@ -29,7 +29,7 @@ struct Failure
 // "_<stadiumId>", in order, stopping at the first failure (nothing done is undone). The
 // account is the deployment's synchronisation account; a user name that is not safe to
 // write into a GRANT runs nothing and the error names the configuration key.
-bool create(TARNConsoleDB_Public &adminDb, int stadiumId, bool ignoreExisting,
+[[nodiscard]] bool create(TARNConsoleDB_Public &adminDb, int stadiumId, bool ignoreExisting,
             Failure *failure = nullptr);
 
 } // namespace ConsoleVenueTables

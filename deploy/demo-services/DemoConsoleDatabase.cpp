@@ -13,7 +13,7 @@ namespace {
 
 using Connection = RemoteQueryService::Connection;
 
-bool runStatements(const Connection &connection, const QStringList &statements,
+[[nodiscard]] bool runStatements(const Connection &connection, const QStringList &statements,
                    const QMap<QString, QString> &placeholders, QString *errorText)
 {
     for (QString statement : statements) {
@@ -28,7 +28,7 @@ bool runStatements(const Connection &connection, const QStringList &statements,
     return true;
 }
 
-bool runFile(const Connection &connection, const QString &path,
+[[nodiscard]] bool runFile(const Connection &connection, const QString &path,
              const QMap<QString, QString> &placeholders, QString *errorText)
 {
     QFile file(path);

@@ -16,7 +16,7 @@ public:
         QString venueData;  // one venue's demo data, "_xx" standing for its table suffix
     };
 
-    static bool prepare(const RemoteQueryService::Connection &console,
+    [[nodiscard]] static bool prepare(const RemoteQueryService::Connection &console,
                         const RemoteQueryService::Connection &headOffice, const Files &files,
                         QString *errorText);
 };

@@ -9,6 +9,6 @@
 class DemoDeploymentFile
 {
 public:
-    static bool write(const QString &exampleFile, const QMap<QString, QString> &values,
+    [[nodiscard]] static bool write(const QString &exampleFile, const QMap<QString, QString> &values,
                       const QString &path, QString *errorText);
 };

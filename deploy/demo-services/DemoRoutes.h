@@ -31,7 +31,7 @@ public:
                SentRecorder *recorder);
 
     // False with errorText when the file cannot be read as a routes array.
-    bool load(const QString &routesFile, QString *errorText);
+    [[nodiscard]] bool load(const QString &routesFile, QString *errorText);
     // Answers the requests for path that no route matches: a path the service answers itself.
     void setOwnPath(const QString &path, Handler handler)
     {
@@ -43,7 +43,7 @@ public:
     QJsonObject routeFor(const FakeRequest &request) const;
 
 private:
-    static bool read(const QString &routesFile, QJsonArray *routes, QString *errorText);
+    [[nodiscard]] static bool read(const QString &routesFile, QJsonArray *routes, QString *errorText);
     QJsonObject firstMatch(const QJsonArray &routes, const FakeRequest &request) const;
     bool matches(const QJsonObject &route, const FakeRequest &request) const;
     FakeReply replyFor(const QJsonObject &route, const FakeRequest &request) const;

@@ -32,7 +32,7 @@ public:
     DemoServices();
     ~DemoServices();
 
-    bool start(const Options &options, QString *errorText);
+    [[nodiscard]] bool start(const Options &options, QString *errorText);
     // Deployment keys and values that point the program at the running stand-ins.
     QMap<QString, QString> deploymentValues() const { return m_values; }
 

@@ -439,7 +439,7 @@ TARNAdmin *DemoSession::chooseVenue(const QString &user, const QString &venue)
 CommandRun DemoSession::press(const Row &row)
 {
     CommandRun run;
-    const QString venue = venueText(row.user);
+    const QString venue = row.venue.isEmpty() ? venueText(row.user) : row.venue;
     TARNAdmin *mainWindow = chooseVenue(row.user, venue);
     if (!mainWindow) {
         run.problems << QStringLiteral("the main window did not start or has no venue ") + venue;

@@ -87,7 +87,7 @@ private:
     QMap<int, VenueRecord> venues(const QList<int> &ids)
     {
         QMap<int, VenueRecord> all;
-        db->getVenues(all);
+        QTest::qVerify(db->getVenues(all), "db->getVenues(all)", qPrintable(db->lastError), __FILE__, __LINE__);
         QMap<int, VenueRecord> chosen;
         for (int id : ids)
             chosen.insert(id, all.value(id));

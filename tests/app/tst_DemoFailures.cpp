@@ -1,6 +1,7 @@
 #include "AppTestMain.h"
 #include "DemoSession.h"
 #include "DemoShownData.h"
+#include "HiddenRow.h"
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
@@ -14,6 +15,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -80,6 +82,16 @@ const char *const EntrantFigures =
     "lineEditEntrantsToday|labelSpectatorsToday|lineEditEntrantsInVenue|labelSpectatorsInVenue|"
     "lineEditEntrantsExpiringAtTime1|lineEditEntrantsExpiringAtTime2|lineEditEntrantsExpiringAtTime3";
 const char *const StaffFigures = "lineEditNumSetupStaff|lineEditNumFloorStaff|lineEditNumReceptionStaff|lineEditNumDutyManagers";
+// The other views of the panel that show the chosen venue's data.
+const char *const VenueDetails = "labelDutyManager|labelMorningSupervisor|labelAfternoonSupervisor|labelDateTime";
+
+// The commands of the main window, and of its panel, that read or edit the venue chosen in its
+// list as the current venue.
+const char *const CurrentVenueCommands[] = {
+    "pushButtonTodayAtAGlance",  "pushButtonPreviewProductsForVenue", "pushButtonViewComplianceForVenue",
+    "pushButtonViewStaffDetails", "pushButtonPreBookings",            "pushButtonDailySales",
+    "pushButtonSalesHistory",
+};
 
 // The text a field, a label or a choice shows where its figure would stand.
 QString figureText(QWidget *view)
@@ -654,6 +666,94 @@ private slots:
                                                   .arg(source, venue.isEmpty() ? QStringLiteral("pressed again")
                                                                                : venue + QStringLiteral(" chosen"),
                                                        faults.join(QStringLiteral("; ")))));
+    }
+
+    // A venue that cannot be made current (its row deleted since the list was read) stops each
+    // command that needs the current venue, and the command says so; nothing of the venue
+    // chosen before stands in for it: no dialog opens on that venue's data under this one's
+    // name, no box names it, and the panel drops its figures and says "Not read".
+    void commandWithVenueNotCurrent_data()
+    {
+        addCommandColumns();
+        for (const char *button : CurrentVenueCommands)
+            for (const Command &command : Commands)
+                if (QLatin1String(command.button) == QLatin1String(button))
+                    addRow(command, false, QStringLiteral(" with the chosen venue gone"));
+    }
+
+    void commandWithVenueNotCurrent()
+    {
+        Row row = fetchRow();
+        QString restoreError;
+        if (invoiceTimesMoved)
+            QVERIFY2(restoreInvoiceTimes(&restoreError), qPrintable(restoreError));
+        // The venue read first, whose figures and name the panel then shows.
+        const QString earlierVenue = venueText(row.user);
+        const Row today = administratorRow(QStringLiteral("pushButtonTodayAtAGlance"), QStringLiteral("panel"), QString(),
+                                           QStringLiteral("lineEditEntrantsToday|lineEditNumSetupStaff"), 1,
+                                           QStringLiteral("api"));
+        const CommandRun read = press(today);
+        QVERIFY2(read.problems.isEmpty(), qPrintable(read.problems.join(QLatin1Char('\n'))));
+        TARNAdmin *window = signedIn(row.user);
+        QVERIFY(window);
+        auto *panel = window->findChild<QWidget *>(QStringLiteral("widgetTodayAtAGlance"));
+        QVERIFY(panel);
+        // What marks the earlier venue's data: its name and its code.
+        const QStringList earlierMarks = {earlierVenue.section(QStringLiteral(" ("), 0, 0),
+                                          earlierVenue.section(QLatin1Char('('), 1).remove(QLatin1Char(')'))};
+
+        // The venue chosen next has lost its row since the list was read.
+        row.venue = pickText(row.user);
+        const QString chosenName = row.venue.section(QStringLiteral(" ("), 0, 0);
+        HiddenRow gone(*headOffice, QStringLiteral("Venue"), QStringLiteral("venueDbId"), venueId(row.venue));
+        QVERIFY2(gone.isHidden(), qPrintable(gone.error()));
+        QStringList boxes;
+        {
+            // Choosing it reads it for the panel; the box that says it could not is answered.
+            ModalAnswerer answerer;
+            for (int i = 0; i < 4; ++i)
+                answerer.handle([&boxes](QWidget *modal) {
+                    if (auto *box = qobject_cast<QMessageBox *>(modal))
+                        boxes << box->text() + QLatin1Char('\n') + box->informativeText();
+                    QMetaObject::invokeMethod(modal, "reject");
+                });
+            QVERIFY(chooseVenue(row.user, row.venue));
+        }
+        const CommandRun run = press(row);
+
+        QStringList faults;
+        if (run.overran)
+            faults << QStringLiteral("it did not end");
+        // Told: a box of the command names the venue as not read.
+        const bool told = std::any_of(run.boxTexts.cbegin(), run.boxTexts.cend(), [&chosenName](const QString &text) {
+            return text.contains(chosenName) && text.contains(QLatin1String("could not be read"));
+        });
+        if (!told)
+            faults << QStringLiteral("it did not say that %1 could not be read").arg(row.venue);
+        if (row.opens != QLatin1String("panel")
+            && std::any_of(run.seen.cbegin(), run.seen.cend(),
+                           [&row](const QString &seen) { return seen.startsWith(row.opens + QLatin1Char(':')); }))
+            faults << QStringLiteral("it opened %1 with no venue current").arg(row.opens);
+        const QStringList shown = run.texts + boxes + shownTexts(panel);
+        for (const QString &mark : earlierMarks)
+            for (const QString &text : shown)
+                if (text.contains(mark))
+                    faults << QStringLiteral("it showed \"%1\", of %2 chosen before").arg(text.left(120), earlierVenue);
+        for (const QString &name : parts(QStringLiteral("%1|%2|%3").arg(EntrantFigures, StaffFigures, VenueDetails))) {
+            auto *view = panel->findChild<QWidget *>(name);
+            if (!view)
+                faults << QStringLiteral("the panel has no %1").arg(name);
+            else if (!figureSaysNotRead(view))
+                faults << QStringLiteral("the panel's %1 shows \"%2\", not \"%3\"").arg(name, figureText(view), TARNCommon::notReadText());
+        }
+        auto *title = panel->findChild<QGroupBox *>(QStringLiteral("groupBoxTodayAtAGlance"));
+        if (!title || title->title().contains(QRegularExpression(QStringLiteral("\\d"))))
+            faults << QStringLiteral("the panel's title reads \"%1\"").arg(title ? title->title() : QString());
+        QVERIFY(gone.restore());
+        faults.removeDuplicates();
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 gone: %3\n(seen: %4)")
+                                                  .arg(row.button, row.venue, faults.join(QStringLiteral("; ")),
+                                                       run.seen.join(QStringLiteral(" | ")))));
     }
 
     // The boxes of the commands that tell their outcome in boxes fit on the screen as well:

@@ -524,7 +524,7 @@ void TestManageConsoleTabs::notReadMarkGoesOnceRead()
     QFETCH(QStringList, marked);
     // Read again, as the dialog does after a change.
     const auto readAgain = [](ManageConsoleDlg &dialog) {
-        dialog.populateEquipmentAndInventory();
+        dialog.reloadAfterChange();
         dialog.populateQuestions();
         dialog.populateTrainingDocuments();
         dialog.populateAdminUsers();

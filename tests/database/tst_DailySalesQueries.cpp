@@ -472,8 +472,10 @@ void DailySalesQueriesTest::allVenuesTotals()
 {
     QSqlQuery dataQuery;
     QSqlQuery totalsQuery;
-    fixture.db->getDailySalesQuery(ReportQueriesFixture::dayStartUtc(), ReportQueriesFixture::dayEndUtc(), true,
-                                   true, true, australia, false, dataQuery, totalsQuery);
+    const QString error = fixture.db->getDailySalesQuery(ReportQueriesFixture::dayStartUtc(),
+                                                         ReportQueriesFixture::dayEndUtc(), true, true, true,
+                                                         australia, false, dataQuery, totalsQuery);
+    QCOMPARE(error, QString());
     QCOMPARE(fixture.db->lastError, QString());
 
     const QList<QVariantList> rows = ReportQueriesFixture::rows(totalsQuery);
@@ -542,9 +544,11 @@ void DailySalesQueriesTest::queryTimeFollowsClockOffset()
 
     QSqlQuery dataQuery;
     QSqlQuery totalsQuery;
-    fixture.db->getDailySalesQuery(ReportQueriesFixture::dayStartUtc(), ReportQueriesFixture::dayEndUtc(), true,
-                                   true, true, australia, false, dataQuery, totalsQuery);
+    const QString error = fixture.db->getDailySalesQuery(ReportQueriesFixture::dayStartUtc(),
+                                                         ReportQueriesFixture::dayEndUtc(), true, true, true,
+                                                         australia, false, dataQuery, totalsQuery);
     ReportQueriesFixture::setUtcOffsetSeconds(0);
+    QCOMPARE(error, QString());
     QCOMPARE(fixture.db->lastError, QString());
 
     QVERIFY(totalsQuery.first());

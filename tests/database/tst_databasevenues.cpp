@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
+#include "HiddenTable.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -24,7 +25,8 @@ private slots:
 
     void accessorsWithoutCurrentVenueGiveFallbacks();
     void setVenueIdLoadsTheRow();
-    void setVenueIdWithUnknownIdKeepsCurrentVenue();
+    void setVenueIdThatFailsLeavesNoVenueCurrent_data();
+    void setVenueIdThatFailsLeavesNoVenueCurrent();
     void debugKeywordsSplitAtDoubleSemicolon_data();
     void debugKeywordsSplitAtDoubleSemicolon();
     void nullColumnsGiveEmptyValues();
@@ -183,14 +185,47 @@ void TestDatabaseVenues::setVenueIdLoadsTheRow()
     QCOMPARE(db->getVenueName(), QStringLiteral("Renamed"));
 }
 
-void TestDatabaseVenues::setVenueIdWithUnknownIdKeepsCurrentVenue()
+void TestDatabaseVenues::setVenueIdThatFailsLeavesNoVenueCurrent_data()
 {
+    QTest::addColumn<int>("venue");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown id") << 99 << QString() << QStringLiteral("id 99");
+    QTest::newRow("row deleted since the list was read")
+        << 2 << QStringLiteral("DELETE FROM Venue WHERE venueDbId=2") << QStringLiteral("id 2");
+    QTest::newRow("statement fails") << 2 << QStringLiteral("hide Venue") << QStringLiteral("doesn't exist");
+}
+
+void TestDatabaseVenues::setVenueIdThatFailsLeavesNoVenueCurrent()
+{
+    QFETCH(int, venue);
+    QFETCH(QString, damage);
+    QFETCH(QString, reason);
     std::unique_ptr<Database> db = makeDatabase();
     QVERIFY(db->setVenueId(3));
-    QVERIFY(!db->setVenueId(99));
-    QCOMPARE(db->venueId, 3);
     QCOMPARE(db->getVenueName(), QStringLiteral("Auckland"));
-    QCOMPARE(db->lastError, QString());
+
+    std::unique_ptr<HiddenTable> hidden;
+    if (damage == QLatin1String("hide Venue")) {
+        hidden = std::make_unique<HiddenTable>(m_db, QStringLiteral("Venue"));
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->error()));
+    } else if (!damage.isEmpty()) {
+        QVERIFY(m_db.execute(damage));
+    }
+    QVERIFY(!db->setVenueId(venue));
+    // The venue chosen before stands in for this one nowhere: no venue is current.
+    QCOMPARE(db->venueId, Database::NoVenue);
+    QCOMPARE(db->getVenueName(), QString());
+    QCOMPARE(db->getVenueSessionDurationMinutes(), 0);
+    QCOMPARE(db->getVenue().venueDbId, 0);
+    QVERIFY2(db->lastError.startsWith(QStringLiteral("Database::setThisVenue->")), qPrintable(db->lastError));
+    QVERIFY2(db->lastError.contains(reason), qPrintable(db->lastError));
+
+    // Once the venue can be read again, choosing it works.
+    if (hidden)
+        QVERIFY(hidden->restore());
+    QVERIFY(db->setVenueId(3));
+    QCOMPARE(db->getVenueName(), QStringLiteral("Auckland"));
 }
 
 void TestDatabaseVenues::debugKeywordsSplitAtDoubleSemicolon_data()

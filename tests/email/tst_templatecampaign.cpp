@@ -199,6 +199,8 @@ private slots:
 
 private:
     SendTemplateEmailDlg *openDialog(int venueId);
+    // The dialog for the venue, whichever venue is current.
+    SendTemplateEmailDlg *dialogFor(int venueId);
     // This year's export holds one booker; the dialog of venue 1 opens with the given type chosen.
     SendTemplateEmailDlg *openWithOneBooker(const char *typeButton);
     void scriptCampaign();
@@ -286,7 +288,14 @@ SendTemplateEmailDlg *TestTemplateCampaign::openWithOneBooker(const char *typeBu
 
 SendTemplateEmailDlg *TestTemplateCampaign::openDialog(int venueId)
 {
-    m_db->setVenueId(venueId);
+    // A venue that cannot be made current fails the test here; the dialog is made all the same.
+    QTest::qVerify(m_db->setVenueId(venueId), "m_db->setVenueId(venueId)", qPrintable(m_db->lastError), __FILE__,
+                   __LINE__);
+    return dialogFor(venueId);
+}
+
+SendTemplateEmailDlg *TestTemplateCampaign::dialogFor(int venueId)
+{
     return new SendTemplateEmailDlg(m_db.get(), venueId,
                                     TARNCommon::tempLocation() + "/" + QTest::currentTestFunction() + ".txt");
 }
@@ -954,8 +963,8 @@ void TestTemplateCampaign::failedVenueChoiceStopsBeforeAnyCall_data()
 {
     QTest::addColumn<int>("chosen");
     QTest::addColumn<QString>("reason");
-    // Choosing a venue that cannot be loaded leaves the earlier venue current, as the marketing
-    // dialog's choice does when it fails.
+    // Choosing a venue that cannot be loaded leaves no venue current, as the marketing dialog's
+    // choice does when it fails; with no venue chosen, the earlier venue is still current.
     QTest::newRow("venue that cannot be loaded") << 99 << "Venue 99 could not be made the current venue";
     QTest::newRow("no venue chosen") << -1 << "No venue is chosen.";
 }
@@ -968,8 +977,17 @@ void TestTemplateCampaign::failedVenueChoiceStopsBeforeAnyCall()
         FakeReply::ok((HeaderRow + exportRow("Ann", "ann@home.example", "Kid", born(3))).toUtf8());
     scriptCampaign();
     QVERIFY(m_db->setVenueId(1));
-    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(chosen));
-    QCOMPARE(m_db->venueId, 1);
+    if (chosen != -1)
+        QVERIFY(!m_db->setVenueId(chosen));
+    QCOMPARE(m_db->venueId, chosen == -1 ? 1 : Database::NoVenue);
+    QScopedPointer<SendTemplateEmailDlg> dialog(dialogFor(chosen));
+    // Without a current venue no venue's address is offered for the test mail: the user gives one.
+    auto *sampleAddress = dialog->findChild<QLineEdit *>("lineEditSampleEmailAddress");
+    QVERIFY(sampleAddress);
+    if (chosen != -1) {
+        QCOMPARE(sampleAddress->text(), QString());
+        sampleAddress->setText(QStringLiteral("tester@example.invalid"));
+    }
     dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
     OpenedUrlRecorder opened;
     ModalAnswerer answerer;
@@ -1246,7 +1264,7 @@ void TestTemplateCampaign::failedVenueListIsShown()
 
 void TestTemplateCampaign::venueChoiceBecomesCurrent()
 {
-    m_db->setVenueId(1);
+    QVERIFY(m_db->setVenueId(1));
     ManageMarketingDlg dialog(m_db.get());
     auto *selector = dialog.findChild<SelectVenueWidget *>("widgetSelectVenueWidget");
     QVERIFY(selector);

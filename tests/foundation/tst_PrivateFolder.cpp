@@ -191,12 +191,13 @@ void TestPrivateFolder::writers_data()
     QTest::newRow("report")
         << Writer([](const QString &folder, const QString &name) {
                const QString path = folder + QLatin1Char('/') + name;
-               Kalvex::ReportPdfOutput::printToFile(path, [](const std::string &file) {
+               // A report that is not written names no file.
+               const bool written = Kalvex::ReportPdfOutput::printToFile(path, [](const std::string &file) {
                    QFile out(QString::fromStdString(file));
                    if (out.open(QIODevice::WriteOnly))
                        out.write("new");
                });
-               return path;
+               return written ? path : QString();
            })
         << false;
     QTest::newRow("log")

@@ -132,7 +132,7 @@ void TestDailySalesDlg::init()
 {
     fixture.resetServer();
     TestEnvironment::clearSettings();
-    fixture.db->setVenueId(1);
+    QVERIFY(fixture.db->setVenueId(1));
 }
 
 std::unique_ptr<DailySalesDlg> TestDailySalesDlg::openDialog(bool globalMode, bool fullView,

@@ -223,7 +223,8 @@ void TestDailySalesDrillDown::venueThatCannotBeLoaded()
     QVERIFY2(answerer.seenTexts().value(0).startsWith("The venue Bravo <B> (bravo) could not be read.\n\n"
                                                       "Nothing was opened."),
              qPrintable(answerer.seenTexts().value(0)));
-    QCOMPARE(fixture.db->venueId, 1);
+    // No venue is current, not the one current before.
+    QCOMPARE(fixture.db->venueId, Database::NoVenue);
     QCOMPARE(busy, QList<bool>({true, false}));
 }
 

@@ -98,10 +98,11 @@ private slots:
             QJsonObject{{QStringLiteral("code"), QStringLiteral("C1")}, {QStringLiteral("type"), QStringLiteral("Castle")}},
             QJsonObject{{QStringLiteral("code"), QStringLiteral("B1")}, {QStringLiteral("type"), QStringLiteral("Blower")}}})));
         Kalvex::JsonStandardItemModel model;
-        TARNCommon::loadApiList(documentsRequest(), &model, {QStringLiteral("code")},
-                                {QStringLiteral("Code")},
-                                {{QStringLiteral("type"), QStringLiteral("Blower"),
-                                  Kalvex::JsonStandardItemModel::NotEqual}});
+        QVERIFY(TARNCommon::loadApiList(documentsRequest(), &model, {QStringLiteral("code")},
+                                        {QStringLiteral("Code")},
+                                        {{QStringLiteral("type"), QStringLiteral("Blower"),
+                                          Kalvex::JsonStandardItemModel::NotEqual}})
+                    .ok);
         QCOMPARE(model.rowCount(), 1);
         QCOMPARE(model.item(0, 0)->text(), QStringLiteral("C1"));
     }

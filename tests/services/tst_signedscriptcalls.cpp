@@ -242,9 +242,10 @@ void TestSignedScriptCalls::signingSecretsStayOutOfTheLog()
     m_server.setDefaultReply(FakeReply::withStatus(500, "{\"status\": \"boom\"}"));
     LogCapture log;
     QString error;
-    TARNCommon::runDatabaseQuery(QStringLiteral("SELECT name FROM Staff WHERE pin = ?"),
-                                 QJsonArray{QStringLiteral("SecretPin4711")},
-                                 QStringLiteral("tarnconsole"), &error);
+    const QJsonObject reply = TARNCommon::runDatabaseQuery(QStringLiteral("SELECT name FROM Staff WHERE pin = ?"),
+                                                           QJsonArray{QStringLiteral("SecretPin4711")},
+                                                           QStringLiteral("tarnconsole"), &error);
+    QVERIFY(reply.isEmpty());
     QVERIFY(!error.isEmpty());
     const ParsedHeader header = parseHeader(m_server.lastRequest().header("authorization"));
     QVERIFY(!header.signature.isEmpty());

@@ -341,7 +341,8 @@ void TestComplianceDlg::formErrorListsEachMissingItem()
 // An editable form, as left by a failed load, for venue 3 (UTC+0).
 static std::unique_ptr<ComplianceDlg> failedLoadForm(ComplianceTestFixture &fixture, Database *db)
 {
-    db->setVenueId(3);
+    // A venue that cannot be made current fails the test here; the form is made all the same.
+    QTest::qVerify(db->setVenueId(3), "db->setVenueId(3)", qPrintable(db->lastError), __FILE__, __LINE__);
     HiddenTable hidden(fixture.testDb, QStringLiteral("VenueComplianceQuestion"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);

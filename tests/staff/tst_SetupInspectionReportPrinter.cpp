@@ -204,7 +204,7 @@ void TestSetupInspectionReportPrinter::midnightEntryBelongsToTheNextDayOnly()
 {
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
-    printer.buildSetupInspectionReport(21, QStringLiteral("Penrith"), Day.addDays(1));
+    QVERIFY(printer.buildSetupInspectionReport(21, QStringLiteral("Penrith"), Day.addDays(1)));
     QCOMPARE(itemsAndBreaks(formatter), QStringList{QStringLiteral("VEN (V-1)")});
     QVERIFY(!formatter.operations().contains(QStringLiteral("addHeading2")));
 }
@@ -213,7 +213,7 @@ void TestSetupInspectionReportPrinter::pagingWithTenCastlesAndFourBlowers()
 {
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
-    printer.buildSetupInspectionReport(22, QStringLiteral("Ten"), Day);
+    QVERIFY(printer.buildSetupInspectionReport(22, QStringLiteral("Ten"), Day));
     QCOMPARE(itemsAndBreaks(formatter),
              (QStringList{"CAS2 (K-01)", "CAS2 (K-02)", "CAS2 (K-03)", "CAS2 (K-04)", "break",
                           "CAS2 (K-05)", "CAS2 (K-06)", "CAS2 (K-07)", "CAS2 (K-08)", "CAS2 (K-09)",
@@ -225,7 +225,7 @@ void TestSetupInspectionReportPrinter::blowersOnlyStartOnANewPage()
 {
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
-    printer.buildSetupInspectionReport(24, QStringLiteral("Blowers"), Day);
+    QVERIFY(printer.buildSetupInspectionReport(24, QStringLiteral("Blowers"), Day));
     QCOMPARE(formatter.operations().mid(0, 5),
              (QStringList{"addImageWithCaption", "addHeading3", "addParagraph", "newPage", "addParagraph"}));
     QCOMPARE(itemsAndBreaks(formatter), (QStringList{"break", "BLW (X-1)"}));
@@ -278,7 +278,7 @@ void TestSetupInspectionReportPrinter::pdfReadsBack()
     {
         TARNHtmlReportFormatter formatter(QPrinter::Portrait);
         SetupInspectionReportPrinter printer(&formatter);
-        printer.printReport(21, QStringLiteral("Penrith"), Day, file.toStdString());
+        QVERIFY(printer.printReport(21, QStringLiteral("Penrith"), Day, file.toStdString()));
     }
     const PrintedText text = PdfReadBack::printedText(file);
     QVERIFY2(text.contains(QLatin1String("Vornholm Setup Inspection Report")), qPrintable(text.asRead()));

@@ -223,9 +223,9 @@ void TestInventoryDataModel::failedOperatingHoursCachedEmpty()
 void TestInventoryDataModel::queryItemsFollowVenueAndCountry()
 {
     m_server.setDefaultReply(FakeReply::json(envelope({})));
-    m_model.populateData(nullptr, -1, QString());
+    QVERIFY(m_model.populateData(nullptr, -1, QString()));
     QVERIFY(m_server.lastRequest().query.isEmpty());
-    m_model.populateData(nullptr, 12, QStringLiteral("New Zealand"));
+    QVERIFY(m_model.populateData(nullptr, 12, QStringLiteral("New Zealand")));
     const QUrlQuery query = m_server.lastRequest().query;
     QCOMPARE(query.queryItemValue("stadiumId"), QStringLiteral("12"));
     QCOMPARE(query.queryItemValue("country", QUrl::FullyDecoded), QStringLiteral("New Zealand"));
