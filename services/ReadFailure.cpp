@@ -2,6 +2,7 @@
 
 #include "APICall.h"
 #include "FittedMessageBox.h"
+#include "QueryModelRows.h"
 #include "ReadFailureGathering.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QStringListModel>
@@ -67,7 +67,7 @@ void dropRows(QAbstractItemModel *model)
     if (auto *standard = qobject_cast<QStandardItemModel *>(model))
         standard->removeRows(0, standard->rowCount());
     else if (auto *query = qobject_cast<QSqlQueryModel *>(model))
-        query->setQuery(QSqlQuery());
+        Kalvex::dropQueryModelRows(query);
     else if (auto *strings = qobject_cast<QStringListModel *>(model))
         strings->setStringList({});
 }
