@@ -131,10 +131,11 @@ void DailySalesComparisonDlg::updateDailySalesComparison()
     database->getDailySalesComparisonQuery(toUtcDateTime(startLocal1), toUtcDateTime(endLocal1),
                                            toUtcDateTime(startLocal2), toUtcDateTime(endLocal2),
                                            venueWhereClause, &dataQuery, &totalsQuery);
-    salesModel->setQuery(dataQuery);
-    totalsModel->setQuery(totalsQuery);
-    // Empty tables of a failed query are no ranges without sales.
+    // Empty tables of a failed query are no ranges without sales. A failed query has no columns
+    // either: the tables keep their own.
     if (database->lastError.isEmpty()) {
+        salesModel->setQuery(dataQuery);
+        totalsModel->setQuery(totalsQuery);
         TARNCommon::clearNotReadMark(ui->tableViewDailySalesComparison);
         TARNCommon::clearNotReadMark(ui->tableViewTotalsComparison);
     } else {
