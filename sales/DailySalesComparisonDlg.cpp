@@ -78,6 +78,9 @@ DailySalesComparisonDlg::DailySalesComparisonDlg(Database *database, const QDate
     // However small the screen, both tables show several rows.
     Kalvex::ViewRowsShown::ensure(sales, Kalvex::ViewRowsShown::Several);
     Kalvex::ViewRowsShown::ensure(totals, Kalvex::ViewRowsShown::Several);
+    // The sales are read at the first Refresh: empty tables before it are no report.
+    for (QWidget *table : comparisonTables())
+        TARNCommon::markNotReadYet(table, tr("The sales"));
 
     ui->calendarWidgetFrom1->setSelectedDate(startDate1);
     ui->calendarWidgetTo1->setSelectedDate(endDate1);

@@ -102,6 +102,12 @@ DailySalesDlg::DailySalesDlg(Database *database, const QDate &startDate, const Q
         Kalvex::ViewRowsShown::ensure(view, Kalvex::ViewRowsShown::Several);
     }
 
+    // The sales and the staff are read when the dialog is initialised: no report before.
+    for (QWidget *view : salesTables())
+        TARNCommon::markNotReadYet(view, tr("The sales"));
+    for (QWidget *view : staffLists())
+        TARNCommon::markNotReadYet(view, tr("The staff signed on"));
+
     staffKeys << QStringLiteral("staffName") << QStringLiteral("dob")
               << QStringLiteral("signonDateTimeSystem");
     staffHeaders << tr("Name") << tr("Date of Birth") << tr("Date/Time Signed On");

@@ -23,6 +23,8 @@ namespace {
 const char *const MarkName = "labelNotRead";
 // The dynamic property that holds what a view would show, while it was not read.
 const char *const NotReadProperty = "tarnNotRead";
+// The same, while it has not been read yet.
+const char *const NotReadYetProperty = "tarnNotReadYet";
 
 // The mark over a list's viewport or over a whole widget: it keeps the area's size, hides
 // what stands below it and lets clicks through.
@@ -140,9 +142,15 @@ void markNotRead(QWidget *view, const QString &what)
         new NotReadMark(TARNCommon::couldNotBeRead(what), markedArea(view));
 }
 
+void markNotReadYet(QWidget *view, const QString &what)
+{
+    view->setProperty(NotReadYetProperty, what);
+}
+
 void clearNotReadMark(QWidget *view)
 {
     view->setProperty(NotReadProperty, QVariant());
+    view->setProperty(NotReadYetProperty, QVariant());
     delete markedArea(view)->findChild<QLabel *>(QLatin1String(MarkName), Qt::FindDirectChildrenOnly);
 }
 
@@ -159,22 +167,36 @@ QString notReadWhat(const QWidget *view)
 bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views)
 {
     QStringList whats;
-    for (const QWidget *view : views)
+    QStringList notYet;
+    for (const QWidget *view : views) {
+        // A view that a dialog does not have (yet) holds nothing to refuse.
+        if (!view)
+            continue;
+        const QString yet = view->property(NotReadYetProperty).toString();
         if (isNotRead(view) && !whats.contains(notReadWhat(view)))
             whats << notReadWhat(view);
-    if (whats.isEmpty())
+        else if (!isNotRead(view) && !yet.isEmpty() && !notYet.contains(yet))
+            notYet << yet;
+    }
+    if (whats.isEmpty() && notYet.isEmpty())
         return false;
-    const QString summary =
-        whats.size() == 1
-            ? QCoreApplication::translate("ReadFailure", "%1 could not be read, so no report is made of it.")
-                  .arg(whats.first())
-            : QCoreApplication::translate("ReadFailure", "These could not be read, so no report is made of them:\n%1")
-                  .arg(whats.join(QLatin1Char('\n')));
+    QStringList summary;
+    if (whats.size() == 1)
+        summary << QCoreApplication::translate("ReadFailure", "%1 could not be read, so no report is made of it.")
+                       .arg(whats.first());
+    else if (!whats.isEmpty())
+        summary << QCoreApplication::translate("ReadFailure", "These could not be read, so no report is made of them:\n%1")
+                       .arg(whats.join(QLatin1Char('\n')));
+    if (!notYet.isEmpty())
+        summary << QCoreApplication::translate("ReadFailure", "No report is made of data that has not been read yet:\n%1")
+                       .arg(notYet.join(QLatin1Char('\n')));
+    const QString advice = whats.isEmpty()
+                               ? QCoreApplication::translate("ReadFailure", "Read the data, then make the report.")
+                               : QCoreApplication::translate("ReadFailure", "Read the data again, then make the report.");
     Kalvex::FittedMessageBox::showBox(
         parent, QMessageBox::Warning, QCoreApplication::translate("ReadFailure", "Report Not Made"),
-        summary + QLatin1String("\n\n")
-            + QCoreApplication::translate("ReadFailure", "Read the data again, then make the report."),
-        QString(), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+        summary.join(QLatin1String("\n\n")) + QLatin1String("\n\n") + advice, QString(), QMessageBox::Ok,
+        QMessageBox::NoButton, Qt::PlainText);
     return true;
 }
 

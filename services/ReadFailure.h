@@ -35,14 +35,20 @@ QString apiReadFailureReason(const QByteArray &reply, const QString &callError);
 // be read." across them; a field, a label or a choice reads "Not read"; any other widget, a
 // graph say, is covered by the mark as a whole.
 void markNotRead(QWidget *view, const QString &what);
+// A view whose data is read only when the user asks for it (a comparison before its Refresh, a
+// graph before its first series) has not been read yet: print and export refuse it as they
+// refuse a view that was not read, until a read clears its mark. It shows no mark, for no read
+// failed.
+void markNotReadYet(QWidget *view, const QString &what);
+// Clears either mark: the view's data was read.
 void clearNotReadMark(QWidget *view);
 // Whether the view's data was not read, and what it would have shown.
 bool isNotRead(const QWidget *view);
 QString notReadWhat(const QWidget *view);
 
-// Print and export of views read before: where any of them was not read, the report is not
-// made (it would look complete while it is not) and a warning names what was not read.
-// Returns true when the report is refused.
+// Print and export of views read before: where any of them was not read, or not read yet, the
+// report is not made (it would look complete while it is not) and a warning names what was not
+// read. Returns true when the report is refused.
 bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views);
 
 } // namespace TARNCommon

@@ -299,13 +299,23 @@ void TestDailySalesComparisonDlg::csvExactFile()
                           "Total,8,5,3,190,150,40,26.666666666666668"}));
 }
 
+// Before the first refresh nothing has been read: print and export make no report of the
+// empty tables (it would read as ranges without sales); after it, print opens the report.
 void TestDailySalesComparisonDlg::printBeforeAndAfterRefresh()
 {
     auto dialog = openDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QString refused =
+        SalesTestFixture::reportsRefused(dialog.get(), "No report is made of data that has not been read yet:\nThe sales");
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
+
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonRefresh"));
     OpenedUrlRecorder opened;
     QSignalSpy busy(dialog.get(), &DailySalesComparisonDlg::showBusyScreen);
-    // Before the first refresh: no dates and empty tables, still a report.
-    dialog->findChild<QPushButton *>("pushButtonPrintReport")->click();
+    ModalAnswerer answerer;
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
+    QCOMPARE(answerer.seenTitles(), QStringList());
     QCOMPARE(busy.count(), 2);
     QCOMPARE(opened.urls().size(), 1);
     const QString file = opened.urls().first().toLocalFile();

@@ -272,21 +272,55 @@ private slots:
         QCOMPARE(seenDetails, details);
     }
 
-    // Print and export of views of which one was not read are refused, naming it; once read
-    // again they go ahead.
+    // Print and export of views of which one was not read, or not read yet, are refused,
+    // naming it; once read they go ahead. A view not read yet shows no mark.
+    void reportOfUnreadViewsIsRefused_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("notYet");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not read") << true << false
+                                  << "The totals could not be read, so no report is made of it.\n\n"
+                                     "Read the data again, then make the report.";
+        QTest::newRow("not read yet") << false << true
+                                      << "No report is made of data that has not been read yet:\nThe sales\n\n"
+                                         "Read the data, then make the report.";
+        QTest::newRow("one not read, one not read yet")
+            << true << true
+            << "The totals could not be read, so no report is made of it.\n\n"
+               "No report is made of data that has not been read yet:\nThe sales\n\n"
+               "Read the data again, then make the report.";
+    }
+
     void reportOfUnreadViewsIsRefused()
     {
+        QFETCH(bool, failed);
+        QFETCH(bool, notYet);
+        QFETCH(QString, text);
         QTableView sales;
         QTableView totals;
         ModalAnswerer answerer;
         answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
         QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
         QVERIFY(answerer.seenTitles().isEmpty());
-        TARNCommon::markNotRead(&totals, QStringLiteral("The totals"));
-        QVERIFY(TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
+        if (notYet)
+            TARNCommon::markNotReadYet(&sales, QStringLiteral("The sales"));
+        if (failed)
+            TARNCommon::markNotRead(&totals, QStringLiteral("The totals"));
+        // A view that a dialog has not made (yet) is no view not read.
+        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {nullptr}));
+        QVERIFY(TARNCommon::refuseUnreadReport(nullptr, {&sales, nullptr, &totals}));
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Made")});
-        QVERIFY(answerer.seenTexts().value(0).startsWith(QStringLiteral("The totals could not be read")));
+        QCOMPARE(answerer.seenTexts().value(0), text);
+        QVERIFY(!TARNCommon::isNotRead(&sales));
+        QVERIFY(sales.viewport()->findChildren<QLabel *>().isEmpty());
         TARNCommon::clearNotReadMark(&totals);
+        TARNCommon::clearNotReadMark(&sales);
+        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
+        // A read that fails after one not read yet is told as a failure.
+        TARNCommon::markNotReadYet(&sales, QStringLiteral("The sales"));
+        TARNCommon::markNotRead(&sales, QStringLiteral("The sales"));
+        TARNCommon::clearNotReadMark(&sales);
         QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
     }
 
