@@ -34,8 +34,7 @@ void ProductsPreviewDlg::populateProducts()
     // Buttons without their products would edit empty ones: their clicks are refused
     // until the products can be read again.
     TARNCommon::showReadFailure(this, tr("TARN Error"), tr("The products' details"),
-                                tr("TARN has had an error looking up database data.  Please "
-                                   "restart TARN"));
+                                TARNCommon::databaseLookupFailureReason(readError));
     TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsPreviewDlg::populateProducts"),
                                 __LINE__, readError);
 }

@@ -124,6 +124,13 @@ void showReadFailure(QWidget *parent, const QString &title, const QString &what,
         ReadFailureGathering::showBox(parent, title, {what}, {reason});
 }
 
+QString databaseLookupFailureReason(const QString &databaseError)
+{
+    const QString advice = QCoreApplication::translate(
+        "ReadFailure", "TARN has had an error looking up database data.  Please restart TARN");
+    return databaseError.isEmpty() ? advice : advice + QLatin1String("\n\n") + databaseError;
+}
+
 QString apiReadFailureReason(const QByteArray &reply, const QString &callError)
 {
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);

@@ -26,6 +26,11 @@ QString couldNotBeRead(const QString &what);
 void showReadFailure(QWidget *parent, const QString &title, const QString &what,
                      const QString &reason, const QList<QWidget *> &views = {});
 
+// Why a database read failed, as the product and order lists tell it: the advice that the
+// database could not be looked up, then the database's own words (what went wrong, the
+// statement).
+QString databaseLookupFailureReason(const QString &databaseError);
+
 // Why an API server read failed: the reply's own message (its body where it is no JSON), and
 // the call's error where there was one.
 QString apiReadFailureReason(const QByteArray &reply, const QString &callError);
