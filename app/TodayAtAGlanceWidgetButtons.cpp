@@ -12,13 +12,13 @@ void TodayAtAGlanceWidget::on_pushButtonPreBookings_clicked()
     if (!venueReady())
         return;
     emit showBusyScreen(true);
-    PreBookingsDlg dialog(db, errorMailer, nullptr);
+    const std::unique_ptr<PreBookingsDlg> dialog =
+        venueChosen ? PreBookingsDlg::viewOnlyDialog(db, errorMailer, venueName)
+                    : std::make_unique<PreBookingsDlg>(db, errorMailer, nullptr);
     // Its own long work (a reload, a finalisation) shows the busy screen too.
-    connect(&dialog, &PreBookingsDlg::showBusyScreen, this, &TodayAtAGlanceWidget::showBusyScreen);
-    if (venueChosen)
-        dialog.setViewOnly(venueName);
+    connect(dialog.get(), &PreBookingsDlg::showBusyScreen, this, &TodayAtAGlanceWidget::showBusyScreen);
     emit showBusyScreen(false);
-    dialog.exec();
+    dialog->exec();
     updateTodayAtAGlance();
     emit contentUpdated();
 }

@@ -37,6 +37,21 @@ const QString CaptionGap(20, QLatin1Char(' '));
 
 PreBookingsDlg::PreBookingsDlg(Database *db, Kalvex::SendgridInterface *errorMailer,
                                QWidget *parent)
+    : PreBookingsDlg(db, errorMailer, parent, FirstListing::Today)
+{
+}
+
+std::unique_ptr<PreBookingsDlg> PreBookingsDlg::viewOnlyDialog(Database *db,
+                                                               Kalvex::SendgridInterface *errorMailer,
+                                                               const QString &venueName)
+{
+    std::unique_ptr<PreBookingsDlg> dialog(new PreBookingsDlg(db, errorMailer, nullptr, FirstListing::None));
+    dialog->setViewOnly(venueName);
+    return dialog;
+}
+
+PreBookingsDlg::PreBookingsDlg(Database *db, Kalvex::SendgridInterface *errorMailer,
+                               QWidget *parent, FirstListing firstListing)
     : QDialog(parent),
       db(db),
       errorMailer(errorMailer),
@@ -74,7 +89,8 @@ PreBookingsDlg::PreBookingsDlg(Database *db, Kalvex::SendgridInterface *errorMai
     connect(ui->treeViewUpcomingEntries, &QTreeView::clicked, this,
             &PreBookingsDlg::updateSelection);
     ui->groupBoxSelectDateRange->hide();
-    populateUpcomingEntries();
+    if (firstListing == FirstListing::Today)
+        populateUpcomingEntries();
 }
 
 PreBookingsDlg::~PreBookingsDlg() = default;
@@ -130,8 +146,7 @@ void PreBookingsDlg::populateUpcomingEntries()
         showColumns();
         emit showBusyScreen(false);
         TARNCommon::showReadFailure(this, tr("TARN Error"), tr("The pre-booked orders"),
-                                    tr("TARN has had an error looking up database data.  Please "
-                                       "restart TARN"),
+                                    TARNCommon::databaseLookupFailureReason(db->lastError),
                                     {ui->treeViewUpcomingEntries});
         TARNCommon::mailDialogError(errorMailer, QStringLiteral("PreBookingsDlg::populateUpcomingEntries"),
                                     167, db->lastError);

@@ -27,8 +27,14 @@ class PreBookingsDlg : public QDialog
 {
     Q_OBJECT
 public:
+    // Editable, listing today's pre-bookings.
     PreBookingsDlg(Database *db, Kalvex::SendgridInterface *errorMailer,
                    QWidget *parent = nullptr);
+    // View-only from the start (setViewOnly): the range is listed once, and a listing that
+    // fails is told once, not first for today's pre-bookings that the range replaces at once.
+    static std::unique_ptr<PreBookingsDlg> viewOnlyDialog(Database *db,
+                                                          Kalvex::SendgridInterface *errorMailer,
+                                                          const QString &venueName);
     ~PreBookingsDlg() override;
 
     // Switches for good to listing only: range calendars, no buttons in the rows, no removal
@@ -55,6 +61,10 @@ private slots:
     void on_pushButtonRemoveSelectedOrder_clicked();
 
 private:
+    enum class FirstListing { Today, None };
+    PreBookingsDlg(Database *db, Kalvex::SendgridInterface *errorMailer, QWidget *parent,
+                   FirstListing firstListing);
+
     // The list's columns: their headers and widths.
     void showColumns();
     // The order of the selected rows (column 1), or -1 when nothing is selected.

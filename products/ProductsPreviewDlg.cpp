@@ -35,8 +35,7 @@ void ProductsPreviewDlg::populateProducts()
     // Buttons without their products would edit empty ones: the grid is marked, and no
     // product is edited until the products can be read again.
     TARNCommon::showReadFailure(this, tr("TARN Error"), tr("The products' details"),
-                                tr("TARN has had an error looking up database data.  Please "
-                                   "restart TARN"),
+                                TARNCommon::databaseLookupFailureReason(readError),
                                 {ui->widgetProducts});
     TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsPreviewDlg::populateProducts"),
                                 __LINE__, readError);

@@ -78,8 +78,7 @@ bool ProductsWidget::populateData(Database *db, Kalvex::SendgridInterface *maile
     if (!read) {
         // No button of an earlier read stays: the grid says that it was not read.
         TARNCommon::showReadFailure(this, tr("TARN Error"), tr("The products"),
-                                    tr("TARN has had an error looking up database data.  Please "
-                                       "restart TARN"),
+                                    TARNCommon::databaseLookupFailureReason(db->lastError),
                                     {ui->scrollAreaProducts});
         TARNCommon::mailDialogError(mailer, QStringLiteral("ProductsWidget::populateData"), 101,
                                     db->lastError);

@@ -78,6 +78,9 @@ DailySalesComparisonDlg::DailySalesComparisonDlg(Database *database, const QDate
     // However small the screen, both tables show several rows.
     Kalvex::ViewRowsShown::ensure(sales, Kalvex::ViewRowsShown::Several);
     Kalvex::ViewRowsShown::ensure(totals, Kalvex::ViewRowsShown::Several);
+    // The sales are read at the first Refresh: empty tables before it are no report.
+    for (QWidget *table : comparisonTables())
+        TARNCommon::markNotReadYet(table, tr("The sales"));
 
     ui->calendarWidgetFrom1->setSelectedDate(startDate1);
     ui->calendarWidgetTo1->setSelectedDate(endDate1);
@@ -131,10 +134,11 @@ void DailySalesComparisonDlg::updateDailySalesComparison()
     const QString readError = database->getDailySalesComparisonQuery(
         toUtcDateTime(startLocal1), toUtcDateTime(endLocal1), toUtcDateTime(startLocal2),
         toUtcDateTime(endLocal2), venueWhereClause, &dataQuery, &totalsQuery);
-    salesModel->setQuery(dataQuery);
-    totalsModel->setQuery(totalsQuery);
-    // Empty tables of a failed query are no ranges without sales.
+    // Empty tables of a failed query are no ranges without sales. A failed query has no columns
+    // either: the tables keep their own.
     if (readError.isEmpty()) {
+        salesModel->setQuery(dataQuery);
+        totalsModel->setQuery(totalsQuery);
         TARNCommon::clearNotReadMark(ui->tableViewDailySalesComparison);
         TARNCommon::clearNotReadMark(ui->tableViewTotalsComparison);
     } else {

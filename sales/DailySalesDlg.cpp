@@ -3,6 +3,7 @@
 
 #include "AutoToolTipDelegate.h"
 #include "ClockHelpers.h"
+#include "ColumnSetUp.h"
 #include "CsvWriter.h"
 #include "CustomFormatDelegate.h"
 #include "DailySalesReportPrinter.h"
@@ -101,6 +102,12 @@ DailySalesDlg::DailySalesDlg(Database *database, const QDate &startDate, const Q
         Kalvex::ViewRowsShown::ensure(view, Kalvex::ViewRowsShown::Several);
     }
 
+    // The sales and the staff are read when the dialog is initialised: no report before.
+    for (QWidget *view : salesTables())
+        TARNCommon::markNotReadYet(view, tr("The sales"));
+    for (QWidget *view : staffLists())
+        TARNCommon::markNotReadYet(view, tr("The staff signed on"));
+
     staffKeys << QStringLiteral("staffName") << QStringLiteral("dob")
               << QStringLiteral("signonDateTimeSystem");
     staffHeaders << tr("Name") << tr("Date of Birth") << tr("Date/Time Signed On");
@@ -145,38 +152,51 @@ void DailySalesDlg::initialise(bool fullView, const QString &caption)
 {
     this->fullView = fullView;
     this->caption = caption;
-    updateDailySales();
-
-    ui->tableViewDailySales->setColumnHidden(0, true);
-    ui->tableViewDailySales->setColumnHidden(9, true);
     if (fullView) {
         ui->tableViewDailySales->verticalHeader()->setVisible(true);
         setWindowTitle(QStringLiteral("%1 - %2").arg(windowTitle(), caption));
     } else {
-        for (int column : {3, 6, 8})
-            ui->tableViewDailySales->setColumnHidden(column, true);
-        ui->tableViewTotals->setColumnHidden(4, true);
         ui->frameFilter->hide();
     }
-
-    ui->tableViewDailySales->setColumnWidth(1, 300);
-    for (int column : {2, 3, 4})
-        ui->tableViewDailySales->setColumnWidth(column, 150);
-    ui->tableViewDailySales->setColumnWidth(5, 100);
-    ui->tableViewDailySales->setColumnWidth(6, 120);
-    ui->tableViewTotals->setColumnWidth(0, 300);
-    ui->tableViewTotals->setColumnWidth(1, 150);
-    ui->tableViewTotals->setColumnWidth(2, 150);
-    ui->tableViewTotals->setColumnWidth(3, 100);
-    ui->tableViewTotals->setColumnWidth(4, 120);
+    updateDailySales();
 
     Kalvex::WindowSettings settings(windowSettingsGroup());
     settings.restoreWindowGeometry(this);
-    for (QTableView *view : {ui->tableViewDailySales, ui->tableViewTotals, ui->tableViewSetupStaff,
-                             ui->tableViewFloorStaff, ui->tableViewReceptionStaff,
-                             ui->tableViewDutyManager}) {
+    // The sales tables have their columns from the first read that works, this one or a later.
+    Kalvex::setUpColumnsWhenRead(ui->tableViewDailySales, [this] { setUpSalesColumns(); });
+    Kalvex::setUpColumnsWhenRead(ui->tableViewTotals, [this] { setUpTotalsColumns(); });
+    for (QTableView *view : {ui->tableViewSetupStaff, ui->tableViewFloorStaff,
+                             ui->tableViewReceptionStaff, ui->tableViewDutyManager}) {
         settings.restoreColumnWidths(view);
     }
+}
+
+void DailySalesDlg::setUpSalesColumns()
+{
+    QTableView *sales = ui->tableViewDailySales;
+    sales->setColumnHidden(0, true);
+    sales->setColumnHidden(9, true);
+    if (!fullView) {
+        for (int column : {3, 6, 8})
+            sales->setColumnHidden(column, true);
+    }
+    sales->setColumnWidth(1, 300);
+    for (int column : {2, 3, 4})
+        sales->setColumnWidth(column, 150);
+    sales->setColumnWidth(5, 100);
+    sales->setColumnWidth(6, 120);
+    Kalvex::WindowSettings(windowSettingsGroup()).restoreColumnWidths(sales);
+}
+
+void DailySalesDlg::setUpTotalsColumns()
+{
+    QTableView *totals = ui->tableViewTotals;
+    if (!fullView)
+        totals->setColumnHidden(4, true);
+    const int widths[] = {300, 150, 150, 100, 120};
+    for (int column = 0; column < 5; ++column)
+        totals->setColumnWidth(column, widths[column]);
+    Kalvex::WindowSettings(windowSettingsGroup()).restoreColumnWidths(totals);
 }
 
 QString DailySalesDlg::windowSettingsGroup() const
@@ -229,11 +249,12 @@ void DailySalesDlg::updateDailySales()
     const QString readError =
         database->getDailySalesQuery(toUtcDateTime(periodStart), toUtcDateTime(periodEnd), true, true,
                                      globalMode, venueWhereClause, fullView, dataQuery, totalsQuery);
-    salesModel.setQuery(dataQuery);
-    totalsModel.setQuery(totalsQuery);
-    // Empty tables of a failed query are no period without sales.
+    // Empty tables of a failed query are no period without sales. A failed query has no
+    // columns either: the tables keep theirs, and with them the columns they hide.
     const QList<QWidget *> salesViews = salesTables();
     if (readError.isEmpty()) {
+        salesModel.setQuery(dataQuery);
+        totalsModel.setQuery(totalsQuery);
         for (QWidget *view : salesViews)
             TARNCommon::clearNotReadMark(view);
     } else {

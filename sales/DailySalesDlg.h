@@ -69,6 +69,10 @@ private:
     // so and returns false (the caller then opens nothing).
     [[nodiscard]] bool makeMenuVenueCurrent(QString *venueName);
     void loadStaff();
+    // Hide the columns of a table that the mode does not show and set their widths, the saved
+    // ones last.
+    void setUpSalesColumns();
+    void setUpTotalsColumns();
     // The views of the sales and of the staff, as a failed read marks them.
     QList<QWidget *> salesTables() const;
     QList<QWidget *> staffLists() const;

@@ -53,11 +53,10 @@ void DailySalesDlg::viewPreBookedTriggered()
     QString venueName;
     if (!makeMenuVenueCurrent(&venueName))
         return;
-    PreBookingsDlg dialog(database, nullptr, nullptr);
-    dialog.setViewOnly(venueName);
-    connect(&dialog, &PreBookingsDlg::showBusyScreen, this, &DailySalesDlg::showBusyScreen);
+    const std::unique_ptr<PreBookingsDlg> dialog = PreBookingsDlg::viewOnlyDialog(database, nullptr, venueName);
+    connect(dialog.get(), &PreBookingsDlg::showBusyScreen, this, &DailySalesDlg::showBusyScreen);
     emit showBusyScreen(false);
-    dialog.exec();
+    dialog->exec();
 }
 
 void DailySalesDlg::viewDailySalesTriggered()

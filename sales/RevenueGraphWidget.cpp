@@ -85,6 +85,8 @@ RevenueGraphWidget::RevenueGraphWidget(QWidget *parent)
     plot->legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);
     plot->legend->setWrap(1);
     plot->plotLayout()->setRowStretchFactor(1, 0.001);
+    // The sales are read when the first series is plotted: an empty graph is no report.
+    TARNCommon::markNotReadYet(plot, tr("The sales"));
 }
 
 RevenueGraphWidget::~RevenueGraphWidget() = default;

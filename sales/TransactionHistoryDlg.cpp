@@ -2,6 +2,7 @@
 #include "ui_TransactionHistoryDlg.h"
 
 #include "ClockHelpers.h"
+#include "ColumnSetUp.h"
 #include "CustomFormatDelegate.h"
 #include "Database.h"
 #include "HeaderToolTips.h"
@@ -39,14 +40,17 @@ TransactionHistoryDlg::TransactionHistoryDlg(Database *database, const QDate &fr
 
     QTableView *table = ui->tableViewTransactions;
     table->setItemDelegate(toolTipDelegate);
-    table->setColumnHidden(0, true);
-    // At least the set width, and as wide as the order times need to read whole.
-    table->resizeColumnToContents(1);
-    table->setColumnWidth(1, qMax(150, table->columnWidth(1)));
-    table->setColumnWidth(2, 80);
-    table->setColumnWidth(3, 120);
-    table->setColumnWidth(4, 150);
-    table->setColumnWidth(5, 150);
+    // The columns come with the first read that works, this one or a later.
+    Kalvex::setUpColumnsWhenRead(table, [table] {
+        table->setColumnHidden(0, true);
+        // At least the set width, and as wide as the order times need to read whole.
+        table->resizeColumnToContents(1);
+        table->setColumnWidth(1, qMax(150, table->columnWidth(1)));
+        table->setColumnWidth(2, 80);
+        table->setColumnWidth(3, 120);
+        table->setColumnWidth(4, 150);
+        table->setColumnWidth(5, 150);
+    });
     table->horizontalHeader()->setStretchLastSection(true);
     // The columns keep their set widths; a name they cut comes whole as a tool tip.
     Kalvex::HeaderToolTips::install(table->horizontalHeader());
@@ -68,17 +72,19 @@ void TransactionHistoryDlg::updateTransactions()
     QCoreApplication::processEvents();
     const QString ordersError =
         database->getDailyTransactions(toUtcDateTime(rangeStart), toUtcDateTime(rangeEnd), &query);
-    model.setQuery(query);
-    // The orders' lines are read with them, once: their tool tips then ask the database nothing.
-    QString linesError;
-    const bool linesRead = ordersError.isEmpty() && model.readOrderLines(&linesError);
-    emit showBusyScreen(false);
-    // The empty table of a failed query is no range without orders.
+    // The empty table of a failed query is no range without orders. A failed query has no
+    // columns either: the table keeps its own, and with them the column it hides.
     if (!ordersError.isEmpty()) {
+        emit showBusyScreen(false);
         TARNCommon::showReadFailure(this, tr("Error"), tr("The orders"), ordersError,
                                     {ui->tableViewTransactions});
         return;
     }
+    model.setQuery(query);
+    // The orders' lines are read with them, once: their tool tips then ask the database nothing.
+    QString linesError;
+    const bool linesRead = model.readOrderLines(&linesError);
+    emit showBusyScreen(false);
     TARNCommon::clearNotReadMark(ui->tableViewTransactions);
     if (!linesRead)
         TARNCommon::showReadFailure(this, tr("Error"), tr("The orders' product lines"), linesError);

@@ -3,6 +3,7 @@
 #include "APICall.h"
 #include "FittedMessageBox.h"
 #include "NotReadMark.h"
+#include "QueryModelRows.h"
 #include "ReadFailureGathering.h"
 
 #include <QAbstractItemView>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QSqlQuery>
 #include <QSqlQueryModel>
 #include <QStandardItemModel>
 #include <QStringListModel>
@@ -23,6 +23,8 @@ namespace {
 const char *const MarkName = "labelNotRead";
 // The dynamic property that holds what a view would show, while it was not read.
 const char *const NotReadProperty = "tarnNotRead";
+// The same, while it has not been read yet.
+const char *const NotReadYetProperty = "tarnNotReadYet";
 
 // Where a view's mark stands: over a list's rows, else over the widget itself.
 QWidget *markedArea(QWidget *view)
@@ -41,7 +43,7 @@ void dropRows(QAbstractItemModel *model)
     if (auto *standard = qobject_cast<QStandardItemModel *>(model))
         standard->removeRows(0, standard->rowCount());
     else if (auto *query = qobject_cast<QSqlQueryModel *>(model))
-        query->setQuery(QSqlQuery());
+        Kalvex::dropQueryModelRows(query);
     else if (auto *strings = qobject_cast<QStringListModel *>(model))
         strings->setStringList({});
 }
@@ -71,22 +73,49 @@ bool dropShownData(QWidget *view)
     return true;
 }
 
-// Refuses what would pass views that were not read off as read: a warning titled title names
-// what was not read (one with single, several with several), followed by advice.
-bool refuseUnread(QWidget *parent, const QList<QWidget *> &views, const QString &title,
-                  const QString &single, const QString &several, const QString &advice)
+// What a refusal says: its title, what was not read (one, or several), what has not been read
+// yet (left out where notYet is empty: such views are then let through) and the advice, which
+// differs where nothing failed and the data has only not been read yet.
+struct Refusal
+{
+    QString title;
+    QString single;
+    QString several;
+    QString advice;
+    QString notYet = QString();
+    QString notYetAdvice = QString();
+};
+
+// Refuses what would pass views that were not read off as read: a warning names what was not
+// read, and what has not been read yet, followed by advice.
+bool refuseUnread(QWidget *parent, const QList<QWidget *> &views, const Refusal &refusal)
 {
     QStringList whats;
-    for (const QWidget *view : views)
+    QStringList notYet;
+    for (const QWidget *view : views) {
+        // A view that a dialog does not have (yet) holds nothing to refuse.
+        if (!view)
+            continue;
+        const QString yet = view->property(NotReadYetProperty).toString();
         if (TARNCommon::isNotRead(view) && !whats.contains(TARNCommon::notReadWhat(view)))
             whats << TARNCommon::notReadWhat(view);
-    if (whats.isEmpty())
+        else if (!refusal.notYet.isEmpty() && !TARNCommon::isNotRead(view) && !yet.isEmpty()
+                 && !notYet.contains(yet))
+            notYet << yet;
+    }
+    if (whats.isEmpty() && notYet.isEmpty())
         return false;
-    const QString summary = whats.size() == 1 ? single.arg(whats.first())
-                                              : several.arg(whats.join(QLatin1Char('\n')));
-    Kalvex::FittedMessageBox::showBox(parent, QMessageBox::Warning, title,
-                                      summary + QLatin1String("\n\n") + advice, QString(),
-                                      QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    QStringList summary;
+    if (whats.size() == 1)
+        summary << refusal.single.arg(whats.first());
+    else if (!whats.isEmpty())
+        summary << refusal.several.arg(whats.join(QLatin1Char('\n')));
+    if (!notYet.isEmpty())
+        summary << refusal.notYet.arg(notYet.join(QLatin1Char('\n')));
+    const QString advice = whats.isEmpty() ? refusal.notYetAdvice : refusal.advice;
+    Kalvex::FittedMessageBox::showBox(parent, QMessageBox::Warning, refusal.title,
+                                      summary.join(QLatin1String("\n\n")) + QLatin1String("\n\n") + advice,
+                                      QString(), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
     return true;
 }
 
@@ -115,6 +144,13 @@ void showReadFailure(QWidget *parent, const QString &title, const QString &what,
         ReadFailureGathering::showBox(parent, title, {what}, {reason});
 }
 
+QString databaseLookupFailureReason(const QString &databaseError)
+{
+    const QString advice = QCoreApplication::translate(
+        "ReadFailure", "TARN has had an error looking up database data.  Please restart TARN");
+    return databaseError.isEmpty() ? advice : advice + QLatin1String("\n\n") + databaseError;
+}
+
 QString apiReadFailureReason(const QByteArray &reply, const QString &callError)
 {
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
@@ -134,9 +170,15 @@ void markNotRead(QWidget *view, const QString &what)
             ->setObjectName(QLatin1String(MarkName));
 }
 
+void markNotReadYet(QWidget *view, const QString &what)
+{
+    view->setProperty(NotReadYetProperty, what);
+}
+
 void clearNotReadMark(QWidget *view)
 {
     view->setProperty(NotReadProperty, QVariant());
+    view->setProperty(NotReadYetProperty, QVariant());
     delete markedArea(view)->findChild<QLabel *>(QLatin1String(MarkName), Qt::FindDirectChildrenOnly);
 }
 
@@ -153,20 +195,23 @@ QString notReadWhat(const QWidget *view)
 bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views)
 {
     return refuseUnread(
-        parent, views, QCoreApplication::translate("ReadFailure", "Report Not Made"),
-        QCoreApplication::translate("ReadFailure", "%1 could not be read, so no report is made of it."),
-        QCoreApplication::translate("ReadFailure", "These could not be read, so no report is made of them:\n%1"),
-        QCoreApplication::translate("ReadFailure", "Read the data again, then make the report."));
+        parent, views,
+        {QCoreApplication::translate("ReadFailure", "Report Not Made"),
+         QCoreApplication::translate("ReadFailure", "%1 could not be read, so no report is made of it."),
+         QCoreApplication::translate("ReadFailure", "These could not be read, so no report is made of them:\n%1"),
+         QCoreApplication::translate("ReadFailure", "Read the data again, then make the report."),
+         QCoreApplication::translate("ReadFailure", "No report is made of data that has not been read yet:\n%1"),
+         QCoreApplication::translate("ReadFailure", "Read the data, then make the report.")});
 }
 
 bool refuseUnreadSave(QWidget *parent, const QList<QWidget *> &views)
 {
     return refuseUnread(
-        parent, views, QCoreApplication::translate("ReadFailure", "Not Saved"),
-        QCoreApplication::translate("ReadFailure", "%1 could not be read, so nothing was saved or sent."),
-        QCoreApplication::translate("ReadFailure", "These could not be read, so nothing was saved or sent:\n%1"),
-        QCoreApplication::translate("ReadFailure",
-                                    "Close the window and open it again to read the data again."));
+        parent, views,
+        {QCoreApplication::translate("ReadFailure", "Not Saved"),
+         QCoreApplication::translate("ReadFailure", "%1 could not be read, so nothing was saved or sent."),
+         QCoreApplication::translate("ReadFailure", "These could not be read, so nothing was saved or sent:\n%1"),
+         QCoreApplication::translate("ReadFailure", "Close the window and open it again to read the data again.")});
 }
 
 } // namespace TARNCommon

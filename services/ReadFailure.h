@@ -26,6 +26,11 @@ QString couldNotBeRead(const QString &what);
 void showReadFailure(QWidget *parent, const QString &title, const QString &what,
                      const QString &reason, const QList<QWidget *> &views = {});
 
+// Why a database read failed, as the product and order lists tell it: the advice that the
+// database could not be looked up, then the database's own words (what went wrong, the
+// statement).
+QString databaseLookupFailureReason(const QString &databaseError);
+
 // Why an API server read failed: the reply's own message (its body where it is no JSON), and
 // the call's error where there was one.
 QString apiReadFailureReason(const QByteArray &reply, const QString &callError);
@@ -36,20 +41,26 @@ QString apiReadFailureReason(const QByteArray &reply, const QString &callError);
 // graph or a form's fields say, is covered by the mark as a whole. The mark takes the clicks,
 // the wheel and the drops meant for what it covers, and the keyboard cannot reach that.
 void markNotRead(QWidget *view, const QString &what);
+// A view whose data is read only when the user asks for it (a comparison before its Refresh, a
+// graph before its first series) has not been read yet: print and export refuse it as they
+// refuse a view that was not read, until a read clears its mark. It shows no mark, for no read
+// failed.
+void markNotReadYet(QWidget *view, const QString &what);
+// Clears either mark: the view's data was read.
 void clearNotReadMark(QWidget *view);
 // Whether the view's data was not read, and what it would have shown.
 bool isNotRead(const QWidget *view);
 QString notReadWhat(const QWidget *view);
 
-// Print and export of views read before: where any of them was not read, the report is not
-// made (it would look complete while it is not) and a warning names what was not read.
-// Returns true when the report is refused.
+// Print and export of views read before: where any of them was not read, or not read yet, the
+// report is not made (it would look complete while it is not) and a warning names what was not
+// read. Returns true when the report is refused.
 [[nodiscard]] bool refuseUnreadReport(QWidget *parent, const QList<QWidget *> &views);
 
 // Save, apply, release or send of a form read before the user edits it, and any use of a
 // choice whose list was read: where any of the views was not read, nothing is saved or sent
 // (the form's defaults, or "Not read" in a choice, would be stored as if they had been read)
 // and a warning names what was not read. Returns true when the save is refused.
-bool refuseUnreadSave(QWidget *parent, const QList<QWidget *> &views);
+[[nodiscard]] bool refuseUnreadSave(QWidget *parent, const QList<QWidget *> &views);
 
 } // namespace TARNCommon

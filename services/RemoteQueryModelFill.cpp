@@ -33,7 +33,8 @@ bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
     QString errorText;
     const QJsonObject reply = runDatabaseQuery(sql, boundValues, databaseName, &errorText);
     if (!errorText.isEmpty()) {
-        model->clear();
+        // The rows go; the columns stay with their headers, as the views set them up.
+        model->removeRows(0, model->rowCount());
         showRemoteQueryFailure(what, failureLead, reply, errorText, views);
         return false;
     }

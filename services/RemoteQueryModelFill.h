@@ -16,8 +16,8 @@ namespace TARNCommon {
 // given (a null, a number or a missing key reads as empty). Rows keep the server's order;
 // header labels are left to the caller.
 //
-// On failure the model is emptied, so rows of an earlier fill are never shown as the answer
-// to this one, and the read failure of what is told (showReadFailure, the views marked) in a
+// On failure the model loses its rows (its columns and headers stay), so rows of an earlier
+// fill are never shown as the answer to this one, and the read failure of what is told (showReadFailure, the views marked) in a
 // box titled "Query Error", whose reason is failureLead, a line end, and the server's "status"
 // text, or the query call's own reason when there was no reply or no status text in it.
 // Returns true on success.

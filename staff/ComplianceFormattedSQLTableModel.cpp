@@ -3,6 +3,7 @@
 #include "ClockHelpers.h"
 #include "ComplianceHelpers.h"
 #include "Database.h"
+#include "QueryModelRows.h"
 #include "VisibleVenues.h"
 
 #include <QSqlError>
@@ -49,7 +50,10 @@ ComplianceFormattedSQLTableModel::ComplianceFormattedSQLTableModel(QObject *pare
     // The dialog that shows the model sets its filter at once and tells a failed read; this
     // first read only gives the model its columns.
     static_cast<void>(setSubmissionFilter(QDateTime(), QDateTime()));
+}
 
+void ComplianceFormattedSQLTableModel::setColumnHeaders()
+{
     const QList<QPair<int, QString>> headers{{3, tr("Manager On Duty")},
                                              {4, tr("Opening Time")},
                                              {5, tr("Closing Time")},
@@ -78,9 +82,10 @@ bool ComplianceFormattedSQLTableModel::setSubmissionFilter(const QDateTime &from
         + QStringLiteral(" ORDER BY %1 DESC ").arg(submissionColumn(QStringLiteral("submittedDateTimeUTC")));
 
     errorText.clear();
+    // A list that was not read loses its rows; its columns and headers stay for the next read.
     if (!db->ensureDbOpen()) {
         errorText = db->lastError;
-        clear();
+        Kalvex::dropQueryModelRows(this);
         return false;
     }
     query = QSqlQuery(db->database);
@@ -92,10 +97,12 @@ bool ComplianceFormattedSQLTableModel::setSubmissionFilter(const QDateTime &from
     ran = ran && query.exec();
     if (!ran) {
         errorText = db->driverErrorText(query);
-        clear();
+        Kalvex::dropQueryModelRows(this);
         return false;
     }
     setQuery(query);
+    // The headers hold once there are columns: the first read may have failed.
+    setColumnHeaders();
     return true;
 }
 

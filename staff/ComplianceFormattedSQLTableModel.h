@@ -27,6 +27,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
+    // Names the columns that the list shows.
+    void setColumnHeaders();
+
     Database *db;
     QString venueCondition;
     QString baseQuery;

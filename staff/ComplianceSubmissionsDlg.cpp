@@ -3,6 +3,7 @@
 
 #include "AutoToolTipDelegate.h"
 #include "ClockHelpers.h"
+#include "ColumnSetUp.h"
 #include "HeaderToolTips.h"
 #include "ComplianceDlg.h"
 #include "ComplianceFormattedSQLTableModel.h"
@@ -30,19 +31,23 @@ ComplianceSubmissionsDlg::ComplianceSubmissionsDlg(Database *db, int venueId,
         new Kalvex::AutoToolTipDelegate(ui->tableViewSubmissions, true));
     // So do column names wider than their set widths.
     Kalvex::HeaderToolTips::install(ui->tableViewSubmissions->horizontalHeader());
-    for (int column : {0, 1, 2, 9})
-        ui->tableViewSubmissions->hideColumn(column);
-    if (venueId != -1)
-        ui->tableViewSubmissions->hideColumn(VenueNameColumn);
-    for (int column : {3, 4, 5, 7, 8})
-        ui->tableViewSubmissions->setColumnWidth(column, 150);
     QHeaderView *header = ui->tableViewSubmissions->horizontalHeader();
-    header->moveSection(header->visualIndex(CommentsColumn), 10);
     header->setStretchLastSection(true);
 
     // The list and the calendars' bounds that could not be read are told in one box.
     TARNCommon::ReadFailureGathering failures(this);
     applyFilter(QDateTime(), QDateTime());
+    // The columns come with the first list read that works, this one or a later.
+    QTableView *table = ui->tableViewSubmissions;
+    Kalvex::setUpColumnsWhenRead(table, [table, header, venueId] {
+        for (int column : {0, 1, 2, 9})
+            table->hideColumn(column);
+        if (venueId != -1)
+            table->hideColumn(VenueNameColumn);
+        for (int column : {3, 4, 5, 7, 8})
+            table->setColumnWidth(column, 150);
+        header->moveSection(header->visualIndex(CommentsColumn), 10);
+    });
 
     QDate earliest;
     QDate latest;

@@ -131,10 +131,6 @@ StaffDlg::StaffDlg(QMap<int, VenueRecord> *venues, int venueId, QWidget *parent)
     // The columns keep their set widths, narrower than some names: those read as tool tips.
     Kalvex::HeaderToolTips::install(ui->tableViewData->horizontalHeader());
     populateStaff(QDate());
-    if (venueId == -1)
-        ui->tableViewData->setColumnWidth(VenueNameColumn, 200);
-    else
-        ui->tableViewData->hideColumn(VenueNameColumn);
 }
 
 StaffDlg::~StaffDlg()
@@ -247,9 +243,14 @@ void StaffDlg::presentStaff()
     sortProxy.setSourceModel(&staffModel);
     ui->tableViewData->setModel(&sortProxy);
 
+    // Each read sets the columns up anew: the model gets them anew with its rows.
     ui->tableViewData->hideColumn(StadiumIdColumn);
     ui->tableViewData->hideColumn(StaffIdColumn);
     ui->tableViewData->hideColumn(StaffTypeIdColumn);
+    if (venueId == -1)
+        ui->tableViewData->setColumnWidth(VenueNameColumn, 200);
+    else
+        ui->tableViewData->hideColumn(VenueNameColumn);
     const QList<QPair<int, int>> widths{{4, 200}, {5, 100}, {6, 220}, {7, 240},
                                         {8, 110}, {9, 90},  {10, 190}};
     for (const auto &width : widths)

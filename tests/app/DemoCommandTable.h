@@ -80,7 +80,7 @@ inline const Command Commands[] = {
     {"pushButtonPartyAuditAU", "PartyAuditDlg", "", "tableViewResults", 3, "", "", "bookings", "Order", "", "", NotHis},
     {"pushButtonPartyAuditNZ", "PartyAuditDlg", "", "tableViewResults", 3, "", "", "bookings", "Order", "", "", HisData},
     {"pushButtonPartyAuditTesting", "PartyAuditDlg", "", "tableViewResults", 1, "", "", "bookings", "Order", "", "", NotHis},
-    {"pushButtonPreviewProductsForVenue", "ProductsPreviewDlg", "", "widgetProducts", 3, "", "", "", "", "", "", HisData},
+    {"pushButtonPreviewProductsForVenue", "ProductsPreviewDlg", "", "widgetProducts", 3, "", "", "", "Product", "", "", HisData},
     {"pushButtonProductOrdersAU", "ProductOrdersDlg", "monthBack:calendarWidgetFrom|click:pushButtonGo",
      "treeViewProductOrders", 3, "", "", "api", "", "", "ordersInDates", NotHis},
     {"pushButtonProductOrdersNZ", "ProductOrdersDlg", "monthBack:calendarWidgetFrom|click:pushButtonGo",

@@ -369,11 +369,14 @@ void DemoSession::doSteps(QWidget *dialog, const QString &steps, CommandRun *run
         const QString name = step.section(QLatin1Char(':'), 1);
         if (action == QLatin1String("background")) {
             continue;
-        } else if (action == QLatin1String("monthBack")) {
-            if (auto *calendar = dialog->findChild<QCalendarWidget *>(name))
+        } else if (action == QLatin1String("monthBack") || action == QLatin1String("sameDay")) {
+            auto *calendar = dialog->findChild<QCalendarWidget *>(name);
+            if (!calendar)
+                run->problems << QStringLiteral("no calendar %1").arg(name);
+            else if (action == QLatin1String("monthBack"))
                 pickFirstOfLastMonth(calendar);
             else
-                run->problems << QStringLiteral("no calendar %1").arg(name);
+                UserDuringWork::clickDate(calendar, calendar->selectedDate());
         } else if (auto *button = dialog->findChild<QAbstractButton *>(name)) {
             UserDuringWork::click(button);
         } else {
@@ -478,6 +481,9 @@ CommandRun DemoSession::press(const Row &row)
                 if (row.inspect)
                     row.inspect(dialog);
                 run.texts << shownTexts(dialog);
+                // Closing the dialog is a step of the user's: what the command reads then is
+                // told apart.
+                ++s_stepsTaken;
                 QMetaObject::invokeMethod(dialog, "reject");
             } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
                 const QString spec = expectedBox(box);

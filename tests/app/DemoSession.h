@@ -128,7 +128,8 @@ protected:
     void checkShown(QWidget *where, const Row &row, CommandRun *run);
 
     // What the user does in the dialog before it shows its data: "click:name" presses a
-    // button, "monthBack:name" picks the first day of the month before in a calendar;
+    // button, "monthBack:name" picks the first day of the month before in a calendar,
+    // "sameDay:name" clicks the day a calendar has chosen again;
     // "background" says that the data comes from work in the background, so it is waited for.
     static void doSteps(QWidget *dialog, const QString &steps, CommandRun *run);
     // How many steps doSteps has taken so far: what a box answers to is the user's last step.

@@ -7,15 +7,19 @@
 #include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "ReadFailure.h"
+#include "ShownList.h"
 #include "TARNAdmin.h"
 #include "TestDatabase.h"
 #include "UserDuringWork.h"
+
+#include <qcustomplot.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
@@ -26,7 +30,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
+#include <QTableView>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QtTest>
 
 #include <algorithm>
@@ -75,6 +81,27 @@ const StepFailure StepFailures[] = {
     {"pushButtonManageVenueBackups", "click:pushButtonRefreshWithFileSizes", "storage:/*"},
     // The audit is read; each window of the deposit check then fails.
     {"pushButtonGenerateAuditSummaryAU", "click:pushButtonVerifyDeposits", "bookings:/bookings-details"},
+};
+
+// A dialog that reads its data again at a step of the user's, which reads what the dialog
+// read last once more: a failed read followed by one that works leaves the dialog as a fresh
+// one shows the same data. One command for each such dialog (and mode of it).
+struct ReadAgain
+{
+    const char *button;
+    const char *step;
+};
+
+const ReadAgain ReadsAgain[] = {
+    {"pushButtonGenerateSalesSummaryNZ", "sameDay:calendarWidgetFrom"},
+    {"pushButtonDailySales", "sameDay:calendarWidgetFrom"},
+    {"pushButtonGenerateSalesSummaryComparisonNZ", "click:pushButtonRefresh"},
+    {"pushButtonGenerateAuditSummaryAU", "sameDay:calendarWidgetFrom"},
+    {"pushButtonPartyAuditNZ", "sameDay:calendarWidgetFrom"},
+    {"pushButtonProductOrdersNZ", "click:pushButtonGo"},
+    {"pushButtonPreBookings", "sameDay:calendarWidgetFrom"},
+    {"pushButtonSalesHistory", "sameDay:calendarWidgetFrom|click:radioButtonSalesByHour"},
+    {"pushButtonManageVenueBackups", "click:pushButtonRefresh"},
 };
 
 // The figure fields of the today-at-a-glance panel, by the source they are read from.
@@ -311,6 +338,62 @@ QString materialInSummary(QMessageBox *box)
     return QString();
 }
 
+// Clock times move from one read to the next: in what is compared they read "<time>".
+QString withoutClockTimes(QString text)
+{
+    static const QRegularExpression time(QStringLiteral("\\b\\d{1,2}:\\d\\d(:\\d\\d(\\.\\d+)?)?(\\s?[AaPp][Mm])?"));
+    return text.replace(time, QStringLiteral("<time>"));
+}
+
+// What a dialog shows of its data, a line each: the columns and rows of each list (ShownList)
+// and its sort; the text of each field, label and choice; the series of each graph and their
+// points; and which views say that they were not read.
+QStringList shownView(QWidget *dialog)
+{
+    QStringList lines;
+    const auto plots = dialog->findChildren<QCustomPlot *>();
+    for (QCustomPlot *plot : plots) {
+        QStringList series;
+        for (int i = 0; i < plot->plottableCount(); ++i)
+            series << plot->plottable(i)->name();
+        lines << QStringLiteral("%1: %2, %3 points%4")
+                     .arg(plot->objectName(), series.join(QStringLiteral(", ")))
+                     .arg(plotPoints(plot))
+                     .arg(TARNCommon::isNotRead(plot) ? QStringLiteral(", marked not read") : QString());
+    }
+    for (QWidget *view : dataViews(dialog)) {
+        const QString name = view->objectName();
+        if (TARNCommon::isNotRead(view))
+            lines << name + QStringLiteral(" marked not read");
+        auto *list = qobject_cast<QAbstractItemView *>(view);
+        if (!list) {
+            lines << QStringLiteral("%1: %2").arg(name, figureText(view));
+            continue;
+        }
+        for (const QString &line : shownListLines(list))
+            lines << QStringLiteral("%1 %2").arg(name, line);
+        const QHeaderView *header = qobject_cast<QTableView *>(view) ? qobject_cast<QTableView *>(view)->horizontalHeader()
+                                    : qobject_cast<QTreeView *>(view) ? qobject_cast<QTreeView *>(view)->header()
+                                                                      : nullptr;
+        if (header && header->isSortIndicatorShown() && header->sortIndicatorSection() >= 0 && list->model())
+            lines << QStringLiteral("%1 sorted by %2, %3")
+                         .arg(name, list->model()->headerData(header->sortIndicatorSection(), Qt::Horizontal).toString(),
+                              header->sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral("ascending")
+                                                                                 : QStringLiteral("descending"));
+    }
+    for (QString &line : lines)
+        line = withoutClockTimes(line);
+    return lines;
+}
+
+// The lines of one text list that the other lacks, as often as it lacks them.
+QStringList linesMissingFrom(QStringList lines, const QStringList &others)
+{
+    for (const QString &other : others)
+        lines.removeOne(other);
+    return lines;
+}
+
 // A source of data made to fail: put back at the latest when this goes, however the row ends.
 class FailedSource
 {
@@ -476,6 +559,30 @@ private:
         }
     }
 
+    // The files that the dialog's exports write, each line of each, as a user asks for them.
+    QStringList exportedLines(QWidget *dialog)
+    {
+        QStringList lines;
+        for (const Report &report : Reports) {
+            if (QLatin1String(report.dialog) != QLatin1String(dialog->metaObject()->className())
+                || !QLatin1String(report.button).contains(QLatin1String("Export")))
+                continue;
+            auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(report.button));
+            const int openedBefore = openedUrls->urls().size();
+            if (button)
+                UserDuringWork::click(button);
+            const QList<QUrl> opened = openedUrls->urls().mid(openedBefore);
+            QFile file(opened.isEmpty() ? QString() : opened.last().toLocalFile());
+            if (!file.open(QIODevice::ReadOnly)) {
+                lines << QStringLiteral("%1 wrote no file").arg(QLatin1String(report.button));
+                continue;
+            }
+            for (const QString &line : QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n")))
+                lines << QStringLiteral("%1: %2").arg(QLatin1String(report.button), withoutClockTimes(line));
+        }
+        return lines;
+    }
+
     // What the command's dialog shows with its data read, read once a process.
     ShownData readData(const Row &row)
     {
@@ -556,6 +663,7 @@ private slots:
         QString sourceError;
         const std::unique_ptr<FailedSource> failed = failSource(source, &sourceError);
         QVERIFY2(sourceError.isEmpty(), qPrintable(sourceError));
+        const int sentBefore = sentTo().size();
         const CommandRun run = press(watched(row, &watch));
         QVERIFY(failed->restore());
 
@@ -581,6 +689,19 @@ private slots:
                           .arg(run.unmarkedViews.join(QStringLiteral(", ")));
         if (naming > 1)
             faults << QStringLiteral("it told the failure in %1 boxes, not one, for one thing the user did").arg(naming);
+        // A box that tells a read that failed ("<what> could not be read.") gives its reason.
+        for (const FailureWatch::Box &box : qAsConst(watch.boxes))
+            if (box.text.section(QLatin1Char('\n'), 0, 0).endsWith(QLatin1String("could not be read."))
+                && !namesFailure(box.text + QLatin1Char('\n') + box.details))
+                faults << QStringLiteral("the box \"%1\" told the failure without its reason (\"%2\")")
+                              .arg(box.title, box.text.simplified().left(160));
+        // Head office hears of a failed read once, not once a box.
+        const auto sent = sentTo().mid(sentBefore);
+        const int errorMails = std::count_if(sent.cbegin(), sent.cend(), [](const QPair<QString, QString> &entry) {
+            return entry.first == QLatin1String("gateway") && entry.second.contains(QLatin1String("Error in "));
+        });
+        if (errorMails > 1)
+            faults << QStringLiteral("it sent %1 error e-mails, not one").arg(errorMails);
         for (const QString &file : run.savedFiles)
             if (QFileInfo(file).size() > 0)
                 faults << QStringLiteral("it saved %1 from views not read").arg(QFileInfo(file).fileName());
@@ -754,6 +875,81 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 gone: %3\n(seen: %4)")
                                                   .arg(row.button, row.venue, faults.join(QStringLiteral("; ")),
                                                        run.seen.join(QStringLiteral(" | ")))));
+    }
+
+    // A read that fails, then works again: the dialog shows what a fresh one shows, the same
+    // columns (none that it hides, none moved), headers, sort and rows, and exports the same
+    // file. The read fails as the dialog opens, or at a later read after one that worked.
+    void readAgainShowsAFreshView_data()
+    {
+        addCommandColumns();
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("readAgain");
+        QTest::addColumn<bool>("failsAtOpening");
+        for (const ReadAgain &again : ReadsAgain)
+            for (const Command &command : Commands)
+                if (QLatin1String(command.button) == QLatin1String(again.button))
+                    for (const QString &source : parts(QString::fromLatin1(command.uses)) + parts(QString::fromLatin1(command.reads)))
+                        for (bool atOpening : {true, false})
+                            addRow(command, false, QStringLiteral(" with %1 failing %2").arg(source, atOpening ? QStringLiteral("as it opens")
+                                                                                                      : QStringLiteral("at a later read")))
+                                << source << QString::fromLatin1(again.step) << atOpening;
+    }
+
+    void readAgainShowsAFreshView()
+    {
+        const Row row = fetchRow();
+        QFETCH(QString, source);
+        QFETCH(QString, readAgain);
+        QFETCH(bool, failsAtOpening);
+        QString restoreError;
+        if (invoiceTimesMoved)
+            QVERIFY2(restoreInvoiceTimes(&restoreError), qPrintable(restoreError));
+        QVERIFY(chooseVenue(row.user, venueText(row.user)));
+
+        QStringList fresh;
+        Row freshRow = row;
+        freshRow.inspect = [&](QWidget *dialog) {
+            CommandRun steps;
+            doSteps(dialog, readAgain, &steps);
+            fresh = shownView(dialog) + exportedLines(dialog);
+        };
+        const CommandRun freshRun = press(freshRow);
+        QVERIFY2(freshRun.problems.isEmpty(), qPrintable(freshRun.problems.join(QLatin1Char('\n'))));
+        QVERIFY2(!fresh.isEmpty(), qPrintable(row.opens + QStringLiteral(" did not open")));
+
+        QString sourceError;
+        std::unique_ptr<FailedSource> failed;
+        if (failsAtOpening)
+            failed = failSource(source, &sourceError);
+        QStringList readAgainShows;
+        bool failureShown = false;
+        bool restored = false;
+        Row again = row;
+        again.inspect = [&](QWidget *dialog) {
+            CommandRun steps;
+            if (!failsAtOpening) {
+                failed = failSource(source, &sourceError);
+                doSteps(dialog, readAgain, &steps);
+            }
+            failureShown = markedNotRead(dialog) || saysNotRead(dialog);
+            restored = failed && failed->restore();
+            doSteps(dialog, readAgain, &steps);
+            readAgainShows = shownView(dialog) + exportedLines(dialog);
+        };
+        press(again);
+        QVERIFY2(sourceError.isEmpty(), qPrintable(sourceError));
+        QVERIFY2(restored, qPrintable(source + QStringLiteral(" was not put back")));
+        QVERIFY2(failureShown, qPrintable(row.opens + QStringLiteral(" showed no view not read with ") + source + QStringLiteral(" failing")));
+
+        const QStringList missing = linesMissingFrom(fresh, readAgainShows);
+        const QStringList extra = linesMissingFrom(readAgainShows, fresh);
+        QVERIFY2(missing.isEmpty() && extra.isEmpty(),
+                 qPrintable(QStringLiteral("%1 with %2 failing, then read again (%3): %4 lines of a fresh dialog are missing:\n  %5\n"
+                                           "%6 lines are not a fresh dialog's:\n  %7")
+                                .arg(row.button, source, readAgain).arg(missing.size())
+                                .arg(missing.mid(0, 8).join(QStringLiteral("\n  "))).arg(extra.size())
+                                .arg(extra.mid(0, 8).join(QStringLiteral("\n  ")))));
     }
 
     // The boxes of the commands that tell their outcome in boxes fit on the screen as well:

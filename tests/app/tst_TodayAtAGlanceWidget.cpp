@@ -1,3 +1,4 @@
+#include "CapturedMail.h"
 #include "DailySalesDlg.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
@@ -9,11 +10,13 @@
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TodayAtAGlanceWidget.h"
+#include "UserDuringWork.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -54,6 +57,8 @@ private slots:
     void fontsFollowTheScreenHeight();
     void buttonsOpenTheirDialogs_data();
     void buttonsOpenTheirDialogs();
+    void preBookingsNotReadAreToldOnce_data();
+    void preBookingsNotReadAreToldOnce();
 
 private:
     void setNow(const QString &localText);
@@ -502,6 +507,58 @@ void TestTodayAtAGlanceWidget::fontsFollowTheScreenHeight()
     QVERIFY(dateTime.bold());
     QCOMPARE(inVenue.pointSize(), 14);
     QVERIFY(inVenue.bold());
+}
+
+void TestTodayAtAGlanceWidget::preBookingsNotReadAreToldOnce_data()
+{
+    QTest::addColumn<bool>("venueChosen");
+    QTest::newRow("view only, the venue's range") << true;
+    QTest::newRow("editable, today's") << false;
+}
+
+// One press of Pre Bookings with the orders unreadable: the list says so in one box, with the
+// database's words, and one error e-mail goes to head office. Closing the dialog reads the
+// panel's figures again: that read is told in a box of its own.
+void TestTodayAtAGlanceWidget::preBookingsNotReadAreToldOnce()
+{
+    QFETCH(bool, venueChosen);
+    CapturedMail mail;
+    mail.reset();
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), false, &mail.sender);
+    if (venueChosen)
+        panel.setLastVenueUpdate(QStringLiteral("Kew (kew)"));
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    HiddenTable hidden(m_testDb, QStringLiteral("Order"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+
+    QStringList boxes;
+    QString preBookingsText;
+    ModalAnswerer answerer;
+    for (int i = 0; i < 4; ++i)
+        answerer.handle([&](QWidget *window) {
+            boxes << window->windowTitle();
+            if (auto *box = qobject_cast<QMessageBox *>(window)) {
+                if (box->windowTitle() == QLatin1String("TARN Error"))
+                    preBookingsText = box->text() + box->detailedText();
+                box->accept();
+            } else {
+                qobject_cast<QDialog *>(window)->reject();
+            }
+        });
+    UserDuringWork::click(panel.findChild<QPushButton *>("pushButtonPreBookings"));
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    QCOMPARE(boxes, QStringList({"TARN Error", venueChosen ? "Pre Bookings - Kew (kew)" : "Pre Bookings",
+                                 "Figures Not Read"}));
+    QVERIFY2(preBookingsText.startsWith("The pre-booked orders could not be read.\n\n"
+                                        "TARN has had an error looking up database data."),
+             qPrintable(preBookingsText));
+    QVERIFY2(preBookingsText.contains("doesn't exist"), qPrintable(preBookingsText));
+    QStringList subjects;
+    for (const auto &sent : mail.sent())
+        subjects << sent.first;
+    QCOMPARE(subjects, QStringList{"Error in PreBookingsDlg::populateUpcomingEntries->167 - TARN Admin"});
 }
 
 TARN_TEST_MAIN(TestTodayAtAGlanceWidget)

@@ -1,3 +1,4 @@
+#include "ColumnSetUp.h"
 #include "CustomFormatStandardItemModel.h"
 #include "JsonStandardItemModel.h"
 #include "ModelSearch.h"
@@ -10,6 +11,11 @@
 #include <QJsonObject>
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QSortFilterProxyModel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QtCrypto>
@@ -297,6 +303,68 @@ private slots:
         model.populateFromJsonArray(QJsonArray(), QStringList(), QList<Filter>());
         QCOMPARE(proxy.rowCount(), 0);
         QCOMPARE(view.verticalHeader()->count(), 0);
+    }
+
+    // A view's column set-up holds once the model has columns: at once where it has them, else
+    // at the first read that brings them (a query set, behind a proxy too, or a first row
+    // appended), and once only: a later read keeps what the user changed since.
+    void columnSetUpWaitsForTheColumns_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::newRow("columns there already") << "already";
+        QTest::newRow("query set") << "query";
+        QTest::newRow("query set behind a proxy") << "proxied query";
+        QTest::newRow("first row appended") << "row";
+    }
+
+    void columnSetUpWaitsForTheColumns()
+    {
+        QFETCH(QString, read);
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("columns"));
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        QVERIFY(db.open());
+        QSqlQueryModel query;
+        QSortFilterProxyModel proxy;
+        proxy.setSourceModel(&query);
+        QStandardItemModel items;
+        const bool byQuery = read.contains(QLatin1String("query"));
+        const auto readOnce = [&] {
+            if (byQuery)
+                query.setQuery(QStringLiteral("SELECT 1 AS id, 'Kew' AS name"), db);
+            else
+                items.appendRow({new QStandardItem(QStringLiteral("1")), new QStandardItem(QStringLiteral("Kew"))});
+        };
+        if (read == QLatin1String("already"))
+            readOnce();
+        QTableView view;
+        view.setModel(read == QLatin1String("query") ? static_cast<QAbstractItemModel *>(&query)
+                      : read == QLatin1String("proxied query") ? static_cast<QAbstractItemModel *>(&proxy)
+                                                               : &items);
+        int setUps = 0;
+        Kalvex::setUpColumnsWhenRead(&view, [&] {
+            ++setUps;
+            view.hideColumn(0);
+        });
+        const int atOnce = read == QLatin1String("already") ? 1 : 0;
+        QCOMPARE(setUps, atOnce);
+        // A read that brings no columns (one that failed) leaves the set-up waiting.
+        if (byQuery)
+            query.setQuery(QSqlQuery());
+        else if (!atOnce)
+            items.clear();
+        QCOMPARE(setUps, atOnce);
+        readOnce();
+        QCOMPARE(setUps, 1);
+        QVERIFY(view.isColumnHidden(0));
+        QCOMPARE(view.model()->headerData(1, Qt::Horizontal).toString(), byQuery ? QStringLiteral("name") : QStringLiteral("2"));
+        view.showColumn(0);
+        readOnce();
+        QCOMPARE(setUps, 1);
+        QVERIFY(!view.isColumnHidden(0));
+        query.clear();
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("columns"));
     }
 };
 

@@ -290,9 +290,12 @@ void TestPreBookingsDlg::failedListing()
     QSignalSpy busy(&dialog, &PreBookingsDlg::showBusyScreen);
     dialog.setViewOnly(QStringLiteral("Kew"));
     QCOMPARE(answerer.seenTitles(), (QStringList{"TARN Error"}));
-    QCOMPARE(answerer.seenTexts().first(),
-             QStringLiteral("The pre-booked orders could not be read.\n\n"
-                            "TARN has had an error looking up database data.  Please restart TARN"));
+    // The database's words come with the box: in its text, or, being long, in its details.
+    const QString told = answerer.seenTexts().first() + answerer.seenDetails().first();
+    QVERIFY2(told.startsWith(QStringLiteral("The pre-booked orders could not be read.\n\n"
+                                            "TARN has had an error looking up database data.  Please restart TARN\n")),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("doesn't exist")), qPrintable(told));
     QCOMPARE(busy.size(), 2);
     QCOMPARE(busy.last().first().toBool(), false);
     QCOMPARE(tree(dialog)->model()->rowCount(), 0);

@@ -311,9 +311,12 @@ void TestProductsPreviewDlg::failedReadIsShownAndMailed()
     dialog.populateProducts();
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN Error")});
-    QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("The products could not be read.\n\n"
-                                        "TARN has had an error looking up database data.  Please restart TARN")});
+    // The database's words come with the box: in its text, or, being long, in its details.
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("The products could not be read.\n\n"
+                                            "TARN has had an error looking up database data.  Please restart TARN\n")),
+             qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("doesn't exist")), qPrintable(told));
     QVERIFY(buttonTexts(dialog).isEmpty());
     QCOMPARE(notReadMarkText(grid), QStringLiteral("The products could not be read."));
     const auto mails = m_mail.sent();

@@ -3,10 +3,15 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QCalendarWidget>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QSettings>
 #include <QString>
 #include <QWidget>
@@ -68,6 +73,31 @@ public:
         QCalendarWidget *widget = calendar(dialog, name);
         widget->setSelectedDate(date);
         emit widget->clicked(date);
+    }
+
+    // The user asks for the dialog's printed report and its export while its sales are not
+    // read, or not read yet: each is refused in a box whose text begins with textStart, no
+    // report is opened and no busy screen shown. Returns what went otherwise, empty when none.
+    static QString reportsRefused(QWidget *dialog, const QString &textStart)
+    {
+        OpenedUrlRecorder opened;
+        QSignalSpy busy(dialog, SIGNAL(showBusyScreen(bool)));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        answerer.pressButton(QMessageBox::Ok);
+        for (const char *name : {"pushButtonPrintReport", "pushButtonExportAsCSV"})
+            UserDuringWork::click(dialog->findChild<QPushButton *>(QLatin1String(name)));
+        QStringList problems;
+        if (answerer.pendingCount() != 0 || answerer.seenTitles() != QStringList({"Report Not Made", "Report Not Made"}))
+            problems << QStringLiteral("the boxes were: %1").arg(answerer.seenTitles().join(QStringLiteral(", ")));
+        for (const QString &text : answerer.seenTexts())
+            if (!text.startsWith(textStart))
+                problems << QStringLiteral("a box said: %1").arg(text);
+        if (!opened.urls().isEmpty())
+            problems << QStringLiteral("a report was opened");
+        if (busy.count() != 0)
+            problems << QStringLiteral("the busy screen was shown");
+        return problems.join(QStringLiteral("; "));
     }
 
     TestDatabase testDb;

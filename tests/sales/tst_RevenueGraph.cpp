@@ -944,12 +944,29 @@ void TestRevenueGraph::report()
     QCOMPARE(PdfReadBack::pageCount(file), 1);
 }
 
+// A graph that has read no sales yet (no series added) is no report: Print says so and makes
+// none; once a series is plotted, Print opens the report.
 void TestRevenueGraph::printOpensTheReport()
 {
     OpenedUrlRecorder opened;
     RevenueComparisonDlg dialog(m_db.get(), nullptr);
     QSignalSpy busy(&dialog, &RevenueComparisonDlg::showBusyScreen);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
     dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint"))->click();
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Report Not Made"});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("No report is made of data that has not been read yet:\nThe sales")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(opened.urls().isEmpty());
+    QCOMPARE(busy.size(), 0);
+
+    dialog.findChild<RevenueGraphWidget *>()->addDataSeries(seriesOf("2024-03-01 00:00:00", "2024-03-02 23:59:59"));
+    answerOrders({"2024-03-01 10:00:00=5"});
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonReplot"))->click();
+    busy.clear();
+    dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrint"))->click();
+    QCOMPARE(answerer.seenTitles().size(), 1);
     QCOMPARE(opened.urls().size(), 1);
     const QString file = opened.urls().first().toLocalFile();
     QVERIFY2(QFileInfo(file).fileName().startsWith(QStringLiteral("RevenueReport_")), qPrintable(file));

@@ -172,6 +172,8 @@ void TestDailySalesComparisonDlg::failingQueryShowsError()
     QTableView *totals = view(dialog.get(), "tableViewTotalsComparison");
     UserDuringWork::click(refresh);
     QCOMPARE(sales->model()->rowCount(), 4);
+    const int salesColumns = sales->model()->columnCount();
+    const int totalsColumns = totals->model()->columnCount();
     HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
@@ -189,22 +191,20 @@ void TestDailySalesComparisonDlg::failingQueryShowsError()
     QCOMPARE(totals->model()->rowCount(), 0);
     QCOMPARE(notReadMarkText(sales), QStringLiteral("The sales could not be read."));
     QCOMPARE(notReadMarkText(totals), QStringLiteral("The sales could not be read."));
+    // The columns stay, their headers above the mark.
+    QCOMPARE(sales->model()->columnCount(), salesColumns);
+    QCOMPARE(totals->model()->columnCount(), totalsColumns);
+    QVERIFY(sales->isColumnHidden(0));
 
-    OpenedUrlRecorder opened;
-    answerer.pressButton(QMessageBox::Ok);
-    answerer.pressButton(QMessageBox::Ok);
-    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
-    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonExportAsCSV"));
-    QCOMPARE(answerer.pendingCount(), 0);
-    QCOMPARE(answerer.seenTitles(), QStringList({"Error", "Report Not Made", "Report Not Made"}));
-    QVERIFY(opened.urls().isEmpty());
+    const QString refused = SalesTestFixture::reportsRefused(dialog.get(), "The sales could not be read, so no report is made");
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
 
     UserDuringWork::click(refresh);
     QCOMPARE(sales->model()->rowCount(), 4);
     QCOMPARE(totals->model()->rowCount(), 1);
     QCOMPARE(notReadMarkText(sales), QString());
     QCOMPARE(notReadMarkText(totals), QString());
-    QCOMPARE(answerer.seenTitles().size(), 3);
+    QCOMPARE(answerer.seenTitles(), QStringList("Error"));
 }
 
 void TestDailySalesComparisonDlg::ranksFollowSortAndFilter()
@@ -299,13 +299,23 @@ void TestDailySalesComparisonDlg::csvExactFile()
                           "Total,8,5,3,190,150,40,26.666666666666668"}));
 }
 
+// Before the first refresh nothing has been read: print and export make no report of the
+// empty tables (it would read as ranges without sales); after it, print opens the report.
 void TestDailySalesComparisonDlg::printBeforeAndAfterRefresh()
 {
     auto dialog = openDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QString refused =
+        SalesTestFixture::reportsRefused(dialog.get(), "No report is made of data that has not been read yet:\nThe sales");
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
+
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonRefresh"));
     OpenedUrlRecorder opened;
     QSignalSpy busy(dialog.get(), &DailySalesComparisonDlg::showBusyScreen);
-    // Before the first refresh: no dates and empty tables, still a report.
-    dialog->findChild<QPushButton *>("pushButtonPrintReport")->click();
+    ModalAnswerer answerer;
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
+    QCOMPARE(answerer.seenTitles(), QStringList());
     QCOMPARE(busy.count(), 2);
     QCOMPARE(opened.urls().size(), 1);
     const QString file = opened.urls().first().toLocalFile();

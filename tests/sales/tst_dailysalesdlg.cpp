@@ -11,6 +11,7 @@
 #include "RankedSortFilterProxyModel.h"
 #include "SalesTestFixture.h"
 #include "SeenMessageBox.h"
+#include "ShownList.h"
 #include "UserDuringWork.h"
 
 #include <QtCrypto>
@@ -103,6 +104,8 @@ private slots:
     void staffReadAgainSaysNotReadNoMore();
     void failedSalesReadLeavesNothingAndMakesNoReport();
     void salesAndStaffNotReadAreToldInOneBox();
+    void readAgainShowsWhatAFreshDialogShows_data();
+    void readAgainShowsWhatAFreshDialogShows();
     void windowStatePerGroup();
     void dateClickDuringRefreshIsDropped();
 
@@ -399,19 +402,9 @@ void TestDailySalesDlg::failedSalesReadLeavesNothingAndMakesNoReport()
     QCOMPARE(fixture.server.requestCount(), 2);
 
     // Neither the printed report nor the export is made of tables that were not read.
-    OpenedUrlRecorder opened;
-    QSignalSpy busy(dialog.get(), &DailySalesDlg::showBusyScreen);
     answerer.clearSeen();
-    answerer.pressButton(QMessageBox::Ok);
-    answerer.pressButton(QMessageBox::Ok);
-    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
-    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonExportAsCSV"));
-    QCOMPARE(answerer.pendingCount(), 0);
-    QCOMPARE(answerer.seenTitles(), QStringList({"Report Not Made", "Report Not Made"}));
-    QVERIFY2(answerer.seenTexts().value(0).startsWith("The sales could not be read, so no report is made"),
-             qPrintable(answerer.seenTexts().value(0)));
-    QVERIFY(opened.urls().isEmpty());
-    QCOMPARE(busy.count(), 0);
+    const QString refused = SalesTestFixture::reportsRefused(dialog.get(), "The sales could not be read, so no report is made");
+    QVERIFY2(refused.isEmpty(), qPrintable(refused));
 
     // Read again, the sales are back and unmarked.
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
@@ -419,7 +412,7 @@ void TestDailySalesDlg::failedSalesReadLeavesNothingAndMakesNoReport()
     QVERIFY(sales->model()->rowCount() > 0);
     QCOMPARE(notReadMarkText(sales), QString());
     QCOMPARE(notReadMarkText(totals), QString());
-    QCOMPARE(answerer.seenTitles().size(), 2);
+    QCOMPARE(answerer.seenTitles(), QStringList());
 }
 
 // Sales and staff not read in one refresh: one box names both.
@@ -605,6 +598,74 @@ void TestDailySalesDlg::printOpensTheWrittenReport()
     QVERIFY2(QFileInfo(file).fileName().startsWith("DailySalesReport_"), qPrintable(file));
     QVERIFY(QFileInfo(file).size() > 0);
     QFile::remove(file);
+}
+
+// What the sales tables show, their columns and rows, then the exported file's lines.
+static QStringList shownSales(DailySalesDlg *dialog)
+{
+    QStringList lines;
+    for (const char *name : {"tableViewDailySales", "tableViewTotals"})
+        for (const QString &line : shownListLines(view(dialog, name)))
+            lines << QStringLiteral("%1 %2").arg(name, line);
+    // The totals' query time changes from one read to the next.
+    static const QRegularExpression queryTime("\\d{4}-\\d\\d-\\d\\dT[0-9:.]+");
+    for (QString &line : lines)
+        line.replace(queryTime, "<now>");
+    return lines + exportedLines(dialog);
+}
+
+void TestDailySalesDlg::readAgainShowsWhatAFreshDialogShows_data()
+{
+    QTest::addColumn<bool>("globalMode");
+    QTest::addColumn<bool>("fullView");
+    QTest::addColumn<bool>("failsAtOpening");
+    const struct
+    {
+        bool globalMode;
+        bool fullView;
+        const char *name;
+    } modes[] = {{true, true, "all venues"}, {false, false, "one venue, short view"}, {false, true, "one venue, full view"}};
+    for (const auto &mode : modes) {
+        QTest::addRow("%s, failing as it opens", mode.name) << mode.globalMode << mode.fullView << true;
+        QTest::addRow("%s, failing at a later read", mode.name) << mode.globalMode << mode.fullView << false;
+    }
+}
+
+// A read of the sales that fails, then one that works: the tables show the columns, headers
+// and rows of a fresh dialog (none of the columns it hides), and the export writes its file.
+void TestDailySalesDlg::readAgainShowsWhatAFreshDialogShows()
+{
+    QFETCH(bool, globalMode);
+    QFETCH(bool, fullView);
+    QFETCH(bool, failsAtOpening);
+    auto fresh = openDialog(globalMode, fullView, "Australia");
+    const QStringList freshShows = shownSales(fresh.get());
+    QVERIFY2(freshShows.filter("tableViewDailySales").size() > 2, qPrintable(freshShows.join('\n')));
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    std::unique_ptr<HiddenTable> hidden;
+    const auto hideOrders = [&hidden, this] {
+        hidden = std::make_unique<HiddenTable>(fixture.testDb, QStringLiteral("Order"));
+        return hidden->isHidden();
+    };
+    if (failsAtOpening)
+        QVERIFY2(hideOrders(), qPrintable(hidden->error()));
+    auto dialog = openDialog(globalMode, fullView, "Australia");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom");
+    if (!failsAtOpening) {
+        QVERIFY2(hideOrders(), qPrintable(hidden->error()));
+        UserDuringWork::clickDate(from, ReportDay);
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"Error"});
+    QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewDailySales")), QString("The sales could not be read."));
+
+    QVERIFY2(hidden->restore(), qPrintable(hidden->error()));
+    UserDuringWork::clickDate(from, ReportDay);
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    QCOMPARE(shownSales(dialog.get()), freshShows);
 }
 
 TARN_TEST_MAIN(TestDailySalesDlg)

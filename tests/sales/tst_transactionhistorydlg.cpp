@@ -7,6 +7,7 @@
 #include "NotReadMarkText.h"
 #include "SalesTestFixture.h"
 #include "SeenMessageBox.h"
+#include "ShownList.h"
 #include "TooltipOrderDataQSqlQueryModel.h"
 #include "TransactionHistoryDlg.h"
 #include "UserDuringWork.h"
@@ -54,6 +55,7 @@ private slots:
     void rangeEnd();
     void fromAfterToIsEmptyWithoutError();
     void failingQueryShowsErrorEachTime();
+    void failedReadIsMarkedUntilRead_data();
     void failedReadIsMarkedUntilRead();
     void orderLinesAreReadOnceWhenTheTableFills();
     void unreadOrderLinesAreToldOnce();
@@ -194,24 +196,44 @@ void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
     QCOMPARE(table(&dialog)->model()->rowCount(), 0);
 }
 
-// A read that fails after one that worked: no order of the earlier range stays, the table
-// says that the orders could not be read until a date the user clicks reads them, and the
-// box names what was not read and fits the screen.
+void TestTransactionHistoryDlg::failedReadIsMarkedUntilRead_data()
+{
+    QTest::addColumn<bool>("failsAtOpening");
+    QTest::newRow("failing as it opens") << true;
+    QTest::newRow("failing after a read that worked") << false;
+}
+
+// A read that fails, as the dialog opens or after one that worked: no order of an earlier range
+// stays, the table says that the orders could not be read until a date the user clicks reads
+// them, and the box names what was not read and fits the screen. Read again, the table shows
+// what a fresh dialog shows, its hidden id column hidden.
 void TestTransactionHistoryDlg::failedReadIsMarkedUntilRead()
 {
-    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
-    QCOMPARE(table(&dialog)->model()->rowCount(), 4);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCalendarWidget *from = SalesTestFixture::calendar(&dialog, "calendarWidgetFrom");
+    QFETCH(bool, failsAtOpening);
+    TransactionHistoryDlg fresh(fixture.db.get(), Day, Day);
+    const QStringList freshShows = shownListLines(table(&fresh));
+    QCOMPARE(freshShows.size(), 5);
 
-    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
-    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     SeenMessageBox box;
     answerer.handle(noteMessageBox(&box));
-    UserDuringWork::clickDate(from, Day.addDays(-1));
-    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    std::unique_ptr<HiddenTable> hidden;
+    const auto hideOrderProducts = [&hidden, this] {
+        hidden = std::make_unique<HiddenTable>(fixture.testDb, QStringLiteral("OrderProduct"));
+        return hidden->isHidden();
+    };
+    if (failsAtOpening)
+        QVERIFY2(hideOrderProducts(), qPrintable(hidden->error()));
+    TransactionHistoryDlg dialog(fixture.db.get(), Day, Day);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCalendarWidget *from = SalesTestFixture::calendar(&dialog, "calendarWidgetFrom");
+    if (!failsAtOpening) {
+        QCOMPARE(table(&dialog)->model()->rowCount(), 4);
+        QVERIFY2(hideOrderProducts(), qPrintable(hidden->error()));
+        UserDuringWork::clickDate(from, Day.addDays(-1));
+    }
+    QVERIFY2(hidden->restore(), qPrintable(hidden->error()));
     QCOMPARE(answerer.seenTitles(), QStringList({"Error"}));
     QVERIFY2(box.text.startsWith("The orders could not be read.\n"), qPrintable(box.text));
     QVERIFY2((box.text + box.details).contains("Error getting Daily Orders Data."),
@@ -221,7 +243,8 @@ void TestTransactionHistoryDlg::failedReadIsMarkedUntilRead()
     QCOMPARE(notReadMarkText(table(&dialog)), QStringLiteral("The orders could not be read."));
 
     UserDuringWork::clickDate(from, Day);
-    QCOMPARE(table(&dialog)->model()->rowCount(), 4);
+    QCOMPARE(shownListLines(table(&dialog)), freshShows);
+    QCOMPARE(table(&dialog)->columnWidth(3), table(&fresh)->columnWidth(3));
     QCOMPARE(notReadMarkText(table(&dialog)), QString());
     QCOMPARE(answerer.seenTitles().size(), 1);
 }

@@ -175,7 +175,8 @@ private slots:
     }
 
     // Whatever model a list shows, behind any proxy, the rows of the earlier read go; the
-    // columns a model keeps apart from its rows stay for the next read.
+    // columns stay with their headers and the view's set-up of them (a hidden column), also
+    // when the next read brings the same columns again.
     void listDropsTheRowsOfEveryModel_data()
     {
         QTest::addColumn<QString>("kind");
@@ -192,16 +193,19 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, behindProxy);
         QStandardItemModel standard;
-        standard.setHorizontalHeaderLabels({QStringLiteral("Venue"), QStringLiteral("Sales")});
-        standard.appendRow({new QStandardItem(QStringLiteral("Penrith")), new QStandardItem(QStringLiteral("12"))});
+        standard.setHorizontalHeaderLabels({QStringLiteral("Id"), QStringLiteral("Venue"), QStringLiteral("Sales")});
+        standard.appendRow({new QStandardItem(QStringLiteral("7")), new QStandardItem(QStringLiteral("Penrith")),
+                            new QStandardItem(QStringLiteral("12"))});
         QStringListModel strings({QStringLiteral("Penrith")});
         // A query model that holds rows needs a database; one in memory will do.
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("rows"));
         db.setDatabaseName(QStringLiteral(":memory:"));
         QVERIFY(db.open());
+        const QString statement = QStringLiteral("SELECT 7 AS venueId, 'Penrith' AS venue, 12 AS sales");
         QSqlQueryModel query;
-        query.setQuery(QStringLiteral("SELECT 'Penrith' AS venue"), db);
+        query.setQuery(statement, db);
         QCOMPARE(query.rowCount(), 1);
+        QVERIFY(query.setHeaderData(2, Qt::Horizontal, QStringLiteral("Sales")));
         QAbstractItemModel *model = kind == QLatin1String("standard") ? static_cast<QAbstractItemModel *>(&standard)
                                     : kind == QLatin1String("sql query") ? static_cast<QAbstractItemModel *>(&query)
                                                                          : &strings;
@@ -209,10 +213,27 @@ private slots:
         proxy.setSourceModel(model);
         QTableView view;
         view.setModel(behindProxy ? static_cast<QAbstractItemModel *>(&proxy) : model);
+        const bool severalColumns = model->columnCount() > 1;
+        if (severalColumns)
+            view.hideColumn(0);
+        // The columns as the view shows them: each header, "(hidden)" where hidden.
+        const auto columns = [&view] {
+            QStringList shown;
+            for (int column = 0; column < view.model()->columnCount(); ++column)
+                shown << (view.isColumnHidden(column) ? QStringLiteral("(hidden)")
+                                                      : view.model()->headerData(column, Qt::Horizontal).toString());
+            return shown;
+        };
+        const QStringList read = columns();
         TARNCommon::markNotRead(&view, QStringLiteral("The sales"));
         QCOMPARE(view.model()->rowCount(), 0);
-        if (kind == QLatin1String("standard"))
-            QCOMPARE(standard.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Sales"));
+        QCOMPARE(columns(), read);
+        if (kind == QLatin1String("sql query")) {
+            query.setQuery(statement, db);
+            QCOMPARE(view.model()->rowCount(), 1);
+            QCOMPARE(columns(), read);
+            QCOMPARE(read, QStringList({QStringLiteral("(hidden)"), QStringLiteral("venue"), QStringLiteral("Sales")}));
+        }
         query.clear();
         db.close();
         db = QSqlDatabase();
@@ -435,6 +456,58 @@ private slots:
         TARNCommon::clearNotReadMark(&totals);
         TARNCommon::clearNotReadMark(&years);
         QVERIFY(!refuses({&sales, &totals, &years}));
+    }
+
+    // Print and export of views of which one was not read, or not read yet, are refused,
+    // naming it; once read they go ahead. A view not read yet shows no mark.
+    void reportOfUnreadViewsIsRefused_data()
+    {
+        QTest::addColumn<bool>("failed");
+        QTest::addColumn<bool>("notYet");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("not read") << true << false
+                                  << "The totals could not be read, so no report is made of it.\n\n"
+                                     "Read the data again, then make the report.";
+        QTest::newRow("not read yet") << false << true
+                                      << "No report is made of data that has not been read yet:\nThe sales\n\n"
+                                         "Read the data, then make the report.";
+        QTest::newRow("one not read, one not read yet")
+            << true << true
+            << "The totals could not be read, so no report is made of it.\n\n"
+               "No report is made of data that has not been read yet:\nThe sales\n\n"
+               "Read the data again, then make the report.";
+    }
+
+    void reportOfUnreadViewsIsRefused()
+    {
+        QFETCH(bool, failed);
+        QFETCH(bool, notYet);
+        QFETCH(QString, text);
+        QTableView sales;
+        QTableView totals;
+        ModalAnswerer answerer;
+        answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
+        QVERIFY(answerer.seenTitles().isEmpty());
+        if (notYet)
+            TARNCommon::markNotReadYet(&sales, QStringLiteral("The sales"));
+        if (failed)
+            TARNCommon::markNotRead(&totals, QStringLiteral("The totals"));
+        // A view that a dialog has not made (yet) is no view not read.
+        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {nullptr}));
+        QVERIFY(TARNCommon::refuseUnreadReport(nullptr, {&sales, nullptr, &totals}));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Made")});
+        QCOMPARE(answerer.seenTexts().value(0), text);
+        QVERIFY(!TARNCommon::isNotRead(&sales));
+        QVERIFY(sales.viewport()->findChildren<QLabel *>().isEmpty());
+        TARNCommon::clearNotReadMark(&totals);
+        TARNCommon::clearNotReadMark(&sales);
+        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
+        // A read that fails after one not read yet is told as a failure.
+        TARNCommon::markNotReadYet(&sales, QStringLiteral("The sales"));
+        TARNCommon::markNotRead(&sales, QStringLiteral("The sales"));
+        TARNCommon::clearNotReadMark(&sales);
+        QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
     }
 
     // The reason keeps the server's own words and the call's error, each once.

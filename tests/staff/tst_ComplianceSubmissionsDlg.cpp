@@ -5,6 +5,7 @@
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
+#include "ShownList.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 #include "VisibleVenues.h"
@@ -84,6 +85,8 @@ private slots:
     void failedListIsTold();
     void failedRangeKeepsNoEarlierRows();
     void unreadDateBoundsAreToldWithTheList();
+    void readAgainShowsWhatAFreshListShows_data();
+    void readAgainShowsWhatAFreshListShows();
     void noControlCutOff();
 
 private:
@@ -284,6 +287,64 @@ void TestComplianceSubmissionsDlg::unreadDateBoundsAreToldWithTheList()
              qPrintable(told));
     QVERIFY2(told.count(QLatin1String("ComplianceSubmission' doesn't exist")) >= 2, qPrintable(told));
     QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+}
+
+void TestComplianceSubmissionsDlg::readAgainShowsWhatAFreshListShows_data()
+{
+    QTest::addColumn<int>("venueId");
+    QTest::addColumn<bool>("failsAtOpening");
+    QTest::newRow("one venue, failing as it opens") << 1 << true;
+    QTest::newRow("one venue, failing at a later read") << 1 << false;
+    QTest::newRow("all venues, failing as it opens") << -1 << true;
+    QTest::newRow("all venues, failing at a later read") << -1 << false;
+}
+
+// Picks the range from the 8th to the 10th of March 2026, as a user clicks its days.
+static void pickRange(ComplianceSubmissionsDlg &dialog)
+{
+    for (const char *name : {"calendarWidgetFromDate", "calendarWidgetToDate"}) {
+        const QDate day = QByteArray(name).contains("From") ? QDate(2026, 3, 8) : QDate(2026, 3, 10);
+        calendar(dialog, name)->setCurrentPage(day.year(), day.month());
+        UserDuringWork::clickDate(calendar(dialog, name), day);
+    }
+}
+
+// A list read that fails, then one that works: the list shows what a fresh dialog shows after
+// the same range is picked, its columns hidden and moved as there.
+void TestComplianceSubmissionsDlg::readAgainShowsWhatAFreshListShows()
+{
+    QFETCH(int, venueId);
+    QFETCH(bool, failsAtOpening);
+    ComplianceSubmissionsDlg fresh(db, venueId, everyVenue());
+    fresh.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+    pickRange(fresh);
+    const QStringList freshShows = shownListLines(table(fresh));
+    QVERIFY2(freshShows.size() > 1, qPrintable(freshShows.join('\n')));
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    std::unique_ptr<HiddenTable> hidden;
+    const auto hideSubmissions = [&hidden, this] {
+        hidden = std::make_unique<HiddenTable>(fixture.testDb, QStringLiteral("ComplianceSubmission"));
+        return hidden->isHidden();
+    };
+    if (failsAtOpening)
+        QVERIFY2(hideSubmissions(), qPrintable(hidden->error()));
+    ComplianceSubmissionsDlg dialog(db, venueId, everyVenue());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    if (!failsAtOpening) {
+        QVERIFY2(hideSubmissions(), qPrintable(hidden->error()));
+        QCalendarWidget *toDate = calendar(dialog, "calendarWidgetToDate");
+        toDate->setCurrentPage(2026, 3);
+        UserDuringWork::clickDate(toDate, QDate(2026, 3, 9));
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
+    QVERIFY2(hidden->restore(), qPrintable(hidden->error()));
+    pickRange(dialog);
+    QCOMPARE(shownListLines(table(dialog)), freshShows);
+    QCOMPARE(notReadMarkText(table(dialog)), QString());
 }
 
 void TestComplianceSubmissionsDlg::noControlCutOff()

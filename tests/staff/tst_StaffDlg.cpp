@@ -81,6 +81,8 @@ private slots:
     void failuresAreTold_data();
     void failuresAreTold();
     void failedDayKeepsNoRowsOfAnotherDay();
+    void dayReadHidesTheColumnsOfItsMode_data();
+    void dayReadHidesTheColumnsOfItsMode();
 
     void signinLogNewestFirst();
     void trainingLogStatuses();
@@ -372,6 +374,54 @@ void TestStaffDlg::failedDayKeepsNoRowsOfAnotherDay()
                                        {"Ann <b>Able</b>", "2026-03-09 17:40:00"}}));
     QCOMPARE(notReadMarkText(tableOf(&dialog)), QString());
     QCOMPARE(answerer.seenTitles().size(), 1);
+}
+
+void TestStaffDlg::dayReadHidesTheColumnsOfItsMode_data()
+{
+    QTest::addColumn<int>("venueId");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<QList<int>>("hidden");
+    // One venue's list hides the venue's name; every day's list the totals of all days.
+    const QList<int> oneVenue{0, 1, 2, 3, 9, 10};
+    const QList<int> allVenues{0, 2, 3, 9, 10};
+    for (const QString &failing : {QStringLiteral("nothing"), QStringLiteral("the first read"),
+                                   QStringLiteral("the read of another day")}) {
+        QTest::addRow("one venue, %s failing", qPrintable(failing)) << 11 << failing << oneVenue;
+        QTest::addRow("all venues, %s failing", qPrintable(failing)) << -1 << failing << allVenues;
+    }
+}
+
+// A day's list read after the dialog's first read, or after a read that failed, shows the
+// columns that the dialog's mode shows, as its first read did: none of those it hides.
+void TestStaffDlg::dayReadHidesTheColumnsOfItsMode()
+{
+    QFETCH(int, venueId);
+    QFETCH(QString, failing);
+    QFETCH(QList<int>, hidden);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    if (failing == QLatin1String("the first read"))
+        service->queueScriptedReply(RemoteQueryService::badStatusReply(QStringLiteral("Busy")));
+    StaffDlg dialog(&venues, venueId);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *calendar = dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetDateForView"));
+    calendar->setCurrentPage(FirstDay.year(), FirstDay.month());
+    if (failing == QLatin1String("the read of another day")) {
+        service->queueScriptedReply(RemoteQueryService::badStatusReply(QStringLiteral("Busy")));
+        UserDuringWork::clickDate(calendar, SecondDay);
+    }
+    QCOMPARE(answerer.seenTitles().size(), failing == QLatin1String("nothing") ? 0 : 1);
+    UserDuringWork::clickDate(calendar, FirstDay);
+    QCOMPARE(notReadMarkText(tableOf(&dialog)), QString());
+    QTableView *table = tableOf(&dialog);
+    QCOMPARE(table->model()->columnCount(), 11);
+    QVERIFY(table->model()->rowCount() > 0);
+    QList<int> hiddenNow;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+        if (table->isColumnHidden(column))
+            hiddenNow << column;
+    QCOMPARE(hiddenNow, hidden);
 }
 
 QStringList TestStaffDlg::openLog(StaffDlg &dialog, int proxyRow, const QString &actionText,
