@@ -50,11 +50,14 @@ endfunction()
 function(tarn_add_folder_tests folder)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
     # The sanitizers' slow unwinding makes the longest tests (a whole demo session) run
-    # three to four times as long.
+    # three to four times as long. Qt Test's own watchdog, which ends a program whose test
+    # function (one row of it) runs longer than QTEST_FUNCTION_TIMEOUT (300 s unless set),
+    # is given the same time.
     set(tarn_test_timeout 300)
     if(TARN_ADDRESS_SANITIZER)
         set(tarn_test_timeout 1200)
     endif()
+    math(EXPR tarn_function_timeout_ms "${tarn_test_timeout} * 1000")
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
         add_executable(${name} ${test})
@@ -82,7 +85,7 @@ function(tarn_add_folder_tests folder)
         set_tests_properties(${registered} PROPERTIES
             LABELS ${folder}
             TIMEOUT ${tarn_test_timeout}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${tarn_function_timeout_ms}")
         # Qt WebEngine's Chromium allocates so much that the sanitizer's slow unwinder (see
         # test.sh) makes a test of its views run for many minutes: such a test keeps the fast
         # one. Its leaks are still reported, with stacks that end sooner.
