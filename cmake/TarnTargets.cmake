@@ -50,11 +50,14 @@ endfunction()
 function(tarn_add_folder_tests folder)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
     # The sanitizers' slow unwinding makes the longest tests (a whole demo session) run
-    # three to four times as long.
+    # three to four times as long. Qt Test's own watchdog, which ends a program whose test
+    # function (one row of it) runs longer than QTEST_FUNCTION_TIMEOUT (300 s unless set),
+    # is given the same time.
     set(tarn_test_timeout 300)
     if(TARN_ADDRESS_SANITIZER)
         set(tarn_test_timeout 1200)
     endif()
+    math(EXPR tarn_function_timeout_ms "${tarn_test_timeout} * 1000")
     foreach(test ${tests})
         get_filename_component(name ${test} NAME_WE)
         add_executable(${name} ${test})
@@ -82,16 +85,42 @@ function(tarn_add_folder_tests folder)
         set_tests_properties(${registered} PROPERTIES
             LABELS ${folder}
             TIMEOUT ${tarn_test_timeout}
-            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${tarn_function_timeout_ms}")
         # Qt WebEngine's Chromium allocates so much that the sanitizer's slow unwinder (see
         # test.sh) makes a test of its views run for many minutes: such a test keeps the fast
         # one. Its leaks are still reported, with stacks that end sooner.
         file(STRINGS ${test} webengine_main REGEX "TARN_WEBENGINE_TEST_MAIN\\(")
         if(webengine_main AND TARN_ADDRESS_SANITIZER)
-            set_property(TEST ${registered} PROPERTY ENVIRONMENT_MODIFICATION
+            set_property(TEST ${registered} APPEND PROPERTY ENVIRONMENT_MODIFICATION
                 "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")
         endif()
+        if(webengine_main)
+            tarn_x11_leak_rules(${registered})
+        endif()
     endforeach()
+endfunction()
+
+# tarn_x11_leak_rules(<test>...): in the sanitizer build, the given tests (those that run on
+# the X server) take the leak suppressions of tests/lsan-x11.supp beside those of
+# tests/lsan-qt.supp, which every test has: the font configuration and session bus libraries
+# that Qt's X11 platform and WebEngine use keep memory for good. The other tests keep the
+# smaller set, so that a font pattern the program loses still fails them.
+function(tarn_x11_leak_rules)
+    if(NOT TARN_ADDRESS_SANITIZER)
+        return()
+    endif()
+    # The sanitizers read one suppressions file, the last one named.
+    set(combined ${CMAKE_BINARY_DIR}/lsan-qt-x11.supp)
+    set(parts ${PROJECT_SOURCE_DIR}/tests/lsan-qt.supp ${PROJECT_SOURCE_DIR}/tests/lsan-x11.supp)
+    set(rules)
+    foreach(part ${parts})
+        file(READ ${part} text)
+        string(APPEND rules "${text}\n")
+    endforeach()
+    file(CONFIGURE OUTPUT ${combined} CONTENT "${rules}" @ONLY)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${parts})
+    set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+        "LSAN_OPTIONS=string_append::suppressions=${combined}")
 endfunction()
 
 # tarn_tests_of(<variable> <program>): the CTest names of a test program (one, or one a part).

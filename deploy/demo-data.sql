@@ -262,17 +262,18 @@ FROM `Order` o WHERE o.preBooked = 1;
 UPDATE `Order` SET `preBookedIsFinalised` = 1
 WHERE `preBooked` = 1 AND `dateTimeUTC` < UTC_TIMESTAMP() - INTERVAL 7 DAY;
 
--- Parties booked at midday today and every third day of the next two weeks (not yet
--- finalised). "Today" is the day of the machine the demo runs on, as the pre-bookings list
--- takes it, so its first party is always on today's list.
+-- Parties booked at midday today, tomorrow and every third day of the next two weeks (not
+-- yet finalised). "Today" is the day of the machine the demo runs on, as the pre-bookings
+-- list takes it, so a party is always on today's list, also for a demo that goes on past
+-- midnight.
 INSERT INTO `Order` (`venueDbId`, `dateTimeUTC`, `messagePrinted`, `preBooked`,
     `lastUpdatedDateTimeUTC`)
 SELECT v.venueDbId,
-       TIMESTAMP(CURDATE() + INTERVAL (s.n * 3) DAY) + INTERVAL 12 HOUR
+       TIMESTAMP(CURDATE() + INTERVAL IF(s.n = 5, 1, s.n * 3) DAY) + INTERVAL 12 HOUR
            - INTERVAL TIMESTAMPDIFF(MINUTE, UTC_TIMESTAMP(), NOW()) MINUTE,
-       CONCAT('Party for ', ELT(1 + s.n, 'Isla', 'Jack', 'Zoe', 'Oscar', 'Ella')), 1,
+       CONCAT('Party for ', ELT(1 + s.n, 'Isla', 'Jack', 'Zoe', 'Oscar', 'Ella', 'Finn')), 1,
        UTC_TIMESTAMP()
-FROM `Venue` v JOIN `DemoSeq` s ON s.n < 5
+FROM `Venue` v JOIN `DemoSeq` s ON s.n < 6
 WHERE v.country <> 'Test';
 
 INSERT INTO `OrderProduct` (`orderDbId`, `venueDbId`, `venueProductDbId`, `numberOfPeople`,

@@ -25,6 +25,10 @@ bool ConfiguredCaTrust::apply(QString *errorText)
     }
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
     QList<QSslCertificate> authorities = config.caCertificates();
+    // Until a list is set, Qt looks the system's CAs up when a connection needs them, and
+    // setting one ends that: the list starts from the system's own.
+    if (authorities.isEmpty())
+        authorities = QSslConfiguration::systemCaCertificates();
     for (const QSslCertificate &certificate : found)
         if (!authorities.contains(certificate))
             authorities.append(certificate);

@@ -1,3 +1,4 @@
+#include "ClockHelpers.h"
 #include "CommissionInvoiceRun.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
@@ -141,10 +142,17 @@ private:
                               : value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     }
 
+    // The stamp is the program's UTC (this machine's time and the clock offset it keeps),
+    // compared as a wall-clock reading: read back as local time, a stamp in the hour that a
+    // daylight-saving change repeats would be taken for the other one.
     bool stampedJustNow(int venueId)
     {
-        const QDateTime stamp = QDateTime::fromString(stampOf(venueId), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        return stamp.isValid() && qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 120;
+        const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+        QDateTime stamp = QDateTime::fromString(stampOf(venueId), format);
+        stamp.setTimeSpec(Qt::UTC);
+        const QDateTime programNow = toUtcDateTime(QDateTime::currentDateTime());
+        const QDateTime now(programNow.date(), programNow.time(), Qt::UTC);
+        return stamp.isValid() && qAbs(stamp.secsTo(now)) < 120;
     }
 
     QJsonArray postedInvoices(const FakeHttpServer &server)

@@ -385,8 +385,9 @@ void TestPartyAuditDlg::printingWithFilterKeepsAllTotals()
     QVERIFY(text.contains(QStringLiteral("Venue B (user)")));
     QVERIFY(!text.contains(QStringLiteral("Venue A (user)")));
     QVERIFY(text.contains(QStringLiteral("Date: Sun 01 Feb 2026 to Tue 03 Feb 2026")));
-    // The totals row carries both venues: 6 + 5.
-    QVERIFY(text.contains(QStringLiteral("11")));
+    // The totals row carries both venues (6 + 5 in all), read as the whole row: a bare number
+    // could stand in the report's time of printing.
+    QVERIFY2(text.contains(QStringLiteral("Total 11 2 3 6 4 1")), qPrintable(text.asRead()));
 }
 
 void TestPartyAuditDlg::reportOfEmptyModel()

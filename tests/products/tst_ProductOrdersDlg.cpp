@@ -223,7 +223,7 @@ void TestProductOrdersDlg::failedListShowsNoOtherRange_data()
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "No such country"})")
                              << "\\n\\nNo such country";
     QTest::newRow("server error") << FakeReply::withStatus(500, "orders offline")
-                                  << "orders offline(.|\\n)*(500|Internal Server Error)";
+                                  << "orders offline(.|\\n)*HTTP status 500";
 }
 
 void TestProductOrdersDlg::failedListShowsNoOtherRange()

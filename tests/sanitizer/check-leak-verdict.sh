@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# check-leak-verdict.sh PROBE timer|expose|paint|clean
+# check-leak-verdict.sh PROBE timer|expose|paint|fontconfig|clean
 # Runs the leak probe under the sanitizer options of the environment (those test.sh sets) and
 # checks the verdict: a leak of a program object planted while Qt delivers a timer, the
-# window's first Expose event or its first paint event fails the run with a report whose stack
-# reaches the function that made it and the handler that called that; without it the run ends
-# cleanly, so the suppressions cover what Qt keeps until the end.
+# window's first Expose event or its first paint event, or a font pattern lost in the window's
+# constructor, fails the run with a report whose stack reaches the function that lost it and
+# the handler that called that; without it the run ends cleanly, so the suppressions cover
+# what Qt keeps until the end.
 set -u
 probe=$1
 case=$2
 
+lost_by=plantLeakedProgramObject
 case "$case" in
 timer) handler="" ;;
 expose) handler="eventFilter" ;;
 paint) handler="paintEvent" ;;
+fontconfig)
+    lost_by=loseFontPattern
+    handler="ProbeWindow"
+    ;;
 clean) ;;
 *)
     echo "check-leak-verdict.sh: unknown case '$case'"
@@ -45,7 +51,7 @@ else
     [ "$status" -ne 0 ] || fail "the planted leak did not fail the run"
     grep -q "ERROR: LeakSanitizer: detected memory leaks" <<<"$output" \
         || fail "no leak report"
-    grep -q "plantLeakedProgramObject" <<<"$output" \
+    grep -q "$lost_by" <<<"$output" \
         || fail "the report does not reach the function that leaked the object"
     if [ -n "$handler" ]; then
         # The frame is named by its function alone or with its class, as the symbolizer does.

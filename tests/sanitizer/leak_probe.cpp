@@ -6,8 +6,12 @@
 //   expose  the window's first Expose event, which the platform plugin queued (seen by an
 //           event filter on the window),
 //   paint   the widget's first paint event.
-// Its tests expect a leak report whose stack reaches plantLeakedProgramObject and the handler
-// that called it when a leak is planted, and a clean end when none is.
+// With TARN_PLANT_LEAK=fontconfig it loses a font configuration pattern that it made itself
+// while its window is constructed: only Qt's own use of that library, on the X server, is
+// suppressed, never the program's.
+// Its tests expect a leak report whose stack reaches the function that lost the memory
+// (plantLeakedProgramObject or loseFontPattern) and the handler or constructor that called
+// it when a leak is planted, and a clean end when none is.
 
 #include "SimpleUpdater.h"
 
@@ -17,6 +21,8 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWindow>
+
+#include <fontconfig/fontconfig.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +40,14 @@ __attribute__((noinline)) void plantLeakedProgramObject()
     lost->setObjectName(QStringLiteral("planted leak"));
     auto *lostBytes = new QByteArray(64, 'x');
     lost->setProperty("planted bytes", QVariant::fromValue(static_cast<void *>(lostBytes)));
+}
+
+// The pattern is lost when this returns, as one would be that the program made and forgot to
+// destroy with FcPatternDestroy.
+__attribute__((noinline)) void loseFontPattern()
+{
+    FcPattern *lost = FcPatternCreate();
+    FcPatternAddString(lost, FC_FAMILY, reinterpret_cast<const FcChar8 *>("Liberation Sans"));
 }
 
 // Overwrites the stack below the caller, so that no stale copy of the lost address is left
@@ -62,14 +76,17 @@ private:
 };
 
 // The probe's window: it ends the run once it has been painted, so that every kind of event
-// has been delivered before the application quits; with `plant` it leaks while painting.
+// has been delivered before the application quits. It leaks while painting for the plant
+// "paint" and loses a font pattern in its constructor for "fontconfig".
 class ProbeWindow : public QLabel
 {
 public:
-    explicit ProbeWindow(bool plant)
+    explicit ProbeWindow(const QByteArray &plant)
         : QLabel(QStringLiteral("leak probe"))
-        , m_plant(plant)
+        , m_plant(plant == "paint")
     {
+        if (plant == "fontconfig")
+            loseFontPattern();
     }
 
 protected:
@@ -95,12 +112,14 @@ private:
 int main(int argc, char **argv)
 {
     const QByteArray plant = qgetenv("TARN_PLANT_LEAK");
-    if (!plant.isEmpty() && plant != "timer" && plant != "expose" && plant != "paint") {
-        std::fprintf(stderr, "leak_probe: TARN_PLANT_LEAK must be timer, expose or paint\n");
+    if (!plant.isEmpty() && plant != "timer" && plant != "expose" && plant != "paint"
+        && plant != "fontconfig") {
+        std::fprintf(stderr,
+                     "leak_probe: TARN_PLANT_LEAK must be timer, expose, paint or fontconfig\n");
         return 2;
     }
     QApplication app(argc, argv);
-    ProbeWindow window(plant == "paint");
+    ProbeWindow window(plant);
     ExposePlanter exposePlanter;
     if (plant == "expose") {
         window.winId();

@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include <QSslCertificate>
+#include <QSslCipher>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -12,13 +13,17 @@
 using namespace Kalvex;
 
 // The deployment's extra CA file: HTTPS to a server proven by a private CA works once that
-// CA is named, and stays refused (checks on) when the setting is empty or unusable.
+// CA is named, beside the system's CAs, and stays refused (checks on) when the setting is
+// empty or unusable.
 class TestConfiguredCaTrust : public QObject
 {
     Q_OBJECT
 
 private:
     QSslConfiguration withTestCa;
+    // Read once: each reading parses every file of the system's store, which takes long under
+    // the sanitizers.
+    QList<QSslCertificate> systemCas;
     QTemporaryDir dir;
 
     bool reaches(FakeHttpServer &server)
@@ -35,18 +40,21 @@ private slots:
     void initTestCase()
     {
         withTestCa = QSslConfiguration::defaultConfiguration();
+        systemCas = QSslConfiguration::systemCaCertificates();
         QVERIFY(dir.isValid());
         QFile text(dir.filePath(QStringLiteral("not-a-certificate.pem")));
         QVERIFY(text.open(QIODevice::WriteOnly));
         text.write("-----BEGIN CERTIFICATE-----\nbm90IGEgY2VydGlmaWNhdGU=\n-----END CERTIFICATE-----\n");
     }
 
-    // Each case starts from a process that trusts the system's CAs only.
+    // Each case starts as a process does: no CA list is set, and Qt looks up the system's CAs
+    // when a connection needs them. A configuration made anew has no ciphers either, which Qt's
+    // own default has.
     void init()
     {
-        QSslConfiguration systemOnly = withTestCa;
-        systemOnly.setCaCertificates(QSslConfiguration::systemCaCertificates());
-        QSslConfiguration::setDefaultConfiguration(systemOnly);
+        QSslConfiguration atStart;
+        atStart.setCiphers(withTestCa.ciphers());
+        QSslConfiguration::setDefaultConfiguration(atStart);
     }
 
     void cleanup() { QSslConfiguration::setDefaultConfiguration(withTestCa); }
@@ -72,7 +80,7 @@ private slots:
         QFETCH(bool, applied);
         QFETCH(bool, reached);
         DeploymentConfig::instance().setValue(QLatin1String(ConfiguredCaTrust::ExtraCaFileKey), file);
-        const int systemCount = QSslConfiguration::systemCaCertificates().size();
+        const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
 
         QString error;
         QCOMPARE(ConfiguredCaTrust::apply(&error), applied);
@@ -81,8 +89,20 @@ private slots:
             QVERIFY2(error.contains(QLatin1String(ConfiguredCaTrust::ExtraCaFileKey)), qPrintable(error));
             QVERIFY2(error.contains(file), qPrintable(error));
         }
-        const QList<QSslCertificate> trusted = QSslConfiguration::defaultConfiguration().caCertificates();
-        QCOMPARE(trusted.size(), systemCount + (applied && !file.isEmpty() ? 1 : 0));
+        const QSslConfiguration after = QSslConfiguration::defaultConfiguration();
+        if (!applied || file.isEmpty()) {
+            // Nothing changed: the system's CAs are still looked up.
+            QVERIFY(after == before);
+        } else {
+            // The list now set holds the system's CAs beside the named one.
+            const QList<QSslCertificate> trusted = after.caCertificates();
+            QCOMPARE(trusted.size(), systemCas.size() + 1);
+            int systemCasLeftOut = 0;
+            for (const QSslCertificate &system : systemCas)
+                systemCasLeftOut += trusted.contains(system) ? 0 : 1;
+            QCOMPARE(systemCasLeftOut, 0);
+            QVERIFY(trusted.contains(QSslCertificate::fromPath(file).value(0)));
+        }
 
         FakeHttpServer server;
         server.setRoute(QStringLiteral("/hello"), FakeReply::ok("hi"));
