@@ -315,12 +315,14 @@ QString literal(const QString &text)
 // database answered by the server's protocol with an error (the program's connections go
 // through a proxy that answers it). The user then does what the command's window offers that
 // writes, sends or reports (DemoReadFlows.h). Nothing may come of the read that failed: no
-// change reaches a database or a service after it, no report is made or saved, no view shows
-// data that was not read without saying so, the failure is told in one box (and at most one
-// automatic e-mail), and no box's summary holds an address, a request, a statement or a place
-// in the code. The reads of each flow stand in DemoReadTable.h, so that the rows can be listed
-// without a database; each flow is run once a process with nothing failing, and a flow whose
-// reads are no longer those of the table fails, naming the reads it makes.
+// change reaches a database or a service after it and no report is made (unless the act uses
+// only views that were read, and the read was not its own; or the same read, made again,
+// worked), no view shows data that was not read without saying so, the failure is told, in one
+// box (and at most one automatic e-mail), and no box's summary holds an address, a request, a
+// statement or a place in the code. The reads of each flow stand in DemoReadTable.h, so that
+// the rows can be listed without a database; each flow is run once a process with nothing
+// failing, and a flow whose reads are no longer those of the table fails, naming the reads it
+// makes.
 // With TARN_DEMO_READ_TABLE_DIR set, that run writes the flow's lines of the table there, for
 // tests/app/write-demo-read-table.sh to gather into DemoReadTable.h.
 class TestDemoReads : public QObject, protected DemoSession
