@@ -45,8 +45,9 @@ endfunction()
 # Every tests/<folder>/tst_*.cpp becomes one Qt Test executable, registered with CTest
 # under <folder>/<name> and labelled <folder>. A program named in TARN_TEST_PARTS
 # ("<name>=<parts>" entries) is registered as <folder>/<name>_<i>of<parts> instead: each part
-# runs every parts-th of its rows (tests/support/run-test-part.sh), and CTest runs the parts
-# side by side. tarn_tests_of() gives the names a program was registered under.
+# runs every parts-th of its rows (tests/support/run-test-part.sh), or with "<name>=<parts>:blocks"
+# a run of rows that follow one another, and CTest runs the parts side by side.
+# tarn_tests_of() gives the names a program was registered under.
 function(tarn_add_folder_tests folder)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
     # The sanitizers' slow unwinding makes the longest tests (a whole demo session) run
@@ -63,9 +64,13 @@ function(tarn_add_folder_tests folder)
         add_executable(${name} ${test})
         target_link_libraries(${name} PRIVATE tarn_testsupport ${ARGN})
         set(parts 1)
+        set(dealing turns)
         foreach(entry ${TARN_TEST_PARTS})
-            if(entry MATCHES "^${name}=([0-9]+)$")
+            if(entry MATCHES "^${name}=([0-9]+)(:blocks)?$")
                 set(parts ${CMAKE_MATCH_1})
+                if(CMAKE_MATCH_2)
+                    set(dealing blocks)
+                endif()
             endif()
         endforeach()
         set(registered)
@@ -74,7 +79,7 @@ function(tarn_add_folder_tests folder)
                 set(test_name ${folder}/${name}_${part}of${parts})
                 add_test(NAME ${test_name}
                          COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-test-part.sh
-                                 $<TARGET_FILE:${name}> ${part} ${parts})
+                                 $<TARGET_FILE:${name}> ${part} ${parts} ${dealing})
                 list(APPEND registered ${test_name})
             endforeach()
         else()

@@ -19,9 +19,10 @@ class SentRecorder;
 // the demo databases (bound values taken from the request), placed where the route's reply
 // says "$rows" or "$row"; a reply may also carry the request's own values ("$body:name"),
 // or be a body of as many bytes as the statement gives (a stored object of that size).
-// Posts, puts and deletes are recorded; nothing is passed on. The file is read again for
-// every request, so a route changed while the demo runs (a service made to fail with a route
-// answering 500, say) answers from the next request on.
+// Posts, puts and deletes are recorded; nothing is passed on. A route marked "reads" answers a
+// post that only reads (a list asked for by a form), which the request log tells as a read.
+// The file is read again for every request, so a route changed while the demo runs (a service
+// made to fail with a route answering 500, say) answers from the next request on.
 class DemoRoutes
 {
 public:

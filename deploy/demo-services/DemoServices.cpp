@@ -2,6 +2,8 @@
 
 #include "DemoRoutes.h"
 #include "FakeHttpServer.h"
+#include "RequestDescription.h"
+#include "RequestFailurePlan.h"
 #include "RequestLog.h"
 #include "SentRecorder.h"
 
@@ -44,9 +46,19 @@ FakeHttpServer *DemoServices::startServer(const Options &options, const QString 
 void DemoServices::answerFrom(FakeHttpServer *server, const QString &service, const DemoRoutes *routes)
 {
     RequestLog *log = m_requestLog.get();
-    server->setHandler([service, routes, log](const FakeRequest &request) {
+    RequestFailurePlan *plan = m_failurePlan.get();
+    server->setHandler([service, routes, log, plan](const FakeRequest &request) {
+        if (!log && !plan)
+            return routes->answer(request);
+        const RequestDescription description(request, routes->routeFor(request));
         if (log)
-            log->note(service, request);
+            log->note(service, description);
+        FakeReply failure;
+        if (plan && plan->failsNow(service, description.text(), &failure)) {
+            if (log)
+                log->noteFailed(service, description);
+            return failure;
+        }
         return routes->answer(request);
     });
 }
@@ -56,6 +68,8 @@ bool DemoServices::start(const Options &options, QString *errorText)
     m_recorder = std::make_unique<SentRecorder>(options.sentFile);
     if (options.logRequests)
         m_requestLog = std::make_unique<RequestLog>();
+    if (!options.failRequestFile.isEmpty())
+        m_failurePlan = std::make_unique<RequestFailurePlan>(options.failRequestFile);
     // The live invoicing interface and its test organisation are two services, as in
     // production: a run is a test run by the host it goes to.
     const char *const services[] = {"api", "scripts", "legacy", "status", "gateway", "storage",

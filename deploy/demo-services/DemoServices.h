@@ -9,6 +9,7 @@
 
 class DemoRoutes;
 class FakeHttpServer;
+class RequestFailurePlan;
 class RequestLog;
 class SentRecorder;
 
@@ -27,6 +28,8 @@ public:
         QMap<QString, RemoteQueryService::Connection> databases; // "headoffice", "console"
         // Each request told on standard output (RequestLog).
         bool logRequests = false;
+        // A file that may name a request to fail (RequestFailurePlan); empty, none fails.
+        QString failRequestFile;
     };
 
     DemoServices();
@@ -44,6 +47,7 @@ private:
     // server; the servers, whose threads call the routes; then the routes and the records.
     std::unique_ptr<SentRecorder> m_recorder;
     std::unique_ptr<RequestLog> m_requestLog;
+    std::unique_ptr<RequestFailurePlan> m_failurePlan;
     std::vector<std::unique_ptr<DemoRoutes>> m_routes;
     std::vector<std::unique_ptr<FakeHttpServer>> m_servers;
     std::unique_ptr<RemoteQueryService> m_remoteQuery;

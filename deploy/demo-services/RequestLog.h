@@ -1,18 +1,27 @@
 #pragma once
 
-#include "FakeHttpServer.h"
-
+#include <QByteArray>
 #include <QMutex>
 #include <QString>
 
-// Tells each request a stand-in received on standard output, one line each ("request",
-// the service, the method and the path; never the query or the body, which may carry keys),
-// so whoever started the stand-ins can see which services a command used.
+class RequestDescription;
+
+// Tells each request a stand-in received on standard output, one line each, its fields
+// separated by tabs: "request", the service, "read" or "change", the request as
+// RequestDescription names it (never the query or the body, which may carry keys) and when it
+// came, on the system's monotonic clock in nanoseconds (the steady clock, which other
+// processes share); and a line "failed", the service, the request and the time, for a request
+// answered with a planned failure (RequestFailurePlan). Whoever started the stand-ins can see which services a command used,
+// and what it read and changed.
 class RequestLog
 {
 public:
-    void note(const QString &service, const FakeRequest &request);
+    void note(const QString &service, const RequestDescription &request);
+    void noteFailed(const QString &service, const RequestDescription &request);
 
 private:
+    // Writes the fields, the time added, as one line.
+    void write(const QByteArray &fields);
+
     QMutex m_mutex;
 };

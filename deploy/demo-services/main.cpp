@@ -55,6 +55,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption logRequests(QStringLiteral("log-requests"),
                                          QStringLiteral("Tell each request received on standard output"));
     parser.addOption(logRequests);
+    const QCommandLineOption failRequest(QStringLiteral("fail-request"),
+                                         QStringLiteral("Answer the request that the JSON file names (read at every request) "
+                                                        "with a failure"),
+                                         QStringLiteral("file"));
+    parser.addOption(failRequest);
     parser.process(app);
     QTextStream err(stderr);
     for (const QString &name : required) {
@@ -93,6 +98,7 @@ int main(int argc, char *argv[])
     options.sentFile = dataDir + QStringLiteral("/sent-to-services.jsonl");
     options.databases = {{QStringLiteral("headoffice"), headOffice}, {QStringLiteral("console"), console}};
     options.logRequests = parser.isSet(logRequests);
+    options.failRequestFile = parser.value(failRequest);
     DemoServices services;
     if (!services.start(options, &error)) {
         err << "tarn_demo_services: " << error << '\n';

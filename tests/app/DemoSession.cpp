@@ -124,10 +124,12 @@ void DemoSession::startDemo()
         australianMarks << australia.value(1).toString() << australia.value(2).toString()
                         << QStringLiteral("TRN-%1-").arg(australia.value(0).toInt(), 2, 10, QLatin1Char('0'));
     QVERIFY(!australianMarks.isEmpty());
-    QSqlQuery invoiced(headOffice->connection());
-    QVERIFY(invoiced.exec(QStringLiteral("SELECT venueDbId, invoiceLastGeneratedDateTimeUTC FROM Venue")));
-    while (invoiced.next())
-        loadedInvoiceTimes.insert(invoiced.value(0).toInt(), invoiced.value(1).toDateTime());
+    QSqlQuery times(headOffice->connection());
+    QVERIFY(times.exec(QStringLiteral("SELECT venueDbId, invoiceLastGeneratedDateTimeUTC, gmtOffsetHours FROM Venue")));
+    while (times.next()) {
+        loadedInvoiceTimes.insert(times.value(0).toInt(), times.value(1));
+        loadedTimeOffsets.insert(times.value(0).toInt(), times.value(2));
+    }
 
     // The stand-ins answer from a copy of the routes, which a test may make fail.
     const QString source = TestEnvironment::sourceDir();
@@ -142,6 +144,7 @@ void DemoSession::startDemo()
     QVERIFY2(QFileInfo::exists(caDir + QStringLiteral("/server.crt")), qPrintable(caDir));
 
     const QString config = demoDir.filePath(QStringLiteral("deployment.ini"));
+    failedRequestFile = demoDir.filePath(QStringLiteral("failed-request.json"));
     services.start(QStringLiteral(TARN_DEMO_SERVICES_PROGRAM),
                    {"--ca-dir", caDir, "--routes", routesDir,
                     "--example-config", source + "/deploy/deployment.example.ini",
@@ -152,7 +155,7 @@ void DemoSession::startDemo()
                     "--console-schema", source + "/database/schema/console.sql",
                     "--console-data", source + "/deploy/demo-services/console-demo-data.sql",
                     "--console-venue-data", source + "/deploy/demo-services/console-demo-venue.sql",
-                    "--log-requests"});
+                    "--log-requests", "--fail-request", failedRequestFile});
     QElapsedTimer started;
     started.start();
     QVERIFY(services.waitForStarted(5000));
@@ -199,21 +202,37 @@ TARNAdmin *DemoSession::signedIn(const QString &user)
 
 QSet<QString> DemoSession::standInRequests()
 {
+    QSet<QString> used;
+    for (const StandInRequest &request : standInLog())
+        if (request.kind != QLatin1String("failed") && !isCleanUpCall(request))
+            used.insert(request.service);
+    return used;
+}
+
+QList<StandInRequest> DemoSession::standInLog()
+{
     // An automatic e-mail goes in the background: once it is done, it has reached the gateway.
     Kalvex::BackgroundSend::finishPending(TestBudgets::AnsweredCallMs);
     while (services.waitForReadyRead(20)) {
     }
-    QSet<QString> used;
+    QList<StandInRequest> requests;
     while (services.canReadLine()) {
-        // "request <service> <method> <path>", the path perhaps with blanks.
-        const QString line = QString::fromUtf8(services.readLine()).trimmed();
-        const QString path = line.section(QLatin1Char(' '), 3);
-        if (line.section(QLatin1Char(' '), 0, 0) == QLatin1String("request")
-            && !path.startsWith(QLatin1String("/removeDuplicateEmptyOrders"))
-            && !path.startsWith(QLatin1String("/removePreBookedDuplicateErrors")))
-            used.insert(line.section(QLatin1Char(' '), 1, 1));
+        // "request", the service, "read" or "change", the request, the time; or "failed", the
+        // service, the request, the time: separated by tabs.
+        const QStringList fields = QString::fromUtf8(services.readLine()).trimmed().split(QLatin1Char('\t'));
+        if (fields.value(0) == QLatin1String("request") && fields.size() == 5)
+            requests.append({fields.at(1), fields.at(2), fields.at(3), fields.at(4).toLongLong()});
+        else if (fields.value(0) == QLatin1String("failed") && fields.size() == 4)
+            requests.append({fields.at(1), fields.at(0), fields.at(2), fields.at(3).toLongLong()});
     }
-    return used;
+    return requests;
+}
+
+bool DemoSession::isCleanUpCall(const StandInRequest &request)
+{
+    const QString path = request.description.section(QLatin1Char(' '), 1, 1);
+    return path.startsWith(QLatin1String("/removeDuplicateEmptyOrders"))
+           || path.startsWith(QLatin1String("/removePreBookedDuplicateErrors"));
 }
 
 QString DemoSession::venueText(const QString &user)
@@ -304,9 +323,24 @@ bool DemoSession::changesData(const QString &button)
 
 bool DemoSession::restoreInvoiceTimes(QString *error)
 {
-    for (auto venue = loadedInvoiceTimes.cbegin(); venue != loadedInvoiceTimes.cend(); ++venue) {
+    if (!putBack(QStringLiteral("invoiceLastGeneratedDateTimeUTC"), loadedInvoiceTimes, error))
+        return false;
+    signedInWindow.reset();
+    invoiceTimesMoved = false;
+    return true;
+}
+
+bool DemoSession::restoreVenueTimes(QString *error)
+{
+    return putBack(QStringLiteral("gmtOffsetHours"), loadedTimeOffsets, error) && restoreInvoiceTimes(error);
+}
+
+bool DemoSession::putBack(const QString &column, const QMap<int, QVariant> &loaded, QString *error)
+{
+    for (auto venue = loaded.cbegin(); venue != loaded.cend(); ++venue) {
         QSqlQuery query(headOffice->connection());
-        query.prepare(QStringLiteral("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC = ? WHERE venueDbId = ?"));
+        // The column is one of the test's own names.
+        query.prepare(QStringLiteral("UPDATE Venue SET %1 = ? WHERE venueDbId = ?").arg(column));
         query.addBindValue(venue.value());
         query.addBindValue(venue.key());
         if (!query.exec()) {
@@ -314,8 +348,6 @@ bool DemoSession::restoreInvoiceTimes(QString *error)
             return false;
         }
     }
-    signedInWindow.reset();
-    invoiceTimesMoved = false;
     return true;
 }
 
@@ -383,6 +415,15 @@ void DemoSession::doSteps(QWidget *dialog, const QString &steps, CommandRun *run
             run->problems << QStringLiteral("no button %1").arg(name);
         }
     }
+}
+
+void DemoSession::closeWindow(QWidget *window)
+{
+    if (window->isVisible())
+        QMetaObject::invokeMethod(window, "reject");
+    auto *close = window->findChild<QPushButton *>(QStringLiteral("pushButtonClose"));
+    if (window->isVisible() && close && close->isVisible() && close->isEnabled())
+        UserDuringWork::click(close);
 }
 
 void DemoSession::checkFurther(QWidget *dialog, const Row &row, CommandRun *run)
@@ -482,9 +523,9 @@ CommandRun DemoSession::press(const Row &row)
                     row.inspect(dialog);
                 run.texts << shownTexts(dialog);
                 // Closing the dialog is a step of the user's: what the command reads then is
-                // told apart.
+                // told apart. What the user did in it may have closed it already.
                 ++s_stepsTaken;
-                QMetaObject::invokeMethod(dialog, "reject");
+                closeWindow(dialog);
             } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
                 const QString spec = expectedBox(box);
                 boxesSeen << spec;
@@ -494,7 +535,8 @@ CommandRun DemoSession::press(const Row &row)
                     run.problems << QStringLiteral("a box \"%1\": %2").arg(box->windowTitle(), box->text());
                 if (row.inspectBox)
                     row.inspectBox(box);
-                answerBox(box);
+                if (!row.answerBox || !row.answerBox(box))
+                    answerBox(box);
             } else if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
                 // A user names a new file to save, in a folder of the test's own.
                 static int savedFiles = 0;
@@ -505,7 +547,8 @@ CommandRun DemoSession::press(const Row &row)
                 QMetaObject::invokeMethod(files, "accept");
             } else {
                 run.texts << shownTexts(dialog);
-                acceptStep(dialog, pick);
+                if (!row.answerWindow || !row.answerWindow(dialog))
+                    acceptStep(dialog, pick);
             }
         });
     }
@@ -579,7 +622,10 @@ CommandRun DemoSession::press(const Row &row)
     Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
     if (app->busyScreen() && app->busyScreen()->isVisible())
         run.problems << QStringLiteral("a busy screen stayed up");
-    run.services = standInRequests();
+    run.requests = standInLog();
+    for (const StandInRequest &request : qAsConst(run.requests))
+        if (request.kind != QLatin1String("failed") && !isCleanUpCall(request))
+            run.services.insert(request.service);
     const QString standInOutput = QString::fromUtf8(services.readAllStandardError());
     run.standInLines = standInOutput.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return run;
@@ -612,4 +658,25 @@ bool DemoSession::setFailing(const QString &service, bool failing, const QString
         return false;
     routes.write(failing ? QJsonDocument(answers).toJson() : originalRoutes);
     return routes.commit();
+}
+
+bool DemoSession::failRequest(const QString &service, const QString &description, int occurrence)
+{
+    // Each plan is a file of new contents, whose requests the stand-ins count afresh.
+    const QJsonObject plan{{QStringLiteral("plan"), ++failuresPlanned},
+                           {QStringLiteral("service"), service},
+                           {QStringLiteral("request"), description},
+                           {QStringLiteral("occurrence"), occurrence},
+                           {QStringLiteral("status"), 500},
+                           {QStringLiteral("text"), QLatin1String(FailingServiceText)}};
+    QSaveFile file(failedRequestFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(QJsonDocument(plan).toJson(QJsonDocument::Compact));
+    return file.commit();
+}
+
+bool DemoSession::clearFailedRequest()
+{
+    return !QFileInfo::exists(failedRequestFile) || QFile::remove(failedRequestFile);
 }

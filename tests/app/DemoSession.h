@@ -3,6 +3,7 @@
 #include "DemoCommandTable.h"
 
 #include <QDateTime>
+#include <QVariant>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -22,6 +23,15 @@ class QWidget;
 class TARNAdmin;
 class TestDatabase;
 
+// A request that reached a stand-in, as the stand-ins' log tells it.
+struct StandInRequest
+{
+    QString service;
+    QString kind;        // "read", "change", or "failed" (a planned failure answered it)
+    QString description; // the method and path ("GET /api/Notes/getNoteTypes"), as the stand-ins name it
+    qint64 at = 0;       // when it came, on the steady clock (nanoseconds)
+};
+
 // What a user met while a command ran, and what reached the stand-ins.
 struct CommandRun
 {
@@ -30,6 +40,7 @@ struct CommandRun
     QStringList standInLines; // the stand-ins' complaints (a call that no route answers)
     QStringList texts;        // every text the command showed
     QSet<QString> services;   // the stand-ins it called
+    QList<StandInRequest> requests; // what reached them, in order, the clean-up calls included
     QString pdfText;          // the report it opened, read back
     QStringList boxTexts;     // the text of each box the command showed
     QStringList shortViews;   // the views that showed less data than the row asks for
@@ -56,6 +67,12 @@ struct Row
     QString venue;   // the venue chosen in the main window's list first; empty: the user's own (venueText)
     std::function<void(QWidget *)> inspect; // a look of the test's own at the dialog (or the panel)
     std::function<void(QMessageBox *)> inspectBox; // a look of the test's own at each box, before it is answered
+    // The test's own answer to a further window of the command (an editor, a menu): true where
+    // it answered it, false to leave it to be accepted as offered.
+    std::function<bool(QWidget *)> answerWindow;
+    // The test's own answer to a box, after inspectBox: true where it answered it, false to
+    // leave it to be answered yes (or as offered).
+    std::function<bool(QMessageBox *)> answerBox;
 };
 
 // What a stand-in made to fail answers, with status 500.
@@ -93,6 +110,11 @@ protected:
     // The stand-ins each request went to since the last call; the clean-up calls, which every
     // report starts without waiting and whose outcome the user never sees, are left out.
     QSet<QString> standInRequests();
+    // The requests that reached the stand-ins since the last call, in order, once the
+    // automatic e-mails have gone.
+    QList<StandInRequest> standInLog();
+    // Whether a request is one of the clean-up calls.
+    static bool isCleanUpCall(const StandInRequest &request);
 
     static QString venueText(const QString &user);
 
@@ -119,6 +141,8 @@ protected:
     // The last invoice times as loaded, and a window signed in afresh that reads them; false,
     // with the database's error, when a time could not be put back.
     bool restoreInvoiceTimes(QString *error);
+    // The same, and the venues' time offsets as loaded.
+    bool restoreVenueTimes(QString *error);
 
     // The sent-to-services lines so far: each line's service and what it carried.
     QList<QPair<QString, QString>> sentTo() const;
@@ -132,6 +156,9 @@ protected:
     // "sameDay:name" clicks the day a calendar has chosen again;
     // "background" says that the data comes from work in the background, so it is waited for.
     static void doSteps(QWidget *dialog, const QString &steps, CommandRun *run);
+    // Closes a window as a user does: rejected (Escape), and where it stays open, by its Close
+    // button.
+    static void closeWindow(QWidget *window);
     // How many steps doSteps has taken so far: what a box answers to is the user's last step.
     static int stepsTaken() { return s_stepsTaken; }
 
@@ -139,25 +166,34 @@ protected:
     void checkFurther(QWidget *dialog, const Row &row, CommandRun *run);
 
     // Presses the row's command as a user does and answers what comes, as a user would: the
-    // command's dialog is filled as the row says, looked at and closed; a box is answered
-    // yes where it asks (else as offered) and noted unless it is one of the row's; a venue
-    // picker picks; any other step is accepted as offered, so the command runs as far as it goes.
+    // command's dialog is filled as the row says, looked at and closed (by its Close button
+    // where it stays open when rejected); a box is answered yes where it asks (else as offered)
+    // and noted unless it is one of the row's; a venue picker picks; any other step is accepted
+    // as offered, so the command runs as far as it goes.
     CommandRun press(const Row &row);
 
     // Makes a stand-in answer every request with 500 (with a path: the requests its route of
     // that path answers), or restores its routes.
     bool setFailing(const QString &service, bool failing, const QString &path = QString());
+    // Makes a stand-in answer one request with 500: the occurrence-th (from 1) from now on of
+    // those it names as described (StandInRequest's description). Until clearFailedRequest().
+    bool failRequest(const QString &service, const QString &description, int occurrence);
+    bool clearFailedRequest();
 
     TestDatabase *headOffice = nullptr;
     TestDatabase *console = nullptr;
     QTemporaryDir demoDir;
     QProcess services;
     QString routesDir;
+    // The file that names the one request the stand-ins fail (failRequest).
+    QString failedRequestFile;
+    int failuresPlanned = 0;
     // Texts that mark Australia's venues, orders and items: the New Zealand manager sees none.
     QStringList australianMarks;
     // The venues' last invoice times as loaded; the invoice runs of the rows that change data
     // move them, and with them the days a command starts from.
-    QMap<int, QDateTime> loadedInvoiceTimes;
+    QMap<int, QVariant> loadedInvoiceTimes;
+    QMap<int, QVariant> loadedTimeOffsets; // the venues' time offsets as loaded
     bool invoiceTimesMoved = false;
     std::unique_ptr<TARNAdmin> signedInWindow;
     QString signedInUser;
@@ -165,5 +201,8 @@ protected:
     std::unique_ptr<OpenedUrlRecorder> openedUrls;
 
 private:
+    // Puts a column of every venue back as loaded.
+    bool putBack(const QString &column, const QMap<int, QVariant> &loaded, QString *error);
+
     static int s_stepsTaken;
 };

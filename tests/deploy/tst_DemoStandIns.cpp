@@ -1,9 +1,13 @@
 #include "BackupsDlg.h"
+#include "CampaignExportReader.h"
+#include "CampaignRecipient.h"
 #include "ConsoleScriptCall.h"
 #include "DemoConsoleDatabase.h"
 #include "DemoRoutes.h"
 #include "DemoServices.h"
 #include "LogCapture.h"
+#include "RequestDescription.h"
+#include "RequestFailurePlan.h"
 #include "SendgridCampaignCall.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
@@ -88,11 +92,16 @@ QList<ServiceRequest> statementRequests()
         {"a country's inventory", "api",
          get(QStringLiteral("/api/Inventory/getStadiumInventoryAndInspectionInfo"), QUrlQuery(QStringLiteral("country=Australia")))},
         {"the training documents", "api", get(QStringLiteral("/api/TrainingDocuments/getTrainingDocuments"))},
+        {"a training document", "api", get(QStringLiteral("/api/TrainingDocuments/getTrainingDocument/1"))},
         {"an item's training documents", "api",
          get(QStringLiteral("/api/TrainingDocuments/getTrainingDocumentsForEquipmentCode"),
              QUrlQuery(QStringLiteral("equipmentCode=BLW")))},
         {"bookings in days", "bookings", get(QStringLiteral("/bookings-query"), sitesAndDays)},
         {"deposits in days", "bookings", get(QStringLiteral("/bookings-details"), sitesAndDays)},
+        {"a year's party bookers", "bookings",
+         post(QStringLiteral("/admin-export"),
+              QUrlQuery(QStringLiteral("id=101&ds=%1&de=%2&s=31,32,33,34,35")
+                            .arg(today.addYears(-1).toString(Qt::ISODate), today.addYears(-1).addDays(30).toString(Qt::ISODate))))},
         {"contacts added", "gateway", post(QStringLiteral("/Gateway_Utils/sendgrid/email_campaign_support.php"), contacts)},
         {"staff types", "legacy", scriptPost(QStringLiteral("/getAllStaffTypes.php"))},
         {"equipment questions", "legacy", scriptPost(QStringLiteral("/getEquipmentQuestions.php"))},
@@ -289,6 +298,135 @@ private slots:
             }
             QVERIFY2(backups > 0, qPrintable(venue + QStringLiteral(" has none of ") + keys.mid(0, 5).join(QLatin1Char(' ')) + QStringLiteral("...")));
         }
+    }
+
+    // The stand-ins name each request for whoever watches them, and tell reads from changes:
+    // numbers in the path (ids, days) as "#", the fixed form values its route matches on, a
+    // remote query's statement at a glance; never a value the request carried itself.
+    void requestsAreNamed_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<FakeRequest>("request");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("reads");
+        QUrlQuery keyed(QStringLiteral("apikey=DEMOSECRET&fromDateAsYYYYMMDD=20261101"));
+        QTest::newRow("a list got, by a venue and a day")
+            << "api" << get(QStringLiteral("/api/Staff/getStadiumStaffDetails/12"), keyed)
+            << "GET /api/Staff/getStadiumStaffDetails/#" << true;
+        QTest::newRow("a list asked for by a form") << "legacy" << scriptPost(QStringLiteral("/getAdminUsers.php"))
+                                                    << "POST /getAdminUsers.php" << true;
+        QTest::newRow("a change asked for by a form")
+            << "legacy" << scriptPost(QStringLiteral("/updateAdminUser.php"), {{"adminUserId", "DEMOSECRET"}})
+            << "POST /updateAdminUser.php" << false;
+        QUrlQuery campaigns;
+        campaigns.addQueryItem(QStringLiteral("apikey"), QStringLiteral("DEMOSECRET"));
+        campaigns.addQueryItem(QStringLiteral("action"), QStringLiteral("getAllCampaigns"));
+        QUrlQuery sending = campaigns;
+        sending.removeAllQueryItems(QStringLiteral("action"));
+        sending.addQueryItem(QStringLiteral("action"), QStringLiteral("sendCampaign"));
+        const QString campaignPath = QStringLiteral("/Gateway_Utils/sendgrid/email_campaign_support.php");
+        QTest::newRow("the campaigns listed") << "gateway" << post(campaignPath, campaigns)
+                                              << "POST " + campaignPath + " action=getAllCampaigns" << true;
+        QTest::newRow("a campaign sent") << "gateway" << post(campaignPath, sending)
+                                         << "POST " + campaignPath + " action=sendCampaign" << false;
+        QTest::newRow("a note stored") << "api" << post(QStringLiteral("/api/Notes"), keyed) << "POST /api/Notes" << false;
+        QTest::newRow("a remote query that reads")
+            << "scripts"
+            << scriptPost(QStringLiteral("/runDatabaseQuery.php"),
+                          {{"queryString", "SELECT s.name FROM StaffSignon_3 s JOIN Staff_3 t ON 1 WHERE s.id = ?"},
+                           {"queryParams", QJsonArray{"DEMOSECRET"}}})
+            << "POST /runDatabaseQuery.php SELECT FROM StaffSignon_3, Staff_3" << true;
+        QTest::newRow("a remote query that changes")
+            << "scripts" << scriptPost(QStringLiteral("/runDatabaseQuery.php"), {{"queryString", "UPDATE Staff_3 SET name = ?"}})
+            << "POST /runDatabaseQuery.php UPDATE Staff_3" << false;
+    }
+
+    void requestsAreNamed()
+    {
+        QFETCH(QString, service);
+        QFETCH(FakeRequest, request);
+        QFETCH(QString, name);
+        QFETCH(bool, reads);
+        const RequestDescription description(request, routesOf(service)->routeFor(request));
+        QCOMPARE(description.text(), name);
+        QCOMPARE(description.reads(), reads);
+    }
+
+    // A planned failure answers the request it names, the occurrence-th of those so named
+    // since the plan took its contents, and no other; a plan of new contents counts afresh,
+    // and without the file nothing fails.
+    void plannedFailureAnswersItsRequest()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("failed-request.json"));
+        const auto plan = [&file](int number, const char *request, int occurrence) {
+            QSaveFile saved(file);
+            const QJsonObject json{{"plan", number}, {"service", "api"}, {"request", request},
+                                   {"occurrence", occurrence}, {"status", 500}, {"text", "The demo made this service fail."}};
+            return saved.open(QIODevice::WriteOnly) && saved.write(QJsonDocument(json).toJson()) > 0 && saved.commit();
+        };
+        RequestFailurePlan failures(file);
+        FakeReply reply;
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+        QVERIFY(plan(1, "GET /api/Notes/getNoteTypes", 2));
+        // The first of the named requests, another request, the same request at another service.
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getAllNotesSummary"), &reply));
+        QVERIFY(!failures.failsNow(QStringLiteral("legacy"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+        QVERIFY(failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+        QCOMPARE(reply.status, 500);
+        QCOMPARE(reply.body, QByteArray("The demo made this service fail."));
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+        // The same request planned again, the first of them: counted afresh.
+        QVERIFY(plan(2, "GET /api/Notes/getNoteTypes", 1));
+        QVERIFY(failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+        QVERIFY(QFile::remove(file));
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+    }
+
+    // The bookings site's export names party bookers of the years before this one, as a
+    // template campaign reads them (rows of the export's width, children young enough to be
+    // reminded), and none of this year's, whom the campaign leaves out.
+    void exportNamesEarlierYearsBookers_data()
+    {
+        QTest::addColumn<int>("yearsBack");
+        QTest::addColumn<int>("children");
+        QTest::newRow("this year") << 0 << 0;
+        QTest::newRow("last year") << 1 << 1;
+        QTest::newRow("five years before") << 5 << 1;
+    }
+
+    void exportNamesEarlierYearsBookers()
+    {
+        QFETCH(int, yearsBack);
+        QFETCH(int, children);
+        const int thisYear = QDate::currentDate().year();
+        const QDate first(thisYear - yearsBack, 1, 1);
+        const QDate last(thisYear - yearsBack, 12, 31);
+        QUrlQuery form;
+        form.addQueryItem(QStringLiteral("id"), QStringLiteral("101"));
+        form.addQueryItem(QStringLiteral("ds"), first.toString(Qt::ISODate));
+        form.addQueryItem(QStringLiteral("de"), last.toString(Qt::ISODate));
+        const FakeReply reply = answer(QStringLiteral("bookings"), post(QStringLiteral("/admin-export"), form));
+        QCOMPARE(reply.status, 200);
+        CampaignExportReader reader;
+        reader.setCurrentYear(thisYear);
+        int rows = 0;
+        int accepted = 0;
+        for (const QString &line : CampaignExportReader::lines(reply.body)) {
+            const QStringList fields = CampaignExportReader::splitCsvLine(line);
+            // The first row of the export's width is its header.
+            if (fields.size() != CampaignExportReader::FieldCount || rows++ == 0)
+                continue;
+            QJsonObject recipient;
+            CampaignRecipient record;
+            QString logLine;
+            if (reader.readRow(fields, line, &recipient, &record, &logLine) == CampaignExportReader::Accepted)
+                ++accepted;
+        }
+        QVERIFY2(rows > 0, reply.body.constData());
+        QVERIFY2(accepted == children, reply.body.constData());
     }
 
     // The gateway stores each contact and gives its id; the same address gets the same id.

@@ -1,6 +1,7 @@
 #include "MysqlDropProxy.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMutexLocker>
 #include <QVector>
 
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <list>
 
@@ -48,6 +50,37 @@ QByteArray receiveSome(int fd)
     return QByteArray(buffer, int(received));
 }
 
+// A packet's payload length, from its 4-byte header.
+int payloadLength(const QByteArray &packets)
+{
+    const uchar *header = reinterpret_cast<const uchar *>(packets.constData());
+    return header[0] | (header[1] << 8) | (header[2] << 16);
+}
+
+quint32 littleEndian32(const QByteArray &bytes, int at)
+{
+    const uchar *data = reinterpret_cast<const uchar *>(bytes.constData()) + at;
+    return quint32(data[0]) | (quint32(data[1]) << 8) | (quint32(data[2]) << 16) | (quint32(data[3]) << 24);
+}
+
+// The server's answer to a command that failed: an ERR packet, the first of its answer.
+QByteArray errorPacket(const MysqlDropProxy::ServerError &error)
+{
+    QByteArray payload;
+    payload.append(char(0xff));
+    payload.append(char(error.code & 0xff));
+    payload.append(char((error.code >> 8) & 0xff));
+    payload.append('#');
+    payload.append(error.sqlState.leftJustified(5, '0', true));
+    payload.append(error.message.toUtf8());
+    QByteArray packet;
+    packet.append(char(payload.size() & 0xff));
+    packet.append(char((payload.size() >> 8) & 0xff));
+    packet.append(char((payload.size() >> 16) & 0xff));
+    packet.append(char(1));
+    return packet + payload;
+}
+
 // Commands that the server does not answer.
 bool hasNoAnswer(char command)
 {
@@ -64,6 +97,9 @@ struct MysqlDropProxy::Link
     int serverFd = -1;
     QByteArray fromClient;      // bytes of an incomplete client packet
     bool dropOnAnswer = false;  // the next server bytes are the answer to drop at
+    QString preparing;          // the statement whose preparation the server answers next
+    QByteArray fromServer;      // that answer, until its first packet is whole
+    QHash<quint32, QString> prepared; // the statements prepared, by the server's id
     void close()
     {
         if (clientFd >= 0)
@@ -117,6 +153,10 @@ void MysqlDropProxy::reset()
     m_dropOccurrence = 0;
     m_seenOccurrences = 0;
     m_dropped = false;
+    m_failMatches = nullptr;
+    m_failOccurrence = 0;
+    m_failSeen = 0;
+    m_failed = false;
 }
 
 void MysqlDropProxy::dropAt(const QString &command, int occurrence, Drop when)
@@ -129,7 +169,26 @@ void MysqlDropProxy::dropAt(const QString &command, int occurrence, Drop when)
     m_dropped = false;
 }
 
+void MysqlDropProxy::failAt(std::function<bool(const Command &)> matches, int occurrence, const ServerError &error)
+{
+    QMutexLocker lock(&m_mutex);
+    m_failMatches = std::move(matches);
+    m_failOccurrence = occurrence;
+    m_failSeen = 0;
+    m_failError = error;
+    m_failed = false;
+}
+
 QStringList MysqlDropProxy::commands() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList descriptions;
+    for (const Command &command : m_commands)
+        descriptions << command.description;
+    return descriptions;
+}
+
+QList<MysqlDropProxy::Command> MysqlDropProxy::commandLog() const
 {
     QMutexLocker lock(&m_mutex);
     return m_commands;
@@ -180,6 +239,32 @@ QString MysqlDropProxy::describe(const QByteArray &payload)
         return QStringLiteral("command 0x%1").arg(int(uchar(payload.at(0))), 2, 16,
                                                   QLatin1Char('0'));
     }
+}
+
+QString MysqlDropProxy::statementOf(const Link &link, const QByteArray &payload)
+{
+    if (payload.isEmpty())
+        return QString();
+    switch (payload.at(0)) {
+    case 0x03:
+    case 0x16:
+        return QString::fromUtf8(payload.mid(1));
+    case 0x17:
+        return payload.size() >= 5 ? link.prepared.value(littleEndian32(payload, 1)) : QString();
+    default:
+        return QString();
+    }
+}
+
+bool MysqlDropProxy::notePreparedId(Link &link)
+{
+    if (link.fromServer.size() < 4 || link.fromServer.size() < 4 + payloadLength(link.fromServer))
+        return false;
+    // COM_STMT_PREPARE_OK: a zero, then the statement's id; an error packet prepares nothing.
+    if (payloadLength(link.fromServer) >= 5 && link.fromServer.at(4) == 0)
+        link.prepared.insert(littleEndian32(link.fromServer, 5), link.preparing);
+    link.preparing.clear();
+    return true;
 }
 
 void MysqlDropProxy::run()
@@ -237,27 +322,52 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
     // Whole packets only: a 3-byte length, a sequence number, the payload. A packet with
     // sequence number 0 starts a command; the rest belong to the handshake or a command.
     while (link.fromClient.size() >= 4) {
-        const uchar *header = reinterpret_cast<const uchar *>(link.fromClient.constData());
-        const int length = header[0] | (header[1] << 8) | (header[2] << 16);
+        const int length = payloadLength(link.fromClient);
         if (link.fromClient.size() < 4 + length)
             break;
         const QByteArray packet = link.fromClient.left(4 + length);
         link.fromClient.remove(0, 4 + length);
         bool dropBefore = false;
         bool dropAfter = false;
-        if (header[3] == 0) {
+        QByteArray failure;
+        if (packet.at(3) == 0) {
             QMutexLocker lock(&m_mutex);
-            const QString command = describe(packet.mid(4));
-            m_commands.append(command);
-            if (!m_dropped && command == m_dropCommand
+            const QByteArray payload = packet.mid(4);
+            // An execute's id (its first four bytes) is the connection's; what follows it are
+            // its flags and values.
+            const QByteArray values = !payload.isEmpty() && payload.at(0) == 0x17 ? payload.mid(5) : QByteArray();
+            Command command{describe(payload), statementOf(link, payload), values, false,
+                            std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count()};
+            if (!m_dropped && command.description == m_dropCommand
                 && ++m_seenOccurrences == m_dropOccurrence) {
                 dropBefore = m_dropWhen == Drop::BeforeCommand;
                 dropAfter = !dropBefore;
             }
+            if (!m_failed && m_failMatches && !hasNoAnswer(payload.at(0)) && m_failMatches(command)
+                && ++m_failSeen == m_failOccurrence) {
+                command.failed = true;
+                failure = errorPacket(m_failError);
+            }
+            if (!failure.isEmpty() || payload.isEmpty() || payload.at(0) != 0x16)
+                link.preparing.clear();
+            else
+                link.preparing = command.statement;
+            if (!payload.isEmpty() && payload.at(0) == 0x19 && payload.size() >= 5)
+                link.prepared.remove(littleEndian32(payload, 1));
+            m_commands.append(command);
         }
         if (dropBefore) {
             m_dropped = true;
             return false;
+        }
+        if (!failure.isEmpty()) {
+            // The server never sees the command; its client hears the error as the server's.
+            m_failed = true;
+            if (!sendAll(link.clientFd, failure.constData(), failure.size()))
+                return false;
+            continue;
         }
         if (!sendAll(link.serverFd, packet.constData(), packet.size()))
             return false;
@@ -281,6 +391,15 @@ bool MysqlDropProxy::forwardFromServer(Link &link)
         // The server has answered, so it ran the command; the client never hears of it.
         m_dropped = true;
         return false;
+    }
+    if (!link.preparing.isEmpty()) {
+        // The answer to a preparation is passed on once its first packet, with the id, is whole.
+        link.fromServer += received;
+        if (!notePreparedId(link))
+            return true;
+        const QByteArray answer = link.fromServer;
+        link.fromServer.clear();
+        return sendAll(link.clientFd, answer.constData(), answer.size());
     }
     return sendAll(link.clientFd, received.constData(), received.size());
 }

@@ -1,20 +1,46 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 // A TCP proxy between a MySQL client and the test server that drops the connection at a
-// chosen client command, to show what a write does when its connection goes away. It runs
-// on a thread of its own (the client blocks in the driver on the test thread), passes every
-// connection through unchanged, and numbers the client's commands from the last reset on,
-// over every connection. The traffic must be plain (no TLS): commands are read from it.
+// chosen client command, to show what a write does when its connection goes away, or answers
+// a chosen command with an error of the server's protocol, to show what a failed read does.
+// It runs on a thread of its own (the client blocks in the driver on the test thread), passes
+// every connection through unchanged, and numbers the client's commands from the last reset
+// on, over every connection. The traffic must be plain (no TLS): commands are read from it.
 class MysqlDropProxy
 {
 public:
+    // A client command as the proxy saw it: its description (as commands() gives it), the
+    // statement it carries or runs, whole (for an execute, the text its statement was
+    // prepared from) and an execute's values as sent; failed when the proxy answered it with
+    // an error; when it came, on the steady clock (nanoseconds, the system's monotonic clock,
+    // which other processes share).
+    struct Command
+    {
+        QString description;
+        QString statement;
+        QByteArray values;
+        bool failed = false;
+        qint64 at = 0;
+    };
+
+    // An error as the server sends it (an ERR packet).
+    struct ServerError
+    {
+        int code = 0;
+        QByteArray sqlState; // five characters
+        QString message;
+    };
+
     // Where a drop happens: the command never reaches the server, or the server runs it and
     // its answer never reaches the client.
     enum class Drop { BeforeCommand, AfterAnswer };
@@ -39,6 +65,15 @@ public:
     // The commands since reset, each as its kind and, for statements, their text
     // ("query: START TRANSACTION", "prepare: INSERT ...", "execute", "close statement").
     QStringList commands() const;
+    // The same commands with their whole statements.
+    QList<Command> commandLog() const;
+
+    // Answers the occurrence-th command since reset (from 1) for which matches holds with
+    // error, once, instead of passing it on: the server never sees it, and the connection
+    // stays. matches runs on the proxy's thread.
+    void failAt(std::function<bool(const Command &)> matches, int occurrence, const ServerError &error);
+    // True once the chosen command has been answered with the error.
+    bool hasFailed() const { return m_failed; }
 
 private:
     struct Link;
@@ -48,6 +83,11 @@ private:
     bool forwardFromClient(Link &link);
     bool forwardFromServer(Link &link);
     static QString describe(const QByteArray &payload);
+    // The statement a command carries or runs, on the link it came on.
+    static QString statementOf(const Link &link, const QByteArray &payload);
+    // Notes the id the server gave a statement that the link's client prepared, from the
+    // first packet of the server's answer; false while that packet is not whole.
+    static bool notePreparedId(Link &link);
     int connectToServer() const;
 
     QString m_serverHost;
@@ -57,12 +97,17 @@ private:
     int m_wakeFds[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_dropped{false};
+    std::atomic<bool> m_failed{false};
     std::thread m_thread;
 
     mutable QMutex m_mutex;
-    QStringList m_commands;
+    QList<Command> m_commands;
     QString m_dropCommand;
     int m_dropOccurrence = 0;
     int m_seenOccurrences = 0;
     Drop m_dropWhen = Drop::BeforeCommand;
+    std::function<bool(const Command &)> m_failMatches;
+    int m_failOccurrence = 0;
+    int m_failSeen = 0;
+    ServerError m_failError;
 };

@@ -217,6 +217,13 @@ RemoteQueryService::Result RemoteQueryService::execute(const Connection &connect
                                                                       : jsonText(record.value(field)));
                     result.rows.append(row);
                 }
+                // A row that could not be fetched ends the rows as the last one does: it is an
+                // error, not the end of the rows.
+                if (query.lastError().isValid()) {
+                    result.ok = false;
+                    result.error = QStringLiteral("Error: %1").arg(query.lastError().text());
+                    result.rows = QJsonArray();
+                }
                 result.numRowsAffected = query.isSelect() ? 0 : query.numRowsAffected();
             }
         }

@@ -296,6 +296,15 @@ void UserDuringWork::clickItem(QAbstractItemView *view, const QModelIndex &index
                   viewport->mapTo(viewport->window(), view->visualRect(index).center()));
 }
 
+void UserDuringWork::rightClickItem(QAbstractItemView *view, const QModelIndex &index)
+{
+    scrollIntoSight(view);
+    view->scrollTo(index);
+    QWidget *viewport = view->viewport();
+    clickOfItsOwn(windowOf(viewport),
+                  viewport->mapTo(viewport->window(), view->visualRect(index).center()), Qt::RightButton);
+}
+
 void UserDuringWork::doubleClick(QWidget *widget)
 {
     // Two presses and releases in quick succession; Qt reports the second press as a double

@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# run-test-part.sh PROGRAM PART PARTS: runs part PART (1..PARTS) of a Qt Test program, so that
-# CTest can run a long program's parts side by side. The program's rows (a data-driven test
-# function's rows, or a function without data) are taken in their own order and dealt out in
-# turn: part PART runs rows PART, PART+PARTS, PART+2*PARTS, ... Every row is in exactly one part.
+# run-test-part.sh PROGRAM PART PARTS [blocks]: runs part PART (1..PARTS) of a Qt Test program,
+# so that CTest can run a long program's parts side by side. The program's rows (a data-driven
+# test function's rows, or a function without data) are taken in their own order and dealt out
+# in turn: part PART runs rows PART, PART+PARTS, PART+2*PARTS, ... With "blocks", each part runs
+# rows that follow one another instead, the PART-th of PARTS runs of nearly equal length: for a
+# program whose neighbouring rows share work that each process does once (a command recorded
+# before its rows fail its reads). Every row is in exactly one part.
 # With TARN_TEST_PART_LIST=1 it prints the part's rows, one a line, instead of running them
 # (check-test-parts.sh checks the dealing with it).
 set -euo pipefail
 program=$1
 part=$2
 parts=$3
+dealing=${4:-turns}
 
 # -datatags lists "Class function [tag]" for every row without running any.
 rows=()
@@ -31,9 +35,15 @@ if [ "${#rows[@]}" -eq 0 ]; then
 fi
 
 chosen=()
-for ((i = part - 1; i < ${#rows[@]}; i += parts)); do
-    chosen+=("${rows[$i]}")
-done
+if [ "$dealing" = blocks ]; then
+    first=$(((part - 1) * ${#rows[@]} / parts))
+    end=$((part * ${#rows[@]} / parts))
+    chosen=("${rows[@]:first:end-first}")
+else
+    for ((i = part - 1; i < ${#rows[@]}; i += parts)); do
+        chosen+=("${rows[$i]}")
+    done
+fi
 if [ "${#chosen[@]}" -eq 0 ]; then
     echo "run-test-part.sh: part $part of $parts has no rows (the program has ${#rows[@]})" >&2
     exit 1

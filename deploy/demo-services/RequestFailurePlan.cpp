@@ -1,0 +1,26 @@
+#include "RequestFailurePlan.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutexLocker>
+
+bool RequestFailurePlan::failsNow(const QString &service, const QString &description, FakeReply *failure)
+{
+    QFile file(m_file);
+    const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QMutexLocker lock(&m_mutex);
+    if (contents != m_contents) {
+        m_contents = contents;
+        m_seen = 0;
+    }
+    const QJsonObject plan = QJsonDocument::fromJson(contents).object();
+    if (plan.isEmpty() || plan.value(QStringLiteral("service")).toString() != service
+        || plan.value(QStringLiteral("request")).toString() != description)
+        return false;
+    if (++m_seen != plan.value(QStringLiteral("occurrence")).toInt(1))
+        return false;
+    *failure = FakeReply::withStatus(plan.value(QStringLiteral("status")).toInt(500),
+                                     plan.value(QStringLiteral("text")).toString().toUtf8());
+    return true;
+}

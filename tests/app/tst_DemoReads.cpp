@@ -1,0 +1,884 @@
+#include "AppTestMain.h"
+#include "DemoCommandTable.h"
+#include "DemoReadFlows.h"
+#include "DemoReadTable.h"
+#include "DemoSession.h"
+#include "DemoViewChecks.h"
+#include "DeploymentConfig.h"
+#include "MysqlDropProxy.h"
+#include "OpenedUrlRecorder.h"
+#include "StatementSummary.h"
+#include "TARNAdmin.h"
+#include "TestDatabase.h"
+#include "UserDuringWork.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QStyleHints>
+#include <QTabBar>
+#include <QtTest>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+namespace {
+
+// What the proxies answer a read made to fail with: the server's error, in words that tell
+// the failure from any other.
+const char *const FailedReadText = "The demo made this read fail.";
+
+// The double-click time of this test's user, who reads each window that long before clicking in it.
+const int QuickReaderMs = 120;
+
+// Rows that fail today, each with the fault it shows. A row here must fail: one that passes
+// fails as an unexpected pass, so that it is taken out once its fault is mended.
+const QHash<QString, QString> KnownFaults = {
+    {"venue form OK | db: SELECT FROM Venue #1",
+     "a box's summary holds the code location"},
+    {"console print equipment | legacy: POST /getEquipmentQuestions.php #1",
+     "a box's summary holds the request's address"},
+    {"console print equipment | legacy: POST /getAdminUsers.php #1",
+     "a box's summary holds the request's address"},
+    {"console print inventory | legacy: POST /getEquipmentQuestions.php #1",
+     "a box's summary holds the request's address"},
+    {"console print inventory | legacy: POST /getAdminUsers.php #1",
+     "a box's summary holds the request's address"},
+    {"console admin user applied | legacy: POST /getEquipmentQuestions.php #1",
+     "a box's summary holds the request's address"},
+    {"console admin user applied | legacy: POST /getAdminUsers.php #1",
+     "a box's summary holds the request's address"},
+    {"console training document OK | legacy: POST /getEquipmentQuestions.php #1",
+     "a box's summary holds the request's address"},
+    {"console training document OK | legacy: POST /getAdminUsers.php #1",
+     "a box's summary holds the request's address"},
+    {"console training document OK | legacy: POST /getAllStaffTypes.php #1",
+     "a box's summary holds the request's address"},
+    {"console training document OK | api: GET /api/Equipment/allEquipment #2",
+     "changes are sent or written after it"},
+    {"console training document OK | api: GET /api/TrainingDocuments/getTrainingDocument/# #1",
+     "views show blanks or zeros unmarked"},
+    {"administrator added | db: SELECT FROM AdminUser #1",
+     "changes are sent or written after it"},
+    {"daylight saving plus an hour | db: SELECT FROM Venue #1",
+     "changes are sent or written after it; the failure is not told"},
+    {"AU invoices | db: SELECT FROM Venue #2",
+     "changes are sent or written after it; the failure is not told"},
+    {"AU invoices | db: SELECT FROM Order, OrderProduct, Product, Venue #1",
+     "changes are sent or written after it"},
+    {"AU invoices | db: SELECT FROM Order, OrderProduct, Product, Venue #2",
+     "changes are sent or written after it"},
+    {"AU invoices | db: SELECT FROM Venue #11",
+     "changes are sent or written after it; a box's summary holds the code location"},
+    {"AU invoices | db: SELECT FROM Order, OrderProduct, Product, Venue #10",
+     "changes are sent or written after it"},
+    {"selected venue invoice | db: SELECT FROM Venue #2",
+     "the failure is not told"},
+    {"selected venue invoice | db: SELECT FROM Venue #3",
+     "a box's summary holds the code location"},
+    {"marketing party reminder | db: SELECT FROM Venue #2",
+     "changes are sent or written after it; the failure is not told"},
+    {"marketing party reminder | bookings: POST /admin-export #1",
+     "changes are sent or written after it; it is told in more than one box"},
+    {"marketing party reminder | bookings: POST /admin-export #2",
+     "changes are sent or written after it; it is told in more than one box"},
+    {"marketing party reminder | bookings: POST /admin-export #3",
+     "changes are sent or written after it; it is told in more than one box"},
+    {"AU sales summary print | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"AU sales summary print | db: CREATE TEMPORARY TABLE DailySalesVenueLines SELECT FROM Order, OrderProduct #1",
+     "a box's summary holds the code location"},
+    {"AU sales summary print | db: SELECT FROM NumBandsPrintedFromPrinter, Venue, DailySalesVenueLines #1",
+     "a box's summary holds the code location"},
+    {"AU sales summary print | db: SELECT FROM DailySalesVenueLines, Venue, NumBandsPrintedFromPrinter #1",
+     "a box's summary holds the code location"},
+    {"AU sales summary export | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"AU sales summary export | db: CREATE TEMPORARY TABLE DailySalesVenueLines SELECT FROM Order, OrderProduct #1",
+     "a box's summary holds the code location"},
+    {"AU sales summary export | db: SELECT FROM NumBandsPrintedFromPrinter, Venue, DailySalesVenueLines #1",
+     "a box's summary holds the code location"},
+    {"AU sales summary export | db: SELECT FROM DailySalesVenueLines, Venue, NumBandsPrintedFromPrinter #1",
+     "a box's summary holds the code location"},
+    {"AU comparison print | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"AU comparison print | db: CREATE TEMPORARY TABLE DailySalesComparisonLines SELECT FROM Order, OrderProduct #1",
+     "a box's summary holds the code location"},
+    {"AU comparison print | db: SELECT FROM Venue, DailySalesComparisonLines #1",
+     "a box's summary holds the code location"},
+    {"AU comparison print | db: SELECT FROM Venue, DailySalesComparisonLines #2",
+     "a box's summary holds the code location"},
+    {"AU comparison export | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"AU comparison export | db: CREATE TEMPORARY TABLE DailySalesComparisonLines SELECT FROM Order, OrderProduct #1",
+     "a box's summary holds the code location"},
+    {"AU comparison export | db: SELECT FROM Venue, DailySalesComparisonLines #1",
+     "a box's summary holds the code location"},
+    {"AU comparison export | db: SELECT FROM Venue, DailySalesComparisonLines #2",
+     "a box's summary holds the code location"},
+    {"AU audit print | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"NZ audit print | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"NZ audit print | bookings: POST /bookings-query #1",
+     "a box's summary holds the request's address"},
+    {"AU party audit print | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"NZ party audit print | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"NZ party audit print | bookings: POST /bookings-query #1",
+     "a box's summary holds the request's address"},
+    {"staff print | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"staff print | scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_1, TrainingDocument, StaffTrainingDocuments_1, Inventory, StadiumEquipment, Staff_1, StaffType, VenueData #1",
+     "a box's summary holds the request's address"},
+    {"sales history plot | api: GET /api/Sales/detailedOrders/# #1",
+     "a box's summary holds the code location"},
+    {"sales history plot | api: GET /api/Sales/detailedOrders/# #2",
+     "a box's summary holds the code location"},
+    {"AU product orders | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"backups with sizes | storage: GET / #1",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET / #2",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET /tarn_parramatta_# #1",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET /tarn_penrith_# #1",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET /tarn_brisbanenorth_# #1",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET /tarn_adelaide_# #1",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET /tarn_perth_# #1",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET /tarn_auckland_# #1",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET /tarn_christchurch_# #1",
+     "a box's summary holds the request's address"},
+    {"backups with sizes | storage: GET /tarn_wellington_# #1",
+     "a box's summary holds the request's address"},
+    {"venue note saved | api: GET /api/Notes/getNoteTypes #1",
+     "a box's summary holds the request's address"},
+    {"compliance submission print | db: SELECT FROM Venue #1",
+     "the failure is not told"},
+    {"compliance submission print | db: SELECT FROM Venue #2",
+     "the failure is not told"},
+    {"compliance submission print | db: SELECT FROM ComplianceSubmission #1",
+     "the failure is not told"},
+    {"compliance submission print | db: SELECT FROM ComplianceSubmission #2",
+     "a box's summary holds the code location; views show blanks or zeros unmarked"},
+    {"compliance submission print | db: SELECT FROM VenueComplianceQuestion, ComplianceQuestion, ComplianceSubmissionResponse #1",
+     "a box's summary holds the code location; views show blanks or zeros unmarked"},
+    {"compliance submission print | db: SELECT FROM ComplianceSubmission #3",
+     "a report is made from data not read; the failure is not told"},
+    {"compliance submission print | db: SELECT FROM VenueComplianceQuestion, ComplianceQuestion, ComplianceSubmissionResponse #2",
+     "a report is made from data not read; the failure is not told"}
+};
+
+// Something that went on while a flow ran, on the steady clock: a read (as the table names
+// it: "db: SELECT FROM Venue", "api: GET /api/Notes/getNoteTypes"), a change (a write to a
+// database, or a request to a service that changes something), an automatic e-mail, or the
+// failure made.
+struct Traffic
+{
+    qint64 at = 0;
+    QString read;
+    QString change;
+    bool mail = false;
+    bool failed = false;
+    // What makes a read the same when it is made again: a statement's text and values, a
+    // request's name.
+    QString identity;
+    QString statement; // a statement's text, for a message
+};
+
+qint64 steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// One step of an act (DemoReadFlows.h): the window class it is done in, what and with what.
+struct ActStep
+{
+    QString window;
+    QString action;
+    QStringList arguments;
+};
+
+QList<ActStep> actSteps(const QString &act, const QString &commandWindow)
+{
+    QList<ActStep> steps;
+    for (const QString &part : parts(act)) {
+        const int prefix = part.indexOf(QLatin1Char('>'));
+        const QString step = prefix < 0 ? part : part.mid(prefix + 1);
+        QStringList fields = step.split(QLatin1Char(':'));
+        const QString action = fields.takeFirst();
+        steps.append({prefix < 0 ? commandWindow : part.left(prefix), action, fields});
+    }
+    return steps;
+}
+
+// What a box's summary (its text, not its details) should never hold: an address, a request,
+// a statement or a place in the code.
+QString machineTalk(const QString &text)
+{
+    static const QList<QPair<QString, QRegularExpression>> kinds = {
+        {QStringLiteral("an address"), QRegularExpression(QStringLiteral("\\b[a-z][a-z0-9+.-]*://\\S*"))},
+        {QStringLiteral("a request"),
+         QRegularExpression(QStringLiteral("\\b(GET|POST|PUT|DELETE)\\s+/\\S|/api/\\S|\\b\\w+\\.php\\b|\\?\\w+="))},
+        {QStringLiteral("a statement"),
+         QRegularExpression(QStringLiteral("\\bSELECT\\b[\\s\\S]*\\bFROM\\b|\\bINSERT\\s+INTO\\b|\\bUPDATE\\s+\\S+\\s+SET\\b|"
+                                           "\\bDELETE\\s+FROM\\b|\\bREPLACE\\s+INTO\\b"))},
+        {QStringLiteral("a place in the code"), QRegularExpression(QStringLiteral("\\b[A-Za-z_]\\w*::\\w+\\s*->\\s*\\d+"))},
+    };
+    for (const auto &kind : kinds) {
+        const QRegularExpressionMatch match = kind.second.match(text);
+        if (match.hasMatch())
+            return QStringLiteral("%1 (\"%2\")").arg(kind.first, match.captured().trimmed());
+    }
+    return QString();
+}
+
+// Whether a box's words name the failure made: a stand-in's or a database's.
+bool namesFailure(const QString &text)
+{
+    return namesTheFailure(text) || text.contains(QLatin1String(FailedReadText));
+}
+
+const Command *commandOf(const QString &button)
+{
+    for (const Command &command : Commands)
+        if (button == QLatin1String(command.button))
+            return &command;
+    return nullptr;
+}
+
+const ReadFlow *flowNamed(const QString &name)
+{
+    for (const ReadFlow &flow : ReadFlows)
+        if (name == QLatin1String(flow.name))
+            return &flow;
+    return nullptr;
+}
+
+// The reads the table lists for a flow, each "read #occurrence".
+QStringList tabledReads(const QString &flow)
+{
+    QStringList reads;
+    for (const TabledRead &read : TabledReads)
+        if (flow == QLatin1String(read.flow))
+            reads << QStringLiteral("%1 #%2").arg(QLatin1String(read.read)).arg(read.occurrence);
+    return reads;
+}
+
+// The first item, depth first, whose first column's text begins with text.
+QModelIndex itemBeginning(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
+{
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex item = model->index(row, 0, parent);
+        if (item.data().toString().startsWith(text))
+            return item;
+        const QModelIndex below = itemBeginning(model, text, item);
+        if (below.isValid())
+            return below;
+    }
+    return QModelIndex();
+}
+
+// A text as a C++ string literal.
+QString literal(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('"'), QLatin1String("\\\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+} // namespace
+
+// Each read that a demo command makes before it acts fails in turn, one a row: a request to a
+// stand-in answered with 500, or a statement of the program's on the head office or console
+// database answered by the server's protocol with an error (the program's connections go
+// through a proxy that answers it). The user then does what the command's window offers that
+// writes, sends or reports (DemoReadFlows.h). Nothing may come of the read that failed: no
+// change reaches a database or a service after it and no report is made (unless the act uses
+// only views that were read, and the read was not its own; or the same read, made again,
+// worked), no view shows data that was not read without saying so, the failure is told, in one
+// box (and at most one automatic e-mail), and no box's summary holds an address, a request, a
+// statement or a place in the code. The reads of each flow stand in DemoReadTable.h, so that
+// the rows can be listed without a database; each flow is run once a process with nothing
+// failing, and a flow whose reads are no longer those of the table fails, naming the reads it
+// makes.
+// With TARN_DEMO_READ_TABLE_DIR set, that run writes the flow's lines of the table there, for
+// tests/app/write-demo-read-table.sh to gather into DemoReadTable.h.
+class TestDemoReads : public QObject, protected DemoSession
+{
+    Q_OBJECT
+
+private:
+    // What a flow made while it ran.
+    struct FlowRun
+    {
+        CommandRun command;
+        QList<Traffic> traffic;             // in the order it happened
+        QMap<QString, ShownData> shown;     // each window's views, before its first step
+        QStringList marksOverData;          // views marked not read that still show data
+        QStringList reports;                // files opened or saved
+        QStringList stepTrouble;            // steps that could not be done
+        qint64 actBegan = 0;                // when the first step of the act began (the command, without steps)
+        struct Box
+        {
+            QString title;
+            QString text;
+            QString details;
+            int step; // the user's step it answers: 0 the command, then each step of the act
+        };
+        QList<Box> boxes;
+    };
+
+    // A flow as it runs with nothing failing: its reads before it acts, each "read #n" in the
+    // order made, what it made, and what its windows showed.
+    struct Recording
+    {
+        QStringList reads;
+        QStringList changes;
+        QStringList reports;
+        QMap<QString, ShownData> shown;
+        QStringList trouble;
+        QString seen; // the windows and boxes it met, for a message
+    };
+
+    std::unique_ptr<MysqlDropProxy> headOfficeProxy;
+    std::unique_ptr<MysqlDropProxy> consoleProxy;
+    QHash<QString, Recording> recordings;
+
+    // The statements a proxy passed, as traffic: reads (SELECTs, and temporary tables filled
+    // from other tables) and changes (rows inserted, updated, deleted or replaced in a table
+    // that outlives the session). The attempts' housekeeping is neither.
+    static void addDatabaseTraffic(const QString &database, const QList<MysqlDropProxy::Command> &commands,
+                                   QList<Traffic> *traffic)
+    {
+        QSet<QString> temporary;
+        for (const MysqlDropProxy::Command &command : commands) {
+            const bool runs = command.description.startsWith(QLatin1String("query:"))
+                              || command.description == QLatin1String("execute");
+            if (!runs || command.statement.isEmpty())
+                continue;
+            const StatementSummary statement(command.statement);
+            if (statement.createsTemporaryTable())
+                temporary.insert(statement.target());
+            QStringList tables = statement.sources();
+            if (!statement.target().isEmpty())
+                tables << statement.target();
+            const bool housekeeping = !tables.isEmpty() && std::all_of(tables.cbegin(), tables.cend(), [](const QString &table) {
+                return table == QLatin1String("WriteAttempt") || table.startsWith(QLatin1String("information_schema."));
+            });
+            if (housekeeping)
+                continue;
+            Traffic entry;
+            entry.at = command.at;
+            entry.failed = command.failed;
+            entry.identity = command.statement + QLatin1Char('\n') + QString::fromLatin1(command.values.toHex());
+            entry.statement = command.statement;
+            const QString named = database + QStringLiteral(": ") + statement.text();
+            // A statement that names no table reads no data: the connection's probe ("SELECT 1"),
+            // its id.
+            const bool fillsTemporary = temporary.contains(statement.target()) && !statement.sources().isEmpty();
+            if ((statement.isQuery() && !statement.sources().isEmpty()) || fillsTemporary)
+                entry.read = named;
+            else if (statement.changesRows() && !temporary.contains(statement.target()))
+                entry.change = named;
+            else
+                continue;
+            traffic->append(entry);
+        }
+    }
+
+    QList<Traffic> trafficOf(const CommandRun &run) const
+    {
+        QList<Traffic> traffic;
+        for (const StandInRequest &request : run.requests) {
+            if (isCleanUpCall(request))
+                continue;
+            Traffic entry;
+            entry.at = request.at;
+            const QString named = request.service + QStringLiteral(": ") + request.description;
+            entry.identity = named;
+            if (request.kind == QLatin1String("failed")) {
+                entry.failed = true;
+                entry.read = named;
+            } else if (request.kind == QLatin1String("read")) {
+                entry.read = named;
+            } else if (request.description.contains(QLatin1String("email_send_support.php"))) {
+                entry.mail = true;
+            } else {
+                entry.change = named;
+            }
+            traffic.append(entry);
+        }
+        addDatabaseTraffic(QStringLiteral("db"), headOfficeProxy->commandLog(), &traffic);
+        addDatabaseTraffic(QStringLiteral("console"), consoleProxy->commandLog(), &traffic);
+        std::stable_sort(traffic.begin(), traffic.end(), [](const Traffic &a, const Traffic &b) { return a.at < b.at; });
+        return traffic;
+    }
+
+    // Does one step of an act in window; a step that cannot be done is noted.
+    void doStep(QWidget *window, const ActStep &step, QStringList *trouble)
+    {
+        const QString name = step.arguments.value(0);
+        const auto missing = [&](const QString &what) {
+            *trouble << QStringLiteral("%1 has no %2 for \"%3:%4\"")
+                            .arg(QLatin1String(window->metaObject()->className()), what, step.action,
+                                 step.arguments.join(QLatin1Char(':')));
+        };
+        if (step.action == QLatin1String("click")) {
+            auto *button = window->findChild<QAbstractButton *>(name);
+            if (!button)
+                return missing(QStringLiteral("button"));
+            // A user tries it however it looks; with every read working it has to be there.
+            if (!button->isVisible() || !button->isEnabled())
+                missing(QStringLiteral("usable button"));
+            UserDuringWork::click(button);
+        } else if (step.action == QLatin1String("ok")) {
+            auto *buttons = window->findChild<QDialogButtonBox *>();
+            QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+            if (!ok)
+                return missing(QStringLiteral("OK button"));
+            UserDuringWork::click(ok);
+        } else if (step.action == QLatin1String("tab")) {
+            QTabBar *bar = nullptr;
+            int index = -1;
+            for (QTabBar *tabs : window->findChildren<QTabBar *>())
+                for (int i = 0; !bar && i < tabs->count(); ++i)
+                    if (tabs->tabText(i).remove(QLatin1Char('&')) == name) {
+                        bar = tabs;
+                        index = i;
+                    }
+            if (!bar)
+                return missing(QStringLiteral("tab"));
+            UserDuringWork::clickAt(bar, bar->tabRect(index).center());
+        } else if (step.action == QLatin1String("item") || step.action == QLatin1String("menu")
+                   || step.action == QLatin1String("itemText")) {
+            auto *view = window->findChild<QAbstractItemView *>(name);
+            if (!view || !view->model())
+                return missing(QStringLiteral("list"));
+            const QModelIndex item = step.action == QLatin1String("itemText")
+                                         ? itemBeginning(view->model(), step.arguments.value(1))
+                                         : view->model()->index(step.arguments.value(1).toInt(), 0);
+            if (!item.isValid())
+                return missing(QStringLiteral("such row"));
+            if (step.action == QLatin1String("menu"))
+                UserDuringWork::rightClickItem(view, item);
+            else
+                UserDuringWork::clickItem(view, item);
+        } else if (step.action == QLatin1String("choose")) {
+            auto *menu = qobject_cast<QMenu *>(window);
+            QAction *entry = nullptr;
+            for (QAction *action : menu ? menu->actions() : QList<QAction *>())
+                if (action->text().remove(QLatin1Char('&')) == name)
+                    entry = action;
+            if (!entry)
+                return missing(QStringLiteral("menu entry"));
+            UserDuringWork::clickAt(menu, menu->actionGeometry(entry).center());
+        } else if (step.action == QLatin1String("key")) {
+            auto *field = window->findChild<QWidget *>(name);
+            if (!field)
+                return missing(QStringLiteral("field"));
+            const QKeySequence key = QKeySequence::fromString(step.arguments.value(1));
+            if (key.isEmpty())
+                return missing(QStringLiteral("key"));
+            field->setFocus(Qt::TabFocusReason);
+            UserDuringWork::pressKey(field, Qt::Key(key[0]));
+        } else if (step.action == QLatin1String("type")) {
+            auto *field = window->findChild<QLineEdit *>(name);
+            if (!field)
+                return missing(QStringLiteral("field"));
+            UserDuringWork::click(field);
+            UserDuringWork::commitText(field, step.arguments.mid(1).join(QLatin1Char(':')));
+        } else {
+            *trouble << QStringLiteral("no step \"%1\"").arg(step.action);
+        }
+    }
+
+    // Runs a flow as a user does: presses its command, looks at each window of it before the
+    // first step done there, and does the steps of its act.
+    FlowRun runFlow(const ReadFlow &flow)
+    {
+        const Command *command = commandOf(QLatin1String(flow.button));
+        Row row = administratorRow(QLatin1String(command->button), QLatin1String(command->opens),
+                                   QLatin1String(command->steps), QLatin1String(command->shows), command->minimum,
+                                   QLatin1String(command->uses));
+        row.boxes = QLatin1String(command->boxes);
+        FlowRun result;
+        const QList<ActStep> steps = actSteps(QLatin1String(flow.act), row.opens);
+        int next = 0;
+        int userStep = 0;
+        // Set once the last step has been done (and whatever it opened answered).
+        bool actDone = false;
+        const auto stepsIn = [&](QWidget *window) {
+            const QString windowClass = QLatin1String(window->metaObject()->className());
+            if (!result.shown.contains(windowClass)) {
+                result.shown.insert(windowClass, shownData(window));
+                result.marksOverData += dataUnderMarks(window);
+            }
+            while (next < steps.size() && steps.at(next).window == windowClass) {
+                if (next == 0)
+                    result.actBegan = steadyNow();
+                ++userStep;
+                doStep(window, steps.at(next++), &result.stepTrouble);
+                actDone = next >= steps.size();
+            }
+        };
+        row.inspect = stepsIn;
+        row.answerWindow = [&](QWidget *window) {
+            if (next >= steps.size() || steps.at(next).window != QLatin1String(window->metaObject()->className()))
+                return false;
+            stepsIn(window);
+            // A window whose steps are done is closed, unless its last step closed it.
+            if (!qobject_cast<QMenu *>(window))
+                closeWindow(window);
+            return true;
+        };
+        // Once the act is done, the user leaves: a window that asks to save first is told no.
+        row.answerBox = [&](QMessageBox *box) {
+            QAbstractButton *no = box->button(QMessageBox::No);
+            if (!actDone || !no)
+                return false;
+            UserDuringWork::click(no);
+            return true;
+        };
+        row.inspectBox = [&](QMessageBox *box) {
+            result.boxes.append({box->windowTitle(), box->text(), box->detailedText(), userStep});
+        };
+        // A command without steps acts when it is pressed.
+        if (steps.isEmpty())
+            result.actBegan = steadyNow();
+        result.command = press(row);
+        result.traffic = trafficOf(result.command);
+        for (const QUrl &url : openedUrls->urls())
+            if (url.isLocalFile() && QStringList{"pdf", "csv", "html"}.contains(QFileInfo(url.toLocalFile()).suffix()))
+                result.reports << QFileInfo(url.toLocalFile()).fileName();
+        for (const QString &file : result.command.savedFiles)
+            if (QFileInfo(file).size() > 0)
+                result.reports << QFileInfo(file).fileName();
+        for (int i = next; i < steps.size(); ++i)
+            result.stepTrouble << QStringLiteral("no window %1 came for \"%2\"").arg(steps.at(i).window, steps.at(i).action);
+        if (result.command.overran)
+            result.stepTrouble << QStringLiteral("it did not end");
+        return result;
+    }
+
+    // Starts a row: the demo's data as loaded, the venue chosen, nothing planned to fail yet.
+    void startRow(const ReadFlow &flow)
+    {
+        QVERIFY(chooseVenue(QStringLiteral("demo"), venueText(QStringLiteral("demo"))));
+        Q_UNUSED(flow)
+        standInLog();
+        headOfficeProxy->reset();
+        consoleProxy->reset();
+    }
+
+    // Whether a view the flow's act uses ("name", "Class>name", "Class>*") was not read in the
+    // run, beside the recording: marked not read, passing for data, or its window not there.
+    static bool usedViewUnread(const QString &used, const QString &commandWindow, const FlowRun &run,
+                               const Recording &recording)
+    {
+        const int prefix = used.indexOf(QLatin1Char('>'));
+        const QString window = prefix < 0 ? commandWindow : used.left(prefix);
+        const QString view = used.mid(prefix + 1);
+        if (!run.shown.contains(window))
+            return true;
+        const ShownData &shown = run.shown[window];
+        const QMap<QString, QStringList> passing = passingForDataByView(shown, recording.shown.value(window));
+        if (view == QLatin1String("*"))
+            return !shown.marked.isEmpty() || !passing.isEmpty();
+        return shown.marked.contains(view) || passing.contains(view);
+    }
+
+    // The flow run once with nothing failing, once a process.
+    const Recording &recordingOf(const ReadFlow &flow)
+    {
+        const QString name = QLatin1String(flow.name);
+        if (recordings.contains(name))
+            return recordings[name];
+        Recording recording;
+        startRow(flow);
+        const FlowRun run = runFlow(flow);
+        // The boxes that an act's steps bring are the act's answers; the command itself shows
+        // only its own.
+        recording.trouble = run.stepTrouble + run.command.standInLines;
+        for (const QString &problem : run.command.problems)
+            if (!problem.startsWith(QLatin1String("a box ")))
+                recording.trouble << problem;
+        QStringList ownTitles;
+        for (const QString &box : parts(QLatin1String(commandOf(QLatin1String(flow.button))->boxes)))
+            ownTitles << box.section(QLatin1Char('='), 0, 0);
+        for (const FlowRun::Box &box : run.boxes)
+            if (box.step == 0 && !ownTitles.contains(box.title))
+                recording.trouble << QStringLiteral("a box \"%1\": %2").arg(box.title, box.text);
+        recording.shown = run.shown;
+        QStringList boxes;
+        for (const FlowRun::Box &box : run.boxes)
+            boxes << QStringLiteral("%1: %2").arg(box.title, box.text.left(100));
+        recording.seen = QStringLiteral("(seen: %1)\n(boxes: %2)").arg(run.command.seen.join(QStringLiteral(" | ")),
+                                                                      boxes.join(QStringLiteral(" | ")));
+        recording.reports = run.reports;
+        bool acted = false;
+        QHash<QString, int> made;
+        for (const Traffic &entry : run.traffic) {
+            if (!entry.change.isEmpty()) {
+                acted = true;
+                recording.changes << entry.change;
+            } else if (!acted && !entry.read.isEmpty()) {
+                recording.reads << QStringLiteral("%1 #%2").arg(entry.read).arg(++made[entry.read]);
+            }
+        }
+        if (flow.changes) {
+            QString error;
+            if (!restoreVenueTimes(&error))
+                recording.trouble << error;
+        }
+        recordings.insert(name, recording);
+        return recordings[name];
+    }
+
+    // The flow's lines of the table, as the recording gives them.
+    static QString tableLines(const QString &flow, const Recording &recording)
+    {
+        QString lines;
+        for (const QString &read : recording.reads) {
+            const int hash = read.lastIndexOf(QLatin1String(" #"));
+            lines += QStringLiteral("    {%1, %2, %3},\n").arg(literal(flow), literal(read.left(hash)), read.mid(hash + 2));
+        }
+        return lines;
+    }
+
+    // The flow, run with nothing failing, makes the reads that the table lists, and its act
+    // makes what the flow says: without that, the flow's rows would test nothing.
+    void checkReadsAsTabled(const ReadFlow &readFlow)
+    {
+        const QString flow = QLatin1String(readFlow.name);
+        const Recording &recording = recordingOf(readFlow);
+        const QString tableDir = qEnvironmentVariable("TARN_DEMO_READ_TABLE_DIR");
+        if (!tableDir.isEmpty()) {
+            QFile lines(QDir(tableDir).filePath(QStringLiteral("%1.inc").arg(int(&readFlow - ReadFlows), 3, 10, QLatin1Char('0'))));
+            QVERIFY(lines.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lines.write(tableLines(flow, recording).toUtf8());
+        }
+        QVERIFY2(recording.trouble.isEmpty(), qPrintable(flow + QStringLiteral(": ") + recording.trouble.join(QStringLiteral("; "))));
+        QStringList made = recording.reads;
+        QStringList tabled = tabledReads(flow);
+        made.sort();
+        tabled.sort();
+        QVERIFY2(made == tabled, qPrintable(QStringLiteral("%1 reads\n  %2\nthe table lists\n  %3\n(tests/app/DemoReadTable.h: "
+                                                           "write it afresh with tests/app/write-demo-read-table.sh)")
+                                                .arg(flow, made.join(QStringLiteral("\n  ")), tabled.join(QStringLiteral("\n  ")))));
+        if (readFlow.makes == MakesChange)
+            QVERIFY2(!recording.changes.isEmpty(), qPrintable(flow + QStringLiteral(": its act changed nothing\n") + recording.seen));
+        if (readFlow.makes == MakesReport)
+            QVERIFY2(!recording.reports.isEmpty(), qPrintable(flow + QStringLiteral(": its act made no report\n") + recording.seen));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // This user reads a window in a short double-click time, and clicks in it after that, as
+        // every user of these tests does (UserDuringWork): the rows go through many windows,
+        // and what they check has nothing to do with double clicks.
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(QuickReaderMs);
+        startDemo();
+        // The program reaches both databases through proxies, which answer a chosen statement
+        // with an error; they read the statements, so the connections must be plain.
+        DeploymentConfig &config = DeploymentConfig::instance();
+        QVERIFY2(config.value(QStringLiteral("database/sslCa")).isEmpty(), "the demo's database connection uses TLS");
+        headOfficeProxy = std::make_unique<MysqlDropProxy>(headOffice->host(), headOffice->port());
+        consoleProxy = std::make_unique<MysqlDropProxy>(console->host(), console->port());
+        QVERIFY(headOfficeProxy->isListening() && consoleProxy->isListening());
+        config.setValue(QStringLiteral("database/host"), QStringLiteral("127.0.0.1"));
+        config.setValue(QStringLiteral("database/port"), QString::number(headOfficeProxy->port()));
+        config.setValue(QStringLiteral("consoleDatabase/ConsoleDbHost"), QStringLiteral("127.0.0.1"));
+        config.setValue(QStringLiteral("consoleDatabase/ConsoleDbPort"), QString::number(consoleProxy->port()));
+    }
+
+    void cleanupTestCase()
+    {
+        stopDemo();
+        consoleProxy.reset();
+        headOfficeProxy.reset();
+    }
+
+    // For each flow: first its reads as the table lists them, then each read failing in turn;
+    // but of a read made over and over (a loop over venues or days) its first two and its last:
+    // a loop that goes wrong at one turn goes wrong at these. The rows of a flow follow one
+    // another, so the parts that run them in blocks run each flow with nothing failing once.
+    void failedReadLeadsNowhere_data()
+    {
+        QTest::addColumn<QString>("flow");
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<int>("occurrence");
+        QHash<QString, int> made;
+        QStringList flows;
+        for (const ReadFlow &flow : ReadFlows)
+            flows << QLatin1String(flow.name);
+        for (const TabledRead &read : TabledReads) {
+            const QString key = QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read);
+            made[key] = qMax(made.value(key), read.occurrence);
+            // A flow that the table names and DemoReadFlows.h no longer has gets rows too, to fail.
+            if (!flows.contains(QLatin1String(read.flow)))
+                flows << QLatin1String(read.flow);
+        }
+        for (const QString &flow : qAsConst(flows)) {
+            QTest::addRow("%s | its reads as tabled", qPrintable(flow)) << flow << QString() << 0;
+            for (const TabledRead &read : TabledReads) {
+                const int last = made.value(QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read));
+                if (flow == QLatin1String(read.flow) && (read.occurrence <= 2 || read.occurrence == last))
+                    QTest::addRow("%s | %s #%d", read.flow, read.read, read.occurrence)
+                        << flow << QString::fromLatin1(read.read) << read.occurrence;
+            }
+        }
+    }
+
+    void failedReadLeadsNowhere()
+    {
+        QFETCH(QString, flow);
+        QFETCH(QString, read);
+        QFETCH(int, occurrence);
+        const ReadFlow *readFlow = flowNamed(flow);
+        QVERIFY2(readFlow, qPrintable(flow + QStringLiteral(" is no flow of DemoReadFlows.h")));
+        if (read.isEmpty())
+            return checkReadsAsTabled(*readFlow);
+        const Recording &recording = recordingOf(*readFlow);
+        const QString tabled = QStringLiteral("%1 #%2").arg(read).arg(occurrence);
+        QVERIFY2(recording.reads.contains(tabled),
+                 qPrintable(QStringLiteral("%1 no longer makes the read %2; it reads\n  %3")
+                                .arg(flow, tabled, recording.reads.join(QStringLiteral("\n  ")))));
+
+        // The read is made to fail.
+        startRow(*readFlow);
+        const QString source = read.section(QStringLiteral(": "), 0, 0);
+        const QString what = read.section(QStringLiteral(": "), 1);
+        const bool database = source == QLatin1String("db") || source == QLatin1String("console");
+        if (database) {
+            MysqlDropProxy *proxy = source == QLatin1String("db") ? headOfficeProxy.get() : consoleProxy.get();
+            // The statements of the program's own (queries and prepared statements run) that the
+            // table names so.
+            proxy->failAt(
+                [what](const MysqlDropProxy::Command &command) {
+                    if (!command.description.startsWith(QLatin1String("query:")) && command.description != QLatin1String("execute"))
+                        return false;
+                    return StatementSummary(command.statement).text() == what;
+                },
+                occurrence, {1146, "42S02", QLatin1String(FailedReadText)});
+        } else {
+            QVERIFY(failRequest(source, what, occurrence));
+        }
+        const FlowRun run = runFlow(*readFlow);
+        QVERIFY(clearFailedRequest());
+
+        const auto failure = std::find_if(run.traffic.cbegin(), run.traffic.cend(), [](const Traffic &entry) { return entry.failed; });
+        QVERIFY2(failure != run.traffic.cend(), qPrintable(QStringLiteral("%1 did not make the read %2 this time").arg(flow, tabled)));
+        const qint64 failedAt = failure->at;
+        // The same read made again, and read then, mends the failure: a statement run again with
+        // the same values, or a request that the flow makes once made again.
+        const bool madeOnce = !database && !recording.reads.contains(QStringLiteral("%1 #2").arg(read));
+        const bool readAgain = (database || madeOnce)
+                               && std::any_of(failure + 1, run.traffic.cend(), [&failure](const Traffic &entry) {
+                                      return !entry.failed && !entry.read.isEmpty() && entry.identity == failure->identity;
+                                  });
+        // What the act does depends on the read that failed when it uses every read, when the
+        // read is the act's own, or when a view it uses was not read.
+        const QString commandWindow = QLatin1String(commandOf(QLatin1String(readFlow->button))->opens);
+        const QStringList used = parts(QLatin1String(readFlow->uses));
+        const bool actDepends = !readAgain
+                                && (used.isEmpty() || failedAt >= run.actBegan
+                                    || std::any_of(used.cbegin(), used.cend(), [&](const QString &view) {
+                                           return usedViewUnread(view, commandWindow, run, recording);
+                                       }));
+
+        QStringList faults;
+        int mails = 0;
+        for (const Traffic &entry : run.traffic) {
+            if (entry.at <= failedAt)
+                continue;
+            if (!entry.change.isEmpty() && actDepends)
+                faults << QStringLiteral("after it, %1").arg(entry.change);
+            mails += entry.mail ? 1 : 0;
+        }
+        if (mails > 1)
+            faults << QStringLiteral("it was told in %1 automatic e-mails").arg(mails);
+        for (const QString &report : run.reports)
+            if (actDepends)
+                faults << QStringLiteral("the report %1 was made").arg(report);
+        QMap<int, int> namingAt;
+        for (const FlowRun::Box &box : run.boxes) {
+            if (namesFailure(box.text + QLatin1Char('\n') + box.details))
+                ++namingAt[box.step];
+            const QString talk = machineTalk(box.text);
+            if (!talk.isEmpty())
+                faults << QStringLiteral("the box \"%1\" holds %2 in its summary").arg(box.title, talk);
+        }
+        for (auto step = namingAt.cbegin(); step != namingAt.cend(); ++step)
+            if (step.value() > 1)
+                faults << QStringLiteral("it was told in %1 boxes at %2").arg(step.value())
+                              .arg(step.key() == 0 ? QStringLiteral("the command") : QStringLiteral("step %1").arg(step.key()));
+        faults += run.marksOverData;
+        for (auto window = run.shown.cbegin(); window != run.shown.cend(); ++window)
+            if (recording.shown.contains(window.key()))
+                faults += unreadPassingForData(window.value(), recording.shown.value(window.key()));
+        // The views the command's row asks data of that show too little, and are not covered by
+        // a mark of their own or of a part of the window.
+        QStringList unmarked;
+        const ShownData commandShown = run.shown.value(commandWindow);
+        for (const QString &view : run.command.unmarkedViews)
+            if (run.shown.contains(commandWindow) && !commandShown.marked.contains(view))
+                unmarked << view;
+        if (!unmarked.isEmpty())
+            faults << QStringLiteral("it left %1 empty or at zero without saying that it could not be read")
+                          .arg(unmarked.join(QStringLiteral(", ")));
+        const bool marked = std::any_of(run.shown.cbegin(), run.shown.cend(),
+                                        [](const ShownData &shown) { return !shown.marked.isEmpty(); });
+        if (namingAt.isEmpty() && !marked && !readAgain)
+            faults << QStringLiteral("nothing said that a read failed");
+        if (run.command.overran)
+            faults << QStringLiteral("it did not end");
+        faults.removeDuplicates();
+
+        // What was changed by a fault is put back for the rows that follow.
+        if (std::any_of(run.traffic.cbegin(), run.traffic.cend(), [](const Traffic &entry) { return !entry.change.isEmpty(); })) {
+            QString error;
+            QVERIFY2(restoreVenueTimes(&error), qPrintable(error));
+        }
+
+        QStringList boxes;
+        for (const FlowRun::Box &box : run.boxes)
+            boxes << QStringLiteral("%1: %2").arg(box.title, box.text.left(100));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (KnownFaults.contains(tag))
+            QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
+        const QString statement = failure->statement.simplified();
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)%6")
+                                                  .arg(flow, tabled, faults.join(QStringLiteral("; ")),
+                                                       run.command.seen.join(QStringLiteral(" | ")),
+                                                       boxes.join(QStringLiteral(" | ")),
+                                                       statement.isEmpty() ? QString()
+                                                                           : QStringLiteral("\n(the statement: %1)").arg(statement.left(300)))));
+    }
+};
+
+TARN_APP_TEST_MAIN(TestDemoReads)
+
+#include "tst_DemoReads.moc"

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# write-demo-read-table.sh DIR: writes tests/app/DemoReadTable.h from the lines that the demo's
+# read test recorded into DIR, one file a flow (run it with TARN_DEMO_READ_TABLE_DIR=DIR):
+#   mkdir -p /tmp/reads && TARN_DEMO_READ_TABLE_DIR=/tmp/reads TARN_JOBS=4 ./test.sh -R tst_DemoReads
+#   tests/app/write-demo-read-table.sh /tmp/reads
+set -euo pipefail
+dir=$1
+table="$(dirname "$0")/DemoReadTable.h"
+shopt -s nullglob
+recorded=("$dir"/*.inc)
+if [ "${#recorded[@]}" -eq 0 ]; then
+    echo "write-demo-read-table.sh: $dir holds no recorded flows" >&2
+    exit 1
+fi
+{
+    cat <<'HEAD'
+#pragma once
+
+#include <vector>
+
+// The reads that each way through a demo command (DemoReadFlows.h) makes before it acts, with
+// nothing failing: "db: ..." and "console: ..." a statement of the program's on the head-office
+// or console database, "<service>: ..." a request to a stand-in, as the stand-ins name it; and
+// which of the reads so named it is. tst_DemoReads fails each in turn, and fails a flow that
+// reads otherwise. Written by tests/app/write-demo-read-table.sh from that test's recordings.
+struct TabledRead
+{
+    const char *flow;
+    const char *read;
+    int occurrence;
+};
+
+inline const std::vector<TabledRead> TabledReads = {
+HEAD
+    cat "${recorded[@]}"
+    echo "};"
+} >"$table"
+echo "wrote $table from ${#recorded[@]} flows"

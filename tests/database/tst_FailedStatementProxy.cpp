@@ -1,0 +1,144 @@
+#include "MysqlDropProxy.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QtCrypto>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const MysqlDropProxy::ServerError TableGone{1146, "42S02", QStringLiteral("The proxy made this statement fail.")};
+
+// A statement as a row of the tests below runs it: prepared with a value, or sent as it is.
+bool run(QSqlQuery &query, const QString &statement, const QVariant &value = QVariant())
+{
+    if (!value.isValid())
+        return query.exec(statement);
+    return query.prepare(statement) && (query.addBindValue(value), query.exec());
+}
+
+} // namespace
+
+// The proxy that answers a chosen statement with the server's error, as the demo's read test
+// uses it to fail one read at a time: the client hears the error in the server's own protocol
+// (its code and words), the statement never reaches the server, only the chosen occurrence
+// fails, and the connection goes on working. It notes every statement whole, a prepared one's
+// text with each run of it, and the values each run carried.
+class TestFailedStatementProxy : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> database;
+    std::unique_ptr<MysqlDropProxy> proxy;
+    QSqlDatabase throughProxy;
+
+    static bool isInsert(const MysqlDropProxy::Command &command)
+    {
+        return command.statement.startsWith(QLatin1String("INSERT")) && command.description != QLatin1String("close statement")
+               && !command.description.startsWith(QLatin1String("prepare"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        database = std::make_unique<TestDatabase>(QStringList());
+        TARN_REQUIRE_DATABASE(*database);
+        QVERIFY(database->execute(QStringLiteral("CREATE TABLE Note (id INT PRIMARY KEY, text VARCHAR(40))")));
+        proxy = std::make_unique<MysqlDropProxy>(database->host(), database->port());
+        QVERIFY(proxy->isListening());
+        throughProxy = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), QStringLiteral("through-proxy"));
+        throughProxy.setHostName(QStringLiteral("127.0.0.1"));
+        throughProxy.setPort(proxy->port());
+        throughProxy.setUserName(database->user());
+        throughProxy.setPassword(database->password());
+        throughProxy.setDatabaseName(database->databaseName());
+        QVERIFY2(throughProxy.open(), qPrintable(throughProxy.lastError().text()));
+    }
+
+    void cleanupTestCase()
+    {
+        throughProxy = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("through-proxy"));
+        proxy.reset();
+        database.reset();
+    }
+
+    // The chosen occurrence of an INSERT fails: the client hears the server's error, the row
+    // is not stored, and the INSERTs before and after it are.
+    void chosenOccurrenceFails_data()
+    {
+        QTest::addColumn<bool>("prepared");
+        QTest::addColumn<int>("occurrence");
+        QTest::newRow("prepared, the first") << true << 1;
+        QTest::newRow("prepared, the second") << true << 2;
+        QTest::newRow("sent as it is, the second") << false << 2;
+        QTest::newRow("sent as it is, the third") << false << 3;
+    }
+
+    void chosenOccurrenceFails()
+    {
+        QFETCH(bool, prepared);
+        QFETCH(int, occurrence);
+        QVERIFY(database->execute(QStringLiteral("DELETE FROM Note")));
+        proxy->reset();
+        proxy->failAt(&TestFailedStatementProxy::isInsert, occurrence, TableGone);
+        QStringList errors;
+        for (int id = 1; id <= 3; ++id) {
+            QSqlQuery query(throughProxy);
+            const bool ran = prepared ? run(query, QStringLiteral("INSERT INTO Note (id, text) VALUES (%1, ?)").arg(id),
+                                            QStringLiteral("note %1").arg(id))
+                                      : run(query, QStringLiteral("INSERT INTO Note (id, text) VALUES (%1, 'note')").arg(id));
+            errors << (ran ? QString() : QStringLiteral("%1 %2").arg(query.lastError().nativeErrorCode(), query.lastError().databaseText()));
+        }
+        QVERIFY(proxy->hasFailed());
+        for (int id = 1; id <= 3; ++id) {
+            const bool failed = id == occurrence;
+            QCOMPARE(errors.at(id - 1), failed ? QStringLiteral("1146 The proxy made this statement fail.") : QString());
+            QCOMPARE(database->scalar(QStringLiteral("SELECT COUNT(*) FROM Note WHERE id = %1").arg(id)).toInt(), failed ? 0 : 1);
+        }
+        // The connection goes on.
+        QSqlQuery after(throughProxy);
+        QVERIFY2(after.exec(QStringLiteral("SELECT COUNT(*) FROM Note")) && after.next(), qPrintable(after.lastError().text()));
+        QCOMPARE(after.value(0).toInt(), 2);
+        const QList<MysqlDropProxy::Command> log = proxy->commandLog();
+        QCOMPARE(std::count_if(log.cbegin(), log.cend(), [](const MysqlDropProxy::Command &command) { return command.failed; }), 1);
+    }
+
+    // A prepared statement's runs carry its text and their own values; a statement sent as it
+    // is, its text whole.
+    void statementsAreNotedWhole()
+    {
+        proxy->reset();
+        const QString select = QStringLiteral("SELECT id, text FROM Note WHERE id = ? AND text <> '%1'")
+                                   .arg(QString(100, QLatin1Char('x')));
+        QSqlQuery prepared(throughProxy);
+        QVERIFY(prepared.prepare(select));
+        prepared.addBindValue(1);
+        QVERIFY(prepared.exec());
+        prepared.addBindValue(2);
+        QVERIFY(prepared.exec());
+        QSqlQuery plain(throughProxy);
+        QVERIFY(plain.exec(QStringLiteral("SELECT COUNT(*) FROM Note")));
+        QList<MysqlDropProxy::Command> runs;
+        for (const MysqlDropProxy::Command &command : proxy->commandLog())
+            if (command.description == QLatin1String("execute") || command.description.startsWith(QLatin1String("query:")))
+                runs << command;
+        QCOMPARE(runs.size(), 3);
+        QCOMPARE(runs.at(0).statement, select);
+        QCOMPARE(runs.at(1).statement, select);
+        QVERIFY(runs.at(0).values != runs.at(1).values);
+        QCOMPARE(runs.at(2).statement, QStringLiteral("SELECT COUNT(*) FROM Note"));
+        QVERIFY(runs.at(2).values.isEmpty());
+        QVERIFY(runs.at(0).at > 0 && runs.at(0).at <= runs.at(1).at && runs.at(1).at <= runs.at(2).at);
+    }
+};
+
+TARN_TEST_MAIN(TestFailedStatementProxy)
+
+#include "tst_FailedStatementProxy.moc"
