@@ -1,8 +1,12 @@
 // Rows that every part of a run passes: tags with blanks, quotes, brackets, colons and signs,
-// a function without data, one with fewer rows than the program has parts.
+// a function without data, one with fewer rows than the program has parts; and windows that Qt
+// keeps for itself (the desktop, a tool tip), which are no widgets of the program's.
 
 #include "TestEnvironment.h"
 
+#include <QDesktopWidget>
+#include <QLabel>
+#include <QToolTip>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -16,6 +20,7 @@ private slots:
     void withoutData();
     void oneRow_data();
     void oneRow();
+    void showsQtsOwnWindows();
 };
 
 void FrameRows::oddTags_data()
@@ -50,6 +55,15 @@ void FrameRows::oneRow()
 {
     QFETCH(int, row);
     QCOMPARE(row, 1);
+}
+
+void FrameRows::showsQtsOwnWindows()
+{
+    QLabel label(QStringLiteral("hover"));
+    label.show();
+    QToolTip::showText(label.mapToGlobal(QPoint(2, 2)), QStringLiteral("a tip"), &label);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QVERIFY(QApplication::desktop()->screenGeometry(&label).isValid());
 }
 
 TARN_TEST_MAIN(FrameRows)

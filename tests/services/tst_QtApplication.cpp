@@ -373,9 +373,9 @@ int main(int argc, char *argv[])
                       QStringLiteral("logs@x.test"), QStringLiteral("TARN Admin Logs"), QString(),
                       QString());
     TestEnvironment::prepareApplication();
-    TestQtApplication tc;
+    WidgetCheckedTest<TestQtApplication> tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return TestEnvironment::finish(QTest::qExec(&tc, argc, argv));
 }
 
 #include "tst_QtApplication.moc"
