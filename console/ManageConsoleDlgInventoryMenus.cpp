@@ -140,7 +140,6 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
     documents.resource = QStringLiteral("SupplementaryDocuments");
     documents.query = equipmentCodeQuery(selectedEquipmentCode);
     documents.timeoutMs = MenuListTimeoutMs;
-    documents.busyWidget = TARNCommon::busyDialog();
     documents.debugTitle = QStringLiteral("Error getting Supplementary Documents");
     documents.what = tr("The supplementary documents");
     documents.failureText =
@@ -239,7 +238,7 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("logbook/%1").arg(pathSegment(serialNumber)),
-        query, &callError, nullptr, LogbookTimeoutMs);
+        query, &callError, LogbookTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty() || !callError.isEmpty()) {
         qDebug().noquote() << "Error generating logbook";
