@@ -77,9 +77,11 @@ void ProgramWidgets::testFunctionMayHaveStarted(const QMetaObject *testClass)
     if (!qApp || QThread::currentThread() != qApp->thread())
         return;
     const char *const current = QTest::currentTestFunction();
-    // Qt Test calls cleanupTestCase without looking at the test object; a look from inside it
-    // comes from the test's own code, which may be letting go of what the last function left.
-    if (!current || lastFunction == current || qstrcmp(current, "cleanupTestCase") == 0)
+    // A look from inside initTestCase or cleanupTestCase comes from the test's own code (Qt
+    // Test calls them without one): what initTestCase makes is the fixture of the functions
+    // that follow, and cleanupTestCase may be letting go of what the last function left.
+    if (!current || lastFunction == current || qstrcmp(current, "initTestCase") == 0
+        || qstrcmp(current, "cleanupTestCase") == 0)
         return;
     testObjectClass = testClass;
     if (keepsWidgetsAcrossFunctions(testClass))
@@ -93,8 +95,7 @@ void ProgramWidgets::testFunctionMayHaveStarted(const QMetaObject *testClass)
 
 void ProgramWidgets::checkFunctionThatEnded()
 {
-    // What initTestCase makes is the fixture of the functions that follow.
-    if (lastFunction.isEmpty() || lastFunction == "initTestCase")
+    if (lastFunction.isEmpty())
         return;
     QList<QWidget *> left = alive();
     for (const QPointer<QWidget> &before : qAsConst(aliveWhenItStarted))
