@@ -13,7 +13,8 @@ class QWidget;
 // leak checker reports it: this check does.
 //
 // Widgets made before the first test function (by initTestCase) may live until the end of
-// cleanupTestCase; a widget that a test function makes must be gone when the next one starts.
+// cleanupTestCase; a widget that a test function makes must be gone when the next one starts
+// (the last one's, by the end of cleanupTestCase).
 // A test class whose functions hand widgets on to later ones says so with
 // Q_CLASSINFO("keepsWidgetsAcrossFunctions", "yes"), and is checked at the end only.
 class ProgramWidgets
