@@ -97,7 +97,7 @@ bool TARNAdmin::startUp()
 {
     // The busy screen is lowered under the update questions as under every box: the updater is
     // handed none to hide.
-    if (checkForNewRelease(nullptr, false)) {
+    if (checkForNewRelease(false)) {
         // A started updater ends the program; one that cannot start is told, then the program ends.
         QString errorText;
         if (!Kalvex::SimpleUpdater::startUpdaterAndExit(
@@ -222,7 +222,7 @@ bool TARNAdmin::startUp()
     return true;
 }
 
-bool TARNAdmin::checkForNewRelease(QWidget *busyWidget, bool silent)
+bool TARNAdmin::checkForNewRelease(bool silent)
 {
     const QString releaseFile =
         QSettings(QStringLiteral("Vornholm"), QStringLiteral("TARNAdmin"))
@@ -234,7 +234,7 @@ bool TARNAdmin::checkForNewRelease(QWidget *busyWidget, bool silent)
             QStringLiteral("Software/TARNAdmin"), releaseFile))
         return false;
     return updater.isUpdateRequired(ProgramInfo::versionMajor, ProgramInfo::versionMinor,
-                                    ProgramInfo::versionBuild, busyWidget, silent);
+                                    ProgramInfo::versionBuild, silent);
 }
 
 Database *TARNAdmin::createDatabaseConnection()

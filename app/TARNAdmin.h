@@ -35,7 +35,7 @@ public:
     explicit TARNAdmin(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~TARNAdmin() override;
 
-    [[nodiscard]] bool checkForNewRelease(QWidget *busyWidget, bool silent);
+    [[nodiscard]] bool checkForNewRelease(bool silent);
     Database *createDatabaseConnection();
     void populateVenues();
     void updateWindowTitle();

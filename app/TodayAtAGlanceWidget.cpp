@@ -244,7 +244,7 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
         QStringLiteral("getStadiumStaffNumbersForDay/%1/%2")
             .arg(venueId)
             .arg(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
-        &errorText, nullptr, staffRequestTimeoutMs);
+        &errorText, staffRequestTimeoutMs);
 
     const QString message = Kalvex::APICall::getErrorMessage(reply, errorText);
     const QList<QLineEdit *> staffEdits = {ui->lineEditNumSetupStaff, ui->lineEditNumFloorStaff,

@@ -45,9 +45,10 @@ endfunction()
 # Every tests/<folder>/tst_*.cpp becomes one Qt Test executable, registered with CTest
 # under <folder>/<name> and labelled <folder>. A program named in TARN_TEST_PARTS
 # ("<name>=<parts>" entries) is registered as <folder>/<name>_<i>of<parts> instead: each part
-# runs every parts-th of its rows (tests/support/run-test-part.sh), or with "<name>=<parts>:blocks"
-# a run of rows that follow one another, and CTest runs the parts side by side.
-# tarn_tests_of() gives the names a program was registered under.
+# runs every parts-th of its rows (tarn_test_part, tests/frame), or with "<name>=<parts>:blocks"
+# a run of rows that follow one another, and fails unless it ran each of them and each passed;
+# CTest runs the parts side by side. tarn_tests_of() gives the names a program was registered
+# under.
 function(tarn_add_folder_tests folder)
     file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/tst_*.cpp)
     # The sanitizers' slow unwinding makes the longest tests (a whole demo session) run
@@ -78,8 +79,8 @@ function(tarn_add_folder_tests folder)
             foreach(part RANGE 1 ${parts})
                 set(test_name ${folder}/${name}_${part}of${parts})
                 add_test(NAME ${test_name}
-                         COMMAND ${PROJECT_SOURCE_DIR}/tests/support/run-test-part.sh
-                                 $<TARGET_FILE:${name}> ${part} ${parts} ${dealing})
+                         COMMAND tarn_test_part $<TARGET_FILE:${name}> ${part} ${parts}
+                                 ${dealing})
                 list(APPEND registered ${test_name})
             endforeach()
         else()

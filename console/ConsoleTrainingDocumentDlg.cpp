@@ -147,7 +147,7 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("TrainingDocuments"), QStringLiteral("getTrainingDocument/%1").arg(trainingDocumentDbId),
-        &errorText, TARNCommon::busyDialog(), ReadTimeoutMs);
+        &errorText, ReadTimeoutMs);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting Training Document";
@@ -276,7 +276,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
         QJsonObject{{"trainingDocumentDbId", trainingDocumentDbId}, {"newCurrentState", false}}, &errorText,
-        nullptr, TARNCommon::busyDialog(), WriteTimeoutMs, &unconfirmed);
+        nullptr, WriteTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(QStringLiteral("ConsoleTrainingDocumentDlg::doApply"), __LINE__, errorText);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
@@ -340,7 +340,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("TrainingDocuments"), QStringLiteral("AddTrainingDocument"), document, &errorText, nullptr,
-        TARNCommon::busyDialog(), WriteTimeoutMs, &unconfirmed);
+        WriteTimeoutMs, &unconfirmed);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (unconfirmed) {
         TARNCommon::showUnconfirmedChange(tr("Training Document Not Confirmed"),

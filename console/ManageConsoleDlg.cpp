@@ -166,7 +166,6 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     request.action = QStringLiteral("allEquipment");
     request.query.addQueryItem(QStringLiteral("includeNumSuppDocs"), QStringLiteral("true"));
     request.timeoutMs = EquipmentTimeoutMs;
-    request.busyWidget = TARNCommon::busyDialog();
     request.debugTitle = QStringLiteral("Error getting Equipment");
     request.what = tr("The equipment and inventory");
     request.failureText = tr("Sorry - I couldn't get Equipment Information.  Please try again.\n\n%1");

@@ -141,7 +141,6 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
     documents.resource = QStringLiteral("SupplementaryDocuments");
     documents.query = equipmentCodeQuery(selectedEquipmentCode);
     documents.timeoutMs = MenuListTimeoutMs;
-    documents.busyWidget = TARNCommon::busyDialog();
     documents.debugTitle = QStringLiteral("Error getting Supplementary Documents");
     documents.what = tr("The supplementary documents");
     documents.failureText =
@@ -240,7 +239,7 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("logbook/%1").arg(pathSegment(serialNumber)),
-        query, &callError, nullptr, LogbookTimeoutMs);
+        query, &callError, LogbookTimeoutMs);
     const QString what = tr("The logbook of %1").arg(serialNumber);
     TARNCommon::showBusyScreenText(false);
     if (TARNCommon::reportedPostReadFailure(what, "Error generating logbook", reply, callError))

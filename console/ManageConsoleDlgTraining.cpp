@@ -35,7 +35,6 @@ void ManageConsoleDlg::populateTrainingDocuments()
     request.resource = QStringLiteral("TrainingDocuments");
     request.action = QStringLiteral("getTrainingDocuments");
     request.timeoutMs = ListTimeoutMs;
-    request.busyWidget = TARNCommon::busyDialog();
     request.debugTitle = QStringLiteral("Error getting Training Documents");
     request.failureText =
         tr("Sorry - I couldn't get Training Document Information (1).  Please try again.\n\n%1");
@@ -128,7 +127,7 @@ void ManageConsoleDlg::toggleCurrentFlagForTrainingDocument()
         QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
         QJsonObject{{"trainingDocumentDbId", selectedTrainingDocumentDbId},
                     {"newCurrentState", !selectedTrainingDocumentCurrent}},
-        &errorText, nullptr, TARNCommon::busyDialog(), StatusTimeoutMs, &unconfirmed);
+        &errorText, nullptr, StatusTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(QStringLiteral("ManageConsoleDlg::toggleCurrentFlagForTrainingDocument"), __LINE__, errorText);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);

@@ -33,7 +33,7 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("Equipment"), QStringLiteral("AddFacilitySafety/%1").arg(stadiumId),
         QJsonObject{{"astring", venues.value(stadiumId).name}}, &errorText, nullptr,
-        TARNCommon::busyDialog(), FacilitySafetyTimeoutMs, &unconfirmed);
+        FacilitySafetyTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(
             QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklist_clicked"),

@@ -96,7 +96,7 @@ void BookingEmailTestSettings::accept()
     bool unconfirmed = false;
     const QByteArray answer = TARNServer::instance()->postCall(
         QStringLiteral("BookingEmail"), QString::fromLatin1(QUrl::toPercentEncoding(action)),
-        requestBody(), &callError, nullptr, nullptr, TestSendTimeoutMs,
+        requestBody(), &callError, nullptr, TestSendTimeoutMs,
         &unconfirmed);
 
     if (answer.isEmpty() && callError.isEmpty()) {

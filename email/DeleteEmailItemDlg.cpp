@@ -69,9 +69,9 @@ void DeleteEmailItemDlg::loadItems()
     const QJsonArray items =
         campaigns ? SendgridInterface::getAllCampaigns(ui->spinBoxItemsPerPage->value(),
                                                        ui->spinBoxPage->value(), key, logPath,
-                                                       nullptr, &errors)
+                                                       &errors)
                   : SendgridInterface::getAllContactLists(key, logPath,
-                                                          nullptr, &errors);
+                                                          &errors);
     if (!errors.isEmpty()) {
         TARNCommon::markNotRead(ui->listViewItems, what);
         return;
@@ -110,14 +110,12 @@ void DeleteEmailItemDlg::on_pushButtonDeleteSelectedItems_clicked()
         item->setForeground(Qt::red);
         handled.append(QStringLiteral("%1 (%2)").arg(item->text(), QString::number(id)));
         if (kind == Campaigns) {
-            if (!SendgridInterface::deleteCampaign(id, key, nullptr,
-                                                   &errors, logPath)) {
+            if (!SendgridInterface::deleteCampaign(id, key, &errors, logPath)) {
                 FittedMessageBox::critical(this, tr("Delete Error"),
                                            tr("There was an error deleting campaign %1.  Aborting.").arg(id));
                 break;
             }
-        } else if (!SendgridInterface::deleteContactList(id, item->text(), key,
-                                                         nullptr, &errors,
+        } else if (!SendgridInterface::deleteContactList(id, item->text(), key, &errors,
                                                          logPath)) {
             FittedMessageBox::critical(this, tr("Delete Error"),
                                        tr("There was an error deleting contact list %1.  Aborting.").arg(id));

@@ -106,7 +106,7 @@ bool EmailDetailsDlg::loadSettings()
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), QUrlQuery(),
-        &callError, nullptr, ShortTimeoutMs);
+        &callError, ShortTimeoutMs);
     const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         qDebug().noquote() << "Error getting Booking Email Settings";
@@ -180,7 +180,7 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QLatin1String(Resource), QStringLiteral("VerifyTemplatesExistWithVersions"), query,
-        &callError, nullptr, LongTimeoutMs);
+        &callError, LongTimeoutMs);
     hideBusy();
     const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
@@ -217,7 +217,7 @@ bool EmailDetailsDlg::saveSettings()
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), body, &callError,
-        nullptr, nullptr, LongTimeoutMs, &unconfirmed);
+        nullptr, LongTimeoutMs, &unconfirmed);
     hideBusy();
     if (unconfirmed) {
         TARNCommon::showUnconfirmedChange(tr("Settings Not Confirmed"),
@@ -255,7 +255,7 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QLatin1String(Resource), QStringLiteral("CreateTemplate"), body, &callError, nullptr,
-        nullptr, ShortTimeoutMs, &unconfirmed);
+        ShortTimeoutMs, &unconfirmed);
     QString message;
     if (callFailed(reply, callError, &message)) {
         hideBusy();
@@ -291,7 +291,7 @@ void EmailDetailsDlg::openTemplate(const QString &settingName)
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QLatin1String(Resource), QStringLiteral("%1/GetMostRecentVersionId").arg(pathSegment(templateId)),
-        QUrlQuery(), &callError, nullptr, ShortTimeoutMs);
+        QUrlQuery(), &callError, ShortTimeoutMs);
     const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         hideBusy();
@@ -327,7 +327,7 @@ void EmailDetailsDlg::deleteTemplate(const QString &settingName)
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->deleteCall(
         QLatin1String(Resource), QStringLiteral("DeleteTemplate/%1").arg(pathSegment(editor->text())),
-        QUrlQuery(), &callError, nullptr, ShortTimeoutMs, &unconfirmed);
+        QUrlQuery(), &callError, ShortTimeoutMs, &unconfirmed);
     QString message;
     if (callFailed(reply, callError, &message)) {
         hideBusy();

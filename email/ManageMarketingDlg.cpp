@@ -97,13 +97,13 @@ void ManageMarketingDlg::loadCounts()
     contactListWatcher.setFuture(QtConcurrent::run([key, path] {
         const Kalvex::SendgridInterface::SilentOnThisThread silent;
         Listing listing;
-        listing.items = Kalvex::SendgridInterface::getAllContactLists(key, path, nullptr, &listing.errors);
+        listing.items = Kalvex::SendgridInterface::getAllContactLists(key, path, &listing.errors);
         return listing;
     }));
     campaignWatcher.setFuture(QtConcurrent::run([key, path] {
         const Kalvex::SendgridInterface::SilentOnThisThread silent;
         Listing listing;
-        listing.items = Kalvex::SendgridInterface::getAllCampaigns(500, -1, key, path, nullptr, &listing.errors);
+        listing.items = Kalvex::SendgridInterface::getAllCampaigns(500, -1, key, path, &listing.errors);
         return listing;
     }));
 }

@@ -288,8 +288,8 @@ bool SendTemplateEmailDlg::runCampaign()
         }
         int count = 0;
         if (!batch.isEmpty()) {
-            const QStringList ids = SendgridInterface::addRecipients(batch, apiKey, nullptr,
-                                                                     &errors, logPath);
+            const QStringList ids =
+                SendgridInterface::addRecipients(batch, apiKey, &errors, logPath);
             if (ids.isEmpty())
                 return true;
             count = ids.size();
@@ -356,7 +356,7 @@ bool SendTemplateEmailDlg::runCampaign()
     if (!SendgridInterface::createAndSendCampaign(
             campaignName, campaignShortName, ui->lineEditSampleEmailAddress->text(), recipientIds,
             ui->lineEditEmailSubject->text(), html, plain, apiKey, senderId(), unsubscribeGroupId(),
-            ui->spinBoxMinToWait->value(), nullptr, &errors, logPath, &outcome)) {
+            ui->spinBoxMinToWait->value(), &errors, logPath, &outcome)) {
         // Some failures of the campaign steps are told in a box only; the run's outcome must
         // still say that the campaign did not go out, or that nobody knows whether it did.
         if (outcome == SendgridInterface::CampaignOutcome::Unconfirmed)

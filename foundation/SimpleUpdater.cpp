@@ -8,7 +8,6 @@
 
 #include <QDebug>
 #include <QUrl>
-#include <QWidget>
 
 namespace Kalvex {
 
@@ -86,17 +85,13 @@ bool SimpleUpdater::isNewerThan(int major, int minor, double build) const
     return m_latestBuild > build;
 }
 
-bool SimpleUpdater::isUpdateRequired(int major, int minor, double build, QWidget *busyScreen,
-                                     bool noQuestions)
+bool SimpleUpdater::isUpdateRequired(int major, int minor, double build, bool noQuestions)
 {
     if (!isNewerThan(major, minor, build))
         return false;
     const QDate today = QDate::currentDate();
     if (isBefore(today, m_releaseDate))
         return false;
-
-    if (busyScreen)
-        busyScreen->hide();
 
     const bool mandatory = !isBefore(today, m_mustUpdateByDate);
     bool accepted = true;
@@ -118,8 +113,6 @@ bool SimpleUpdater::isUpdateRequired(int major, int minor, double build, QWidget
         }
     }
 
-    if (busyScreen)
-        busyScreen->show();
     return accepted;
 }
 

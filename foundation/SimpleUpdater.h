@@ -4,8 +4,6 @@
 #include <QObject>
 #include <QString>
 
-class QWidget;
-
 namespace Kalvex {
 
 // Reads the release file that the update server publishes and tells the start-up whether a
@@ -21,8 +19,7 @@ public:
                                    const QString &file);
     // True when the caller is to start the update. Refusing a mandatory update ends the
     // program (through ProgramExit) before this returns.
-    bool isUpdateRequired(int major, int minor, double build, QWidget *busyScreen,
-                          bool noQuestions);
+    bool isUpdateRequired(int major, int minor, double build, bool noQuestions);
 
     // Starts the external updater (an absolute path from the deployment configuration)
     // and ends the program with exit code -1. False with errorText when it cannot start.

@@ -75,7 +75,7 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Orders"), QStringLiteral("ordersForCountry/%1").arg(country), query,
-        &callError, nullptr, 30000);
+        &callError, 30000);
     const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting ProductOrders";
@@ -148,7 +148,7 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Orders"), QStringLiteral("orderDetails/%1").arg(orderId), QUrlQuery(),
-        &callError, nullptr, 10000);
+        &callError, 10000);
     ordersBeingFetched().remove(orderId);
 
     const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, callError);

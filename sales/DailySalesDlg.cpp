@@ -282,7 +282,7 @@ void DailySalesDlg::loadStaff()
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Staff"),
         QStringLiteral("getStadiumStaffDetails/%1").arg(database->venueId), query, &errorText,
-        nullptr, StaffRequestTimeoutMs);
+        StaffRequestTimeoutMs);
 
     const QList<QLabel *> countLabels = {ui->labelNumSetupStaff, ui->labelNumFloorStaff,
                                          ui->labelNumReceptionStaff, ui->labelNumDutyManager};

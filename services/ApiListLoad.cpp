@@ -14,8 +14,7 @@ ApiListReply fetchApiList(const ApiListRequest &request)
 {
     ApiListReply result;
     result.body = TARNServer::instance()->getCall(request.resource, request.action, request.query,
-                                                  &result.callError, request.busyWidget,
-                                                  request.timeoutMs);
+                                                  &result.callError, request.timeoutMs);
     result.errorMessage = Kalvex::APICall::getErrorMessage(result.body, result.callError);
     if (result.errorMessage.isEmpty()) {
         result.ok = true;

@@ -21,7 +21,6 @@ struct ApiListRequest
     QString action;
     QUrlQuery query;
     int timeoutMs = 20000;
-    QWidget *busyWidget = nullptr;
     // First debug line of a failure, e.g. "Error getting Documents".
     QString debugTitle;
     // What the list holds, as the failure names it ("The equipment").

@@ -27,11 +27,11 @@ void BusyDialog::showAndHideThrough(BusyScreenLowering *lowering)
 void BusyDialog::setVisible(bool visible)
 {
     // Qt's progress logic shows the dialog once its minimum duration has passed (from a
-    // value set or its own timer) and hides it when the progress is complete; older callers
-    // hide and show it around boxes of their own. Each is what the work wants, which the
-    // lowering weighs against the boxes that are open. The hide as the dialog is destroyed
-    // does not come here (by then it is a plain dialog), and the application forgets the
-    // dialog before deleting it: the lowering never acts on one half destroyed.
+    // value set or its own timer) and hides it when the progress is complete. That is what
+    // the work wants, which the lowering weighs against the boxes that are open. The hide as
+    // the dialog is destroyed does not come here (by then it is a plain dialog), and the
+    // application forgets the dialog before deleting it: the lowering never acts on one half
+    // destroyed.
     if (m_lowering && !m_lowering->isShowingOrHiding()) {
         m_lowering->setWanted(visible);
         return;

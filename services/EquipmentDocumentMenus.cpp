@@ -191,7 +191,7 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"),
         QStringLiteral("annualInspectionDates/") + pathSegment(serialNumber), &callError,
-        nullptr, AnnualInspectionDatesTimeoutMs);
+        AnnualInspectionDatesTimeoutMs);
     if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspections"),
                                 "Error generating annual inspection dates", reply, callError))
         return;
@@ -293,7 +293,7 @@ QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int 
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         resource, QStringLiteral("%1/%2").arg(endpoint).arg(documentId), QUrlQuery(),
-        &callError, nullptr, LinkTimeoutMs);
+        &callError, LinkTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         qDebug().noquote() << "Error getting Document SAS";
@@ -338,7 +338,7 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"),
         QStringLiteral("annualInspection/%1/%2").arg(pathSegment(serialNumber), utcDateTimeText),
-        &callError, nullptr, AnnualInspectionReportTimeoutMs);
+        &callError, AnnualInspectionReportTimeoutMs);
     if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspection report"),
                                 "Error generating annual inspection report", reply, callError))
         return;
@@ -363,7 +363,7 @@ void openDataRecordReport(int dataRecordId)
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("dataRecord/%1").arg(dataRecordId),
-        QUrlQuery(), &callError, nullptr, DataRecordTimeoutMs);
+        QUrlQuery(), &callError, DataRecordTimeoutMs);
     if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The data record"),
                                 "Error generating Data Record", reply, callError)) {
         showBusyScreenText(false);

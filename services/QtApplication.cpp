@@ -84,10 +84,4 @@ void QtApplication::showBusyScreen(bool show)
     showBusyScreenText(show);
 }
 
-void QtApplication::setBusyScreenVisible(bool visible)
-{
-    if (m_busyDialog)
-        m_lowering->setWanted(visible);
-}
-
 } // namespace Kalvex

@@ -38,7 +38,6 @@ public:
 public slots:
     void showBusyScreenText(bool show, const QString &text = QString());
     void showBusyScreen(bool show);
-    void setBusyScreenVisible(bool visible);
 
 private:
     void removeBusyDialog();

@@ -70,12 +70,10 @@ QString SendgridCampaignCall::Reply::unusableText() const
     return QStringLiteral("The e-mail gateway's reply could not be used: %1").arg(text);
 }
 
-SendgridCampaignCall::SendgridCampaignCall(const QCA::SecureArray &apiKey, QWidget *busyWidget,
-                                           QStringList *errors, const QString &logFilePath)
+SendgridCampaignCall::SendgridCampaignCall(const QCA::SecureArray &apiKey, QStringList *errors,
+                                           const QString &logFilePath)
     : m_apiKey(apiKey), m_errors(errors), m_logFilePath(logFilePath)
 {
-    // The busy screen is lowered under every box: nothing here hides it.
-    Q_UNUSED(busyWidget)
 }
 
 void SendgridCampaignCall::addKeyField(QUrlQuery &form) const

@@ -2,12 +2,10 @@
 
 #include <QJsonObject>
 #include <QMessageBox>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
-#include <QWidget>
 #include <QtCrypto>
 
 namespace Kalvex {
@@ -16,8 +14,8 @@ namespace Kalvex {
 // with one retry after a transport error (only where that cannot repeat what the first post
 // did), and reports failures the same way everywhere: the
 // caller's error list, a line of the caller's log file and a critical box shown on the GUI
-// thread with the busy widget hidden around it. The account key is kept out of every text
-// it writes.
+// thread (the busy screen is lowered under it, as under every box). The account key is kept
+// out of every text it writes.
 class SendgridCampaignCall
 {
 public:
@@ -43,8 +41,8 @@ public:
         void readBody(const QByteArray &body);
     };
 
-    SendgridCampaignCall(const QCA::SecureArray &apiKey, QWidget *busyWidget,
-                         QStringList *errors, const QString &logFilePath);
+    SendgridCampaignCall(const QCA::SecureArray &apiKey, QStringList *errors,
+                         const QString &logFilePath);
 
     // A form field holding the account key.
     void addKeyField(QUrlQuery &form) const;

@@ -14,8 +14,6 @@
 
 #include <functional>
 
-class QWidget;
-
 namespace Kalvex {
 
 // Client of the e-mail gateway scripts that forward form posts to SendGrid: single
@@ -117,29 +115,29 @@ public:
 
     // --- contact lists and campaigns (class level) ---
     // These post to the gateway's campaign script. Failures go to the caller's error list,
-    // one line of the caller's log file and a critical box shown with the busy widget hidden;
-    // a listing that was not read whole (a failed page, or one that came with the gateway's
-    // errors) returns an empty array and is told as a failed read (TARNCommon::showReadFailure).
-    // They may run on a worker thread (the boxes and the busy widget are then handled on the
-    // GUI thread, whose event loop must keep running meanwhile).
+    // one line of the caller's log file and a critical box (the busy screen is lowered under
+    // it, as under every box); a listing that was not read whole (a failed page, or one that
+    // came with the gateway's errors) returns an empty array and is told as a failed read
+    // (TARNCommon::showReadFailure). They may run on a worker thread (the boxes are then shown
+    // on the GUI thread, whose event loop must keep running meanwhile).
     static QJsonArray getAllCampaigns(int numberPerPage, int pageToGet,
                                       const QCA::SecureArray &apiKey, const QString &logFilePath,
-                                      QWidget *busyWidget, QStringList *errors);
+                                      QStringList *errors);
     static QJsonArray getAllCampaigns(const QCA::SecureArray &apiKey, const QString &logFilePath,
-                                      QWidget *busyWidget, QStringList *errors);
+                                      QStringList *errors);
     static QJsonArray getAllContactLists(const QCA::SecureArray &apiKey,
-                                         const QString &logFilePath, QWidget *busyWidget,
+                                         const QString &logFilePath,
                                          QStringList *errors);
     [[nodiscard]] static bool deleteCampaign(int campaignId, const QCA::SecureArray &apiKey,
-                               QWidget *busyWidget, QStringList *errors,
+                               QStringList *errors,
                                const QString &logFilePath);
     [[nodiscard]] static bool deleteContactList(int listId, const QString &listName,
-                                  const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                                  const QCA::SecureArray &apiKey,
                                   QStringList *errors, const QString &logFilePath);
     // Deletes (after one confirmation) up to 10 of the oldest lists whose names end with
     // nameEnding, dated by the "yyyyMMdd hhmmss" in their names.
     [[nodiscard]] static bool deleteContactListsByName(const QString &nameEnding,
-                                         const QCA::SecureArray &apiKey, QWidget *busyWidget,
+                                         const QCA::SecureArray &apiKey,
                                          QStringList *errors, const QString &logFilePath);
     static void appendToLog(const QString &logFilePath, const QString &text);
 
@@ -149,8 +147,8 @@ public:
     static void setRecipientPauseStepMsForTesting(int stepMs);
     // Stores the recipients in batches of 500; returns their ids without repeats.
     static QStringList addRecipients(const QJsonArray &recipients,
-                                     const QCA::SecureArray &apiKey, QWidget *busyWidget,
-                                     QStringList *errors, const QString &logFilePath);
+                                     const QCA::SecureArray &apiKey, QStringList *errors,
+                                     const QString &logFilePath);
     // How a campaign run ended. Unconfirmed: the send was posted but its reply could not be
     // read (a time-out among them), so it may have gone out; nothing was posted twice.
     // Declined: the user stopped it after the test send, which is no failure.
@@ -164,15 +162,14 @@ public:
                                       const QString &htmlContent, const QString &plainContent,
                                       const QCA::SecureArray &apiKey, const QString &senderId,
                                       const QString &suppressionGroupId, int delayMinutes,
-                                      QWidget *busyWidget, QStringList *errors,
-                                      const QString &logFilePath,
+                                      QStringList *errors, const QString &logFilePath,
                                       CampaignOutcome *outcome = nullptr);
     // "key: value" for each member of each SendGrid error object.
     static QStringList errorLines(const QJsonArray &errors);
 
-    // While one lives, the contact list and campaign operations of this thread show no box
-    // and touch no busy widget: their failures stay in the caller's error list and the log,
-    // for the caller to show on the GUI thread (the marketing dialog's background counts).
+    // While one lives, the contact list and campaign operations of this thread show no box:
+    // their failures stay in the caller's error list and the log, for the caller to show on
+    // the GUI thread (the marketing dialog's background counts).
     class SilentOnThisThread
     {
     public:
@@ -211,7 +208,7 @@ private:
     static std::function<void(const QString &)> retryNote(const QCA::SecureArray &apiKey);
     // getAllContactLists that also tells whether the listing worked.
     static QJsonArray readContactLists(const QCA::SecureArray &apiKey, const QString &logFilePath,
-                                       QWidget *busyWidget, QStringList *errors, bool *ok);
+                                       QStringList *errors, bool *ok);
 
     QCA::SecureArray m_apiKey;
     QString m_senderAddress;

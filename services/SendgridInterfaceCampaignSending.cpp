@@ -101,8 +101,8 @@ QStringList SendgridInterface::errorLines(const QJsonArray &errors)
 }
 
 QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
-                                             const QCA::SecureArray &apiKey, QWidget *busyWidget,
-                                             QStringList *errors, const QString &logFilePath)
+                                             const QCA::SecureArray &apiKey, QStringList *errors,
+                                             const QString &logFilePath)
 {
     QStringList ids;
     if (recipients.size() > RecipientBatchSize) {
@@ -110,14 +110,14 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
             QJsonArray batch;
             for (int i = start; i < qMin(start + RecipientBatchSize, int(recipients.size())); ++i)
                 batch.append(recipients.at(i));
-            ids += addRecipients(batch, apiKey, busyWidget, errors, logFilePath);
+            ids += addRecipients(batch, apiKey, errors, logFilePath);
         }
         ids.removeDuplicates();
         return ids;
     }
 
     pauseBeforeBatch();
-    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const SendgridCampaignCall call(apiKey, errors, logFilePath);
     QUrlQuery form;
     SendgridCampaignCall::addDataField(form, QJsonDocument(recipients));
     form.addQueryItem(QStringLiteral("action"), QStringLiteral("addRecipients"));
@@ -172,12 +172,12 @@ bool SendgridInterface::createAndSendCampaign(
     const QString &campaignName, const QString &listNameEnding, const QString &testAddress,
     const QStringList &recipientIds, const QString &subject, const QString &htmlContent,
     const QString &plainContent, const QCA::SecureArray &apiKey, const QString &senderId,
-    const QString &suppressionGroupId, int delayMinutes, QWidget *busyWidget, QStringList *errors,
+    const QString &suppressionGroupId, int delayMinutes, QStringList *errors,
     const QString &logFilePath, CampaignOutcome *outcome)
 {
     if (outcome)
         *outcome = CampaignOutcome::Failed;
-    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const SendgridCampaignCall call(apiKey, errors, logFilePath);
 
     // The list.
     QUrlQuery listForm;
@@ -215,12 +215,12 @@ bool SendgridInterface::createAndSendCampaign(
             }
             call.critical(tr("Too Many Lists"),
                           tr("There were too many lists.  I'm going to remove the oldest one, and try again"));
-            if (!deleteContactListsByName(listNameEnding, apiKey, busyWidget, errors, logFilePath))
+            if (!deleteContactListsByName(listNameEnding, apiKey, errors, logFilePath))
                 return false;
             return createAndSendCampaign(campaignName, listNameEnding, testAddress, recipientIds,
                                          subject, htmlContent, plainContent, apiKey, senderId,
-                                         suppressionGroupId, delayMinutes, busyWidget, errors,
-                                         logFilePath, outcome);
+                                         suppressionGroupId, delayMinutes, errors, logFilePath,
+                                         outcome);
         }
         return false;
     }

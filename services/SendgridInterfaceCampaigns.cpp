@@ -70,18 +70,16 @@ void SendgridInterface::appendToLog(const QString &logFilePath, const QString &t
 }
 
 QJsonArray SendgridInterface::getAllCampaigns(const QCA::SecureArray &apiKey,
-                                              const QString &logFilePath, QWidget *busyWidget,
-                                              QStringList *errors)
+                                              const QString &logFilePath, QStringList *errors)
 {
-    return getAllCampaigns(500, -1, apiKey, logFilePath, busyWidget, errors);
+    return getAllCampaigns(500, -1, apiKey, logFilePath, errors);
 }
 
 QJsonArray SendgridInterface::getAllCampaigns(int numberPerPage, int pageToGet,
                                               const QCA::SecureArray &apiKey,
-                                              const QString &logFilePath, QWidget *busyWidget,
-                                              QStringList *errors)
+                                              const QString &logFilePath, QStringList *errors)
 {
-    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const SendgridCampaignCall call(apiKey, errors, logFilePath);
     const auto failed = [&call](const QString &errorText) {
         call.failRead(errorText,
                       QStringLiteral("\nThere was an error getting all Campaigns: ") + errorText,
@@ -134,19 +132,18 @@ QJsonArray SendgridInterface::getAllCampaigns(int numberPerPage, int pageToGet,
 }
 
 QJsonArray SendgridInterface::getAllContactLists(const QCA::SecureArray &apiKey,
-                                                 const QString &logFilePath, QWidget *busyWidget,
-                                                 QStringList *errors)
+                                                 const QString &logFilePath, QStringList *errors)
 {
     bool ok = false;
-    return readContactLists(apiKey, logFilePath, busyWidget, errors, &ok);
+    return readContactLists(apiKey, logFilePath, errors, &ok);
 }
 
 QJsonArray SendgridInterface::readContactLists(const QCA::SecureArray &apiKey,
-                                               const QString &logFilePath, QWidget *busyWidget,
-                                               QStringList *errors, bool *ok)
+                                               const QString &logFilePath, QStringList *errors,
+                                               bool *ok)
 {
     *ok = false;
-    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const SendgridCampaignCall call(apiKey, errors, logFilePath);
     const auto failed = [&call](const QString &errorText) {
         call.failRead(errorText, QStringLiteral("\nThere was an error getting all lists: ") + errorText,
                       tr("Get Lists Error"), tr("The contact lists"),
@@ -173,10 +170,9 @@ QJsonArray SendgridInterface::readContactLists(const QCA::SecureArray &apiKey,
 }
 
 bool SendgridInterface::deleteCampaign(int campaignId, const QCA::SecureArray &apiKey,
-                                       QWidget *busyWidget, QStringList *errors,
-                                       const QString &logFilePath)
+                                       QStringList *errors, const QString &logFilePath)
 {
-    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const SendgridCampaignCall call(apiKey, errors, logFilePath);
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("action"), QStringLiteral("deleteCampaign"));
     form.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
@@ -204,10 +200,10 @@ bool SendgridInterface::deleteCampaign(int campaignId, const QCA::SecureArray &a
 }
 
 bool SendgridInterface::deleteContactList(int listId, const QString &listName,
-                                          const QCA::SecureArray &apiKey, QWidget *busyWidget,
-                                          QStringList *errors, const QString &logFilePath)
+                                          const QCA::SecureArray &apiKey, QStringList *errors,
+                                          const QString &logFilePath)
 {
-    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const SendgridCampaignCall call(apiKey, errors, logFilePath);
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("action"), QStringLiteral("deleteContactList"));
     form.addQueryItem(QStringLiteral("listId"), QString::number(listId));
@@ -263,7 +259,7 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
                                  .arg(shownList, shownCampaign));
             return true;
         }
-        if (!deleteCampaign(campaignId, apiKey, busyWidget, errors, logFilePath)) {
+        if (!deleteCampaign(campaignId, apiKey, errors, logFilePath)) {
             call.critical(tr("Aborting"), tr("Couldn't delete campaign - aborting."));
             return false;
         }
@@ -272,12 +268,11 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
 
 bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
                                                  const QCA::SecureArray &apiKey,
-                                                 QWidget *busyWidget, QStringList *errors,
-                                                 const QString &logFilePath)
+                                                 QStringList *errors, const QString &logFilePath)
 {
-    const SendgridCampaignCall call(apiKey, busyWidget, errors, logFilePath);
+    const SendgridCampaignCall call(apiKey, errors, logFilePath);
     bool listed = false;
-    const QJsonArray lists = readContactLists(apiKey, logFilePath, busyWidget, errors, &listed);
+    const QJsonArray lists = readContactLists(apiKey, logFilePath, errors, &listed);
     // The failed listing has been reported; choosing from nothing would only ask in vain.
     if (!listed)
         return false;
@@ -332,7 +327,7 @@ bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
     for (const Choice &choice : qAsConst(choices)) {
         if (choice.id == -1)
             continue;
-        if (!deleteContactList(choice.id, choice.name, apiKey, busyWidget, errors, logFilePath))
+        if (!deleteContactList(choice.id, choice.name, apiKey, errors, logFilePath))
             return false;
     }
     return true;

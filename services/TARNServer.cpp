@@ -5,7 +5,6 @@
 #include "ProgramExit.h"
 
 #include <QSettings>
-#include <QWidget>
 
 namespace {
 const char *const ApiServerSetting = "api-server";
@@ -93,19 +92,16 @@ QByteArray TARNServer::signedGetOrDelete(const QString &path, const QString &id,
 }
 
 QByteArray TARNServer::getCall(const QString &resource, const QString &id, QString *errorText,
-                               QWidget *busyWidget, int timeoutMs)
+                               int timeoutMs)
 {
-    return getCall(resource, id, QUrlQuery(), errorText, busyWidget, timeoutMs);
+    return getCall(resource, id, QUrlQuery(), errorText, timeoutMs);
 }
 
 QByteArray TARNServer::getCall(const QString &resource, const QString &id,
-                               const QUrlQuery &query, QString *errorText, QWidget *busyWidget,
-                               int timeoutMs)
+                               const QUrlQuery &query, QString *errorText, int timeoutMs)
 {
     const QByteArray body = signedGetOrDelete(QStringLiteral("api/") + resource, id, query,
                                               errorText, timeoutMs, false);
-    // The box is not covered: the busy screen is lowered under every box.
-    Q_UNUSED(busyWidget)
     if (errorText && errorText->startsWith(wrongClockText())) {
         Kalvex::FittedMessageBox::critical(nullptr, tr("Invalid Time"), *errorText, QMessageBox::Ok);
         Kalvex::ProgramExit::exitNow(-1);
@@ -115,9 +111,8 @@ QByteArray TARNServer::getCall(const QString &resource, const QString &id,
 
 QByteArray TARNServer::postCall(const QString &resource, const QString &endpoint,
                                 const QJsonObject &body, QString *errorText, QObject *receiver,
-                                QWidget *busyWidget, int timeoutMs, bool *unconfirmed)
+                                int timeoutMs, bool *unconfirmed)
 {
-    Q_UNUSED(busyWidget)
     if (unconfirmed)
         *unconfirmed = false;
     const QString host = hostOrError(errorText);
@@ -137,9 +132,8 @@ QByteArray TARNServer::postCall(const QString &resource, const QString &endpoint
 }
 
 QByteArray TARNServer::deleteCall(const QString &resource, const QString &id,
-                                  const QUrlQuery &query, QString *errorText,
-                                  QWidget *busyWidget, int timeoutMs, bool *unconfirmed)
+                                  const QUrlQuery &query, QString *errorText, int timeoutMs,
+                                  bool *unconfirmed)
 {
-    Q_UNUSED(busyWidget)
     return signedGetOrDelete(resource, id, query, errorText, timeoutMs, true, unconfirmed);
 }

@@ -2,8 +2,6 @@
 
 #include "APICall.h"
 
-class QWidget;
-
 // The program's one client of the franchise's API server: the configured host, requests
 // signed with the "ta" scheme, and the end of the program on a wrong client clock.
 class TARNServer : public Kalvex::APICall
@@ -20,17 +18,16 @@ public:
     QByteArray authorizationHeader(const QByteArray &body, QString *errorText = nullptr) const;
 
     virtual QByteArray getCall(const QString &resource, const QString &id, QString *errorText,
-                               QWidget *busyWidget, int timeoutMs);
+                               int timeoutMs);
     QByteArray getCall(const QString &resource, const QString &id, const QUrlQuery &query,
-                       QString *errorText, QWidget *busyWidget, int timeoutMs);
+                       QString *errorText, int timeoutMs);
     // Every POST and DELETE changes something at the server: it is sent at most once, and
     // unconfirmed, when given, says whether its outcome is unknown (see APICall).
     virtual QByteArray postCall(const QString &resource, const QString &endpoint,
                                 const QJsonObject &body, QString *errorText, QObject *receiver,
-                                QWidget *busyWidget, int timeoutMs, bool *unconfirmed = nullptr);
+                                int timeoutMs, bool *unconfirmed = nullptr);
     QByteArray deleteCall(const QString &resource, const QString &id, const QUrlQuery &query,
-                          QString *errorText, QWidget *busyWidget, int timeoutMs,
-                          bool *unconfirmed = nullptr);
+                          QString *errorText, int timeoutMs, bool *unconfirmed = nullptr);
 
 protected:
     TARNServer() = default;

@@ -70,7 +70,7 @@ QString fetchOperatingHoursToolTip(const QString &serialNumber)
     const QString action = QStringLiteral("operatingHours/%1")
                                .arg(QString::fromLatin1(QUrl::toPercentEncoding(serialNumber)));
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Equipment"), action, &errorText, nullptr, OperatingHoursTimeoutMs);
+        QStringLiteral("Equipment"), action, &errorText, OperatingHoursTimeoutMs);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting operating hours";
@@ -173,7 +173,7 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
     QString errorText;
     QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("getStadiumInventoryAndInspectionInfo"), query,
-        &errorText, nullptr, InventoryTimeoutMs);
+        &errorText, InventoryTimeoutMs);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting Stadiums Inventory and Inspection Data";

@@ -194,7 +194,7 @@ void SupplementaryDocumentDlg::accept()
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("SupplementaryDocuments"), QString(), request, &callError, nullptr,
-        TARNCommon::busyDialog(), UploadTimeoutMs, &unconfirmed);
+        UploadTimeoutMs, &unconfirmed);
     if (unconfirmed) {
         TARNCommon::showBusyScreenText(false);
         TARNCommon::showUnconfirmedChange(

@@ -89,8 +89,7 @@ void VenueNoteDlg::loadNoteTypes()
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &callError, nullptr,
-        LookupTimeoutMs);
+        QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         qDebug().noquote() << "Error getting Note Types";
@@ -235,7 +234,7 @@ void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Common"),
-        QStringLiteral("getAdminUserContactDetails/%1").arg(adminUserDbId), &callError, nullptr,
+        QStringLiteral("getAdminUserContactDetails/%1").arg(adminUserDbId), &callError,
         LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     emit showBusyScreen(false);
@@ -373,8 +372,8 @@ bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &b
     QString callError;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("Notes"), action, body, &callError, nullptr, TARNCommon::busyDialog(),
-        SlowCallTimeoutMs, &unconfirmed);
+        QStringLiteral("Notes"), action, body, &callError, nullptr, SlowCallTimeoutMs,
+        &unconfirmed);
     emit showBusyScreen(false);
     qDebug().noquote() << QStringLiteral("postError: ") + callError;
     qDebug().noquote() << "response: " << reply;

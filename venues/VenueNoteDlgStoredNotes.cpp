@@ -52,8 +52,7 @@ void VenueNoteDlg::loadNotesSummary()
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QStringLiteral("getAllNotesSummary"), &callError, nullptr,
-        LookupTimeoutMs);
+        QStringLiteral("Notes"), QStringLiteral("getAllNotesSummary"), &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
@@ -99,8 +98,7 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
     query.addQueryItem(QStringLiteral("noteDbId"), QString::number(noteDbId));
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QString::number(noteDbId), query, &callError, nullptr,
-        LookupTimeoutMs);
+        QStringLiteral("Notes"), QString::number(noteDbId), query, &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     emit showBusyScreen(false);
     if (!message.isEmpty()) {
@@ -173,7 +171,7 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
     query.addQueryItem(QStringLiteral("noteAttachmentDbId"), QString::number(noteAttachmentDbId));
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QStringLiteral("getNoteAttachment"), query, &callError, nullptr,
+        QStringLiteral("Notes"), QStringLiteral("getNoteAttachment"), query, &callError,
         LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {

@@ -99,7 +99,7 @@ void VenuePhotosPreviewDlg::updateModel()
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("StadiumEquipment"), QStringLiteral("getStadiumEquipmentPhotoPreviews"),
-        requestQuery(), &errorText, nullptr, PhotosTimeoutMs);
+        requestQuery(), &errorText, PhotosTimeoutMs);
     qDebug() << "Photo previews reply size" << reply.size();
 
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);

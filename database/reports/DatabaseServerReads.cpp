@@ -28,7 +28,7 @@ bool Database::getFromSalesServer(const QString &method, const QString &endpoint
 {
     QString callError;
     *reply = TARNServer::instance()->getCall(QStringLiteral("Sales"), endpoint, queryItems,
-                                             &callError, nullptr, timeoutMs);
+                                             &callError, timeoutMs);
     // A call error alone decides nothing: the reply does.
     if (!callError.isEmpty())
         appendToLogFile(TARNCommon::desktopLocation(), QStringLiteral("logfile.txt"),

@@ -19,6 +19,9 @@
 class TestDemoCommands : public QObject, protected DemoSession
 {
     Q_OBJECT
+    // One sign-in per user serves the commands of every test function, as a user opens one
+    // command after another; stopDemo signs out.
+    Q_CLASSINFO("keepsWidgetsAcrossFunctions", "yes")
 
 private slots:
     void initTestCase()

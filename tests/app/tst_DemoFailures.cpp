@@ -248,6 +248,9 @@ struct FailureWatch
 class TestDemoFailures : public QObject, protected DemoSession
 {
     Q_OBJECT
+    // One sign-in per user serves the commands of every test function, as a user opens one
+    // command after another; stopDemo signs out.
+    Q_CLASSINFO("keepsWidgetsAcrossFunctions", "yes")
 
 private:
     // What each command's dialog shows with its data read, by user, button and steps.

@@ -22,9 +22,8 @@ struct Input
 // runs at rate times the program's speed; at restartAt it starts again, restartMs lower. Input
 // made in [busyFrom, busyUntil) waits in the queue until busyUntil.
 QList<Input> session(qint64 lengthMs, double rate, qint64 restartAt, qint64 restartMs,
-                     qint64 busyFrom, qint64 busyUntil)
+                     qint64 busyFrom, qint64 busyUntil, qint64 origin = 5000000)
 {
-    const qint64 origin = 5000000;
     QList<Input> inputs;
     for (qint64 made = 0; made < lengthMs; made += 16) {
         qint64 stamp = origin + qint64(double(made) * rate);
@@ -65,6 +64,13 @@ void TestInputArrivalClock::followsTheWindowSystemsClock_data()
     // Less than the jump that no queue could explain.
     QTest::newRow("window system's clock starts again five minutes back")
         << session(30000, 1.0, 10000, 5 * 60 * 1000, never, never) << qint64(15000);
+    // More than any queue could explain: taken from the first input after it on.
+    QTest::newRow("window system's clock starts again twenty minutes back")
+        << session(30000, 1.0, 10000, 20 * 60 * 1000, never, never) << qint64(0);
+    // A 32-bit time stamp in milliseconds starts again from 0 after 49.7 days.
+    const qint64 wrap = qint64(1) << 32;
+    QTest::newRow("window system's 32-bit time stamp wraps")
+        << session(30000, 1.0, 10000, wrap, never, never, wrap - 10000) << qint64(0);
     // Input held up by work is told by when it was made, before and after.
     QTest::newRow("input queued behind three seconds of work")
         << session(30000, 1.0, never, 0, 10000, 13000) << qint64(0);

@@ -45,7 +45,6 @@ private slots:
     void failedDownloadKeepsEarlierValues();
     void decisionWithoutQuestions_data();
     void decisionWithoutQuestions();
-    void busyScreenIsHiddenWhileDeciding();
     void optionalQuestion_data();
     void optionalQuestion();
     void mandatoryQuestionRefusedEndsTheProgram();
@@ -200,44 +199,10 @@ void TestSimpleUpdater::decisionWithoutQuestions()
     QVERIFY(download(updater, releaseFile(version, releaseDate, mustUpdate)));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::No);
-    QCOMPARE(updater.isUpdateRequired(1, 4, 0.0, nullptr, true), required);
+    QCOMPARE(updater.isUpdateRequired(1, 4, 0.0, true), required);
     QTest::qWait(50);
     QVERIFY(answerer.seenTitles().isEmpty());
     QVERIFY(m_exitCodes.isEmpty());
-}
-
-void TestSimpleUpdater::busyScreenIsHiddenWhileDeciding()
-{
-    SimpleUpdater updater;
-    QVERIFY(download(updater, releaseFile(QStringLiteral("1,5,0"), day(0), day(10))));
-    QWidget busy;
-    busy.show();
-    int hides = 0;
-    int shows = 0;
-    struct Watcher : QObject
-    {
-        int *hides;
-        int *shows;
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Hide)
-                ++*hides;
-            if (event->type() == QEvent::Show)
-                ++*shows;
-            return false;
-        }
-    } watcher;
-    watcher.hides = &hides;
-    watcher.shows = &shows;
-    busy.installEventFilter(&watcher);
-    QVERIFY(updater.isUpdateRequired(1, 4, 0.0, &busy, true));
-    QCOMPARE(hides, 1);
-    QCOMPARE(shows, 1);
-    QVERIFY(busy.isVisible());
-
-    // Nothing due: the busy screen is not touched at all.
-    QVERIFY(!updater.isUpdateRequired(1, 5, 0.0, &busy, true));
-    QCOMPARE(hides, 1);
 }
 
 void TestSimpleUpdater::optionalQuestion_data()
@@ -256,7 +221,7 @@ void TestSimpleUpdater::optionalQuestion()
     QVERIFY(download(updater, releaseFile(QStringLiteral("1,5,0"), day(-1), day(1))));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::StandardButton(answer));
-    QCOMPARE(updater.isUpdateRequired(1, 4, 0.0, nullptr, false), required);
+    QCOMPARE(updater.isUpdateRequired(1, 4, 0.0, false), required);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Updates Ready")});
     QCOMPARE(answerer.seenTexts().value(0),
              QStringLiteral("<html>There are updates availabe for download.  Download updates now?</html>"));
@@ -267,16 +232,12 @@ void TestSimpleUpdater::mandatoryQuestionRefusedEndsTheProgram()
 {
     SimpleUpdater updater;
     QVERIFY(download(updater, releaseFile(QStringLiteral("2,0,0"), day(-10), day(0))));
-    QWidget busy;
-    busy.show();
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::No);
-    QVERIFY(!updater.isUpdateRequired(1, 4, 0.0, &busy, false));
+    QVERIFY(!updater.isUpdateRequired(1, 4, 0.0, false));
     QCOMPARE(answerer.seenTexts().value(0),
              QStringLiteral("There are updates that must be downloaded before you continue.  Download updates now?"));
     QCOMPARE(m_exitCodes, QList<int>{-1});
-    // The program ends before the busy screen comes back.
-    QVERIFY(!busy.isVisible());
 }
 
 void TestSimpleUpdater::mandatoryQuestionAccepted()
@@ -285,7 +246,7 @@ void TestSimpleUpdater::mandatoryQuestionAccepted()
     QVERIFY(download(updater, releaseFile(QStringLiteral("1,4,1"), day(-10), QStringLiteral("never"))));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
-    QVERIFY(updater.isUpdateRequired(1, 4, 0.0, nullptr, false));
+    QVERIFY(updater.isUpdateRequired(1, 4, 0.0, false));
     QVERIFY(answerer.seenTexts().value(0).startsWith(QStringLiteral("There are updates that must")));
     QVERIFY(m_exitCodes.isEmpty());
 }

@@ -454,9 +454,7 @@ void TestCommandInput::boxesOfTheWorkTakeInput()
     CommandWindow *window = m_window;
     m_window->work = [&answer] {
         QtApplication::instance()->showBusyScreen(true);
-        QtApplication::instance()->setBusyScreenVisible(false);
         answer = QMessageBox::question(nullptr, QStringLiteral("Go on?"), QStringLiteral("Go on?"));
-        QtApplication::instance()->setBusyScreenVisible(true);
         QtApplication::instance()->showBusyScreen(false);
     };
     user.when([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); },

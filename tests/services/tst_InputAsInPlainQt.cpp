@@ -618,9 +618,9 @@ int main(int argc, char *argv[])
     }
     const auto app = makeTestQtApplication(argc, argv);
     TestEnvironment::prepareApplication();
-    TestInputAsInPlainQt test;
+    WidgetCheckedTest<TestInputAsInPlainQt> test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return TestEnvironment::finish(QTest::qExec(&test, argc, argv));
 }
 
 #include "tst_InputAsInPlainQt.moc"

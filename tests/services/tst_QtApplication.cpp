@@ -10,7 +10,7 @@
 using Kalvex::QtApplication;
 
 // What happens to the busy screen while a box of its work is open.
-enum class WhileTheBoxIsOpen { Relabelled, ShownByItsCaller, RemovedAndShownAnew, Minimised };
+enum class WhileTheBoxIsOpen { Relabelled, RemovedAndShownAnew, Minimised };
 Q_DECLARE_METATYPE(WhileTheBoxIsOpen)
 
 // How far a download that reports to the busy screen as its progress dialog goes.
@@ -26,8 +26,6 @@ private slots:
     void applicationOwnsItsSender();
     void busyScreenShowsDefaultText();
     void busyScreenIsRelabelledNotDuplicated();
-    void visibilityWithoutBusyScreenDoesNothing();
-    void hiddenBusyScreenKeepsItsLabel();
     void removingAbsentBusyScreenDoesNothing();
     void signalsReachTheSlots();
     void boxDuringWorkIsNotCoveredByTheBusyScreen_data();
@@ -36,7 +34,6 @@ private slots:
     void busyScreenStaysDownWhileItsBoxIsOpen_data();
     void busyScreenStaysDownWhileItsBoxIsOpen();
     void busyScreenRemovedWhileABoxIsOpenStaysRemoved();
-    void busyScreenHiddenByItsCallerStaysHiddenAfterTheBox();
     void boxWithoutBusyScreenMakesNone();
     void downloadProgressLeavesTheBoxUncovered_data();
     void downloadProgressLeavesTheBoxUncovered();
@@ -134,34 +131,6 @@ void TestQtApplication::busyScreenIsRelabelledNotDuplicated()
     QCOMPARE(dialogs, 1);
 }
 
-void TestQtApplication::visibilityWithoutBusyScreenDoesNothing()
-{
-    QtApplication *app = QtApplication::instance();
-    app->setBusyScreenVisible(true);
-    QVERIFY(!app->busyScreen());
-}
-
-void TestQtApplication::hiddenBusyScreenKeepsItsLabel()
-{
-    QtApplication *app = QtApplication::instance();
-    app->showBusyScreenText(true, QStringLiteral("Saving"));
-    QPointer<QProgressDialog> dialog = app->busyScreen();
-    app->setBusyScreenVisible(false);
-    QVERIFY(dialog && !dialog->isVisible());
-    app->setBusyScreenVisible(true);
-    QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->labelText(), QStringLiteral("Saving"));
-    // Showing again from hidden relabels the same dialog; the empty text gives the default.
-    app->setBusyScreenVisible(false);
-    app->showBusyScreen(true);
-    QCOMPARE(app->busyScreen(), dialog.data());
-    QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->labelText(), QStringLiteral("  Processing...Please wait"));
-    app->showBusyScreen(false);
-    QVERIFY(!app->busyScreen());
-    QVERIFY(!dialog);
-}
-
 void TestQtApplication::removingAbsentBusyScreenDoesNothing()
 {
     QtApplication *app = QtApplication::instance();
@@ -176,7 +145,6 @@ class BusySignalSource : public QObject
     Q_OBJECT
 signals:
     void showBusyScreen(bool show);
-    void setBusyScreenVisible(bool visible);
 };
 
 void TestQtApplication::signalsReachTheSlots()
@@ -184,11 +152,8 @@ void TestQtApplication::signalsReachTheSlots()
     QtApplication *app = QtApplication::instance();
     BusySignalSource source;
     connect(&source, SIGNAL(showBusyScreen(bool)), app, SLOT(showBusyScreen(bool)));
-    connect(&source, SIGNAL(setBusyScreenVisible(bool)), app, SLOT(setBusyScreenVisible(bool)));
     emit source.showBusyScreen(true);
     QVERIFY(app->busyScreen() && app->busyScreen()->isVisible());
-    emit source.setBusyScreenVisible(false);
-    QVERIFY(!app->busyScreen()->isVisible());
     emit source.showBusyScreen(false);
     QVERIFY(!app->busyScreen());
 }
@@ -241,7 +206,6 @@ void TestQtApplication::busyScreenStaysDownWhileItsBoxIsOpen_data()
 {
     QTest::addColumn<WhileTheBoxIsOpen>("meanwhile");
     QTest::newRow("relabelled") << WhileTheBoxIsOpen::Relabelled;
-    QTest::newRow("shown by its caller") << WhileTheBoxIsOpen::ShownByItsCaller;
     // A progress dialog shows itself once its minimum duration has passed.
     QTest::newRow("removed and shown anew, for longer than a progress dialog waits")
         << WhileTheBoxIsOpen::RemovedAndShownAnew;
@@ -259,9 +223,6 @@ void TestQtApplication::busyScreenStaysDownWhileItsBoxIsOpen()
         switch (meanwhile) {
         case WhileTheBoxIsOpen::Relabelled:
             app->showBusyScreenText(true, QStringLiteral("Loading...Please Wait"));
-            break;
-        case WhileTheBoxIsOpen::ShownByItsCaller:
-            app->setBusyScreenVisible(true);
             break;
         case WhileTheBoxIsOpen::RemovedAndShownAnew:
             app->showBusyScreen(false);
@@ -299,22 +260,6 @@ void TestQtApplication::busyScreenRemovedWhileABoxIsOpenStaysRemoved()
     QVERIFY(!app->busyScreen());
     // A later busy screen is shown as usual.
     app->showBusyScreen(true);
-    QVERIFY(app->busyScreen()->isVisible());
-}
-
-void TestQtApplication::busyScreenHiddenByItsCallerStaysHiddenAfterTheBox()
-{
-    QtApplication *app = QtApplication::instance();
-    app->showBusyScreen(true);
-    app->setBusyScreenVisible(false);
-    ModalAnswerer answerer;
-    BusyWithBox seen;
-    noteAndClose(answerer, &seen);
-    openModalAndWait(ModalKind::MessageBox);
-    QVERIFY(seen.boxShown && !seen.busyShown);
-    // The caller shows it again when it means to.
-    QVERIFY(!app->busyScreen()->isVisible());
-    app->setBusyScreenVisible(true);
     QVERIFY(app->busyScreen()->isVisible());
 }
 
@@ -373,9 +318,9 @@ int main(int argc, char *argv[])
                       QStringLiteral("logs@x.test"), QStringLiteral("TARN Admin Logs"), QString(),
                       QString());
     TestEnvironment::prepareApplication();
-    TestQtApplication tc;
+    WidgetCheckedTest<TestQtApplication> tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return TestEnvironment::finish(QTest::qExec(&tc, argc, argv));
 }
 
 #include "tst_QtApplication.moc"

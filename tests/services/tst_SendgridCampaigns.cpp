@@ -125,7 +125,6 @@ private:
     QTemporaryDir *m_dir = nullptr;
     QString m_logFile;
     QStringList m_errors;
-    QWidget *m_busy = nullptr;
 };
 
 void TestSendgridCampaigns::initTestCase()
@@ -153,15 +152,11 @@ void TestSendgridCampaigns::init()
     m_logFile = m_dir->filePath(QStringLiteral("%1.log").arg(QTest::currentTestFunction()));
     QFile::remove(m_logFile);
     m_errors.clear();
-    m_busy = new QWidget;
-    m_busy->show();
     m_log->clear();
 }
 
 void TestSendgridCampaigns::cleanup()
 {
-    delete m_busy;
-    m_busy = nullptr;
     delete m_gateway;
     m_gateway = nullptr;
 }
@@ -175,7 +170,7 @@ void TestSendgridCampaigns::campaignsArePagedUntilAShortPage()
                        FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(4, 3)}}}})),
                        FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(7, 1)}}}}))});
     const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
-        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, &m_errors);
     QCOMPARE(campaigns, campaignsNamed(1, 7));
     const QList<QUrlQuery> forms = m_gateway->forms(QStringLiteral("getAllCampaigns"));
     QCOMPARE(forms.size(), 3);
@@ -196,7 +191,7 @@ void TestSendgridCampaigns::fullLastPageAsksForOneMore()
                       {FakeReply::json(json({{"response", QJsonObject{{"result", campaignsNamed(1, 3)}}}})),
                        FakeReply::json(json({{"response", QJsonObject{{"result", QJsonArray()}}}}))});
     const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
-        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, &m_errors);
     QCOMPARE(campaigns.size(), 3);
     QCOMPARE(m_gateway->forms(QStringLiteral("getAllCampaigns")).size(), 2);
     QVERIFY(m_log->contains(QStringLiteral("ERROR!  Response was:")));
@@ -207,7 +202,7 @@ void TestSendgridCampaigns::onePageWhenAPageIsGiven()
     m_gateway->script(QStringLiteral("getAllCampaigns"),
                       json({{"response", QJsonObject{{"result", campaignsNamed(4, 3)}}}}));
     const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
-        3, 1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+        3, 1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, &m_errors);
     QCOMPARE(campaigns, campaignsNamed(4, 3));
     const QList<QUrlQuery> forms = m_gateway->forms(QStringLiteral("getAllCampaigns"));
     QCOMPARE(forms.size(), 1);
@@ -233,7 +228,7 @@ void TestSendgridCampaigns::failedLaterPageGivesNoShortList()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
-        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+        3, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, &m_errors);
     QVERIFY(campaigns.isEmpty());
     QCOMPARE(m_errors.size(), 1);
     QVERIFY2(m_errors.first().contains(errorPart), qPrintable(m_errors.first()));
@@ -247,7 +242,6 @@ void TestSendgridCampaigns::failedLaterPageGivesNoShortList()
     QFile log(m_logFile);
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(log.readAll().startsWith("\nThere was an error getting all Campaigns: "));
-    QVERIFY(m_busy->isVisible());
 }
 
 // A page that came with SendGrid's errors is a listing that was not read, not its last page:
@@ -299,8 +293,8 @@ void TestSendgridCampaigns::listingPageWithErrorsIsNotRead()
     answerer.pressButton(QMessageBox::Ok);
     const QCA::SecureArray key(AccountKey.toUtf8());
     const QJsonArray items = action == QLatin1String("getAllCampaigns")
-                                 ? SendgridInterface::getAllCampaigns(3, -1, key, m_logFile, m_busy, &m_errors)
-                                 : SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &m_errors);
+                                 ? SendgridInterface::getAllCampaigns(3, -1, key, m_logFile, &m_errors)
+                                 : SendgridInterface::getAllContactLists(key, m_logFile, &m_errors);
     QVERIFY2(items.isEmpty(), QJsonDocument(items).toJson().constData());
     QCOMPARE(m_gateway->forms(action).size(), requests);
     QCOMPARE(m_errors, QStringList{reason});
@@ -320,7 +314,7 @@ void TestSendgridCampaigns::endlessFullPagesStopWithAnError()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     const QJsonArray campaigns = SendgridInterface::getAllCampaigns(
-        1, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy, &m_errors);
+        1, -1, QCA::SecureArray(AccountKey.toUtf8()), m_logFile, &m_errors);
     QVERIFY(campaigns.isEmpty());
     const QList<QUrlQuery> forms = m_gateway->forms(QStringLiteral("getAllCampaigns"));
     QCOMPARE(forms.size(), 1000);
@@ -334,7 +328,7 @@ void TestSendgridCampaigns::contactListsAreListed()
 {
     const QJsonArray lists = listsNamed({QStringLiteral("A"), QStringLiteral("B")});
     m_gateway->script(QStringLiteral("getAllContactLists"), json({{"response", QJsonObject{{"lists", lists}}}}));
-    QCOMPARE(SendgridInterface::getAllContactLists(QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy,
+    QCOMPARE(SendgridInterface::getAllContactLists(QCA::SecureArray(AccountKey.toUtf8()), m_logFile,
                                                    &m_errors),
              lists);
     QVERIFY(m_errors.isEmpty());
@@ -347,8 +341,8 @@ void TestSendgridCampaigns::contactListingThatCannotBeReadFails()
     m_gateway->script(QStringLiteral("getAllContactLists"), {FakeReply::ok("Specified nonsense")});
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(SendgridInterface::getAllContactLists(QCA::SecureArray(AccountKey.toUtf8()), m_logFile, m_busy,
-                                                  &m_errors).isEmpty());
+    QVERIFY(SendgridInterface::getAllContactLists(QCA::SecureArray(AccountKey.toUtf8()), m_logFile, &m_errors)
+                .isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});
     const QString told = answerer.seenTexts().value(0);
     QVERIFY2(told.startsWith(QStringLiteral("The contact lists could not be read.\n\n"
@@ -388,7 +382,7 @@ void TestSendgridCampaigns::deleteCampaign()
     m_gateway->script(QStringLiteral("deleteCampaign"), {reply});
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QCOMPARE(SendgridInterface::deleteCampaign(5, QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors, m_logFile),
+    QCOMPARE(SendgridInterface::deleteCampaign(5, QCA::SecureArray(AccountKey.toUtf8()), &m_errors, m_logFile),
              deleted);
     const auto items = m_gateway->forms(QStringLiteral("deleteCampaign")).first().queryItems(QUrl::FullyDecoded);
     QCOMPARE(items, (QList<QPair<QString, QString>>{{"action", "deleteCampaign"}, {"campaignId", "5"}, {"apikey", AccountKey}}));
@@ -402,7 +396,6 @@ void TestSendgridCampaigns::deleteCampaign()
     QFile log(m_logFile);
     log.open(QIODevice::ReadOnly);
     QCOMPARE(QString::fromUtf8(log.readAll()), logText);
-    QVERIFY(m_busy->isVisible());
 }
 
 void TestSendgridCampaigns::failedListDeletionLogsTheNameAsItStands_data()
@@ -424,7 +417,7 @@ void TestSendgridCampaigns::failedListDeletionLogsTheNameAsItStands()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(!SendgridInterface::deleteContactList(9, QStringLiteral("Promo %1 %2"),
-                                                  QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors,
+                                                  QCA::SecureArray(AccountKey.toUtf8()), &m_errors,
                                                   m_logFile));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Delete List Error")});
     QFile log(m_logFile);
@@ -451,7 +444,7 @@ void TestSendgridCampaigns::deletingAListLinkedToACampaign()
     answerer.pressButton(deleteTheCampaign ? QMessageBox::Yes : QMessageBox::No);
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(SendgridInterface::deleteContactList(12, QStringLiteral("Party 20240101 120000"),
-                                                 QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors,
+                                                 QCA::SecureArray(AccountKey.toUtf8()), &m_errors,
                                                  m_logFile));
     QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("List linked to Campaign"));
     QCOMPARE(answerer.seenTexts().value(0),
@@ -468,7 +461,6 @@ void TestSendgridCampaigns::deletingAListLinkedToACampaign()
     }
     QCOMPARE(m_gateway->forms(QStringLiteral("deleteContactList")).first().queryItemValue(QStringLiteral("listId")),
              QStringLiteral("12"));
-    QVERIFY(m_busy->isVisible());
 }
 
 void TestSendgridCampaigns::oldestListsAreChosenByTheDateInTheirNames()
@@ -484,7 +476,7 @@ void TestSendgridCampaigns::oldestListsAreChosenByTheDateInTheirNames()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     QVERIFY(SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
-                                                        m_busy, &m_errors, m_logFile));
+                                                        &m_errors, m_logFile));
     // Five choices: the undated list first, then by age (09:30 before 10:15), and one empty
     // choice since only four names end with the ending (letter case counts).
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Delete List")});
@@ -511,7 +503,7 @@ void TestSendgridCampaigns::atMostTenListsAreChosen()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     QVERIFY(SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
-                                                        m_busy, &m_errors, m_logFile));
+                                                        &m_errors, m_logFile));
     const QList<QUrlQuery> deletions = m_gateway->forms(QStringLiteral("deleteContactList"));
     QCOMPARE(deletions.size(), 10);
     QCOMPARE(deletions.first().queryItemValue(QStringLiteral("listId")), QStringLiteral("100"));
@@ -525,10 +517,9 @@ void TestSendgridCampaigns::cancelDeletesNothing()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Cancel);
     QVERIFY(!SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
-                                                         m_busy, &m_errors, m_logFile));
+                                                         &m_errors, m_logFile));
     QCOMPARE(m_errors, QStringList{QStringLiteral("Cancelling at users request")});
     QCOMPARE(m_gateway->actions(), QStringList{"getAllContactLists"});
-    QVERIFY(m_busy->isVisible());
 }
 
 void TestSendgridCampaigns::listingFromAWorkerThread()
@@ -544,10 +535,10 @@ void TestSendgridCampaigns::listingFromAWorkerThread()
     QThread *listThread = nullptr;
     QFuture<QJsonArray> listing = QtConcurrent::run([&] {
         listThread = QThread::currentThread();
-        return SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &listErrors);
+        return SendgridInterface::getAllContactLists(key, m_logFile, &listErrors);
     });
     QFuture<QJsonArray> counting = QtConcurrent::run([&] {
-        return SendgridInterface::getAllCampaigns(key, m_logFile, m_busy, &campaignErrors);
+        return SendgridInterface::getAllCampaigns(key, m_logFile, &campaignErrors);
     });
     QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished() && counting.isFinished(), 10000);
     QVERIFY(listThread && listThread != guiThread);
@@ -569,14 +560,12 @@ void TestSendgridCampaigns::failedListingOnAWorkerThreadShowsItsBoxOnTheGuiThrea
     QStringList errors;
     const QCA::SecureArray key(AccountKey.toUtf8());
     QFuture<QJsonArray> listing = QtConcurrent::run([&] {
-        return SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &errors);
+        return SendgridInterface::getAllContactLists(key, m_logFile, &errors);
     });
     QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished(), 10000);
     QVERIFY(listing.result().isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});
     QCOMPARE(boxThread, qApp->thread());
-    // The busy screen handed in is left alone: the application lowers it under every box.
-    QVERIFY(m_busy->isVisible());
     QCOMPARE(errors.size(), 1);
 }
 
@@ -591,7 +580,7 @@ void TestSendgridCampaigns::keyNeverReachesTheLogs()
         boxText = qobject_cast<QMessageBox *>(box)->text();
         qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
     });
-    QVERIFY(!SendgridInterface::deleteCampaign(9, QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors, m_logFile));
+    QVERIFY(!SendgridInterface::deleteCampaign(9, QCA::SecureArray(AccountKey.toUtf8()), &m_errors, m_logFile));
     QVERIFY(boxText.contains(QStringLiteral("(hidden)")));
     QVERIFY(!boxText.contains(AccountKey));
     QFile log(m_logFile);
@@ -632,7 +621,7 @@ void TestSendgridCampaigns::recipientsGoInBatchesOf500()
     QElapsedTimer timer;
     timer.start();
     const QStringList ids = SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()),
-                                                             m_busy, &m_errors, m_logFile);
+                                                             &m_errors, m_logFile);
     const qint64 elapsed = timer.elapsed();
     SendgridInterface::setRecipientPauseStepMsForTesting(0);
     QVERIFY2(elapsed >= 10 * 5 * batches.size(), qPrintable(QString::number(elapsed)));
@@ -656,8 +645,7 @@ void TestSendgridCampaigns::recipientErrorsExceptDuplicatesAreListed()
     m_gateway->script(QStringLiteral("addRecipients"),
                       {FakeReply::json(json({{"response", response}})), FakeReply::ok("<html>oops</html>")});
     QJsonArray recipients{QJsonObject{{"email", "a@x.test"}}, QJsonObject{{"email", "x@"}}};
-    QCOMPARE(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), m_busy,
-                                              &m_errors, m_logFile),
+    QCOMPARE(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), &m_errors, m_logFile),
              (QStringList{"a", "b"}));
     QCOMPARE(m_errors, QStringList{QStringLiteral("Invalid email: x@")});
     const auto items = m_gateway->forms(QStringLiteral("addRecipients")).first().queryItems(QUrl::FullyDecoded);
@@ -668,8 +656,8 @@ void TestSendgridCampaigns::recipientErrorsExceptDuplicatesAreListed()
     // A reply that cannot be read is an error of its own, not a batch that stored nobody.
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), m_busy,
-                                             &m_errors, m_logFile).isEmpty());
+    QVERIFY(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), &m_errors, m_logFile)
+                .isEmpty());
     QCOMPARE(m_errors.size(), 2);
     QVERIFY(m_errors.last().contains(QStringLiteral("<html>oops</html>")));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Add Contact Error")});
@@ -721,8 +709,7 @@ void TestSendgridCampaigns::recipientRepliesThatNameAFailure()
     QJsonArray recipients{QJsonObject{{"email", "a@x.test"}}, QJsonObject{{"email", "b@x.test"}}};
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QCOMPARE(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), m_busy,
-                                              &m_errors, m_logFile),
+    QCOMPARE(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), &m_errors, m_logFile),
              ids);
     QCOMPARE(m_errors.mid(0, listed.size()), listed);
     QCOMPARE(m_errors.size(), listed.size() + (batchFailed ? 1 : 0));
@@ -732,7 +719,6 @@ void TestSendgridCampaigns::recipientRepliesThatNameAFailure()
         // A reply that named no error is quoted for the user.
         QCOMPARE(m_errors.last().contains(QString::fromUtf8(response)), listed.isEmpty());
         QCOMPARE(answerer.seenTitles(), QStringList{"Add Contact Error"});
-        QVERIFY(m_busy->isVisible());
     } else {
         QVERIFY(answerer.seenTitles().isEmpty());
     }
@@ -765,7 +751,7 @@ void TestSendgridCampaigns::repliesAreQuotedWhole()
     if (action == QLatin1String("addRecipients")) {
         m_gateway->script(action, {FakeReply::ok(page)});
         QVERIFY(SendgridInterface::addRecipients(QJsonArray{QJsonObject{{"email", "a@x.test"}}},
-                                                 QCA::SecureArray(AccountKey.toUtf8()), m_busy, &m_errors,
+                                                 QCA::SecureArray(AccountKey.toUtf8()), &m_errors,
                                                  m_logFile)
                     .isEmpty());
     } else {
@@ -807,7 +793,7 @@ QStringList TestSendgridCampaigns::runCampaign(bool *result, SendgridInterface::
         QStringLiteral("Party Reminder 20240501 101010 - Springvale"), QStringLiteral(" - Springvale"),
         QStringLiteral("tester@x.test"), {QStringLiteral("r1"), QStringLiteral("r2")}, QStringLiteral("Party time"),
         QStringLiteral("<p>Hi [%first_name%]</p>"), QStringLiteral("Hi [%first_name%]"),
-        QCA::SecureArray(AccountKey.toUtf8()), QStringLiteral("4321"), QStringLiteral("55"), 30, m_busy, &m_errors,
+        QCA::SecureArray(AccountKey.toUtf8()), QStringLiteral("4321"), QStringLiteral("55"), 30, &m_errors,
         m_logFile, outcome);
     return m_gateway->actions();
 }
@@ -826,7 +812,6 @@ void TestSendgridCampaigns::campaignIsCreatedTestedAndScheduled()
     QCOMPARE(answerer.seenTexts().value(0),
              QStringLiteral("A test has just been sent to tester@x.test.  If you are happy and want to proceed, press "
                             "YES.  Otherwise press NO.\n\nIt may take a few minutes for the test to be received."));
-    QVERIFY(m_busy->isVisible());
 
     QCOMPARE(FakeGateway::data(m_gateway->forms(QStringLiteral("addList")).first()).object(),
              QJsonObject({{"name", "Party Reminder 20240501 101010 - Springvale"}}));
@@ -949,7 +934,6 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine()
     QCOMPARE(actions.last(), failingAction);
     QCOMPARE(actions.count(failingAction), 1);
     QVERIFY(!actions.contains(steps.value(failingStep + 1)));
-    QVERIFY(m_busy->isVisible());
 }
 
 void TestSendgridCampaigns::sendsOfUnknownOutcome_data()
@@ -1028,7 +1012,6 @@ void TestSendgridCampaigns::sendsOfUnknownOutcome()
         QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral(
                      "It may have gone out: check the gateway's campaign list before you send it again.")),
                  qPrintable(answerer.seenTexts().last()));
-    QVERIFY(m_busy->isVisible());
 }
 
 void TestSendgridCampaigns::listLimitDeletesOldListsAndRunsAgain()
@@ -1074,8 +1057,7 @@ void TestSendgridCampaigns::recipientsPostIsNeverRepeated()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     const QStringList ids = SendgridInterface::addRecipients(
-        QJsonArray{QJsonObject{{"email", "a@x.test"}}}, QCA::SecureArray(AccountKey.toUtf8()), m_busy,
-        &m_errors, m_logFile);
+        QJsonArray{QJsonObject{{"email", "a@x.test"}}}, QCA::SecureArray(AccountKey.toUtf8()), &m_errors, m_logFile);
     QVERIFY(ids.isEmpty());
     QCOMPARE(m_gateway->actions(), QStringList{QStringLiteral("addRecipients")});
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Add Contact Error")});
@@ -1088,7 +1070,7 @@ void TestSendgridCampaigns::readsKeepTheirSecondAttempt()
     m_gateway->script(QStringLiteral("getAllContactLists"),
                       {FakeReply::drop(), FakeReply::json(json({{"response", QJsonObject{{"lists", listsNamed({"Only"})}}}}))});
     const QCA::SecureArray key(AccountKey.toUtf8());
-    QCOMPARE(SendgridInterface::getAllContactLists(key, m_logFile, m_busy, &m_errors).size(), 1);
+    QCOMPARE(SendgridInterface::getAllContactLists(key, m_logFile, &m_errors).size(), 1);
     QCOMPARE(m_gateway->actions(), (QStringList{"getAllContactLists", "getAllContactLists"}));
     QVERIFY(m_errors.isEmpty());
 }
@@ -1134,9 +1116,9 @@ void TestSendgridCampaigns::deletionsOfUnknownOutcomeArePostedOnce()
     answerer.pressButton(QMessageBox::Ok);
     const QCA::SecureArray key(AccountKey.toUtf8());
     const bool deleted = action == QLatin1String("deleteCampaign")
-                             ? SendgridInterface::deleteCampaign(7, key, m_busy, &m_errors, m_logFile)
-                             : SendgridInterface::deleteContactList(9, QStringLiteral("Old & Cold"), key, m_busy,
-                                                                    &m_errors, m_logFile);
+                             ? SendgridInterface::deleteCampaign(7, key, &m_errors, m_logFile)
+                             : SendgridInterface::deleteContactList(9, QStringLiteral("Old & Cold"), key, &m_errors,
+                                                                    m_logFile);
     Kalvex::setWaitLimitForTesting(0);
     QVERIFY(!deleted);
     QTest::qWait(300);
@@ -1144,7 +1126,6 @@ void TestSendgridCampaigns::deletionsOfUnknownOutcomeArePostedOnce()
     QCOMPARE(answerer.seenTitles(), QStringList{title});
     QVERIFY2(answerer.seenTexts().value(0).startsWith(textStart), qPrintable(answerer.seenTexts().value(0)));
     QCOMPARE(m_errors.size(), 1);
-    QVERIFY(m_busy->isVisible());
 }
 
 void TestSendgridCampaigns::createStepsOfUnknownOutcomeArePostedOnce_data()
@@ -1194,7 +1175,6 @@ void TestSendgridCampaigns::createStepsOfUnknownOutcomeArePostedOnce()
     QCOMPARE(actions.last(), action);
     QCOMPARE(answerer.seenTitles(), QStringList{title});
     QVERIFY2(answerer.seenTexts().value(0).startsWith(textStart), qPrintable(answerer.seenTexts().value(0)));
-    QVERIFY(m_busy->isVisible());
 }
 
 void TestSendgridCampaigns::errorLines()

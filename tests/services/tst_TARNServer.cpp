@@ -105,13 +105,13 @@ void TestTARNServer::defaultHostUntilTheSettingIsMade()
     QCOMPARE(TARNServer::apiServer(), m_server->hostAndPort());
     QString errorText;
     TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
-                                    nullptr, 5000);
+                                    5000);
     QCOMPARE(m_server->requestCount(), 1);
 
     TARNServer::setApiServer(other.hostAndPort());
     QCOMPARE(QSettings().value(QStringLiteral("api-server")).toString(), other.hostAndPort());
     TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
-                                    nullptr, 5000);
+                                    5000);
     QCOMPARE(other.requestCount(), 1);
     QCOMPARE(m_server->requestCount(), 1);
     QVERIFY(errorText.isEmpty());
@@ -120,7 +120,7 @@ void TestTARNServer::defaultHostUntilTheSettingIsMade()
     TARNServer::setApiServer(QString());
     QCOMPARE(TARNServer::apiServer(), QString());
     TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
-                                    nullptr, 5000);
+                                    5000);
     QVERIFY(!errorText.isEmpty());
     QVERIFY2(!errorText.contains(QStringLiteral("api/defaultHost")), qPrintable(errorText));
     QCOMPARE(m_server->requestCount(), 1);
@@ -145,7 +145,7 @@ void TestTARNServer::getPaths()
     query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDD"), QStringLiteral("20240101"));
     query.addQueryItem(QStringLiteral("toDateAsYYYYMMDD"), QStringLiteral("20240131"));
     QString errorText;
-    const QByteArray body = TARNServer::instance()->getCall(resource, id, query, &errorText, nullptr, 5000);
+    const QByteArray body = TARNServer::instance()->getCall(resource, id, query, &errorText, 5000);
     QVERIFY(errorText.isEmpty());
     QCOMPARE(body, QByteArray(R"({"success": true, "resource": []})"));
     const FakeRequest request = m_server->lastRequest();
@@ -159,7 +159,7 @@ void TestTARNServer::getIsSignedOverNoBody()
 {
     QString errorText;
     TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("firstOrderDateUtc/3"), &errorText,
-                                    nullptr, 5000);
+                                    5000);
     const FakeRequest request = m_server->lastRequest();
     QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
     QVERIFY2(signsBody(request.header("authorization"), QByteArray()), request.header("authorization"));
@@ -170,7 +170,7 @@ void TestTARNServer::deleteHasNoApiSegment()
 {
     QString errorText;
     TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), QStringLiteral("DeleteTemplate/5"),
-                                       QUrlQuery(), &errorText, nullptr, 5000);
+                                       QUrlQuery(), &errorText, 5000);
     const FakeRequest request = m_server->lastRequest();
     QCOMPARE(request.method, QByteArray("DELETE"));
     QCOMPARE(request.path, QStringLiteral("/BookingEmail/DeleteTemplate/5"));
@@ -183,7 +183,7 @@ void TestTARNServer::postSignsTheExactJsonText()
     note.insert(QStringLiteral("text"), QStringLiteral("Fan belt 50%41 worn & noisy + ü"));
     note.insert(QStringLiteral("venueDbId"), 12);
     QString errorText;
-    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), note, &errorText, nullptr, nullptr, 5000);
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), note, &errorText, nullptr, 5000);
     QVERIFY(errorText.isEmpty());
     const FakeRequest request = m_server->lastRequest();
     QCOMPARE(request.method, QByteArray("POST"));
@@ -200,7 +200,7 @@ void TestTARNServer::wrongClockShowsInvalidTimeAndEnds()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, nullptr, 5000);
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, 5000);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Invalid Time")});
     QCOMPARE(answerer.seenTexts().value(0), errorText);
     QVERIFY(errorText.endsWith(QStringLiteral("Your clock is ahead by 1 minute(s)")));
@@ -212,14 +212,14 @@ void TestTARNServer::clockWithinAMinuteGoesOn()
     m_server->setDefaultReply(FakeReply::json(R"({"success": true})")
                                   .withHeader("DateTimeUTC", QByteArray::number(ClientNow + 60)));
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, nullptr, 5000);
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, 5000);
     QVERIFY(errorText.isEmpty());
     QVERIFY(m_exitCodes.isEmpty());
     // A POST never checks the clock, whatever its reply says.
     m_server->setDefaultReply(FakeReply::json(R"({"success": true})")
                                   .withHeader("DateTimeUTC", QByteArray::number(ClientNow - 600)));
     TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject(), &errorText, nullptr,
-                                     nullptr, 5000);
+                                     5000);
     QVERIFY(errorText.isEmpty());
     QVERIFY(m_exitCodes.isEmpty());
 }
@@ -236,10 +236,10 @@ void TestTARNServer::missingConfigurationNamesTheKey()
     QFETCH(QString, missingKey);
     DeploymentConfig::instance().setValue(missingKey, QString());
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, nullptr, 5000);
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, 5000);
     QVERIFY2(errorText.contains(missingKey), qPrintable(errorText));
     TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject(), &errorText, nullptr,
-                                     nullptr, 5000);
+                                     5000);
     QVERIFY2(errorText.contains(missingKey), qPrintable(errorText));
     QCOMPARE(m_server->requestCount(), 0);
 }
@@ -247,9 +247,9 @@ void TestTARNServer::missingConfigurationNamesTheKey()
 void TestTARNServer::signingKeyNeverReachesTheLog()
 {
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, nullptr, 5000);
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, 5000);
     TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject{{"a", 1}}, &errorText,
-                                     nullptr, nullptr, 5000);
+                                     nullptr, 5000);
     const QByteArray authorization = m_server->lastRequest().header("authorization");
     QVERIFY(!m_log->lines().isEmpty());
     for (const QString &line : m_log->lines()) {
@@ -287,10 +287,10 @@ void TestTARNServer::changesReachTheServerOnce()
     bool seenUnconfirmed = !unconfirmed;
     if (isDelete)
         TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), QStringLiteral("DeleteTemplate/5"),
-                                           QUrlQuery(), &errorText, nullptr, 20000, &seenUnconfirmed);
+                                           QUrlQuery(), &errorText, 20000, &seenUnconfirmed);
     else
         TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject{{"summary", "x"}},
-                                         &errorText, nullptr, nullptr, 20000, &seenUnconfirmed);
+                                         &errorText, nullptr, 20000, &seenUnconfirmed);
     Kalvex::setWaitLimitForTesting(0);
     QCOMPARE(seenUnconfirmed, unconfirmed);
     // Room for a repeat to arrive, were one sent.
@@ -304,7 +304,7 @@ void TestTARNServer::readsKeepQtsResend()
     m_server->queueReply(FakeReply::json(R"({"success": true, "resource": "again"})"));
     QString errorText;
     const QByteArray body =
-        TARNServer::instance()->getCall(QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &errorText, nullptr, 5000);
+        TARNServer::instance()->getCall(QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &errorText, 5000);
     QCOMPARE(APICall::getResourceString(body), QStringLiteral("again"));
     QCOMPARE(m_server->requestCount(), 2);
 }

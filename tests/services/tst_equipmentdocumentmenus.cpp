@@ -573,9 +573,9 @@ int main(int argc, char *argv[])
                               QStringLiteral("TARN Admin System"), QStringLiteral("logs@x.test"),
                               QStringLiteral("TARN Admin Logs"), QString(), QString());
     TestEnvironment::prepareApplication();
-    TestEquipmentDocumentMenus tc;
+    WidgetCheckedTest<TestEquipmentDocumentMenus> tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return TestEnvironment::finish(QTest::qExec(&tc, argc, argv));
 }
 
 #include "tst_equipmentdocumentmenus.moc"

@@ -16,6 +16,6 @@
         QCA::Initializer cryptoInit;                                                           \
         TARNAdminApp app(argc, argv);                                                          \
         TestEnvironment::prepareApplication();                                                 \
-        TestClass test;                                                                        \
+        WidgetCheckedTest<TestClass> test;                                                     \
         return TestEnvironment::finish(QTest::qExec(&test, argc, argv));                       \
     }

@@ -29,7 +29,7 @@ inline std::unique_ptr<Kalvex::QtApplication> makeTestQtApplication(int &argc, c
         QCA::Initializer cryptoInit;                                                           \
         const auto app = makeTestQtApplication(argc, argv);                                    \
         TestEnvironment::prepareApplication();                                                 \
-        TestClass tc;                                                                          \
+        WidgetCheckedTest<TestClass> tc;                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         return TestEnvironment::finish(QTest::qExec(&tc, argc, argv));                         \
     }

@@ -1,5 +1,7 @@
 #include "TestDatabase.h"
 
+#include "NoTestServer.h"
+
 #include "DeploymentConfig.h"
 #include "TestEnvironment.h"
 
@@ -76,8 +78,7 @@ QString TestDatabase::password() const
 TestDatabase::TestDatabase(const QStringList &sqlFiles)
 {
     if (!serverConfigured()) {
-        m_error = QStringLiteral("No test MariaDB server is configured (TARN_TEST_MYSQL_*; "
-                                 "./test.sh starts one)");
+        m_error = QString::fromLatin1(NoTestServer::NotConfigured);
         return;
     }
     if (host().isEmpty()) {

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "ModalDeadline.h"
+#include "ProgramWidgets.h"
 #include "TestDatabase.h"
 #include "ProgramResources.h"
 
@@ -99,10 +100,13 @@ void TestEnvironment::checkLeaksNow()
 
 int TestEnvironment::finish(int testResult)
 {
+    bool failed = !ProgramWidgets::checkAtEnd();
     const QString failure = TestDatabase::failureOnConfiguredServer();
-    if (failure.isEmpty())
-        return testResult;
-    // Also when every test function skipped or passed: a configured server counts as required.
-    fprintf(stderr, "FAIL: %s\n", qPrintable(failure));
-    return testResult != 0 ? testResult : 1;
+    if (!failure.isEmpty()) {
+        // Also when every test function skipped or passed: a configured server counts as
+        // required.
+        fprintf(stderr, "FAIL: %s\n", qPrintable(failure));
+        failed = true;
+    }
+    return testResult != 0 || !failed ? testResult : 1;
 }

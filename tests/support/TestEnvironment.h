@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProgramWidgets.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -26,15 +28,18 @@ public:
     // it loaded still exist, instead of when the process ends (a report ends the process with
     // a failure, as at the end). Elsewhere it does nothing.
     static void checkLeaksNow();
-    // The process's exit code once its tests ran: a failure as well when a test database could
-    // not be made on the configured server, whatever the tests made of that.
+    // The process's exit code once its tests ran (after cleanupTestCase, while the test object
+    // lives): a failure as well when a test database could not be made on the configured
+    // server, whatever the tests made of that, or when widgets of the program outlived their
+    // test function or are still alive (ProgramWidgets).
     static int finish(int testResult);
 
 private:
     static QTemporaryDir *homeDir();
 };
 
-// Use in place of QTEST_MAIN: adds QCA, the sandbox and the test CA.
+// Use in place of QTEST_MAIN: adds QCA, the sandbox, the test CA and the check of the program's
+// widgets.
 #define TARN_TEST_MAIN(TestClass)                                                              \
     int main(int argc, char *argv[])                                                           \
     {                                                                                          \
@@ -43,7 +48,7 @@ private:
         QApplication app(argc, argv);                                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
         TestEnvironment::prepareApplication();                                                 \
-        TestClass tc;                                                                          \
+        WidgetCheckedTest<TestClass> tc;                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         return TestEnvironment::finish(QTest::qExec(&tc, argc, argv));                         \
     }

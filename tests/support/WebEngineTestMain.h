@@ -28,7 +28,7 @@
         QApplication app(argc, argv);                                                          \
         app.setAttribute(Qt::AA_Use96Dpi, true);                                               \
         TestEnvironment::prepareApplication();                                                 \
-        TestClass tc;                                                                          \
+        WidgetCheckedTest<TestClass> tc;                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         const int result = QTest::qExec(&tc, argc, argv);                                      \
         TestEnvironment::checkLeaksNow();                                                      \

@@ -97,6 +97,7 @@ class TestVenueNoteDlg : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void noControlIsCutOff();
     void recipientKinds_data();
@@ -162,7 +163,6 @@ void TestVenueNoteDlg::initTestCase()
 
 void TestVenueNoteDlg::init()
 {
-    m_dialog.reset();
     m_server.reset();
     TestEnvironment::clearSettings();
     DeploymentConfig &config = DeploymentConfig::instance();
@@ -179,6 +179,12 @@ void TestVenueNoteDlg::init()
                       FakeReply::json(ApiEnvelope::success(QJsonObject{{QStringLiteral("emailAddress"), QStringLiteral("me@ho.test")}})));
     m_server.setRoute(QStringLiteral("/api/Notes/7"), FakeReply::json(ApiEnvelope::success(storedNote(true))));
     m_server.setRoute(QStringLiteral("/api/Notes/8"), FakeReply::json(ApiEnvelope::success(storedNote(false))));
+}
+
+// The dialog goes with the function that made it.
+void TestVenueNoteDlg::cleanup()
+{
+    m_dialog.reset();
 }
 
 VenueNoteDlg *TestVenueNoteDlg::makeDialog()
