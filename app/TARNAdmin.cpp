@@ -511,7 +511,10 @@ void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
 {
     if (!commandPermitted(QStringLiteral("pushButtonDaylightSavingsTimeAdjustment")))
         return;
-    DaylightSavingsDlg dialog(db.get(), visibleVenues(), nullptr);
+    VisibleVenues visible;
+    if (!readVisibleVenues(&visible))
+        return;
+    DaylightSavingsDlg dialog(db.get(), visible, nullptr);
     dialog.exec();
 }
 

@@ -160,8 +160,10 @@ private:
     // Shows the country reports' busy text and starts the order clean-up.
     void beginCountryReport();
     // The venues the administrator may see, read afresh (the venue list's rule): every
-    // command that reads data by country or for all venues is kept within them.
-    VisibleVenues visibleVenues();
+    // command that reads data by country or for all venues is kept within them. False, with
+    // the failure told and the busy screen lowered, when they could not be read: the list on
+    // screen may be older than the venues the command would report on.
+    [[nodiscard]] bool readVisibleVenues(VisibleVenues *visible);
     static QMap<int, VenueRecord> venuesOfCountry(const VisibleVenues &visible,
                                                   const QString &country);
     void openDailySales(const CountryCommand &member, const QString &objectName);

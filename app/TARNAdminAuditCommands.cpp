@@ -14,7 +14,9 @@ void TARNAdmin::openAuditSummary(const CountryCommand &member, const QString &ob
     if (!commandPermitted(objectName))
         return;
     beginCountryReport();
-    const VisibleVenues visible = visibleVenues();
+    VisibleVenues visible;
+    if (!readVisibleVenues(&visible))
+        return;
     AuditReportDlg dialog(db.get(), ui->calendarWidgetInvoiceFromDate->selectedDate(),
                           ui->calendarWidgetInvoiceToDate->selectedDate(),
                           member.whereFragment(visible), venuesOfCountry(visible, member.country()),

@@ -30,6 +30,9 @@ void TARNAdmin::on_pushButtonViewComplianceForVenue_clicked()
     // Without a selected venue the dialog offers every venue; a selected one must be current.
     if (selectedVenue(&venueId, &venueName) && !makeVenueCurrent(venueId, venueName))
         return;
-    ComplianceSubmissionsDlg dialog(db.get(), venueId, visibleVenues(), nullptr);
+    VisibleVenues visible;
+    if (!readVisibleVenues(&visible))
+        return;
+    ComplianceSubmissionsDlg dialog(db.get(), venueId, visible, nullptr);
     dialog.exec();
 }

@@ -17,7 +17,10 @@ void TARNAdmin::showProductOrders(const QString &country)
 {
     showBusyScreenText(true, tr("Generating Data...Please wait"));
     // The one dialog of the main window made on the heap.
-    auto *dialog = new ProductOrdersDlg(country, visibleVenues(), nullptr);
+    VisibleVenues visible;
+    if (!readVisibleVenues(&visible))
+        return;
+    auto *dialog = new ProductOrdersDlg(country, visible, nullptr);
     showBusyScreenText(false);
     dialog->exec();
     delete dialog;

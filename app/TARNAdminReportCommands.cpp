@@ -12,6 +12,7 @@
 #include "DialogBusyScreen.h"
 #include "PartyAuditDlg.h"
 #include "QtApplication.h"
+#include "ReadFailure.h"
 #include "VisibleVenues.h"
 
 using TARNCommon::showBusyScreenText;
@@ -42,14 +43,18 @@ void TARNAdmin::beginCountryReport()
     removeDuplicateEmptyOrders();
 }
 
-VisibleVenues TARNAdmin::visibleVenues()
+bool TARNAdmin::readVisibleVenues(VisibleVenues *visible)
 {
-    // Read afresh, so that a report also takes the venues added since the list was loaded;
-    // when the read fails, the list the user sees still bounds the command.
+    // Read afresh, so that a report also takes the venues added since the list was loaded.
     QMap<int, VenueRecord> fresh;
-    if (db->getVenues(fresh))
-        return VisibleVenues(fresh);
-    return VisibleVenues(venues);
+    if (db->getVenues(fresh)) {
+        *visible = VisibleVenues(fresh);
+        return true;
+    }
+    showBusyScreenText(false);
+    TARNCommon::showReadFailure(this, tr("Venues Not Read"), tr("The venues"),
+                                TARNCommon::databaseLookupFailureReason(db->lastError));
+    return false;
 }
 
 QMap<int, VenueRecord> TARNAdmin::venuesOfCountry(const VisibleVenues &visible,
@@ -68,10 +73,13 @@ void TARNAdmin::openDailySales(const CountryCommand &member, const QString &obje
     if (!commandPermitted(objectName))
         return;
     beginCountryReport();
+    VisibleVenues visible;
+    if (!readVisibleVenues(&visible))
+        return;
     DailySalesDlg dialog(db.get(), ui->calendarWidgetInvoiceFromDate->selectedDate(),
                          ui->calendarWidgetInvoiceToDate->selectedDate(), applicationMailer(), nullptr);
     dialog.setGlobalMode(true);
-    dialog.setVenueWhereClause(member.whereFragment(visibleVenues()));
+    dialog.setVenueWhereClause(member.whereFragment(visible));
     dialog.initialise(true, member.dialogCountry());
     runWithBusyScreen(dialog);
 }
@@ -81,12 +89,15 @@ void TARNAdmin::openSalesComparison(const CountryCommand &member, const QString 
     if (!commandPermitted(objectName))
         return;
     beginCountryReport();
+    VisibleVenues visible;
+    if (!readVisibleVenues(&visible))
+        return;
     const QDate from = ui->calendarWidgetInvoiceFromDate->selectedDate();
     const QDate to = ui->calendarWidgetInvoiceToDate->selectedDate();
     // The second range lies exactly 365 days earlier, not one calendar year.
     DailySalesComparisonDlg dialog(db.get(), from, to, from.addDays(-365), to.addDays(-365),
                                    applicationMailer(), nullptr);
-    dialog.setVenueWhereClause(member.comparisonFragment(visibleVenues()));
+    dialog.setVenueWhereClause(member.comparisonFragment(visible));
     dialog.setGlobalMode(true, member.dialogCountry());
     runWithBusyScreen(dialog);
 }
@@ -96,7 +107,9 @@ void TARNAdmin::openPartyAudit(const CountryCommand &member, const QString &obje
     if (!commandPermitted(objectName))
         return;
     beginCountryReport();
-    const VisibleVenues visible = visibleVenues();
+    VisibleVenues visible;
+    if (!readVisibleVenues(&visible))
+        return;
     PartyAuditDlg dialog(db.get(), ui->calendarWidgetInvoiceFromDate->selectedDate(),
                          ui->calendarWidgetInvoiceToDate->selectedDate(),
                          member.whereFragment(visible), venuesOfCountry(visible, member.country()),

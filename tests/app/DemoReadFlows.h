@@ -36,6 +36,10 @@ struct ReadFlow
     // The act changes the demo's data in a way that later rows would see (invoice times, time
     // offsets): the data is put back after the run that records the flow.
     bool changes = false;
+    // A run over the venues, one after another (the invoice run): a read about one venue that
+    // fails stops that venue alone, and the run goes on with the others. The venue is the one
+    // that the box telling the failure names.
+    bool venueByVenue = false;
 };
 
 // The views the reports of the sales summaries, their comparisons and the party audit are made
@@ -61,7 +65,7 @@ inline const ReadFlow ReadFlows[] = {
      "type:lineEditUsername:readbyread|type:lineEditPassword:demo-password|click:pushButtonAddNew", MakesChange, ""},
     {"daylight saving plus an hour", "pushButtonDaylightSavingsTimeAdjustment",
      "click:checkBoxNSW|click:pushButtonPlus1Hour", MakesChange, "", true},
-    {"AU invoices", "pushButtonGenerateAUInvoices", "", MakesChange, "", true},
+    {"AU invoices", "pushButtonGenerateAUInvoices", "", MakesChange, "", true, true},
     {"selected venue invoice", "pushButtonGenerateSelectedVenueInvoice", "", MakesChange, "", true},
     {"marketing party reminder", "pushButtonManageMarketing",
      "itemText:treeViewVenueFilter:Parramatta (PAR01)|click:pushButtonSendTemplateEmail|"

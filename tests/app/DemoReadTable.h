@@ -121,7 +121,6 @@ inline const std::vector<TabledRead> TabledReads = {
     {"pre-bookings", "db: SELECT FROM Order, OrderProduct", 5},
     {"pre-bookings", "db: SELECT FROM Order, OrderProduct", 6},
     {"pre-bookings", "db: SELECT FROM Order, OrderProduct", 7},
-    {"pre-bookings", "db: SELECT FROM Order, OrderProduct", 8},
     {"sales history plot", "db: SELECT FROM Order, OrderProduct, Product, Venue", 1},
     {"sales history plot", "api: GET /api/Sales/detailedOrders/#", 1},
     {"sales history plot", "api: GET /api/Sales/detailedOrders/#", 2},

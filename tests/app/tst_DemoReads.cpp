@@ -26,6 +26,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStyleHints>
 #include <QTabBar>
@@ -47,146 +48,6 @@ const int QuickReaderMs = 120;
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
-    {"venue form OK | db: SELECT FROM Venue #1",
-     "a box's summary holds the code location"},
-    {"console print equipment | legacy: POST /getEquipmentQuestions.php #1",
-     "a box's summary holds the request's address"},
-    {"console print equipment | legacy: POST /getAdminUsers.php #1",
-     "a box's summary holds the request's address"},
-    {"console print inventory | legacy: POST /getEquipmentQuestions.php #1",
-     "a box's summary holds the request's address"},
-    {"console print inventory | legacy: POST /getAdminUsers.php #1",
-     "a box's summary holds the request's address"},
-    {"console admin user applied | legacy: POST /getEquipmentQuestions.php #1",
-     "a box's summary holds the request's address"},
-    {"console admin user applied | legacy: POST /getAdminUsers.php #1",
-     "a box's summary holds the request's address"},
-    {"console training document OK | legacy: POST /getEquipmentQuestions.php #1",
-     "a box's summary holds the request's address"},
-    {"console training document OK | legacy: POST /getAdminUsers.php #1",
-     "a box's summary holds the request's address"},
-    {"console training document OK | legacy: POST /getAllStaffTypes.php #1",
-     "a box's summary holds the request's address"},
-    {"console training document OK | api: GET /api/Equipment/allEquipment #2",
-     "changes are sent or written after it"},
-    {"console training document OK | api: GET /api/TrainingDocuments/getTrainingDocument/# #1",
-     "views show blanks or zeros unmarked"},
-    {"administrator added | db: SELECT FROM AdminUser #1",
-     "changes are sent or written after it"},
-    {"daylight saving plus an hour | db: SELECT FROM Venue #1",
-     "changes are sent or written after it; the failure is not told"},
-    {"AU invoices | db: SELECT FROM Venue #2",
-     "changes are sent or written after it; the failure is not told"},
-    {"AU invoices | db: SELECT FROM Order, OrderProduct, Product, Venue #1",
-     "changes are sent or written after it"},
-    {"AU invoices | db: SELECT FROM Order, OrderProduct, Product, Venue #2",
-     "changes are sent or written after it"},
-    {"AU invoices | db: SELECT FROM Venue #11",
-     "changes are sent or written after it; a box's summary holds the code location"},
-    {"AU invoices | db: SELECT FROM Order, OrderProduct, Product, Venue #10",
-     "changes are sent or written after it"},
-    {"selected venue invoice | db: SELECT FROM Venue #2",
-     "the failure is not told"},
-    {"selected venue invoice | db: SELECT FROM Venue #3",
-     "a box's summary holds the code location"},
-    {"marketing party reminder | db: SELECT FROM Venue #2",
-     "changes are sent or written after it; the failure is not told"},
-    {"marketing party reminder | bookings: POST /admin-export #1",
-     "changes are sent or written after it; it is told in more than one box"},
-    {"marketing party reminder | bookings: POST /admin-export #2",
-     "changes are sent or written after it; it is told in more than one box"},
-    {"marketing party reminder | bookings: POST /admin-export #3",
-     "changes are sent or written after it; it is told in more than one box"},
-    {"AU sales summary print | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"AU sales summary print | db: CREATE TEMPORARY TABLE DailySalesVenueLines SELECT FROM Order, OrderProduct #1",
-     "a box's summary holds the code location"},
-    {"AU sales summary print | db: SELECT FROM NumBandsPrintedFromPrinter, Venue, DailySalesVenueLines #1",
-     "a box's summary holds the code location"},
-    {"AU sales summary print | db: SELECT FROM DailySalesVenueLines, Venue, NumBandsPrintedFromPrinter #1",
-     "a box's summary holds the code location"},
-    {"AU sales summary export | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"AU sales summary export | db: CREATE TEMPORARY TABLE DailySalesVenueLines SELECT FROM Order, OrderProduct #1",
-     "a box's summary holds the code location"},
-    {"AU sales summary export | db: SELECT FROM NumBandsPrintedFromPrinter, Venue, DailySalesVenueLines #1",
-     "a box's summary holds the code location"},
-    {"AU sales summary export | db: SELECT FROM DailySalesVenueLines, Venue, NumBandsPrintedFromPrinter #1",
-     "a box's summary holds the code location"},
-    {"AU comparison print | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"AU comparison print | db: CREATE TEMPORARY TABLE DailySalesComparisonLines SELECT FROM Order, OrderProduct #1",
-     "a box's summary holds the code location"},
-    {"AU comparison print | db: SELECT FROM Venue, DailySalesComparisonLines #1",
-     "a box's summary holds the code location"},
-    {"AU comparison print | db: SELECT FROM Venue, DailySalesComparisonLines #2",
-     "a box's summary holds the code location"},
-    {"AU comparison export | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"AU comparison export | db: CREATE TEMPORARY TABLE DailySalesComparisonLines SELECT FROM Order, OrderProduct #1",
-     "a box's summary holds the code location"},
-    {"AU comparison export | db: SELECT FROM Venue, DailySalesComparisonLines #1",
-     "a box's summary holds the code location"},
-    {"AU comparison export | db: SELECT FROM Venue, DailySalesComparisonLines #2",
-     "a box's summary holds the code location"},
-    {"AU audit print | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"NZ audit print | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"NZ audit print | bookings: POST /bookings-query #1",
-     "a box's summary holds the request's address"},
-    {"AU party audit print | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"NZ party audit print | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"NZ party audit print | bookings: POST /bookings-query #1",
-     "a box's summary holds the request's address"},
-    {"staff print | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"staff print | scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_1, TrainingDocument, StaffTrainingDocuments_1, Inventory, StadiumEquipment, Staff_1, StaffType, VenueData #1",
-     "a box's summary holds the request's address"},
-    {"sales history plot | api: GET /api/Sales/detailedOrders/# #1",
-     "a box's summary holds the code location"},
-    {"sales history plot | api: GET /api/Sales/detailedOrders/# #2",
-     "a box's summary holds the code location"},
-    {"AU product orders | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"backups with sizes | storage: GET / #1",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET / #2",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET /tarn_parramatta_# #1",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET /tarn_penrith_# #1",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET /tarn_brisbanenorth_# #1",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET /tarn_adelaide_# #1",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET /tarn_perth_# #1",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET /tarn_auckland_# #1",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET /tarn_christchurch_# #1",
-     "a box's summary holds the request's address"},
-    {"backups with sizes | storage: GET /tarn_wellington_# #1",
-     "a box's summary holds the request's address"},
-    {"venue note saved | api: GET /api/Notes/getNoteTypes #1",
-     "a box's summary holds the request's address"},
-    {"compliance submission print | db: SELECT FROM Venue #1",
-     "the failure is not told"},
-    {"compliance submission print | db: SELECT FROM Venue #2",
-     "the failure is not told"},
-    {"compliance submission print | db: SELECT FROM ComplianceSubmission #1",
-     "the failure is not told"},
-    {"compliance submission print | db: SELECT FROM ComplianceSubmission #2",
-     "a box's summary holds the code location; views show blanks or zeros unmarked"},
-    {"compliance submission print | db: SELECT FROM VenueComplianceQuestion, ComplianceQuestion, ComplianceSubmissionResponse #1",
-     "a box's summary holds the code location; views show blanks or zeros unmarked"},
-    {"compliance submission print | db: SELECT FROM ComplianceSubmission #3",
-     "a report is made from data not read; the failure is not told"},
-    {"compliance submission print | db: SELECT FROM VenueComplianceQuestion, ComplianceQuestion, ComplianceSubmissionResponse #2",
-     "a report is made from data not read; the failure is not told"}
 };
 
 // Something that went on while a flow ran, on the steady clock: a read (as the table names
@@ -592,6 +453,36 @@ private:
         consoleProxy->reset();
     }
 
+    // In a run venue by venue, what came after a failed read of the venue that the box telling
+    // the failure names: it must be neither invoiced (named in what was sent since sentBefore)
+    // nor stamped with a new invoice time. False when no box names a venue (the run is then
+    // held to every read).
+    bool checkVenueStopped(const FlowRun &run, int sentBefore, QStringList *faults)
+    {
+        QSqlQuery query(headOffice->connection());
+        if (!query.exec(QStringLiteral("SELECT venueDbId, name, invoiceLastGeneratedDateTimeUTC FROM Venue"))) {
+            *faults << QStringLiteral("the venues could not be looked at: ") + query.lastError().text();
+            return true;
+        }
+        QMap<QString, QPair<int, QVariant>> named;
+        while (query.next())
+            for (const FlowRun::Box &box : run.boxes)
+                if (namesFailure(box.text + QLatin1Char('\n') + box.details)
+                    && box.text.contains(query.value(1).toString()))
+                    named.insert(query.value(1).toString(), {query.value(0).toInt(), query.value(2)});
+        if (named.isEmpty())
+            return false;
+        const auto sent = sentTo().mid(sentBefore);
+        for (auto venue = named.cbegin(); venue != named.cend(); ++venue) {
+            for (const auto &line : sent)
+                if (line.second.contains(venue.key()))
+                    *faults << QStringLiteral("after it, %1 was sent to %2").arg(venue.key(), line.first);
+            if (venue.value().second.toDateTime() != loadedInvoiceTimes.value(venue.value().first).toDateTime())
+                *faults << QStringLiteral("after it, the last invoice time of %1 was changed").arg(venue.key());
+        }
+        return true;
+    }
+
     // Whether a view the flow's act uses ("name", "Class>name", "Class>*") was not read in the
     // run, beside the recording: marked not read, passing for data, or its window not there.
     static bool usedViewUnread(const QString &used, const QString &commandWindow, const FlowRun &run,
@@ -786,6 +677,7 @@ private slots:
         } else {
             QVERIFY(failRequest(source, what, occurrence));
         }
+        const int sentBefore = sentTo().size();
         const FlowRun run = runFlow(*readFlow);
         QVERIFY(clearFailedRequest());
 
@@ -810,11 +702,13 @@ private slots:
                                        }));
 
         QStringList faults;
+        // A run venue by venue goes on with the other venues.
+        const bool othersGoOn = readFlow->venueByVenue && checkVenueStopped(run, sentBefore, &faults);
         int mails = 0;
         for (const Traffic &entry : run.traffic) {
             if (entry.at <= failedAt)
                 continue;
-            if (!entry.change.isEmpty() && actDepends)
+            if (!entry.change.isEmpty() && actDepends && !othersGoOn)
                 faults << QStringLiteral("after it, %1").arg(entry.change);
             mails += entry.mail ? 1 : 0;
         }
