@@ -58,11 +58,16 @@ inline const ReadFlow ReadFlows[] = {
     {"console print inventory", "pushButtonManageConsoleStuff", "click:pushButtonPrintInventoryView", MakesReport, "treeView_inventory_Inventory"},
     {"console admin user applied", "pushButtonManageConsoleStuff",
      "tab:Admin / Annual Inspections|item:treeView_admin_AdminUsers:0|click:pushButton_admin_applyChanges", MakesChange, "treeView_admin_AdminUsers"},
+    // The document edited is for no equipment in particular: its release uses the fields and the
+    // staff type, not the list of equipment codes.
     {"console training document OK", "pushButtonManageConsoleStuff",
      "tab:Training Documents|item:treeView_training_TrainingDocuments:0|menu:treeView_training_TrainingDocuments:0|QMenu>choose:View|"
-     "ConsoleTrainingDocumentDlg>click:pushButtonOK", MakesChange, "treeView_training_TrainingDocuments|ConsoleTrainingDocumentDlg>*"},
+     "ConsoleTrainingDocumentDlg>click:pushButtonOK", MakesChange,
+     "treeView_training_TrainingDocuments|ConsoleTrainingDocumentDlg>widgetFields|ConsoleTrainingDocumentDlg>comboBoxStaffType"},
+    // A new administrator is what the user typed: the list of those there are is not used.
     {"administrator added", "pushButtonManageAdminUsers",
-     "type:lineEditUsername:readbyread|type:lineEditPassword:demo-password|click:pushButtonAddNew", MakesChange, ""},
+     "type:lineEditUsername:readbyread|type:lineEditPassword:demo-password|click:pushButtonAddNew", MakesChange,
+     "lineEditUsername|lineEditPassword"},
     {"daylight saving plus an hour", "pushButtonDaylightSavingsTimeAdjustment",
      "click:checkBoxNSW|click:pushButtonPlus1Hour", MakesChange, "", true},
     {"AU invoices", "pushButtonGenerateAUInvoices", "", MakesChange, "", true, true},

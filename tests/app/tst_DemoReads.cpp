@@ -201,6 +201,7 @@ private:
         QStringList reports;                // files opened or saved
         QStringList stepTrouble;            // steps that could not be done
         qint64 actBegan = 0;                // when the first step of the act began (the command, without steps)
+        QList<qint64> stepsBegan;           // when each step of the act began
         struct Box
         {
             QString title;
@@ -399,6 +400,7 @@ private:
             while (next < steps.size() && steps.at(next).window == windowClass) {
                 if (next == 0)
                     result.actBegan = steadyNow();
+                result.stepsBegan << steadyNow();
                 ++userStep;
                 doStep(window, steps.at(next++), &result.stepTrouble);
                 actDone = next >= steps.size();
@@ -481,6 +483,23 @@ private:
                 *faults << QStringLiteral("after it, the last invoice time of %1 was changed").arg(venue.key());
         }
         return true;
+    }
+
+    // Whether a read made during the act fills a window that the step made it in opens, one
+    // whose views the act uses names ("Class>name"): then it is judged by those views, as the
+    // command's reads are, and not as the act's own (as the reads of a print are).
+    static bool fillsUsedWindow(const ReadFlow &flow, const FlowRun &run, qint64 readAt)
+    {
+        const QString commandWindow = QLatin1String(commandOf(QLatin1String(flow.button))->opens);
+        const QList<ActStep> steps = actSteps(QLatin1String(flow.act), commandWindow);
+        int step = -1;
+        while (step + 1 < run.stepsBegan.size() && run.stepsBegan.at(step + 1) <= readAt)
+            ++step;
+        if (step < 0 || step + 1 >= steps.size() || steps.at(step + 1).window == steps.at(step).window)
+            return false;
+        const QString opened = steps.at(step + 1).window + QLatin1Char('>');
+        const QStringList used = parts(QLatin1String(flow.uses));
+        return std::any_of(used.cbegin(), used.cend(), [&opened](const QString &view) { return view.startsWith(opened); });
     }
 
     // Whether a view the flow's act uses ("name", "Class>name", "Class>*") was not read in the
@@ -696,7 +715,7 @@ private slots:
         const QString commandWindow = QLatin1String(commandOf(QLatin1String(readFlow->button))->opens);
         const QStringList used = parts(QLatin1String(readFlow->uses));
         const bool actDepends = !readAgain
-                                && (used.isEmpty() || failedAt >= run.actBegan
+                                && (used.isEmpty() || (failedAt >= run.actBegan && !fillsUsedWindow(*readFlow, run, failedAt))
                                     || std::any_of(used.cbegin(), used.cend(), [&](const QString &view) {
                                            return usedViewUnread(view, commandWindow, run, recording);
                                        }));
