@@ -24,7 +24,13 @@ if [ "${TARN_SANITIZE:-0}" = 1 ]; then
 fi
 tarn_build "$build_dir"
 
-rundir=$(mktemp -d /tmp/tarn-test-db-XXXXXX)
+# The throw-away server keeps its files in memory where there is room: the tests make and drop
+# many small databases side by side, and each table made on a disk waits for it.
+db_base=/tmp
+if [ -d /dev/shm ] && [ "$(df -Pk /dev/shm | awk 'NR == 2 { print $4 }')" -ge $((2 * 1024 * 1024)) ]; then
+    db_base=/dev/shm
+fi
+rundir=$(mktemp -d "$db_base/tarn-test-db-XXXXXX")
 port=$(tarn_free_port)
 cleanup() {
     tarn_mariadb_stop "$rundir"

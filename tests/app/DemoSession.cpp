@@ -36,6 +36,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStyleHints>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -107,6 +108,10 @@ DemoSession::~DemoSession() = default;
 
 void DemoSession::startDemo()
 {
+    // The demo's user reads a window in a short double-click time, and clicks in it after that
+    // (UserDuringWork): the commands go through many windows, and what these tests check has
+    // nothing to do with double clicks.
+    QGuiApplication::styleHints()->setMouseDoubleClickInterval(QuickReaderMs);
     headOffice = new TestDatabase({QStringLiteral("database/schema/headoffice.sql"),
                                    QStringLiteral("deploy/demo-data.sql")});
     if (!TestDatabase::serverConfigured())

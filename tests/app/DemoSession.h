@@ -94,6 +94,10 @@ protected:
     DemoSession(const DemoSession &) = delete;
     DemoSession &operator=(const DemoSession &) = delete;
 
+    // The double-click time of the demo's user, who reads each window that long before clicking
+    // in it.
+    static constexpr int QuickReaderMs = 120;
+
     // Makes the databases, starts the stand-ins and loads the deployment file they wrote; in a
     // test's initTestCase, whose only statement it is: it skips where no database server is
     // configured and fails where the demo cannot start.

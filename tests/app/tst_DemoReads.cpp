@@ -28,7 +28,6 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStyleHints>
 #include <QTabBar>
 #include <QtTest>
 
@@ -41,9 +40,6 @@ namespace {
 // What the proxies answer a read made to fail with: the server's error, in words that tell
 // the failure from any other.
 const char *const FailedReadText = "The demo made this read fail.";
-
-// The double-click time of this test's user, who reads each window that long before clicking in it.
-const int QuickReaderMs = 120;
 
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
@@ -606,10 +602,6 @@ private:
 private slots:
     void initTestCase()
     {
-        // This user reads a window in a short double-click time, and clicks in it after that, as
-        // every user of these tests does (UserDuringWork): the rows go through many windows,
-        // and what they check has nothing to do with double clicks.
-        QGuiApplication::styleHints()->setMouseDoubleClickInterval(QuickReaderMs);
         startDemo();
         // The program reaches both databases through proxies, which answer a chosen statement
         // with an error; they read the statements, so the connections must be plain.
