@@ -85,11 +85,12 @@ QString redactedQueryText(const QUrlQuery &query)
 
 QString redactedUrlText(const QUrl &url)
 {
-    if (!url.hasQuery())
-        return url.toString();
+    // Blanks stay encoded: an address with a blank in its path ("New Zealand") would read as
+    // an address and some words, and only its first part would be taken for the address.
     QUrl shown = url;
-    shown.setQuery(redactedQueryText(QUrlQuery(url)));
-    return shown.toString();
+    if (url.hasQuery())
+        shown.setQuery(redactedQueryText(QUrlQuery(url)));
+    return shown.toString(QUrl::EncodeSpaces);
 }
 
 namespace {

@@ -126,19 +126,10 @@ const char *const CurrentVenueCommands[] = {
 // holds none.
 QString materialInSummary(QMessageBox *box)
 {
-    static const QList<QPair<QString, QRegularExpression>> kinds = {
-        {QStringLiteral("an address"), QRegularExpression(QStringLiteral("[A-Za-z]+://\\S+"))},
-        {QStringLiteral("a request"), QRegularExpression(QStringLiteral("request was:.*"), QRegularExpression::CaseInsensitiveOption)},
-        {QStringLiteral("a statement"),
-         QRegularExpression(QStringLiteral("\\b(SELECT\\b.*\\bFROM|INSERT INTO|UPDATE \\S+ SET|DELETE FROM|CREATE TABLE)\\b.*"))},
-        {QStringLiteral("a place in the program"), QRegularExpression(QStringLiteral("\\w+(::\\w+)+->\\d+"))}};
-    for (const auto &kind : kinds) {
-        const QRegularExpressionMatch found = kind.second.match(box->text());
-        if (found.hasMatch())
-            return QStringLiteral("the summary of the box \"%1\" holds %2 (\"%3\"), which belongs in its details")
-                .arg(box->windowTitle(), kind.first, found.captured().left(80));
-    }
-    return QString();
+    const QString talk = machineTalk(box->text());
+    if (talk.isEmpty())
+        return QString();
+    return QStringLiteral("the summary of the box \"%1\" holds %2, which belongs in its details").arg(box->windowTitle(), talk);
 }
 
 // Clock times move from one read to the next: in what is compared they read "<time>".

@@ -90,27 +90,6 @@ QList<ActStep> actSteps(const QString &act, const QString &commandWindow)
     return steps;
 }
 
-// What a box's summary (its text, not its details) should never hold: an address, a request,
-// a statement or a place in the code.
-QString machineTalk(const QString &text)
-{
-    static const QList<QPair<QString, QRegularExpression>> kinds = {
-        {QStringLiteral("an address"), QRegularExpression(QStringLiteral("\\b[a-z][a-z0-9+.-]*://\\S*"))},
-        {QStringLiteral("a request"),
-         QRegularExpression(QStringLiteral("\\b(GET|POST|PUT|DELETE)\\s+/\\S|/api/\\S|\\b\\w+\\.php\\b|\\?\\w+="))},
-        {QStringLiteral("a statement"),
-         QRegularExpression(QStringLiteral("\\bSELECT\\b[\\s\\S]*\\bFROM\\b|\\bINSERT\\s+INTO\\b|\\bUPDATE\\s+\\S+\\s+SET\\b|"
-                                           "\\bDELETE\\s+FROM\\b|\\bREPLACE\\s+INTO\\b"))},
-        {QStringLiteral("a place in the code"), QRegularExpression(QStringLiteral("\\b[A-Za-z_]\\w*::\\w+\\s*->\\s*\\d+"))},
-    };
-    for (const auto &kind : kinds) {
-        const QRegularExpressionMatch match = kind.second.match(text);
-        if (match.hasMatch())
-            return QStringLiteral("%1 (\"%2\")").arg(kind.first, match.captured().trimmed());
-    }
-    return QString();
-}
-
 // Whether a box's words name the failure made: a stand-in's or a database's.
 bool namesFailure(const QString &text)
 {

@@ -1,6 +1,7 @@
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
 #include "LiveQObjects.h"
+#include "MessageMaterial.h"
 #include "TestBudgets.h"
 #include "TestEnvironment.h"
 
@@ -333,6 +334,24 @@ private slots:
         QVERIFY2(QRegularExpression(codeLine).match(lines.at(0)).hasMatch(), qPrintable(error));
         QVERIFY2(lines.at(1).startsWith(QStringLiteral("error text: ")), qPrintable(error));
         QCOMPARE(lines.at(2), QStringLiteral("request was: ") + url.toString());
+    }
+
+    // A path with a blank ("New Zealand") and its query stay one address in the error text, so
+    // that a box takes all of it into its details and none of it into its summary.
+    void errorTextsKeepAnAddressWhole()
+    {
+        FakeHttpServer server;
+        server.setDefaultReply(FakeReply::withStatus(500, "down"));
+        const QUrl url = server.url(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"));
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("fromDateyyyyMMdd"), QStringLiteral("20261101"));
+        QString error;
+        call(url, query, HttpGet, &error);
+        QVERIFY2(error.contains(QStringLiteral("/ordersForCountry/New%20Zealand?fromDateyyyyMMdd=20261101")), qPrintable(error));
+        const Kalvex::MessageMaterial split = Kalvex::MessageMaterial::split(error);
+        QVERIFY2(!split.readable.contains(QStringLiteral("Zealand")) && !split.readable.contains(QStringLiteral("fromDate")),
+                 qPrintable(split.readable));
+        QVERIFY2(split.material.contains(QStringLiteral("New%20Zealand?fromDateyyyyMMdd")), qPrintable(split.material));
     }
 
     void unknownHostIsReported()
