@@ -84,8 +84,6 @@ private:
     void restoreMinutesToWait();
     // The checks of "Go!" in order; false at the first that fails.
     [[nodiscard]] bool choicesAreSound();
-    // One export call for a window; false when the bookings site blocked the program.
-    [[nodiscard]] bool fetchExport(const QDate &first, const QDate &last, QByteArray *body);
     // The 17-field rows of an export reply, each with its raw line (the first is the header);
     // other lines go to the log.
     struct ExportRow
@@ -94,6 +92,15 @@ private:
         QString line;
     };
     QList<ExportRow> exportRows(const QByteArray &body, const std::function<void()> &keepPainting);
+    // One window of the bookings site's export, read into its rows. False when the window
+    // could not be read (the site blocked the program, the call failed, the reply is no
+    // export), which has been told: a window not read would pass for one without bookings.
+    [[nodiscard]] bool readExport(const QDate &first, const QDate &last, const std::function<void()> &keepPainting,
+                                  QList<ExportRow> *rows);
+    // One export call for a window; false when it failed, which has been told.
+    [[nodiscard]] bool fetchExport(const QDate &first, const QDate &last, QByteArray *body);
+    // Tells that the bookings of a window could not be read, and why, and logs it.
+    void tellExportNotRead(const QDate &first, const QDate &last, const QString &title, const QString &reason);
     QString unsubscribeGroupId() const;
     // The two holiday bodies: the same page with their own images and opening sentence; the
     // winter footer links to the region page, the school holiday footer to the site root.

@@ -90,26 +90,51 @@ bool SendTemplateEmailDlg::fetchExport(const QDate &first, const QDate &last, QB
                                                         ExportTimeoutMs, false, Kalvex::HttpPost, headers,
                                                         rawHeaders, protocol);
     if (reply == NotAuthorised) {
-        TARNCommon::showReadFailure(this, tr("Page Blocked"),
-                                    tr("The bookings from %1 to %2")
-                                        .arg(first.toString(QStringLiteral("dd/MM/yyyy")),
-                                             last.toString(QStringLiteral("dd/MM/yyyy"))),
-                                    tr("Your IP Address has been blocked from accessing the bookings site...aborting."));
+        tellExportNotRead(first, last, tr("Page Blocked"),
+                          tr("Your IP Address has been blocked from accessing the bookings site...aborting."));
         return false;
     }
-    // A failed or timed-out window is reported before anything is sent, not passed over.
+    // A failed or timed-out window is a failed read, not a window without bookings: taken as
+    // one, it would remind this year's bookers, or leave a year's customers out unnoticed.
     if (callError.isEmpty() && reply == Kalvex::timeoutBody(ExportTimeoutMs))
         callError = Kalvex::wholeUtf8Text(reply);
     if (!callError.isEmpty()) {
-        const QString error = tr("Error getting the bookings from %1 to %2: %3")
-                                  .arg(first.toString(QStringLiteral("dd/MM/yyyy")),
-                                       last.toString(QStringLiteral("dd/MM/yyyy")), callError);
-        errors.append(error);
-        appendToLog(QStringLiteral("\n") + error);
-        return true;
+        tellExportNotRead(first, last, tr("Bookings Not Read"), callError);
+        return false;
     }
     if (reply != "No bookings found")
         *body = reply;
+    return true;
+}
+
+void SendTemplateEmailDlg::tellExportNotRead(const QDate &first, const QDate &last, const QString &title,
+                                             const QString &reason)
+{
+    const QString firstDay = first.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString lastDay = last.toString(QStringLiteral("dd/MM/yyyy"));
+    appendToLog(QStringLiteral("\nError getting the bookings from %1 to %2: %3").arg(firstDay, lastDay, reason));
+    // Told here, once, and not among the run's errors: the run's closing box would tell it
+    // again. The log it opens keeps the failure.
+    TARNCommon::showReadFailure(this, title, tr("The bookings from %1 to %2").arg(firstDay, lastDay), reason);
+}
+
+bool SendTemplateEmailDlg::readExport(const QDate &first, const QDate &last,
+                                      const std::function<void()> &keepPainting, QList<ExportRow> *rows)
+{
+    rows->clear();
+    QByteArray body;
+    if (!fetchExport(first, last, &body))
+        return false;
+    *rows = exportRows(body, keepPainting);
+    // An export begins with its header row, bookings or none; a reply without one (a sign-in
+    // page, a proxy's page answered as a success) is no export, not a window without bookings.
+    if (rows->isEmpty() && !body.trimmed().isEmpty()) {
+        tellExportNotRead(first, last, tr("Bookings Not Read"),
+                          tr("The bookings site's reply is not an export of bookings: none of its lines has "
+                             "the export's %1 columns.")
+                              .arg(CampaignExportReader::FieldCount));
+        return false;
+    }
     return true;
 }
 
@@ -234,12 +259,11 @@ bool SendTemplateEmailDlg::runCampaign()
     };
 
     // Step 8: this year's bookers, for party reminders.
-    QByteArray body;
+    QList<ExportRow> rows;
     if (campaignType == 1) {
-        if (!fetchExport(fromDate.addMonths(-1), toDate.addMonths(1), &body))
+        if (!readExport(fromDate.addMonths(-1), toDate.addMonths(1), keepPainting, &rows))
             return false;
         // The first row is the header.
-        const QList<ExportRow> rows = exportRows(body, keepPainting);
         for (int i = 1; i < rows.size(); ++i) {
             QString address = rows.at(i).fields.at(6);
             if (!exportReader.rewrite(&address))
@@ -257,11 +281,12 @@ bool SendTemplateEmailDlg::runCampaign()
             CampaignExportReader::yearWindow(year, fromMonth, fromDay, toMonth, toDay);
         TARNCommon::showBusyScreenText(
             true, tr("Processing %1...  %2 contacts added so far").arg(year).arg(recipientIds.size()));
-        if (!fetchExport(window.first, window.second, &body))
+        // A window not read stops the run before anything more is sent: the contacts of the
+        // years read so far stay stored, as after a campaign cancelled at "Proceed".
+        if (!readExport(window.first, window.second, keepPainting, &rows))
             return false;
         QJsonArray batch;
         int ignoredDueToAge = 0;
-        const QList<ExportRow> rows = exportRows(body, keepPainting);
         // The header is not data; it opens the window's part of the log.
         if (!rows.isEmpty())
             appendToLog(QStringLiteral("\n<Processing for %1 to %2>")

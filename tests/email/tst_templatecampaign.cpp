@@ -167,7 +167,8 @@ private slots:
     void nameLongerThan100IsAskedAgain();
     void cancelAtProceedCreatesNothing();
     void blockedPageAborts();
-    void failedExportIsShownBeforeAnythingIsSent();
+    void failedExportStopsTheRun_data();
+    void failedExportStopsTheRun();
     void bothCampaignLogErrors();
     void campaignLogOfUnknownOutcomeIsPostedOnce();
     void rejectedSummaryGoesToTheSampleOnly();
@@ -704,20 +705,78 @@ void TestTemplateCampaign::blockedPageAborts()
     QVERIFY(!m_fake->requestsTo(ExportPath).first().form().hasQueryItem("id"));
 }
 
-void TestTemplateCampaign::failedExportIsShownBeforeAnythingIsSent()
+void TestTemplateCampaign::failedExportStopsTheRun_data()
 {
-    m_fake->exportReplies[QDate::currentDate().year() - 2] = FakeReply::withStatus(500, "database down");
+    QTest::addColumn<QString>("typeButton");
+    QTest::addColumn<int>("failingYearsAgo");
+    QTest::addColumn<FakeReply>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("exportsMade");
+    QTest::addColumn<QStringList>("actionsBefore");
+    // This year's bookers are not to be reminded: without them, everyone would be.
+    QTest::newRow("this year's bookers, a server error")
+        << "pushButtonPartyReminder" << 0 << FakeReply::withStatus(503, "maintenance") << "HTTP status 503" << 1
+        << QStringList();
+    // The contacts of the years read before stay at the gateway; nothing goes after the failure.
+    QTest::newRow("an earlier year, a server error")
+        << "pushButtonSchoolHolidayReminder" << 1 << FakeReply::withStatus(503, "maintenance") << "HTTP status 503"
+        << 2 << QStringList{"addRecipients"};
+    // A page in place of the export (a sign-in page, a proxy's) would pass for no bookings.
+    QTest::newRow("a reply that is no export")
+        << "pushButtonSchoolHolidayReminder" << 1
+        << FakeReply::ok("<html><body>Please sign in again</body></html>\n", "text/html")
+        << "not an export of bookings" << 2 << QStringList{"addRecipients"};
+}
+
+void TestTemplateCampaign::failedExportStopsTheRun()
+{
+    QFETCH(QString, typeButton);
+    QFETCH(int, failingYearsAgo);
+    QFETCH(FakeReply, failure);
+    QFETCH(QString, reason);
+    QFETCH(int, exportsMade);
+    QFETCH(QStringList, actionsBefore);
+    scriptCampaign();
+    const int year = QDate::currentDate().year();
+    // Every year has a booker (this year's window of a party reminder too), but the failing one.
+    for (int back = 0; back <= 3; ++back)
+        m_fake->exportReplies[year - back] =
+            FakeReply::ok((HeaderRow + exportRow("Ann", QStringLiteral("ann%1@home.example").arg(back), "Kid", born(3)))
+                              .toUtf8());
+    m_fake->exportReplies[year - failingYearsAgo] = failure;
     QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
-    dialog->findChild<QPushButton *>("pushButtonSchoolHolidayReminder")->click();
+    dialog->findChild<QPushButton *>(typeButton)->click();
+    OpenedUrlRecorder opened;
     ModalAnswerer answerer;
-    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); });
-    answerer.pressButton(QMessageBox::Ok);     // Errors
-    answerer.pressButton(QMessageBox::Cancel); // Proceed
-    QVERIFY(dialog->runCampaign());
-    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Errors", "Proceed"}));
-    QCOMPARE(dialog->errors.size(), 1);
-    QVERIFY(dialog->errors.first().startsWith("Error getting the bookings from"));
-    QVERIFY(m_fake->actions.isEmpty());
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // the failed read
+    answerer.pressButton(QMessageBox::Ok);                                                  // Errors
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Bookings Not Read", "Errors"}));
+
+    // Told once, as a failed read: which bookings, then why, with the address in the details.
+    const QString told = answerer.seenTexts().at(1);
+    QVERIFY2(told.startsWith(QStringLiteral("The bookings from ")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral(" could not be read.\n\n")), qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("://")), qPrintable(told));
+    QCOMPARE(answerer.seenIcons().at(1), QMessageBox::Warning);
+    int tellings = 0;
+    for (int i = 0; i < answerer.seenTexts().size(); ++i)
+        tellings += (answerer.seenTexts().at(i) + answerer.seenDetails().value(i)).contains(reason) ? 1 : 0;
+    QCOMPARE(tellings, 1);
+
+    // The run stopped at the window that was not read: no later window was asked for, no
+    // contact added after it, no campaign, log or summary.
+    QCOMPARE(m_fake->requestsTo(ExportPath).size(), exportsMade);
+    QCOMPARE(m_fake->actions, actionsBefore);
+    QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
+    QVERIFY(m_fake->requestsTo(SendPath).isEmpty());
+    // The log, which the run opens for review, keeps the failure.
+    QCOMPARE(opened.urls().size(), 1);
+    QFile log(opened.urls().first().toLocalFile());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY2(log.readAll().contains("Error getting the bookings from"), qPrintable(log.fileName()));
 }
 
 void TestTemplateCampaign::bothCampaignLogErrors()
