@@ -54,8 +54,15 @@ void ComplianceDlg::printComplianceCertificate(int id)
                                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     ComplianceReportPrinter printer(db, &formatter);
+    // Read before the file is touched: a submission that could not be read leaves no file,
+    // and the day's earlier certificate stays.
+    if (!printer.read(id)) {
+        TARNCommon::showReadFailure(this, tr("Certificate Not Printed"),
+                                    tr("The compliance submission"), db->lastError);
+        return;
+    }
     Kalvex::ReportPdfOutput::printAndOpen(
-        path, [&](const std::string &file) { printer.printReport(id, file); }, this);
+        path, [&](const std::string &file) { printer.printReport(file); }, this);
 }
 
 QDateTime ComplianceDlg::chosenTimeUtc(QComboBox *hourBox, QComboBox *minuteBox,
