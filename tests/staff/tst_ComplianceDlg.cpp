@@ -127,6 +127,8 @@ private slots:
     void formErrorListsEachMissingItem_data();
     void formErrorListsEachMissingItem();
     void unreadChecklistIsMarkedAndNotPrinted();
+    void unreadFieldsTakeANewSubmission_data();
+    void unreadFieldsTakeANewSubmission();
     void goodSubmissionStoresItsRow();
     void refusedStoreKeepsTheForm_data();
     void refusedStoreKeepsTheForm();
@@ -375,8 +377,16 @@ void TestComplianceDlg::unreadChecklistIsMarkedAndNotPrinted()
         if (!notReadMarkText(widget).isEmpty())
             marks << notReadMarkText(widget);
     QCOMPARE(marks, QStringList{QStringLiteral("The compliance checklist could not be read.")});
+    // The submission's own fields say so too: a blank manager would pass for one not recorded.
+    auto *manager = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"));
+    auto *comments = dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"));
+    QCOMPARE(manager->text(), TARNCommon::notReadText());
+    QCOMPARE(comments->toPlainText(), TARNCommon::notReadText());
+    QVERIFY(TARNCommon::isNotRead(manager));
+    QVERIFY(TARNCommon::isNotRead(comments));
     // The form around it still takes a new submission.
-    QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->isEnabled());
+    QVERIFY(manager->isEnabled());
+    QVERIFY(comments->isEnabled());
 
     OpenedUrlRecorder opened;
     ModalAnswerer answerer;
@@ -385,6 +395,57 @@ void TestComplianceDlg::unreadChecklistIsMarkedAndNotPrinted()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Made")});
     QVERIFY(answerer.seenTexts().value(0).startsWith(QLatin1String("The compliance checklist could not be read")));
     QVERIFY(opened.urls().isEmpty());
+}
+
+void TestComplianceDlg::unreadFieldsTakeANewSubmission_data()
+{
+    QTest::addColumn<QString>("typedManager");
+    QTest::addColumn<QString>("typedComments");
+    QTest::addColumn<QString>("formError");
+    QTest::addColumn<QString>("stored");
+    // The mark is no manager: the form says none was given, and stores nothing.
+    QTest::newRow("manager left marked") << QString() << QString()
+                                         << "You haven't specified the Manager on Duty" << QString();
+    // What the user types over the mark is the new submission's; the comments, still marked,
+    // are stored empty, not as the mark's words.
+    QTest::newRow("manager typed over the mark") << "Kim Quill" << QString() << QString() << "Kim Quill|";
+    QTest::newRow("both typed over the mark") << "Kim Quill" << "Wet floor" << QString() << "Kim Quill|Wet floor";
+}
+
+void TestComplianceDlg::unreadFieldsTakeANewSubmission()
+{
+    QFETCH(QString, typedManager);
+    QFETCH(QString, typedComments);
+    QFETCH(QString, formError);
+    QFETCH(QString, stored);
+    QVERIFY(fixture.testDb.execute(QStringLiteral("DELETE FROM ComplianceSubmission WHERE venueDbId = 3")));
+    auto dialog = failedLoadForm(fixture, db);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    // Typed as a user does: the whole mark selected, then the new words over it.
+    const auto typeOver = [](QWidget *field, const QString &text) {
+        if (text.isEmpty())
+            return;
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QVERIFY(!TARNCommon::isNotRead(field));
+    };
+    typeOver(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty")), typedManager);
+    typeOver(dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments")), typedComments);
+    chooseHours(*dialog, QStringLiteral("10"), QStringLiteral("AM"), QStringLiteral("06"), QStringLiteral("PM"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    button(*dialog, "pushButtonSubmitNoPrint")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{formError.isEmpty() ? QStringLiteral("Compliance") : QStringLiteral("Form Error")});
+    if (!formError.isEmpty())
+        QCOMPARE(answerer.seenTexts().value(0), formError);
+    QCOMPARE(fixture.testDb.scalar(QStringLiteral(
+                 "SELECT GROUP_CONCAT(managerOnDuty, '|', IFNULL(additionalComments, 'NULL')) FROM "
+                 "ComplianceSubmission WHERE venueDbId = 3")).toString(),
+             stored);
 }
 
 void TestComplianceDlg::goodSubmissionStoresItsRow()
