@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTextEdit>
 
 namespace {
 
@@ -106,9 +107,17 @@ void ComplianceDlg::loadComplianceQuestions()
         checklistNotRead = new QWidget(ui->scrollAreaWidgetContents);
         checklistNotRead->setMinimumHeight(3 * fontMetrics().height());
         ui->gridLayoutQuestions->addWidget(checklistNotRead, 0, 0, 1, 3);
+        // The submission's own fields say so too, rather than passing for a submission with
+        // no manager and no comments.
         TARNCommon::showReadFailure(this, tr("Error Loading Questions"),
                                     tr("The compliance checklist"), db->lastError,
-                                    {checklistNotRead});
+                                    {checklistNotRead, ui->lineEditManagerOnDuty,
+                                     ui->textEditAdditionalComments});
+        // They also take a new submission: what the user writes over the mark is theirs.
+        connect(ui->lineEditManagerOnDuty, &QLineEdit::textChanged, this,
+                [this] { TARNCommon::clearNotReadMark(ui->lineEditManagerOnDuty); });
+        connect(ui->textEditAdditionalComments, &QTextEdit::textChanged, this,
+                [this] { TARNCommon::clearNotReadMark(ui->textEditAdditionalComments); });
     } else {
         showQuestionsForPage(2);
         ui->lineEditManagerOnDuty->setText(submission.managerOnDuty);

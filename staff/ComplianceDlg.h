@@ -32,7 +32,8 @@ public:
     // form kept, when the form is incomplete (told in "Form Error") or storing failed
     // (told in "Error").
     [[nodiscard]] bool validateAndSubmit();
-    // Prints the certificate of the given submission to a PDF and opens it.
+    // Prints the certificate of the given submission to a PDF and opens it; a submission that
+    // cannot be read is told ("Certificate Not Printed") and makes no file.
     void printComplianceCertificate(int submissionId);
 
     int currentSubmissionId() const { return submissionId; }

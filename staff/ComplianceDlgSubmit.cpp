@@ -14,6 +14,18 @@
 #include <QDir>
 #include <QInputDialog>
 
+namespace {
+
+// What the user wrote in a field of the form: nothing while the field still says that the
+// submission's value could not be read, for that mark is no value to store. Nothing is an
+// empty text, as an empty field gives, not a null one, which would be stored as NULL.
+QString writtenText(const QWidget *field, const QString &text)
+{
+    return TARNCommon::isNotRead(field) ? QStringLiteral("") : text;
+}
+
+} // namespace
+
 void ComplianceDlg::accept()
 {
     QObject *from = sender();
@@ -54,8 +66,15 @@ void ComplianceDlg::printComplianceCertificate(int id)
                                            .arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))));
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     ComplianceReportPrinter printer(db, &formatter);
+    // Read before the file is touched: a submission that could not be read leaves no file,
+    // and the day's earlier certificate stays.
+    if (!printer.read(id)) {
+        TARNCommon::showReadFailure(this, tr("Certificate Not Printed"),
+                                    tr("The compliance submission"), db->lastError);
+        return;
+    }
     Kalvex::ReportPdfOutput::printAndOpen(
-        path, [&](const std::string &file) { printer.printReport(id, file); }, this);
+        path, [&](const std::string &file) { printer.printReport(file); }, this);
 }
 
 QDateTime ComplianceDlg::chosenTimeUtc(QComboBox *hourBox, QComboBox *minuteBox,
@@ -106,7 +125,7 @@ bool ComplianceDlg::validateAndSubmit()
 {
     ComplianceSubmissionRecord record;
     QStringList errors;
-    record.managerOnDuty = ui->lineEditManagerOnDuty->text();
+    record.managerOnDuty = writtenText(ui->lineEditManagerOnDuty, ui->lineEditManagerOnDuty->text());
     if (record.managerOnDuty.isEmpty())
         errors.append(tr("You haven't specified the Manager on Duty"));
 
@@ -123,7 +142,8 @@ bool ComplianceDlg::validateAndSubmit()
         && !ui->checkBoxConsoleNotSubmittedConfirmed->isChecked())
         errors.append(tr("You haven't confirmed acceptance of TARN Console Tablet not being "
                          "submitted yet."));
-    record.additionalComments = ui->textEditAdditionalComments->toPlainText();
+    record.additionalComments = writtenText(ui->textEditAdditionalComments,
+                                            ui->textEditAdditionalComments->toPlainText());
 
     errors.removeDuplicates();
     if (!errors.isEmpty()) {

@@ -33,22 +33,29 @@ ComplianceReportPrinter::ComplianceReportPrinter(Database *db,
 {
 }
 
-void ComplianceReportPrinter::printReport(int submissionId, const std::string &file)
+bool ComplianceReportPrinter::read(int submissionId)
 {
+    questions.clear();
+    submission = ComplianceSubmissionRecord();
+    submissionRead = db->getComplianceQuestions(&questions, submissionId, &submission);
+    return submissionRead;
+}
+
+void ComplianceReportPrinter::printReport(const std::string &file)
+{
+    if (!submissionRead)
+        return;
     formatter->begin(file, std::string());
-    buildComplianceCertificate(submissionId);
+    buildComplianceCertificate();
     formatter->end();
 }
 
-void ComplianceReportPrinter::buildComplianceCertificate(int submissionId)
+void ComplianceReportPrinter::buildComplianceCertificate()
 {
+    if (!submissionRead)
+        return;
     formatter->addImageWithCaption(":/TARNCommon/TARNLogo",
                                    tr("Certificate of Compliance").toStdString(), 25);
-
-    QList<ComplianceQuestionRecord> questions;
-    ComplianceSubmissionRecord submission;
-    if (!db->getComplianceQuestions(&questions, submissionId, &submission))
-        return;
 
     QString dateText;
     const QDateTime submitted = toLocalDateTime(submission.submittedDateTimeUTC);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Database.h"
+#include "DatabaseTestFixture.h"
+#include "MysqlDropProxy.h"
 #include "TestDatabase.h"
 
 #include <QSettings>
@@ -53,6 +55,22 @@ public:
 
     private:
         TestDatabase &database;
+    };
+
+    // A Database of its own on the test database, reached through a proxy that drops or fails
+    // the statements a test chooses.
+    class ThroughProxy
+    {
+    public:
+        explicit ThroughProxy(TestDatabase &database) : proxy(database.host(), database.port())
+        {
+            if (proxy.isListening())
+                db = DatabaseTestFixture::openDatabaseThrough(database, proxy.port());
+        }
+        bool isOpen() const { return db && db->lastError.isEmpty(); }
+
+        MysqlDropProxy proxy;
+        std::unique_ptr<Database> db;
     };
 
     TestDatabase testDb;

@@ -10,7 +10,9 @@
 #include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
+#include "ReadFailure.h"
 #include "RecordingReportFormatter.h"
+#include "StatementSummary.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -92,6 +94,16 @@ void chooseHours(ComplianceDlg &dialog, const QString &open, const QString &open
     pick("comboBoxCloseAMPM", closeHalf);
 }
 
+// Fills what a new submission needs: the manager, the hours (morning to afternoon) and the
+// console confirmation.
+void fillRequired(ComplianceDlg &dialog, const QString &manager, const QString &openHour,
+                  const QString &closeHour)
+{
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(manager);
+    chooseHours(dialog, openHour, QStringLiteral("AM"), closeHour, QStringLiteral("PM"));
+    dialog.findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+}
+
 } // namespace
 
 // The compliance checklist: the read-only view of a stored submission, the form left after a
@@ -115,6 +127,8 @@ private slots:
     void formErrorListsEachMissingItem_data();
     void formErrorListsEachMissingItem();
     void unreadChecklistIsMarkedAndNotPrinted();
+    void unreadFieldsTakeANewSubmission_data();
+    void unreadFieldsTakeANewSubmission();
     void goodSubmissionStoresItsRow();
     void refusedStoreKeepsTheForm_data();
     void refusedStoreKeepsTheForm();
@@ -127,6 +141,9 @@ private slots:
     void certificateOfStoredSubmission();
     void certificateOfNonOperationalDay();
     void printedCertificateReadsBack();
+    void unreadSubmissionMakesNoCertificate_data();
+    void unreadSubmissionMakesNoCertificate();
+    void submittedButUnreadCertificateIsTold();
     void helpers();
     void noControlCutOff();
     void copiedChecklistShowsEachQuestionOnce();
@@ -360,8 +377,16 @@ void TestComplianceDlg::unreadChecklistIsMarkedAndNotPrinted()
         if (!notReadMarkText(widget).isEmpty())
             marks << notReadMarkText(widget);
     QCOMPARE(marks, QStringList{QStringLiteral("The compliance checklist could not be read.")});
+    // The submission's own fields say so too: a blank manager would pass for one not recorded.
+    auto *manager = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"));
+    auto *comments = dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"));
+    QCOMPARE(manager->text(), TARNCommon::notReadText());
+    QCOMPARE(comments->toPlainText(), TARNCommon::notReadText());
+    QVERIFY(TARNCommon::isNotRead(manager));
+    QVERIFY(TARNCommon::isNotRead(comments));
     // The form around it still takes a new submission.
-    QVERIFY(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->isEnabled());
+    QVERIFY(manager->isEnabled());
+    QVERIFY(comments->isEnabled());
 
     OpenedUrlRecorder opened;
     ModalAnswerer answerer;
@@ -372,12 +397,61 @@ void TestComplianceDlg::unreadChecklistIsMarkedAndNotPrinted()
     QVERIFY(opened.urls().isEmpty());
 }
 
+void TestComplianceDlg::unreadFieldsTakeANewSubmission_data()
+{
+    QTest::addColumn<QString>("typedManager");
+    QTest::addColumn<QString>("typedComments");
+    QTest::addColumn<QString>("formError");
+    QTest::addColumn<QString>("stored");
+    // The mark is no manager: the form says none was given, and stores nothing.
+    QTest::newRow("manager left marked") << QString() << QString()
+                                         << "You haven't specified the Manager on Duty" << QString();
+    // What the user types over the mark is the new submission's; the comments, still marked,
+    // are stored empty, not as the mark's words.
+    QTest::newRow("manager typed over the mark") << "Kim Quill" << QString() << QString() << "Kim Quill|";
+    QTest::newRow("both typed over the mark") << "Kim Quill" << "Wet floor" << QString() << "Kim Quill|Wet floor";
+}
+
+void TestComplianceDlg::unreadFieldsTakeANewSubmission()
+{
+    QFETCH(QString, typedManager);
+    QFETCH(QString, typedComments);
+    QFETCH(QString, formError);
+    QFETCH(QString, stored);
+    QVERIFY(fixture.testDb.execute(QStringLiteral("DELETE FROM ComplianceSubmission WHERE venueDbId = 3")));
+    auto dialog = failedLoadForm(fixture, db);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    // Typed as a user does: the whole mark selected, then the new words over it.
+    const auto typeOver = [](QWidget *field, const QString &text) {
+        if (text.isEmpty())
+            return;
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QVERIFY(!TARNCommon::isNotRead(field));
+    };
+    typeOver(dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty")), typedManager);
+    typeOver(dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments")), typedComments);
+    chooseHours(*dialog, QStringLiteral("10"), QStringLiteral("AM"), QStringLiteral("06"), QStringLiteral("PM"));
+    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    button(*dialog, "pushButtonSubmitNoPrint")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{formError.isEmpty() ? QStringLiteral("Compliance") : QStringLiteral("Form Error")});
+    if (!formError.isEmpty())
+        QCOMPARE(answerer.seenTexts().value(0), formError);
+    QCOMPARE(fixture.testDb.scalar(QStringLiteral(
+                 "SELECT GROUP_CONCAT(managerOnDuty, '|', IFNULL(additionalComments, 'NULL')) FROM "
+                 "ComplianceSubmission WHERE venueDbId = 3")).toString(),
+             stored);
+}
+
 void TestComplianceDlg::goodSubmissionStoresItsRow()
 {
     auto dialog = failedLoadForm(fixture, db);
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(QStringLiteral("Kim"));
-    chooseHours(*dialog, QStringLiteral("10"), QStringLiteral("AM"), QStringLiteral("06"), QStringLiteral("PM"));
-    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+    fillRequired(*dialog, QStringLiteral("Kim"), QStringLiteral("10"), QStringLiteral("06"));
     dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"))->setPlainText(QStringLiteral("Wet floor"));
 
     ModalAnswerer answerer;
@@ -407,9 +481,7 @@ void TestComplianceDlg::refusedStoreKeepsTheForm()
 {
     QFETCH(QString, buttonName);
     auto dialog = failedLoadForm(fixture, db);
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(QStringLiteral("Kim"));
-    chooseHours(*dialog, QStringLiteral("10"), QStringLiteral("AM"), QStringLiteral("06"), QStringLiteral("PM"));
-    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+    fillRequired(*dialog, QStringLiteral("Kim"), QStringLiteral("10"), QStringLiteral("06"));
 
     OpenedUrlRecorder opened;
     ComplianceTestFixture::RefusedInsert refused(fixture.testDb, QStringLiteral("ComplianceSubmission"));
@@ -453,15 +525,11 @@ void TestComplianceDlg::submissionSavedDespiteALostAnswerIsNotStoredTwice()
     QFETCH(QString, buttonName);
     QFETCH(QString, told);
     QVERIFY(fixture.testDb.execute(QStringLiteral("DELETE FROM ComplianceSubmission WHERE managerOnDuty='Noor'")));
-    MysqlDropProxy proxy(fixture.testDb.host(), fixture.testDb.port());
-    QVERIFY(proxy.isListening());
-    const std::unique_ptr<Database> viaProxy
-        = DatabaseTestFixture::openDatabaseThrough(fixture.testDb, proxy.port());
-    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
-    auto dialog = failedLoadForm(fixture, viaProxy.get());
-    dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"))->setText(QStringLiteral("Noor"));
-    chooseHours(*dialog, QStringLiteral("09"), QStringLiteral("AM"), QStringLiteral("05"), QStringLiteral("PM"));
-    dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))->setChecked(true);
+    ComplianceTestFixture::ThroughProxy through(fixture.testDb);
+    QVERIFY(through.isOpen());
+    MysqlDropProxy &proxy = through.proxy;
+    auto dialog = failedLoadForm(fixture, through.db.get());
+    fillRequired(*dialog, QStringLiteral("Noor"), QStringLiteral("09"), QStringLiteral("05"));
     auto *comments = dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"));
     comments->setPlainText(QStringLiteral("Slide checked"));
     dialog->show();
@@ -573,7 +641,8 @@ void TestComplianceDlg::certificateOfStoredSubmission()
 {
     RecordingReportFormatter formatter;
     ComplianceReportPrinter printer(db, &formatter);
-    printer.printReport(1, "/tmp/certificate.pdf");
+    QVERIFY2(printer.read(1), qPrintable(db->lastError));
+    printer.printReport("/tmp/certificate.pdf");
 
     QCOMPARE(formatter.operations(),
              (QStringList{"begin", "addImageWithCaption", "addHeading2", "addParagraph", "addTable",
@@ -603,22 +672,28 @@ void TestComplianceDlg::certificateOfNonOperationalDay()
 {
     RecordingReportFormatter formatter;
     ComplianceReportPrinter printer(db, &formatter);
-    printer.buildComplianceCertificate(2);
+    QVERIFY2(printer.read(2), qPrintable(db->lastError));
+    printer.buildComplianceCertificate();
     QCOMPARE(RecordingReportFormatter::cellTexts(formatter.tables().first()),
              (QList<QStringList>{{"Opening Time", "", "KX_MERGE_CELL_ROW_KEYWORD"},
                                  {"Closing Time", "", "KX_MERGE_CELL_ROW_KEYWORD"}}));
     QVERIFY(formatter.callsOf("addHeading2").first().argument(0).toString().startsWith(
         QLatin1String("Date: Sun 08 Mar 2026 @ 02:00")));
 
-    // A failed load leaves the head alone.
-    RecordingReportFormatter headOnly;
-    ComplianceReportPrinter failing(db, &headOnly);
+    // A submission that could not be read makes no certificate, not even its head, nor one of
+    // the submission read before: the failure says why.
+    RecordingReportFormatter nothing;
+    ComplianceReportPrinter failing(db, &nothing);
+    QVERIFY2(failing.read(1), qPrintable(db->lastError));
     {
         HiddenTable hidden(fixture.testDb, QStringLiteral("ComplianceSubmission"));
         QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
-        failing.buildComplianceCertificate(1);
+        QVERIFY(!failing.read(1));
     }
-    QCOMPARE(headOnly.operations(), QStringList{QStringLiteral("addImageWithCaption")});
+    QVERIFY2(db->lastError.contains(QLatin1String("ComplianceSubmission' doesn't exist")), qPrintable(db->lastError));
+    failing.buildComplianceCertificate();
+    failing.printReport("/tmp/certificate.pdf");
+    QCOMPARE(nothing.operations(), QStringList());
 }
 
 void TestComplianceDlg::printedCertificateReadsBack()
@@ -635,6 +710,82 @@ void TestComplianceDlg::printedCertificateReadsBack()
     QVERIFY2(text.contains(QLatin1String("cate of Compliance")), qPrintable(text.asRead()));
     QVERIFY(text.contains(QLatin1String("exits clear?")));
     QVERIFY(text.contains(QLatin1String("<Manager>")));
+}
+
+void TestComplianceDlg::unreadSubmissionMakesNoCertificate_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("the submission") << "ComplianceSubmission";
+    QTest::newRow("its answers") << "ComplianceSubmissionResponse";
+}
+
+// The certificate reads the submission again: when that read fails, the failure is told once,
+// with the database's words, and no certificate is made; the day's earlier one stays as it was.
+void TestComplianceDlg::unreadSubmissionMakesNoCertificate()
+{
+    QFETCH(QString, table);
+    OpenedUrlRecorder opened;
+    ComplianceDlg dialog(db, 1);
+    button(dialog, "pushButtonPrint")->click();
+    QCOMPARE(opened.urls().size(), 1);
+    const QString earlier = opened.urls().first().toLocalFile();
+    QFile earlierFile(earlier);
+    QVERIFY(earlierFile.open(QIODevice::ReadOnly));
+    const QByteArray earlierBytes = earlierFile.readAll();
+    earlierFile.close();
+    QVERIFY(!earlierBytes.isEmpty());
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    {
+        HiddenTable hidden(fixture.testDb, table);
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+        button(dialog, "pushButtonPrint")->click();
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Certificate Not Printed")});
+    QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QLatin1String("The compliance submission could not be read.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.contains(table + QLatin1String("' doesn't exist")), qPrintable(told));
+    QCOMPARE(opened.urls().size(), 1);
+    QVERIFY(earlierFile.open(QIODevice::ReadOnly));
+    QCOMPARE(earlierFile.readAll(), earlierBytes);
+}
+
+// Submit and Print stores the submission, then reads it for its certificate: when that read
+// fails, the submission stays stored, the failure is told and no certificate is made.
+void TestComplianceDlg::submittedButUnreadCertificateIsTold()
+{
+    ComplianceTestFixture::ThroughProxy through(fixture.testDb);
+    QVERIFY(through.isOpen());
+    MysqlDropProxy &proxy = through.proxy;
+    auto dialog = failedLoadForm(fixture, through.db.get());
+    fillRequired(*dialog, QStringLiteral("Kim"), QStringLiteral("10"), QStringLiteral("06"));
+
+    // The first read of a submission after the form was made is the certificate's.
+    proxy.reset();
+    proxy.failAt(
+        [](const MysqlDropProxy::Command &command) {
+            return (command.description == QLatin1String("execute") || command.description.startsWith(QLatin1String("query:")))
+                   && StatementSummary(command.statement).text() == QLatin1String("SELECT FROM ComplianceSubmission");
+        },
+        1, {1146, "42S02", QStringLiteral("Submission unreadable for the test")});
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    button(*dialog, "pushButtonSubmitAndPrint")->click();
+    QVERIFY(proxy.hasFailed());
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Certificate Not Printed", "Compliance"}));
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.contains(QLatin1String("Submission unreadable for the test")), qPrintable(told));
+    QVERIFY(opened.urls().isEmpty());
+    QCOMPARE(dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(fixture.testDb.scalar(QStringLiteral("SELECT managerOnDuty FROM ComplianceSubmission WHERE "
+                                                  "complianceSubmissionDbId = %1")
+                                       .arg(dialog->currentSubmissionId())).toString(),
+             QStringLiteral("Kim"));
 }
 
 void TestComplianceDlg::helpers()
