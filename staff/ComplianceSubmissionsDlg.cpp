@@ -10,12 +10,13 @@
 #include "Database.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
+#include "VenueMadeCurrent.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
 namespace {
-enum Column { IdColumn = 0, CommentsColumn = 6, VenueNameColumn = 10 };
+enum Column { IdColumn = 0, VenueIdColumn = 2, CommentsColumn = 6, VenueNameColumn = 10 };
 }
 
 ComplianceSubmissionsDlg::ComplianceSubmissionsDlg(Database *db, int venueId,
@@ -113,6 +114,14 @@ void ComplianceSubmissionsDlg::on_pushButtonViewSelected_clicked()
             continue;
         const int submissionId = index.data(Qt::DisplayRole).toInt();
         if (submissionId == -1)
+            return;
+        // The submission's checklist, answers and hours are read for the current venue: from
+        // the list of every venue, the submission's own venue is made current first, and
+        // nothing is shown where it cannot be.
+        const int venueId = index.sibling(index.row(), VenueIdColumn).data().toInt();
+        if (venueId != db->venueId
+            && !TARNCommon::makeVenueCurrent(db, venueId,
+                                             index.sibling(index.row(), VenueNameColumn).data().toString(), this))
             return;
         ComplianceDlg dialog(db, submissionId);
         dialog.exec();

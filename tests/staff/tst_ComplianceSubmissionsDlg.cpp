@@ -12,6 +12,7 @@
 
 #include <QCalendarWidget>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -82,6 +83,7 @@ private slots:
     void boundsComeFromTheCurrentVenue();
     void cellsShowLocalTimesAndPlainComments();
     void viewSelectedOpensThatSubmission();
+    void submissionOfAnotherVenueIsShownUnderItsOwn();
     void failedListIsTold();
     void failedRangeKeepsNoEarlierRows();
     void unreadDateBoundsAreToldWithTheList();
@@ -221,6 +223,34 @@ void TestComplianceSubmissionsDlg::viewSelectedOpensThatSubmission()
     view->click();
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Opening Compliance Checks")});
     QCOMPARE(manager, QStringLiteral("Nobody"));
+}
+
+// From the list of every venue, a submission of a venue other than the current one is shown
+// with its own venue's name, checklist and answers, not the current venue's.
+void TestComplianceSubmissionsDlg::submissionOfAnotherVenueIsShownUnderItsOwn()
+{
+    ComplianceSubmissionsDlg dialog(db, -1, everyVenue());
+    const QAbstractItemModel *model = table(dialog)->model();
+    int row = 0;
+    while (row < model->rowCount() && (model->index(row, 2).data().toInt() == 1 || model->index(row, 10).data().toString().isEmpty()))
+        ++row;
+    QVERIFY2(row < model->rowCount(), "the fixture has no submission of a venue but the current one");
+    const int venueId = model->index(row, 2).data().toInt();
+    const QString venueName = model->index(row, 10).data().toString();
+    table(dialog)->selectRow(row);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    ModalAnswerer answerer;
+    QString shownVenue;
+    answerer.handle([&](QWidget *widget) {
+        shownVenue = widget->findChild<QLabel *>(QStringLiteral("labelVenue"))->text();
+        widget->findChild<QPushButton *>(QStringLiteral("pushButtonClose"))->click();
+    });
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonViewSelected")));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Opening Compliance Checks")});
+    QCOMPARE(shownVenue, venueName);
+    QCOMPARE(db->venueId, venueId);
 }
 
 // A list that could not be read is told, and says so over its empty rows until a range the
