@@ -89,8 +89,10 @@ void pickFirstOfLastMonth(QCalendarWidget *calendar)
 // Data that comes from work in the background is waited for this long at most; any other
 // is there when the dialog shows.
 const int BackgroundDataWaitMs = 10000;
-// A command that has not ended by then is ended by closing what it left open.
-const int CommandBudgetMs = 20000;
+// A command that has not ended by then is ended by closing what it left open. Generous, as it
+// costs nothing when met: the sanitizer build's slow unwinding makes a year of sales history
+// take more than 20 s, and so may a loaded machine.
+const int CommandBudgetMs = 60000;
 
 } // namespace
 
