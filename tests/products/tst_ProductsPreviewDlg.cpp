@@ -52,6 +52,9 @@ private slots:
 
     void noControlIsCutOff();
 private:
+    // The test venue's database reached through proxy; null where the proxy or the connection
+    // did not come up.
+    std::unique_ptr<Database> venueThrough(const MysqlDropProxy &proxy);
     qint64 insertProduct(const QString &name, double price, bool visible, bool active,
                          int row, int column, int rowspan, bool priceCanBeEdited = false);
     static QPushButton *button(ProductsPreviewDlg &dialog, qint64 productId);
@@ -64,6 +67,17 @@ private:
 
 namespace {
 const int kVenue = 8;
+}
+
+std::unique_ptr<Database> TestProductsPreviewDlg::venueThrough(const MysqlDropProxy &proxy)
+{
+    if (!proxy.isListening())
+        return nullptr;
+    std::unique_ptr<Database> database = m_fixture.openThrough(proxy.port());
+    if (!database || !database->lastError.isEmpty())
+        return nullptr;
+    database->venueId = kVenue;
+    return database;
 }
 
 void TestProductsPreviewDlg::initTestCase()
@@ -408,10 +422,8 @@ void TestProductsPreviewDlg::sameEditSavedMeanwhileIsStoredOnce()
     QFETCH(QString, told);
     const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
     MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
-    QVERIFY(proxy.isListening());
-    const std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
-    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
-    viaProxy->venueId = kVenue;
+    const std::unique_ptr<Database> viaProxy = venueThrough(proxy);
+    QVERIFY2(viaProxy, "no connection to the venue through the proxy");
     ProductsPreviewDlg mine(viaProxy.get(), QStringLiteral("Northside"));
     mine.show();
     QVERIFY(QTest::qWaitForWindowExposed(&mine));
@@ -468,10 +480,8 @@ void TestProductsPreviewDlg::unreadDetailsEditNothing()
 {
     const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 12.5, true, true, 0, 0, 1);
     MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
-    QVERIFY(proxy.isListening());
-    const std::unique_ptr<Database> viaProxy = m_fixture.openThrough(proxy.port());
-    QVERIFY(viaProxy && viaProxy->lastError.isEmpty());
-    viaProxy->venueId = kVenue;
+    const std::unique_ptr<Database> viaProxy = venueThrough(proxy);
+    QVERIFY2(viaProxy, "no connection to the venue through the proxy");
     // The products' statement as the server gets it: the details read it first, then the grid.
     // The answer to the details' run of it is lost.
     proxy.reset();
