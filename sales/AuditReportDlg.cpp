@@ -131,8 +131,7 @@ bool AuditReportDlg::queryBookingSites(const QString &ids, const QString &fromTe
         return true;
     qDebug().noquote() << "AuditReportDlg: the bookings site did not answer:" << errorText;
     // An empty column would read as no bookings at all: its cells say they were not read.
-    TARNCommon::showReadFailure(this, tr("Bookings Site Not Read"),
-                                tr("The parties of the Booking System column"), errorText);
+    TARNCommon::showReadFailure(this, tr("Bookings Site Not Read"), bookingsWhat(), errorText);
     return false;
 }
 
@@ -178,8 +177,8 @@ void AuditReportDlg::updateAuditSummary()
         if (staffError.isEmpty())
             staffCounts = counts;
         else
-            TARNCommon::showReadFailure(this, tr("Staff Sign-ons Not Read"),
-                                        tr("The staff signed in"), staffError);
+            TARNCommon::showReadFailure(this, tr("Staff Sign-ons Not Read"), staffWhat(),
+                                        staffError);
     }
 
     QCoreApplication::processEvents();
@@ -199,14 +198,29 @@ void AuditReportDlg::updateAuditSummary()
     table.finish();
     proxy.setHorizontalHeaderModel(&headerModel);
 
-    // An empty table of a failed query is no range without sales.
-    if (queryError.isEmpty())
+    // An empty table of a failed query is no range without sales. Cells that say "Not read"
+    // (the bookings site's, the staff counts) make the table no report either.
+    if (queryError.isEmpty()) {
         TARNCommon::clearNotReadMark(ui->tableViewAuditResults);
-    else
+        if (!sitesRead)
+            TARNCommon::markPartNotRead(ui->tableViewAuditResults, bookingsWhat());
+        if (!staffCounts)
+            TARNCommon::markPartNotRead(ui->tableViewAuditResults, staffWhat());
+    } else
         TARNCommon::showReadFailure(this, tr("Error"), tr("The audit figures"), queryError,
                                     {ui->tableViewAuditResults});
 
     emit showBusyScreen(false);
+}
+
+QString AuditReportDlg::bookingsWhat()
+{
+    return tr("The parties of the Booking System column");
+}
+
+QString AuditReportDlg::staffWhat()
+{
+    return tr("The staff signed in");
 }
 
 void AuditReportDlg::on_lineEditFilter_textChanged(const QString &text)

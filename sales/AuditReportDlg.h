@@ -76,6 +76,9 @@ private:
     // failure, which has been told.
     [[nodiscard]] bool queryBookingSites(const QString &ids, const QString &fromText, const QString &toText,
                            QJsonObject *sites);
+    // What the bookings site's and the console database's failures name: the cells they fill.
+    static QString bookingsWhat();
+    static QString staffWhat();
     // Says which deployment values are missing, once per dialog.
     void reportMissingValues();
 

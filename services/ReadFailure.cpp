@@ -25,6 +25,8 @@ const char *const MarkName = "labelNotRead";
 const char *const NotReadProperty = "tarnNotRead";
 // The same, while it has not been read yet.
 const char *const NotReadYetProperty = "tarnNotReadYet";
+// What parts of a view that shows its other data were not read.
+const char *const PartsNotReadProperty = "tarnPartsNotRead";
 
 // Where a view's mark stands: over a list's rows, else over the widget itself.
 QWidget *markedArea(QWidget *view)
@@ -97,6 +99,9 @@ bool refuseUnread(QWidget *parent, const QList<QWidget *> &views, const Refusal 
         if (!view)
             continue;
         const QString yet = view->property(NotReadYetProperty).toString();
+        for (const QString &part : view->property(PartsNotReadProperty).toStringList())
+            if (!whats.contains(part))
+                whats << part;
         if (TARNCommon::isNotRead(view) && !whats.contains(TARNCommon::notReadWhat(view)))
             whats << TARNCommon::notReadWhat(view);
         else if (!refusal.notYet.isEmpty() && !TARNCommon::isNotRead(view) && !yet.isEmpty()
@@ -175,10 +180,19 @@ void markNotReadYet(QWidget *view, const QString &what)
     view->setProperty(NotReadYetProperty, what);
 }
 
+void markPartNotRead(QWidget *view, const QString &what)
+{
+    QStringList parts = view->property(PartsNotReadProperty).toStringList();
+    if (!parts.contains(what))
+        parts << what;
+    view->setProperty(PartsNotReadProperty, parts);
+}
+
 void clearNotReadMark(QWidget *view)
 {
     view->setProperty(NotReadProperty, QVariant());
     view->setProperty(NotReadYetProperty, QVariant());
+    view->setProperty(PartsNotReadProperty, QVariant());
     delete markedArea(view)->findChild<QLabel *>(QLatin1String(MarkName), Qt::FindDirectChildrenOnly);
 }
 

@@ -46,7 +46,11 @@ void markNotRead(QWidget *view, const QString &what);
 // refuse a view that was not read, until a read clears its mark. It shows no mark, for no read
 // failed.
 void markNotReadYet(QWidget *view, const QString &what);
-// Clears either mark: the view's data was read.
+// A view that shows what was read with "Not read" in the cells of a part whose read failed
+// (a column from another source, say): it keeps its rows, but print and export refuse it as
+// they refuse a view not read, naming what, until its mark is cleared.
+void markPartNotRead(QWidget *view, const QString &what);
+// Clears any mark: the view's data was read.
 void clearNotReadMark(QWidget *view);
 // Whether the view's data was not read, and what it would have shown.
 bool isNotRead(const QWidget *view);

@@ -49,6 +49,8 @@ private slots:
     void failedAuditQueryIsShown();
     void failedReadsAfterAReadAreToldOnceAndNotPrinted();
     void staffSignonsNotReadSaySo();
+    void cellsNotReadMakeNoReport_data();
+    void cellsNotReadMakeNoReport();
     void unwrittenReportIsToldAfterTheBusyScreen();
     void missingValuesAreNamed();
     void keyAndTagStayOutOfTheLog();
@@ -456,6 +458,59 @@ void TestAuditReportDlg::staffSignonsNotReadSaySo()
     UserDuringWork::clickDate(from, QDate(2024, 3, 10));
     QCOMPARE(row(*dialog, 1).at(15), QStringLiteral("1"));
     QCOMPARE(answerer.seenTitles().size(), 1);
+}
+
+void TestAuditReportDlg::cellsNotReadMakeNoReport_data()
+{
+    QTest::addColumn<bool>("bookingsFail");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("bookings site failing") << true << "The parties of the Booking System column";
+    QTest::newRow("sign-ons failing") << false << "The staff signed in";
+}
+
+// A summary whose figures were read but whose bookings column or staff counts say "Not read":
+// Print makes no report of it and names what was not read; once read again, it prints.
+void TestAuditReportDlg::cellsNotReadMakeNoReport()
+{
+    QFETCH(bool, bookingsFail);
+    QFETCH(QString, what);
+    auto dialog = open();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), QStringLiteral("calendarWidgetFrom"));
+    QPushButton *print = dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport"));
+    std::unique_ptr<HiddenTable> hidden;
+    if (bookingsFail) {
+        fixture.australia.setDefaultReply(FakeReply::withStatus(500, "bookings offline"));
+    } else {
+        hidden = std::make_unique<HiddenTable>(fixture.console, QStringLiteral("StaffType"));
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->error()));
+    }
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::clickDate(from, QDate(2024, 3, 9));
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    QCOMPARE(shown(*dialog)->rowCount(), 4);
+    QVERIFY2(row(*dialog, 1).contains(QStringLiteral("Not read")), qPrintable(row(*dialog, 1).join('|')));
+
+    OpenedUrlRecorder opened;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(print);
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Report Not Made"));
+    QVERIFY2(answerer.seenTexts().value(1).startsWith(what + " could not be read, so no report is made of it."),
+             qPrintable(answerer.seenTexts().value(1)));
+    QVERIFY(opened.urls().isEmpty());
+
+    if (hidden)
+        QVERIFY2(hidden->restore(), qPrintable(hidden->error()));
+    fixture.australia.setDefaultReply(FakeReply::json(Sites));
+    UserDuringWork::clickDate(from, QDate(2024, 3, 10));
+    QVERIFY(!row(*dialog, 1).contains(QStringLiteral("Not read")));
+    UserDuringWork::click(print);
+    QCOMPARE(answerer.seenTitles().size(), 2);
+    QCOMPARE(opened.urls().size(), 1);
+    QFile::remove(opened.urls().first().toLocalFile());
 }
 
 // The box that says the report was not written comes once the busy screen is down, where it
