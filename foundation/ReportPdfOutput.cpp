@@ -5,6 +5,7 @@
 #include "PrivateFolder.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -39,7 +40,12 @@ bool ReportPdfOutput::printToFile(const QString &pdfPath,
     created.close();
     print(pdfPath.toStdString());
     const QFileInfo written(pdfPath);
-    return written.isFile() && written.size() > 0;
+    if (written.isFile() && written.size() > 0)
+        return true;
+    // A printer that refused (its data could not be read) or failed leaves no empty file.
+    if (!PrivateFolder::removeExisting(pdfPath))
+        qWarning().noquote() << "ReportPdfOutput: an unwritten report could not be removed:" << pdfPath;
+    return false;
 }
 
 bool ReportPdfOutput::openOrReport(const QString &pdfPath, bool written, QWidget *parent)

@@ -20,7 +20,8 @@ public:
     static QString temporaryPath(const QString &reportName,
                                  const QDateTime &time = QDateTime::currentDateTime());
     // Runs print with the path (the printer writes the file) after removing any older file of
-    // that name, and says whether a non-empty file stands there afterwards.
+    // that name, and says whether a non-empty file stands there afterwards; where none does,
+    // nothing of that name is left (a refused report leaves no empty file).
     [[nodiscard]] static bool printToFile(const QString &pdfPath,
                             const std::function<void(const std::string &)> &print);
     // Opens the written file with the default viewer; otherwise tells the user, naming the

@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 #include "VenuePicking.h"
 #include "OpenedUrlRecorder.h"
+#include "PrivateFolder.h"
 #include "QtApplication.h"
 #include "SelectVenueWidget.h"
 #include "TARNAdmin.h"
@@ -14,6 +15,7 @@
 #include "UserDuringWork.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -271,7 +273,8 @@ private slots:
     }
 
     // The console reads that fail here (no console database is configured) are told in one box
-    // after the day is chosen, and no report is made without them (the demo's test opens one).
+    // after the day is chosen, and no report is made without them (the demo's test opens one):
+    // no file of it is left in the user's folder either.
     void setupInspectionReportNeedsItsData()
     {
         ModalAnswerer answerer;
@@ -279,6 +282,11 @@ private slots:
         TARNAdmin window;
         QVERIFY(window.isStarted());
         selectVenue(window, "Albany (alb)");
+        const QString folder = Kalvex::PrivateFolder::path();
+        QVERIFY(!folder.isEmpty());
+        const QStringList reports = {QStringLiteral("SetupInspectionReport_*")};
+        for (const QString &earlier : QDir(folder).entryList(reports, QDir::Files))
+            QVERIFY(QDir(folder).remove(earlier));
         OpenedUrlRecorder opened;
         answerer.clearSeen();
         answerer.handle([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
@@ -287,6 +295,7 @@ private slots:
         // The console data could not be read: one box says so, and no report passes for one.
         QCOMPARE(answerer.seenTitles(), (QStringList{"Select Date", "Error getting data"}));
         QVERIFY(opened.urls().isEmpty());
+        QCOMPARE(QDir(folder).entryList(reports, QDir::Files), QStringList());
         Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }

@@ -232,6 +232,8 @@ void TestReportOutput::pdfThatIsNotWrittenIsReportedAndNotOpened()
     });
     QVERIFY(!printed);
     QVERIFY(opened.urls().isEmpty());
+    // Nothing is left behind: no older report, and no empty file made for the new one.
+    QVERIFY2(!QFileInfo::exists(path), qPrintable(path));
     QCOMPARE(answerer.seenTitles(), QStringList("Report Not Written"));
     QVERIFY(answerer.seenTexts().value(0).contains(path));
 }
