@@ -183,7 +183,6 @@ void HtmlEditor::bindPageAction(QAction *formAction, int pageAction)
 
 void HtmlEditor::setHtml(const QString &html)
 {
-    lastLoadedHtml = html;
     loading = true;
     ui->webView->setHtml(html, QUrl());
 }
@@ -226,6 +225,13 @@ QString HtmlEditor::withoutEditingStyle(const QString &html)
 
 QString HtmlEditor::toHtml()
 {
+    QString html;
+    return readHtml(&html) ? html : QString();
+}
+
+bool HtmlEditor::readHtml(QString *html)
+{
+    html->clear();
     // Shared with the callback, which may come after a time-out has given up on it.
     struct Wait {
         QString html;
@@ -258,11 +264,13 @@ QString HtmlEditor::toHtml()
     }
     wait->loop = nullptr;
     if (!wait->done) {
-        // An e-mail must never go out empty because the page was slow.
-        qWarning().noquote() << "HtmlEditor::toHtml: the page did not answer in time; using the HTML last loaded";
-        return lastLoadedHtml;
+        // Neither an empty e-mail nor the text from before the user's edits goes out because
+        // the page was slow: the caller tells the user.
+        qWarning().noquote() << "HtmlEditor::readHtml: the page did not answer in time";
+        return false;
     }
-    return withoutEditingStyle(wait->html);
+    *html = withoutEditingStyle(wait->html);
+    return true;
 }
 
 void HtmlEditor::hideAttachments()
@@ -453,8 +461,13 @@ void HtmlEditor::adjustActions()
 
 void HtmlEditor::changeTab(int index)
 {
-    if (index == 1)
-        ui->plainTextEdit->setPlainText(toHtml());
+    if (index != 1)
+        return;
+    QString html;
+    if (readHtml(&html))
+        ui->plainTextEdit->setPlainText(html);
+    else
+        ui->plainTextEdit->setPlainText(tr("The page's HTML could not be read back. Show this tab again to try again."));
 }
 
 void HtmlEditor::openLink(const QUrl &url)

@@ -31,8 +31,12 @@ public:
     // Loads the text as a new document; it is made editable once it has loaded. Scripts in it
     // never run.
     void setHtml(const QString &html);
-    // The page's HTML without the editing-style attribute; waits for a pending load and for
-    // the page, at most a few seconds, and falls back to the HTML last loaded.
+    // The page's HTML without the editing-style attribute into html; waits for a pending load
+    // and for the page, at most a few seconds. False when the page did not answer: the text
+    // the user sees could not be read back, and no other text (the one loaded before the
+    // user's edits, say) stands in for it.
+    [[nodiscard]] bool readHtml(QString *html);
+    // readHtml's text, or a null string when it could not be read back.
     QString toHtml();
     void hideAttachments();
     void execCommand(const QString &command);
@@ -110,6 +114,5 @@ private:
     QStringList formats;
     QMap<QPushButton *, QString> attachments;
     QPointer<QPushButton> currentAttachment;
-    QString lastLoadedHtml;
     bool loading = false;
 };

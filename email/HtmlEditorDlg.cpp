@@ -28,3 +28,8 @@ QString HtmlEditorDlg::toHtml()
 {
     return ui->htmleditor->toHtml();
 }
+
+bool HtmlEditorDlg::readHtml(QString *html)
+{
+    return ui->htmleditor->readHtml(html);
+}

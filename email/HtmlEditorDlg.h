@@ -20,6 +20,10 @@ public:
     ~HtmlEditorDlg() override;
 
     void setHtml(const QString &html);
+    // The editor's text as the user left it (HtmlEditor::readHtml); false when it could not be
+    // read back.
+    [[nodiscard]] bool readHtml(QString *html);
+    // The same, a null string when it could not be read back.
     QString toHtml();
     HtmlEditor *editor() const;
 

@@ -242,11 +242,13 @@ void SendTemplateEmailDlg::on_pushButtonGo_clicked()
     emit showBusyScreen(true);
     const bool completed = runCampaign();
     emit showBusyScreen(false);
-    if (errors.isEmpty() && completed) {
+    // A run that stopped has told why in its own box (a window of bookings not read, the
+    // venue not chosen, the name cancelled): no second box says it again. The log still opens.
+    if (completed && errors.isEmpty()) {
         FittedMessageBox::information(this, tr("Complete"),
                                       tr("All complete.  I will now open the log file for you to review (%1).")
                                           .arg(logPath));
-    } else {
+    } else if (completed) {
         // The errors, however many, stand in the details.
         FittedMessageBox::showBox(this, QMessageBox::Warning, tr("Errors"),
                                   tr("There was at least one error.  I will now open the log file for you "

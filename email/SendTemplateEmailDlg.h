@@ -29,7 +29,7 @@ public:
     SendTemplateEmailDlg(Database *db, int venueDbId, const QString &logPath, QWidget *parent = nullptr);
     ~SendTemplateEmailDlg() override;
 
-    // The work behind "Go!"; false when the run was aborted.
+    // The work behind "Go!"; false when the run was aborted, which it has told in a box.
     [[nodiscard]] bool runCampaign();
     void logCampaign(const QString &campaignName, int venueDbId, const QList<CampaignRecipient> &recipients);
     static QStringList splitCsvLine(const QString &line);

@@ -492,7 +492,19 @@ void SendTemplateEmailDlg::sendSummary(const QString &venueName, int recipientCo
     HtmlEditorDlg editor;
     editor.setHtml(html);
     const QString sample = ui->lineEditSampleEmailAddress->text();
-    if (editor.exec() == QDialog::Accepted) {
+    const bool accepted = editor.exec() == QDialog::Accepted;
+    // What goes out is the text the user saw and edited: when it cannot be read back from the
+    // editor, no other text goes in its place, and the run's outcome tells it.
+    QString reviewed;
+    if (!editor.readHtml(&reviewed)) {
+        const QString error = tr("The summary e-mail to %1 was not sent: its text could not be read back "
+                                 "from the editor.")
+                                  .arg(accepted ? venueName : sample);
+        errors.append(error);
+        appendToLog(QStringLiteral("\n") + error);
+        return;
+    }
+    if (accepted) {
         SendgridInterface::ContactData recipient(database->getVenueEmailAddress(), venueName);
         SendgridInterface::ContactDataList blindCopy{SendgridInterface::ContactData(sample, QString())};
         if (ui->groupBoxTestProcess->isChecked()) {
@@ -500,7 +512,7 @@ void SendTemplateEmailDlg::sendSummary(const QString &venueName, int recipientCo
             blindCopy.clear();
         }
         const SendgridInterface::SendResult sent = SendgridInterface::sendEmailMessage(
-            summaryEmailApiKey(), manager, recipient, tr("Marketing Email Sent"), editor.toHtml(), QStringList(),
+            summaryEmailApiKey(), manager, recipient, tr("Marketing Email Sent"), reviewed, QStringList(),
             SendgridInterface::ContactDataList(), SendgridInterface::ContactDataList(), blindCopy, true);
         noteUnsentSummary(sent, recipient.emailAddress);
         appendToLog(QStringLiteral("Sending summary to %1 (%2), and BCCing %3")
@@ -513,7 +525,7 @@ void SendTemplateEmailDlg::sendSummary(const QString &venueName, int recipientCo
         appendToLog(QStringLiteral("Only sending summary to %1").arg(sample));
         const SendgridInterface::SendResult sent = SendgridInterface::sendEmailMessage(
             summaryEmailApiKey(), manager, SendgridInterface::ContactData(sample, QString()), tr("Marketing Email Sent"),
-            editor.toHtml(), QStringList(), SendgridInterface::ContactDataList(), SendgridInterface::ContactDataList(),
+            reviewed, QStringList(), SendgridInterface::ContactDataList(), SendgridInterface::ContactDataList(),
             SendgridInterface::ContactDataList(), true);
         noteUnsentSummary(sent, sample);
     }

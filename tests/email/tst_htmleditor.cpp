@@ -44,6 +44,7 @@ private slots:
     void editingStyleIsRemoved_data();
     void editingStyleIsRemoved();
     void tabSwitchLeavesPageUnchanged();
+    void textNotReadBackIsNoOlderText();
     void hideAttachmentsKeepsAddedButtons();
     void iconsAreRegistered();
 
@@ -279,6 +280,34 @@ void TestHtmlEditor::tabSwitchLeavesPageUnchanged()
     QVERIFY(source->isReadOnly());
     tabs->setCurrentIndex(0);
     QCOMPARE(editor->toHtml(), before);
+}
+
+// The page does not answer in time: the text the user edited is not read, and the text loaded
+// before the edits does not stand in for it, neither for the caller nor in the source tab.
+void TestHtmlEditor::textNotReadBackIsNoOlderText()
+{
+    HtmlEditor *editor(loadedEditor("<p>Loaded</p>"));
+    editor->execCommand("selectAll");
+    editor->execCommand("bold");
+    QTRY_VERIFY_WITH_TIMEOUT(editor->toHtml().contains("<b>Loaded</b>"), LoadTimeoutMs);
+    const int waited = HtmlEditor::toHtmlTimeoutMs;
+    HtmlEditor::toHtmlTimeoutMs = 0;
+    const auto restore = qScopeGuard([waited] { HtmlEditor::toHtmlTimeoutMs = waited; });
+    QString html = QStringLiteral("unchanged");
+    QVERIFY(!editor->readHtml(&html));
+    QVERIFY2(html.isEmpty(), qPrintable(html));
+    QVERIFY(editor->toHtml().isNull());
+    auto *tabs = editor->findChild<QTabWidget *>("tabWidget");
+    auto *source = editor->findChild<QPlainTextEdit *>("plainTextEdit");
+    tabs->setCurrentIndex(1);
+    QVERIFY2(!source->toPlainText().contains("Loaded"), qPrintable(source->toPlainText()));
+    QVERIFY2(source->toPlainText().contains("could not be read back"), qPrintable(source->toPlainText()));
+    tabs->setCurrentIndex(0);
+
+    // Once the page answers again, the edited text is read.
+    HtmlEditor::toHtmlTimeoutMs = waited;
+    QVERIFY(editor->readHtml(&html));
+    QVERIFY2(html.contains("<b>Loaded</b>"), qPrintable(html));
 }
 
 void TestHtmlEditor::hideAttachmentsKeepsAddedButtons()

@@ -173,6 +173,8 @@ private slots:
     void campaignLogOfUnknownOutcomeIsPostedOnce();
     void rejectedSummaryGoesToTheSampleOnly();
     void failedSummaryIsAnError();
+    void summaryNotReadBackIsNotSent_data();
+    void summaryNotReadBackIsNotSent();
     void declinedCampaignIsNoError();
     void failedCampaignIsAnError_data();
     void failedCampaignIsAnError();
@@ -458,7 +460,7 @@ void TestTemplateCampaign::goChecks_data()
     QTest::newRow("30 February") << "S" << "a@b.c" << true << 1 << 29 << QStringList{"Invalid From Date"};
     // 29 February is moved to the 28th and the run starts (its name prompt is cancelled).
     QTest::newRow("29 February") << "S" << "a@b.c" << true << 1 << 28
-                                 << QStringList{"Leap Year Day", "Campaign Name", "Aborting", "Errors"};
+                                 << QStringList{"Leap Year Day", "Campaign Name", "Aborting"};
 }
 
 void TestTemplateCampaign::goChecks()
@@ -750,9 +752,10 @@ void TestTemplateCampaign::failedExportStopsTheRun()
     ModalAnswerer answerer;
     answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
     answerer.pressButton(QMessageBox::Ok);                                                  // the failed read
-    answerer.pressButton(QMessageBox::Ok);                                                  // Errors
+    answerer.pressButton(QMessageBox::Ok);                                                  // a second box, were there one
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
-    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Bookings Not Read", "Errors"}));
+    // The failure is told once: the run that stopped shows no box of errors after it.
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Bookings Not Read"}));
 
     // Told once, as a failed read: which bookings, then why, with the address in the details.
     const QString told = answerer.seenTexts().at(1);
@@ -842,6 +845,53 @@ void TestTemplateCampaign::failedSummaryIsAnError()
     QCOMPARE(m_fake->requestsTo(LogPath).size(), 1);
     QCOMPARE(dialog->errors.size(), 1);
     QVERIFY2(dialog->errors.first().contains("sender not verified"), qPrintable(dialog->errors.first()));
+}
+
+void TestTemplateCampaign::summaryNotReadBackIsNotSent_data()
+{
+    QTest::addColumn<bool>("acceptSummary");
+    QTest::addColumn<QString>("recipient");
+    QTest::newRow("accepted, for the venue") << true << "Springvale";
+    QTest::newRow("turned down, for the sample address") << false << "joska@tests.invalid";
+}
+
+// The summary's text cannot be read back from the editor (its page does not answer in time):
+// no summary goes out, neither to the venue nor to the sample address, and none with the text
+// from before the user's edits; the run's closing box tells it, and no other box does.
+void TestTemplateCampaign::summaryNotReadBackIsNotSent()
+{
+    QFETCH(bool, acceptSummary);
+    QFETCH(QString, recipient);
+    scriptCampaign();
+    QScopedPointer<SendTemplateEmailDlg> dialog(openWithOneBooker("pushButtonSchoolHolidayReminder"));
+    dialog->findChild<QToolButton *>("toolButtonSendTestToJoska")->click();
+    const int waited = HtmlEditor::toHtmlTimeoutMs;
+    HtmlEditor::toHtmlTimeoutMs = 0;
+    const auto restore = qScopeGuard([waited] { HtmlEditor::toHtmlTimeoutMs = waited; });
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
+    answerer.pressButton(QMessageBox::Ok);                                                  // Proceed
+    answerer.pressButton(QMessageBox::Yes);                                                 // Test OK
+    answerer.handle([acceptSummary](QWidget *widget) {                                     // summary
+        if (acceptSummary)
+            qobject_cast<QDialog *>(widget)->accept();
+        else
+            qobject_cast<QDialog *>(widget)->reject();
+    });
+    answerer.pressButton(QMessageBox::Ok); // Errors
+    answerer.pressButton(QMessageBox::Ok); // a second box, were there one
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Proceed", "Test OK", "Email Editor", "Errors"}));
+    QVERIFY(m_fake->requestsTo(SendPath).isEmpty());
+    // The campaign itself went out and was logged.
+    QCOMPARE(m_fake->requestsTo(LogPath).size(), 1);
+    QCOMPARE(dialog->errors.size(), 1);
+    QCOMPARE(dialog->errors.first(), QStringLiteral("The summary e-mail to %1 was not sent: its text could not be "
+                                                    "read back from the editor.")
+                                         .arg(recipient));
+    QVERIFY2(answerer.seenDetails().last().contains(dialog->errors.first()), qPrintable(answerer.seenDetails().last()));
+    QCOMPARE(opened.urls().size(), 1);
 }
 
 void TestTemplateCampaign::declinedCampaignIsNoError()
@@ -1008,9 +1058,9 @@ void TestTemplateCampaign::testModeWithoutARuleAborts()
     ModalAnswerer answerer;
     answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); }); // name
     answerer.pressButton(QMessageBox::Ok);                                                  // Testing Not Set
-    answerer.pressButton(QMessageBox::Ok);                                                  // Errors
+    answerer.pressButton(QMessageBox::Ok);                                                  // a second box, were there one
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
-    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Testing Not Set", "Errors"}));
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Testing Not Set"}));
     QCOMPARE(answerer.seenTexts().at(1),
              QStringLiteral("You haven't set what to do with email addresses while testing.  Exiting."));
     QCOMPARE(m_fake->requestsTo(ExportPath).size(), 1);
@@ -1051,13 +1101,13 @@ void TestTemplateCampaign::failedVenueChoiceStopsBeforeAnyCall()
     OpenedUrlRecorder opened;
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok); // the reason
-    answerer.pressButton(QMessageBox::Ok); // Errors
+    answerer.pressButton(QMessageBox::Ok); // a second box, were there one
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
-    QCOMPARE(answerer.seenTitles(), QStringList({"Venue Not Chosen", "Errors"}));
+    // Told once: no box of errors repeats it.
+    QCOMPARE(answerer.seenTitles(), QStringList({"Venue Not Chosen"}));
     QVERIFY2(answerer.seenTexts().first().startsWith("The venue's customers could not be read.\n\n" + reason),
              qPrintable(answerer.seenTexts().first()));
     QCOMPARE(answerer.seenIcons().first(), QMessageBox::Warning);
-    QVERIFY2(answerer.seenDetails().last().contains(reason), qPrintable(answerer.seenDetails().last()));
     QCOMPARE(dialog->errors.size(), 1);
     // Nothing was asked of the bookings site, the gateway or the scripts host.
     QCOMPARE(m_fake->server.requestCount(), 0);
