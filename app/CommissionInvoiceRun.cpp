@@ -179,13 +179,6 @@ void CommissionInvoiceRun::run()
     stampVenues(toStamp);
 }
 
-void CommissionInvoiceRun::noteVenueNotInvoiced(const QString &line)
-{
-    if (!runErrorText.isEmpty())
-        runErrorText.append(QLatin1Char('\n'));
-    runErrorText.append(line);
-}
-
 void CommissionInvoiceRun::stampVenues(QList<int> venueIds)
 {
     // Test runs leave the live records alone.
@@ -216,7 +209,8 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
                                       QString::number(settings.venues.size())));
     QCoreApplication::processEvents();
     // A date that could not be read is neither changed nor unchanged: the venue gets no
-    // invoice, and the run says why (a venue never invoiced reads as a null date).
+    // invoice, and the box of the failed reads says so (a venue never invoiced reads as a
+    // null date). The run's closing box does not tell it again.
     QDateTime lastOnServer;
     db->lastError.clear();
     const bool lastInvoiceRead = db->getLastInvoiceDateTimeFromServer(venue.venueDbId, &lastOnServer);
@@ -225,8 +219,6 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
         TARNCommon::showReadFailure(nullptr, tr("TARN Admin"),
                                     tr("The last invoice date of %1").arg(venue.name),
                                     tr("Invoice NOT generated.\n%1").arg(db->lastError.trimmed()));
-        noteVenueNotInvoiced(tr("No invoice was created for %1: its last invoice date could not be read.")
-                                 .arg(venue.name));
         return VenueOutcome::Skipped;
     }
     if (!sameSecond(lastOnServer, venue.invoiceLastGeneratedDateTimeUTC)) {
@@ -274,9 +266,8 @@ CommissionInvoiceRun::visitVenue(const VenueRecord &venue, int number,
                                                        : db->lastError.trimmed();
     if (!built) {
         TARNCommon::showReadFailure(nullptr, tr("Exec Error - Sales Query"),
-                                    tr("The sales of %1").arg(venue.name), salesError);
-        noteVenueNotInvoiced(tr("No invoice was created for %1: its sales could not be read.")
-                                 .arg(venue.name));
+                                    tr("The sales of %1").arg(venue.name),
+                                    tr("%1\nInvoice NOT generated.").arg(salesError));
         return VenueOutcome::Skipped;
     }
 

@@ -73,8 +73,6 @@ private:
     void finish(const QString &firstWords);
     // Saves the run's time as the venues' last invoice time (not on the test server).
     void stampVenues(QList<int> venueIds);
-    // Adds a line to what the closing box tells of a venue that got no invoice.
-    void noteVenueNotInvoiced(const QString &line);
 
     Database *db;
     Settings settings;

@@ -125,6 +125,18 @@ void TodayAtAGlanceWidget::setDatabase(Database *database, bool refreshNow,
     }
 }
 
+QString TodayAtAGlanceWidget::figuresWhat() const
+{
+    return tr("Today's figures for %1").arg(db->getVenueName());
+}
+
+void TodayAtAGlanceWidget::markFiguresNotRead()
+{
+    ui->labelVoidedWristbandsNote->hide();
+    for (QWidget *figure : figureViews())
+        TARNCommon::markNotRead(figure, figuresWhat());
+}
+
 QMap<QString, QString> TodayAtAGlanceWidget::updateTodayAtAGlance()
 {
     const QDateTime now = currentDateTime();
@@ -168,8 +180,7 @@ QMap<QString, QString> TodayAtAGlanceWidget::updateTodayAtAGlance()
     } else {
         // No figure of an earlier refresh, or of the venue chosen before, stays on screen.
         ui->labelVoidedWristbandsNote->hide();
-        TARNCommon::showReadFailure(this, tr("Figures Not Read"),
-                                    tr("Today's figures for %1").arg(db->getVenueName()), db->lastError,
+        TARNCommon::showReadFailure(this, tr("Figures Not Read"), figuresWhat(), db->lastError,
                                     figures);
         databaseErrors.append(db->lastError);
         if (databaseErrors.size() >= FailuresBeforeReport) {

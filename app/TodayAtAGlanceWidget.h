@@ -87,6 +87,10 @@ private:
     bool venueReady();
     // The fields that show the figures read from the database.
     QList<QWidget *> figureViews() const;
+    // What a failed read of the figures names.
+    QString figuresWhat() const;
+    // Drops the figures and marks them not read, without a box: for a failure told already.
+    void markFiguresNotRead();
     void applyFontsForScreenHeight();
 
     Ui::TodayAtAGlanceWidget *ui;

@@ -19,7 +19,14 @@ void TodayAtAGlanceWidget::on_pushButtonPreBookings_clicked()
     connect(dialog.get(), &PreBookingsDlg::showBusyScreen, this, &TodayAtAGlanceWidget::showBusyScreen);
     emit showBusyScreen(false);
     dialog->exec();
-    updateTodayAtAGlance();
+    if (dialog->lastListingFailed()) {
+        // The database has just failed, and the dialog has told it: reading the figures again
+        // would tell it a second time. Figures from before the dialog may be out of date (an
+        // order removed before the failure), so they are dropped and marked, without a box.
+        markFiguresNotRead();
+    } else {
+        updateTodayAtAGlance();
+    }
     emit contentUpdated();
 }
 

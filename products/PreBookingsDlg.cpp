@@ -114,6 +114,11 @@ void PreBookingsDlg::setViewOnly(const QString &venueName)
     populateUpcomingEntries();
 }
 
+bool PreBookingsDlg::lastListingFailed() const
+{
+    return TARNCommon::isNotRead(ui->treeViewUpcomingEntries);
+}
+
 QDateTime PreBookingsDlg::roundToNearestHour(const QDateTime &dateTime)
 {
     const int minute = dateTime.time().minute();

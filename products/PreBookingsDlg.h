@@ -47,6 +47,9 @@ public:
     // The text of the "Edit Guests" cell of an unfinalised order in the view-only list.
     static QString notFinalisedText();
 
+    // Whether the last listing of the orders failed (and was told).
+    bool lastListingFailed() const;
+
 signals:
     void showBusyScreen(bool show);
 

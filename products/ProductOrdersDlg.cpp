@@ -6,6 +6,7 @@
 #include "SortFilterProxyModel.h"
 #include "TARNServer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,6 +25,20 @@ QSet<qlonglong> &ordersBeingFetched()
 {
     static QSet<qlonglong> orders;
     return orders;
+}
+
+// Orders whose details could not be read, told in a box once: a later hover over such an
+// order asks again, and a failure again is said in the tool tip only, until the details are
+// read or the orders are read again (Go).
+QSet<qlonglong> &orderDetailsNotRead()
+{
+    static QSet<qlonglong> orders;
+    return orders;
+}
+
+QString orderDetailsWhat()
+{
+    return QCoreApplication::translate("ProductOrdersDlg", "The details of the product order");
 }
 
 } // namespace
@@ -92,6 +107,7 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
     }
 
     TARNCommon::clearNotReadMark(ui->treeViewProductOrders);
+    orderDetailsNotRead().clear();
     model->clear();
     model->populateFromJsonArray(Kalvex::APICall::getResourceArray(reply),
                                  {QStringLiteral("orderDbId"), QStringLiteral("venueName"),
@@ -156,13 +172,17 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
         qDebug() << "Error getting detailed ProductOrder";
         qDebug() << "Call Error: " << callError;
         qDebug() << errorMessage;
-        TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"),
-                                    tr("The details of the product order"),
+        const QString notRead = TARNCommon::couldNotBeRead(orderDetailsWhat());
+        if (orderDetailsNotRead().contains(orderId))
+            return notRead;
+        orderDetailsNotRead().insert(orderId);
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"), orderDetailsWhat(),
                                     tr("Sorry - I couldn't get details for the Product Order.  "
                                        "Please try again.\n\n%1")
                                         .arg(errorMessage));
-        return QString();
+        return notRead;
     }
+    orderDetailsNotRead().remove(orderId);
 
     // Names come from the server: escaped so that they show as written.
     const QJsonObject order = Kalvex::APICall::getResourceObject(reply);

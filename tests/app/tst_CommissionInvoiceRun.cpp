@@ -235,12 +235,10 @@ private slots:
                                              "an invoice of $0 generated?"));
         QVERIFY(texts.at(5).startsWith("The last invoice generated Date for Camden has changed"));
         QCOMPARE(texts.at(6), QStringLiteral("The sales of Blacktown could not be read.\n\nLost connection to "
-                                             "MySQL server during query"));
-        QCOMPARE(texts.at(7), QStringLiteral("Process Complete with errors.\n\nNo invoice was created "
-                                             "for Blacktown: its sales could not be read."));
-        // A run with errors warns; the failure of the sales read is a warning too.
+                                             "MySQL server during query\nInvoice NOT generated."));
+        // The failure of the sales read warns, once: the closing box does not tell it again.
+        QCOMPARE(texts.at(7), QStringLiteral("Process Complete!"));
         QCOMPARE(answerer.seenIcons().at(6), QMessageBox::Warning);
-        QCOMPARE(answerer.seenIcons().at(7), QMessageBox::Warning);
         QCOMPARE(seenLines, (QStringList{"Penrith @ 10%", "Parramatta @ 10%", "Blacktown @ 10%",
                                          "Liverpool @ 10%", "Camden @ 10%"}));
 
@@ -525,10 +523,8 @@ private slots:
                  qPrintable(told));
         QVERIFY2(told.contains(reason), qPrintable(told));
         QCOMPARE(answerer.seenIcons().value(3), QMessageBox::Warning);
-        QCOMPARE(answerer.seenTexts().value(4),
-                 QStringLiteral("No invoices created with errors.\n\nNo invoice was created for %1: its last "
-                                "invoice date could not be read.")
-                     .arg(name));
+        // Told once: the closing box does not repeat it.
+        QCOMPARE(answerer.seenTexts().value(4), QStringLiteral("No invoices created!"));
         QVERIFY(run.invoicedVenueIds().isEmpty());
         QVERIFY(run.stampedVenueIds().isEmpty());
         QCOMPARE(liveServer.requestCount(), 0);

@@ -517,8 +517,8 @@ void TestTodayAtAGlanceWidget::preBookingsNotReadAreToldOnce_data()
 }
 
 // One press of Pre Bookings with the orders unreadable: the list says so in one box, with the
-// database's words, and one error e-mail goes to head office. Closing the dialog reads the
-// panel's figures again: that read is told in a box of its own.
+// database's words, and one error e-mail goes to head office. Closing the dialog tells the
+// failure no second time: the panel's figures, which may be out of date, say "Not read".
 void TestTodayAtAGlanceWidget::preBookingsNotReadAreToldOnce()
 {
     QFETCH(bool, venueChosen);
@@ -549,8 +549,9 @@ void TestTodayAtAGlanceWidget::preBookingsNotReadAreToldOnce()
         });
     UserDuringWork::click(panel.findChild<QPushButton *>("pushButtonPreBookings"));
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
-    QCOMPARE(boxes, QStringList({"TARN Error", venueChosen ? "Pre Bookings - Kew (kew)" : "Pre Bookings",
-                                 "Figures Not Read"}));
+    QCOMPARE(boxes, QStringList({"TARN Error", venueChosen ? "Pre Bookings - Kew (kew)" : "Pre Bookings"}));
+    auto *entrants = panel.findChild<QLineEdit *>("lineEditEntrantsToday");
+    QCOMPARE(entrants->text(), QStringLiteral("Not read"));
     QVERIFY2(preBookingsText.startsWith("The pre-booked orders could not be read.\n\n"
                                         "TARN has had an error looking up database data."),
              qPrintable(preBookingsText));

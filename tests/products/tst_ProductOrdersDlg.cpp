@@ -314,16 +314,22 @@ void TestProductOrdersDlg::failedDetailsAreNotCached()
     QAbstractItemModel *model = loadedModel(dialog);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QCOMPARE(toolTip(model, 2, 1).toString(), QString());
+    answerer.pressButton(QMessageBox::Ok); // a second box, were there one
+    const QString notRead = QStringLiteral("The details of the product order could not be read.");
+    QCOMPARE(toolTip(model, 2, 1).toString(), notRead);
     QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("The details of the product order could not be read.\n\n"
-                                        "Sorry - I couldn't get details for the Product Order.  "
-                                        "Please try again.\n\nTry later")});
+             QStringList{notRead + QStringLiteral("\n\nSorry - I couldn't get details for the Product Order.  "
+                                                  "Please try again.\n\nTry later")});
+    // Each hover asks again; a failure that was told says so in the tool tip, with no box.
+    for (int column : {1, 3})
+        QCOMPARE(toolTip(model, 2, column).toString(), notRead);
+    QCOMPARE(answerer.seenTexts().size(), 1);
+    QCOMPARE(detailsRequests(903), 3);
 
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/903"),
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "E", "items": []}})"));
     QCOMPARE(toolTip(model, 2, 1).toString(), QStringLiteral("Empty Order"));
-    QCOMPARE(detailsRequests(903), 2);
+    QCOMPARE(detailsRequests(903), 4);
 }
 
 void TestProductOrdersDlg::cacheOutlivesTheDialog()

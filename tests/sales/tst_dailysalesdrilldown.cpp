@@ -1,6 +1,6 @@
 // The daily sales dialog's drill-down menu: each of its three actions opens its dialog on the
 // clicked row's venue, which stays the current venue; no menu without a current row; nothing
-// opened when the venue cannot be loaded.
+// opened when the venue cannot be loaded; the pre-bookings are listed once.
 
 #include "DailySalesDlg.h"
 #include "HiddenTable.h"
@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 
@@ -69,6 +70,7 @@ private slots:
     void noCurrentRowNoMenu();
     void venueThatCannotBeLoaded_data();
     void venueThatCannotBeLoaded();
+    void preBookedAreListedOnce();
 
 private:
     std::unique_ptr<DailySalesDlg> openAustralia();
@@ -226,6 +228,37 @@ void TestDailySalesDrillDown::venueThatCannotBeLoaded()
     // No venue is current, not the one current before.
     QCOMPARE(fixture.db->venueId, Database::NoVenue);
     QCOMPARE(busy, QList<bool>({true, false}));
+}
+
+// "View Pre Booked" lists the venue's pre-bookings once: with the orders unreadable, one box
+// tells it before the dialog shows, and none after.
+void TestDailySalesDrillDown::preBookedAreListedOnce()
+{
+    auto dialog = openAustralia();
+    QTableView *view = salesView(dialog.get());
+    view->setCurrentIndex(rowOf(view, "Bravo"));
+    emit view->customContextMenuRequested(QPoint(5, 5));
+    QMenu *menu = shownMenu(dialog.get());
+    QVERIFY(menu);
+    QAction *chosen = menuAction(menu, "View Pre Booked");
+    QVERIFY(chosen);
+    menu->hide();
+    HiddenTable hidden(fixture.testDb, QStringLiteral("Order"));
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    ModalAnswerer answerer;
+    // Boxes are accepted and the dialog closed, however many come.
+    for (int i = 0; i < 4; ++i)
+        answerer.handle([](QWidget *window) {
+            if (auto *box = qobject_cast<QMessageBox *>(window))
+                box->accept();
+            else
+                qobject_cast<QDialog *>(window)->reject();
+        });
+    chosen->trigger();
+    QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
+    QCOMPARE(answerer.seenTitles(), QStringList({"TARN Error", "Pre Bookings - Bravo <B> (bravo)"}));
+    QVERIFY2(answerer.seenTexts().value(0).startsWith("The pre-booked orders could not be read."),
+             qPrintable(answerer.seenTexts().value(0)));
 }
 
 TARN_TEST_MAIN(TestDailySalesDrillDown)
