@@ -175,13 +175,11 @@ void DailySalesComparisonDlg::on_pushButtonExportAsCSV_clicked()
     if (fileName.isEmpty())
         return;
     emit showBusyScreen(true);
+    // Named by the ranges that were read: the calendars may have moved since without a Refresh.
     const QStringList headLines = {
         tr("Report for comparing %1 to %2")
-            .arg(ui->calendarWidgetFrom1->selectedDate().toString(),
-                 ui->calendarWidgetTo1->selectedDate().toString()),
-        tr("with %1 to %2")
-            .arg(ui->calendarWidgetFrom2->selectedDate().toString(),
-                 ui->calendarWidgetTo2->selectedDate().toString())};
+            .arg(startLocal1.date().toString(), endLocal1.date().toString()),
+        tr("with %1 to %2").arg(startLocal2.date().toString(), endLocal2.date().toString())};
     const QStringList lines = SalesReportCsv::lines(headLines, ui->tableViewDailySalesComparison,
                                                     ui->tableViewTotalsComparison);
     emit showBusyScreen(false);

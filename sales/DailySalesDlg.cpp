@@ -138,6 +138,11 @@ DailySalesDlg::~DailySalesDlg()
 void DailySalesDlg::setGlobalMode(bool globalMode)
 {
     this->globalMode = globalMode;
+    // The staff sign-ins are read for one venue: in a summary of several venues they would
+    // stand for all of them while they are one venue's (the current one, or none). Such a
+    // summary shows and prints no staff; a venue's own daily sales (its row's menu) lists them.
+    for (QWidget *staffWidget : staffLists() + staffLabels() + QList<QWidget *>{ui->label_3})
+        staffWidget->setVisible(!globalMode);
     ui->tableViewDailySales->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->tableViewDailySales, &QWidget::customContextMenuRequested, this,
             &DailySalesDlg::tableContextMenu, Qt::UniqueConnection);
@@ -262,7 +267,8 @@ void DailySalesDlg::updateDailySales()
                                     salesViews);
     }
 
-    loadStaff();
+    if (!globalMode)
+        loadStaff();
     emit showBusyScreen(false);
 }
 
@@ -284,8 +290,7 @@ void DailySalesDlg::loadStaff()
         QStringLiteral("getStadiumStaffDetails/%1").arg(database->venueId), query, &errorText,
         StaffRequestTimeoutMs);
 
-    const QList<QLabel *> countLabels = {ui->labelNumSetupStaff, ui->labelNumFloorStaff,
-                                         ui->labelNumReceptionStaff, ui->labelNumDutyManager};
+    const QList<QLabel *> countLabels = staffCountLabels();
     const QList<QWidget *> staffViews = staffLists();
     const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!errorMessage.isEmpty()) {
@@ -299,30 +304,27 @@ void DailySalesDlg::loadStaff()
     } else {
         for (QWidget *view : staffViews)
             TARNCommon::clearNotReadMark(view);
-        // A type the reply leaves out keeps its earlier count, but never the word of a read
-        // that failed.
-        for (QLabel *label : countLabels) {
-            if (TARNCommon::isNotRead(label)) {
-                TARNCommon::clearNotReadMark(label);
-                label->clear();
-            }
-        }
+        for (QLabel *label : countLabels)
+            TARNCommon::clearNotReadMark(label);
         const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
                                    QStringLiteral("Reception Staff"),
                                    QStringLiteral("Duty Manager")};
-        const QList<QLabel *> typeLabels = {ui->labelSetupStaff, ui->labelFloorStaff,
-                                            ui->labelReceptionStaff, ui->labelDutyManager};
+        const QList<QLabel *> typeLabels = staffTypeLabels();
         const QJsonArray staffByType = Kalvex::APICall::getResourceArray(reply);
         for (const QJsonValue &entry : staffByType) {
             const QJsonObject object = entry.toObject();
             const int type = types.indexOf(object.value(QStringLiteral("staffType")).toString());
             if (type < 0)
                 continue;
-            Kalvex::JsonStandardItemModel *model = models.at(type);
-            model->populateFromJsonArray(object.value(QStringLiteral("staff")).toArray(),
-                                         staffKeys, {});
-            countLabels.at(type)->setText(QStringLiteral("(%1)").arg(model->rowCount()));
-            const QColor colour = model->rowCount() == 0 ? Qt::red : Qt::black;
+            models.at(type)->populateFromJsonArray(object.value(QStringLiteral("staff")).toArray(),
+                                                   staffKeys, {});
+        }
+        // A type that the reply leaves out had nobody sign on: its count is of this read, never
+        // one of an earlier read.
+        for (int type = 0; type < types.size(); ++type) {
+            const int count = models.at(type)->rowCount();
+            countLabels.at(type)->setText(QStringLiteral("(%1)").arg(count));
+            const QColor colour = count == 0 ? Qt::red : Qt::black;
             setLabelColour(typeLabels.at(type), colour);
             setLabelColour(countLabels.at(type), colour);
         }
@@ -349,6 +351,26 @@ QList<QWidget *> DailySalesDlg::staffLists() const
             ui->tableViewDutyManager};
 }
 
+QList<QLabel *> DailySalesDlg::staffTypeLabels() const
+{
+    return {ui->labelSetupStaff, ui->labelFloorStaff, ui->labelReceptionStaff,
+            ui->labelDutyManager};
+}
+
+QList<QLabel *> DailySalesDlg::staffCountLabels() const
+{
+    return {ui->labelNumSetupStaff, ui->labelNumFloorStaff, ui->labelNumReceptionStaff,
+            ui->labelNumDutyManager};
+}
+
+QList<QWidget *> DailySalesDlg::staffLabels() const
+{
+    QList<QWidget *> labels;
+    for (QLabel *label : staffTypeLabels() + staffCountLabels())
+        labels << label;
+    return labels;
+}
+
 void DailySalesDlg::on_pushButtonExportAsCSV_clicked()
 {
     if (TARNCommon::refuseUnreadReport(this, salesTables()))
@@ -357,9 +379,9 @@ void DailySalesDlg::on_pushButtonExportAsCSV_clicked()
     if (fileName.isEmpty())
         return;
     emit showBusyScreen(true);
+    // Named by the days that were read: the calendars may have moved since without a read.
     const QString headLine = tr("Report for %1 to %2")
-                                 .arg(ui->calendarWidgetFrom->selectedDate().toString(),
-                                      ui->calendarWidgetTo->selectedDate().toString());
+                                 .arg(periodStart.date().toString(), periodEnd.date().toString());
     const QStringList lines =
         SalesReportCsv::lines({headLine}, ui->tableViewDailySales, ui->tableViewTotals);
     emit showBusyScreen(false);
@@ -368,16 +390,22 @@ void DailySalesDlg::on_pushButtonExportAsCSV_clicked()
 
 void DailySalesDlg::on_pushButtonPrintReport_clicked()
 {
-    if (TARNCommon::refuseUnreadReport(this, salesTables() + staffLists()))
+    // A summary of several venues has no staff lists (see setGlobalMode).
+    if (TARNCommon::refuseUnreadReport(this, salesTables() + (globalMode ? QList<QWidget *>()
+                                                                         : staffLists())))
         return;
     emit showBusyScreen(true);
     TARNHtmlReportFormatter formatter(QPrinter::Portrait);
     DailySalesReportPrinter printer(&formatter);
     const QString pdfPath = Kalvex::ReportPdfOutput::temporaryPath(QStringLiteral("DailySalesReport"));
+    const auto staff = [this](Kalvex::JsonStandardItemModel *model) -> QAbstractItemModel * {
+        return globalMode ? nullptr : model;
+    };
     const bool written = Kalvex::ReportPdfOutput::printToFile(pdfPath, [&](const std::string &file) {
         printer.printDailySalesReport(toUtcDateTime(periodStart), toUtcDateTime(periodEnd), caption,
-                                      rankedProxy, &totalsModel, setupStaffModel, floorStaffModel,
-                                      receptionStaffModel, dutyManagerModel, file);
+                                      rankedProxy, &totalsModel, staff(setupStaffModel),
+                                      staff(floorStaffModel), staff(receptionStaffModel),
+                                      staff(dutyManagerModel), file);
     });
     emit showBusyScreen(false);
     Kalvex::ReportPdfOutput::openOrReport(pdfPath, written);

@@ -76,6 +76,10 @@ private:
     // The views of the sales and of the staff, as a failed read marks them.
     QList<QWidget *> salesTables() const;
     QList<QWidget *> staffLists() const;
+    // The labels of the staff lists: their types, their counts, and both.
+    QList<QLabel *> staffTypeLabels() const;
+    QList<QLabel *> staffCountLabels() const;
+    QList<QWidget *> staffLabels() const;
     QString windowSettingsGroup() const;
     void saveWindowState();
 

@@ -190,6 +190,9 @@ void DailySalesReportPrinter::buildDailySalesReport(
     }
     formatter->addTable(totals, 0, HeaderRed, HeaderGreen, HeaderBlue, 0);
 
+    // A report of several venues has no staff lists: they would be one venue's.
+    if (!setupStaffModel)
+        return;
     formatter->newPage();
     addParagraph(QStringLiteral("<BR/>") + tr("Staff:"));
     addStaffTable(tr("Setup Staff"), setupStaffModel, tr("Floor Staff"), floorStaffModel);

@@ -21,7 +21,8 @@ public:
     DailySalesReportPrinter &operator=(const DailySalesReportPrinter &) = delete;
 
     // Prints into pdfFile. The period is in UTC (the end may be invalid); salesModel is the
-    // sales table as shown (its sort and filter), the staff models the dialog's four lists.
+    // sales table as shown (its sort and filter), the staff models the dialog's four lists
+    // (all four null for a report of several venues, which then has no staff page).
     virtual void printDailySalesReport(const QDateTime &startUtc, const QDateTime &endUtc,
                                        const QString &caption, QAbstractItemModel *salesModel,
                                        QAbstractItemModel *totalsModel,

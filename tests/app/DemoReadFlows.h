@@ -77,7 +77,8 @@ inline const ReadFlow ReadFlows[] = {
      "SendTemplateEmailDlg>click:pushButtonPartyReminder|SendTemplateEmailDlg>key:comboBoxToMonth:End|"
      "SendTemplateEmailDlg>key:comboBoxToDay:End|SendTemplateEmailDlg>click:pushButtonGo",
      MakesChange, "SendTemplateEmailDlg>*"},
-    {"AU sales summary print", "pushButtonGenerateSalesSummaryAU", "click:pushButtonPrintReport", MakesReport, SalesPrinted},
+    // A summary of several venues prints no staff lists: its report is made from its tables.
+    {"AU sales summary print", "pushButtonGenerateSalesSummaryAU", "click:pushButtonPrintReport", MakesReport, SalesExported},
     {"AU sales summary export", "pushButtonGenerateSalesSummaryAU", "click:pushButtonExportAsCSV", MakesReport, SalesExported},
     {"daily sales print", "pushButtonDailySales", "click:pushButtonPrintReport", MakesReport, SalesPrinted},
     {"AU comparison print", "pushButtonGenerateSalesSummaryComparisonAU", "click:pushButtonPrintReport", MakesReport, ComparisonReported},

@@ -269,8 +269,10 @@ void TestDailySalesComparisonDlg::csvExactFile()
     dialog->updateDailySalesComparison();
     QTableView *sales = view(dialog.get(), "tableViewDailySalesComparison");
     sales->sortByColumn(7, Qt::DescendingOrder);
-    // The date lines follow the calendars, not the loaded tables.
+    // The user picks another end day but does not refresh: the date lines name the ranges of
+    // the rows, the ones read, not the calendars.
     SalesTestFixture::clickDate(dialog.get(), "calendarWidgetTo1", Day1.addDays(1));
+    SalesTestFixture::clickDate(dialog.get(), "calendarWidgetFrom2", Day2.addDays(-1));
     QTemporaryDir dir;
     const QString path = dir.filePath("comparison.csv");
     ModalAnswerer answerer;
@@ -283,7 +285,7 @@ void TestDailySalesComparisonDlg::csvExactFile()
     // The quoted name, the empty "% Diff" of a venue without takings in range 2, no line end
     // after the last line.
     QCOMPARE(QString::fromUtf8(file.readAll()).split("\r\n"),
-             QStringList({"Report for comparing Sun Mar 10 2024 to Mon Mar 11 2024",
+             QStringList({"Report for comparing Sun Mar 10 2024 to Sun Mar 10 2024",
                           "with Sun Mar 3 2024 to Sun Mar 3 2024",
                           "Venue Name,Num Wristbands Date Range 1,Num Wristbands Date Range 2,"
                           "Num Wristbands (Difference),Total Price Date Range 1,"

@@ -8,6 +8,8 @@
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
+#include "PdfReadBack.h"
+#include "PrintedText.h"
 #include "RankedSortFilterProxyModel.h"
 #include "SalesTestFixture.h"
 #include "SeenMessageBox.h"
@@ -72,6 +74,23 @@ QStringList column(const QAbstractItemModel *model, int column)
     return texts;
 }
 
+// Prints the dialog's report as the user does and reads its text back; blank when no report
+// was opened.
+PrintedText printedReport(QWidget *dialog)
+{
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        return PrintedText();
+    OpenedUrlRecorder opened;
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
+    if (opened.urls().size() != 1)
+        return PrintedText();
+    const QString file = opened.urls().first().toLocalFile();
+    const PrintedText text = PdfReadBack::printedText(file);
+    QFile::remove(file);
+    return text;
+}
+
 QList<int> hiddenColumns(QTableView *table)
 {
     QList<int> hidden;
@@ -102,6 +121,9 @@ private slots:
     void staffReplies_data();
     void staffReplies();
     void staffReadAgainSaysNotReadNoMore();
+    void typeLeftOutByALaterReadCountsNobody();
+    void summaryOfSeveralVenuesListsNoVenuesStaff_data();
+    void summaryOfSeveralVenuesListsNoVenuesStaff();
     void failedSalesReadLeavesNothingAndMakesNoReport();
     void salesAndStaffNotReadAreToldInOneBox();
     void readAgainShowsWhatAFreshDialogShows_data();
@@ -111,6 +133,7 @@ private slots:
 
     void csvExactFile();
     void csvEmptySalesTable();
+    void csvNamedByTheDaysRead();
     void csvCancelledOrUnwritable_data();
     void csvCancelledOrUnwritable();
     void printOpensTheWrittenReport();
@@ -286,11 +309,12 @@ void TestDailySalesDlg::staffReplies_data()
         << QStringList({"(2)", "(1)", "(3)", "(1)"})
         << QStringList({"Setup Staff 1", "Floor Staff 1", "Reception Staff 1", "Duty Manager 1"})
         << QList<bool>({false, false, false, false}) << "";
+    // A type that the reply leaves out had nobody sign on, as an empty list says.
     QTest::newRow("a missing type and an empty list")
         << FakeReply::json(staffReply({{"Setup Staff", 1}, {"Floor Staff", 0}, {"Duty Manager", 2}}))
-        << QStringList({"(1)", "(0)", "(number)", "(2)"})
+        << QStringList({"(1)", "(0)", "(0)", "(2)"})
         << QStringList({"Setup Staff 1", "", "", "Duty Manager 1"})
-        << QList<bool>({false, true, false, false}) << "";
+        << QList<bool>({false, true, true, false}) << "";
     QTest::newRow("error reply")
         << FakeReply::json(R"({"success": false, "message": "no such venue"})")
         << countsNotRead << notRead << QList<bool>({false, false, false, false})
@@ -314,7 +338,7 @@ void TestDailySalesDlg::staffReplies()
     ModalAnswerer answerer;
     if (!reason.isEmpty())
         answerer.pressButton(QMessageBox::Ok);
-    auto dialog = openDialog(true, true, "Australia");
+    auto dialog = openDialog(false, true, "Venue");
     // A list that could not be read is told of, with the server's words.
     QCOMPARE(answerer.seenTitles(), reason.isEmpty() ? QStringList() : QStringList("Staff Not Read"));
     if (!reason.isEmpty()) {
@@ -331,7 +355,7 @@ void TestDailySalesDlg::staffReplies()
         QCOMPARE(notReadMarkText(list),
                  reason.isEmpty() ? QString() : QString("The staff signed on could not be read."));
         const QColor expected = red[i] ? Qt::red : Qt::black;
-        if (counts[i].startsWith("(") && counts[i] != "(number)") {
+        if (counts[i].startsWith("(")) {
             QCOMPARE(count->palette().color(QPalette::Active, QPalette::WindowText), expected);
             QCOMPARE(label(dialog.get(), "label" + types[i])->palette().color(QPalette::Inactive,
                                                                                QPalette::WindowText),
@@ -354,16 +378,89 @@ void TestDailySalesDlg::staffReadAgainSaysNotReadNoMore()
     fixture.server.setDefaultReply(FakeReply::withStatus(500, "staff table offline"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    auto dialog = openDialog(true, true, "Australia");
+    auto dialog = openDialog(false, true, "Venue");
     QCOMPARE(label(dialog.get(), "labelNumDutyManager")->text(), QString("Not read"));
     fixture.server.setDefaultReply(FakeReply::json(staffReply({{"Setup Staff", 2}})));
     dialog->updateDailySales();
     QCOMPARE(answerer.seenTitles().size(), 1);
     QCOMPARE(label(dialog.get(), "labelNumSetupStaff")->text(), QString("(2)"));
     QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewSetupStaff")), QString());
-    QCOMPARE(label(dialog.get(), "labelNumDutyManager")->text(), QString());
+    QCOMPARE(label(dialog.get(), "labelNumDutyManager")->text(), QString("(0)"));
     QCOMPARE(notReadMarkText(view(dialog.get(), "tableViewDutyManager")), QString());
     QCOMPARE(view(dialog.get(), "tableViewDutyManager")->model()->rowCount(), 0);
+}
+
+// A later read whose reply leaves a type out: that type had nobody, and its count says so in
+// red; no count of the earlier read stays.
+void TestDailySalesDlg::typeLeftOutByALaterReadCountsNobody()
+{
+    fixture.server.setDefaultReply(FakeReply::json(staffReply(
+        {{"Setup Staff", 1}, {"Floor Staff", 1}, {"Reception Staff", 1}, {"Duty Manager", 1}})));
+    auto dialog = openDialog(false, true, "Venue");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QLabel *floorCount = label(dialog.get(), "labelNumFloorStaff");
+    QCOMPARE(floorCount->text(), QString("(1)"));
+    QCOMPARE(floorCount->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::black));
+
+    fixture.server.setDefaultReply(FakeReply::json(
+        staffReply({{"Setup Staff", 2}, {"Reception Staff", 1}, {"Duty Manager", 1}})));
+    ModalAnswerer answerer;
+    UserDuringWork::clickDate(SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom"),
+                              ReportDay.addDays(-1));
+    QCOMPARE(answerer.seenTitles(), QStringList());
+    QCOMPARE(fixture.server.requestCount(), 2);
+    QCOMPARE(label(dialog.get(), "labelNumSetupStaff")->text(), QString("(2)"));
+    QCOMPARE(floorCount->text(), QString("(0)"));
+    QCOMPARE(view(dialog.get(), "tableViewFloorStaff")->model()->rowCount(), 0);
+    for (QLabel *shown : {floorCount, label(dialog.get(), "labelFloorStaff")})
+        QCOMPARE(shown->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+}
+
+// A summary of several venues lists no staff: the sign-ins are read for one venue, and would
+// stand for all of them. Nothing is asked of the API server, the lists and their labels are not
+// shown, and the printed report has no staff page, whichever venue is current.
+void TestDailySalesDlg::summaryOfSeveralVenuesListsNoVenuesStaff_data()
+{
+    QTest::addColumn<int>("currentVenue");
+    QTest::newRow("a venue current") << 1;
+    QTest::newRow("none current") << -1;
+}
+
+void TestDailySalesDlg::summaryOfSeveralVenuesListsNoVenuesStaff()
+{
+    QFETCH(int, currentVenue);
+    if (currentVenue < 0)
+        fixture.db->venueId = -1;
+    fixture.server.setDefaultReply(FakeReply::json(staffReply({{"Setup Staff", 1}, {"Duty Manager", 1}})));
+    auto dialog = openDialog(true, true, "Australia");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    QCOMPARE(fixture.server.requestCount(), 0);
+    for (const QString &name : {"label_3", "labelSetupStaff", "labelNumSetupStaff", "labelDutyManager",
+                                "labelNumDutyManager"})
+        QVERIFY2(!label(dialog.get(), name)->isVisible(), qPrintable(name));
+    for (const QString &name : {"tableViewSetupStaff", "tableViewFloorStaff", "tableViewReceptionStaff",
+                                "tableViewDutyManager"})
+        QVERIFY2(!view(dialog.get(), name)->isVisible(), qPrintable(name));
+    // Another day read: still nothing asked.
+    UserDuringWork::clickDate(SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom"),
+                              ReportDay.addDays(-1));
+    QCOMPARE(fixture.server.requestCount(), 0);
+
+    const PrintedText printed = printedReport(dialog.get());
+    QVERIFY2(printed.contains("Daily Sales Report") && printed.contains("Totals:"),
+             qPrintable(printed.asRead()));
+    for (const QString &staff : {"Staff:", "Setup Staff", "Duty Manager", "Signed On"})
+        QVERIFY2(!printed.contains(staff), qPrintable(staff + " in " + printed.asRead()));
+
+    // A venue's own daily sales lists and prints its staff.
+    auto venue = openDialog(false, true, "Venue");
+    QCOMPARE(fixture.server.requestCount(), 1);
+    const PrintedText venuePrinted = printedReport(venue.get());
+    QVERIFY2(venuePrinted.contains("Staff:") && venuePrinted.contains("Setup Staff 1")
+                 && venuePrinted.contains("Duty Manager 1"),
+             qPrintable(venuePrinted.asRead()));
 }
 
 // A refresh whose sales cannot be read, after one that read them: the box names what was not
@@ -372,7 +469,7 @@ void TestDailySalesDlg::staffReadAgainSaysNotReadNoMore()
 // them; the staff lists are still loaded; a refresh that reads them again clears the marks.
 void TestDailySalesDlg::failedSalesReadLeavesNothingAndMakesNoReport()
 {
-    auto dialog = openDialog(true, true, "Australia");
+    auto dialog = openDialog(false, true, "Venue");
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QTableView *sales = view(dialog.get(), "tableViewDailySales");
@@ -398,7 +495,7 @@ void TestDailySalesDlg::failedSalesReadLeavesNothingAndMakesNoReport()
     QCOMPARE(notReadMarkText(sales), QString("The sales could not be read."));
     QCOMPARE(notReadMarkText(totals), QString("The sales could not be read."));
     // The staff lists are still loaded.
-    QCOMPARE(label(dialog.get(), "labelNumSetupStaff")->text(), QString("(number)"));
+    QCOMPARE(label(dialog.get(), "labelNumSetupStaff")->text(), QString("(0)"));
     QCOMPARE(fixture.server.requestCount(), 2);
 
     // Neither the printed report nor the export is made of tables that were not read.
@@ -424,7 +521,7 @@ void TestDailySalesDlg::salesAndStaffNotReadAreToldInOneBox()
     ModalAnswerer answerer;
     SeenMessageBox box;
     answerer.handle(noteMessageBox(&box));
-    auto dialog = openDialog(true, true, "Australia");
+    auto dialog = openDialog(false, true, "Venue");
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles().size(), 1);
     QVERIFY2(box.text.startsWith("The sales could not be read.\nThe staff signed on could not be read.\n"),
@@ -458,7 +555,7 @@ void TestDailySalesDlg::windowStatePerGroup()
 
 void TestDailySalesDlg::dateClickDuringRefreshIsDropped()
 {
-    auto dialog = openDialog(true, true, "Australia");
+    auto dialog = openDialog(false, true, "Venue");
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom");
@@ -551,6 +648,24 @@ void TestDailySalesDlg::csvEmptySalesTable()
         totals[i].chop(1);
     QCOMPARE(exportedLines(dialog.get()),
              QStringList({"Report for Sun Mar 10 2024 to Sun Mar 10 2024", "", ""}) + totals);
+}
+
+// The user moves a calendar with the arrow keys, which reads nothing: the export still holds
+// the rows read, and its head line names the days they were read for, not the calendars'.
+void TestDailySalesDlg::csvNamedByTheDaysRead()
+{
+    auto dialog = openDialog(true, true, "Australia");
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    const QStringList read = exportedLines(dialog.get());
+    QCOMPARE(read.first(), QString("Report for Sun Mar 10 2024 to Sun Mar 10 2024"));
+    QCalendarWidget *from = SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom");
+    UserDuringWork::clickDate(from, ReportDay);
+    UserDuringWork::pressKey(from, Qt::Key_Left);
+    UserDuringWork::pressKey(from, Qt::Key_Up);
+    QCOMPARE(from->selectedDate(), ReportDay.addDays(-8));
+    QCOMPARE(dialog->periodStartLocal().date(), ReportDay);
+    QCOMPARE(exportedLines(dialog.get()), read);
 }
 
 void TestDailySalesDlg::csvCancelledOrUnwritable_data()
