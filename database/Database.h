@@ -261,8 +261,9 @@ public:
     [[nodiscard]] bool lookupPlaygroundSupervisors(QString &managerOnDuty, QString &morningSupervisor,
                                      QString &afternoonSupervisor);
     // The current venue's checklist questions with the answers of one submission: the one
-    // named, or with -1 today's latest by updatedDateTimeUTC. Without a submission, the
-    // venue's current questions and the record untouched.
+    // named, or with -1 today's latest by updatedDateTimeUTC. Without a submission of today,
+    // the venue's current questions and the record untouched; a named submission that is not
+    // the current venue's (or not there at all) is a failed read.
     [[nodiscard]] bool getComplianceQuestions(QList<ComplianceQuestionRecord> *questions,
                                 int complianceSubmissionDbId,
                                 ComplianceSubmissionRecord *submission);

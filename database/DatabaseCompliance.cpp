@@ -5,6 +5,7 @@
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
 #include "HeadOfficeWrite.h"
+#include "ReadFailure.h"
 #include "SqlHelpers.h"
 
 #include <QDebug>
@@ -298,9 +299,13 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
         const QDateTime startOfToday = localToUtc(QDateTime(QDate::currentDate(), QTime(0, 0)));
         submissionValues << startOfToday << startOfToday.addDays(1) << venueId;
     } else {
+        // A submission is read for the venue it belongs to: under another venue its answers
+        // would stand beside that venue's questions, none of them matching.
         submissionCondition
-            = QStringLiteral("%1 = ?").arg(column(QStringLiteral("%1complianceSubmissionDbId")));
-        submissionValues << complianceSubmissionDbId;
+            = QStringLiteral("%1 = ? AND %2=?")
+                  .arg(column(QStringLiteral("%1complianceSubmissionDbId")),
+                       qualified(kSubmissionTable, QStringLiteral("%1venueDbId")));
+        submissionValues << complianceSubmissionDbId << venueId;
     }
 
     QSqlQuery submissionQuery = prepareSelectQuery(
@@ -327,6 +332,15 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
     QString filterClause;
     QVariantList questionValues;
     const bool submissionFound = submissionQuery.next();
+    // A submission asked for by its id that is not there is no read: the venue's current
+    // checklist without answers would pass for it.
+    if (!submissionFound && complianceSubmissionDbId != -1) {
+        lastError = QStringLiteral("%1\n%2")
+                        .arg(errorContext(QStringLiteral("Database::getComplianceQuestions"), __LINE__),
+                             TARNCommon::notThereReason(
+                                 QStringLiteral("The compliance submission %1").arg(complianceSubmissionDbId)));
+        return false;
+    }
     if (submissionFound) {
         submission->managerOnDuty = submissionQuery.value(1).toString();
         submission->tarnConsoleStateAtSubmission = submissionQuery.value(2).toString();

@@ -133,6 +133,11 @@ QString notReadText()
     return QCoreApplication::translate("ReadFailure", "Not read");
 }
 
+QString notThereReason(const QString &record)
+{
+    return QCoreApplication::translate("ReadFailure", "%1 could not be read: it is not there.").arg(record);
+}
+
 QString couldNotBeRead(const QString &what)
 {
     return QCoreApplication::translate("ReadFailure", "%1 could not be read.").arg(what);

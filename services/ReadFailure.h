@@ -19,6 +19,10 @@ namespace TARNCommon {
 QString notReadText();
 // "<what> could not be read.": how a failure and a mark name what was not read.
 QString couldNotBeRead(const QString &what);
+// "<record> could not be read: it is not there.": why a read of a record named by its id, which
+// worked, failed all the same: it found none (the record may have been deleted since it was
+// listed). No other record, and no empty one, stands in for it.
+QString notThereReason(const QString &record);
 
 // Tells a failed read: the views drop what they showed and are marked not read (markNotRead),
 // and a warning titled title says "<what> could not be read." and, after an empty line, the

@@ -100,29 +100,21 @@ void ComplianceDlg::loadComplianceQuestions()
     ui->labelDate->setText(QDate::currentDate().toString(DateFormat));
 
     questions.clear();
-    if (!db->getComplianceQuestions(&questions, submissionId, &submission)) {
-        questions.clear();
-        // Where the questions would stand, the checklist says it was not read; the form
-        // around it still files a new submission.
-        checklistNotRead = new QWidget(ui->scrollAreaWidgetContents);
-        checklistNotRead->setMinimumHeight(3 * fontMetrics().height());
-        ui->gridLayoutQuestions->addWidget(checklistNotRead, 0, 0, 1, 3);
-        // The submission's own fields say so too, rather than passing for a submission with
-        // no manager and no comments.
-        TARNCommon::showReadFailure(this, tr("Error Loading Questions"),
-                                    tr("The compliance checklist"), db->lastError,
-                                    {checklistNotRead, ui->lineEditManagerOnDuty,
-                                     ui->textEditAdditionalComments});
-        // They also take a new submission: what the user writes over the mark is theirs.
-        connect(ui->lineEditManagerOnDuty, &QLineEdit::textChanged, this,
-                [this] { TARNCommon::clearNotReadMark(ui->lineEditManagerOnDuty); });
-        connect(ui->textEditAdditionalComments, &QTextEdit::textChanged, this,
-                [this] { TARNCommon::clearNotReadMark(ui->textEditAdditionalComments); });
-    } else {
+    if (db->getComplianceQuestions(&questions, submissionId, &submission)) {
         showQuestionsForPage(2);
         ui->lineEditManagerOnDuty->setText(submission.managerOnDuty);
         ui->textEditAdditionalComments->setHtml(submission.additionalComments);
         makeReadOnly();
+    } else {
+        questions.clear();
+        // Where the questions would stand, the checklist says it was not read.
+        checklistNotRead = new QWidget(ui->scrollAreaWidgetContents);
+        checklistNotRead->setMinimumHeight(3 * fontMetrics().height());
+        ui->gridLayoutQuestions->addWidget(checklistNotRead, 0, 0, 1, 3);
+        if (submissionId == -1)
+            showEmptyForm();
+        else
+            showUnreadSubmission();
     }
 
     ui->gridLayoutQuestions->setColumnStretch(0, 4);
@@ -132,6 +124,41 @@ void ComplianceDlg::loadComplianceQuestions()
     ui->checkBoxConsoleNotSubmittedConfirmed->setChecked(
         submission.tarnConsoleStateAtSubmission == QLatin1String("SignedAsNotUsed"));
     ui->frameConsoleNotChecked->show();
+}
+
+void ComplianceDlg::showEmptyForm()
+{
+    // The submission's own fields say so too, rather than passing for a submission with no
+    // manager and no comments.
+    TARNCommon::showReadFailure(this, tr("Error Loading Questions"), tr("The compliance checklist"),
+                                db->lastError,
+                                {checklistNotRead, ui->lineEditManagerOnDuty,
+                                 ui->textEditAdditionalComments});
+    // The form around them still files a new submission: what the user writes over the
+    // mark is theirs.
+    connect(ui->lineEditManagerOnDuty, &QLineEdit::textChanged, this,
+            [this] { TARNCommon::clearNotReadMark(ui->lineEditManagerOnDuty); });
+    connect(ui->textEditAdditionalComments, &QTextEdit::textChanged, this,
+            [this] { TARNCommon::clearNotReadMark(ui->textEditAdditionalComments); });
+}
+
+void ComplianceDlg::showUnreadSubmission()
+{
+    // A stored submission is only shown: one that could not be read shows nothing of it (no
+    // day, hours or console state of today's form) and takes no new submission in its place.
+    readOnly = true;
+    ui->pushButtonSubmitAndPrint->hide();
+    ui->pushButtonSubmitNoPrint->hide();
+    ui->pushButtonNonOperationalSession->hide();
+    const QList<QWidget *> fields{ui->lineEditManagerOnDuty, ui->textEditAdditionalComments,
+                                  ui->labelDate,             ui->comboBoxOpenHour,
+                                  ui->comboBoxOpenMin,       ui->comboBoxOpenAMPM,
+                                  ui->comboBoxCloseHour,     ui->comboBoxCloseMin,
+                                  ui->comboBoxCloseAMPM,     ui->checkBoxConsoleNotSubmittedConfirmed};
+    for (QWidget *field : fields)
+        field->setEnabled(false);
+    TARNCommon::showReadFailure(this, tr("Error Loading Questions"), tr("The compliance submission"),
+                                db->lastError, QList<QWidget *>{checklistNotRead} + fields);
 }
 
 void ComplianceDlg::makeReadOnly()

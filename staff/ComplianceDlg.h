@@ -18,8 +18,10 @@ class ComplianceDlg;
 }
 
 // One venue's opening compliance checklist as it was submitted, read-only, page by page, with
-// its certificate printable; when the checklist cannot be loaded, an empty form from which a
-// new submission or a non-operational day can be filed for the current venue.
+// its certificate printable; a stored submission that cannot be read is shown as not read, and
+// stays a view. Opened for no submission (-1), today's is shown, or, when the checklist cannot be
+// loaded, an empty form from which a new submission or a non-operational day can be filed for
+// the current venue.
 class ComplianceDlg : public QDialog
 {
     Q_OBJECT
@@ -51,6 +53,11 @@ private slots:
 
 private:
     void loadComplianceQuestions();
+    // After a failed load: the form of a new submission (opened for none), its fields marked
+    // as not read.
+    void showEmptyForm();
+    // After a failed load of a stored submission: the view, read-only, marked as not read.
+    void showUnreadSubmission();
     void buildTimeModels();
     void showTime(const QDateTime &venueTime, QComboBox *hour, QComboBox *minute,
                   QComboBox *halfDay);

@@ -93,6 +93,9 @@ QDateTime ComplianceDlg::chosenTimeUtc(QComboBox *hourBox, QComboBox *minuteBox,
 
 bool ComplianceDlg::store(ComplianceSubmissionRecord record)
 {
+    // A view of a stored submission files none, whatever reaches its hidden buttons.
+    if (readOnly)
+        return false;
     // Submitted when the attempt began: a form sent again after an answer that never came is
     // a try of the same submission, which is stored once, as the form shows it last.
     const QDateTime now = Database::localToUtc(QDateTime::currentDateTime());

@@ -28,7 +28,8 @@ private slots:
     void todaysSubmissionIsFoundByLastUpdate_data();
     void todaysSubmissionIsFoundByLastUpdate();
     void storedSubmissionGivesOnlyAnsweredQuestions();
-    void storedSubmissionOfAnotherVenueGivesNoQuestions();
+    void storedSubmissionNotOfTheVenueIsNotRead_data();
+    void storedSubmissionNotOfTheVenueIsNotRead();
     void questionsFailedQuery_data();
     void questionsFailedQuery();
     void copiedChecklistGivesEachQuestionOnce_data();
@@ -343,15 +344,34 @@ void TestDatabaseCompliance::storedSubmissionGivesOnlyAnsweredQuestions()
     QCOMPARE(submission.responsesByQuestion.value(4).responseComments, QStringLiteral("broken"));
 }
 
-void TestDatabaseCompliance::storedSubmissionOfAnotherVenueGivesNoQuestions()
+void TestDatabaseCompliance::storedSubmissionNotOfTheVenueIsNotRead_data()
 {
-    const int stored = insertSubmission(kOtherVenue, QDateTime(QDate(2023, 5, 1), QTime(9, 0)),
-                                        QStringLiteral("Other"));
-    insertAnswer(kOtherVenue, stored, 3, QStringLiteral("Yes"), QString());
+    QTest::addColumn<bool>("otherVenues");
+    QTest::newRow("another venue's submission") << true;
+    QTest::newRow("no such submission") << false;
+}
+
+// A submission named by its id is read for the current venue only: another venue's, under
+// this venue's checklist, would stand without its answers, and one that is not there would
+// leave the venue's current checklist in its place. Either is a failed read, and the record
+// stays as it was.
+void TestDatabaseCompliance::storedSubmissionNotOfTheVenueIsNotRead()
+{
+    QFETCH(bool, otherVenues);
+    int stored = 987654;
+    if (otherVenues) {
+        stored = insertSubmission(kOtherVenue, QDateTime(QDate(2023, 5, 1), QTime(9, 0)), QStringLiteral("Other"));
+        insertAnswer(kOtherVenue, stored, 3, QStringLiteral("Yes"), QString());
+    }
     QList<ComplianceQuestionRecord> questions;
     ComplianceSubmissionRecord submission;
-    QVERIFY(m_db->getComplianceQuestions(&questions, stored, &submission));
-    QCOMPARE(submission.managerOnDuty, QStringLiteral("Other"));
+    QVERIFY(!m_db->getComplianceQuestions(&questions, stored, &submission));
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getComplianceQuestions->")), qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.endsWith(
+                 QStringLiteral("\nThe compliance submission %1 could not be read: it is not there.").arg(stored)),
+             qPrintable(m_db->lastError));
+    QCOMPARE(submission.managerOnDuty, QString());
+    QVERIFY(submission.responses.isEmpty());
     QVERIFY(questions.isEmpty());
 }
 

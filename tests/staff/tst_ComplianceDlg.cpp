@@ -4,6 +4,7 @@
 #include "ComplianceTestFixture.h"
 #include "CutOffControls.h"
 #include "DatabaseTestFixture.h"
+#include "HiddenRow.h"
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
@@ -123,6 +124,8 @@ private slots:
     void storedHoursInVenueTime_data();
     void storedHoursInVenueTime();
     void escapeIsIgnoredAndCloseWarnsNot();
+    void unreadStoredSubmissionStaysAView_data();
+    void unreadStoredSubmissionStaysAView();
 
     void formErrorListsEachMissingItem_data();
     void formErrorListsEachMissingItem();
@@ -248,8 +251,10 @@ void TestComplianceDlg::answerFormats()
 
 void TestComplianceDlg::textQuestionWithoutAnswerGetsAnEmptyField()
 {
-    // An id that matches no submission: the venue's current questions without answers.
-    ComplianceDlg dialog(db, 999);
+    // Without a submission of today: the venue's current questions without answers.
+    HiddenRow noSubmission(fixture.testDb, QStringLiteral("ComplianceSubmission"), QStringLiteral("venueDbId"), 1);
+    QVERIFY2(noSubmission.isHidden(), qPrintable(noSubmission.error()));
+    ComplianceDlg dialog(db, -1);
     auto *field = qobject_cast<QLineEdit *>(besideQuestion(dialog, QStringLiteral("First aid notes"), 2));
     QVERIFY(field);
     QCOMPARE(field->placeholderText(), QStringLiteral("Please enter your answer here"));
@@ -305,6 +310,86 @@ void TestComplianceDlg::escapeIsIgnoredAndCloseWarnsNot()
     dialog.exec();
     QVERIFY(stayedOpen);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Opening Compliance Checks")});
+}
+
+void TestComplianceDlg::unreadStoredSubmissionStaysAView_data()
+{
+    QTest::addColumn<int>("submission");
+    QTest::addColumn<QString>("hiddenTable");
+    QTest::addColumn<QString>("reason");
+    // Neither the venue's current checklist nor another venue's submission stands in for the
+    // submission asked for.
+    QTest::newRow("submission not there") << 999 << QString()
+                                          << "The compliance submission 999 could not be read: it is not there.";
+    QTest::newRow("another venue's submission") << 3 << QString()
+                                                << "The compliance submission 3 could not be read: it is not there.";
+    QTest::newRow("submission unreadable") << 1 << "ComplianceSubmission" << "ComplianceSubmission' doesn't exist";
+    QTest::newRow("checklist unreadable") << 1 << "ComplianceQuestion" << "ComplianceQuestion' doesn't exist";
+}
+
+// A stored submission that could not be read is told once and shown as not read: nothing of
+// today's form (date, hours, console state) stands in its place, and the view takes no new
+// submission, whatever the user types or presses.
+void TestComplianceDlg::unreadStoredSubmissionStaysAView()
+{
+    QFETCH(int, submission);
+    QFETCH(QString, hiddenTable);
+    QFETCH(QString, reason);
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmission");
+    const QVariant before = fixture.testDb.scalar(count);
+    std::unique_ptr<ComplianceDlg> dialog;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    {
+        std::unique_ptr<HiddenTable> hidden;
+        if (!hiddenTable.isEmpty()) {
+            hidden.reset(new HiddenTable(fixture.testDb, hiddenTable));
+            QVERIFY2(hidden->isHidden(), qPrintable(hidden->error()));
+        }
+        dialog.reset(new ComplianceDlg(db, submission));
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Loading Questions")});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QLatin1String("The compliance submission could not be read.")),
+             qPrintable(answerer.seenTexts().value(0)));
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.contains(reason), qPrintable(told));
+
+    for (const char *name : {"pushButtonSubmitNoPrint", "pushButtonSubmitAndPrint", "pushButtonNonOperationalSession"})
+        QVERIFY2(button(*dialog, name)->isHidden(), name);
+    QVERIFY(!button(*dialog, "pushButtonClose")->isHidden());
+    QVERIFY(questionTexts(*dialog).isEmpty());
+    auto *manager = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditManagerOnDuty"));
+    auto *comments = dialog->findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"));
+    const QString notRead = TARNCommon::notReadText();
+    QCOMPARE(manager->text(), notRead);
+    QCOMPARE(comments->toPlainText(), notRead);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("labelDate"))->text(), notRead);
+    const QStringList hourBoxes{"comboBoxOpenHour", "comboBoxOpenMin", "comboBoxOpenAMPM",
+                                "comboBoxCloseHour", "comboBoxCloseMin", "comboBoxCloseAMPM"};
+    for (const QString &name : hourBoxes) {
+        QCOMPARE(comboTexts(*dialog, {name}), QStringList{notRead});
+        QVERIFY2(!dialog->findChild<QComboBox *>(name)->isEnabled(), qPrintable(name));
+    }
+    QVERIFY(TARNCommon::isNotRead(dialog->findChild<QCheckBox *>(QStringLiteral("checkBoxConsoleNotSubmittedConfirmed"))));
+
+    // The user clicks into the manager and types: nothing changes, and nothing is filed.
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    answerer.clearSeen();
+    UserDuringWork::click(manager);
+    QTest::keyClicks(manager, QStringLiteral("Kim"));
+    QCOMPARE(manager->text(), notRead);
+    QCOMPARE(fixture.testDb.scalar(count), before);
+    QCOMPARE(dialog->currentSubmissionId(), submission);
+
+    // Its certificate is refused, not printed from another submission or none.
+    OpenedUrlRecorder opened;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(button(*dialog, "pushButtonPrint"));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Report Not Made")});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QLatin1String("The compliance submission could not be read")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(opened.urls().isEmpty());
 }
 
 void TestComplianceDlg::formErrorListsEachMissingItem_data()

@@ -2,6 +2,7 @@
 #include "ComplianceSubmissionsDlg.h"
 #include "ComplianceTestFixture.h"
 #include "CutOffControls.h"
+#include "HiddenRow.h"
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
@@ -84,6 +85,9 @@ private slots:
     void cellsShowLocalTimesAndPlainComments();
     void viewSelectedOpensThatSubmission();
     void submissionOfAnotherVenueIsShownUnderItsOwn();
+    void submissionOfAVenueNotReadIsNotShown_data();
+    void submissionOfAVenueNotReadIsNotShown();
+    void submissionGoneSinceTheListIsNotShownAsAnother();
     void failedListIsTold();
     void failedRangeKeepsNoEarlierRows();
     void unreadDateBoundsAreToldWithTheList();
@@ -251,6 +255,106 @@ void TestComplianceSubmissionsDlg::submissionOfAnotherVenueIsShownUnderItsOwn()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Opening Compliance Checks")});
     QCOMPARE(shownVenue, venueName);
     QCOMPARE(db->venueId, venueId);
+}
+
+namespace {
+
+// The row of the first submission of a venue other than venue 1; -1 when the list has none.
+int rowOfAnotherVenue(ComplianceSubmissionsDlg &dialog)
+{
+    const QAbstractItemModel *model = table(dialog)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        if (model->index(row, 2).data().toInt() != 1 && !model->index(row, 10).data().toString().isEmpty())
+            return row;
+    }
+    return -1;
+}
+
+// Closes whatever opens: a box as Escape does, a checklist with its Close button.
+void closeWhatOpens(QWidget *widget)
+{
+    if (auto *close = widget->findChild<QPushButton *>(QStringLiteral("pushButtonClose")))
+        close->click();
+    else
+        widget->close();
+}
+
+} // namespace
+
+void TestComplianceSubmissionsDlg::submissionOfAVenueNotReadIsNotShown_data()
+{
+    QTest::addColumn<bool>("wholeTable");
+    QTest::newRow("the venue's row gone") << false;
+    QTest::newRow("the venues unreadable") << true;
+}
+
+// From the list of every venue, a submission whose venue cannot be made current is not shown:
+// the failure is told once, and no checklist opens with no venue current (or with the one
+// chosen before).
+void TestComplianceSubmissionsDlg::submissionOfAVenueNotReadIsNotShown()
+{
+    QFETCH(bool, wholeTable);
+    ComplianceSubmissionsDlg dialog(db, -1, everyVenue());
+    const int row = rowOfAnotherVenue(dialog);
+    QVERIFY2(row >= 0, "the fixture has no submission of a venue but the current one");
+    const int venueId = table(dialog)->model()->index(row, 2).data().toInt();
+    const QString venueName = table(dialog)->model()->index(row, 10).data().toString();
+    table(dialog)->selectRow(row);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    std::unique_ptr<HiddenTable> hiddenTable;
+    std::unique_ptr<HiddenRow> hiddenRow;
+    if (wholeTable) {
+        hiddenTable.reset(new HiddenTable(fixture.testDb, QStringLiteral("Venue")));
+        QVERIFY2(hiddenTable->isHidden(), qPrintable(hiddenTable->error()));
+    } else {
+        hiddenRow.reset(new HiddenRow(fixture.testDb, QStringLiteral("Venue"), QStringLiteral("venueDbId"), venueId));
+        QVERIFY2(hiddenRow->isHidden(), qPrintable(hiddenRow->error()));
+    }
+    ModalAnswerer answerer;
+    for (int i = 0; i < 3; ++i)
+        answerer.handle(closeWhatOpens);
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonViewSelected")));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Venue Not Read")});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The venue %1 could not be read.").arg(venueName)),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(db->venueId, Database::NoVenue);
+}
+
+// A submission removed since the list was read is told as not there, in a view that stays a
+// view: not the venue's current checklist, not a form for a new submission.
+void TestComplianceSubmissionsDlg::submissionGoneSinceTheListIsNotShownAsAnother()
+{
+    ComplianceSubmissionsDlg dialog(db, -1, everyVenue());
+    const int row = rowOfAnotherVenue(dialog);
+    QVERIFY2(row >= 0, "the fixture has no submission of a venue but the current one");
+    const int submissionId = table(dialog)->model()->index(row, 0).data().toInt();
+    table(dialog)->selectRow(row);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    HiddenRow gone(fixture.testDb, QStringLiteral("ComplianceSubmission"), QStringLiteral("complianceSubmissionDbId"),
+                   submissionId);
+    QVERIFY2(gone.isHidden(), qPrintable(gone.error()));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QStringList offered;
+    answerer.handle([&](QWidget *widget) {
+        for (QPushButton *button : widget->findChildren<QPushButton *>())
+            if (button->isVisibleTo(widget))
+                offered << button->objectName();
+        closeWhatOpens(widget);
+    });
+    answerer.handle(closeWhatOpens);
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonViewSelected")));
+    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Error Loading Questions"),
+                                                 QStringLiteral("Opening Compliance Checks")}));
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.contains(QStringLiteral("The compliance submission %1 could not be read: it is not there.").arg(submissionId)),
+             qPrintable(told));
+    offered.sort();
+    QCOMPARE(offered, (QStringList{QStringLiteral("pushButtonClose"), QStringLiteral("pushButtonPrint")}));
 }
 
 // A list that could not be read is told, and says so over its empty rows until a range the
