@@ -91,7 +91,12 @@ void SynchroniseLogDlg::loadLog(const QMap<int, VenueRecord> &venues, const QStr
         if (it->country == country)
             builder.addVenue(it.key());
     }
-    // A country without venue tables asks nothing and shows an empty table.
+    // A log without a venue whose tables are missing would pass for the country's whole log.
+    if (!builder.unreadVenues().isEmpty()) {
+        showLogFailure(builder.unreadVenues().reason(venues));
+        return;
+    }
+    // A country without consoles asks nothing and shows an empty table.
     if (builder.isEmpty())
         return;
 

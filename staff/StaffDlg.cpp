@@ -2,6 +2,7 @@
 #include "ui_StaffDlg.h"
 
 #include "AutoToolTipDelegate.h"
+#include "ConsoleTableResolver.h"
 #include "HeaderToolTips.h"
 #include "ReadFailure.h"
 #include "RemoteQueryModelFill.h"
@@ -9,7 +10,9 @@
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
 #include "StaffReportPrinter.h"
+#include "TARNConsoleDB_Public.h"
 #include "TARNHtmlReportFormatter.h"
+#include "UnreadVenues.h"
 #include "VenueCountryCode.h"
 #include "WindowSettings.h"
 
@@ -182,12 +185,21 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
     for (const QJsonValue &row : results)
         tables.append(row.toObject().value(QStringLiteral("Tables_in_tarnconsole")).toString());
 
-    // A venue has console tables when its equipment log exists, whatever case the server
-    // keeps table names in.
+    // A venue takes part when the tables the list reads exist, whatever case the server keeps
+    // table names in; a venue with a console that lacks one of them could not be read, and a
+    // list without it would pass for all the venues' staff.
+    const ConsoleTableResolver resolver(tables, QLatin1String(TARNConsoleDB_Public::MySQLServer));
+    const QStringList read{QStringLiteral("Staff"), QStringLiteral("StaffSignon"),
+                           QStringLiteral("StaffTrainingDocuments")};
+    UnreadVenues unread;
     for (auto venue = venues->constBegin(); venue != venues->constEnd(); ++venue) {
-        if (tables.contains(QStringLiteral("StadiumEquipmentLog_%1").arg(venue.key()),
-                            Qt::CaseInsensitive))
+        if (unread.takesPart(resolver, venue.key(), read))
             venueIds->append(venue.key());
+    }
+    if (!unread.isEmpty()) {
+        TARNCommon::showReadFailure(nullptr, tr("Query Error"), tr("The staff"), unread.reason(*venues),
+                                    {ui->tableViewData});
+        return false;
     }
     return true;
 }

@@ -47,8 +47,8 @@ private slots:
 
 private:
     void populateStaff(const QDate &forDay);
-    // The venues whose console tables exist, in ascending id; false when the table list
-    // could not be read (the failure has been told).
+    // The venues whose staff tables exist, in ascending id; false when the table list could
+    // not be read, or a venue with a console lacks one of them (the failure has been told).
     [[nodiscard]] bool venuesWithConsoleTables(QList<int> *venueIds) const;
     void presentStaff();
     QString settingsGroupName() const;

@@ -96,7 +96,10 @@ QString FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
                               {QLatin1String(FaultBase), QLatin1String(FaultImageBase)});
     for (int id : qAsConst(venues))
         builder.addVenue(id, {serialNumber});
-    // No venue with fault tables: nothing to ask, and an empty table says so.
+    // Faults without those of a venue whose fault tables are missing would pass for them all.
+    if (!builder.unreadVenues().isEmpty())
+        return builder.unreadVenues().reason({});
+    // No venue with a console: nothing to ask, and an empty table says so.
     if (builder.isEmpty())
         return QString();
 

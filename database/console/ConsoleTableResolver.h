@@ -15,17 +15,27 @@ class ConsoleTableResolver
 public:
     explicit ConsoleTableResolver(const TARNConsoleDB_Public &consoleDb);
     ConsoleTableResolver(const QSqlDatabase &db, const QString &connectionType);
+    // Over a list of the server's tables read otherwise (a remote "show tables").
+    ConsoleTableResolver(const QStringList &tables, const QString &connectionType);
 
     // The per-venue table of baseName for the venue (named by the connection type's rule),
     // as the server spells it; empty when the server has no such table.
     QString venueTable(const QString &baseName, int stadiumId) const;
+    // The name the rule gives that table, whether or not the server has it.
+    QString venueTableName(const QString &baseName, int stadiumId) const;
     // Any table, matched without regard to case; empty when missing.
     QString table(const QString &name) const;
+    // Whether the venue has a console: the server has any of the venue's own tables. A venue
+    // without any has none, and nothing of it can be read; one that has some but lacks a table
+    // a read needs could not be read.
+    bool hasVenueTables(int stadiumId) const;
     // Whether the server's tables were listed: a connection that is closed, or whose listing
     // failed, lists none, and then a table that is not found may exist all the same.
     bool listed() const { return !m_tablesByLowerName.isEmpty(); }
 
 private:
+    void addTables(const QStringList &tables);
+
     QString m_connectionType;
     QHash<QString, QString> m_tablesByLowerName;
 };

@@ -229,6 +229,14 @@ QStringList statements(int stadiumId, bool ignoreExisting, const QString &syncUs
     return result;
 }
 
+QStringList baseNames()
+{
+    QStringList names;
+    for (const Grant &grant : Grants)
+        names.append(QString::fromLatin1(grant.table).chopped(int(qstrlen(Placeholder))));
+    return names;
+}
+
 bool isValidAccountName(const QString &name)
 {
     static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_.-]{1,80}$"));

@@ -14,6 +14,9 @@ namespace ConsoleVenueTables {
 // constraint names carry the placeholder "_xx" for the venue's suffix.
 QStringList statements(int stadiumId, bool ignoreExisting, const QString &syncUser);
 
+// The base names of the nine per-venue tables ("Staff", "StaffSignon", ...).
+QStringList baseNames();
+
 // True for a user name that may stand in a GRANT: 1 to 80 of [A-Za-z0-9_.-].
 bool isValidAccountName(const QString &name);
 

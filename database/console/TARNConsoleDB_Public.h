@@ -78,9 +78,9 @@ public:
     QSet<int> findEquipmentBySerialNumber(const QString &serialNumber);
 
     // Sign-ons per staff type at each of the venues between from and to (the consoles' own
-    // clocks), keyed by stadium id; venues without sign-on tables or sign-ons have no entry.
-    // A failure gives the empty map, debug lines and, in *errorText, why; lastError is left as
-    // it was.
+    // clocks), keyed by stadium id; venues without a console or sign-ons have no entry. A
+    // failure, a venue with a console but without its sign-on or staff table among them, gives
+    // the empty map, debug lines and, in *errorText, why; lastError is left as it was.
     QMap<int, StaffSignonCounts> getStaffSignonCounts(const QList<int> &stadiumIds,
                                                       const QDateTime &from, const QDateTime &to,
                                                       QString *errorText = nullptr);

@@ -52,6 +52,14 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
                               {QStringLiteral("StaffSignon"), QStringLiteral("Staff")});
     for (int id : stadiumIds)
         builder.addVenue(id, {from, to});
+    // Counts without a venue that could not be read would pass for a venue nobody signed on at.
+    if (!builder.unreadVenues().isEmpty()) {
+        const QString error = builder.unreadVenues().reason({});
+        qDebug().noquote() << error;
+        if (errorText)
+            *errorText = error;
+        return result;
+    }
     if (builder.isEmpty())
         return result;
 

@@ -26,15 +26,13 @@ QString VenueUnionBuilder::placeholderTable(const QString &connectionType,
 
 bool VenueUnionBuilder::addVenue(int stadiumId, const QVariantList &boundValues)
 {
-    const bool suffixed = m_connectionType != QLatin1String(TARNConsoleDB_Public::SQLiteLocal);
+    if (!m_unreadVenues.takesPart(m_resolver, stadiumId, m_tableBases))
+        return false;
     QString part = m_venueStatement;
-    for (const QString &base : qAsConst(m_tableBases)) {
-        const QString table = m_resolver.venueTable(base, stadiumId);
-        if (table.isEmpty())
-            return false;
-        // Local SQLite names are not case-sensitive and carry no suffix to replace.
-        if (suffixed)
-            part.replace(placeholderTable(m_connectionType, base), table);
+    // Local SQLite names are not case-sensitive and carry no suffix to replace.
+    if (m_connectionType != QLatin1String(TARNConsoleDB_Public::SQLiteLocal)) {
+        for (const QString &base : qAsConst(m_tableBases))
+            part.replace(placeholderTable(m_connectionType, base), m_resolver.venueTable(base, stadiumId));
     }
     part.replace(QLatin1String(StadiumIdPlaceholder), QString::number(stadiumId));
 
@@ -45,3 +43,4 @@ bool VenueUnionBuilder::addVenue(int stadiumId, const QVariantList &boundValues)
     m_venues.append(stadiumId);
     return true;
 }
+

@@ -2,6 +2,7 @@
 #include "ConsoleVenueTables.h"
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "SynchroniseLogDlg.h"
@@ -146,6 +147,26 @@ private slots:
         auto *table = dialog.findChild<QTableView *>(QStringLiteral("tableViewData"));
         QCOMPARE(table->model()->rowCount(), 0);
         // The empty table is no country whose consoles never synchronised.
+        QCOMPARE(notReadMarkText(table), QStringLiteral("The synchronise log could not be read."));
+    }
+
+    // A venue with a console whose log table is gone is named, and the log is not read: the
+    // other venues' lines alone would pass for the country's whole log.
+    void venueWithoutItsLogTableIsNamed()
+    {
+        HiddenTable hidden(*m_db, QStringLiteral("StadiumEquipmentLog_3"));
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        SynchroniseLogDlg dialog(m_venues, QStringLiteral("Australia"));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Synchronise Log Error")});
+        const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+        QVERIFY2(told.startsWith(QStringLiteral("The synchronise log could not be read.\n\n")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("North: StadiumEquipmentLog_3 is not there.")), qPrintable(told));
+        // Inland has no console at all: it is no failure.
+        QVERIFY2(!told.contains(QStringLiteral("Inland")), qPrintable(told));
+        auto *table = dialog.findChild<QTableView *>(QStringLiteral("tableViewData"));
+        QCOMPARE(table->model()->rowCount(), 0);
         QCOMPARE(notReadMarkText(table), QStringLiteral("The synchronise log could not be read."));
     }
 

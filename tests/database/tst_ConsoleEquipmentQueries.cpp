@@ -3,8 +3,10 @@
 #include "ConsoleVenueTables.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HiddenTable.h"
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
+#include "VenueRecord.h"
 #include "VenueUnionBuilder.h"
 
 #include <QElapsedTimer>
@@ -254,6 +256,38 @@ private slots:
                                 "SELECT 12 FROM StaffSignon_12 JOIN Staff_12 WHERE x=?"));
         QCOMPARE(builder.boundValues(), (QVariantList{1, 2, 3, 4}));
         QCOMPARE(builder.venues(), (QList<int>{7, 12}));
+    }
+
+    // A venue with a console (some tables of its own) that lacks a table the statement reads
+    // is named as not read, with the table it lacks; a venue without any console table is no
+    // failure.
+    void venueUnionNamesTheVenuesItCouldNotRead()
+    {
+        HiddenTable hidden(*m_db, QStringLiteral("StaffSignon_40"));
+        QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+        const ConsoleTableResolver resolver(*m_console);
+        VenueUnionBuilder builder(resolver, m_console->connectionType,
+                                  QStringLiteral("SELECT <stadiumId> FROM StaffSignon_<stadiumId> "
+                                                 "JOIN Staff_<stadiumId>"),
+                                  {QStringLiteral("StaffSignon"), QStringLiteral("Staff")});
+        for (int venue : {3, 5, 40})
+            builder.addVenue(venue);
+        QCOMPARE(builder.venues(), QList<int>{3});
+        QCOMPARE(builder.unreadVenues().venues(), QList<int>{40});
+        VenueRecord south;
+        south.name = QStringLiteral("South");
+        QCOMPARE(builder.unreadVenues().reason({{40, south}}),
+                 QStringLiteral("Not every venue could be read:\nSouth: StaffSignon_40 is not there."));
+        QCOMPARE(builder.unreadVenues().reason({}),
+                 QStringLiteral("Not every venue could be read:\nvenue 40: StaffSignon_40 is not there."));
+
+        // The sign-on counts of such a venue are not read, nor those of the others with them.
+        QString countsError;
+        const QMap<int, StaffSignonCounts> counts = m_console->getStaffSignonCounts(
+            {3, 40}, QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59)),
+            &countsError);
+        QVERIFY(counts.isEmpty());
+        QVERIFY2(countsError.contains(QStringLiteral("venue 40: StaffSignon_40 is not there.")), qPrintable(countsError));
     }
 
     void signonCounts_data()

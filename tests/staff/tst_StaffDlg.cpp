@@ -1,5 +1,6 @@
 #include "ConsoleVenueFixture.h"
 #include "CutOffControls.h"
+#include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
@@ -14,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtCrypto>
@@ -76,6 +78,8 @@ private slots:
     void countryCodeFiltersDocuments();
     void allVenuesTakeOnlyVenuesWithConsoleTables();
     void lowerCaseMarkerTableCounts();
+    void venueMissingATableIsNotLeftOut_data();
+    void venueMissingATableIsNotLeftOut();
     void dayViewListsEachSignon();
     void emptyReplyShowsNoColumns();
     void failuresAreTold_data();
@@ -252,14 +256,63 @@ void TestStaffDlg::allVenuesTakeOnlyVenuesWithConsoleTables()
 
 void TestStaffDlg::lowerCaseMarkerTableCounts()
 {
-    // A server that lists table names in lower case still shows venue 12.
+    // A server that lists table names in lower case still shows venue 12; venue 11, of which
+    // it lists nothing, has no console.
     service->queueScriptedReply(FakeReply::json(
-        R"({"status":"OK","numRowsAffected":0,"results":[{"Tables_in_tarnconsole":"stadiumequipmentlog_12"},{"Tables_in_tarnconsole":"Staff_11"}]})"));
+        R"({"status":"OK","numRowsAffected":0,"results":[{"Tables_in_tarnconsole":"stadiumequipmentlog_12"},)"
+        R"({"Tables_in_tarnconsole":"staff_12"},{"Tables_in_tarnconsole":"staffsignon_12"},)"
+        R"({"Tables_in_tarnconsole":"stafftrainingdocuments_12"}]})"));
     StaffDlg dialog(&venues, -1);
     const QString staffQuery = service->statements().value(1).queryString;
     QVERIFY(staffQuery.contains(QLatin1String("Staff_12")));
     QVERIFY(!staffQuery.contains(QLatin1String("Staff_11")));
     QCOMPARE(rowsOf(tableOf(&dialog)->model(), {5}), (QList<QStringList>{{"Cat Kiwi"}}));
+}
+
+void TestStaffDlg::venueMissingATableIsNotLeftOut_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("reason");
+    // The equipment log is no table of the staff list: Albany's staff are read without it.
+    QTest::newRow("Albany's equipment log") << "StadiumEquipmentLog_12" << QString();
+    QTest::newRow("Albany's sign-ons") << "StaffSignon_12" << "Albany: StaffSignon_12 is not there.";
+    QTest::newRow("Albany's staff") << "Staff_12" << "Albany: Staff_12 is not there.";
+}
+
+// Every venue of the list, a venue whose console lacks a table included: its staff are read,
+// or it is named as not read and the list is refused; it is never left out unnamed.
+void TestStaffDlg::venueMissingATableIsNotLeftOut()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, reason);
+    HiddenTable hidden(database, table);
+    QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    StaffDlg dialog(&venues, -1);
+    const QAbstractItemModel *model = tableOf(&dialog)->model();
+    if (reason.isEmpty()) {
+        QCOMPARE(answerer.seenTitles(), QStringList());
+        QCOMPARE(rowsOf(model, {1, 5}),
+                 (QList<QStringList>{{"Penrith", "Ann <b>Able</b>"}, {"Penrith", "Bob Never"}, {"Albany", "Cat Kiwi"}}));
+        return;
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
+    const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("The staff could not be read.")), qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    // Nowhere has no console: no failure of its own.
+    QVERIFY2(!told.contains(QStringLiteral("Nowhere")), qPrintable(told));
+    QCOMPARE(model ? model->rowCount() : 0, 0);
+    QCOMPARE(notReadMarkText(tableOf(&dialog)), QStringLiteral("The staff could not be read."));
+
+    OpenedUrlRecorder opened;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport")));
+    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Report Not Made"));
+    QVERIFY(opened.urls().isEmpty());
 }
 
 void TestStaffDlg::dayViewListsEachSignon()

@@ -133,13 +133,19 @@ private slots:
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("logged");
-        QTest::newRow("the faults") << "VenueData" << true;
-        QTest::newRow("the venues of the item") << "StadiumEquipment" << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the faults") << "VenueData" << true << "VenueData' doesn't exist";
+        QTest::newRow("the venues of the item") << "StadiumEquipment" << false << "StadiumEquipment' doesn't exist";
+        // A venue that held the item keeps its faults in a table that is gone: the faults of
+        // the other venues alone would pass for all of the item's.
+        QTest::newRow("one venue's faults") << "InventoryFault_40" << false
+                                            << "venue 40: InventoryFault_40 is not there.";
     }
     void failingStatementGivesAnEmptyTable()
     {
         QFETCH(QString, table);
         QFETCH(bool, logged);
+        QFETCH(QString, reason);
         HiddenTable hidden(*m_db, table);
         QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         LogCapture log;
@@ -150,7 +156,7 @@ private slots:
         QCOMPARE(answerer.seenTitles(), QStringList{"Faults Not Read"});
         const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
         QVERIFY2(told.startsWith(QStringLiteral("The faults of F1 could not be read.")), qPrintable(told));
-        QVERIFY2(told.contains(table + QStringLiteral("' doesn't exist")), qPrintable(told));
+        QVERIFY2(told.contains(reason), qPrintable(told));
         QVERIFY(!told.contains(m_db->syncPassword()));
         auto *view = dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"));
         QCOMPARE(view->model()->rowCount(), 0);
