@@ -276,6 +276,15 @@ void TARNAdmin::hideForbiddenCommands()
                 widget->hide();
         }
     }
+    // Over a list that could not be read nothing can be judged yet: the commands out of
+    // sight are hidden once a command has read the list.
+    if (venuesRead)
+        hideCommandsOutOfSight();
+}
+
+void TARNAdmin::hideCommandsOutOfSight()
+{
+    const AdminUserRecord admin = db->currentAdminUser();
     // A country's command would open empty for an administrator who sees none of its venues.
     for (const QString &name : CommandReach::countryCommands()) {
         if (CommandReach::isWithinSight(admin, venues, name))
@@ -287,6 +296,9 @@ void TARNAdmin::hideForbiddenCommands()
 
 bool TARNAdmin::commandPermitted(const QString &objectName)
 {
+    // Whether a country's command is within sight is judged by the venues read.
+    if (db && CommandReach::countryCommands().contains(objectName) && !venueListRead())
+        return false;
     if (db && CommandPermissions::isPermitted(db->currentAdminUser(), objectName)
         && CommandReach::isWithinSight(db->currentAdminUser(), venues, objectName))
         return true;
@@ -298,13 +310,24 @@ bool TARNAdmin::commandPermitted(const QString &objectName)
 void TARNAdmin::populateVenues()
 {
     venues.clear();
-    if (db->getVenues(venues)) {
+    venuesRead = db->getVenues(venues);
+    if (venuesRead) {
         ui->widgetSelectVenueWidget->setVenues(&venues);
         return;
     }
     // The list would still show the venues read before, which the map no longer holds.
     ui->widgetSelectVenueWidget->markVenuesNotRead();
     TARNCommon::showReadFailure(nullptr, tr("Query error"), tr("The venues"), db->lastError);
+}
+
+bool TARNAdmin::venueListRead()
+{
+    if (venuesRead)
+        return true;
+    populateVenues();
+    if (venuesRead)
+        hideCommandsOutOfSight();
+    return venuesRead;
 }
 
 void TARNAdmin::selectedVenueChanged(int venueDbId)
@@ -453,6 +476,9 @@ void TARNAdmin::copyBetweenVenues(const QString &pickerTitle,
                                   WriteAttempt &attempt, const QString &errorText,
                                   const QString &doneText)
 {
+    // The venue to copy from is picked from the venues read.
+    if (!venueListRead())
+        return;
     const int sourceId = SelectVenueDlg::getVenue(pickerTitle, &venues);
     if (sourceId == -1) {
         FittedMessageBox::warning(nullptr, tr("Aborting"), tr("Aborting Copy"));

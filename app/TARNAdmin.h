@@ -134,6 +134,13 @@ private:
     void endProgram(int exitCode);
     void applyDeveloperCheck(const QString &loginName);
     void hideForbiddenCommands();
+    // Hides the country commands that reach none of the venues the administrator sees; run
+    // only over a venue list that was read.
+    void hideCommandsOutOfSight();
+    // The venue list read at sign-in (or by the last venue change), read again first where
+    // that read failed, so that no command takes an empty list for the venues. False, with
+    // the failure told, when it still cannot be read: the command then stops.
+    [[nodiscard]] bool venueListRead();
     // Shows a refusal and returns false when the administrator may not use the command: a
     // permission is missing, or it reaches one country's venues and none of them is seen.
     [[nodiscard]] bool commandPermitted(const QString &objectName);
@@ -190,6 +197,8 @@ private:
     // Owned for the window's lifetime; the widgets and dialogs only borrow it.
     std::unique_ptr<Database> db;
     QMap<int, VenueRecord> venues;
+    // Whether venues holds the list as last read; false while that read has failed.
+    bool venuesRead = false;
     // Each copy command's copy, from its first try until its outcome is known: a press after
     // an unknown outcome, for the same two venues, is a try of the same copy.
     WriteAttempt productsCopyAttempt;

@@ -5,7 +5,7 @@
 
 void TARNAdmin::on_pushButtonManageVenueBackups_clicked()
 {
-    if (!commandPermitted(QStringLiteral("pushButtonManageVenueBackups")))
+    if (!commandPermitted(QStringLiteral("pushButtonManageVenueBackups")) || !venueListRead())
         return;
     // Archived, test and unallocated venues keep no backups of their own.
     static const QStringList countriesWithoutBackups = {

@@ -29,7 +29,7 @@ void TARNAdmin::on_pushButtonManageConsoleStuff_clicked()
 
 void TARNAdmin::openConsoleManagement(const QString &objectName, const QString &country)
 {
-    if (!commandPermitted(objectName))
+    if (!commandPermitted(objectName) || !venueListRead())
         return;
     TARNCommon::showBusyScreenText(true, tr("Loading...Please Wait"));
     const AdminUserRecord admin = db->currentAdminUser();

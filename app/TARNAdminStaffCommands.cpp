@@ -22,7 +22,7 @@ using TARNCommon::showBusyScreenText;
 
 void TARNAdmin::on_pushButtonViewStaffDetails_clicked()
 {
-    if (!commandPermitted(QStringLiteral("pushButtonViewStaffDetails")))
+    if (!commandPermitted(QStringLiteral("pushButtonViewStaffDetails")) || !venueListRead())
         return;
     int venueId = -1;
     QString venueName;

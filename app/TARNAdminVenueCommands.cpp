@@ -32,7 +32,7 @@ void TARNAdmin::on_pushButtonEditVenueDetails_clicked()
 
 void TARNAdmin::on_pushButtonVenueNotes_clicked()
 {
-    if (!commandPermitted(QStringLiteral("pushButtonVenueNotes")))
+    if (!commandPermitted(QStringLiteral("pushButtonVenueNotes")) || !venueListRead())
         return;
     TARNCommon::showBusyScreenText(true, tr("Loading...Please Wait"));
     VenueNoteDlg dialog(&venues, db->currentAdminUser().adminUserDbId, nullptr);

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HiddenTable.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "VenuePicking.h"
@@ -14,6 +15,7 @@
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
+#include <QAbstractItemView>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +29,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -38,6 +41,21 @@ struct OpenedDialog
     int currentVenue = -2;
     QStringList boxes; // the titles of the boxes that came before the dialog
 };
+
+// Whether any item of the model, at any depth, reads text.
+bool holdsText(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = QModelIndex())
+{
+    if (!model)
+        return false;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        for (int column = 0; column < model->columnCount(parent); ++column) {
+            const QModelIndex index = model->index(row, column, parent);
+            if (index.data().toString() == text || holdsText(model, text, index))
+                return true;
+        }
+    }
+    return false;
+}
 
 } // namespace
 
@@ -296,6 +314,81 @@ private slots:
         QCOMPARE(answerer.seenTitles(), (QStringList{"Select Date", "Error getting data"}));
         QVERIFY(opened.urls().isEmpty());
         QCOMPARE(QDir(folder).entryList(reports, QDir::Files), QStringList());
+        Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
+        QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
+    }
+
+    void venueListNotReadAtSignInIsReadAgain_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("mended");
+        QTest::addColumn<QString>("dialogClass");
+        QTest::newRow("backups, the venues back") << "pushButtonManageVenueBackups" << true << "BackupsDlg";
+        QTest::newRow("backups, the venues still unreadable") << "pushButtonManageVenueBackups" << false << "";
+        QTest::newRow("staff, the venues back") << "pushButtonViewStaffDetails" << true << "SelectVenueDlg";
+        QTest::newRow("staff, the venues still unreadable") << "pushButtonViewStaffDetails" << false << "";
+        QTest::newRow("copy products, the venues back") << "pushButtonCloneProducts" << true << "SelectVenueDlg";
+        QTest::newRow("copy products, the venues still unreadable") << "pushButtonCloneProducts" << false << "";
+    }
+
+    // The venue list that could not be read at sign-in is read again before a command uses
+    // it: the command then shows the venues, or, where they still cannot be read, says so
+    // once and opens nothing; it never works on an empty list.
+    void venueListNotReadAtSignInIsReadAgain()
+    {
+        QFETCH(QString, button);
+        QFETCH(bool, mended);
+        QFETCH(QString, dialogClass);
+        ModalAnswerer answerer;
+        answerLogin(answerer);
+        answerer.pressButton(QMessageBox::Ok);
+        auto hidden = std::make_unique<HiddenTable>(*database, QStringLiteral("Venue"));
+        QVERIFY2(hidden->isHidden(), qPrintable(hidden->error()));
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        QCOMPARE(answerer.seenTitles().mid(1), QStringList{QStringLiteral("Query error")});
+        QWidget *venueList = window.findChild<QWidget *>("widgetSelectVenueWidget");
+        QVERIFY(!selectVenueInList(venueList, "Penrith (pen)"));
+        if (mended)
+            QVERIFY2(hidden->restore(), qPrintable(hidden->error()));
+
+        // The boxes before the first dialog are noted; what follows that dialog is closed.
+        QStringList boxes;
+        QString opened;
+        bool showsPenrith = false;
+        std::function<void(QWidget *)> closeRest = [&answerer, &closeRest](QWidget *window) {
+            answerer.handle(closeRest);
+            if (auto *box = qobject_cast<QMessageBox *>(window))
+                box->button(QMessageBox::Ok)->click();
+            else
+                window->close();
+        };
+        std::function<void(QWidget *)> take;
+        take = [&](QWidget *dialog) {
+            if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+                boxes << box->windowTitle() + QLatin1String(": ") + box->text();
+                answerer.handle(take);
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            opened = QString::fromLatin1(dialog->metaObject()->className());
+            for (QAbstractItemView *view : dialog->findChildren<QAbstractItemView *>())
+                showsPenrith = showsPenrith || holdsText(view->model(), QStringLiteral("Penrith (pen)"));
+            answerer.handle(closeRest);
+            dialog->close();
+        };
+        answerer.handle(take);
+        window.findChild<QPushButton *>(button)->click();
+        QCOMPARE(opened, dialogClass);
+        if (mended) {
+            QCOMPARE(boxes, QStringList());
+            QVERIFY(showsPenrith);
+            QVERIFY(selectVenueInList(venueList, "Penrith (pen)"));
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes.first().startsWith(QLatin1String("Query error: The venues could not be read.")),
+                     qPrintable(boxes.first()));
+        }
         Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }
