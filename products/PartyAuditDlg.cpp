@@ -142,6 +142,8 @@ void PartyAuditDlg::updatePartyAudit()
     model->clear();
     // Each count fits an int; their sums over the statuses and the venues may not.
     qint64 totals[LastCountColumn - 1] = {0, 0, 0, 0, 0, 0};
+    // Venues whose counts the site did not give: totals without them would pass for all.
+    QStringList unreadVenues;
     int row = 0;
     for (auto venue = venues.constBegin(); venue != venues.constEnd(); ++venue, ++row) {
         QCoreApplication::processEvents();
@@ -153,12 +155,16 @@ void PartyAuditDlg::updatePartyAudit()
             continue;
         }
         const QString siteKey = QString::number(venue->bookingSiteUniqueId);
-        if (!sites.contains(siteKey))
+        if (!sites.contains(siteKey)) {
+            model->setItem(row, FirstCountColumn, new QStandardItem(TARNCommon::notReadText()));
+            unreadVenues << tr("%1: the booking site gave nothing for its site %2.").arg(venue->name, siteKey);
             continue;
+        }
         const QJsonObject site = sites.value(siteKey).toObject();
         const QString siteError = site.value(QStringLiteral("Error")).toString();
         if (!siteError.isEmpty()) {
             model->setItem(row, FirstCountColumn, new QStandardItem(siteError));
+            unreadVenues << QStringLiteral("%1: %2").arg(venue->name, siteError);
             continue;
         }
 
@@ -189,6 +195,7 @@ void PartyAuditDlg::updatePartyAudit()
 
     for (int column = 1; read && column <= LastCountColumn - 1; ++column)
         totalsLabel(column)->setText(QString::number(totals[column - 1]));
+
     model->setHorizontalHeaderLabels({QString(), tr("Venue Name"), tr("Total"), tr("Requested"),
                                       tr("Confirmed"), tr("Deposit Paid"), tr("Cancelled"),
                                       tr("Unknown")});
@@ -201,6 +208,10 @@ void PartyAuditDlg::updatePartyAudit()
     settings.restoreColumnWidths(ui->tableViewResults);
 
     emit showBusyScreen(false);
+    if (!unreadVenues.isEmpty())
+        TARNCommon::showReadFailure(this, tr("Error Getting Party Data"), tr("The party bookings"),
+                                    tr("Not every venue could be read:\n%1").arg(unreadVenues.join(QLatin1Char('\n'))),
+                                    totalsLabels());
 }
 
 void PartyAuditDlg::placeTotalsLabels(int logicalIndex)

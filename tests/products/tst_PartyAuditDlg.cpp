@@ -42,6 +42,7 @@ private slots:
     void hostByCountry_data();
     void hostByCountry();
     void countsAndTotals();
+    void venueWithoutItsCountsIsNamed();
     void largeCountsSumExactly_data();
     void largeCountsSumExactly();
     void totalsBeyondTheIntRange();
@@ -180,6 +181,7 @@ void TestPartyAuditDlg::hostByCountry()
 {
     QFETCH(QString, country);
     QFETCH(bool, newZealand);
+    m_nz.setDefaultReply(FakeReply::json(Sites));
     auto dialog = open(venues({{3, 12}}), country);
     QCOMPARE(m_nz.requestCount(), newZealand ? 1 : 0);
     QCOMPARE(m_au.requestCount(), newZealand ? 0 : 1);
@@ -187,14 +189,12 @@ void TestPartyAuditDlg::hostByCountry()
 
 void TestPartyAuditDlg::countsAndTotals()
 {
-    // Venue 4 shares site 12 with venue 3; venue 6's site is not in the reply.
-    auto dialog = open(venues({{3, 12}, {4, 12}, {5, 7}, {6, 40}, {8, 9}}));
+    // Venue 4 shares site 12 with venue 3.
+    auto dialog = open(venues({{3, 12}, {4, 12}, {5, 7}}));
     QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "6", "2", "3", "1", "4", "1"}));
     QCOMPARE(row(*dialog, 4), (QStringList{"Venue B (user)", "6", "2", "3", "1", "4", "1"}));
     // 2.5 and a text count 0.
     QCOMPARE(row(*dialog, 5), (QStringList{"Venue C (user)", "5", "0", "0", "5", "0", "0"}));
-    QCOMPARE(row(*dialog, 6), (QStringList{"Venue D (user)", "", "", "", "", "", ""}));
-    QCOMPARE(row(*dialog, 8), (QStringList{"Venue E (user)", "Site closed for maintenance", "", "", "", "", ""}));
     QCOMPARE(totals(*dialog), (QStringList{"17", "4", "6", "7", "8", "2"}));
 
     auto *table = dialog->findChild<QTableView *>();
@@ -268,7 +268,11 @@ void TestPartyAuditDlg::totalsBeyondTheIntRange()
 
 void TestPartyAuditDlg::noControlIsCutOff()
 {
+    // A site's error stands in its row (and is told).
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
     auto dialog = open(venues({{3, 12}, {4, 12}, {5, 7}, {8, 9}}));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     TARN_VERIFY_READS_WHOLE(dialog.get());
@@ -356,6 +360,34 @@ void TestPartyAuditDlg::missingHostIsNamed()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
     QVERIFY(answerer.seenTexts().first().contains(QLatin1String("bookings/newZealandHost")));
     QCOMPARE(row(*dialog, 3).size(), 7);
+}
+
+// A venue whose site the reply leaves out, or reports an error for, was not read: its row says
+// so, the failure names it, and the totals over the others do not pass for all the venues'.
+void TestPartyAuditDlg::venueWithoutItsCountsIsNamed()
+{
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = open(venues({{3, 12}, {6, 40}, {8, 9}}));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
+    const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("The party bookings could not be read.")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Venue B: the booking site gave nothing for its site 40.")), qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("Venue C: Site closed for maintenance")), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("Venue A")), qPrintable(told));
+    QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "6", "2", "3", "1", "4", "1"}));
+    QCOMPARE(row(*dialog, 6), (QStringList{"Venue B (user)", "Not read", "", "", "", "", ""}));
+    QCOMPARE(row(*dialog, 8), (QStringList{"Venue C (user)", "Site closed for maintenance", "", "", "", "", ""}));
+    for (const QString &total : totals(*dialog))
+        QCOMPARE(total, QStringLiteral("Not read"));
+
+    OpenedUrlRecorder opened;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    UserDuringWork::click(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport")));
+    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Report Not Made"));
+    QVERIFY(opened.urls().isEmpty());
 }
 
 void TestPartyAuditDlg::filterFindsTheHiddenId()
