@@ -153,16 +153,24 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
         qDebug() << "Error getting Training Document";
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
-        // The form's defaults are not the document: the mark hides them, and nothing is
-        // released for them in its place (the stored document would be archived for them).
-        TARNCommon::showReadFailure(
-            nullptr, tr("Error"), tr("The training document"),
-            tr("There was an error getting the Training Document.  The response was:\n%1")
-                .arg(Kalvex::wholeUtf8Text(reply)),
-            {ui.widgetFields});
-        return;
     }
     const QJsonObject document = Kalvex::APICall::getResourceObject(reply);
+    // A reply without the document named is no document: its blank fields would be released
+    // in the stored document's place.
+    const QString failure =
+        !replyError.isEmpty()
+            ? tr("There was an error getting the Training Document.  The response was:\n%1")
+                  .arg(Kalvex::wholeUtf8Text(reply))
+            : document.isEmpty()
+                ? TARNCommon::notThereReason(tr("The training document %1").arg(trainingDocumentDbId))
+                : QString();
+    if (!failure.isEmpty()) {
+        // The form's defaults are not the document: the mark hides them, and nothing is
+        // released for them in its place (the stored document would be archived for them).
+        TARNCommon::showReadFailure(nullptr, tr("Error"), tr("The training document"), failure,
+                                    {ui.widgetFields});
+        return;
+    }
     ui.lineEditDocumentName->setText(document.value(QStringLiteral("docName")).toString());
     ui.dateTimeEditReleaseDateUTC->setDateTime(QDateTime::fromString(
         document.value(QStringLiteral("releaseDateUTC")).toString(), QStringLiteral("yyyy-MM-ddThh:mm:ss")));

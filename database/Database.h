@@ -565,6 +565,9 @@ private:
     // The steps of getGuestListData.
     [[nodiscard]] bool classifyGuestListLines(qlonglong orderDbId, GuestListData *guestList,
                                 QString *classification);
+    // Whether the current venue has the order; false, with lastError set, when it has not
+    // (it is not there) or that could not be read.
+    [[nodiscard]] bool orderIsThere(qlonglong orderDbId);
     void sendGuestListAnomaly(const QString &body, int line);
     [[nodiscard]] bool readDefaultGuestProducts(GuestListData *guestList, bool party);
     [[nodiscard]] bool readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);

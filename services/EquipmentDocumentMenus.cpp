@@ -168,6 +168,16 @@ QAction *newEntry(const QString &text, QObject *parent, std::function<void()> on
     return false;
 }
 
+// A reply that holds no PDF is no report of the record named: told, before any file is made,
+// rather than opened as an empty file. True when it was told.
+[[nodiscard]] bool reportedMissingPdf(const QString &what, const QString &record, const QJsonObject &report)
+{
+    if (report.contains(QStringLiteral("base64")))
+        return false;
+    showReadFailure(nullptr, QStringLiteral("error"), what, notThereReason(record));
+    return true;
+}
+
 } // namespace
 
 bool reportedPostReadFailure(const QString &what, const char *debugTitle, const QByteArray &reply,
@@ -339,8 +349,14 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
         QStringLiteral("Inventory"),
         QStringLiteral("annualInspection/%1/%2").arg(pathSegment(serialNumber), utcDateTimeText),
         &callError, AnnualInspectionReportTimeoutMs);
-    if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspection report"),
-                                "Error generating annual inspection report", reply, callError))
+    const QString what = QCoreApplication::translate("TARNCommon", "The annual inspection report");
+    if (reportedPostReadFailure(what, "Error generating annual inspection report", reply, callError))
+        return;
+    const QJsonObject report = Kalvex::APICall::getResourceObject(reply);
+    if (reportedMissingPdf(what,
+                           QCoreApplication::translate("TARNCommon", "The annual inspection of %1 at %2")
+                               .arg(serialNumber, utcDateTimeText),
+                           report))
         return;
 
     // A fresh name each time, in the temporary folder like every other report: the working
@@ -351,7 +367,7 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
     QTemporaryFile file(folder + QStringLiteral("/XXXXXX.pdf"));
     if (folder.isEmpty() || !file.open())
         return;
-    if (!writePdf(file, Kalvex::APICall::getResourceObject(reply)))
+    if (!writePdf(file, report))
         return;
     file.setAutoRemove(false);
     file.close();
@@ -364,8 +380,12 @@ void openDataRecordReport(int dataRecordId)
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("dataRecord/%1").arg(dataRecordId),
         QUrlQuery(), &callError, DataRecordTimeoutMs);
-    if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The data record"),
-                                "Error generating Data Record", reply, callError)) {
+    const QString what = QCoreApplication::translate("TARNCommon", "The data record");
+    const QJsonObject report = Kalvex::APICall::getResourceObject(reply);
+    if (reportedPostReadFailure(what, "Error generating Data Record", reply, callError)
+        || reportedMissingPdf(what,
+                              QCoreApplication::translate("TARNCommon", "The data record %1").arg(dataRecordId),
+                              report)) {
         showBusyScreenText(false);
         return;
     }
@@ -387,7 +407,7 @@ void openDataRecordReport(int dataRecordId)
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
     QFile file;
     if (Kalvex::PrivateFolder::createNew(file, path)) {
-        if (writePdf(file, Kalvex::APICall::getResourceObject(reply))) {
+        if (writePdf(file, report)) {
             file.close();
             Kalvex::DesktopOpener::openFile(path);
         } else {

@@ -101,8 +101,15 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
         QStringLiteral("Notes"), QString::number(noteDbId), query, &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     emit showBusyScreen(false);
-    if (!message.isEmpty()) {
+    if (!message.isEmpty())
         writeFailure("Error getting Note", callError, message);
+    const QJsonObject note = Kalvex::APICall::getResourceObject(reply);
+    // A reply without the note named is no note: an empty one would show today's date.
+    const QString failure = !message.isEmpty() ? TARNCommon::apiReadFailureReason(reply, callError)
+                            : note.isEmpty()
+                                ? TARNCommon::notThereReason(tr("The note %1").arg(noteDbId))
+                                : QString();
+    if (!failure.isEmpty()) {
         // Nothing of the note shown before stays, as if it were this one; resending now
         // would send that one.
         ui->pushButtonResendNote->hide();
@@ -112,10 +119,8 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
             ui->checkBoxEmailRecipients->setChecked(false);
         }
         ui->frameAttachments->clear();
-        TARNCommon::showReadFailure(this, tr("Note Not Read"), tr("The note"),
-                                    TARNCommon::apiReadFailureReason(reply, callError), storedNoteViews());
+        TARNCommon::showReadFailure(this, tr("Note Not Read"), tr("The note"), failure, storedNoteViews());
     } else {
-        const QJsonObject note = Kalvex::APICall::getResourceObject(reply);
         clearStoredNoteMarks();
         resetRecipientModel();
         ui->dateEditNoteDate->setDate(serverDate(note.value(QStringLiteral("noteDate"))));
@@ -183,6 +188,14 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
     }
 
     const QJsonObject attachment = Kalvex::APICall::getResourceObject(reply);
+    // A reply without the attachment's content is no attachment: an empty file would pass for it.
+    if (!attachment.contains(QStringLiteral("base64content"))) {
+        emit showBusyScreen(false);
+        TARNCommon::showReadFailure(
+            this, tr("Download Error"), tr("The attachment"),
+            TARNCommon::notThereReason(tr("The attachment %1").arg(noteAttachmentDbId)));
+        return;
+    }
     const QString name =
         attachmentFileName(attachment.value(QStringLiteral("attachmentName")).toString());
     const QByteArray content = QByteArray::fromBase64(

@@ -2,6 +2,7 @@
 // guests, the default products for extra guests, and the stored guest-list row.
 
 #include "Database.h"
+#include "ReadFailure.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -99,7 +100,9 @@ bool Database::classifyGuestListLines(qlonglong orderDbId, GuestListData *guestL
         return false;
     }
 
+    bool anyLine = false;
     while (query.next()) {
+        anyLine = true;
         const ProductLine line(query);
         if (line.price < 0) {
             guestList->depositsPaid += line.price;
@@ -149,7 +152,32 @@ bool Database::classifyGuestListLines(qlonglong orderDbId, GuestListData *guestL
             *classification = ordinaryLine;
         }
     }
-    return true;
+    // An order without lines may be empty, or gone (or another venue's): only an order of
+    // the venue that is there has a guest list, which is stored for it.
+    return anyLine || orderIsThere(orderDbId);
+}
+
+bool Database::orderIsThere(qlonglong orderDbId)
+{
+    QSqlQuery query = prepareSelectQuery(
+        database, {QStringLiteral("orderDbId")}, {QStringLiteral("`Order`")},
+        {QStringLiteral("%1=?").arg(QStringLiteral("orderDbId")),
+         QStringLiteral("%1=?").arg(QStringLiteral("venueDbId"))},
+        {});
+    query.addBindValue(orderDbId);
+    query.addBindValue(venueId);
+    if (!query.exec()) {
+        lastError = QStringLiteral("%1\nError getting the Order.\nError is %2.")
+                        .arg(errorContext(QStringLiteral("Database::getGuestListData"), __LINE__),
+                             withoutConnectionValues(query.lastError().text()));
+        return false;
+    }
+    if (query.next())
+        return true;
+    lastError = QStringLiteral("%1\n%2").arg(
+        errorContext(QStringLiteral("Database::getGuestListData"), __LINE__),
+        TARNCommon::notThereReason(QStringLiteral("The order %1").arg(orderDbId)));
+    return false;
 }
 
 void Database::sendGuestListAnomaly(const QString &body, int line)

@@ -398,8 +398,19 @@ void TestConsoleTrainingDocumentDlg::failedArchiveIsTold()
 void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("apply and close") << "pushButtonOK";
-    QTest::newRow("apply, don't close") << "pushButtonApply";
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("reason");
+    const QByteArray refusal = R"({"success": false, "message": "document gone"})";
+    const QString refused = QStringLiteral("There was an error getting the Training Document.  The response was:\n")
+                            + QString::fromUtf8(refusal);
+    QTest::newRow("apply and close") << "pushButtonOK" << refusal << refused;
+    QTest::newRow("apply, don't close") << "pushButtonApply" << refusal << refused;
+    // A document deleted since it was listed: its blank fields are no document to release.
+    const QString notThere = QStringLiteral("The training document 77 could not be read: it is not there.");
+    QTest::newRow("not there, apply and close") << "pushButtonOK" << QByteArray(R"({"success": true, "resource": null})")
+                                                << notThere;
+    QTest::newRow("not there, apply") << "pushButtonApply" << QByteArray(R"({"success": true, "resource": {}})")
+                                      << notThere;
 }
 
 // A document that could not be read is marked where its fields stand, and the form's defaults
@@ -407,16 +418,14 @@ void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing_data()
 void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing()
 {
     QFETCH(QString, button);
-    const QByteArray refusal = R"({"success": false, "message": "document gone"})";
-    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77", FakeReply::json(refusal));
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, reason);
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77", FakeReply::json(reply));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     ConsoleTrainingDocumentDlg dialog(77);
     QCOMPARE(answerer.seenTitles(), QStringList{"Error"});
-    QCOMPARE(answerer.seenTexts().first(),
-             QStringLiteral("The training document could not be read.\n\n"
-                            "There was an error getting the Training Document.  The response was:\n")
-                 + QString::fromUtf8(refusal));
+    QCOMPARE(answerer.seenTexts().first(), QStringLiteral("The training document could not be read.\n\n") + reason);
     QCOMPARE(notReadMarkText(dialog.findChild<QWidget *>("widgetFields")),
              QStringLiteral("The training document could not be read."));
 

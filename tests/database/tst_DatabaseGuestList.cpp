@@ -320,6 +320,14 @@ void TestDatabaseGuestList::readFailures_data()
                                        << "\nError getting Guest List Data.\nError is " << false;
     QTest::newRow("new guest list row") << "201:300:10:10" << "GuestListData insert"
                                         << "\nError adding Guest List Data.\nError is " << false;
+    // An order that is not there (removed since it was listed, or another venue's) has no
+    // guest list: none is stored for it, and no empty one passes for it.
+    const QString notThere = QStringLiteral("\nThe order %1 could not be read: it is not there.").arg(kOrder);
+    QTest::newRow("order not there") << QString() << "no order" << notThere << false;
+    QTest::newRow("another venue's order") << QString() << "order of another venue" << notThere << false;
+    // An order without lines is read: an empty order is no failure, one unread is.
+    QTest::newRow("order without lines unreadable") << QString() << "Order table"
+                                                    << "\nError getting the Order.\nError is " << false;
 }
 
 void TestDatabaseGuestList::readFailures()
@@ -329,8 +337,16 @@ void TestDatabaseGuestList::readFailures()
     QFETCH(QString, expectedText);
     QFETCH(bool, rowStored);
 
-    insertOrder(kOrder, lines);
-    if (damage == QLatin1String("Product.active column"))
+    const bool noOrderOfTheVenue = damage == QLatin1String("no order") || damage == QLatin1String("order of another venue");
+    if (damage == QLatin1String("order of another venue"))
+        QVERIFY(m_fixture.testDb.execute(
+            QStringLiteral("INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC, preBooked) "
+                           "VALUES (%1, 9, '2024-05-04 01:00:00', 1)").arg(kOrder)));
+    else if (!noOrderOfTheVenue)
+        insertOrder(kOrder, lines);
+    if (noOrderOfTheVenue)
+        damage.clear();
+    else if (damage == QLatin1String("Product.active column"))
         m_damage.renameColumn(QStringLiteral("Product"), QStringLiteral("active"),
                               QStringLiteral("TINYINT(1) NOT NULL DEFAULT 1"));
     else if (damage == QLatin1String("GuestListData insert"))

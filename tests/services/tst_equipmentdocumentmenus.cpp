@@ -118,6 +118,8 @@ private slots:
     void dataRecordsSubmenu();
     void dataRecordReportReplacesEarlierOnes();
     void dataRecordFailureHidesTheBusyScreenForTheBox();
+    void reportNotThereMakesNoFile_data();
+    void reportNotThereMakesNoFile();
 
     void supplementaryDocumentsSplitByEquipmentCode();
     void supplementaryDocumentOpensItsLink();
@@ -352,6 +354,53 @@ void TestEquipmentDocumentMenus::dataRecordFailureHidesTheBusyScreenForTheBox()
     QVERIFY(!busyVisibleDuringBox);
     QVERIFY(!app()->busyScreen());
     QVERIFY(m_opened.urls.isEmpty());
+}
+
+void TestEquipmentDocumentMenus::reportNotThereMakesNoFile_data()
+{
+    QTest::addColumn<QString>("menuTitle");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("annual inspection") << "Annual Inspections"
+                                       << "The annual inspection report could not be read.\n\n"
+                                          "The annual inspection of SN1 at 2024-03-04 23:00:00 could not be read: it is not there.";
+    QTest::newRow("data record") << "Data Records"
+                                 << "The data record could not be read.\n\n"
+                                    "The data record 17 could not be read: it is not there.";
+}
+
+// A report whose record is gone since the menu was read (the server answers without it) is
+// told, and no empty file is made or opened for it.
+void TestEquipmentDocumentMenus::reportNotThereMakesNoFile()
+{
+    QFETCH(QString, menuTitle);
+    QFETCH(QString, told);
+    m_server.setHandler([](const FakeRequest &request) {
+        if (request.path.startsWith(QLatin1String("/api/Inventory/annualInspectionDates/")))
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
+                {QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2024-03-05T10:00:00")},
+                {QStringLiteral("dateTimeUtc"), QStringLiteral("2024-03-04T23:00:00")}}}));
+        if (request.path == QLatin1String("/api/DataRecords"))
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
+                {QStringLiteral("addedDateTimeUTC"), QStringLiteral("2024-03-05T23:30:00")},
+                {QStringLiteral("summary"), QStringLiteral("Blower check")},
+                {QStringLiteral("equipmentDataRecordDbId"), 17}}}));
+        return FakeReply::json(ApiEnvelope::success(QJsonValue::Null));
+    });
+    QMenu menu;
+    if (menuTitle == QLatin1String("Data Records"))
+        TARNCommon::addDataRecordsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    else
+        TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    QMenu *records = submenu(menu, menuTitle);
+    QVERIFY(records && !records->actions().isEmpty());
+    const QStringList filesBefore = QDir(TestEnvironment::userFilesDir()).entryList(QDir::Files);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    records->actions().first()->trigger();
+    QCOMPARE(answerer.seenTexts(), QStringList{told});
+    QVERIFY(m_opened.urls.isEmpty());
+    QCOMPARE(QDir(TestEnvironment::userFilesDir()).entryList(QDir::Files), filesBefore);
+    QVERIFY(!app()->busyScreen());
 }
 
 void TestEquipmentDocumentMenus::supplementaryDocumentsSplitByEquipmentCode()

@@ -127,6 +127,7 @@ private slots:
     void storedNoteIsShownReadOnly();
     void storedNoteListsOnlyTheVisibleVenuesContacts();
     void loadingAnotherNoteAsksFirst();
+    void failedLoadHidesResend_data();
     void failedLoadHidesResend();
     void attachments_data();
     void attachments();
@@ -904,19 +905,33 @@ void TestVenueNoteDlg::loadingAnotherNoteAsksFirst()
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
 }
 
+void TestVenueNoteDlg::failedLoadHidesResend_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << ApiEnvelope::failure(QStringLiteral("Gone")) << "Gone";
+    // A note deleted since it was listed: no empty note, dated today, stands for it.
+    QTest::newRow("not there") << ApiEnvelope::success(QJsonValue::Null)
+                               << "The note 11 could not be read: it is not there.";
+    QTest::newRow("not there, an empty note") << ApiEnvelope::success(QJsonObject())
+                                              << "The note 11 could not be read: it is not there.";
+}
+
 // A stored note that could not be read is told, and nothing of the note shown before stays
 // as though it were this one; a new note starts clean.
 void TestVenueNoteDlg::failedLoadHidesResend()
 {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, reason);
     makeDialog();
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
     QVERIFY(child<QPushButton>("pushButtonResendNote")->isVisible());
-    m_server.setRoute(QStringLiteral("/api/Notes/11"), FakeReply::json(ApiEnvelope::failure(QStringLiteral("Gone"))));
+    m_server.setRoute(QStringLiteral("/api/Notes/11"), FakeReply::json(reply));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 11)));
     QCOMPARE(answerer.seenTitles(), QStringList{"Note Not Read"});
-    QCOMPARE(answerer.seenTexts(), QStringList{"The note could not be read.\n\nGone"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"The note could not be read.\n\n" + reason});
     QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
     QVERIFY(!child<QPushButton>("pushButtonAddNoteToDatabase")->isVisible());
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Not read"));
@@ -1013,6 +1028,18 @@ void TestVenueNoteDlg::attachmentCopyInUse()
     QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
     QVERIFY(answerer.seenTexts().first().contains(QStringLiteral("No such attachment")));
     QVERIFY(recorder.urls().isEmpty());
+
+    // An attachment deleted since the note was read: told, and no empty file is left for it.
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), FakeReply::json(ApiEnvelope::success(QJsonValue::Null)));
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 73),
+                                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
+    QCOMPARE(answerer.seenTexts().first(),
+             QStringLiteral("The attachment could not be read.\n\nThe attachment 73 could not be read: it is not there."));
+    QVERIFY(recorder.urls().isEmpty());
+    QVERIFY(!QFile::exists(QDir(TestEnvironment::userFilesDir()).filePath(QStringLiteral("attachment"))));
 }
 
 void TestVenueNoteDlg::resend_data()
