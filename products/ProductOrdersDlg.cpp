@@ -168,10 +168,17 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
     ordersBeingFetched().remove(orderId);
 
     const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, callError);
-    if (!errorMessage.isEmpty()) {
+    const QJsonObject order = Kalvex::APICall::getResourceObject(reply);
+    // A reply without the order named is no order: its details would read "Empty Order".
+    const QString failure = !errorMessage.isEmpty()
+                                ? errorMessage
+                                : order.isEmpty()
+                                    ? TARNCommon::notThereReason(tr("The product order %1").arg(orderId))
+                                    : QString();
+    if (!failure.isEmpty()) {
         qDebug() << "Error getting detailed ProductOrder";
         qDebug() << "Call Error: " << callError;
-        qDebug() << errorMessage;
+        qDebug() << failure;
         const QString notRead = TARNCommon::couldNotBeRead(orderDetailsWhat());
         if (orderDetailsNotRead().contains(orderId))
             return notRead;
@@ -179,13 +186,12 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
         TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"), orderDetailsWhat(),
                                     tr("Sorry - I couldn't get details for the Product Order.  "
                                        "Please try again.\n\n%1")
-                                        .arg(errorMessage));
+                                        .arg(failure));
         return notRead;
     }
     orderDetailsNotRead().remove(orderId);
 
     // Names come from the server: escaped so that they show as written.
-    const QJsonObject order = Kalvex::APICall::getResourceObject(reply);
     const QJsonArray items = order.value(QStringLiteral("items")).toArray();
     QString html;
     for (int i = 0; i < items.size(); ++i) {

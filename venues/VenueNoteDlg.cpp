@@ -238,24 +238,26 @@ void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
         LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     emit showBusyScreen(false);
-    if (message.isEmpty()) {
+    const QJsonObject sender = Kalvex::APICall::getResourceObject(reply);
+    if (message.isEmpty() && !sender.isEmpty()) {
         TARNCommon::clearNotReadMark(ui->labelEmailFromText);
         ui->labelEmailFromText->setText(
             tr("Email will report as coming from %1, and a copy will also be sent to that "
                "address for your records.")
-                .arg(Kalvex::APICall::getResourceObject(reply)
-                         .value(QStringLiteral("emailAddress"))
-                         .toString()));
+                .arg(sender.value(QStringLiteral("emailAddress")).toString()));
         ui->labelEmailFromText->show();
     } else {
         qDebug().noquote() << "Error getting Admin User Details";
         qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
         qDebug().noquote() << message;
-        // The line says that the sender is not known, where it would name the sender.
+        // The line says that the sender is not known, where it would name the sender; an
+        // administrator the server does not have is no sender either.
         ui->labelEmailFromText->show();
-        TARNCommon::showReadFailure(this, tr("Sender Not Read"), tr("The address the e-mail is sent from"),
-                                    TARNCommon::apiReadFailureReason(reply, callError),
-                                    {ui->labelEmailFromText});
+        TARNCommon::showReadFailure(
+            this, tr("Sender Not Read"), tr("The address the e-mail is sent from"),
+            message.isEmpty() ? TARNCommon::notThereReason(tr("The administrator %1").arg(adminUserDbId))
+                              : TARNCommon::apiReadFailureReason(reply, callError),
+            {ui->labelEmailFromText});
     }
 }
 

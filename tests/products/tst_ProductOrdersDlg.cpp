@@ -35,6 +35,7 @@ private slots:
     void sortsByDateNotByDayName();
     void toolTipAsksOncePerOrder();
     void toolTipEscapesServerNames();
+    void emptyOrder_data();
     void emptyOrder();
     void failedDetailsAreNotCached();
     void cacheOutlivesTheDialog();
@@ -298,12 +299,38 @@ void TestProductOrdersDlg::toolTipEscapesServerNames()
                             "&lt;i&gt;Cat&lt;/i&gt;: A&lt;B (1)"));
 }
 
+void TestProductOrdersDlg::emptyOrder_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("an order without items") << QByteArray(R"({"success": true, "resource": {"venueName": "Southside", "items": []}})")
+                                            << "Empty Order" << QString();
+    // An order removed since the list was read has no details: it is no empty order.
+    const QString notRead = QStringLiteral("The details of the product order could not be read.");
+    const QString told = notRead + QStringLiteral("\n\nSorry - I couldn't get details for the Product Order.  "
+                                                  "Please try again.\n\nThe product order 902 could not be "
+                                                  "read: it is not there.");
+    QTest::newRow("no order") << QByteArray(R"({"success": true, "resource": null})") << notRead << told;
+    QTest::newRow("an empty order object") << QByteArray(R"({"success": true, "resource": {}})") << notRead << told;
+}
+
 void TestProductOrdersDlg::emptyOrder()
 {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, shown);
+    QFETCH(QString, told);
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"), FakeReply::json(reply));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
+    QAbstractItemModel *model = loadedModel(dialog);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QCOMPARE(toolTip(model, 1, 1).toString(), shown);
+    QCOMPARE(answerer.seenTexts(), told.isEmpty() ? QStringList() : QStringList{told});
+    // Once the order is there, its details are read.
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "Southside", "items": []}})"));
-    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
-    QCOMPARE(toolTip(loadedModel(dialog), 1, 1).toString(), QStringLiteral("Empty Order"));
+    QCOMPARE(toolTip(model, 1, 1).toString(), QStringLiteral("Empty Order"));
 }
 
 void TestProductOrdersDlg::failedDetailsAreNotCached()

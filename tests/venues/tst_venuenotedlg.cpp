@@ -116,6 +116,7 @@ private slots:
     void noteOfUnknownOutcomeIsPostedOnce();
     void dateIsResetAfterSaving();
     void signatureIsAppendedEachTimeTheBoxIsTicked();
+    void senderNotReadIsTold_data();
     void senderNotReadIsTold();
     void closingQuestions_data();
     void closingQuestions();
@@ -669,11 +670,22 @@ void TestVenueNoteDlg::signatureIsAppendedEachTimeTheBoxIsTicked()
 
 // The sender's address that could not be read is told, and the line that would name it says
 // so; read later, it names the sender.
+void TestVenueNoteDlg::senderNotReadIsTold_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << ApiEnvelope::failure(QStringLiteral("no such administrator")) << "no such administrator";
+    // An administrator the server does not have: the e-mail would come from nobody.
+    QTest::newRow("not there") << ApiEnvelope::success(QJsonValue::Null)
+                               << "The administrator 5 could not be read: it is not there.";
+}
+
 void TestVenueNoteDlg::senderNotReadIsTold()
 {
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, reason);
     makeDialog();
-    m_server.setRoute(QStringLiteral("/api/Common/getAdminUserContactDetails/5"),
-                      FakeReply::json(ApiEnvelope::failure(QStringLiteral("no such administrator"))));
+    m_server.setRoute(QStringLiteral("/api/Common/getAdminUserContactDetails/5"), FakeReply::json(reply));
     auto *box = child<QCheckBox>("checkBoxEmailRecipients");
     auto *sender = child<QLabel>("labelEmailFromText");
     ModalAnswerer answerer;
@@ -681,7 +693,7 @@ void TestVenueNoteDlg::senderNotReadIsTold()
     box->setChecked(true);
     QCOMPARE(answerer.seenTitles(), QStringList{"Sender Not Read"});
     QCOMPARE(answerer.seenTexts(),
-             QStringList{"The address the e-mail is sent from could not be read.\n\nno such administrator"});
+             QStringList{"The address the e-mail is sent from could not be read.\n\n" + reason});
     QVERIFY(sender->isVisible());
     QCOMPARE(sender->text(), QStringLiteral("Not read"));
 
