@@ -314,7 +314,13 @@ QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int 
                         apiReadFailureReason(reply, callError));
         return QString();
     }
-    return Kalvex::APICall::getResourceString(reply);
+    // A reply without a link names no document: nothing would open, without a word.
+    const QString link = Kalvex::APICall::getResourceString(reply);
+    if (link.isEmpty())
+        showReadFailure(nullptr, QCoreApplication::translate("TARNCommon", "Error Getting Information"),
+                        QCoreApplication::translate("TARNCommon", "The document's link"),
+                        notThereReason(QCoreApplication::translate("TARNCommon", "The document %1").arg(documentId)));
+    return link;
 }
 
 QString getTrainingDocumentSasUrl(int trainingDocumentId)

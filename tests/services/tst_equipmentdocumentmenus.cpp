@@ -130,6 +130,7 @@ private slots:
     void listFailuresShowBoxAndLog_data();
     void listFailuresShowBoxAndLog();
 
+    void failedLinkOpensNothing_data();
     void failedLinkOpensNothing();
     void failuresOfOneMenuShowOneBox();
     void onlyWebLinksAreOpened_data();
@@ -539,10 +540,22 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
     QVERIFY2(logFileText().contains(logContext), qPrintable(logFileText()));
 }
 
+void TestEquipmentDocumentMenus::failedLinkOpensNothing_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << ApiEnvelope::failure(QStringLiteral("Expired")) << "Expired";
+    // A document removed since the menu was read: no link, and no silence either.
+    QTest::newRow("not there") << ApiEnvelope::success(QJsonValue::Null)
+                               << "The document 5 could not be read: it is not there.";
+}
+
 // A link that could not be read opens nothing and says why.
 void TestEquipmentDocumentMenus::failedLinkOpensNothing()
 {
-    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::failure(QStringLiteral("Expired"))));
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, reason);
+    m_server.setDefaultReply(FakeReply::json(reply));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
@@ -550,7 +563,7 @@ void TestEquipmentDocumentMenus::failedLinkOpensNothing()
                                            QStringLiteral("getSupplementaryDocumentSAS"), 5),
              QString());
     TARNCommon::openSupplementaryDocument(5);
-    const QString told = QStringLiteral("The document's link could not be read.\n\nExpired");
+    const QString told = QStringLiteral("The document's link could not be read.\n\n") + reason;
     QCOMPARE(answerer.seenTexts(), (QStringList{told, told}));
     QVERIFY(m_opened.urls.isEmpty());
     QVERIFY(!app()->busyScreen());
