@@ -58,7 +58,7 @@ private slots:
         m_db = std::make_unique<ConsoleTestDatabase>();
         TARN_REQUIRE_DATABASE(*m_db);
         {
-            TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+            TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
             for (int id : {3, 7, 20}) {
                 ConsoleVenueTables::Failure failure;
                 QVERIFY2(ConsoleVenueTables::create(admin, id, true, &failure), qPrintable(failure.errorText));

@@ -51,9 +51,9 @@ private slots:
     void connectionNamesCountUpWhileTaken()
     {
         {
-            TARNConsoleDB_Public first(QLatin1String(TARNConsoleDB_Public::MySQLServer));
-            TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
-            TARNConsoleDB_Public third(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+            TARNConsoleDB_Public first{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
+            TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
+            TARNConsoleDB_Public third{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
             QCOMPARE(first.db.connectionName(), QStringLiteral("TARNConsoleDB"));
             QCOMPARE(admin.db.connectionName(), QStringLiteral("TARNConsoleDB0"));
             QCOMPARE(third.db.connectionName(), QStringLiteral("TARNConsoleDB1"));
@@ -65,7 +65,7 @@ private slots:
             QCOMPARE(first.db.databaseName(), m_db->databaseName());
             QVERIFY(first.lastError.isEmpty());
         }
-        TARNConsoleDB_Public later(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+        TARNConsoleDB_Public later{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
         QCOMPARE(later.db.connectionName(), QStringLiteral("TARNConsoleDB"));
     }
 
@@ -111,7 +111,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, expected);
         DeploymentConfig::instance().setValue(key, value);
-        TARNConsoleDB_Public console(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+        TARNConsoleDB_Public console{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
         QVERIFY(!console.db.isOpen());
         QVERIFY(console.lastError.contains(expected));
         QVERIFY(!console.lastError.contains(m_db->syncUser()));
@@ -121,7 +121,7 @@ private slots:
     void venueTablesForVenue7()
     {
         ConsoleVenueTables::Failure failure;
-        TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+        TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
         QVERIFY2(ConsoleVenueTables::create(admin, 7, false, &failure),
                  qPrintable(failure.errorText + QLatin1Char('\n') + failure.executedStatement));
 
@@ -187,7 +187,7 @@ private slots:
         QFETCH(bool, ignoreExisting);
         QFETCH(bool, refused);
         QFETCH(bool, succeeds);
-        TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+        TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
         ConsoleVenueTables::Failure failure;
         QVERIFY(ConsoleVenueTables::create(admin, 11, true, &failure));
         if (refused)
@@ -220,7 +220,7 @@ private slots:
         QFETCH(QString, userName);
         DeploymentConfig::instance().setValue(QStringLiteral("consoleDatabase/ConsoleDbSyncUser"),
                                               userName);
-        TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+        TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
         ConsoleVenueTables::Failure failure;
         QVERIFY(!ConsoleVenueTables::create(admin, 8, false, &failure));
         QVERIFY(failure.errorText.contains(QStringLiteral("consoleDatabase/ConsoleDbSyncUser")));
@@ -234,7 +234,7 @@ private slots:
         const QString missingAccount = QStringLiteral("nosuchsync_%1").arg(QCoreApplication::applicationPid());
         DeploymentConfig::instance().setValue(QStringLiteral("consoleDatabase/ConsoleDbSyncUser"),
                                               missingAccount);
-        TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+        TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
         ConsoleVenueTables::Failure failure;
         QVERIFY(!ConsoleVenueTables::create(admin, 13, false, &failure));
         QCOMPARE(failure.executedStatement,
@@ -252,7 +252,7 @@ private slots:
     {
         DeploymentConfig::instance().setValue(QStringLiteral("consoleDatabase/ConsoleDbAdminPassword"),
                                               QStringLiteral("not-the-password"));
-        TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+        TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
         ConsoleVenueTables::Failure failure;
         QVERIFY(!ConsoleVenueTables::create(admin, 14, false, &failure));
         QCOMPARE(failure.errorText, admin.lastError);
@@ -266,7 +266,7 @@ private slots:
     {
         QVERIFY(m_db->execute(QStringLiteral("CREATE TABLE staffsignon_21 (id INT)")));
         QVERIFY(m_db->execute(QStringLiteral("CREATE TABLE StadiumEquipmentLog_22 (id INT)")));
-        TARNConsoleDB_Public console(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+        TARNConsoleDB_Public console{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
         const ConsoleTableResolver resolver(console);
         QCOMPARE(resolver.venueTable(QStringLiteral("StaffSignon"), 21), QStringLiteral("staffsignon_21"));
         QCOMPARE(resolver.venueTable(QStringLiteral("StadiumEquipmentLog"), 22),

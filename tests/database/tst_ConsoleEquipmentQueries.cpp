@@ -87,7 +87,7 @@ private slots:
         QString error;
         QVERIFY2(m_db->execute(QLatin1String(Fixture), &error), qPrintable(error));
         {
-            TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+            TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
             for (int venue : {3, 7, 12, 40}) {
                 ConsoleVenueTables::Failure failure;
                 QVERIFY2(ConsoleVenueTables::create(admin, venue, true, &failure),
@@ -179,7 +179,7 @@ private slots:
     {
         DeploymentConfig::instance().setValue(QStringLiteral("consoleDatabase/ConsoleDbSyncPassword"),
                                               QStringLiteral("wrong"));
-        TARNConsoleDB_Public closed(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+        TARNConsoleDB_Public closed{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
         m_db->configureConsoleDeployment();
         QVERIFY(closed.getCastlesWithAddonsForStadium(0, 12, QDate()).isEmpty());
         QVERIFY(closed.lastError.contains(QStringLiteral("not open")));

@@ -27,7 +27,7 @@ public:
             return false;
         }
         {
-            TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+            TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
             for (int venue : {1, 2, 4}) {
                 ConsoleVenueTables::Failure failure;
                 if (!ConsoleVenueTables::create(admin, venue, true, &failure)) {

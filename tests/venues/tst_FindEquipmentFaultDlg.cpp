@@ -65,7 +65,7 @@ private slots:
         QString error;
         QVERIFY(m_db->execute(QStringLiteral("INSERT INTO Equipment VALUES ('CAS1','Castle','Castle')")));
         {
-            TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+            TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
             for (int venue : {12, 40}) {
                 ConsoleVenueTables::Failure failure;
                 QVERIFY2(ConsoleVenueTables::create(admin, venue, true, &failure),
@@ -188,7 +188,7 @@ private slots:
     void localDatabaseReadsPlainTables()
     {
         QTemporaryDir folder;
-        TARNConsoleDB_Public local(QLatin1String(TARNConsoleDB_Public::SQLiteLocal));
+        TARNConsoleDB_Public local{QLatin1String(TARNConsoleDB_Public::SQLiteLocal)};
         local.db.setDatabaseName(folder.filePath(QStringLiteral("console.db")));
         QVERIFY(local.db.open());
         QSqlQuery setup(local.db);
