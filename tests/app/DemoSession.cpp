@@ -1,6 +1,7 @@
 #include "DemoSession.h"
 
 #include "BackgroundSend.h"
+#include "CallByName.h"
 #include "ConfiguredCaTrust.h"
 #include "DemoShownData.h"
 #include "DeploymentConfig.h"
@@ -19,6 +20,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -56,7 +58,7 @@ void answerBox(QMessageBox *box)
     if (answer)
         UserDuringWork::click(answer);
     else
-        QMetaObject::invokeMethod(box, "accept");
+        TARN_CALL_BY_NAME(box, "accept");
 }
 
 // Accepts a step of a command as offered (a day, a list to check), picking a venue where the
@@ -74,7 +76,7 @@ void acceptStep(QWidget *dialog, const QString &pick)
     if (ok && ok->isVisible() && ok->isEnabled())
         UserDuringWork::click(ok);
     else
-        QMetaObject::invokeMethod(dialog, "accept");
+        TARN_CALL_BY_NAME(dialog, "accept");
 }
 
 // The first day of the month before the one the calendar shows, picked as a user does:
@@ -426,8 +428,9 @@ void DemoSession::doSteps(QWidget *dialog, const QString &steps, CommandRun *run
 
 void DemoSession::closeWindow(QWidget *window)
 {
-    if (window->isVisible())
-        QMetaObject::invokeMethod(window, "reject");
+    // A dialog is rejected; another window is closed by its Close button.
+    if (auto *dialog = qobject_cast<QDialog *>(window); dialog && dialog->isVisible())
+        dialog->reject();
     auto *close = window->findChild<QPushButton *>(QStringLiteral("pushButtonClose"));
     if (window->isVisible() && close && close->isVisible() && close->isEnabled())
         UserDuringWork::click(close);
@@ -551,7 +554,7 @@ CommandRun DemoSession::press(const Row &row)
                 files->selectFile(run.savedFiles.last());
                 if (auto *fileName = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                     fileName->setText(run.savedFiles.last());
-                QMetaObject::invokeMethod(files, "accept");
+                TARN_CALL_BY_NAME(files, "accept");
             } else {
                 run.texts << shownTexts(dialog);
                 if (!row.answerWindow || !row.answerWindow(dialog))
@@ -569,7 +572,7 @@ CommandRun DemoSession::press(const Row &row)
             return;
         overran = true;
         if (QWidget *modal = QApplication::activeModalWidget())
-            QMetaObject::invokeMethod(modal, "reject");
+            TARN_CALL_BY_NAME(modal, "reject");
     });
     openedUrls->clear();
     const int sentBefore = sentTo().size();

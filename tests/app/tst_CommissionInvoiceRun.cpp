@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "ClockHelpers.h"
 #include "CommissionInvoiceRun.h"
 #include "Database.h"
@@ -116,7 +117,7 @@ private:
             if (dueDate.isValid())
                 dialog->findChild<QCalendarWidget *>(QStringLiteral("calendarWidget"))
                     ->setSelectedDate(dueDate);
-            QMetaObject::invokeMethod(dialog, "accept");
+            TARN_CALL_BY_NAME(dialog, "accept");
         });
         answerVerification(answerer);
     }
@@ -549,7 +550,7 @@ private slots:
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::No);
         if (!atDueDate)
-            answerer.handle([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+            answerer.handle([](QWidget *dialog) { TARN_CALL_BY_NAME(dialog, "accept"); });
         answerer.reject();
         answerer.pressButton(QMessageBox::Ok);
         run.run();
@@ -580,7 +581,7 @@ private slots:
             dialog->findChild<QPushButton *>(QStringLiteral("pushButtonApplyToVenue"))->click();
         });
         answerer.pressButton(QMessageBox::No); // no more variations
-        answerer.handle([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+        answerer.handle([](QWidget *dialog) { TARN_CALL_BY_NAME(dialog, "accept"); });
         answerVerification(answerer);
         answerer.pressButton(QMessageBox::Ok);
         run.run();

@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "CallByName.h"
 #include "DemoSession.h"
 #include "DemoShownData.h"
 #include "DemoViewChecks.h"
@@ -564,7 +565,7 @@ private slots:
                         measured.inspectBox(box);
                         box->accept();
                     } else {
-                        QMetaObject::invokeMethod(window, "reject");
+                        TARN_CALL_BY_NAME(window, "reject");
                     }
                 });
             QVERIFY(chooseVenue(today.user, venue));
@@ -633,7 +634,7 @@ private slots:
                 answerer.handle([&boxes](QWidget *modal) {
                     if (auto *box = qobject_cast<QMessageBox *>(modal))
                         boxes << box->text() + QLatin1Char('\n') + box->informativeText();
-                    QMetaObject::invokeMethod(modal, "reject");
+                    TARN_CALL_BY_NAME(modal, "reject");
                 });
             QVERIFY(chooseVenue(row.user, row.venue));
         }

@@ -1,5 +1,6 @@
 #include "AppTestMain.h"
 #include "BusyScreen.h"
+#include "CallByName.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -68,7 +69,7 @@ private:
         answerer.handle([user, password](QWidget *dialog) {
             dialog->findChild<QLineEdit *>("lineEditUsername")->setText(user);
             dialog->findChild<QLineEdit *>("lineEditPassword")->setText(password);
-            QMetaObject::invokeMethod(dialog, "accept");
+            TARN_CALL_BY_NAME(dialog, "accept");
         });
         auto window = std::make_unique<TARNAdmin>();
         window->findChild<QCalendarWidget *>("calendarWidgetInvoiceFromDate")->setSelectedDate(QDate(2024, 3, 1));
@@ -94,7 +95,7 @@ private:
         answerer.pressButton(QMessageBox::No);
         answerer.handle([this](QWidget *dialog) {
             offeredDueDate = dialog->findChild<QCalendarWidget *>("calendarWidget")->selectedDate();
-            QMetaObject::invokeMethod(dialog, "accept");
+            TARN_CALL_BY_NAME(dialog, "accept");
         });
         answerer.pressButton(QStringLiteral("Proceed"));
         for (int i = 0; i < moreOks; ++i)
@@ -172,7 +173,7 @@ private slots:
         QVERIFY(window->isStarted());
         ModalAnswerer answerer;
         answerRun(answerer, 1);
-        QMetaObject::invokeMethod(window.get(), "on_pushButtonGenerateAUInvoices_clicked");
+        TARN_CALL_BY_NAME(window.get(), "on_pushButtonGenerateAUInvoices_clicked");
 
         QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Process Complete!"));
         QCOMPARE(offeredDueDate, nextWeekday(Qt::Monday));
@@ -193,7 +194,7 @@ private slots:
         window->findChild<QCheckBox *>("checkBoxRunOnTestServer")->setChecked(true);
         ModalAnswerer answerer;
         answerRun(answerer, 1);
-        QMetaObject::invokeMethod(window.get(), "on_pushButtonGenerateNZInvoices_clicked");
+        TARN_CALL_BY_NAME(window.get(), "on_pushButtonGenerateNZInvoices_clicked");
 
         // Takapuna has no sandbox customer and is passed over silently.
         QCOMPARE(answerer.seenTitles(), (QStringList{"Variations", "Select Date",
@@ -216,7 +217,7 @@ private slots:
         selectVenue(*window, QStringLiteral("Takapuna (tak)"));
         ModalAnswerer answerer;
         answerRun(answerer, 1);
-        QMetaObject::invokeMethod(window.get(), "on_pushButtonGenerateSelectedVenueInvoice_clicked");
+        TARN_CALL_BY_NAME(window.get(), "on_pushButtonGenerateSelectedVenueInvoice_clicked");
 
         QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Process Complete!"));
         QCOMPARE(offeredDueDate, nextWeekday(Qt::Monday));
@@ -234,7 +235,7 @@ private slots:
         std::unique_ptr<TARNAdmin> window = signIn("alice", "secret");
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
-        QMetaObject::invokeMethod(window.get(), "on_pushButtonGenerateSelectedVenueInvoice_clicked");
+        TARN_CALL_BY_NAME(window.get(), "on_pushButtonGenerateSelectedVenueInvoice_clicked");
         QCOMPARE(answerer.seenTitles(), QStringList{"No Venues Selected"});
         QCOMPARE(answerer.seenTexts(), QStringList{"You didn't select a venue to generate an invoice for"});
     }

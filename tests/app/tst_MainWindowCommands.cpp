@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "CallByName.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -90,13 +91,13 @@ private:
             if (box && !opensABox) {
                 opened.boxes << box->windowTitle();
                 answerer.handle(take);
-                QMetaObject::invokeMethod(box, "accept");
+                TARN_CALL_BY_NAME(box, "accept");
                 return;
             }
             opened.className = QString::fromLatin1(dialog->metaObject()->className());
             opened.title = dialog->windowTitle();
             opened.currentVenue = window.database()->venueId;
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
         };
         answerer.handle(take);
         auto *pushButton = window.findChild<QPushButton *>(button);
@@ -254,7 +255,7 @@ private slots:
         bool busyHiddenForTheDay = false;
         answerer.handle([&](QWidget *dialog) {
             busyHiddenForTheDay = app->busyScreen() && !app->busyScreen()->isVisible();
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
         });
         answerer.pressButton(QMessageBox::Ok);
         window.findChild<QPushButton *>("pushButtonViewSetupInspection")->click();
@@ -282,7 +283,7 @@ private slots:
                 qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
             });
             UserDuringWork::click(staff->findChild<QPushButton *>("pushButtonPrintReport"));
-            QMetaObject::invokeMethod(staff, "reject");
+            TARN_CALL_BY_NAME(staff, "reject");
         });
         window.findChild<QPushButton *>("pushButtonViewStaffDetails")->click();
         QCOMPARE(answerer.seenTitles(), (QStringList{"Select Venue(s) To Look At", "Staff - All Venues", "Could Not Open"}));
@@ -307,7 +308,7 @@ private slots:
             QVERIFY(QDir(folder).remove(earlier));
         OpenedUrlRecorder opened;
         answerer.clearSeen();
-        answerer.handle([](QWidget *dialog) { QMetaObject::invokeMethod(dialog, "accept"); });
+        answerer.handle([](QWidget *dialog) { TARN_CALL_BY_NAME(dialog, "accept"); });
         answerer.pressButton(QMessageBox::Ok);
         window.findChild<QPushButton *>("pushButtonViewSetupInspection")->click();
         // The console data could not be read: one box says so, and no report passes for one.

@@ -1,4 +1,6 @@
+#include "CallByName.h"
 #include "CapturedMail.h"
+#include "CodePlaces.h"
 #include "DailySalesDlg.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
@@ -306,8 +308,7 @@ void TestTodayAtAGlanceWidget::fifthFailureInARowIsReported()
     failures.append(m_db->lastError);
     QCOMPARE(report.value("userMessage"),
              QStringLiteral("TARN has had an error looking up database data.  Please restart TARN."));
-    QCOMPARE(report.value("emailSubject"),
-             QStringLiteral("Error for Kew in TodayAtAGlanceWidget::updateTodayAtAGlance->150"));
+    QCOMPARE(withCodePlacesMarked(report.value("emailSubject")), QStringLiteral("Error for Kew in <place>"));
     QCOMPARE(report.value("emailText"), failures.join(QStringLiteral("\n\n")));
     // Each entry holds only its own failure.
     QCOMPARE(failures.first().count(QStringLiteral("Error getting number of voids.")), 1);
@@ -558,8 +559,8 @@ void TestTodayAtAGlanceWidget::preBookingsNotReadAreToldOnce()
     QVERIFY2(preBookingsText.contains("doesn't exist"), qPrintable(preBookingsText));
     QStringList subjects;
     for (const auto &sent : mail.sent())
-        subjects << sent.first;
-    QCOMPARE(subjects, QStringList{"Error in PreBookingsDlg::populateUpcomingEntries->167 - TARN Admin"});
+        subjects << withCodePlacesMarked(sent.first);
+    QCOMPARE(subjects, QStringList{"Error in <place> - TARN Admin"});
 }
 
 TARN_TEST_MAIN(TestTodayAtAGlanceWidget)
@@ -615,7 +616,7 @@ void TestTodayAtAGlanceWidget::buttonsOpenTheirDialogs()
         seenClass = QString::fromLatin1(opened->metaObject()->className());
         seenTitle = opened->windowTitle();
         // The dialog's own busy screen reaches the panel's.
-        QMetaObject::invokeMethod(opened, "showBusyScreen", Q_ARG(bool, true));
+        TARN_CALL_BY_NAME(opened, "showBusyScreen", Q_ARG(bool, true));
         busyForwarded = busy.mid(busyWhenRun.size());
         if (auto *remove = opened->findChild<QPushButton *>("pushButtonRemoveSelectedOrder"))
             removeDisabled = !remove->isEnabled();

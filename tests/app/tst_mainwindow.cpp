@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "CutOffControls.h"
 #include "AppTestMain.h"
 #include "AdminUserDlg.h"
@@ -679,7 +680,7 @@ private slots:
                 }
             };
             collect(QModelIndex());
-            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            TARN_CALL_BY_NAME(dialog, "reject", Qt::QueuedConnection);
         });
         poll.start();
         QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
@@ -728,7 +729,7 @@ private slots:
         answerer.clearSeen();
         answerer.pressButton("Cancel");
         answerer.pressButton(QMessageBox::Ok);
-        QMetaObject::invokeMethod(&window, "on_pushButtonCloneProducts_clicked");
+        TARN_CALL_BY_NAME(&window, "on_pushButtonCloneProducts_clicked");
         QCOMPARE(answerer.seenTitles(),
                  (QStringList{"Select Venue To Copy Products From", "Aborting"}));
     }
@@ -824,7 +825,7 @@ private slots:
         for (const QString &answer : answers)
             answerer.fillAndAccept(answer);
         answerer.pressButton(QMessageBox::Ok);
-        QMetaObject::invokeMethod(&window, "on_pushButtonChangePassword_clicked");
+        TARN_CALL_BY_NAME(&window, "on_pushButtonChangePassword_clicked");
         QCOMPARE(answerer.seenTitles(), titles + QStringList{"Password Changed"});
         QCOMPARE(answerer.seenTexts().last(), outcome);
         QCOMPARE(database->scalar(QStringLiteral("SELECT passwordHash = MD5('%1') FROM AdminUser "
@@ -840,7 +841,7 @@ private slots:
 
         answerer.handle([](QWidget *dialog) {
             dialog->findChild<QPushButton *>("pushButtonStaging")->click();
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
         });
         window.findChild<QAction *>("actionOptions")->trigger();
         QVERIFY(!QSettings().contains("api-server"));
@@ -848,7 +849,7 @@ private slots:
 
         answerer.handle([](QWidget *dialog) {
             dialog->findChild<QPushButton *>("pushButtonStaging")->click();
-            QMetaObject::invokeMethod(dialog, "accept");
+            TARN_CALL_BY_NAME(dialog, "accept");
         });
         window.findChild<QAction *>("actionOptions")->trigger();
         QCOMPARE(QSettings().value("api-server").toString(), QStringLiteral("staging.example.test"));
@@ -857,7 +858,7 @@ private slots:
         // An emptied field is stored as it stands and shows as an empty host.
         answerer.handle([](QWidget *dialog) {
             dialog->findChild<QLineEdit *>("lineEditAPIEndpoint")->clear();
-            QMetaObject::invokeMethod(dialog, "accept");
+            TARN_CALL_BY_NAME(dialog, "accept");
         });
         window.findChild<QAction *>("actionOptions")->trigger();
         QVERIFY(QSettings().contains("api-server"));
@@ -1073,7 +1074,7 @@ private slots:
         answerer.handle([&listed](QWidget *dialog) {
             if (qobject_cast<AdminUserDlg *>(dialog))
                 listed = dialog->findChild<QTreeView *>("treeViewAdminUsers")->model()->rowCount();
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
         });
         window.findChild<QPushButton *>("pushButtonManageAdminUsers")->click();
         QCOMPARE(listed, database->scalar("SELECT COUNT(*) FROM AdminUser").toInt());
@@ -1090,7 +1091,7 @@ private slots:
             QVERIFY(qobject_cast<VenueDlg *>(dialog));
             dialog->findChild<QLineEdit *>("lineEditVenueName")->setText("Opened Today");
             dialog->findChild<QLineEdit *>("lineEditUserId")->setText("new");
-            QMetaObject::invokeMethod(dialog->findChild<QPushButton *>("pushButtonOK"), "click",
+            TARN_CALL_BY_NAME(dialog->findChild<QPushButton *>("pushButtonOK"), "click",
                                       Qt::QueuedConnection);
         });
         answerer.pressButton(QMessageBox::Ok);
@@ -1115,7 +1116,7 @@ private slots:
         QString shownName;
         answerer.handle([&shownName](QWidget *dialog) {
             shownName = dialog->findChild<QLineEdit *>("lineEditVenueName")->text();
-            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            TARN_CALL_BY_NAME(dialog, "reject", Qt::QueuedConnection);
         });
         window.findChild<QPushButton *>("pushButtonEditVenueDetails")->click();
         QCOMPARE(shownName, QStringLiteral("Albany"));
@@ -1135,7 +1136,7 @@ private slots:
         answerer.handle([&venueRows](QWidget *dialog) {
             if (qobject_cast<VenueNoteDlg *>(dialog))
                 venueRows = dialog->findChild<QTreeView *>("treeViewVenueFilter")->model()->rowCount();
-            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            TARN_CALL_BY_NAME(dialog, "reject", Qt::QueuedConnection);
         });
         window.findChild<QPushButton *>("pushButtonVenueNotes")->click();
         DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
@@ -1325,7 +1326,7 @@ private slots:
             seenTitle = opened->windowTitle();
             seenVenue = window.database()->venueId;
             fromShown = opened->findChild<QCalendarWidget *>("calendarWidgetFrom")->selectedDate();
-            QMetaObject::invokeMethod(opened, "reject");
+            TARN_CALL_BY_NAME(opened, "reject");
         });
         auto *button = panel->findChild<QPushButton *>("pushButtonSalesHistory");
         QVERIFY(button->isEnabled());

@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -398,7 +399,7 @@ void TestManageConsoleDlg::unknownEquipmentClearsThePicture()
     ManageConsoleDlg dialog(venues(), QString(), nullptr);
     Ui::ManageConsoleDlg &ui = Access::ui(dialog);
     ui.labelImagePreview->setPixmap(QPixmap(10, 10));
-    QMetaObject::invokeMethod(&dialog, "on_treeView_inventory_Equipment_clicked",
+    TARN_CALL_BY_NAME(&dialog, "on_treeView_inventory_Equipment_clicked",
                               Q_ARG(QModelIndex, ui.treeView_inventory_Equipment->model()->index(0, 1)));
     QVERIFY(!ui.labelImagePreview->pixmap() || ui.labelImagePreview->pixmap()->isNull());
 }

@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "ConsoleDialogFixture.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
@@ -250,7 +251,7 @@ void TestManageConsoleTabs::questionDifference()
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
     QItemSelectionModel *ticks = ui.treeView_questions_questions->selectionModel();
     QCOMPARE(ticks->selectedRows().size(), 2);
 
@@ -258,7 +259,7 @@ void TestManageConsoleTabs::questionDifference()
     answerer.pressButton(QMessageBox::Yes);
     for (const QString &id : toggled) {
         const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, id, QItemSelectionModel::Toggle);
-        QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+        TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
     }
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
@@ -277,11 +278,11 @@ void TestManageConsoleTabs::declinedMakeChangesUnticks()
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::No);
     const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, "8", QItemSelectionModel::Toggle);
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
     QCOMPARE(ui.treeView_questions_questions->selectionModel()->selectedRows().size(), 2);
     // Nothing changed, so leaving the tab asks nothing.
     ui.tabWidget->setCurrentIndex(2);
@@ -295,11 +296,11 @@ void TestManageConsoleTabs::tabChangeAsksOnce()
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     ui.tabWidget->setCurrentIndex(1);
     selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, "8", QItemSelectionModel::Toggle);
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
     answerer.pressButton(QMessageBox::No);
     ui.tabWidget->setCurrentIndex(2);
     ui.tabWidget->setCurrentIndex(3);
@@ -313,11 +314,11 @@ void TestManageConsoleTabs::closingSavesChanges()
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, "5", QItemSelectionModel::Toggle);
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
     dialog.reset();
@@ -353,7 +354,7 @@ void TestManageConsoleTabs::adminDigestSentOrNot()
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     selectRow(ui.treeView_admin_AdminUsers, 1, "Ana Bell");
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
     QCOMPARE(ui.lineEdit_admin_username->text(), QStringLiteral("ana"));
     QCOMPARE(ui.lineEdit_admin_password->text(), QStringLiteral("Leave Password Unchanged"));
     if (!password.isEmpty())
@@ -378,7 +379,7 @@ void TestManageConsoleTabs::adminAddNewAfterClear()
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     selectRow(ui.treeView_admin_AdminUsers, 1, "Ana Bell");
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
     ui.pushButton_admin_clearUserDetails->click();
     ui.lineEdit_admin_fullname->setText("Ben Cole");
     ui.lineEdit_admin_password->setText("pw");
@@ -415,7 +416,7 @@ void TestManageConsoleTabs::adminRefusals()
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     if (chooseUser) {
         selectRow(ui.treeView_admin_AdminUsers, 1, "Ana Bell");
-        QMetaObject::invokeMethod(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
+        TARN_CALL_BY_NAME(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
     }
     ui.lineEdit_admin_password->setText(password);
     ModalAnswerer answerer;
@@ -601,7 +602,7 @@ void TestManageConsoleTabs::failedAdminChanges()
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     selectRow(ui.treeView_admin_AdminUsers, 1, "Ana Bell");
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
     ui.lineEdit_admin_password->setText("pw");
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -628,11 +629,11 @@ void TestManageConsoleTabs::failedQuestionSaveReloads()
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A");
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_Equipment_clicked", Q_ARG(QModelIndex, {}));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     const QModelIndex clicked = selectRow(ui.treeView_questions_questions, 0, "8", QItemSelectionModel::Toggle);
-    QMetaObject::invokeMethod(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
+    TARN_CALL_BY_NAME(dialog.get(), "on_treeView_questions_questions_clicked", Q_ARG(QModelIndex, clicked));
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
     dialog->promptAndSaveEquipmentQuestionMapping();

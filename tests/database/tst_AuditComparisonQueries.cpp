@@ -1,6 +1,7 @@
 // The audit summary and daily sales comparison queries of Database against a hand-made
 // day of sales, and how every report query behaves when the connection cannot be opened.
 
+#include "CodePlaces.h"
 #include "ReportQueriesFixture.h"
 #include "TestEnvironment.h"
 
@@ -111,7 +112,9 @@ void AuditComparisonQueriesTest::auditSummaryNeedsVenueCondition()
     QSqlQuery query;
     const QString error = fixture.db->getAuditSummaryQuery(ReportQueriesFixture::dayStartUtc(),
                                                            ReportQueriesFixture::dayEndUtc(), QString(), &query);
-    QVERIFY(error.startsWith(QStringLiteral("Database::getAuditSummaryQuery->3746\nError getting Audit Data.\nError is ")));
+    QVERIFY2(withCodePlacesMarked(error).startsWith(
+                 QStringLiteral("<place>\nError getting Audit Data.\nError is ")),
+             qPrintable(error));
     QCOMPARE(fixture.db->lastError, error);
     QVERIFY(!query.isActive());
 }
@@ -270,12 +273,10 @@ void AuditComparisonQueriesTest::comparisonFailures()
     const QString error = fixture.db->getDailySalesComparisonQuery(
         ReportQueriesFixture::dayStartUtc(), ReportQueriesFixture::dayEndUtc(), ReportQueriesFixture::dayStartUtc(),
         ReportQueriesFixture::dayEndUtc(), QStringLiteral("Venue.noSuchColumn=1"), &dataQuery, &totalsQuery);
-    const QString dataText = QStringLiteral("Database::getDailySalesComparisonQuery->3449\nError getting Daily Sales "
-                                            "Comparison Data.\nError is ");
-    const QString totalsText = QStringLiteral("Database::getDailySalesComparisonQuery->3454\nError getting Daily Sales "
-                                              "Comparison Total Data.\nError is ");
-    QVERIFY2(error.startsWith(dataText), qPrintable(error));
-    QVERIFY(error.contains(QStringLiteral(".") + totalsText));
+    const QString dataText = QStringLiteral("<place>\nError getting Daily Sales Comparison Data.\nError is ");
+    const QString totalsText = QStringLiteral("<place>\nError getting Daily Sales Comparison Total Data.\nError is ");
+    QVERIFY2(withCodePlacesMarked(error).startsWith(dataText), qPrintable(error));
+    QVERIFY2(withCodePlacesMarked(error).contains(QStringLiteral(".") + totalsText), qPrintable(error));
     QCOMPARE(fixture.db->lastError, error);
 }
 

@@ -1,3 +1,4 @@
+#include "CodePlaces.h"
 #include "DatabaseTestFixture.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
@@ -433,19 +434,16 @@ void TestDatabaseCompliance::questionsFailedQuery_data()
 {
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("columnName");
-    QTest::addColumn<QString>("expectedContext");
     QTest::newRow("submission query")
-        << QStringLiteral("ComplianceSubmission") << QStringLiteral("managerOnDuty") << QString();
+        << QStringLiteral("ComplianceSubmission") << QStringLiteral("managerOnDuty");
     QTest::newRow("question query")
-        << QStringLiteral("ComplianceQuestion") << QStringLiteral("questionText")
-        << QStringLiteral("Database::getComplianceQuestions->2522\n");
+        << QStringLiteral("ComplianceQuestion") << QStringLiteral("questionText");
 }
 
 void TestDatabaseCompliance::questionsFailedQuery()
 {
     QFETCH(QString, table);
     QFETCH(QString, columnName);
-    QFETCH(QString, expectedContext);
     QVERIFY(m_fixture.testDb.execute(
         QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO gone").arg(table, columnName)));
     QList<ComplianceQuestionRecord> questions{ComplianceQuestionRecord()};
@@ -455,12 +453,11 @@ void TestDatabaseCompliance::questionsFailedQuery()
         QStringLiteral("ALTER TABLE %1 RENAME COLUMN gone TO %2").arg(table, columnName)));
     QVERIFY(!ok);
     QVERIFY(questions.isEmpty());
-    QVERIFY2(m_db->lastError.contains(
-                 QStringLiteral("\nError getting Compliance Questions.\nError is ")),
+    QVERIFY2(withCodePlacesMarked(m_db->lastError)
+                 .startsWith(QStringLiteral("<place>\nError getting Compliance Questions.\nError is ")),
              qPrintable(m_db->lastError));
-    QVERIFY(m_db->lastError.startsWith(QStringLiteral("Database::getComplianceQuestions->")));
-    if (!expectedContext.isEmpty())
-        QVERIFY(m_db->lastError.startsWith(expectedContext));
+    // The server's reason names the column that the failing statement could not read.
+    QVERIFY2(m_db->lastError.contains(columnName), qPrintable(m_db->lastError));
 }
 
 void TestDatabaseCompliance::supervisorsFromTodaysSubmission()

@@ -1,3 +1,4 @@
+#include "CodePlaces.h"
 #include "DatabaseTestFixture.h"
 #include "TestEnvironment.h"
 
@@ -153,8 +154,8 @@ void TestDatabaseProducts::currentProductsFailedQuery()
         QStringLiteral("ALTER TABLE Product RENAME COLUMN gone TO shape")));
     QVERIFY(!ok);
     QVERIFY(products.isEmpty());
-    QVERIFY2(m_db->lastError.startsWith(QStringLiteral(
-                 "Database::getCurentProducts->1967\nError getting Products.\nError is ")),
+    QVERIFY2(withCodePlacesMarked(m_db->lastError)
+                 .startsWith(QStringLiteral("<place>\nError getting Products.\nError is ")),
              qPrintable(m_db->lastError));
 }
 
@@ -223,7 +224,7 @@ void TestDatabaseProducts::updateProductThatStoresNothingFails()
     const QStringList before = m_fixture.rows(QStringLiteral("SELECT * FROM Product"));
     QVERIFY(!m_db->updateProductDetails(id, QStringLiteral("New"), QStringLiteral("0:0:0"), 1, 1, 1,
                                         QString()));
-    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::updateProductDetails->")),
+    QVERIFY2(withCodePlacesMarked(m_db->lastError).startsWith(QStringLiteral("<place>\n")),
              qPrintable(m_db->lastError));
     QVERIFY2(m_db->lastError.contains(expectedText), qPrintable(m_db->lastError));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
@@ -255,14 +256,12 @@ void TestDatabaseProducts::updateProductFailureLeavesOneActiveVersion_data()
     QTest::addColumn<QString>("failingEvent");
     QTest::addColumn<QString>("expectedText");
     QTest::newRow("copy fails") << QStringLiteral("INSERT")
-                                << QStringLiteral(
-                                       "Database::updateProductDetails->7196\nError copying "
-                                       "product. COPY ABORTED\nINSERT INTO Product");
+                                << QStringLiteral("<place>\nError copying product. COPY ABORTED\n"
+                                                  "INSERT INTO Product");
     // The new version was written first: the transaction takes it back.
     QTest::newRow("switch-off fails after the copy")
         << QStringLiteral("UPDATE")
-        << QStringLiteral("Database::updateProductDetails->7210\nError disabling product. COPY "
-                          "ABORTED\nUPDATE Product");
+        << QStringLiteral("<place>\nError disabling product. COPY ABORTED\nUPDATE Product");
 }
 
 void TestDatabaseProducts::updateProductFailureLeavesOneActiveVersion()
@@ -275,7 +274,7 @@ void TestDatabaseProducts::updateProductFailureLeavesOneActiveVersion()
 
     QVERIFY(!m_db->updateProductDetails(id, QStringLiteral("Renamed"), QStringLiteral("1:2:3"), 2,
                                         1, 1, QString()));
-    QVERIFY2(m_db->lastError.startsWith(expectedText), qPrintable(m_db->lastError));
+    QVERIFY2(withCodePlacesMarked(m_db->lastError).startsWith(expectedText), qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.endsWith(QLatin1Char('\n')));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
     QCOMPARE(
@@ -321,9 +320,8 @@ void TestDatabaseProducts::updateOrderFailedStatement()
                        "'2024-01-01 01:00:00')")));
     m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("UPDATE"));
     QVERIFY(!m_db->updateOrder(1, QDateTime(QDate(2024, 6, 15), QTime(14, 30))));
-    QVERIFY2(m_db->lastError.startsWith(
-                 QStringLiteral("Database::updateOrder->4481\nError updating Order.\n"
-                                "Error is injected failure")),
+    QVERIFY2(withCodePlacesMarked(m_db->lastError)
+                 .startsWith(QStringLiteral("<place>\nError updating Order.\nError is injected failure")),
              qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.contains(QStringLiteral("\nQuery is UPDATE `Order` SET dateTimeUTC=")));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT dateTimeUTC FROM `Order`")),

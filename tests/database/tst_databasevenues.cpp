@@ -1,3 +1,4 @@
+#include "CodePlaces.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "HiddenTable.h"
@@ -480,7 +481,9 @@ void TestDatabaseVenues::updateVenueFailureShowsPlaceholdersOnly()
     std::unique_ptr<Database> db = makeDatabase();
     db->lastError = QStringLiteral("earlier\n");
     QVERIFY(!writeVenue(*db, 1, QString(300, QLatin1Char('N')), QStringLiteral("secret")));
-    QVERIFY(db->lastError.startsWith(QStringLiteral("earlier\nDatabase::updateVenue->5003\nError updating venue.\nError is ")));
+    QVERIFY2(withCodePlacesMarked(db->lastError)
+                 .startsWith(QStringLiteral("earlier\n<place>\nError updating venue.\nError is ")),
+             qPrintable(db->lastError));
     QVERIFY(db->lastError.contains(QStringLiteral("\nQuery is UPDATE Venue SET name=?, ")));
     QVERIFY(db->lastError.endsWith(QStringLiteral(" WHERE venueDbId=?.")));
     QVERIFY(!db->lastError.contains(

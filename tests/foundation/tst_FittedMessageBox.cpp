@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "FittedMessageBox.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
@@ -45,7 +46,7 @@ SeenBox look(QMessageBox *box)
                 QTRY_VERIFY_WITH_TIMEOUT(shown->frameGeometry() != seen.shown, 2000);
                 seen.expanded = shown->frameGeometry();
             }
-        QMetaObject::invokeMethod(shown, "accept");
+        TARN_CALL_BY_NAME(shown, "accept");
     });
     box->exec();
     return seen;
@@ -245,7 +246,7 @@ private slots:
             shown = label->text();
             shownAsMarkup = label->textFormat() == Qt::RichText
                             || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-            QMetaObject::invokeMethod(window, "accept");
+            TARN_CALL_BY_NAME(window, "accept");
         });
         const QString title = QStringLiteral("Venue Notes");
         switch (kind) {

@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "DropableFrame.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
@@ -279,7 +280,7 @@ private slots:
             dialog->setDirectory(folder.path());
             dialog->findChild<QLineEdit *>()->setText(
                 QStringLiteral("\"first.txt\" \"second.txt\""));
-            QMetaObject::invokeMethod(dialog, "accept");
+            TARN_CALL_BY_NAME(dialog, "accept");
         });
         frame.findChild<QPushButton *>(QStringLiteral("pushButtonSelectAttachment"))->click();
         QCOMPARE(frame.attachmentPaths(),

@@ -4,6 +4,7 @@
 #include "MessageMaterial.h"
 #include "TestBudgets.h"
 #include "TestEnvironment.h"
+#include "ThreadWorkGuard.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -66,6 +67,49 @@ private:
         QSsl::SslProtocol protocol = defaultSslProtocol();
         return runQNetworkRequest(url, query, true, error, nullptr, timeoutMs, retry, method,
                                   headers, raw, protocol);
+    }
+
+    // What the runner's calls hold: the replies, the access managers of changes and their
+    // threads.
+    static QStringList heldKinds()
+    {
+        return {QStringLiteral("QNetworkAccessManager"), QStringLiteral("QNetworkReply"),
+                QStringLiteral("QThread")};
+    }
+
+    // The counts of what calls hold, once what was released to be deleted later is gone.
+    static QMap<QString, int> heldNow()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return LiveQObjects::countsOf(heldKinds());
+    }
+
+    // Empty once the counts are back to before within waitMs, else what is still alive.
+    static QString stillHeldAfter(const QMap<QString, int> &before, int waitMs)
+    {
+        QDeadlineTimer deadline(waitMs);
+        while (heldNow() != before && !deadline.hasExpired())
+            QTest::qWait(20);
+        const QMap<QString, int> after = heldNow();
+        if (after == before)
+            return QString();
+        const auto countsText = [](const QMap<QString, int> &counts) {
+            QStringList parts;
+            for (const QString &kind : heldKinds())
+                parts.append(QStringLiteral("%1 %2").arg(kind).arg(counts.value(kind)));
+            return parts.join(QStringLiteral(", "));
+        };
+        return QStringLiteral("still alive: %1; before the call: %2")
+            .arg(countsText(after), countsText(before));
+    }
+
+    // A port on this machine where nothing listens.
+    static quint16 closedPort()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost))
+            return 0;
+        return probe.serverPort();
     }
 
     // Opens the runner's connection to server, TLS handshake and all, so that a timed call
@@ -246,15 +290,11 @@ private slots:
 
     void changeThatNeverLeftIsSentOnceMore()
     {
-        quint16 closedPort = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            closedPort = probe.serverPort();
-        }
+        const quint16 port = closedPort();
+        QVERIFY(port != 0);
         QStringList heard;
         const SingleDeliveryReply refused = sendOnceRetryingUnsent(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/send").arg(closedPort)), QUrlQuery(), HttpPost,
+            QUrl(QStringLiteral("http://127.0.0.1:%1/send").arg(port)), QUrlQuery(), HttpPost,
             3000, 3000, [&heard](const QString &error) { heard.append(error); });
         QCOMPARE(heard.size(), 1);
         QVERIFY(!refused.mayHaveArrived);
@@ -273,14 +313,10 @@ private slots:
 
     void postOnceThatNeverLeftSaysSo()
     {
-        quint16 closedPort = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            closedPort = probe.serverPort();
-        }
+        const quint16 port = closedPort();
+        QVERIFY(port != 0);
         const SingleDeliveryReply refused = postOnce(
-            QUrl(QStringLiteral("http://127.0.0.1:%1/send").arg(closedPort)), QUrlQuery(), 3000);
+            QUrl(QStringLiteral("http://127.0.0.1:%1/send").arg(port)), QUrlQuery(), 3000);
         QVERIFY(!refused.errorText.isEmpty());
         QVERIFY(!refused.mayHaveArrived);
     }
@@ -553,10 +589,7 @@ private slots:
         // The shared manager of reads, with its HTTP thread, is there from the first read on.
         openConnection(server);
         // The reply of that read, released once its call returned, goes before the count.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        const QStringList kinds{QStringLiteral("QNetworkAccessManager"), QStringLiteral("QNetworkReply"),
-                                QStringLiteral("QThread")};
-        const QMap<QString, int> before = LiveQObjects::countsOf(kinds);
+        const QMap<QString, int> before = heldNow();
 
         FakeReply reply = FakeReply::ok("cleaned");
         if (answered)
@@ -573,25 +606,15 @@ private slots:
                            RequestEffect(effect));
         QVERIFY(server.waitForRequests(1, TestBudgets::AnsweredCallMs));
         // The counts see the call under way.
-        QCOMPARE(LiveQObjects::countsOf(kinds).value(QStringLiteral("QNetworkReply")),
+        QCOMPARE(heldNow().value(QStringLiteral("QNetworkReply")),
                  before.value(QStringLiteral("QNetworkReply")) + 1);
         if (receiver == ReceiverGoneFirst)
             listener.reset();
         server.releaseHeldReplies();
 
-        const auto countsText = [&kinds](const QMap<QString, int> &counts) {
-            QStringList parts;
-            for (const QString &kind : kinds)
-                parts.append(QStringLiteral("%1 %2").arg(kind).arg(counts.value(kind)));
-            return parts.join(QStringLiteral(", "));
-        };
         // The call's time-out and some seconds to release what it held.
-        QDeadlineTimer deadline(TestBudgets::TimedOutCallMs + 8000);
-        while (LiveQObjects::countsOf(kinds) != before && !deadline.hasExpired())
-            QTest::qWait(20);
-        QVERIFY2(LiveQObjects::countsOf(kinds) == before,
-                 qPrintable(QStringLiteral("still alive: %1; before the call: %2")
-                                .arg(countsText(LiveQObjects::countsOf(kinds)), countsText(before))));
+        const QString held = stillHeldAfter(before, TestBudgets::TimedOutCallMs + 8000);
+        QVERIFY2(held.isEmpty(), qPrintable(held));
         // Unanswered, it ended by its time-out, not before.
         if (!answered)
             QVERIFY2(clock.elapsed() >= TestBudgets::TimedOutCallMs, qPrintable(QString::number(clock.elapsed())));
@@ -599,6 +622,71 @@ private slots:
             QCOMPARE(listener->events, receiverHears);
         // A change is not sent again.
         QCOMPARE(server.requestCount(), 1);
+    }
+
+    // A blocking call releases its reply before it returns, whatever its outcome: the shared
+    // manager of reads lives as long as the program, and would keep every reply it is left.
+    void blockingCallLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("outcome");
+        const QStringList ways{QStringLiteral("read"), QStringLiteral("read retried"),
+                               QStringLiteral("change"), QStringLiteral("sent once")};
+        const QStringList outcomes{QStringLiteral("answer"), QStringLiteral("502"),
+                                   QStringLiteral("dropped"), QStringLiteral("refused"),
+                                   QStringLiteral("time-out")};
+        for (const QString &way : ways) {
+            for (const QString &outcome : outcomes)
+                QTest::addRow("%s, %s", qPrintable(way), qPrintable(outcome)) << way << outcome;
+        }
+    }
+    void blockingCallLeavesNothingBehind()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, outcome);
+        FakeHttpServer server;
+        openConnection(server);
+        const QMap<QString, int> before = heldNow();
+
+        if (outcome == QLatin1String("answer"))
+            server.setDefaultReply(FakeReply::ok("fine"));
+        else if (outcome == QLatin1String("502"))
+            server.setDefaultReply(FakeReply::withStatus(502, "bad gateway"));
+        else if (outcome == QLatin1String("dropped"))
+            server.setDefaultReply(FakeReply::drop());
+        else if (outcome == QLatin1String("time-out"))
+            server.setDefaultReply(FakeReply::never());
+        QUrl url = server.url(QStringLiteral("/call"));
+        if (outcome == QLatin1String("refused")) {
+            const quint16 port = closedPort();
+            QVERIFY(port != 0);
+            url = QUrl(QStringLiteral("http://127.0.0.1:%1/call").arg(port));
+        }
+        const int timeoutMs = outcome == QLatin1String("time-out") ? 300 : TestBudgets::AnsweredCallMs;
+        QString error;
+        QByteArray body;
+        if (way == QLatin1String("sent once")) {
+            const SingleDeliveryReply result = sendOnce(url, {}, HttpPost, timeoutMs);
+            body = result.body;
+            error = result.errorText;
+        } else {
+            QSsl::SslProtocol protocol = defaultSslProtocol();
+            body = runQNetworkRequest(url, {}, true, &error, nullptr, timeoutMs,
+                                      way == QLatin1String("read retried"), HttpGet, {}, {}, protocol,
+                                      nullptr,
+                                      way == QLatin1String("change") ? RequestEffect::Changes
+                                                                     : RequestEffect::Reads);
+        }
+        // The call ended as its row says, so the count is of the path the row names.
+        if (outcome == QLatin1String("answer"))
+            QCOMPARE(body, QByteArray("fine"));
+        else if (outcome == QLatin1String("time-out"))
+            QVERIFY2(body.startsWith("Specified timeout reached"), body.constData());
+        else
+            QVERIFY2(!error.isEmpty(), body.constData());
+
+        const QString held = stillHeldAfter(before, 5000);
+        QVERIFY2(held.isEmpty(), qPrintable(held));
     }
 
     void asynchronousCallWithoutReceiverStillSends()
@@ -648,6 +736,8 @@ private slots:
                                                        HttpGet, {}, {}, protocol);
             return qMakePair(body, QThread::currentThread() != guiThread && error.isEmpty());
         });
+        // The server goes with this function: the call ends first.
+        const ThreadWorkGuard callEnds(future);
         QTRY_VERIFY_WITH_TIMEOUT(future.isFinished(), 2 * TestBudgets::AnsweredCallMs);
         QCOMPARE(future.result().first, QByteArray("from worker"));
         QVERIFY(future.result().second);

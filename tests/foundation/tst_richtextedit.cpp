@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "MRichTextEdit.h"
 #include "MTextEdit.h"
 #include "ModalAnswerer.h"
@@ -63,7 +64,7 @@ private:
             }
             dialog->setDirectory(directory);
             dialog->findChild<QLineEdit *>()->setText(name);
-            QMetaObject::invokeMethod(dialog, "accept");
+            TARN_CALL_BY_NAME(dialog, "accept");
         });
     }
 
@@ -212,7 +213,7 @@ private slots:
     {
         MRichTextEdit editor;
         editor.setText(QStringLiteral("Title of the note"));
-        QMetaObject::invokeMethod(&editor, "textStyle", Q_ARG(int, 2));
+        TARN_CALL_BY_NAME(&editor, "textStyle", Q_ARG(int, 2));
         QTextCursor cursor = editor.f_textedit->textCursor();
         cursor.movePosition(QTextCursor::Start);
         cursor.movePosition(QTextCursor::NextCharacter);

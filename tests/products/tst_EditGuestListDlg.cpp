@@ -1,4 +1,6 @@
+#include "CallByName.h"
 #include "CapturedMail.h"
+#include "CodePlaces.h"
 #include "CutOffControls.h"
 #include "EditGuestListDlg.h"
 #include "ModalAnswerer.h"
@@ -351,8 +353,8 @@ void TestEditGuestListDlg::failedReadOffersOnlyCancel()
                              "pushButtonAllocateGuests", "pushButtonAddGuestArrived"})
         QVERIFY2(dialog.findChild<QWidget *>(QLatin1String(name))->isHidden(), name);
     QVERIFY(!dialog.findChild<QWidget *>(QStringLiteral("pushButtonCancel"))->isHidden());
-    QMetaObject::invokeMethod(&dialog, "on_pushButtonFinaliseOrder_clicked");
-    QMetaObject::invokeMethod(&dialog, "on_pushButtonParkOrder_clicked");
+    TARN_CALL_BY_NAME(&dialog, "on_pushButtonFinaliseOrder_clicked");
+    TARN_CALL_BY_NAME(&dialog, "on_pushButtonParkOrder_clicked");
     QCOMPARE(orderCount(), 1);
     QVERIFY(dialog.isVisible());
 }
@@ -377,8 +379,8 @@ void TestEditGuestListDlg::refusedFinalisationIsShownAndRetriedOnce()
     QVERIFY(dialog.isEnabled());
     const auto mails = m_mail.sent();
     QCOMPARE(mails.size(), 1);
-    QVERIFY(mails.first().first.startsWith(
-        QStringLiteral("Error in EditGuestListDlg::on_pushButtonFinaliseOrder_clicked->318")));
+    QVERIFY2(withCodePlacesMarked(mails.first().first).startsWith(QStringLiteral("Error in <place>")),
+             qPrintable(mails.first().first));
 
     m_fixture.clearInjectedFailure();
     press(dialog, "pushButtonFinaliseOrder");
@@ -812,8 +814,8 @@ void TestEditGuestListDlg::failedParkingIsShownAndMailed()
     QVERIFY(dialog.isVisible());
     const auto mails = m_mail.sent();
     QCOMPARE(mails.size(), 1);
-    QVERIFY2(mails.first().first.startsWith(QStringLiteral(
-                 "ERROR TO INVESTIGATE: Error in EditGuestListDlg::on_pushButtonParkOrder_clicked->232")),
+    QVERIFY2(withCodePlacesMarked(mails.first().first)
+                 .startsWith(QStringLiteral("ERROR TO INVESTIGATE: Error in <place>")),
              qPrintable(mails.first().first));
     // The mail names the step that failed.
     QVERIFY2(mails.first().second.contains(QStringLiteral("Error updating Guest List Data.")),

@@ -1,4 +1,5 @@
 #include "CapturedMail.h"
+#include "CodePlaces.h"
 #include "CutOffControls.h"
 #include "DateTimeSelector.h"
 #include "HiddenTable.h"
@@ -303,9 +304,12 @@ void TestPreBookingsDlg::failedListing()
     QCOMPARE(notReadMarkText(tree(dialog)), QStringLiteral("The pre-booked orders could not be read."));
     const auto mails = m_mail.sent();
     QCOMPARE(mails.size(), withMailer ? 1 : 0);
-    if (withMailer)
-        QVERIFY(mails.first().first.startsWith(
-            QStringLiteral("Error in PreBookingsDlg::populateUpcomingEntries->167")));
+    if (withMailer) {
+        QVERIFY2(withCodePlacesMarked(mails.first().first).startsWith(QStringLiteral("Error in <place>")),
+                 qPrintable(mails.first().first));
+        // The mail carries the database's reason.
+        QVERIFY2(mails.first().second.contains(QStringLiteral("doesn't exist")), qPrintable(mails.first().second));
+    }
 
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     dialog.populateUpcomingEntries();

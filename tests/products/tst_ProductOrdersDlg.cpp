@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "CutOffControls.h"
@@ -96,7 +97,9 @@ void TestProductOrdersDlg::init()
 
 QAbstractItemModel *TestProductOrdersDlg::loadedModel(ProductOrdersDlg &dialog)
 {
-    QMetaObject::invokeMethod(&dialog, "on_pushButtonGo_clicked");
+    // A slot that is gone fails the test; the view's model is handed back all the same, so
+    // the caller's checks fail instead of reading through a null model.
+    static_cast<void>(CallByName::call(__FILE__, __LINE__, &dialog, "on_pushButtonGo_clicked"));
     // The rows in the server's order (the view starts sorted by its first column).
     auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeViewProductOrders"));
     view->sortByColumn(0, Qt::AscendingOrder);

@@ -1,4 +1,6 @@
+#include "CallByName.h"
 #include "CapturedMail.h"
+#include "CodePlaces.h"
 #include "DatabaseTestFixture.h"
 #include "CutOffControls.h"
 #include "HiddenTable.h"
@@ -335,7 +337,7 @@ void TestProductsPreviewDlg::failedReadIsShownAndMailed()
     QCOMPARE(notReadMarkText(grid), QStringLiteral("The products could not be read."));
     const auto mails = m_mail.sent();
     QCOMPARE(mails.size(), 1);
-    QVERIFY2(mails.first().first.startsWith(QStringLiteral("Error in ProductsWidget::populateData->101")),
+    QVERIFY2(withCodePlacesMarked(mails.first().first).startsWith(QStringLiteral("Error in <place>")),
              qPrintable(mails.first().first));
     QVERIFY(mails.first().second.contains(QStringLiteral("Error getting Products")));
 
@@ -512,7 +514,7 @@ void TestProductsPreviewDlg::unreadDetailsEditNothing()
     answerer.handle([](QWidget *window) {
         if (auto *name = window->findChild<QLineEdit *>(QStringLiteral("lineEditButtonText")))
             name->setText(QStringLiteral("Big Jump"));
-        QMetaObject::invokeMethod(window, "accept");
+        TARN_CALL_BY_NAME(window, "accept");
     });
     UserDuringWork::click(button(dialog, id));
     QVERIFY2(answerer.seenTitles().isEmpty(), qPrintable(answerer.seenTitles().join(QLatin1String(", "))));

@@ -1,6 +1,8 @@
 #include "AuditReportDlg.h"
 #include "AuditSummaryTable.h"
 #include "AuditTestFixture.h"
+#include "CallByName.h"
+#include "CodePlaces.h"
 #include "CutOffControls.h"
 #include "HiddenTable.h"
 #include "LogCapture.h"
@@ -374,8 +376,8 @@ void TestAuditReportDlg::failedAuditQueryIsShown()
     QVERIFY2(answerer.seenTexts().first().startsWith(
                  QStringLiteral("The audit figures could not be read.\n\nError getting Audit Data.\nError is ")),
              qPrintable(answerer.seenTexts().first()));
-    QVERIFY2(answerer.seenDetails().value(0).startsWith(
-                 QStringLiteral("Database::getAuditSummaryQuery->3746\nError getting Audit Data.")),
+    QVERIFY2(withCodePlacesMarked(answerer.seenDetails().value(0))
+                 .startsWith(QStringLiteral("<place>\nError getting Audit Data.")),
              qPrintable(answerer.seenDetails().value(0)));
     QCOMPARE(shown(*dialog)->rowCount(), 0);
     // The header still shows its groups.
@@ -622,7 +624,7 @@ void TestAuditReportDlg::setupPhotosOfTheVenues()
     QString opened;
     answerer.handle([&opened](QWidget *widget) {
         opened = QString::fromLatin1(widget->metaObject()->className());
-        QMetaObject::invokeMethod(widget, "reject");
+        TARN_CALL_BY_NAME(widget, "reject");
     });
     const int before = fixture.server.requestCount();
     dialog.findChild<QPushButton *>(QStringLiteral("pushButtonViewSetupPhotos"))->click();

@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "ModalAnswerer.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
@@ -39,7 +40,7 @@ private slots:
         answerer.handle([&icon](QWidget *window) {
             auto *box = qobject_cast<QMessageBox *>(window);
             icon = box ? box->icon() : QMessageBox::NoIcon;
-            QMetaObject::invokeMethod(window, "accept");
+            TARN_CALL_BY_NAME(window, "accept");
         });
         TARNCommon::showReadFailure(nullptr, QStringLiteral("Staff Not Read"), QStringLiteral("The staff"),
                                     QStringLiteral("server down"));
@@ -262,7 +263,7 @@ private slots:
     {
         ModalAnswerer answerer;
         for (int i = 0; i < 3; ++i)
-            answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+            answerer.handle([](QWidget *window) { TARN_CALL_BY_NAME(window, "accept"); });
         QTreeView staff;
         QLineEdit entrants;
         {
@@ -299,7 +300,7 @@ private slots:
     {
         ModalAnswerer answerer;
         for (int i = 0; i < 2; ++i)
-            answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+            answerer.handle([](QWidget *window) { TARN_CALL_BY_NAME(window, "accept"); });
         auto counts = std::make_unique<TARNCommon::ReadFailureGathering>(
             nullptr, TARNCommon::ReadFailureGathering::AddedFailures);
         counts->add(QStringLiteral("Get Campaigns Error"), QStringLiteral("The campaigns"), QStringLiteral("500"));
@@ -364,7 +365,7 @@ private slots:
         QString seenDetails;
         answerer.handle([&seenDetails](QWidget *window) {
             seenDetails = qobject_cast<QMessageBox *>(window)->detailedText();
-            QMetaObject::invokeMethod(window, "accept");
+            TARN_CALL_BY_NAME(window, "accept");
         });
         TARNCommon::showReadFailure(nullptr, QStringLiteral("Orders Not Read"), QStringLiteral("The orders"), reason);
         QCOMPARE(answerer.seenTexts(), QStringList{text});
@@ -396,7 +397,7 @@ private slots:
         QFETCH(QString, why);
         const QStringList whats = {QStringLiteral("Albany"), QStringLiteral("Bunbury"), QStringLiteral("Cairns")};
         ModalAnswerer answerer;
-        answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+        answerer.handle([](QWidget *window) { TARN_CALL_BY_NAME(window, "accept"); });
         TARNCommon::ReadFailureGathering::showBox(nullptr, QStringLiteral("Backup Result"), whats, reasons);
         QStringList summary;
         for (const QString &what : whats)
@@ -443,7 +444,7 @@ private slots:
         QComboBox years;
         ModalAnswerer answerer;
         for (int i = 0; i < 2; ++i)
-            answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+            answerer.handle([](QWidget *window) { TARN_CALL_BY_NAME(window, "accept"); });
         QVERIFY(!refuses({&sales, &totals, &years}));
         QVERIFY(answerer.seenTitles().isEmpty());
         TARNCommon::markNotRead(&totals, QStringLiteral("The totals"));
@@ -486,7 +487,7 @@ private slots:
         QTableView sales;
         QTableView totals;
         ModalAnswerer answerer;
-        answerer.handle([](QWidget *window) { QMetaObject::invokeMethod(window, "accept"); });
+        answerer.handle([](QWidget *window) { TARN_CALL_BY_NAME(window, "accept"); });
         QVERIFY(!TARNCommon::refuseUnreadReport(nullptr, {&sales, &totals}));
         QVERIFY(answerer.seenTitles().isEmpty());
         if (notYet)

@@ -7,6 +7,7 @@
 #include "ModalAnswerer.h"
 #include "SendgridInterface.h"
 #include "TestEnvironment.h"
+#include "ThreadWorkGuard.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
@@ -540,6 +541,8 @@ void TestSendgridCampaigns::listingFromAWorkerThread()
     QFuture<QJsonArray> counting = QtConcurrent::run([&] {
         return SendgridInterface::getAllCampaigns(key, m_logFile, &campaignErrors);
     });
+    const ThreadWorkGuard listingEnds(listing);
+    const ThreadWorkGuard countingEnds(counting);
     QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished() && counting.isFinished(), 10000);
     QVERIFY(listThread && listThread != guiThread);
     QCOMPARE(listing.result(), lists);
@@ -562,6 +565,7 @@ void TestSendgridCampaigns::failedListingOnAWorkerThreadShowsItsBoxOnTheGuiThrea
     QFuture<QJsonArray> listing = QtConcurrent::run([&] {
         return SendgridInterface::getAllContactLists(key, m_logFile, &errors);
     });
+    const ThreadWorkGuard listingEnds(listing);
     QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished(), 10000);
     QVERIFY(listing.result().isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});

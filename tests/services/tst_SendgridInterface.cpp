@@ -9,6 +9,7 @@
 #include "ProgramExit.h"
 #include "SendgridInterface.h"
 #include "TestEnvironment.h"
+#include "ThreadWorkGuard.h"
 #include "UserDuringWork.h"
 
 #include <QDeadlineTimer>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using Kalvex::SendgridInterface;
 using ContactData = SendgridInterface::ContactData;
@@ -626,12 +629,12 @@ void TestSendgridInterface::automaticEmailFromAWorkerThreadGoes()
 {
     m_server->setRoute(SendPath, FakeReply::json(R"({"response": {}})"));
     const QScopedPointer<SendgridInterface> mailer(newMailer());
-    QThread *worker = QThread::create([&mailer] {
+    const std::unique_ptr<QThread> worker(QThread::create([&mailer] {
         mailer->sendAutomaticEmail(QStringLiteral("From a worker"), QStringLiteral("Body"));
-    });
+    }));
     worker->start();
+    const ThreadWorkGuard workerEnds(worker.get());
     QVERIFY(worker->wait(TestBudgets::AnsweredCallMs));
-    delete worker;
     QCOMPARE(Kalvex::BackgroundSend::pendingCount(), 1);
     QVERIFY(backgroundSendsFinish());
     QCOMPARE(posts(*m_server).size(), 1);

@@ -1,5 +1,6 @@
 #include "ApiEnvelope.h"
 #include "ApiListLoad.h"
+#include "CodePlaces.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "LogCapture.h"
@@ -171,10 +172,10 @@ private slots:
         QVERIFY(first >= 0);
         QCOMPARE(lines.value(first + 1), QStringLiteral("Call Error: ") + result.callError);
         QCOMPARE(lines.value(first + 2), result.errorMessage);
-        QVERIFY(logFileText().contains(
-            QStringLiteral("ManageConsoleDlg::populateTrainingDocuments->812 - "
-                           "ManageConsoleDlg::populateTrainingDocuments - ")
-            + message.section(QLatin1Char('\n'), 0, 0)));
+        QVERIFY2(withCodePlacesMarked(logFileText())
+                     .contains(QStringLiteral("<place> - <place> - ")
+                               + withCodePlacesMarked(message.section(QLatin1Char('\n'), 0, 0))),
+                 qPrintable(logFileText()));
     }
 
     void noLogLineUnlessAsked()

@@ -1,4 +1,5 @@
 #include "ApiEnvelope.h"
+#include "CodePlaces.h"
 #include "DeploymentConfig.h"
 #include "EquipmentDocumentMenus.h"
 #include "FakeHttpServer.h"
@@ -509,17 +510,15 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog_data()
     QTest::addColumn<QString>("logContext");
     QTest::newRow("data records")
         << 0 << QStringLiteral("The data records could not be read.\n\nSorry - I couldn't get Data Records Information.  Please try again.\n\nNo access")
-        << QStringLiteral("TARNCommon::addDataRecordsToMenu->546 - TARNCommon::addDataRecordsToMenu - No access");
+        << QStringLiteral("<place> - <place> - No access");
     QTest::newRow("supplementary documents")
         << 1
         << QStringLiteral("The supplementary documents could not be read.\n\nSorry - I couldn't get Supplementary Document Information.  Please try again.\n\nNo access")
-        << QStringLiteral("TARNCommon::addSupplementaryDocumentsToMenu->440 - "
-                          "TARNCommon::addSupplementaryDocumentsToMenu - No access");
+        << QStringLiteral("<place> - <place> - No access");
     QTest::newRow("training documents")
         << 2
         << QStringLiteral("The training documents could not be read.\n\nSorry - I couldn't get Training Document Information.  Please try again.\n\nNo access")
-        << QStringLiteral("TARNCommon::addTrainingDocumentsToMenuForSerialNumber->495 - "
-                          "TARNCommon::addTrainingDocumentsToMenuForSerialNumber - No access");
+        << QStringLiteral("<place> - <place> - No access");
 }
 
 void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
@@ -537,7 +536,7 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
     QCOMPARE(entryTexts(menu), QStringList{QStringLiteral("Existing")});
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
     QCOMPARE(answerer.seenTexts(), QStringList{boxText});
-    QVERIFY2(logFileText().contains(logContext), qPrintable(logFileText()));
+    QVERIFY2(withCodePlacesMarked(logFileText()).contains(logContext), qPrintable(logFileText()));
 }
 
 void TestEquipmentDocumentMenus::failedLinkOpensNothing_data()

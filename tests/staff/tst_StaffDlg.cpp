@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "ConsoleVenueFixture.h"
 #include "CutOffControls.h"
 #include "HiddenTable.h"
@@ -482,8 +483,9 @@ QStringList TestStaffDlg::openLog(StaffDlg &dialog, int proxyRow, const QString 
                                   QStringList *boxTexts)
 {
     QTableView *table = tableOf(&dialog);
-    QMetaObject::invokeMethod(&dialog, "on_tableViewData_rightButtonPressed",
-                              Q_ARG(QModelIndex, table->model()->index(proxyRow, 5)));
+    if (!CallByName::call(__FILE__, __LINE__, &dialog, "on_tableViewData_rightButtonPressed",
+                          Q_ARG(QModelIndex, table->model()->index(proxyRow, 5))))
+        return {QStringLiteral("no menu slot")};
     QMenu *menu = dialog.findChild<QMenu *>();
     if (!menu)
         return {QStringLiteral("no menu")};
@@ -637,7 +639,7 @@ void TestStaffDlg::printsSummaryOfShownList()
     OpenedUrlRecorder opened;
     StaffDlg dialog(&venues, -1);
     QSignalSpy busy(&dialog, &StaffDlg::showBusyScreen);
-    QMetaObject::invokeMethod(&dialog, "on_pushButtonPrintReport_clicked");
+    TARN_CALL_BY_NAME(&dialog, "on_pushButtonPrintReport_clicked");
     QCOMPARE(busy.size(), 2);
     QCOMPARE(opened.urls().size(), 1);
     const QString file = opened.urls().first().toLocalFile();
@@ -660,7 +662,7 @@ void TestStaffDlg::printOfUnreadListIsRefused()
     OpenedUrlRecorder opened;
     QSignalSpy busy(&dialog, &StaffDlg::showBusyScreen);
     answerer.pressButton(QMessageBox::Ok);
-    QMetaObject::invokeMethod(&dialog, "on_pushButtonPrintReport_clicked");
+    TARN_CALL_BY_NAME(&dialog, "on_pushButtonPrintReport_clicked");
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Report Not Made"));
     QVERIFY2(answerer.seenTexts().last().startsWith(QStringLiteral("The staff could not be read")),
              qPrintable(answerer.seenTexts().last()));

@@ -72,3 +72,14 @@ QMap<QString, int> LiveQObjects::countsOf(const QStringList &classNames)
     }
     return counts;
 }
+
+QList<QObject *> LiveQObjects::objectsOf(const char *className)
+{
+    QList<QObject *> found;
+    QMutexLocker locker(&objectsLock);
+    for (QObject *object : qAsConst(liveObjects)) {
+        if (object->thread() == QThread::currentThread() && object->inherits(className))
+            found << object;
+    }
+    return found;
+}

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QStringList>
+
+class QObject;
 
 // Counts the QObjects alive in the test process by class, through Qt's object hooks: a test
 // compares the counts before and after some work to see that the work left nothing behind.
@@ -13,4 +16,6 @@ public:
     static void startCounting();
     // The number of counted objects that inherit each of the given classes.
     static QMap<QString, int> countsOf(const QStringList &classNames);
+    // The counted objects on this thread that inherit className.
+    static QList<QObject *> objectsOf(const char *className);
 };

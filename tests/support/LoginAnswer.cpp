@@ -1,5 +1,6 @@
 #include "LoginAnswer.h"
 
+#include "CallByName.h"
 #include "ModalAnswerer.h"
 
 #include <QLineEdit>
@@ -11,11 +12,11 @@ void answerLogin(ModalAnswerer &answerer, const QString &user, const QString &pa
         auto *userEdit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditUsername"));
         auto *passwordEdit = dialog->findChild<QLineEdit *>(QStringLiteral("lineEditPassword"));
         if (!userEdit || !passwordEdit) {
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
             return;
         }
         userEdit->setText(user);
         passwordEdit->setText(password);
-        QMetaObject::invokeMethod(dialog, "accept");
+        TARN_CALL_BY_NAME(dialog, "accept");
     });
 }

@@ -1,5 +1,6 @@
 #include "ModalAnswerer.h"
 
+#include "CallByName.h"
 #include "ModalDeadline.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QtTest>
 
 ModalAnswerer::ModalAnswerer(QObject *parent) : QObject(parent)
 {
@@ -70,7 +72,7 @@ void ModalAnswerer::chooseFile(const QString &path)
             // The dialog accepts what its file name box says.
             if (auto *fileName = fileDialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                 fileName->setText(path);
-            QMetaObject::invokeMethod(fileDialog, "accept");
+            TARN_CALL_BY_NAME(fileDialog, "accept");
         } else if (auto *dialog = qobject_cast<QDialog *>(widget)) {
             dialog->reject();
         }
@@ -156,6 +158,10 @@ void ModalAnswerer::poll()
     QTimer::singleShot(0, this, [self = QPointer<ModalAnswerer>(this), target, action] {
         if (target)
             action(target);
+        // An answer that failed (a slot called by a name that is gone) closes nothing: the
+        // window is left to the deadline, which closes it, so the test ends within seconds.
+        if (target && target->isVisible() && QTest::currentTestFailed())
+            ModalDeadline::markUnanswered(target);
         if (self) {
             self->m_acting.removeOne(target);
             self->m_acting.removeAll(nullptr);

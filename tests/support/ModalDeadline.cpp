@@ -80,6 +80,12 @@ void ModalDeadline::markAnswered(QWidget *window)
         window->setProperty(AnsweredProperty, true);
 }
 
+void ModalDeadline::markUnanswered(QWidget *window)
+{
+    if (window)
+        window->setProperty(AnsweredProperty, false);
+}
+
 void ModalDeadline::check()
 {
     QWidget *window = windowAwaitingAnswer();

@@ -25,6 +25,8 @@ public:
     static int setDeadline(int ms);
     // window has been answered by the test, which may keep it open as long as it needs.
     static void markAnswered(QWidget *window);
+    // An answer that failed the test left window open: it waits for the deadline again.
+    static void markUnanswered(QWidget *window);
     // The message of the last failure the deadline gave.
     static QString lastFailure();
 

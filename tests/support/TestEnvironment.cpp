@@ -1,7 +1,9 @@
 #include "TestEnvironment.h"
 
 #include "ModalDeadline.h"
+#include "ProgramReplies.h"
 #include "ProgramWidgets.h"
+#include "ScreenTies.h"
 #include "TestDatabase.h"
 #include "ProgramResources.h"
 
@@ -60,6 +62,7 @@ void TestEnvironment::prepareApplication()
     config.setCaCertificates(authorities);
     QSslConfiguration::setDefaultConfiguration(config);
     ModalDeadline::install();
+    ProgramReplies::startCounting();
 }
 
 QString TestEnvironment::home()
@@ -93,6 +96,7 @@ QString TestEnvironment::userFilesDir()
 void TestEnvironment::checkLeaksNow()
 {
 #ifdef __SANITIZE_ADDRESS__
+    ScreenTies::cut();
     // Later checks, the one at exit included, do nothing.
     __lsan_do_leak_check();
 #endif
@@ -101,6 +105,9 @@ void TestEnvironment::checkLeaksNow()
 int TestEnvironment::finish(int testResult)
 {
     bool failed = !ProgramWidgets::checkAtEnd();
+    failed = !ProgramReplies::checkAtEnd() || failed;
+    // The leak check at exit sees the program's objects that were tied to a screen.
+    ScreenTies::cut();
     const QString failure = TestDatabase::failureOnConfiguredServer();
     if (!failure.isEmpty()) {
         // Also when every test function skipped or passed: a configured server counts as

@@ -26,12 +26,15 @@ public:
     static void clearSettings();
     // In a build with AddressSanitizer: checks for leaks now, while the application and what
     // it loaded still exist, instead of when the process ends (a report ends the process with
-    // a failure, as at the end). Elsewhere it does nothing.
+    // a failure, as at the end), the program's objects tied to a screen included (ScreenTies).
+    // Elsewhere it does nothing.
     static void checkLeaksNow();
     // The process's exit code once its tests ran (after cleanupTestCase, while the test object
     // lives): a failure as well when a test database could not be made on the configured
-    // server, whatever the tests made of that, or when widgets of the program outlived their
-    // test function or are still alive (ProgramWidgets).
+    // server, whatever the tests made of that, when widgets of the program outlived their
+    // test function or are still alive (ProgramWidgets), or when network replies of the
+    // program are still alive (ProgramReplies). It cuts the ties of the program's objects to
+    // the screens, so that the leak check at exit sees them (ScreenTies).
     static int finish(int testResult);
 
 private:

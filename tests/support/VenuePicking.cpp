@@ -1,5 +1,6 @@
 #include "VenuePicking.h"
 
+#include "CallByName.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
 
@@ -26,5 +27,6 @@ bool selectVenueInList(QWidget *venueList, const QString &rowText)
     if (!index.isValid())
         return false;
     view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    return QMetaObject::invokeMethod(venueList, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, index));
+    return CallByName::call(__FILE__, __LINE__, venueList, "on_treeViewVenueFilter_clicked",
+                            Q_ARG(QModelIndex, index));
 }

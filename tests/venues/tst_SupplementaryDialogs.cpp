@@ -1,4 +1,5 @@
 #include "ApiEnvelope.h"
+#include "CallByName.h"
 #include "ConsoleTestDatabase.h"
 #include "ConsoleVenueTables.h"
 #include "CutOffControls.h"
@@ -138,7 +139,7 @@ void TestSupplementaryDialogs::initTestCase()
 {
     m_db = std::make_unique<ConsoleTestDatabase>();
     TARN_REQUIRE_DATABASE(*m_db);
-    TARNConsoleDB_Public admin(QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin));
+    TARNConsoleDB_Public admin{QLatin1String(TARNConsoleDB_Public::MySQLServerAdmin)};
     for (int venue : {12, 14}) {
         ConsoleVenueTables::Failure failure;
         QVERIFY2(ConsoleVenueTables::create(admin, venue, true, &failure),
@@ -232,7 +233,7 @@ void TestSupplementaryDialogs::queueDocumentUpload(ModalAnswerer &answerer, cons
     answerer.handle([path, name](QWidget *widget) {
         child<QLineEdit>(widget, "lineEditDocumentPath")->setText(path);
         child<QLineEdit>(widget, "lineEditDocumentName")->setText(name);
-        QMetaObject::invokeMethod(widget, "accept", Qt::QueuedConnection);
+        TARN_CALL_BY_NAME(widget, "accept", Qt::QueuedConnection);
     });
     answerer.pressButton(QMessageBox::Ok); // "Document Added"
 }
@@ -564,7 +565,7 @@ void TestSupplementaryDialogs::documentAndTwoFaultsAreLinked()
         for (int row = 0; row < view->model()->rowCount(); ++row)
             view->selectionModel()->select(view->model()->index(row, 2),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QMetaObject::invokeMethod(widget, "accept", Qt::QueuedConnection);
+        TARN_CALL_BY_NAME(widget, "accept", Qt::QueuedConnection);
     });
     child<QPushButton>(&dialog, "pushButtonLinkFault")->click();
     const QAbstractItemModel *faults = child<QListView>(&dialog, "listViewFaults")->model();
@@ -812,7 +813,7 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
     QVERIFY(proxy.isListening());
     DeploymentConfig::instance().setValue(QStringLiteral("consoleDatabase/ConsoleDbPort"),
                                           QString::number(proxy.port()));
-    TARNConsoleDB_Public viaProxy(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+    TARNConsoleDB_Public viaProxy{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
     m_db->configureConsoleDeployment();
     QVERIFY2(viaProxy.db.isOpen(), qPrintable(viaProxy.lastError));
     SupplementaryDataRecordDlg dialog(&viaProxy, QStringLiteral("SN-1"));
@@ -845,7 +846,7 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
             auto *view = child<QTableView>(widget, "tableViewFaults");
             view->selectionModel()->select(view->model()->index(0, 2),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            QMetaObject::invokeMethod(widget, "accept", Qt::QueuedConnection);
+            TARN_CALL_BY_NAME(widget, "accept", Qt::QueuedConnection);
         });
         child<QPushButton>(&dialog, "pushButtonLinkFault")->click();
         QCOMPARE(child<QListView>(&dialog, "listViewFaults")->model()->rowCount(), 1);
@@ -935,7 +936,7 @@ void TestSupplementaryDialogs::consoleDatabaseMadeBeforeTheTable()
         config.setValue(QLatin1String(TARNConsoleDB_Public::SyncUserKey), m_db->user());
         config.setValue(QLatin1String(TARNConsoleDB_Public::SyncPasswordKey), m_db->password());
     }
-    TARNConsoleDB_Public connection(QLatin1String(TARNConsoleDB_Public::MySQLServer));
+    TARNConsoleDB_Public connection{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
     QVERIFY2(connection.db.isOpen(), qPrintable(connection.lastError));
     SupplementaryDataRecordDlg dialog(&connection, QStringLiteral("SN-1"));
     fillRecord(dialog, QStringLiteral("Stitched"));

@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
@@ -159,13 +160,13 @@ private slots:
         QSignalSpy items(&widget, &SelectVenueWidget::itemForVenueSelected);
 
         const QModelIndex group = findItemText(view->model(), "New Zealand");
-        QMetaObject::invokeMethod(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, group));
+        TARN_CALL_BY_NAME(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, group));
         QCOMPARE(ids.takeFirst().at(0).toInt(), 0);
         QCOMPARE(texts.takeFirst().at(0).toString(), QStringLiteral("New Zealand"));
 
         const QModelIndex albany = findItemText(view->model(), "Albany (u21)");
         view->selectionModel()->select(albany, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QMetaObject::invokeMethod(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, albany));
+        TARN_CALL_BY_NAME(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, albany));
         QCOMPARE(ids.takeFirst().at(0).toInt(), 21);
         QCOMPARE(items.count(), 0);
         int id = 0;
@@ -185,7 +186,7 @@ private slots:
         auto *view = widget.findChild<QTreeView *>();
         const QModelIndex australia = findItemText(view->model(), "Australia");
         view->selectionModel()->select(australia, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        QMetaObject::invokeMethod(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, australia));
+        TARN_CALL_BY_NAME(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, australia));
         QList<int> selected = widget.getSelectedVenues();
         std::sort(selected.begin(), selected.end());
         QCOMPARE(selected, (QList<int>{12, 13}));
@@ -213,7 +214,7 @@ private slots:
 
         QSignalSpy items(&widget, &SelectVenueWidget::itemForVenueSelected);
         const QModelIndex note = findItemText(model, "Signage");
-        QMetaObject::invokeMethod(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, note));
+        TARN_CALL_BY_NAME(&widget, "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, note));
         QCOMPARE(items.takeFirst().at(0).toInt(), 503);
     }
 

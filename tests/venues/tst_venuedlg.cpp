@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "CountryGroups.h"
 #include "CutOffControls.h"
 #include "Database.h"
@@ -377,7 +378,7 @@ void TestVenueDlg::emailAndPhonePrompts()
         // The prompt comes back with the refused text; Cancel ends it unchanged.
         answerer.handle([&refilled](QWidget *prompt) {
             refilled = prompt->findChild<QLineEdit *>()->text();
-            QMetaObject::invokeMethod(prompt, "reject", Qt::QueuedConnection);
+            TARN_CALL_BY_NAME(prompt, "reject", Qt::QueuedConnection);
         });
     }
     dialog.findChild<QPushButton *>(button)->click();

@@ -1,3 +1,4 @@
+#include "CallByName.h"
 #include "TestBudgets.h"
 #include "ApiEnvelope.h"
 #include "CutOffControls.h"
@@ -761,7 +762,7 @@ void TestVenueNoteDlg::resourceLinkIsInsertedAsEntities()
         auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeViewResources"));
         view->selectionModel()->select(view->model()->index(0, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        TARN_CALL_BY_NAME(dialog, "accept", Qt::QueuedConnection);
     });
     child<QPushButton>("pushButtonInsertResource")->click();
     auto *details = child<MRichTextEdit>("textEditDetails");
