@@ -439,7 +439,9 @@ public:
     // lastInvoiced: null when never. False, with lastError set, when it could not be read (no
     // such venue among them); lastInvoiced is then left alone.
     [[nodiscard]] bool getLastInvoiceDateTimeFromServer(int venueDbId, QDateTime *lastInvoiced);
-    // When the current venue last synchronised (UTC as stored); null when unknown.
+    // When the current venue last synchronised (UTC as stored); null when it never did, and
+    // also when it could not be read (the venue's row among the reasons), lastError then
+    // holding why after what it held before.
     [[nodiscard]] QDateTime getLastUpdatedFromVenueDateTime();
     // The local dates of the current venue's first and last compliance submission (null
     // without submissions). False, with lastError set, when they could not be read; the dates

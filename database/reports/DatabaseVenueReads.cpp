@@ -2,6 +2,7 @@
 // span of its compliance submissions.
 
 #include "Database.h"
+#include "ReadFailure.h"
 
 #include "ClockHelpers.h"
 
@@ -51,8 +52,13 @@ QDateTime Database::getLastUpdatedFromVenueDateTime()
                               withoutConnectionValues(query.lastError().text()));
         return QDateTime();
     }
-    if (!query.next())
+    // A venue that is not there never synchronised no more than it did: its time is not read.
+    if (!query.next()) {
+        lastError += QStringLiteral("%1\n%2").arg(
+            errorContext(QStringLiteral("Database::getLastUpdatedFromVenueDateTime"), __LINE__),
+            TARNCommon::notThereReason(QStringLiteral("The venue %1").arg(venueId)));
         return QDateTime();
+    }
     return query.value(0).toDateTime();
 }
 

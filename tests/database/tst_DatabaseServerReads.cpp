@@ -322,11 +322,22 @@ void TestDatabaseServerReads::lastUpdatedDateTime()
     QCOMPARE(m_db->getLastUpdatedFromVenueDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
              QStringLiteral("2024-05-04 07:45:10"));
 
-    // No such venue: nothing, and no error.
+    // Never synchronised: nothing, and no error.
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("INSERT INTO Venue (venueDbId, name) VALUES (9, 'New')")));
+    m_db->venueId = 9;
+    m_db->lastError.clear();
+    QVERIFY(m_db->getLastUpdatedFromVenueDateTime().isNull());
+    QCOMPARE(m_db->lastError, QString());
+
+    // No such venue (deleted since it was chosen): not read, rather than never synchronised.
     m_db->venueId = 12;
     m_db->lastError = QStringLiteral("left over");
     QVERIFY(m_db->getLastUpdatedFromVenueDateTime().isNull());
-    QCOMPARE(m_db->lastError, QStringLiteral("left over"));
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("left overDatabase::getLastUpdatedFromVenueDateTime->")),
+             qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.endsWith(QStringLiteral("\nThe venue 12 could not be read: it is not there.")),
+             qPrintable(m_db->lastError));
+    m_db->lastError = QStringLiteral("left over");
 
     // A failure is added to what the error text held.
     m_damage.renameTable(QStringLiteral("Venue"));
