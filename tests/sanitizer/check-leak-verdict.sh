@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# check-leak-verdict.sh PROBE timer|expose|paint|fontconfig|clean
-# Runs the leak probe under the sanitizer options of the environment (those test.sh sets) and
-# checks the verdict: a leak of a program object planted while Qt delivers a timer, the
-# window's first Expose event or its first paint event, or a font pattern lost in the window's
-# constructor, fails the run with a report whose stack reaches the function that lost it and
-# the handler that called that; without it the run ends cleanly, so the suppressions cover
-# what Qt keeps until the end.
+# check-leak-verdict.sh PROBE timer|expose|paint|fontconfig|screen|clean
+# Runs a leak probe under the sanitizer options of the environment (those test.sh sets, with
+# the suppressions the test was given) on the platform QT_QPA_PLATFORM names (offscreen when
+# unset) and checks the verdict: a leak of a program object planted while Qt delivers a timer,
+# the window's first Expose event or its first paint event, a font pattern lost in the
+# window's constructor (leak_probe), or an object tied to its screen by a box as it is shown
+# (screen_tie_probe), fails the run with a report whose stack reaches the function that lost
+# it and the handler that called that; without it the run ends cleanly, so the suppressions
+# cover what Qt keeps until the end.
 set -u
 probe=$1
 case=$2
+platform=${QT_QPA_PLATFORM:-offscreen}
+source_name=$(basename "$probe").cpp
 
 lost_by=plantLeakedProgramObject
 case "$case" in
@@ -19,6 +23,10 @@ fontconfig)
     lost_by=loseFontPattern
     handler="ProbeWindow"
     ;;
+screen)
+    lost_by=tieObjectToScreen
+    handler="showEvent"
+    ;;
 clean) ;;
 *)
     echo "check-leak-verdict.sh: unknown case '$case'"
@@ -27,14 +35,14 @@ clean) ;;
 esac
 
 if [ "$case" = clean ]; then
-    output=$(env -u TARN_PLANT_LEAK QT_QPA_PLATFORM=offscreen "$probe" 2>&1)
+    output=$(env -u TARN_PLANT_LEAK QT_QPA_PLATFORM="$platform" "$probe" 2>&1)
 else
-    output=$(TARN_PLANT_LEAK=$case QT_QPA_PLATFORM=offscreen "$probe" 2>&1)
+    output=$(TARN_PLANT_LEAK=$case QT_QPA_PLATFORM="$platform" "$probe" 2>&1)
 fi
 status=$?
 
 fail() {
-    echo "FAIL ($case): $1"
+    echo "FAIL ($case on $platform): $1"
     echo "exit status: $status"
     echo "ASAN_OPTIONS=${ASAN_OPTIONS:-}"
     echo "LSAN_OPTIONS=${LSAN_OPTIONS:-}"
@@ -44,6 +52,8 @@ fail() {
 }
 
 grep -q "leak_probe:" <<<"$output" && fail "the probe did not run to its end"
+# A probe that is a test program must pass its own test: only the leak may fail it.
+grep -q "^FAIL!" <<<"$output" && fail "the probe's own test failed"
 if [ "$case" = clean ]; then
     [ "$status" -eq 0 ] || fail "the run without a planted leak failed"
     ! grep -q "LeakSanitizer" <<<"$output" || fail "a leak was reported"
@@ -55,8 +65,8 @@ else
         || fail "the report does not reach the function that leaked the object"
     if [ -n "$handler" ]; then
         # The frame is named by its function alone or with its class, as the symbolizer does.
-        grep -q -E "[ :]$handler[ (].*leak_probe\.cpp" <<<"$output" \
+        grep -q -E "[ :]$handler[ (].*$source_name" <<<"$output" \
             || fail "the report does not reach the handler that planted the leak ($handler)"
     fi
 fi
-echo "PASS ($case)"
+echo "PASS ($case on $platform)"
