@@ -195,6 +195,9 @@ QJsonValue DemoRoutes::parameter(const QJsonValue &spec, const FakeRequest &requ
         return request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts).value(name.toInt());
     if (text.startsWith(QLatin1String("$query:")))
         return request.query.queryItemValue(name, QUrl::FullyDecoded);
+    // An item the request repeats (one per venue, say), as a list for FIND_IN_SET.
+    if (text.startsWith(QLatin1String("$queryAll:")))
+        return request.query.allQueryItemValues(name, QUrl::FullyDecoded).join(QLatin1Char(','));
     if (text.startsWith(QLatin1String("$form:")))
         return request.form().queryItemValue(name, QUrl::FullyDecoded);
     if (text.startsWith(QLatin1String("$data:")))

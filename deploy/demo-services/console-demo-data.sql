@@ -67,3 +67,9 @@ INSERT INTO AnnualInspectionLog (serialNumber, stadiumId, equipmentQuestionDbId,
 SELECT se.serialNumber, se.stadiumId, 5, NOW() - INTERVAL 60 DAY, 0, 1, 'Passed',
        UTC_TIMESTAMP() - INTERVAL 60 DAY
 FROM StadiumEquipment se;
+
+-- A data record on each venue's large castle: what its last repair found.
+INSERT INTO EquipmentDataRecord (serialNumber, addedDateTimeUTC, addedByAdminUserDbId, summary, text)
+SELECT se.serialNumber, UTC_TIMESTAMP() - INTERVAL 40 DAY, 1, 'Seam repaired',
+       'Entrance seam restitched and pressure tested.'
+FROM StadiumEquipment se WHERE se.serialNumber LIKE 'TRN-__-002';

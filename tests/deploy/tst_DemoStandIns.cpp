@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +48,19 @@ FakeRequest get(const QString &path, const QUrlQuery &query = {})
     request.path = path;
     request.query = query;
     return request;
+}
+
+// The setup photos of some venues on one day, asked as the program asks.
+FakeRequest setupPhotos(const QList<int> &venues, const QDate &day)
+{
+    QUrlQuery query;
+    for (int venue : venues)
+        query.addQueryItem(QStringLiteral("stadiumIds"), QString::number(venue));
+    const QString dayText = day.toString(QStringLiteral("yyyyMMdd0000"));
+    query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDDHHMM"), dayText);
+    query.addQueryItem(QStringLiteral("toDateAsYYYYMMDDHHMM"), dayText);
+    query.addQueryItem(QStringLiteral("scaleWidth"), QStringLiteral("150"));
+    return get(QStringLiteral("/api/StadiumEquipment/getStadiumEquipmentPhotoPreviews"), query);
 }
 
 FakeRequest post(const QString &path, const QUrlQuery &form)
@@ -96,6 +110,12 @@ QList<ServiceRequest> statementRequests()
         {"an item's training documents", "api",
          get(QStringLiteral("/api/TrainingDocuments/getTrainingDocumentsForEquipmentCode"),
              QUrlQuery(QStringLiteral("equipmentCode=BLW")))},
+        {"an item's training documents", "api",
+         get(QStringLiteral("/api/TrainingDocuments/getTrainingDocumentsForSerialNumber"),
+             QUrlQuery(QStringLiteral("serialNumber=TRN-06-002")))},
+        {"an item's data records", "api", get(QStringLiteral("/api/DataRecords"), QUrlQuery(QStringLiteral("serialNumber=TRN-06-002")))},
+        {"an item's annual inspections", "api", get(QStringLiteral("/api/Inventory/annualInspectionDates/TRN-06-002"))},
+        {"a day's setup photos", "api", setupPhotos({6, 7}, today)},
         {"bookings in days", "bookings", get(QStringLiteral("/bookings-query"), sitesAndDays)},
         {"deposits in days", "bookings", get(QStringLiteral("/bookings-details"), sitesAndDays)},
         {"a year's party bookers", "bookings",
@@ -469,6 +489,45 @@ private slots:
             distinct.insert(id.toString());
         }
         QCOMPARE(distinct.size(), distinctIds);
+    }
+
+    // The setup photos come for each venue asked, under its name, each a picture; a day before
+    // the demo's inspections has none.
+    void setupPhotosOfEachVenueAsked_data()
+    {
+        QTest::addColumn<QList<int>>("venues");
+        QTest::addColumn<int>("daysBack");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<bool>("photos");
+        QTest::newRow("one venue, today") << QList<int>{6} << 0 << QStringList{"Auckland"} << true;
+        QTest::newRow("three venues, last week") << QList<int>{6, 7, 8} << 7
+                                                 << QStringList{"Auckland", "Christchurch", "Wellington"} << true;
+        QTest::newRow("a year ago") << QList<int>{1, 2} << 365 << QStringList{"Parramatta", "Penrith"} << false;
+    }
+
+    void setupPhotosOfEachVenueAsked()
+    {
+        QFETCH(QList<int>, venues);
+        QFETCH(int, daysBack);
+        QFETCH(QStringList, names);
+        QFETCH(bool, photos);
+        const FakeReply reply = answer(QStringLiteral("api"), setupPhotos(venues, QDate::currentDate().addDays(-daysBack)));
+        const QJsonArray shown = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("resource")).toArray();
+        QStringList shownNames;
+        for (const QJsonValue &value : shown) {
+            const QJsonObject venue = value.toObject();
+            shownNames << venue.value(QStringLiteral("stadiumName")).toString();
+            const QJsonArray items = venue.value(QStringLiteral("itemsAndPhotos")).toArray();
+            QCOMPARE(!items.isEmpty(), photos);
+            for (const QJsonValue &item : items) {
+                const QByteArray image = QByteArray::fromBase64(
+                    item.toObject().value(QStringLiteral("imageAsBase64")).toString().toLatin1());
+                QVERIFY2(!QImage::fromData(image).isNull(), reply.body.left(300).constData());
+                QVERIFY(item.toObject().value(QStringLiteral("serialNumber")).toString().startsWith(QStringLiteral("TRN-")));
+            }
+        }
+        shownNames.sort();
+        QCOMPARE(shownNames, names);
     }
 
     // Product orders come for the asked country and days only.
