@@ -86,31 +86,55 @@ QJsonObject BookingEmailTestSettings::requestBody() const
     return body;
 }
 
+bool BookingEmailTestSettings::sendAnotherAfterUnconfirmed()
+{
+    if (!lastTestUnconfirmed)
+        return true;
+    return FittedMessageBox::question(
+               this, tr("Send Another Test?"),
+               tr("The last test e-mail to %1 was not confirmed and may have been sent.  Check that "
+                  "inbox first.  Send another test e-mail now?")
+                   .arg(lastTestRecipient),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 void BookingEmailTestSettings::accept()
 {
+    if (!sendAnotherAfterUnconfirmed())
+        return;
     // Written before the send, so the values stay remembered when the send fails.
     if (ui->checkBoxSaveSettings->isChecked())
         saveRememberedValues();
 
     QString callError;
     bool unconfirmed = false;
+    const QString recipient = ui->lineEditToEmail->text();
     const QByteArray answer = TARNServer::instance()->postCall(
         QStringLiteral("BookingEmail"), QString::fromLatin1(QUrl::toPercentEncoding(action)),
         requestBody(), &callError, nullptr, TestSendTimeoutMs,
         &unconfirmed);
 
+    lastTestUnconfirmed = false;
     if (answer.isEmpty() && callError.isEmpty()) {
         FittedMessageBox::information(this, tr("Done"), tr("Test has been sent"));
         return;
     }
-    if (unconfirmed) {
+    const QString serverError = TARNServer::replyErrorBeside(answer, callError);
+    // The server tells a sent test by an empty answer: any other answer that reports no
+    // failure leaves open whether the e-mail went.
+    const bool answerNotDone = callError.isEmpty() && serverError.isEmpty();
+    if (unconfirmed || answerNotDone) {
+        lastTestUnconfirmed = true;
+        lastTestRecipient = recipient;
         TARNCommon::showUnconfirmedChange(
-            tr("Test Send Not Confirmed"),
-            tr("The test e-mail to %1").arg(ui->lineEditToEmail->text()), tr("that inbox"),
-            callError.isEmpty() ? Kalvex::wholeUtf8Text(answer) : callError);
+            tr("Test Send Not Confirmed"), tr("The test e-mail to %1").arg(recipient), tr("that inbox"),
+            answerNotDone ? tr("The server answered with something other than the empty reply that "
+                               "tells a test was sent:\n%1")
+                                .arg(Kalvex::wholeUtf8Text(answer))
+                          : callError.isEmpty() ? Kalvex::wholeUtf8Text(answer) : callError);
         return;
     }
-    const QString serverError = TARNServer::replyErrorBeside(answer, callError);
     qDebug().noquote() << "Error sending test email";
     qDebug().noquote() << serverError;
     qDebug().noquote() << callError;

@@ -29,8 +29,13 @@ public slots:
 private:
     void loadRememberedValues();
     void saveRememberedValues() const;
+    // After a test whose outcome is unknown, whether the user wants another one sent.
+    [[nodiscard]] bool sendAnotherAfterUnconfirmed();
 
     Ui::BookingEmailTestSettings *ui;
     QString action;
     int bookingSiteUniqueId;
+    // The last test may have been sent without the server saying so: a further Go asks first.
+    bool lastTestUnconfirmed = false;
+    QString lastTestRecipient;
 };

@@ -140,6 +140,8 @@ private slots:
     void errorAnswerIsShown();
     void testSendOfUnknownOutcomeIsPostedOnce_data();
     void testSendOfUnknownOutcomeIsPostedOnce();
+    void goAfterUnconfirmedTestAsksFirst_data();
+    void goAfterUnconfirmedTestAsksFirst();
 
 private:
     EmailDetailsDlg *openSettings(const QList<QPair<QString, QString>> &rows,
@@ -655,14 +657,22 @@ void TestBookingEmail::errorAnswerIsShown()
 void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce_data()
 {
     QTest::addColumn<FakeReply>("reply");
-    QTest::newRow("dropped after the body") << FakeReply::drop();
-    QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>");
-    QTest::newRow("time-out") << FakeReply::never();
+    // What came, told in the box where something came.
+    QTest::addColumn<QString>("told");
+    QTest::newRow("dropped after the body") << FakeReply::drop() << QString();
+    QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << QString();
+    QTest::newRow("time-out") << FakeReply::never() << QString();
+    // A sent test is answered with an empty body; a success envelope is not that answer.
+    QTest::newRow("success envelope") << FakeReply::json(envelope(QJsonObject()))
+                                      << QString::fromUtf8(envelope(QJsonObject()));
+    QTest::newRow("page with 200") << FakeReply::ok("<html>Sent?</html>", "text/html")
+                                   << QStringLiteral("<html>Sent?</html>");
 }
 
 void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce()
 {
     QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
     m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", reply);
     BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
     dialog.findChild<QLineEdit *>("lineEditToEmail")->setText("guest@example.invalid");
@@ -679,6 +689,42 @@ void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce()
                  "The test e-mail to guest@example.invalid was not confirmed: no answer said whether it "
                  "arrived, so it may have been done all the same.  Check that inbox before you try again.")),
              qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY2(answerer.seenTexts().value(0).contains(told), qPrintable(answerer.seenTexts().value(0)));
+}
+
+void TestBookingEmail::goAfterUnconfirmedTestAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("posts");
+    QTest::newRow("no: nothing more is sent") << int(QMessageBox::No) << 1;
+    QTest::newRow("yes: one more test") << int(QMessageBox::Yes) << 2;
+}
+
+void TestBookingEmail::goAfterUnconfirmedTestAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(int, posts);
+    m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", FakeReply::json(envelope(QJsonObject())));
+    BookingEmailTestSettings dialog(QStringLiteral("SendPartyBookingEmail"), 98);
+    dialog.findChild<QLineEdit *>("lineEditToEmail")->setText("guest@example.invalid");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *go = dialog.findChild<QPushButton *>("pushButtonGo");
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(go);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Test Send Not Confirmed"});
+
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::StandardButton(answer));
+    if (answer == QMessageBox::Yes)
+        answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(go);
+    QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("Send Another Test?"));
+    QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("guest@example.invalid")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(m_fake->requests("POST", "/api/BookingEmail/SendPartyBookingEmail").size(), posts);
+    QVERIFY(dialog.isVisible());
 }
 
 TARN_TEST_MAIN(TestBookingEmail)
