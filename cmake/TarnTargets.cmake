@@ -95,7 +95,7 @@ function(tarn_add_folder_tests folder)
         # Qt WebEngine's Chromium allocates so much that the sanitizer's slow unwinder (see
         # test.sh) makes a test of its views run for many minutes: such a test keeps the fast
         # one. Its leaks are still reported, with stacks that end sooner.
-        file(STRINGS ${test} webengine_main REGEX "TARN_WEBENGINE_TEST_MAIN\\(")
+        file(STRINGS ${test} webengine_main REGEX "TARN_(APP_)?WEBENGINE_TEST_MAIN\\(")
         if(webengine_main AND TARN_ADDRESS_SANITIZER)
             set_property(TEST ${registered} APPEND PROPERTY ENVIRONMENT_MODIFICATION
                 "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")

@@ -6,17 +6,7 @@
 // turn (DemoReadTable.h lists them) and then acts. Where a command comes for several countries
 // with one dialog, one country stands for the others (two where they have told failures apart).
 //
-// "act" is a list of steps, "|"-separated, each done in the command's dialog, or, prefixed
-// "Class>", in the window of that class that an earlier step opened (an editor, a menu):
-//   click:name          a button or check box
-//   tab:title           the tab of that title
-//   ok                  the OK button of the window's button box
-//   item:view:row       a row of a list or tree (its first column)
-//   itemText:view:text  the first item of a list or tree whose text begins so
-//   menu:view:row       the right button on a row, which asks for its menu
-//   choose:text         the entry of a menu
-//   key:name:key        a key pressed in a field, which gets the keyboard ("Down", "End")
-//   type:name:text      text typed into a field
+// "act" is a list of steps (DemoActSteps.h).
 // A command without a dialog of its own acts when it is pressed: it has no steps.
 // What the act makes when the reads before it worked: a change (a write to the database or a
 // send to a service), a report (a file opened or saved), or nothing but more to see.

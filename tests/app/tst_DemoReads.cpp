@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "DemoActSteps.h"
 #include "DemoCommandTable.h"
 #include "DemoReadFlows.h"
 #include "DemoReadTable.h"
@@ -14,21 +15,17 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
-#include <QKeySequence>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTabBar>
 #include <QtTest>
 
 #include <algorithm>
@@ -69,27 +66,6 @@ qint64 steadyNow()
         .count();
 }
 
-// One step of an act (DemoReadFlows.h): the window class it is done in, what and with what.
-struct ActStep
-{
-    QString window;
-    QString action;
-    QStringList arguments;
-};
-
-QList<ActStep> actSteps(const QString &act, const QString &commandWindow)
-{
-    QList<ActStep> steps;
-    for (const QString &part : parts(act)) {
-        const int prefix = part.indexOf(QLatin1Char('>'));
-        const QString step = prefix < 0 ? part : part.mid(prefix + 1);
-        QStringList fields = step.split(QLatin1Char(':'));
-        const QString action = fields.takeFirst();
-        steps.append({prefix < 0 ? commandWindow : part.left(prefix), action, fields});
-    }
-    return steps;
-}
-
 // Whether a box's words name the failure made: a stand-in's or a database's.
 bool namesFailure(const QString &text)
 {
@@ -120,20 +96,6 @@ QStringList tabledReads(const QString &flow)
         if (flow == QLatin1String(read.flow))
             reads << QStringLiteral("%1 #%2").arg(QLatin1String(read.read)).arg(read.occurrence);
     return reads;
-}
-
-// The first item, depth first, whose first column's text begins with text.
-QModelIndex itemBeginning(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {})
-{
-    for (int row = 0; row < model->rowCount(parent); ++row) {
-        const QModelIndex item = model->index(row, 0, parent);
-        if (item.data().toString().startsWith(text))
-            return item;
-        const QModelIndex below = itemBeginning(model, text, item);
-        if (below.isValid())
-            return below;
-    }
-    return QModelIndex();
 }
 
 // A text as a C++ string literal.
@@ -273,84 +235,6 @@ private:
         return traffic;
     }
 
-    // Does one step of an act in window; a step that cannot be done is noted.
-    void doStep(QWidget *window, const ActStep &step, QStringList *trouble)
-    {
-        const QString name = step.arguments.value(0);
-        const auto missing = [&](const QString &what) {
-            *trouble << QStringLiteral("%1 has no %2 for \"%3:%4\"")
-                            .arg(QLatin1String(window->metaObject()->className()), what, step.action,
-                                 step.arguments.join(QLatin1Char(':')));
-        };
-        if (step.action == QLatin1String("click")) {
-            auto *button = window->findChild<QAbstractButton *>(name);
-            if (!button)
-                return missing(QStringLiteral("button"));
-            // A user tries it however it looks; with every read working it has to be there.
-            if (!button->isVisible() || !button->isEnabled())
-                missing(QStringLiteral("usable button"));
-            UserDuringWork::click(button);
-        } else if (step.action == QLatin1String("ok")) {
-            auto *buttons = window->findChild<QDialogButtonBox *>();
-            QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
-            if (!ok)
-                return missing(QStringLiteral("OK button"));
-            UserDuringWork::click(ok);
-        } else if (step.action == QLatin1String("tab")) {
-            QTabBar *bar = nullptr;
-            int index = -1;
-            for (QTabBar *tabs : window->findChildren<QTabBar *>())
-                for (int i = 0; !bar && i < tabs->count(); ++i)
-                    if (tabs->tabText(i).remove(QLatin1Char('&')) == name) {
-                        bar = tabs;
-                        index = i;
-                    }
-            if (!bar)
-                return missing(QStringLiteral("tab"));
-            UserDuringWork::clickAt(bar, bar->tabRect(index).center());
-        } else if (step.action == QLatin1String("item") || step.action == QLatin1String("menu")
-                   || step.action == QLatin1String("itemText")) {
-            auto *view = window->findChild<QAbstractItemView *>(name);
-            if (!view || !view->model())
-                return missing(QStringLiteral("list"));
-            const QModelIndex item = step.action == QLatin1String("itemText")
-                                         ? itemBeginning(view->model(), step.arguments.value(1))
-                                         : view->model()->index(step.arguments.value(1).toInt(), 0);
-            if (!item.isValid())
-                return missing(QStringLiteral("such row"));
-            if (step.action == QLatin1String("menu"))
-                UserDuringWork::rightClickItem(view, item);
-            else
-                UserDuringWork::clickItem(view, item);
-        } else if (step.action == QLatin1String("choose")) {
-            auto *menu = qobject_cast<QMenu *>(window);
-            QAction *entry = nullptr;
-            for (QAction *action : menu ? menu->actions() : QList<QAction *>())
-                if (action->text().remove(QLatin1Char('&')) == name)
-                    entry = action;
-            if (!entry)
-                return missing(QStringLiteral("menu entry"));
-            UserDuringWork::clickAt(menu, menu->actionGeometry(entry).center());
-        } else if (step.action == QLatin1String("key")) {
-            auto *field = window->findChild<QWidget *>(name);
-            if (!field)
-                return missing(QStringLiteral("field"));
-            const QKeySequence key = QKeySequence::fromString(step.arguments.value(1));
-            if (key.isEmpty())
-                return missing(QStringLiteral("key"));
-            field->setFocus(Qt::TabFocusReason);
-            UserDuringWork::pressKey(field, Qt::Key(key[0]));
-        } else if (step.action == QLatin1String("type")) {
-            auto *field = window->findChild<QLineEdit *>(name);
-            if (!field)
-                return missing(QStringLiteral("field"));
-            UserDuringWork::click(field);
-            UserDuringWork::commitText(field, step.arguments.mid(1).join(QLatin1Char(':')));
-        } else {
-            *trouble << QStringLiteral("no step \"%1\"").arg(step.action);
-        }
-    }
-
     // Runs a flow as a user does: presses its command, looks at each window of it before the
     // first step done there, and does the steps of its act.
     FlowRun runFlow(const ReadFlow &flow)
@@ -377,7 +261,7 @@ private:
                     result.actBegan = steadyNow();
                 result.stepsBegan << steadyNow();
                 ++userStep;
-                doStep(window, steps.at(next++), &result.stepTrouble);
+                doActStep(window, steps.at(next++), &result.stepTrouble);
                 actDone = next >= steps.size();
             }
         };

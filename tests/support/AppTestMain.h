@@ -2,6 +2,7 @@
 
 #include "TARNAdminApp.h"
 #include "TestEnvironment.h"
+#include "WebEngineTestMain.h"
 
 #include <QtCrypto>
 #include <QtTest>
@@ -18,4 +19,21 @@
         TestEnvironment::prepareApplication();                                                 \
         WidgetCheckedTest<TestClass> test;                                                     \
         return TestEnvironment::finish(QTest::qExec(&test, argc, argv));                       \
+    }
+
+// The same for the demo's tests whose windows include a web view (the summary editor): on the
+// X server, with what WebEngine needs (prepareWebEngineProcess). Leaks are checked before the
+// application ends, as in TARN_WEBENGINE_TEST_MAIN.
+#define TARN_APP_WEBENGINE_TEST_MAIN(TestClass)                                                \
+    int main(int argc, char *argv[])                                                           \
+    {                                                                                          \
+        prepareWebEngineProcess();                                                             \
+        TestEnvironment::prepareProcess();                                                     \
+        QCA::Initializer cryptoInit;                                                           \
+        TARNAdminApp app(argc, argv);                                                          \
+        TestEnvironment::prepareApplication();                                                 \
+        WidgetCheckedTest<TestClass> test;                                                     \
+        const int result = QTest::qExec(&test, argc, argv);                                    \
+        TestEnvironment::checkLeaksNow();                                                      \
+        return TestEnvironment::finish(result);                                                \
     }
