@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
@@ -29,6 +30,7 @@ class TestDemoActs : public QObject, protected DemoSession
     {
         QList<QStringList> menus; // each menu's entries, in the order the menus came
         int pictures = 0;         // pictures the viewer showed
+        QString noteSummary;      // the summary of the note the notes window shows
     };
 
     static QString className(const QWidget *window) { return QLatin1String(window->metaObject()->className()); }
@@ -46,6 +48,9 @@ class TestDemoActs : public QObject, protected DemoSession
             for (QGraphicsItem *item : view && view->scene() ? view->scene()->items() : QList<QGraphicsItem *>())
                 if (auto *picture = qgraphicsitem_cast<QGraphicsPixmapItem *>(item); picture && !picture->pixmap().isNull())
                     ++seen->pictures;
+        } else if (className(window) == QLatin1String("VenueNoteDlg")) {
+            if (auto *summary = window->findChild<QLineEdit *>(QStringLiteral("lineEditSummary")))
+                seen->noteSummary = summary->text();
         } else if (className(window) == QLatin1String("VenuePhotosPreviewDlg")) {
             auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("listViewPhotos"));
             const QAbstractItemModel *model = list ? list->model() : nullptr;
@@ -63,11 +68,16 @@ class TestDemoActs : public QObject, protected DemoSession
         const QList<ActStep> steps = actSteps(act, row.opens);
         int next = 0;
         const auto stepsIn = [&](QWidget *window) {
-            look(window, seen);
+            // A menu is looked at before its entry is chosen, a window once its steps are done.
+            const bool menu = qobject_cast<QMenu *>(window);
+            if (menu)
+                look(window, seen);
             // A step that closed the window ends its steps: a later window of the same class
             // takes the next ones.
             while (next < steps.size() && steps.at(next).window == className(window) && window->isVisible())
                 doActStep(window, steps.at(next++), trouble);
+            if (!menu)
+                look(window, seen);
         };
         row.inspect = stepsIn;
         row.answerWindow = [&](QWidget *window) {
@@ -125,7 +135,7 @@ private slots:
         QTest::addColumn<QString>("sends");
         // "menus": the item's menu lists its annual inspections, training documents and data
         // records; "picture": the viewer shows a picture; "photos": the setup photos of the
-        // country's venues show.
+        // country's venues show; "note": the stored note shows.
         QTest::addColumn<QString>("sees");
         for (const QString &user : {QStringLiteral("demo"), QStringLiteral("nzmanager")}) {
             const auto row = [&user](const char *name) -> QTestData & {
@@ -148,6 +158,11 @@ private slots:
                                     << "Creating Logbook" << "" << "menus";
             row("setup photos") << "pushButtonGenerateAuditSummaryNZ" << "click:pushButtonViewSetupPhotos" << ""
                                 << "" << "photos";
+            // A stored note of the user's venues, with what it lists.
+            row("stored note") << "pushButtonVenueNotes"
+                               << (user == QLatin1String("demo") ? "itemText:treeViewVenueFilter:2026-11-02 - Summer"
+                                                                 : "itemText:treeViewVenueFilter:2026-11-20 - New blower")
+                               << "" << "" << "note";
             row("fault photo") << "pushButtonManageConsoleStuff"
                                 << "click:pushButtonPullDownImage|QInputDialog>ok|QInputDialog>key::Up|QInputDialog>ok"
                                 << "" << "" << "picture";
@@ -188,6 +203,8 @@ private slots:
                     problems << QStringLiteral("the item's menu has no \"%1\": %2").arg(QLatin1String(entry), itemMenu.join(QLatin1Char('|')));
         } else if (sees == QLatin1String("picture") && seen.pictures != 1) {
             problems << QStringLiteral("the viewer showed %1 pictures").arg(seen.pictures);
+        } else if (sees == QLatin1String("note") && seen.noteSummary.isEmpty()) {
+            problems << QStringLiteral("the note shows no summary");
         } else if (sees == QLatin1String("photos") && seen.pictures < 3) {
             problems << QStringLiteral("%1 setup photos showed").arg(seen.pictures);
         }
