@@ -530,6 +530,56 @@ private slots:
         QCOMPARE(shownNames, names);
     }
 
+    // A change or a link is answered in the one form the program takes for done: an empty
+    // body where an empty body means sent or logged, the new record's id, a web address.
+    void changesAreAnsweredAsDone_data()
+    {
+        QTest::addColumn<QString>("service");
+        QTest::addColumn<FakeRequest>("request");
+        // "empty", "member:name" (a whole number above 0 or a text in the resource), "link".
+        QTest::addColumn<QString>("done");
+        FakeRequest testEmail = get(QStringLiteral("/api/BookingEmail/SendPartyReminderEmail"));
+        testEmail.method = "POST";
+        testEmail.body = R"({"toEmail":"guest@example.invalid"})";
+        QTest::newRow("a test e-mail sent") << "api" << testEmail << "empty";
+        FakeRequest template_ = testEmail;
+        template_.path = QStringLiteral("/api/BookingEmail/CreateTemplate");
+        QTest::newRow("a template made") << "api" << template_ << "member:templateId";
+        FakeRequest document = testEmail;
+        document.path = QStringLiteral("/api/SupplementaryDocuments");
+        QTest::newRow("a document stored") << "api" << document << "member:supplementaryDocumentDbId";
+        QTest::newRow("a document's link") << "api"
+                                           << get(QStringLiteral("/api/SupplementaryDocuments/getSupplementaryDocumentSAS/901"))
+                                           << "link";
+        QTest::newRow("a training document's link")
+            << "api" << get(QStringLiteral("/api/TrainingDocuments/getTrainingDocumentSAS/2")) << "link";
+        QTest::newRow("a campaign logged") << "scripts"
+                                           << post(QStringLiteral("/db_campaign_support.php"),
+                                                   QUrlQuery(QStringLiteral("data=%7B%7D&action=logCampaign")))
+                                           << "empty";
+    }
+
+    void changesAreAnsweredAsDone()
+    {
+        QFETCH(QString, service);
+        QFETCH(FakeRequest, request);
+        QFETCH(QString, done);
+        LogCapture log;
+        const FakeReply reply = answer(service, request);
+        QVERIFY2(log.lines().filter(QStringLiteral("stand-in")).isEmpty(), qPrintable(log.lines().join(QLatin1Char('\n'))));
+        QCOMPARE(reply.status, 200);
+        const QJsonObject envelope = QJsonDocument::fromJson(reply.body).object();
+        const QJsonValue resource = envelope.value(QStringLiteral("resource"));
+        if (done == QLatin1String("empty")) {
+            QVERIFY2(reply.body.isEmpty(), reply.body.constData());
+        } else if (done == QLatin1String("link")) {
+            QVERIFY2(resource.toString().startsWith(QStringLiteral("https://")), reply.body.constData());
+        } else {
+            const QJsonValue member = resource.toObject().value(done.section(QLatin1Char(':'), 1));
+            QVERIFY2(member.toInt() > 0 || !member.toString().isEmpty(), reply.body.constData());
+        }
+    }
+
     // Product orders come for the asked country and days only.
     void productOrdersWithinTheAskedDates_data()
     {
