@@ -31,6 +31,7 @@ class TestDemoActs : public QObject, protected DemoSession
         QList<QStringList> menus; // each menu's entries, in the order the menus came
         int pictures = 0;         // pictures the viewer showed
         QString noteSummary;      // the summary of the note the notes window shows
+        QStringList births;       // the dates of birth the staff lists show, one per person
     };
 
     static QString className(const QWidget *window) { return QLatin1String(window->metaObject()->className()); }
@@ -51,6 +52,13 @@ class TestDemoActs : public QObject, protected DemoSession
         } else if (className(window) == QLatin1String("VenueNoteDlg")) {
             if (auto *summary = window->findChild<QLineEdit *>(QStringLiteral("lineEditSummary")))
                 seen->noteSummary = summary->text();
+        } else if (className(window) == QLatin1String("DailySalesDlg")) {
+            for (const char *name : {"tableViewSetupStaff", "tableViewFloorStaff", "tableViewReceptionStaff", "tableViewDutyManager"}) {
+                auto *list = window->findChild<QAbstractItemView *>(QLatin1String(name));
+                const QAbstractItemModel *model = list ? list->model() : nullptr;
+                for (int row = 0; model && row < model->rowCount(); ++row)
+                    seen->births << model->index(row, 1).data().toString();
+            }
         } else if (className(window) == QLatin1String("VenuePhotosPreviewDlg")) {
             auto *list = window->findChild<QAbstractItemView *>(QStringLiteral("listViewPhotos"));
             const QAbstractItemModel *model = list ? list->model() : nullptr;
@@ -135,7 +143,8 @@ private slots:
         QTest::addColumn<QString>("sends");
         // "menus": the item's menu lists its annual inspections, training documents and data
         // records; "picture": the viewer shows a picture; "photos": the setup photos of the
-        // country's venues show; "note": the stored note shows.
+        // country's venues show; "note": the stored note shows; "born": each person of the
+        // staff lists shows a date of birth.
         QTest::addColumn<QString>("sees");
         for (const QString &user : {QStringLiteral("demo"), QStringLiteral("nzmanager")}) {
             const auto row = [&user](const char *name) -> QTestData & {
@@ -163,6 +172,7 @@ private slots:
                                << (user == QLatin1String("demo") ? "itemText:treeViewVenueFilter:2026-11-02 - Summer"
                                                                  : "itemText:treeViewVenueFilter:2026-11-20 - New blower")
                                << "" << "" << "note";
+            row("staff dates of birth") << "pushButtonDailySales" << "" << "" << "" << "born";
             row("fault photo") << "pushButtonManageConsoleStuff"
                                 << "click:pushButtonPullDownImage|QInputDialog>ok|QInputDialog>key::Up|QInputDialog>ok"
                                 << "" << "" << "picture";
@@ -205,6 +215,8 @@ private slots:
             problems << QStringLiteral("the viewer showed %1 pictures").arg(seen.pictures);
         } else if (sees == QLatin1String("note") && seen.noteSummary.isEmpty()) {
             problems << QStringLiteral("the note shows no summary");
+        } else if (sees == QLatin1String("born") && (seen.births.isEmpty() || seen.births.contains(QString()))) {
+            problems << QStringLiteral("dates of birth shown: \"%1\"").arg(seen.births.join(QStringLiteral("\", \"")));
         } else if (sees == QLatin1String("photos") && seen.pictures < 3) {
             problems << QStringLiteral("%1 setup photos showed").arg(seen.pictures);
         }
