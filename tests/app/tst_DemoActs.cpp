@@ -1,6 +1,8 @@
 #include "AppTestMain.h"
 #include "DemoActSteps.h"
 #include "DemoSession.h"
+#include "OpenedUrlRecorder.h"
+#include "PdfReadBack.h"
 #include "UserDuringWork.h"
 
 #include <QAbstractButton>
@@ -111,6 +113,16 @@ class TestDemoActs : public QObject, protected DemoSession
         return run;
     }
 
+    // Whether the last command opened a PDF file with pages in it.
+    bool opensPdf() const
+    {
+        for (const QUrl &url : openedUrls->urls())
+            if (url.isLocalFile() && url.toLocalFile().endsWith(QLatin1String(".pdf"))
+                && !PdfReadBack::text(url.toLocalFile()).trimmed().isEmpty())
+                return true;
+        return false;
+    }
+
     static const Command *commandOf(const QString &button)
     {
         for (const Command &command : Commands)
@@ -144,7 +156,7 @@ private slots:
         // "menus": the item's menu lists its annual inspections, training documents and data
         // records; "picture": the viewer shows a picture; "photos": the setup photos of the
         // country's venues show; "note": the stored note shows; "born": each person of the
-        // staff lists shows a date of birth.
+        // staff lists shows a date of birth; "pdf": a report opens.
         QTest::addColumn<QString>("sees");
         for (const QString &user : {QStringLiteral("demo"), QStringLiteral("nzmanager")}) {
             const auto row = [&user](const char *name) -> QTestData & {
@@ -165,6 +177,11 @@ private slots:
                                     << "menu:treeView_inventory_Equipment:0|QMenu>key::Esc|"
                                        "menuText:treeView_inventory_Inventory:{serial}|QMenu>choose:Generate LOGBOOK"
                                     << "Creating Logbook" << "" << "menus";
+            row("logbook opened") << "pushButtonManageConsoleStuff"
+                                  << "menuText:treeView_inventory_Inventory:{serial}|QMenu>choose:Generate LOGBOOK|"
+                                     "ConfirmEmailAddressForLogbookDlg>key:radioButtonAcrobat:Space|"
+                                     "ConfirmEmailAddressForLogbookDlg>click:pushButtonGo"
+                                  << "" << "" << "pdf";
             row("setup photos") << "pushButtonGenerateAuditSummaryNZ" << "click:pushButtonViewSetupPhotos" << ""
                                 << "" << "photos";
             // A stored note of the user's venues, with what it lists.
@@ -217,6 +234,8 @@ private slots:
             problems << QStringLiteral("the note shows no summary");
         } else if (sees == QLatin1String("born") && (seen.births.isEmpty() || seen.births.contains(QString()))) {
             problems << QStringLiteral("dates of birth shown: \"%1\"").arg(seen.births.join(QStringLiteral("\", \"")));
+        } else if (sees == QLatin1String("pdf") && !opensPdf()) {
+            problems << QStringLiteral("no report opened: %1").arg(openedUrls->urls().value(0).toString());
         } else if (sees == QLatin1String("photos") && seen.pictures < 3) {
             problems << QStringLiteral("%1 setup photos showed").arg(seen.pictures);
         }
