@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -106,6 +107,51 @@ private slots:
         QSqlQuery after(throughProxy);
         QVERIFY2(after.exec(QStringLiteral("SELECT COUNT(*) FROM Note")) && after.next(), qPrintable(after.lastError().text()));
         QCOMPARE(after.value(0).toInt(), 2);
+        const QList<MysqlDropProxy::Command> log = proxy->commandLog();
+        QCOMPARE(std::count_if(log.cbegin(), log.cend(), [](const MysqlDropProxy::Command &command) { return command.failed; }), 1);
+    }
+
+    // The chosen occurrence of a read is answered as a read that finds nothing: its columns
+    // and no row, whether the client keeps the rows of a prepared statement or of one sent as
+    // it is, wide or narrow; the reads before and after it find their rows, on the same
+    // connection, and the server still holds the rows.
+    void chosenReadFindsNothing_data()
+    {
+        QTest::addColumn<bool>("prepared");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("prepared, one column") << true << "text";
+        QTest::newRow("prepared, every column") << true << "*";
+        QTest::newRow("sent as it is, one column") << false << "text";
+        QTest::newRow("sent as it is, every column") << false << "*";
+    }
+
+    void chosenReadFindsNothing()
+    {
+        QFETCH(bool, prepared);
+        QFETCH(QString, columns);
+        QVERIFY(database->execute(QStringLiteral("DELETE FROM Note")));
+        for (int id = 1; id <= 3; ++id)
+            QVERIFY(database->execute(QStringLiteral("INSERT INTO Note (id, text) VALUES (%1, 'note %1')").arg(id)));
+        proxy->reset();
+        proxy->answerEmptyAt([](const MysqlDropProxy::Command &command) {
+            return command.statement.startsWith(QLatin1String("SELECT")) && command.description != QLatin1String("close statement")
+                   && !command.description.startsWith(QLatin1String("prepare"));
+        }, 2);
+        QStringList found;
+        for (int id = 1; id <= 3; ++id) {
+            QSqlQuery query(throughProxy);
+            const QString select = QStringLiteral("SELECT %1 FROM Note WHERE id %2").arg(columns);
+            QVERIFY2(prepared ? run(query, select.arg(QStringLiteral("= ?")), id) : run(query, select.arg(QStringLiteral("= %1").arg(id))),
+                     qPrintable(query.lastError().text()));
+            QVERIFY(query.record().indexOf(QStringLiteral("text")) >= 0);
+            QStringList texts;
+            while (query.next())
+                texts << query.value(QStringLiteral("text")).toString();
+            QVERIFY2(query.lastError().type() == QSqlError::NoError, qPrintable(query.lastError().text()));
+            found << texts.join(QLatin1Char(','));
+        }
+        QCOMPARE(found, (QStringList{QStringLiteral("note 1"), QString(), QStringLiteral("note 3")}));
+        QCOMPARE(database->scalar(QStringLiteral("SELECT COUNT(*) FROM Note")).toInt(), 3);
         const QList<MysqlDropProxy::Command> log = proxy->commandLog();
         QCOMPARE(std::count_if(log.cbegin(), log.cend(), [](const MysqlDropProxy::Command &command) { return command.failed; }), 1);
     }

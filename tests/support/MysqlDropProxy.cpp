@@ -81,6 +81,20 @@ QByteArray errorPacket(const MysqlDropProxy::ServerError &error)
     return packet + payload;
 }
 
+// A length-encoded integer at the start of a payload, and its size in bytes.
+quint64 lengthEncoded(const QByteArray &payload, int *size)
+{
+    const uchar *data = reinterpret_cast<const uchar *>(payload.constData());
+    const int bytes = data[0] < 0xfb ? 0 : data[0] == 0xfc ? 2 : data[0] == 0xfd ? 3 : 8;
+    *size = 1 + bytes;
+    if (bytes == 0)
+        return data[0];
+    quint64 value = 0;
+    for (int i = bytes; i > 0 && i < payload.size(); --i)
+        value = (value << 8) | data[i];
+    return value;
+}
+
 // Commands that the server does not answer.
 bool hasNoAnswer(char command)
 {
@@ -100,6 +114,12 @@ struct MysqlDropProxy::Link
     QString preparing;          // the statement whose preparation the server answers next
     QByteArray fromServer;      // that answer, until its first packet is whole
     QHash<quint32, QString> prepared; // the statements prepared, by the server's id
+    // The answer to a command whose rows are left out: where in it the server is, the column
+    // definitions still to come, and the number the next packet passed on takes.
+    enum class Rows { None, ColumnCount, Columns, AfterColumns };
+    Rows leavingOut = Rows::None;
+    quint64 columnsLeft = 0;
+    int nextSequence = 0;
     void close()
     {
         if (clientFd >= 0)
@@ -157,6 +177,10 @@ void MysqlDropProxy::reset()
     m_failOccurrence = 0;
     m_failSeen = 0;
     m_failed = false;
+    m_emptyMatches = nullptr;
+    m_emptyOccurrence = 0;
+    m_emptySeen = 0;
+    m_emptied = false;
 }
 
 void MysqlDropProxy::dropAt(const QString &command, int occurrence, Drop when)
@@ -177,6 +201,15 @@ void MysqlDropProxy::failAt(std::function<bool(const Command &)> matches, int oc
     m_failSeen = 0;
     m_failError = error;
     m_failed = false;
+}
+
+void MysqlDropProxy::answerEmptyAt(std::function<bool(const Command &)> matches, int occurrence)
+{
+    QMutexLocker lock(&m_mutex);
+    m_emptyMatches = std::move(matches);
+    m_emptyOccurrence = occurrence;
+    m_emptySeen = 0;
+    m_emptied = false;
 }
 
 QStringList MysqlDropProxy::commands() const
@@ -350,6 +383,14 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
                 command.failed = true;
                 failure = errorPacket(m_failError);
             }
+            link.leavingOut = Link::Rows::None;
+            if (failure.isEmpty() && !m_emptied && m_emptyMatches && !hasNoAnswer(payload.at(0))
+                && m_emptyMatches(command) && ++m_emptySeen == m_emptyOccurrence) {
+                command.failed = true;
+                m_emptied = true;
+                link.leavingOut = Link::Rows::ColumnCount;
+                link.fromServer.clear();
+            }
             if (!failure.isEmpty() || payload.isEmpty() || payload.at(0) != 0x16)
                 link.preparing.clear();
             else
@@ -392,6 +433,8 @@ bool MysqlDropProxy::forwardFromServer(Link &link)
         m_dropped = true;
         return false;
     }
+    if (link.leavingOut != Link::Rows::None)
+        return forwardWithoutRows(link, received);
     if (!link.preparing.isEmpty()) {
         // The answer to a preparation is passed on once its first packet, with the id, is whole.
         link.fromServer += received;
@@ -402,4 +445,53 @@ bool MysqlDropProxy::forwardFromServer(Link &link)
         return sendAll(link.clientFd, answer.constData(), answer.size());
     }
     return sendAll(link.clientFd, received.constData(), received.size());
+}
+
+bool MysqlDropProxy::forwardWithoutRows(Link &link, const QByteArray &received)
+{
+    link.fromServer += received;
+    QByteArray passed;
+    while (link.leavingOut != Link::Rows::None && link.fromServer.size() >= 4) {
+        const int length = payloadLength(link.fromServer);
+        if (link.fromServer.size() < 4 + length)
+            break;
+        QByteArray packet = link.fromServer.left(4 + length);
+        link.fromServer.remove(0, 4 + length);
+        const uchar first = length > 0 ? uchar(packet.at(4)) : 0;
+        bool keep = true;
+        switch (link.leavingOut) {
+        case Link::Rows::ColumnCount:
+            link.nextSequence = uchar(packet.at(3));
+            if (first == 0x00 || first == 0xff) {
+                // An OK or an error: no rows come.
+                link.leavingOut = Link::Rows::None;
+            } else {
+                int size = 0;
+                link.columnsLeft = lengthEncoded(packet.mid(4), &size);
+                // A client that keeps the columns of a prepared statement is told whether they
+                // follow.
+                const bool columnsFollow = length <= size || packet.at(4 + size) != 0;
+                link.leavingOut = columnsFollow && link.columnsLeft > 0 ? Link::Rows::Columns : Link::Rows::AfterColumns;
+            }
+            break;
+        case Link::Rows::Columns:
+            if (--link.columnsLeft == 0)
+                link.leavingOut = Link::Rows::AfterColumns;
+            break;
+        default:
+            // After the columns: an EOF where the client hears of one, the rows, then the EOF or
+            // OK that ends them (0xfe, short), or an error.
+            keep = (first == 0xfe && length < 0xffffff) || first == 0xff;
+            break;
+        }
+        if (keep) {
+            packet[3] = char(link.nextSequence++ & 0xff);
+            passed += packet;
+        }
+    }
+    if (link.leavingOut == Link::Rows::None) {
+        passed += link.fromServer;
+        link.fromServer.clear();
+    }
+    return sendAll(link.clientFd, passed.constData(), passed.size());
 }

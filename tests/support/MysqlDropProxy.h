@@ -12,7 +12,8 @@
 
 // A TCP proxy between a MySQL client and the test server that drops the connection at a
 // chosen client command, to show what a write does when its connection goes away, or answers
-// a chosen command with an error of the server's protocol, to show what a failed read does.
+// a chosen command with an error of the server's protocol, or with its result less its rows,
+// to show what a failed read does.
 // It runs on a thread of its own (the client blocks in the driver on the test thread), passes
 // every connection through unchanged, and numbers the client's commands from the last reset
 // on, over every connection. The traffic must be plain (no TLS): commands are read from it.
@@ -74,6 +75,11 @@ public:
     void failAt(std::function<bool(const Command &)> matches, int occurrence, const ServerError &error);
     // True once the chosen command has been answered with the error.
     bool hasFailed() const { return m_failed; }
+    // Passes the occurrence-th command since reset (from 1) for which matches holds on to the
+    // server, once, and gives its client the answer without its rows: a read that finds
+    // nothing, as for a record that is not there. It is noted as failed. matches runs on the
+    // proxy's thread.
+    void answerEmptyAt(std::function<bool(const Command &)> matches, int occurrence);
 
 private:
     struct Link;
@@ -82,6 +88,9 @@ private:
     // Passes on what one side sent; false when the link is over.
     bool forwardFromClient(Link &link);
     bool forwardFromServer(Link &link);
+    // Passes on what the server answers a command whose rows are left out, whole packets
+    // only, numbered afresh; false when the link is over.
+    bool forwardWithoutRows(Link &link, const QByteArray &received);
     static QString describe(const QByteArray &payload);
     // The statement a command carries or runs, on the link it came on.
     static QString statementOf(const Link &link, const QByteArray &payload);
@@ -110,4 +119,8 @@ private:
     int m_failOccurrence = 0;
     int m_failSeen = 0;
     ServerError m_failError;
+    std::function<bool(const Command &)> m_emptyMatches;
+    int m_emptyOccurrence = 0;
+    int m_emptySeen = 0;
+    bool m_emptied = false;
 };
