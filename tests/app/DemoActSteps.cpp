@@ -126,7 +126,7 @@ void doActStep(QWidget *window, const ActStep &step, QStringList *trouble)
             field->setFocus(Qt::TabFocusReason);
         UserDuringWork::pressKey(field, Qt::Key(key[0]));
     } else if (step.action == QLatin1String("type")) {
-        auto *field = window->findChild<QLineEdit *>(name);
+        auto *field = name.isEmpty() ? window->findChild<QLineEdit *>() : window->findChild<QLineEdit *>(name);
         if (!field)
             return missing(QStringLiteral("field"));
         UserDuringWork::click(field);

@@ -20,7 +20,7 @@ class QWidget;
 //   choose:text         the entry of a menu
 //   key:name:key        a key pressed in a field, which gets the keyboard ("Down", "End"); with
 //                       no name, where the window has the keyboard
-//   type:name:text      text typed into a field
+//   type:name:text      text typed into a field (with no name, the window's one field)
 struct ActStep
 {
     QString window;

@@ -21,7 +21,7 @@ struct ReadFlow
     // The views whose data the act uses, "|"-separated: "name" in the command's dialog,
     // "Class>name" or "Class>*" (all of it) in a further window. A read that fails before the
     // act leads nowhere when these were read: printing a list that was read is no fault when
-    // another list of the dialog was not. Empty: the act uses every read.
+    // another list of the dialog was not. Empty: the act uses every read; "-": none but its own.
     const char *uses;
     // The act changes the demo's data in a way that later rows would see (invoice times, time
     // offsets): the data is put back after the run that records the flow.
@@ -30,6 +30,14 @@ struct ReadFlow
     // fails stops that venue alone, and the run goes on with the others. The venue is the one
     // that the box telling the failure names.
     bool venueByVenue = false;
+    // A read of the sign-in ("db: SELECT FROM Venue") that fails when the user signs in afresh
+    // before the command, and works again by the time the command is pressed: what the command
+    // uses must come from a read that worked. The flow's rows are then its reads as tabled and
+    // this failure: its reads are those of another flow, whose rows fail them.
+    const char *signInFails = "";
+    // A statement on the console database that puts back what the act added, after each run,
+    // so that every run of the flow meets the demo's data as loaded.
+    const char *consolePutBack = "";
 };
 
 // The views the reports of the sales summaries, their comparisons and the party audit are made
@@ -89,4 +97,60 @@ inline const ReadFlow ReadFlows[] = {
      "type:lineEditSummary:Checked the nets|click:pushButtonAddNoteToDatabase", MakesChange, "comboBoxNoteType"},
     {"compliance submission print", "pushButtonViewComplianceForVenue",
      "item:tableViewSubmissions:0|click:pushButtonViewSelected|ComplianceDlg>click:pushButtonPrint", MakesReport, "tableViewSubmissions|ComplianceDlg>*"},
+    // Apply Changes changes no account: the form only adds new ones.
+    {"administrator applied", "pushButtonManageAdminUsers", "click:pushButtonApplyChanges", MakesNothing, ""},
+    {"daylight saving less an hour", "pushButtonDaylightSavingsTimeAdjustment",
+     "click:checkBoxNZ|click:pushButtonMinus1Hour", MakesChange, "", true},
+    // The preview changes nothing: its OK closes it.
+    {"products preview OK", "pushButtonPreviewProductsForVenue", "click:pushButtonOK", MakesNothing, ""},
+    // A new venue's form reads nothing before the user fills it in; its OK is the venue form's.
+    {"venue added", "pushButtonAddVenue", "", MakesNothing, ""},
+    {"console blocked", "pushButtonBlockUnblockTARNConsole", "", MakesChange, ""},
+    {"booking access unblocked", "pushButtonUnblockBookingAccess", "", MakesChange, ""},
+    {"NZ invoices", "pushButtonGenerateNZInvoices", "", MakesChange, "", true, true},
+    // A new piece of equipment is what the user typed, checked against the catalogue it reads.
+    {"console equipment added", "pushButtonManageConsoleStuff",
+     "click:pushButtonAddEquipment|EquipmentDlg>type:lineEditEquipmentCode:RBR-1|EquipmentDlg>type:lineEditEquipmentName:Read test slide|"
+     "EquipmentDlg>click:pushButtonOK", MakesChange, "EquipmentDlg>*", false, false, "",
+     "DELETE FROM Equipment WHERE equipmentCode = 'RBR-1'"},
+    {"console inventory item added", "pushButtonManageConsoleStuff",
+     "item:treeView_inventory_Equipment:0|click:pushButton_inventory_AddEquipmentToInventory", MakesChange, "treeView_inventory_Equipment"},
+    // The blowers are numbered from the venue's inventory, which the act reads itself; the
+    // checklist is made for a venue picked from the venue list; the clean download is asked for
+    // the venue chosen in the dialog's list. None uses the equipment's questions, the training
+    // documents or the console's administrators.
+    {"console blowers added", "pushButtonManageConsoleStuff", "click:pushButton_inventory_AddBlowers", MakesChange,
+     "treeView_inventory_Inventory"},
+    {"console safety checklist", "pushButtonManageConsoleStuff", "click:pushButton_inventory_createVenueFacilitySafetyChecklist",
+     MakesChange, "treeView_inventory_Inventory"},
+    {"console clean download", "pushButtonManageConsoleStuff",
+     "itemText:treeViewVenueFilter:Parramatta (PAR01)|click:pushButtonForceCleanDownloadOfDatabase", MakesChange, "treeViewVenueFilter"},
+    {"console training document added", "pushButtonManageConsoleStuff",
+     "tab:Training Documents|click:pushButtonAddTrainingDocument|ConsoleTrainingDocumentDlg>click:pushButtonOK", MakesChange,
+     "ConsoleTrainingDocumentDlg>widgetFields|ConsoleTrainingDocumentDlg>comboBoxStaffType"},
+    // Every venue is marked for the documents to go out again: the act uses no view ("-").
+    {"console training deployment", "pushButtonManageConsoleStuff", "tab:Training Documents|click:pushButtonTrainingForceDeployment",
+     MakesChange, "-"},
+    {"console admin user added", "pushButtonManageConsoleStuff",
+     "tab:Admin / Annual Inspections|type:lineEdit_admin_username:readbyread|type:lineEdit_admin_password:demo-password|"
+     "click:pushButton_admin_addNew", MakesChange, "lineEdit_admin_username|lineEdit_admin_password"},
+    {"marketing contact lists deleted", "pushButtonManageMarketing",
+     "click:pushButtonDeleteContactLists|DeleteEmailItemDlg>item:listViewItems:0|DeleteEmailItemDlg>click:pushButtonDeleteSelectedItems",
+     MakesChange, "DeleteEmailItemDlg>*"},
+    {"marketing campaigns deleted", "pushButtonManageMarketing",
+     "click:pushButtonDeleteCampaigns|DeleteEmailItemDlg>item:listViewItems:0|DeleteEmailItemDlg>click:pushButtonDeleteSelectedItems",
+     MakesChange, "DeleteEmailItemDlg>*"},
+    // The same password again: the demo's user keeps signing in with it.
+    {"password changed", "pushButtonChangePassword", "type::demo|ok|type::demo|ok|type::demo|ok", MakesChange, ""},
+    // The venue list unreadable at sign-in, then readable again: the whole inventory, a
+    // country's synchronisation log.
+    {"console print inventory, venues back after sign-in", "pushButtonManageConsoleStuff", "click:pushButtonPrintInventoryView",
+     MakesReport, "treeView_inventory_Inventory", false, false, "db: SELECT FROM Venue"},
+    {"AU synchronise log, venues back after sign-in", "pushButtonSynchroniseLogAU", "", MakesNothing, "", false, false,
+     "db: SELECT FROM Venue"},
+    // The signature is kept in the user's own settings: the act reads nothing and sends nothing.
+    {"venue note signature saved", "pushButtonVenueNotes", "click:pushButtonSaveCurrentContentAsSignature", MakesNothing, ""},
+    // The copies change the demo's data for good: they come last.
+    {"products cloned", "pushButtonCloneProducts", "", MakesChange, ""},
+    {"compliance cloned", "pushButtonCloneCompliance", "", MakesChange, ""},
 };

@@ -494,7 +494,7 @@ CommandRun DemoSession::press(const Row &row)
 {
     CommandRun run;
     const QString venue = row.venue.isEmpty() ? venueText(row.user) : row.venue;
-    TARNAdmin *mainWindow = chooseVenue(row.user, venue);
+    TARNAdmin *mainWindow = row.venue == QLatin1String("-") ? signedIn(row.user) : chooseVenue(row.user, venue);
     if (!mainWindow) {
         run.problems << QStringLiteral("the main window did not start or has no venue ") + venue;
         return run;

@@ -6,6 +6,8 @@
 #include "DemoSession.h"
 #include "DemoViewChecks.h"
 #include "DeploymentConfig.h"
+#include "LoginAnswer.h"
+#include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "StatementSummary.h"
@@ -15,6 +17,8 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAction>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +28,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStackedWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -106,9 +112,91 @@ QString literal(const QString &text)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+
+// The steps of a command's row before it shows its data ("click:name"), as act steps in its window.
+QList<ActStep> commandSteps(const Command &command)
+{
+    QList<ActStep> steps;
+    for (const QString &part : parts(QLatin1String(command.steps)))
+        if (part.startsWith(QLatin1String("click:")))
+            steps.append({QLatin1String(command.opens), QStringLiteral("click"), {part.mid(6)}});
+    return steps;
+}
+
+// The name of an act of a window as the reach check gives it: "Class>button", "Class>ok" for
+// the OK button of a button box, "Class>action:name" for an action.
+QString actName(const QString &window, const QString &act)
+{
+    return window + QLatin1Char('>') + act;
+}
+
+// The acts of the windows that the flows do: their commands' own (the main window's button),
+// their rows' steps and their acts' steps.
+QSet<QString> actsWithFlows()
+{
+    QSet<QString> covered;
+    for (const ReadFlow &flow : ReadFlows) {
+        const Command *command = commandOf(QLatin1String(flow.button));
+        if (!command)
+            continue;
+        covered.insert(actName(QStringLiteral("TARNAdmin"), QLatin1String(flow.button)));
+        const QList<ActStep> steps = commandSteps(*command) + actSteps(QLatin1String(flow.act), QLatin1String(command->opens));
+        for (const ActStep &step : steps) {
+            if (step.action == QLatin1String("click"))
+                covered.insert(actName(step.window, step.arguments.value(0)));
+            else if (step.action == QLatin1String("ok"))
+                covered.insert(actName(step.window, QStringLiteral("ok")));
+            else if (step.action == QLatin1String("choose"))
+                covered.insert(actName(step.window, QStringLiteral("action:") + step.arguments.value(0)));
+        }
+    }
+    return covered;
+}
+
+// Whether a user can reach a widget of window: it is not hidden, nor is any widget around it
+// but the pages of a stack (a tab not shown yet) that the user turns to.
+bool reachable(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *at = widget; at && at != window; at = at->parentWidget())
+        if (at->isHidden() && !qobject_cast<const QStackedWidget *>(at->parentWidget()))
+            return false;
+    return true;
+}
+
+// Whether a button's or an action's words say that it writes, sends, deletes, prints or exports.
+bool actsByItsWords(QString text)
+{
+    static const QRegularExpression acting(QStringLiteral("\\b(print|export|save|submit|ok|apply|go)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return acting.match(text.remove(QLatin1Char('&'))).hasMatch();
+}
+
+// The acts of a window that write, send, delete, print or export: its buttons and actions that
+// run once a press (commandRunsOnce), and those whose words say so.
+QStringList actsOf(QWidget *window)
+{
+    const QString windowClass = QLatin1String(window->metaObject()->className());
+    QStringList acts;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!reachable(button, window) || !(button->property("commandRunsOnce").toBool() || actsByItsWords(button->text())))
+            continue;
+        auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
+        if (box && box->standardButton(button) == QDialogButtonBox::Ok)
+            acts << actName(windowClass, QStringLiteral("ok"));
+        else if (!button->objectName().isEmpty())
+            acts << actName(windowClass, button->objectName());
+        else
+            acts << actName(windowClass, QStringLiteral("(unnamed) ") + button->text());
+    }
+    for (QAction *action : window->findChildren<QAction *>())
+        if (action->isVisible() && (action->property("commandRunsOnce").toBool() || actsByItsWords(action->text())))
+            acts << actName(windowClass, QStringLiteral("action:") + action->text().remove(QLatin1Char('&')));
+    acts.removeDuplicates();
+    return acts;
+}
 } // namespace
 
-// Each read that a demo command makes before it acts fails in turn, one a row: a request to a
+// Each read that a demo command makes, before it acts and after, fails in turn, one a row: a request to a
 // stand-in answered with 500, or a statement of the program's on the head office or console
 // database answered by the server's protocol with an error (the program's connections go
 // through a proxy that answers it). The user then does what the command's window offers that
@@ -149,7 +237,7 @@ private:
         QList<Box> boxes;
     };
 
-    // A flow as it runs with nothing failing: its reads before it acts, each "read #n" in the
+    // A flow as it runs with nothing failing: its reads, each "read #n" in the
     // order made, what it made, and what its windows showed.
     struct Recording
     {
@@ -237,12 +325,14 @@ private:
 
     // Runs a flow as a user does: presses its command, looks at each window of it before the
     // first step done there, and does the steps of its act.
-    FlowRun runFlow(const ReadFlow &flow)
+    FlowRun runFlow(const ReadFlow &flow, bool venueChosen = true)
     {
         const Command *command = commandOf(QLatin1String(flow.button));
         Row row = administratorRow(QLatin1String(command->button), QLatin1String(command->opens),
                                    QLatin1String(command->steps), QLatin1String(command->shows), command->minimum,
                                    QLatin1String(command->uses));
+        if (!venueChosen)
+            row.venue = QStringLiteral("-");
         row.boxes = QLatin1String(command->boxes);
         FlowRun result;
         const QList<ActStep> steps = actSteps(QLatin1String(flow.act), row.opens);
@@ -256,7 +346,9 @@ private:
                 result.shown.insert(windowClass, shownData(window));
                 result.marksOverData += dataUnderMarks(window);
             }
-            while (next < steps.size() && steps.at(next).window == windowClass) {
+            // A step that closes the window leaves the steps that follow to the next window of
+            // its class (a question asked after another).
+            while (next < steps.size() && steps.at(next).window == windowClass && window->isVisible()) {
                 if (next == 0)
                     result.actBegan = steadyNow();
                 result.stepsBegan << steadyNow();
@@ -304,11 +396,41 @@ private:
         return result;
     }
 
+    // Signs the demo's administrator in afresh, with the read planned to fail failing, as a
+    // user does: the boxes that the sign-in showed (answered as offered), at step -1.
+    QList<FlowRun::Box> signInAfresh()
+    {
+        signedInWindow.reset();
+        QList<FlowRun::Box> boxes;
+        ModalAnswerer answerer;
+        answerLogin(answerer, QStringLiteral("demo"), QStringLiteral("demo"));
+        for (int i = 0; i < 8; ++i)
+            answerer.handle([&boxes](QWidget *window) {
+                if (auto *box = qobject_cast<QMessageBox *>(window)) {
+                    boxes.append({box->windowTitle(), box->text(), box->detailedText(), -1});
+                    UserDuringWork::click(box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton())
+                                                               : box->buttons().value(0));
+                } else {
+                    closeWindow(window);
+                }
+            });
+        signedInWindow = std::make_unique<TARNAdmin>();
+        signedInUser = QStringLiteral("demo");
+        if (!signedInWindow->isStarted()) {
+            signedInWindow.reset();
+            return boxes;
+        }
+        signedInWindow->show();
+        standInLog();
+        return boxes;
+    }
+
     // Starts a row: the demo's data as loaded, the venue chosen, nothing planned to fail yet.
     void startRow(const ReadFlow &flow)
     {
         QVERIFY(chooseVenue(QStringLiteral("demo"), venueText(QStringLiteral("demo"))));
-        Q_UNUSED(flow)
+        if (qstrlen(flow.consolePutBack) > 0)
+            QVERIFY2(console->execute(QLatin1String(flow.consolePutBack)), flow.consolePutBack);
         standInLog();
         headOfficeProxy->reset();
         consoleProxy->reset();
@@ -406,13 +528,13 @@ private:
         recording.seen = QStringLiteral("(seen: %1)\n(boxes: %2)").arg(run.command.seen.join(QStringLiteral(" | ")),
                                                                       boxes.join(QStringLiteral(" | ")));
         recording.reports = run.reports;
-        bool acted = false;
+        // Every read counts, those after the act's first change too: a reload that fails after
+        // a change must not pass for the data it replaced.
         QHash<QString, int> made;
         for (const Traffic &entry : run.traffic) {
             if (!entry.change.isEmpty()) {
-                acted = true;
                 recording.changes << entry.change;
-            } else if (!acted && !entry.read.isEmpty()) {
+            } else if (!entry.read.isEmpty()) {
                 recording.reads << QStringLiteral("%1 #%2").arg(entry.read).arg(++made[entry.read]);
             }
         }
@@ -479,6 +601,63 @@ private slots:
         config.setValue(QStringLiteral("consoleDatabase/ConsoleDbPort"), QString::number(consoleProxy->port()));
     }
 
+    // The read test reaches what the program offers: every command of the main window that
+    // acts when pressed, and every act in a window that a command opens that writes, sends,
+    // deletes, prints or exports, is done by a flow of DemoReadFlows.h. The commands are the
+    // main window's buttons; each that opens a window is pressed, as a user does, to see it.
+    void everyActHasAFlow()
+    {
+        TARNAdmin *mainWindow = signedIn(QStringLiteral("demo"));
+        QVERIFY2(mainWindow, "the demo's administrator could not sign in");
+        const QSet<QString> covered = actsWithFlows();
+        QStringList acts;
+        QStringList trouble;
+        QSet<QString> windowsSeen;
+        QStringList buttons;
+        for (QPushButton *button : mainWindow->findChildren<QPushButton *>())
+            if (reachable(button, mainWindow) && button->isEnabled() && button->objectName().startsWith(QLatin1String("pushButton")))
+                buttons << button->objectName();
+        buttons.sort();
+        QVERIFY2(buttons.size() > 20, qPrintable(QStringLiteral("the main window offers only %1").arg(buttons.join(QStringLiteral(", ")))));
+        for (const QString &name : qAsConst(buttons)) {
+            auto *button = mainWindow->findChild<QPushButton *>(name);
+            if (button->property("commandRunsOnce").toBool()) {
+                acts << actName(QStringLiteral("TARNAdmin"), name);
+                continue;
+            }
+            const Command *command = commandOf(name);
+            if (!command) {
+                trouble << name + QStringLiteral(" has no row in DemoCommandTable.h");
+                continue;
+            }
+            const QString opens = QLatin1String(command->opens);
+            // A report or the panel opens no window of its own; one window serves the commands
+            // of several countries.
+            if (opens == QLatin1String("pdf") || opens == QLatin1String("panel") || opens == QLatin1String("-")
+                || windowsSeen.contains(opens))
+                continue;
+            windowsSeen.insert(opens);
+            Row row = administratorRow(name, opens, QLatin1String(command->steps), QString(), 0, QString());
+            bool inspected = false;
+            row.inspect = [&](QWidget *window) {
+                inspected = true;
+                acts << actsOf(window);
+            };
+            const CommandRun run = press(row);
+            if (!inspected)
+                trouble << QStringLiteral("%1 did not open %2 (seen: %3)").arg(name, opens, run.seen.join(QStringLiteral(" | ")));
+        }
+        acts.removeDuplicates();
+        QStringList missing;
+        for (const QString &act : qAsConst(acts))
+            if (!covered.contains(act))
+                missing << act;
+        // The rows that follow sign in afresh, as this function leaves no window behind.
+        signedInWindow.reset();
+        QVERIFY2(trouble.isEmpty(), qPrintable(trouble.join(QLatin1Char('\n'))));
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no flow of DemoReadFlows.h does\n  %1").arg(missing.join(QStringLiteral("\n  ")))));
+    }
+
     void cleanupTestCase()
     {
         stopDemo();
@@ -508,6 +687,13 @@ private slots:
         }
         for (const QString &flow : qAsConst(flows)) {
             QTest::addRow("%s | its reads as tabled", qPrintable(flow)) << flow << QString() << 0;
+            // A read at sign-in is made once: its row's occurrence is 0.
+            const ReadFlow *readFlow = flowNamed(flow);
+            if (readFlow && qstrlen(readFlow->signInFails) > 0) {
+                QTest::addRow("%s | %s at sign-in", readFlow->name, readFlow->signInFails)
+                    << flow << QString::fromLatin1(readFlow->signInFails) << 0;
+                continue;
+            }
             for (const TabledRead &read : TabledReads) {
                 const int last = made.value(QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read));
                 if (flow == QLatin1String(read.flow) && (read.occurrence <= 2 || read.occurrence == last))
@@ -527,8 +713,9 @@ private slots:
         if (read.isEmpty())
             return checkReadsAsTabled(*readFlow);
         const Recording &recording = recordingOf(*readFlow);
-        const QString tabled = QStringLiteral("%1 #%2").arg(read).arg(occurrence);
-        QVERIFY2(recording.reads.contains(tabled),
+        const bool atSignIn = occurrence == 0;
+        const QString tabled = atSignIn ? read + QStringLiteral(" at sign-in") : QStringLiteral("%1 #%2").arg(read).arg(occurrence);
+        QVERIFY2(atSignIn || recording.reads.contains(tabled),
                  qPrintable(QStringLiteral("%1 no longer makes the read %2; it reads\n  %3")
                                 .arg(flow, tabled, recording.reads.join(QStringLiteral("\n  ")))));
 
@@ -547,24 +734,39 @@ private slots:
                         return false;
                     return StatementSummary(command.statement).text() == what;
                 },
-                occurrence, {1146, "42S02", QLatin1String(FailedReadText)});
+                qMax(occurrence, 1), {1146, "42S02", QLatin1String(FailedReadText)});
         } else {
+            QVERIFY2(!atSignIn, "a read at sign-in is a database's");
             QVERIFY(failRequest(source, what, occurrence));
         }
+        QList<FlowRun::Box> signInBoxes;
+        if (atSignIn) {
+            signInBoxes = signInAfresh();
+            QVERIFY2(signedInWindow, qPrintable(QStringLiteral("the main window did not start with %1 failing").arg(read)));
+        }
         const int sentBefore = sentTo().size();
-        const FlowRun run = runFlow(*readFlow);
+        FlowRun run = runFlow(*readFlow, !atSignIn);
         QVERIFY(clearFailedRequest());
+        run.boxes = signInBoxes + run.boxes;
+        // The next row signs in with every read working.
+        if (atSignIn)
+            signedInWindow.reset();
 
         const auto failure = std::find_if(run.traffic.cbegin(), run.traffic.cend(), [](const Traffic &entry) { return entry.failed; });
         QVERIFY2(failure != run.traffic.cend(), qPrintable(QStringLiteral("%1 did not make the read %2 this time").arg(flow, tabled)));
         const qint64 failedAt = failure->at;
         // The same read made again, and read then, mends the failure: a statement run again with
-        // the same values, or a request that the flow makes once made again.
-        const bool madeOnce = !database && !recording.reads.contains(QStringLiteral("%1 #2").arg(read));
-        const bool readAgain = (database || madeOnce)
-                               && std::any_of(failure + 1, run.traffic.cend(), [&failure](const Traffic &entry) {
-                                      return !entry.failed && !entry.read.isEmpty() && entry.identity == failure->identity;
-                                  });
+        // the same values, or a request made again (by the client, which tries once more, or by
+        // the user) on top of those the flow makes after it.
+        const auto readsAfter = [&failure, &run] {
+            return std::count_if(failure + 1, run.traffic.cend(), [&failure](const Traffic &entry) {
+                return !entry.failed && !entry.read.isEmpty() && entry.identity == failure->identity;
+            });
+        };
+        const int madeFromIt = int(std::count_if(recording.reads.cbegin(), recording.reads.cend(), [&read](const QString &made) {
+                                   return made.startsWith(read + QStringLiteral(" #"));
+                               })) - occurrence + 1;
+        const bool readAgain = database ? readsAfter() > 0 : readsAfter() >= qMax(madeFromIt, 1);
         // What the act does depends on the read that failed when it uses every read, when the
         // read is the act's own, or when a view it uses was not read.
         const QString commandWindow = QLatin1String(commandOf(QLatin1String(readFlow->button))->opens);
@@ -602,7 +804,9 @@ private slots:
         for (auto step = namingAt.cbegin(); step != namingAt.cend(); ++step)
             if (step.value() > 1)
                 faults << QStringLiteral("it was told in %1 boxes at %2").arg(step.value())
-                              .arg(step.key() == 0 ? QStringLiteral("the command") : QStringLiteral("step %1").arg(step.key()));
+                              .arg(step.key() < 0    ? QStringLiteral("sign-in")
+                                   : step.key() == 0 ? QStringLiteral("the command")
+                                                     : QStringLiteral("step %1").arg(step.key()));
         faults += run.marksOverData;
         for (auto window = run.shown.cbegin(); window != run.shown.cend(); ++window)
             if (recording.shown.contains(window.key()))

@@ -18,11 +18,11 @@ fi
 
 #include <vector>
 
-// The reads that each way through a demo command (DemoReadFlows.h) makes before it acts, with
-// nothing failing: "db: ..." and "console: ..." a statement of the program's on the head-office
-// or console database, "<service>: ..." a request to a stand-in, as the stand-ins name it; and
-// which of the reads so named it is. tst_DemoReads fails each in turn, and fails a flow that
-// reads otherwise. Written by tests/app/write-demo-read-table.sh from that test's recordings.
+// The reads that each way through a demo command (DemoReadFlows.h) makes, before it acts and
+// after, with nothing failing: "db: ..." and "console: ..." a statement of the program's on the
+// head-office or console database, "<service>: ..." a request to a stand-in, as the stand-ins
+// name it; and which of the reads so named it is. tst_DemoReads fails each in turn, and fails a
+// flow that reads otherwise. Written by tests/app/write-demo-read-table.sh from that test's recordings.
 struct TabledRead
 {
     const char *flow;
