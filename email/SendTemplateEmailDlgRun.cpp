@@ -440,14 +440,30 @@ void SendTemplateEmailDlg::logCampaign(const QString &campaignName, int venueDbI
                                           tr("the campaign log in the database"), cause);
         return;
     }
-    const auto report = [this](int variant, const QString &text) {
+    const auto logged = [this](int variant, const QString &text) {
         errors.append(text);
         appendToLog(QStringLiteral("\nThere was an error (%1) logging the campaign details in the database: %2")
                         .arg(variant)
                         .arg(text));
-        FittedMessageBox::critical(this, tr("Database Log Error"),
-                                   tr("Error (%1) Logging to Database.  It has been scheduled in Sendgrid though")
-                                       .arg(variant));
+    };
+    // The log is stored when the host answers with an empty body. Any other answer with a
+    // success status does not say whether it was: it is not confirmed, and shown.
+    if (callError.isEmpty() && !reply.isEmpty()) {
+        const QString answer = Kalvex::wholeUtf8Text(reply);
+        logged(2, answer);
+        TARNCommon::showUnconfirmedChange(tr("Database Log Not Confirmed"),
+                                          tr("The log of campaign %1 (it has been scheduled in Sendgrid)").arg(campaignName),
+                                          tr("the campaign log in the database"),
+                                          tr("The scripts host answered:\n%1").arg(answer));
+        return;
+    }
+    // The reason stands in the box's details.
+    const auto report = [&](int variant, const QString &text) {
+        logged(variant, text);
+        FittedMessageBox::showBox(this, QMessageBox::Critical, tr("Database Log Error"),
+                                  tr("Error (%1) Logging to Database.  It has been scheduled in Sendgrid though")
+                                      .arg(variant),
+                                  text);
     };
     if (!callError.isEmpty())
         report(1, callError);

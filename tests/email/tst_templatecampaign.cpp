@@ -171,6 +171,7 @@ private slots:
     void failedExportStopsTheRun();
     void bothCampaignLogErrors();
     void campaignLogOfUnknownOutcomeIsPostedOnce();
+    void campaignLogAnsweredWithABodyIsNotConfirmed();
     void rejectedSummaryGoesToTheSampleOnly();
     void failedSummaryIsAnError();
     void summaryNotReadBackIsNotSent_data();
@@ -796,7 +797,27 @@ void TestTemplateCampaign::bothCampaignLogErrors()
              QStringLiteral("Error (1) Logging to Database.  It has been scheduled in Sendgrid though"));
     QCOMPARE(dialog->errors.size(), 2);
     QCOMPARE(dialog->errors.last(), QStringLiteral("log table missing"));
+    // Each box gives its reason.
+    QVERIFY2(answerer.seenDetails().value(1).contains(QStringLiteral("log table missing")),
+             qPrintable(answerer.seenDetails().join(QStringLiteral(" | "))));
+    QVERIFY2(!answerer.seenDetails().value(0).isEmpty(), qPrintable(answerer.seenDetails().join(QStringLiteral(" | "))));
     QCOMPARE(loggedCampaign().object().value("campaignType").toString(), QStringLiteral("Party"));
+}
+
+void TestTemplateCampaign::campaignLogAnsweredWithABodyIsNotConfirmed()
+{
+    // The log is stored when the host answers with an empty body; a success envelope is not
+    // that answer, and whether the log was stored stays open.
+    m_fake->logReply = FakeReply::json(R"({"success":true})");
+    QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->logCampaign("Campaign", 1, {{"Ann", "Smith", "ann@home.example", "Kid"}});
+    QCOMPARE(answerer.seenTitles(), QStringList({"Database Log Not Confirmed"}));
+    QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral(R"({"success":true})")),
+             qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(dialog->errors, QStringList({R"({"success":true})"}));
+    QCOMPARE(m_fake->requestsTo(LogPath).size(), 1);
 }
 
 void TestTemplateCampaign::campaignLogOfUnknownOutcomeIsPostedOnce()
