@@ -580,6 +580,27 @@ private slots:
         }
     }
 
+    // The reports the server makes of an item come as PDF files, Base64 in the resource.
+    void itemReportsArePdfFiles_data()
+    {
+        QTest::addColumn<FakeRequest>("request");
+        QTest::newRow("an annual inspection")
+            << get(QStringLiteral("/api/Inventory/annualInspection/TRN-06-002/2026-10-17 08:00:00"));
+        QTest::newRow("a data record") << get(QStringLiteral("/api/Inventory/dataRecord/1"));
+        QTest::newRow("a logbook waited for") << get(QStringLiteral("/api/Inventory/logbook/TRN-06-002"));
+    }
+
+    void itemReportsArePdfFiles()
+    {
+        QFETCH(FakeRequest, request);
+        const FakeReply reply = answer(QStringLiteral("api"), request);
+        QCOMPARE(reply.status, 200);
+        const QJsonObject resource =
+            QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("resource")).toObject();
+        const QByteArray pdf = QByteArray::fromBase64(resource.value(QStringLiteral("base64")).toString().toLatin1());
+        QVERIFY2(pdf.startsWith("%PDF-") && pdf.trimmed().endsWith("%%EOF"), reply.body.left(200).constData());
+    }
+
     // Product orders come for the asked country and days only.
     void productOrdersWithinTheAskedDates_data()
     {
