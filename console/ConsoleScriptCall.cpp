@@ -132,7 +132,8 @@ bool ConsoleScriptCall::run()
 
     m_isJson = true;
     m_reply = document.object();
-    if (m_reply.value(QStringLiteral("success")) == QJsonValue(true)) {
+    // A failed call (an HTTP error status) is a failure whatever the body says.
+    if (m_transportError.isEmpty() && m_reply.value(QStringLiteral("success")) == QJsonValue(true)) {
         m_succeeded = true;
         return true;
     }

@@ -161,6 +161,8 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
         !replyError.isEmpty()
             ? tr("There was an error getting the Training Document.  The response was:\n%1")
                   .arg(Kalvex::wholeUtf8Text(reply))
+                  // A failed call names its status beside the body, which may say nothing of it.
+                  + (errorText.isEmpty() ? QString() : QLatin1Char('\n') + errorText)
             : document.isEmpty()
                 ? TARNCommon::notThereReason(tr("The training document %1").arg(trainingDocumentDbId))
                 : QString();

@@ -53,12 +53,10 @@ bool isTemplateSetting(const QString &name)
     return name.endsWith(QLatin1String(TemplateSuffix), Qt::CaseSensitive);
 }
 
-// The server's complaint, or the transport's when the server said nothing.
+// The server's complaint, with the transport's where the call failed.
 [[nodiscard]] bool callFailed(const QByteArray &reply, const QString &callError, QString *message)
 {
     *message = Kalvex::APICall::getErrorMessage(reply, callError);
-    if (message->isEmpty() && !callError.isEmpty())
-        *message = callError;
     return !message->isEmpty();
 }
 } // namespace

@@ -32,12 +32,14 @@ std::function<qint64()> &clockOverride()
     return clock;
 }
 
-// The reply parsed as a JSON document; false when it is not one.
+// The reply parsed as a JSON object; false when it is not one. Every reply of the server is
+// an object: an array or a bare value is no reply to any request, and would otherwise read
+// as an object without members, that is as success.
 [[nodiscard]] bool parseReply(const QByteArray &reply, QJsonObject *object)
 {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-    if (parseError.error != QJsonParseError::NoError || document.isNull())
+    if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return false;
     *object = document.object();
     return true;
@@ -287,13 +289,38 @@ QString APICall::getErrorMessage(const QByteArray &reply)
 
 QString APICall::getErrorMessage(const QByteArray &reply, const QString &callError)
 {
-    if (reply.isEmpty() && !callError.isEmpty())
+    if (callError.isEmpty())
+        return getErrorMessage(reply);
+    if (reply.isEmpty())
         return QStringLiteral("No reply came from the server:\n%1").arg(callError);
-    // A reply that tells a failure came with the status the call failed with: both are named.
-    const QString message = getErrorMessage(reply);
-    if (message.isEmpty() || callError.isEmpty() || message.contains(callError))
+    // A failed call (an HTTP error status among them) is a failure whatever its body says:
+    // a body without "success", or with "success" true, is no reply to the request. The
+    // server's own words come first where it gave them (a body that is no JSON object is
+    // quoted as it came); the call error names the status.
+    QJsonObject object;
+    const QString message = parseReply(reply, &object) ? serverMessage(reply) : invalidJsonText(reply);
+    if (message.isEmpty())
+        return callError;
+    if (message.contains(callError))
         return message;
     return message + QLatin1Char('\n') + callError;
+}
+
+QString APICall::serverMessage(const QByteArray &reply)
+{
+    QJsonObject object;
+    if (!parseReply(reply, &object))
+        return QString();
+    for (const QString &member : {QStringLiteral("message"), QStringLiteral("error")}) {
+        const QJsonValue value = object.value(member);
+        // An error told as an object carries its text in its own "message".
+        const QString text = value.isObject()
+                                 ? value.toObject().value(QStringLiteral("message")).toString()
+                                 : value.toString();
+        if (!text.trimmed().isEmpty())
+            return text;
+    }
+    return QString();
 }
 
 QString APICall::replyErrorBeside(const QByteArray &reply, const QString &callError)

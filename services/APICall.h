@@ -60,11 +60,14 @@ public:
 
     // Empty when the reply reports success.
     static QString getErrorMessage(const QByteArray &reply);
-    // The same for a finished call: where no reply came and the call failed (no connection,
-    // a time-out), the call's own error text, said to be that, rather than an empty reply
-    // read as invalid JSON; where a reply that tells a failure came with a failed call (an
-    // HTTP status), the reply's message and then the call's error text.
+    // The same for a finished call. A failed call (no connection, a time-out, an HTTP error
+    // status) is a failure whatever the body says: where no reply came, the call's own error
+    // text, said to be that; otherwise the server's own message where the body gives one,
+    // then the call's error text (which names the status). Never empty when callError is not.
     static QString getErrorMessage(const QByteArray &reply, const QString &callError);
+    // The server's own words in a JSON reply: its "message", else its "error" (a text, or an
+    // object with a "message"); empty when it gives none.
+    static QString serverMessage(const QByteArray &reply);
     // The reply's part of a box that shows the call's error beside it: where no reply came,
     // the call error says it all, and this says only that there was no reply.
     static QString replyErrorBeside(const QByteArray &reply, const QString &callError);

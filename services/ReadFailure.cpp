@@ -163,12 +163,8 @@ QString databaseLookupFailureReason(const QString &databaseError)
 
 QString apiReadFailureReason(const QByteArray &reply, const QString &callError)
 {
-    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
-    if (callError.isEmpty() || message.contains(callError))
-        return message;
-    if (message.isEmpty())
-        return callError;
-    return QStringLiteral("%1\n%2").arg(message, callError);
+    // The call's error, where there was one, is part of the message.
+    return Kalvex::APICall::getErrorMessage(reply, callError);
 }
 
 void markNotRead(QWidget *view, const QString &what)

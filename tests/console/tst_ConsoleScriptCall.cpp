@@ -263,6 +263,11 @@ private slots:
         QTest::newRow("500 with text") << FakeReply::withStatus(500, "down for maintenance")
                                        << QStringList{"Internal Server Error", "down for maintenance"};
         QTest::newRow("503 without a body") << FakeReply::withStatus(503) << QStringList{"Service Unavailable"};
+        // The status fails the read even where the body says that it worked.
+        QTest::newRow("500 saying success") << FakeReply::withStatus(500, R"({"success":true,"questions":[]})")
+                                            << QStringList{"HTTP status 500"};
+        QTest::newRow("400 saying success") << FakeReply::withStatus(400, R"({"success":true})")
+                                            << QStringList{"HTTP status 400"};
     }
 
     void readFailureNamesStatusAndServerWords()
@@ -315,6 +320,11 @@ private slots:
         // The server's reason, and the status it failed with.
         QTest::newRow("503 with an error") << FakeReply::withStatus(503, R"({"success":false,"error":"console offline"})")
                                            << true << "console offline";
+        // A change answered with a server error is never done, whatever the body says.
+        QTest::newRow("500 saying success") << FakeReply::withStatus(500, R"({"success":true})") << true
+                                            << "error code: HTTP status 500";
+        QTest::newRow("400 saying success") << FakeReply::withStatus(400, R"({"success":true})") << false
+                                            << "error code: HTTP status 400";
     }
 
     void changesReachTheScriptOnce()

@@ -1,6 +1,7 @@
 #include "ConsoleDialogFixture.h"
 #include "ConsoleTrainingDocumentDlg.h"
 #include "CutOffControls.h"
+#include "FailedCallReplies.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
@@ -398,19 +399,28 @@ void TestConsoleTrainingDocumentDlg::failedArchiveIsTold()
 void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<FakeReply>("reply");
+    // The reason the box gives; a pattern that it matches.
     QTest::addColumn<QString>("reason");
     const QByteArray refusal = R"({"success": false, "message": "document gone"})";
     const QString refused = QStringLiteral("There was an error getting the Training Document.  The response was:\n")
                             + QString::fromUtf8(refusal);
-    QTest::newRow("apply and close") << "pushButtonOK" << refusal << refused;
-    QTest::newRow("apply, don't close") << "pushButtonApply" << refusal << refused;
+    QTest::newRow("apply and close") << "pushButtonOK" << FakeReply::json(refusal)
+                                     << "^" + QRegularExpression::escape(refused) + "$";
+    QTest::newRow("apply, don't close") << "pushButtonApply" << FakeReply::json(refusal)
+                                        << "^" + QRegularExpression::escape(refused) + "$";
     // A document deleted since it was listed: its blank fields are no document to release.
-    const QString notThere = QStringLiteral("The training document 77 could not be read: it is not there.");
-    QTest::newRow("not there, apply and close") << "pushButtonOK" << QByteArray(R"({"success": true, "resource": null})")
-                                                << notThere;
-    QTest::newRow("not there, apply") << "pushButtonApply" << QByteArray(R"({"success": true, "resource": {}})")
+    const QString notThere = "^" + QRegularExpression::escape(
+        QStringLiteral("The training document 77 could not be read: it is not there.")) + "$";
+    QTest::newRow("not there, apply and close") << "pushButtonOK"
+                                                << FakeReply::json(R"({"success": true, "resource": null})") << notThere;
+    QTest::newRow("not there, apply") << "pushButtonApply" << FakeReply::json(R"({"success": true, "resource": {}})")
                                       << notThere;
+    // An HTTP error status fails the read whatever the body says, even with a document in it.
+    const QJsonObject document{{"docName", "Other manual"}, {"version", "9"},
+                               {"trainingDocumentURL", "https://docs.example.test/other"}};
+    for (const FailedCallReply &failed : failedCallReplies(document))
+        QTest::newRow(qPrintable(failed.tag)) << "pushButtonApply" << failed.reply << failed.status;
 }
 
 // A document that could not be read is marked where its fields stand, and the form's defaults
@@ -418,14 +428,17 @@ void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing_data()
 void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing()
 {
     QFETCH(QString, button);
-    QFETCH(QByteArray, reply);
+    QFETCH(FakeReply, reply);
     QFETCH(QString, reason);
-    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77", FakeReply::json(reply));
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77", reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     ConsoleTrainingDocumentDlg dialog(77);
     QCOMPARE(answerer.seenTitles(), QStringList{"Error"});
-    QCOMPARE(answerer.seenTexts().first(), QStringLiteral("The training document could not be read.\n\n") + reason);
+    const QString lead = QStringLiteral("The training document could not be read.\n\n");
+    const QString text = answerer.seenTexts().first();
+    QVERIFY2(text.startsWith(lead), qPrintable(text));
+    QVERIFY2(QRegularExpression(reason).match(text.mid(lead.size())).hasMatch(), qPrintable(text));
     QCOMPARE(notReadMarkText(dialog.findChild<QWidget *>("widgetFields")),
              QStringLiteral("The training document could not be read."));
 

@@ -1,6 +1,7 @@
 #include "DatabaseTestFixture.h"
 #include "FailureInjection.h"
 #include "DeploymentConfig.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "TARNCommonFolders.h"
 #include "TestEnvironment.h"
@@ -228,6 +229,10 @@ void TestDatabaseServerReads::detailedOrdersFailures_data()
         << QStringLiteral("\nError getting DetailedOrders.\nError is No reply came from the server:\n"
                           "error code: ")
         << true;
+    // An HTTP error status fails the read whatever the body says, even with orders in it.
+    const QJsonArray rows{QJsonObject{{"orderDbId", 1}, {"orderTotal", 10}}};
+    for (const FailedCallReply &failed : failedCallReplies(rows))
+        QTest::newRow(qPrintable(failed.tag)) << failed.reply.body << failed.reply.status << failed.status << true;
 }
 
 void TestDatabaseServerReads::detailedOrdersFailures()

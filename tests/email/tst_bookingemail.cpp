@@ -3,6 +3,7 @@
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "EmailDetailsDlg.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
 #include "MarketingConfigKeys.h"
@@ -116,6 +117,7 @@ private slots:
     void checkColoursRows_data();
     void checkColoursRows();
     void emptyListShowsLegendAndSavesEmptyArray();
+    void failedLoadLeavesDialogUnloaded_data();
     void failedLoadLeavesDialogUnloaded();
     void failedCheckLeavesRowsUncoloured();
     void saveSendsTrimmedValuesInNameOrder();
@@ -256,15 +258,30 @@ void TestBookingEmail::emptyListShowsLegendAndSavesEmptyArray()
              QJsonObject({{"BookingEmailConfigurationSettings", QJsonArray()}}));
 }
 
+void TestBookingEmail::failedLoadLeavesDialogUnloaded_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("told"); // a pattern the reason matches
+    QTest::newRow("refused") << FakeReply::json(failure("venue unknown")) << "^venue unknown$";
+    // An HTTP error status fails the read whatever the body says, even with settings in it.
+    for (const FailedCallReply &failed : failedCallReplies(settingsOf({{"Reply Address", "x@example.invalid"}})))
+        QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.told;
+}
+
 void TestBookingEmail::failedLoadLeavesDialogUnloaded()
 {
-    m_fake->script("GET", settingsPath(), FakeReply::json(failure("venue unknown")));
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
+    m_fake->script("GET", settingsPath(), reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     EmailDetailsDlg dialog(VenueId, QStringLiteral("Ambrey"), BookingSite);
     QVERIFY(!dialog.settingsLoaded);
     QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
-    QCOMPARE(answerer.seenTexts().first(), QStringLiteral("The booking e-mail settings could not be read.\n\nvenue unknown"));
+    const QString lead = QStringLiteral("The booking e-mail settings could not be read.\n\n");
+    const QString text = answerer.seenTexts().first();
+    QVERIFY2(text.startsWith(lead), qPrintable(text));
+    QVERIFY2(QRegularExpression(told).match(text.mid(lead.size())).hasMatch(), qPrintable(text));
     QVERIFY(m_fake->requests("GET", m_checkPath).isEmpty());
     QCOMPARE(notReadMarkText(dialog.findChild<QScrollArea *>(QStringLiteral("scrollArea"))),
              QStringLiteral("The booking e-mail settings could not be read."));

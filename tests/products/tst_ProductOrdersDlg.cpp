@@ -1,5 +1,6 @@
 #include "CallByName.h"
 #include "DeploymentConfig.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "CutOffControls.h"
 #include "ModalAnswerer.h"
@@ -228,6 +229,8 @@ void TestProductOrdersDlg::failedListShowsNoOtherRange_data()
                              << "\\n\\nNo such country";
     QTest::newRow("server error") << FakeReply::withStatus(500, "orders offline")
                                   << "orders offline(.|\\n)*HTTP status 500";
+    for (const FailedCallReply &failed : failedCallReplies())
+        QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.told;
 }
 
 void TestProductOrdersDlg::failedListShowsNoOtherRange()

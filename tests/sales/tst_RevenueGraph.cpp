@@ -5,6 +5,7 @@
 #include "CutOffControls.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "InspectableReportFormatter.h"
 #include "ModalAnswerer.h"
@@ -517,6 +518,11 @@ void TestRevenueGraph::failingFetchIsShown_data()
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "Venue is closed"})")
                              << "Venue is closed";
     QTest::newRow("server error") << FakeReply::withStatus(500, "sales offline") << "sales offline";
+    // An HTTP error status fails the read whatever the body says, even with orders in it.
+    const QJsonArray rows{QJsonObject{{"orderDbId", 9}, {"orderedDateTimeUtc", "2024-03-01T10:00:00"},
+                                      {"totalPrice", 7}}};
+    for (const FailedCallReply &failed : failedCallReplies(rows))
+        QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.status;
 }
 
 void TestRevenueGraph::failingFetchIsShown()

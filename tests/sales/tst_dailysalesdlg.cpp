@@ -4,6 +4,7 @@
 
 #include "CutOffControls.h"
 #include "DailySalesDlg.h"
+#include "FailedCallReplies.h"
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
@@ -325,6 +326,10 @@ void TestDailySalesDlg::staffReplies_data()
     QTest::newRow("server error")
         << FakeReply::withStatus(500, "staff table offline") << countsNotRead << notRead
         << QList<bool>({false, false, false, false}) << "staff table offline";
+    // An HTTP error status fails the read whatever the body says.
+    for (const FailedCallReply &failed : failedCallReplies())
+        QTest::newRow(qPrintable(failed.tag)) << failed.reply << countsNotRead << notRead
+                                              << QList<bool>({false, false, false, false}) << failed.status;
 }
 
 void TestDailySalesDlg::staffReplies()

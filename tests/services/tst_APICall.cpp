@@ -240,11 +240,31 @@ void TestAPICall::failedCallsSayWhatHappened_data()
     QTest::newRow("refusal") << true
                              << FakeReply::withStatus(500, R"({"success": false, "message": "boom"})")
                              << "error code: " << "boom" << answered;
+    // An HTTP error status fails the call whatever the body says; the reason is the server's
+    // own message where the body gives one, else the call error, which names the status.
     QTest::newRow("error page") << true << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << "error code: "
-                                << "Invalid Json Response From Server: <html>Bad Gateway</html>" << answered;
+                                << "Invalid Json Response From Server: <html>Bad Gateway</html>\nerror code: " << answered;
     // A message of blanks alone is none.
     QTest::newRow("refusal of blanks") << true << FakeReply::withStatus(503, R"({"success": false, "message": "  "})")
-                                       << "error code: " << APICall::noMessageText() << answered;
+                                       << "error code: " << "error code: " << answered;
+    QTest::newRow("error with a message and no success member")
+        << true << FakeReply::withStatus(500, R"({"message": "probe failure"})") << "error code: "
+        << "probe failure\nerror code: " << answered;
+    QTest::newRow("error told in an error member")
+        << true << FakeReply::withStatus(500, R"({"error": "probe failure"})") << "error code: "
+        << "probe failure\nerror code: " << answered;
+    QTest::newRow("error told as an object")
+        << true << FakeReply::withStatus(500, R"({"error": {"code": 7, "message": "probe failure"}})")
+        << "error code: " << "probe failure\nerror code: " << answered;
+    QTest::newRow("error without success member")
+        << true << FakeReply::withStatus(500, R"({"resource": []})") << "error code: " << "error code: " << answered;
+    QTest::newRow("client error saying success")
+        << true << FakeReply::withStatus(400, R"({"success": true})") << "error code: " << "error code: " << answered;
+    QTest::newRow("server error saying success")
+        << true << FakeReply::withStatus(500, R"({"success": true, "resource": [{"id": 1}]})") << "error code: "
+        << "error code: " << answered;
+    QTest::newRow("error with an empty body")
+        << true << FakeReply::withStatus(500, "") << "error code: " << noReply + "error code: " << answered;
 }
 
 void TestAPICall::failedCallsSayWhatHappened()
@@ -332,6 +352,10 @@ void TestAPICall::envelopeGetters_data()
                               << "Invalid Json Response From Server: <html>502 Bad Gateway</html>";
     QTest::newRow("empty") << QByteArray() << "Invalid Json Response From Server: "
                            << "Invalid Json Response From Server: ";
+    // Every reply of the server is an object: an array is no reply to a request, and is not
+    // an object without members that reads as success.
+    QTest::newRow("an array") << QByteArray(R"([{"id": 1}])") << R"(Invalid Json Response From Server: [{"id": 1}])"
+                              << R"(Invalid Json Response From Server: [{"id": 1}])";
 }
 
 void TestAPICall::envelopeGetters()

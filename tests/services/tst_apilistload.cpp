@@ -2,6 +2,7 @@
 #include "ApiListLoad.h"
 #include "CodePlaces.h"
 #include "DeploymentConfig.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
@@ -122,6 +123,14 @@ private slots:
                                      << "Invalid Json Response From Server: " << false;
         QTest::newRow("server error") << FakeReply::withStatus(500, "oops")
                                       << "Invalid Json Response From Server: oops" << true;
+        // An answer that is not the list asked for.
+        QTest::newRow("an object for a list")
+            << FakeReply::json(ApiEnvelope::success(QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")}}))
+            << "The server's answer holds no list." << false;
+        // An HTTP error status fails the load whatever the body says.
+        const QJsonArray documents{QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")}}};
+        for (const FailedCallReply &failed : failedCallReplies(documents))
+            QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.serverMessage << true;
     }
     void failuresAreToldAndEmptyTheModel()
     {
@@ -147,7 +156,9 @@ private slots:
         const bool failedStatus = reply.status >= 400;
         const QString status = QStringLiteral("HTTP status %1").arg(reply.status);
         if (failedStatus) {
-            QVERIFY2(result.errorMessage.startsWith(message + QLatin1Char('\n')) && result.errorMessage.contains(status),
+            // Where the body gives no words of the server's, the call error is the reason.
+            const QString start = message.isEmpty() ? QStringLiteral("error code: ") : message + QLatin1Char('\n');
+            QVERIFY2(result.errorMessage.startsWith(start) && result.errorMessage.contains(status),
                      qPrintable(result.errorMessage));
         } else {
             QCOMPARE(result.errorMessage, message);
@@ -163,7 +174,8 @@ private slots:
         const QString seen = answerer.seenTexts().value(0);
         // The status in the summary; the address of the call in the details.
         if (failedStatus)
-            QVERIFY2(seen.startsWith(told + QLatin1Char('\n')) && seen.contains(status) && !seen.contains(QStringLiteral("://")),
+            QVERIFY2(seen.startsWith(message.isEmpty() ? told : told + QLatin1Char('\n')) && seen.contains(status)
+                         && !seen.contains(QStringLiteral("://")),
                      qPrintable(seen));
         else
             QCOMPARE(seen, told);

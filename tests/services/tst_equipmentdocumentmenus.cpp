@@ -2,6 +2,7 @@
 #include "CodePlaces.h"
 #include "DeploymentConfig.h"
 #include "EquipmentDocumentMenus.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "ModalAnswerer.h"
 #include "QtApplication.h"
@@ -21,6 +22,8 @@
 #include <QStandardPaths>
 #include <QtCrypto>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
@@ -506,27 +509,43 @@ void TestEquipmentDocumentMenus::emptyListsAddNothing()
 void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog_data()
 {
     QTest::addColumn<int>("builder");
-    QTest::addColumn<QString>("boxText");
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("boxText"); // a pattern that the box's text matches
     QTest::addColumn<QString>("logContext");
+    const auto whole = [](const QString &text) { return "^" + QRegularExpression::escape(text) + "$"; };
+    const FakeReply refusal = FakeReply::json(ApiEnvelope::failure(QStringLiteral("No access")));
     QTest::newRow("data records")
-        << 0 << QStringLiteral("The data records could not be read.\n\nSorry - I couldn't get Data Records Information.  Please try again.\n\nNo access")
+        << 0 << refusal
+        << whole("The data records could not be read.\n\nSorry - I couldn't get Data Records Information.  Please try again.\n\nNo access")
         << QStringLiteral("<place> - <place> - No access");
     QTest::newRow("supplementary documents")
-        << 1
-        << QStringLiteral("The supplementary documents could not be read.\n\nSorry - I couldn't get Supplementary Document Information.  Please try again.\n\nNo access")
+        << 1 << refusal
+        << whole("The supplementary documents could not be read.\n\nSorry - I couldn't get Supplementary Document Information.  Please try again.\n\nNo access")
         << QStringLiteral("<place> - <place> - No access");
     QTest::newRow("training documents")
-        << 2
-        << QStringLiteral("The training documents could not be read.\n\nSorry - I couldn't get Training Document Information.  Please try again.\n\nNo access")
+        << 2 << refusal
+        << whole("The training documents could not be read.\n\nSorry - I couldn't get Training Document Information.  Please try again.\n\nNo access")
         << QStringLiteral("<place> - <place> - No access");
+    // An HTTP error status fails a list whatever the body says: the menu gets nothing of it.
+    const QStringList names{QStringLiteral("data records"), QStringLiteral("supplementary documents"),
+                            QStringLiteral("training documents")};
+    for (int builder = 0; builder < names.size(); ++builder) {
+        for (const FailedCallReply &failed : failedCallReplies()) {
+            const QString firstLine = failed.serverMessage.isEmpty() ? "error code: " + failed.status : failed.serverMessage;
+            QTest::newRow(qPrintable(names.at(builder) + QStringLiteral(": ") + failed.tag))
+                << builder << failed.reply << "^The " + names.at(builder) + " could not be read\\.\n\nSorry(.|\n)*" + failed.told
+                << "<place> - <place> - " + firstLine;
+        }
+    }
 }
 
 void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
 {
     QFETCH(int, builder);
+    QFETCH(FakeReply, reply);
     QFETCH(QString, boxText);
     QFETCH(QString, logContext);
-    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::failure(QStringLiteral("No access"))));
+    m_server.setDefaultReply(reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QMenu menu;
@@ -535,7 +554,8 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
 
     QCOMPARE(entryTexts(menu), QStringList{QStringLiteral("Existing")});
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
-    QCOMPARE(answerer.seenTexts(), QStringList{boxText});
+    QVERIFY2(QRegularExpression(boxText).match(answerer.seenTexts().value(0)).hasMatch(),
+             qPrintable(answerer.seenTexts().value(0)));
     QVERIFY2(withCodePlacesMarked(logFileText()).contains(logContext), qPrintable(logFileText()));
 }
 

@@ -1,5 +1,6 @@
 #include "BusyScreen.h"
 #include "DeploymentConfig.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "InventoryDataModel.h"
 #include "ModalAnswerer.h"
@@ -16,6 +17,8 @@
 #include <QProgressDialog>
 #include <QtCrypto>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
@@ -67,6 +70,7 @@ private slots:
     void operatingHoursAskedOncePerSerialNumber();
     void failedOperatingHoursCachedEmpty();
     void queryItemsFollowVenueAndCountry();
+    void failedLoadLeavesModelAndShowsBox_data();
     void failedLoadLeavesModelAndShowsBox();
     void messageOnSuccessWarnsAndLoads();
 
@@ -231,13 +235,25 @@ void TestInventoryDataModel::queryItemsFollowVenueAndCountry()
     QCOMPARE(query.queryItemValue("country", QUrl::FullyDecoded), QStringLiteral("New Zealand"));
 }
 
+void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("told"); // a pattern the box's text holds after its fixed part
+    QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "database down"})")
+                             << "^database down$";
+    // An HTTP error status fails the load whatever the body says, even with items in it.
+    for (const FailedCallReply &failed : failedCallReplies(QJsonArray{item("NEW-1", daysAgo(1), daysAgo(1), daysAgo(1))}))
+        QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.told;
+}
+
 void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox()
 {
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
     m_server.setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
                       FakeReply::json(envelope({item("KEEP-1", daysAgo(1), daysAgo(1), daysAgo(1))})));
     QVERIFY(load());
-    m_server.setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
-                      FakeReply::json(R"({"success": false, "message": "database down"})"));
+    m_server.setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo", reply);
     // The program's busy screen, as the console management shows it while it loads.
     TARNCommon::showBusyScreenText(true, QStringLiteral("Populating Inventory"));
     QProgressDialog *busy = TARNCommon::busyDialog();
@@ -250,9 +266,11 @@ void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox()
     });
     QVERIFY(!m_model.populateData(busy, -1, QString()));
     QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
-    QCOMPARE(answerer.seenTexts().value(0),
-             QStringLiteral("The inventory could not be read.\n\nSorry - I couldn't access the inventory "
-                            "information.  Please try again.\n\ndatabase down"));
+    const QString lead = QStringLiteral("The inventory could not be read.\n\nSorry - I couldn't access the inventory "
+                                        "information.  Please try again.\n\n");
+    const QString text = answerer.seenTexts().value(0);
+    QVERIFY2(text.startsWith(lead), qPrintable(text));
+    QVERIFY2(QRegularExpression(told).match(text.mid(lead.size())).hasMatch(), qPrintable(text));
     QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
     QVERIFY(busyHiddenDuringBox);
     QTRY_VERIFY(busy->isVisible());

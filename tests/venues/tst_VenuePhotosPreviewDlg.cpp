@@ -1,6 +1,7 @@
 #include "ApiEnvelope.h"
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
@@ -220,6 +221,9 @@ void TestVenuePhotosPreviewDlg::failedCallLeavesTheListEmpty_data()
     QTest::addColumn<QString>("reason");
     QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("No photos for you")) << "No photos for you";
     QTest::newRow("server error") << FakeReply::withStatus(500, "photo store down") << "photo store down";
+    // An HTTP error status fails the read whatever the body says, even with photos in it.
+    for (const FailedCallReply &failed : failedCallReplies(QJsonArray{venue("North", {photo("B", QJsonValue())})}))
+        QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.status;
 }
 
 // A failed call is told, and the list, empty, says that the day's photos were not read: it

@@ -4,6 +4,7 @@
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "DropableFrame.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
 #include "MRichTextEdit.h"
@@ -134,6 +135,8 @@ private slots:
     void attachments_data();
     void attachments();
     void attachmentCopyInUse();
+    void failedAttachmentCallWritesNothing_data();
+    void failedAttachmentCallWritesNothing();
     void resend_data();
     void resend();
 
@@ -489,6 +492,12 @@ void TestVenueNoteDlg::failedListReads_data()
         << "Notes Not Read" << "The stored notes could not be read.\n\n"
         << QStringList{"<Select Type>", "General", "Maintenance"}
         << "Australia (Venue Note(s): Not read)" << "Penrith (u1) (Venue Note(s): Not read)" << "Type Not Selected";
+    // An HTTP error status fails the read whatever the body says.
+    const QJsonArray types{QJsonObject{{"noteTypeDbId", 4}, {"noteType", "Maintenance"}}};
+    for (const FailedCallReply &failed : failedCallReplies(types))
+        QTest::newRow(qPrintable("note types: " + failed.tag))
+            << "/api/Notes/getNoteTypes" << failed.reply << "Note Types Not Read" << failed.status
+            << QStringList{"Not read"} << counted << "Penrith (u1)" << "Not Saved";
 }
 
 void TestVenueNoteDlg::failedListReads()
@@ -1053,6 +1062,35 @@ void TestVenueNoteDlg::attachmentCopyInUse()
              QStringLiteral("The attachment could not be read.\n\nThe attachment 73 could not be read: it is not there."));
     QVERIFY(recorder.urls().isEmpty());
     QVERIFY(!QFile::exists(QDir(TestEnvironment::userFilesDir()).filePath(QStringLiteral("attachment"))));
+}
+
+void TestVenueNoteDlg::failedAttachmentCallWritesNothing_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("status");
+    const QJsonObject attachment{{"attachmentName", "kept.pdf"},
+                                 {"base64content", QString::fromLatin1(QByteArray("content").toBase64())}};
+    for (const FailedCallReply &failed : failedCallReplies(attachment))
+        QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.status;
+}
+
+void TestVenueNoteDlg::failedAttachmentCallWritesNothing()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, status);
+    makeDialog();
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), reply);
+    OpenedUrlRecorder recorder;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 74),
+                                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 7)));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
+    QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral("The attachment could not be read.")),
+             qPrintable(answerer.seenTexts().first()));
+    QVERIFY2(answerer.seenTexts().first().contains(status), qPrintable(answerer.seenTexts().first()));
+    QVERIFY(recorder.urls().isEmpty());
+    QVERIFY(!QFile::exists(QDir(TestEnvironment::userFilesDir()).filePath(QStringLiteral("kept.pdf"))));
 }
 
 void TestVenueNoteDlg::resend_data()

@@ -1,0 +1,31 @@
+#include "FailedCallReplies.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+QByteArray body(QJsonObject object, const QJsonValue &resource)
+{
+    object.insert(QStringLiteral("resource"), resource);
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+QList<FailedCallReply> failedCallReplies(const QJsonValue &resource)
+{
+    const QString status500 = QStringLiteral("HTTP status 500");
+    const QString status400 = QStringLiteral("HTTP status 400");
+    return {
+        {QStringLiteral("500 with the server's message only"),
+         FakeReply::withStatus(500, body({{"message", "probe failure"}}, resource)),
+         QStringLiteral("probe failure(.|\\n)*HTTP status 500"), status500,
+         QStringLiteral("probe failure")},
+        {QStringLiteral("500 without success"), FakeReply::withStatus(500, body({}, resource)),
+         status500, status500, QString()},
+        {QStringLiteral("400 saying success"),
+         FakeReply::withStatus(400, body({{"success", true}}, resource)), status400, status400, QString()},
+        {QStringLiteral("500 saying success"),
+         FakeReply::withStatus(500, body({{"success", true}, {"message", ""}}, resource)),
+         status500, status500, QString()},
+    };
+}
