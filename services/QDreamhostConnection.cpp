@@ -208,11 +208,29 @@ bool QDreamhostConnection::readListingPage(const QString &bucket, const QString 
     // A malformed listing ends the parse with the keys read so far; the caller decides what
     // a reply that was not read whole is worth.
     QXmlStreamReader xml(body);
+    QString root;
+    QString errorCode;
+    QString errorMessage;
     while (!xml.atEnd()) {
         xml.readNext();
         if (!xml.isStartElement())
             continue;
         const QStringRef name = xml.name();
+        if (root.isEmpty()) {
+            root = name.toString();
+            // Anything but a listing (the service's <Error> page, a sign-in page) holds no
+            // keys: read as a listing it would pass for an empty bucket.
+            if (root != QLatin1String("ListBucketResult") && root != QLatin1String("Error"))
+                break;
+            continue;
+        }
+        if (root == QLatin1String("Error")) {
+            if (name == QLatin1String("Code"))
+                errorCode = xml.readElementText();
+            else if (name == QLatin1String("Message"))
+                errorMessage = xml.readElementText();
+            continue;
+        }
         if (name == QLatin1String("Key")) {
             const QString key = xml.readElementText();
             // A key element cut off by the error is only the start of a name.
@@ -227,9 +245,32 @@ bool QDreamhostConnection::readListingPage(const QString &bucket, const QString 
                 page->nextMarker = next;
         }
     }
+    // A reply that breaks off before its first element is one that could not be read whole.
+    const bool brokeOffBeforeRoot = root.isEmpty() && xml.hasError();
+    if (root != QLatin1String("ListBucketResult") && !brokeOffBeforeRoot) {
+        emit cloudError(notAListingText(root, errorCode, errorMessage));
+        return false;
+    }
     if (xml.hasError())
         page->readError = xml.errorString();
     return true;
+}
+
+QString QDreamhostConnection::notAListingText(const QString &root, const QString &errorCode,
+                                              const QString &errorMessage)
+{
+    if (root == QLatin1String("Error")) {
+        const QStringList parts = QStringList{errorCode.trimmed(), errorMessage.trimmed()};
+        QStringList given;
+        for (const QString &part : parts)
+            if (!part.isEmpty())
+                given << part;
+        return given.isEmpty()
+                   ? tr("The storage service answered with an error, without saying which.")
+                   : tr("The storage service answered with an error: %1").arg(given.join(QStringLiteral(": ")));
+    }
+    return tr("The storage service answered with something that is not a listing of the "
+              "backups.");
 }
 
 QStringList QDreamhostConnection::getCloudDirContents(const QString &bucket)

@@ -64,6 +64,10 @@ private:
     [[nodiscard]] bool readListingPage(const QString &bucket, const QString &marker, ListingPage *page);
     // Waits for the reply; with byteCount the body is counted and dropped as it arrives.
     QNetworkReply *waitForReply(QNetworkReply *reply, qint64 *byteCount);
+    // Why a reply whose document is rooted at root is no listing; the <Error> document's code
+    // and message where it is one.
+    static QString notAListingText(const QString &root, const QString &errorCode,
+                                   const QString &errorMessage);
     // The reply's error text without the signed URL or the storage host.
     QString errorTextOf(QNetworkReply *reply) const;
 

@@ -119,6 +119,8 @@ private slots:
     void listingIsStoppedAtTheCap();
     void listingReplyThatBreaksOffIsAnError_data();
     void listingReplyThatBreaksOffIsAnError();
+    void replyThatIsNoListingIsAnError_data();
+    void replyThatIsNoListingIsAnError();
 
     void backupListing();
     void backupListingIsComplete();
@@ -496,6 +498,40 @@ void TestObjectStorage::listingReplyThatBreaksOffIsAnError()
     QVERIFY2(text.endsWith(QStringLiteral("the listing was stopped after %1 names.").arg(namesRead)),
              qPrintable(text));
     QVERIFY2(text.contains(xmlError), qPrintable(text));
+}
+
+void TestObjectStorage::replyThatIsNoListingIsAnError_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason");
+    // Answered with status 200, as a proxy or a misconfigured service does: only the document
+    // tells that no bucket was listed.
+    QTest::newRow("the service's error document")
+        << AccessDenied
+        << "The storage service answered with an error: SignatureDoesNotMatch: The request signature we "
+           "calculated does not match the signature you provided.";
+    QTest::newRow("an error document that says nothing")
+        << QByteArray("<?xml version=\"1.0\"?><Error/>")
+        << "The storage service answered with an error, without saying which.";
+    QTest::newRow("a sign-in page")
+        << QByteArray("<html><head><title>Sign in</title></head><body><form><Key>x</Key></form></body></html>")
+        << "The storage service answered with something that is not a listing of the backups.";
+}
+
+void TestObjectStorage::replyThatIsNoListingIsAnError()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+    m_server.setDefaultReply(FakeReply::ok(body, "application/xml"));
+    QCOMPARE(failedCompleteListing(1), reason);
+
+    // The backups of a venue are read through the same listing: the error is told, never
+    // an empty bucket.
+    TARNBackupProcess process(QCA::SecureArray(QByteArray("localhost")));
+    QSignalSpy finished(&process, &Kalvex::DreamhostBackupProcess::finished);
+    QVERIFY(process.listBackups().isEmpty());
+    QCOMPARE(finished.count(), 1);
+    QVERIFY2(finished.at(0).at(0).toString().contains(reason), qPrintable(finished.at(0).at(0).toString()));
 }
 
 void TestObjectStorage::backupListingIsComplete()

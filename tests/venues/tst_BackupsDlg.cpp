@@ -470,6 +470,13 @@ void TestBackupsDlg::failedListingIsAWarningAndCountsNothing_data()
         << QString() << QString();
     QTest::newRow("storage not configured") << FakeReply::ok(listing(bucket()), "application/xml")
                                             << QString::fromLatin1(TARNBackupProcess::SecretKeyKey) << QString();
+    // Answered with status 200, a document that is no listing holds no backups to count.
+    QTest::newRow("error document under 200")
+        << FakeReply::ok("<Error><Code>AccessDenied</Code><Message>Access Denied</Message></Error>", "application/xml")
+        << QString() << "AccessDenied";
+    QTest::newRow("sign-in page under 200")
+        << FakeReply::ok("<html><body><form action=\"/login\">Sign in</form></body></html>", "text/html")
+        << QString() << "not a listing";
 }
 
 void TestBackupsDlg::failedListingIsAWarningAndCountsNothing()
