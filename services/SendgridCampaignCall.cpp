@@ -41,7 +41,7 @@ QJsonObject SendgridCampaignCall::Reply::response() const
 
 QJsonArray SendgridCampaignCall::Reply::errors() const
 {
-    return response().value(QStringLiteral("errors")).toArray();
+    return errorsIn(response().value(QStringLiteral("errors")));
 }
 
 bool SendgridCampaignCall::Reply::hasErrors() const
@@ -51,14 +51,46 @@ bool SendgridCampaignCall::Reply::hasErrors() const
 
 QStringList SendgridCampaignCall::Reply::errorMessages() const
 {
-    QStringList messages;
-    for (const QJsonValue &error : errors()) {
-        const QString message = error.toObject().value(QStringLiteral("message")).toString();
-        messages << (message.isEmpty()
-                         ? QString::fromUtf8(QJsonDocument(error.toObject()).toJson(QJsonDocument::Compact))
-                         : message);
+    return messagesOf(response().value(QStringLiteral("errors")));
+}
+
+QJsonArray SendgridCampaignCall::Reply::errorsIn(const QJsonValue &errors)
+{
+    const QJsonArray list = errors.isArray() ? errors.toArray() : QJsonArray{errors};
+    QJsonArray told;
+    for (const QJsonValue &error : list) {
+        if (!errorTextOf(error).isEmpty())
+            told.append(error);
     }
+    return told;
+}
+
+QStringList SendgridCampaignCall::Reply::messagesOf(const QJsonValue &errors)
+{
+    QStringList messages;
+    for (const QJsonValue &error : errorsIn(errors))
+        messages << errorTextOf(error);
     return messages;
+}
+
+QString SendgridCampaignCall::Reply::errorTextOf(const QJsonValue &error)
+{
+    QString text;
+    if (error.isString()) {
+        text = error.toString();
+    } else if (error.isObject()) {
+        const QJsonValue message = error.toObject().value(QStringLiteral("message"));
+        text = message.isString() && !message.toString().isEmpty()
+                   ? message.toString()
+                   : QString::fromUtf8(QJsonDocument(error.toObject()).toJson(QJsonDocument::Compact));
+    } else if (error.isArray()) {
+        text = QString::fromUtf8(QJsonDocument(error.toArray()).toJson(QJsonDocument::Compact));
+    } else if (!error.isNull() && !error.isUndefined() && error != QJsonValue(false)) {
+        text = error.toVariant().toString();
+    }
+    if (text == QLatin1String("{}") || text == QLatin1String("[]"))
+        return QString();
+    return text;
 }
 
 QString SendgridCampaignCall::Reply::unusableText() const

@@ -31,10 +31,19 @@ public:
         QJsonObject object;   // the body's object (empty when not JSON)
 
         QJsonObject response() const;
+        // The errors the response tells, in any shape the gateway uses: as a rule an array of
+        // objects, each with its "message", but a text, an object or an array of texts is
+        // its complaint too. Only a value with nothing in it is no error.
         QJsonArray errors() const;
         bool hasErrors() const;
-        // The "message" of each error of the response (an error without one as its JSON).
+        // The text of each error of the response.
         QStringList errorMessages() const;
+        // The same for a value of "errors" given as it stands.
+        static QJsonArray errorsIn(const QJsonValue &errors);
+        static QStringList messagesOf(const QJsonValue &errors);
+        // One error's text: its "message", else the error itself as text; empty for a value
+        // with nothing in it.
+        static QString errorTextOf(const QJsonValue &error);
         // The error text for a reply that cannot be used ("not JSON", a time-out...).
         QString unusableText() const;
         // Fills isJson and object from the body.

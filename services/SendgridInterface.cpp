@@ -2,6 +2,7 @@
 
 #include "BackgroundSend.h"
 #include "DeploymentConfig.h"
+#include "SendgridCampaignCall.h"
 #include "WholeText.h"
 
 #include <QDebug>
@@ -34,11 +35,10 @@ QJsonObject contactJson(const SendgridInterface::ContactData &contact)
 
 // The gateway's messages, one a line; a message of blanks alone says nothing and is left out.
 // A failure always says why, even where no message says anything.
-QString joinedErrorMessages(const QJsonArray &errors)
+QString joinedErrorMessages(const QJsonValue &errors)
 {
     QStringList messages;
-    for (const QJsonValue &error : errors) {
-        const QString message = error.toObject().value(QStringLiteral("message")).toString();
+    for (const QString &message : SendgridCampaignCall::Reply::messagesOf(errors)) {
         if (!message.trimmed().isEmpty())
             messages << message;
     }
@@ -395,7 +395,7 @@ SendgridInterface::SendResult SendgridInterface::resultOf(const SingleDeliveryRe
     }
 
     result.response = response;
-    result.message = joinedErrorMessages(response.value(QStringLiteral("errors")).toArray());
+    result.message = joinedErrorMessages(response.value(QStringLiteral("errors")));
     if (reportFailures)
         sendFailureReport(document, result.message);
     else

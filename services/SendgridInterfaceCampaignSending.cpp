@@ -49,35 +49,6 @@ QString idText(const QJsonValue &value)
     return QString();
 }
 
-// The texts of a reply's "errors": as a rule an array of objects, each with its "message",
-// but a text, an object or an array of texts is the gateway's complaint too. Only a value
-// with nothing in it is no error.
-QStringList errorMessages(const QJsonValue &errors)
-{
-    const auto textOf = [](const QJsonValue &value) {
-        if (value.isString())
-            return value.toString();
-        if (value.isObject()) {
-            const QJsonValue message = value.toObject().value(QStringLiteral("message"));
-            if (message.isString() && !message.toString().isEmpty())
-                return message.toString();
-            return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-        }
-        if (value.isArray())
-            return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
-        if (value.isNull() || value.isUndefined() || value == QJsonValue(false))
-            return QString();
-        return value.toVariant().toString();
-    };
-    QStringList messages;
-    const QJsonArray list = errors.isArray() ? errors.toArray() : QJsonArray{errors};
-    for (const QJsonValue &error : list) {
-        const QString text = textOf(error);
-        if (!text.isEmpty() && text != QLatin1String("{}") && text != QLatin1String("[]"))
-            messages.append(text);
-    }
-    return messages;
-}
 
 // The reply's "id" when it has a usable one.
 bool replyId(const SendgridCampaignCall::Reply &reply, int *id)
@@ -93,6 +64,11 @@ QStringList SendgridInterface::errorLines(const QJsonArray &errors)
 {
     QStringList lines;
     for (const QJsonValue &error : errors) {
+        // An error told as a text is its own line.
+        if (!error.isObject()) {
+            lines.append(SendgridCampaignCall::Reply::errorTextOf(error));
+            continue;
+        }
         const QJsonObject object = error.toObject();
         for (auto it = object.constBegin(); it != object.constEnd(); ++it)
             lines.append(QStringLiteral("%1: %2").arg(it.key(), it.value().toString()));
@@ -142,7 +118,7 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
         return ids;
     }
 
-    const QStringList messages = errorMessages(reply.response().value(QStringLiteral("errors")));
+    const QStringList messages = reply.errorMessages();
     for (const QString &message : messages) {
         if (message != QLatin1String(DuplicatedEmailMessage))
             call.addError(message);
@@ -207,8 +183,7 @@ bool SendgridInterface::createAndSendCampaign(
             return false;
         }
     } else {
-        for (const QJsonValue &error : listReply.errors()) {
-            const QString message = error.toObject().value(QStringLiteral("message")).toString();
+        for (const QString &message : listReply.errorMessages()) {
             if (!message.startsWith(QLatin1String(ListLimitMessage))) {
                 call.addError(message);
                 continue;

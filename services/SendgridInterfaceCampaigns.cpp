@@ -229,8 +229,7 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
 
         call.log(QStringLiteral("\nError deleting list: %1 (%2).").arg(listName, QString::number(listId)));
         QString linkedMessage;
-        for (const QJsonValue &error : reply.errors()) {
-            const QString message = error.toObject().value(QStringLiteral("message")).toString();
+        for (const QString &message : reply.errorMessages()) {
             if (message.startsWith(QLatin1String(LinkedCampaignMessage))) {
                 linkedMessage = message;
                 break;

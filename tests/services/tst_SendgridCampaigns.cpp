@@ -88,6 +88,8 @@ private slots:
     void oldestListsAreChosenByTheDateInTheirNames();
     void atMostTenListsAreChosen();
     void cancelDeletesNothing();
+    void noListIsDeletedOverAListingWithErrors_data();
+    void noListIsDeletedOverAListingWithErrors();
     void listingFromAWorkerThread();
     void failedListingOnAWorkerThreadShowsItsBoxOnTheGuiThread();
     void keyNeverReachesTheLogs();
@@ -279,6 +281,29 @@ void TestSendgridCampaigns::listingPageWithErrorsIsNotRead_data()
         << QList<FakeReply>{FakeReply::json(json(
                {{"response", QJsonObject{{"lists", listsNamed({QStringLiteral("A")})}, {"errors", rateLimited}}}}))}
         << 1 << "Get Lists Error" << "The contact lists" << "rate limit reached";
+    // The gateway tells a failure in other shapes too: a text, an object.
+    QTest::newRow("contact lists with errors as a text")
+        << "getAllContactLists"
+        << QList<FakeReply>{FakeReply::json(json(
+               {{"response", QJsonObject{{"lists", listsNamed({QStringLiteral("A - Party")})},
+                                         {"errors", "rate limit reached"}}}}))}
+        << 1 << "Get Lists Error" << "The contact lists" << "rate limit reached";
+    QTest::newRow("contact lists with errors as an object")
+        << "getAllContactLists"
+        << QList<FakeReply>{FakeReply::json(json(
+               {{"response", QJsonObject{{"lists", listsNamed({QStringLiteral("A - Party")})},
+                                         {"errors", QJsonObject{{"message", "rate limit reached"}}}}}}))}
+        << 1 << "Get Lists Error" << "The contact lists" << "rate limit reached";
+    QTest::newRow("campaigns: errors as a text")
+        << "getAllCampaigns"
+        << QList<FakeReply>{FakeReply::json(json(
+               {{"response", QJsonObject{{"result", campaignsNamed(1, 2)}, {"errors", "rate limit reached"}}}}))}
+        << 1 << "Get Campaigns Error" << "The campaigns" << "rate limit reached";
+    QTest::newRow("campaigns: errors as an object without a message")
+        << "getAllCampaigns"
+        << QList<FakeReply>{FakeReply::json(json(
+               {{"response", QJsonObject{{"result", campaignsNamed(1, 2)}, {"errors", QJsonObject{{"field", "page_size"}}}}}}))}
+        << 1 << "Get Campaigns Error" << "The campaigns" << R"({"field":"page_size"})";
 }
 
 void TestSendgridCampaigns::listingPageWithErrorsIsNotRead()
@@ -521,6 +546,31 @@ void TestSendgridCampaigns::cancelDeletesNothing()
                                                          &m_errors, m_logFile));
     QCOMPARE(m_errors, QStringList{QStringLiteral("Cancelling at users request")});
     QCOMPARE(m_gateway->actions(), QStringList{"getAllContactLists"});
+}
+
+void TestSendgridCampaigns::noListIsDeletedOverAListingWithErrors_data()
+{
+    QTest::addColumn<QJsonValue>("errors");
+    QTest::newRow("a text") << QJsonValue(QStringLiteral("rate limit reached"));
+    QTest::newRow("an object") << QJsonValue(QJsonObject{{"message", "rate limit reached"}});
+    QTest::newRow("a list of texts") << QJsonValue(QJsonArray{"rate limit reached"});
+}
+
+void TestSendgridCampaigns::noListIsDeletedOverAListingWithErrors()
+{
+    QFETCH(QJsonValue, errors);
+    m_gateway->script(QStringLiteral("getAllContactLists"),
+                      json({{"response", QJsonObject{{"lists", listsNamed({QStringLiteral("x - Party")})},
+                                                     {"errors", errors}}}}));
+    m_gateway->script(QStringLiteral("deleteContactList"), NullResponse);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(!SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
+                                                         &m_errors, m_logFile));
+    // The failed listing is told once; no deletion is asked about or sent.
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});
+    QCOMPARE(m_gateway->actions(), QStringList{"getAllContactLists"});
+    QVERIFY2(m_errors.join(QLatin1Char('\n')).contains(QStringLiteral("rate limit reached")), qPrintable(m_errors.join('|')));
 }
 
 void TestSendgridCampaigns::listingFromAWorkerThread()
