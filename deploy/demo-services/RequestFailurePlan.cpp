@@ -22,5 +22,8 @@ bool RequestFailurePlan::failsNow(const QString &service, const QString &descrip
         return false;
     *failure = FakeReply::withStatus(plan.value(QStringLiteral("status")).toInt(500),
                                      plan.value(QStringLiteral("text")).toString().toUtf8());
+    const QString contentType = plan.value(QStringLiteral("contentType")).toString();
+    if (!contentType.isEmpty())
+        failure->headers = {{"Content-Type", contentType.toUtf8()}};
     return true;
 }

@@ -10,9 +10,9 @@
 // fail the reads of a command one at a time: the file (JSON, read again at every request, as
 // the routes are) names the service, the request as RequestDescription names it, which of the
 // requests so named since the file took its contents is to fail (from 1), and the status and
-// text to answer with:
+// text to answer with, and the text's content type where it is not plain text:
 // {"service": "api", "request": "GET /api/Notes/getNoteTypes", "occurrence": 2,
-//  "status": 500, "text": "..."}. Without the file, no request fails; a file of new contents
+//  "status": 500, "text": "...", "contentType": "text/html"}. Without the file, no request fails; a file of new contents
 // counts afresh.
 class RequestFailurePlan
 {

@@ -670,15 +670,17 @@ bool DemoSession::setFailing(const QString &service, bool failing, const QString
     return routes.commit();
 }
 
-bool DemoSession::failRequest(const QString &service, const QString &description, int occurrence)
+bool DemoSession::failRequest(const QString &service, const QString &description, int occurrence,
+                              const StandInFailure &failure)
 {
     // Each plan is a file of new contents, whose requests the stand-ins count afresh.
     const QJsonObject plan{{QStringLiteral("plan"), ++failuresPlanned},
                            {QStringLiteral("service"), service},
                            {QStringLiteral("request"), description},
                            {QStringLiteral("occurrence"), occurrence},
-                           {QStringLiteral("status"), 500},
-                           {QStringLiteral("text"), QLatin1String(FailingServiceText)}};
+                           {QStringLiteral("status"), failure.status},
+                           {QStringLiteral("text"), QString::fromUtf8(failure.body)},
+                           {QStringLiteral("contentType"), QString::fromLatin1(failure.contentType)}};
     QSaveFile file(failedRequestFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -2,6 +2,7 @@
 
 #include "DemoCommandTable.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QVariant>
 #include <QList>
@@ -77,6 +78,15 @@ struct Row
 
 // What a stand-in made to fail answers, with status 500.
 extern const char *const FailingServiceText;
+
+// How a stand-in answers a request made to fail: a status, a body and the body's content type
+// (plain text where none is given).
+struct StandInFailure
+{
+    int status = 500;
+    QByteArray body = FailingServiceText;
+    QByteArray contentType;
+};
 
 // Whether a text the user was shown names a stand-in's failure: the stand-in's own words, or
 // its status.
@@ -179,9 +189,11 @@ protected:
     // Makes a stand-in answer every request with 500 (with a path: the requests its route of
     // that path answers), or restores its routes.
     bool setFailing(const QString &service, bool failing, const QString &path = QString());
-    // Makes a stand-in answer one request with 500: the occurrence-th (from 1) from now on of
-    // those it names as described (StandInRequest's description). Until clearFailedRequest().
-    bool failRequest(const QString &service, const QString &description, int occurrence);
+    // Makes a stand-in answer one request with a failure (500 with its own words unless told
+    // otherwise): the occurrence-th (from 1) from now on of those it names as described
+    // (StandInRequest's description). Until clearFailedRequest().
+    bool failRequest(const QString &service, const QString &description, int occurrence,
+                     const StandInFailure &failure = StandInFailure());
     bool clearFailedRequest();
 
     TestDatabase *headOffice = nullptr;

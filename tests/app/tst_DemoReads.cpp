@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -72,10 +73,57 @@ qint64 steadyNow()
         .count();
 }
 
-// Whether a box's words name the failure made: a stand-in's or a database's.
-bool namesFailure(const QString &text)
+// The ways a stand-in's read fails beside its error with a message of its own (500 and the
+// demo's words), each as a real service answers: an HTTP error whose body says nothing of a
+// failure or says success, a reply of 200 that is not the document asked for, a failure told
+// in another shape than the list the client reads. "applies" is a pattern of the reads it is
+// tried on ("service: request"): the storage's listing (a backup's own GET is its file, whatever
+// it holds), the gateway's listings; empty, every stand-in's.
+struct FailureKind
 {
-    return namesTheFailure(text) || text.contains(QLatin1String(FailedReadText));
+    const char *name;
+    const char *applies;
+    int status;
+    const char *body;
+    const char *contentType;
+};
+
+const FailureKind FailureKinds[] = {
+    {"HTTP 500, a JSON body without success", "", 500, "{\"message\": \"Internal server error\"}", "application/json"},
+    {"HTTP 500, a JSON body saying success", "", 500, "{\"success\": true}", "application/json"},
+    {"HTTP 503, an HTML page", "", 503,
+     "<html><head><title>503 Service Unavailable</title></head><body><h1>Service Unavailable</h1></body></html>", "text/html"},
+    {"HTTP 500, an empty body", "", 500, "", ""},
+    {"200, an error page for a listing", "^storage: GET /$", 200,
+     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>AccessDenied</Code>"
+     "<Message>The demo made this service fail.</Message></Error>", "application/xml"},
+    {"200, errors as a text", "^gateway: ", 200, "{\"errors\": \"The demo made this service fail.\"}", "application/json"},
+    {"200, errors as an object", "^gateway: ", 200,
+     "{\"errors\": {\"field\": null, \"message\": \"The demo made this service fail.\"}}", "application/json"},
+};
+
+// The failure of a kind (-1: the stand-in's error with a message), as the stand-in answers it.
+StandInFailure standInFailure(int kind)
+{
+    StandInFailure failure;
+    if (kind < 0)
+        return failure;
+    const FailureKind &chosen = FailureKinds[kind];
+    failure.status = chosen.status;
+    failure.body = chosen.body;
+    failure.contentType = chosen.contentType;
+    return failure;
+}
+
+// Whether a box's words name the failure made: a stand-in's or a database's, or the HTTP
+// status of a kind of failure.
+bool namesFailure(const QString &text, int kind = -1)
+{
+    if (namesTheFailure(text) || text.contains(QLatin1String(FailedReadText)))
+        return true;
+    if (kind < 0 || FailureKinds[kind].status < 400)
+        return false;
+    return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(FailureKinds[kind].status)));
 }
 
 const Command *commandOf(const QString &button)
@@ -440,7 +488,7 @@ private:
     // the failure names: it must be neither invoiced (named in what was sent since sentBefore)
     // nor stamped with a new invoice time. False when no box names a venue (the run is then
     // held to every read).
-    bool checkVenueStopped(const FlowRun &run, int sentBefore, QStringList *faults)
+    bool checkVenueStopped(const FlowRun &run, int sentBefore, int kind, QStringList *faults)
     {
         QSqlQuery query(headOffice->connection());
         if (!query.exec(QStringLiteral("SELECT venueDbId, name, invoiceLastGeneratedDateTimeUTC FROM Venue"))) {
@@ -450,7 +498,7 @@ private:
         QMap<QString, QPair<int, QVariant>> named;
         while (query.next())
             for (const FlowRun::Box &box : run.boxes)
-                if (namesFailure(box.text + QLatin1Char('\n') + box.details)
+                if (namesFailure(box.text + QLatin1Char('\n') + box.details, kind)
                     && box.text.contains(query.value(1).toString()))
                     named.insert(query.value(1).toString(), {query.value(0).toInt(), query.value(2)});
         if (named.isEmpty())
@@ -667,13 +715,15 @@ private slots:
 
     // For each flow: first its reads as the table lists them, then each read failing in turn;
     // but of a read made over and over (a loop over venues or days) its first two and its last:
-    // a loop that goes wrong at one turn goes wrong at these. The rows of a flow follow one
+    // a loop that goes wrong at one turn goes wrong at these. Then the stand-ins' reads that no
+    // earlier flow made fail in each further way (FailureKinds). The rows of a flow follow one
     // another, so the parts that run them in blocks run each flow with nothing failing once.
     void failedReadLeadsNowhere_data()
     {
         QTest::addColumn<QString>("flow");
         QTest::addColumn<QString>("read");
         QTest::addColumn<int>("occurrence");
+        QTest::addColumn<int>("kind"); // of FailureKinds; -1: the server's error with a message
         QHash<QString, int> made;
         QStringList flows;
         for (const ReadFlow &flow : ReadFlows)
@@ -685,20 +735,35 @@ private slots:
             if (!flows.contains(QLatin1String(read.flow)))
                 flows << QLatin1String(read.flow);
         }
+        // A stand-in's read fails in each further way once, in the first flow that makes it:
+        // each read has one client that reads its reply.
+        QSet<QString> triedKinds;
         for (const QString &flow : qAsConst(flows)) {
-            QTest::addRow("%s | its reads as tabled", qPrintable(flow)) << flow << QString() << 0;
+            QTest::addRow("%s | its reads as tabled", qPrintable(flow)) << flow << QString() << 0 << -1;
             // A read at sign-in is made once: its row's occurrence is 0.
             const ReadFlow *readFlow = flowNamed(flow);
             if (readFlow && qstrlen(readFlow->signInFails) > 0) {
                 QTest::addRow("%s | %s at sign-in", readFlow->name, readFlow->signInFails)
-                    << flow << QString::fromLatin1(readFlow->signInFails) << 0;
+                    << flow << QString::fromLatin1(readFlow->signInFails) << 0 << -1;
                 continue;
             }
             for (const TabledRead &read : TabledReads) {
                 const int last = made.value(QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read));
                 if (flow == QLatin1String(read.flow) && (read.occurrence <= 2 || read.occurrence == last))
                     QTest::addRow("%s | %s #%d", read.flow, read.read, read.occurrence)
-                        << flow << QString::fromLatin1(read.read) << read.occurrence;
+                        << flow << QString::fromLatin1(read.read) << read.occurrence << -1;
+            }
+            for (const TabledRead &read : TabledReads) {
+                const QString name = QString::fromLatin1(read.read);
+                const QString source = name.section(QStringLiteral(": "), 0, 0);
+                if (flow != QLatin1String(read.flow) || read.occurrence != 1 || source == QLatin1String("db")
+                    || source == QLatin1String("console") || triedKinds.contains(name))
+                    continue;
+                triedKinds.insert(name);
+                for (int kind = 0; kind < int(std::size(FailureKinds)); ++kind)
+                    if (name.contains(QRegularExpression(QLatin1String(FailureKinds[kind].applies))))
+                        QTest::addRow("%s | %s #1 | %s", read.flow, read.read, FailureKinds[kind].name)
+                            << flow << name << 1 << kind;
             }
         }
     }
@@ -708,6 +773,7 @@ private slots:
         QFETCH(QString, flow);
         QFETCH(QString, read);
         QFETCH(int, occurrence);
+        QFETCH(int, kind);
         const ReadFlow *readFlow = flowNamed(flow);
         QVERIFY2(readFlow, qPrintable(flow + QStringLiteral(" is no flow of DemoReadFlows.h")));
         if (read.isEmpty())
@@ -737,7 +803,7 @@ private slots:
                 qMax(occurrence, 1), {1146, "42S02", QLatin1String(FailedReadText)});
         } else {
             QVERIFY2(!atSignIn, "a read at sign-in is a database's");
-            QVERIFY(failRequest(source, what, occurrence));
+            QVERIFY(failRequest(source, what, occurrence, standInFailure(kind)));
         }
         QList<FlowRun::Box> signInBoxes;
         if (atSignIn) {
@@ -779,7 +845,7 @@ private slots:
 
         QStringList faults;
         // A run venue by venue goes on with the other venues.
-        const bool othersGoOn = readFlow->venueByVenue && checkVenueStopped(run, sentBefore, &faults);
+        const bool othersGoOn = readFlow->venueByVenue && checkVenueStopped(run, sentBefore, kind, &faults);
         int mails = 0;
         for (const Traffic &entry : run.traffic) {
             if (entry.at <= failedAt)
@@ -795,7 +861,7 @@ private slots:
                 faults << QStringLiteral("the report %1 was made").arg(report);
         QMap<int, int> namingAt;
         for (const FlowRun::Box &box : run.boxes) {
-            if (namesFailure(box.text + QLatin1Char('\n') + box.details))
+            if (namesFailure(box.text + QLatin1Char('\n') + box.details, kind))
                 ++namingAt[box.step];
             const QString talk = machineTalk(box.text);
             if (!talk.isEmpty())
