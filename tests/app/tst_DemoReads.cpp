@@ -97,9 +97,16 @@ const FailureKind FailureKinds[] = {
     {"200, an error page for a listing", "^storage: GET /$", 200,
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>AccessDenied</Code>"
      "<Message>The demo made this service fail.</Message></Error>", "application/xml"},
-    {"200, errors as a text", "^gateway: ", 200, "{\"errors\": \"The demo made this service fail.\"}", "application/json"},
+    // The gateway's listings (contact lists, campaigns) come with errors beside them.
+    {"200, errors as a text", "^gateway: ", 200,
+     "{\"response\": {\"lists\": [{\"id\": 201, \"name\": \"Party bookers 2026\"}], "
+     "\"result\": [{\"id\": 5101, \"title\": \"Summer holidays 2026\"}], \"errors\": \"The demo made this service fail.\"}}",
+     "application/json"},
     {"200, errors as an object", "^gateway: ", 200,
-     "{\"errors\": {\"field\": null, \"message\": \"The demo made this service fail.\"}}", "application/json"},
+     "{\"response\": {\"lists\": [{\"id\": 201, \"name\": \"Party bookers 2026\"}], "
+     "\"result\": [{\"id\": 5101, \"title\": \"Summer holidays 2026\"}], "
+     "\"errors\": {\"field\": null, \"message\": \"The demo made this service fail.\"}}}",
+     "application/json"},
 };
 
 // The failure of a kind (-1: the stand-in's error with a message), as the stand-in answers it.
@@ -735,8 +742,10 @@ private slots:
             if (!flows.contains(QLatin1String(read.flow)))
                 flows << QLatin1String(read.flow);
         }
-        // A stand-in's read fails in each further way once, in the first flow that makes it:
-        // each read has one client that reads its reply.
+        // A stand-in's read fails in each further way of every service once, in the first flow
+        // that makes it: each read has one client that reads its reply. The ways of one service
+        // (its listings' shapes) are few: they fail each of its reads in each flow, whichever
+        // window lists what the read brings.
         QSet<QString> triedKinds;
         for (const QString &flow : qAsConst(flows)) {
             QTest::addRow("%s | its reads as tabled", qPrintable(flow)) << flow << QString() << 0 << -1;
@@ -756,14 +765,18 @@ private slots:
             for (const TabledRead &read : TabledReads) {
                 const QString name = QString::fromLatin1(read.read);
                 const QString source = name.section(QStringLiteral(": "), 0, 0);
-                if (flow != QLatin1String(read.flow) || read.occurrence != 1 || source == QLatin1String("db")
-                    || source == QLatin1String("console") || triedKinds.contains(name))
+                if (flow != QLatin1String(read.flow) || read.occurrence > 2 || source == QLatin1String("db")
+                    || source == QLatin1String("console"))
                     continue;
-                triedKinds.insert(name);
-                for (int kind = 0; kind < int(std::size(FailureKinds)); ++kind)
-                    if (name.contains(QRegularExpression(QLatin1String(FailureKinds[kind].applies))))
-                        QTest::addRow("%s | %s #1 | %s", read.flow, read.read, FailureKinds[kind].name)
-                            << flow << name << 1 << kind;
+                const bool first = read.occurrence == 1 && !triedKinds.contains(name);
+                if (first)
+                    triedKinds.insert(name);
+                for (int kind = 0; kind < int(std::size(FailureKinds)); ++kind) {
+                    const QString applies = QLatin1String(FailureKinds[kind].applies);
+                    if ((applies.isEmpty() ? first : name.contains(QRegularExpression(applies))))
+                        QTest::addRow("%s | %s #%d | %s", read.flow, read.read, read.occurrence, FailureKinds[kind].name)
+                            << flow << name << read.occurrence << kind;
+                }
             }
         }
     }
