@@ -101,30 +101,44 @@ function(tarn_add_folder_tests folder)
                 "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")
         endif()
         if(webengine_main)
-            tarn_x11_leak_rules(${registered})
+            tarn_webengine_leak_rules(${registered})
         endif()
     endforeach()
 endfunction()
 
 # tarn_x11_leak_rules(<test>...): in the sanitizer build, the given tests (those that run on
 # the X server) take the leak suppressions of tests/lsan-x11.supp beside those of
-# tests/lsan-qt.supp, which every test has: the font configuration and session bus libraries
-# that Qt's X11 platform and WebEngine use keep memory for good. The other tests keep the
-# smaller set, so that a font pattern the program loses still fails them.
+# tests/lsan-qt.supp, which every test has: the session bus connection that Qt's X11 platform
+# opens keeps its buffer for good. The other tests keep the smaller set.
 function(tarn_x11_leak_rules)
+    tarn_combined_leak_rules(lsan-qt-x11.supp "lsan-qt.supp;lsan-x11.supp" ${ARGN})
+endfunction()
+
+# tarn_webengine_leak_rules(<test>...): the X11 rules, and for the tests of Qt WebEngine views
+# those of tests/lsan-webengine.supp, which their fast unwinding needs (see that file).
+function(tarn_webengine_leak_rules)
+    tarn_combined_leak_rules(lsan-qt-x11-webengine.supp
+        "lsan-qt.supp;lsan-x11.supp;lsan-webengine.supp" ${ARGN})
+endfunction()
+
+# tarn_combined_leak_rules(<file> <parts> <test>...): in the sanitizer build, the given tests
+# take the leak suppressions of the named files of tests/, joined in the build folder's <file>.
+function(tarn_combined_leak_rules file parts)
     if(NOT TARN_ADDRESS_SANITIZER)
         return()
     endif()
     # The sanitizers read one suppressions file, the last one named.
-    set(combined ${CMAKE_BINARY_DIR}/lsan-qt-x11.supp)
-    set(parts ${PROJECT_SOURCE_DIR}/tests/lsan-qt.supp ${PROJECT_SOURCE_DIR}/tests/lsan-x11.supp)
+    set(combined ${CMAKE_BINARY_DIR}/${file})
     set(rules)
+    set(sources)
     foreach(part ${parts})
-        file(READ ${part} text)
+        set(source ${PROJECT_SOURCE_DIR}/tests/${part})
+        list(APPEND sources ${source})
+        file(READ ${source} text)
         string(APPEND rules "${text}\n")
     endforeach()
     file(CONFIGURE OUTPUT ${combined} CONTENT "${rules}" @ONLY)
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${parts})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${sources})
     set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION
         "LSAN_OPTIONS=string_append::suppressions=${combined}")
 endfunction()

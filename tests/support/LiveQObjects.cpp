@@ -43,6 +43,27 @@ void objectRemoved(QObject *object)
 
 } // namespace
 
+// The objects counted include those of Qt WebEngine, whose classes are built without run-time
+// type information: the sanitizer's check of the dynamic type of an object that a member is
+// called on cannot read their vtables and would take each for a broken object. Only the
+// functions that call members of any object counted leave that check out (Qt's inline
+// members keep it, so these call none).
+#define TARN_OBJECTS_OF_ANY_LIBRARY __attribute__((no_sanitize("vptr")))
+
+namespace {
+
+// Whether the object's class is className or derives from it, as QObject::inherits says.
+TARN_OBJECTS_OF_ANY_LIBRARY bool inheritsClass(const QObject *object, const char *className)
+{
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        if (qstrcmp(meta->className(), className) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void LiveQObjects::startCounting()
 {
     if (qtHookData[QHooks::AddQObject] == reinterpret_cast<quintptr>(&objectAdded))
@@ -54,7 +75,7 @@ void LiveQObjects::startCounting()
     qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&objectAdded);
 }
 
-QMap<QString, int> LiveQObjects::countsOf(const QStringList &classNames)
+TARN_OBJECTS_OF_ANY_LIBRARY QMap<QString, int> LiveQObjects::countsOf(const QStringList &classNames)
 {
     QMap<QString, int> counts;
     for (const QString &name : classNames)
@@ -66,19 +87,19 @@ QMap<QString, int> LiveQObjects::countsOf(const QStringList &classNames)
         if (object->thread() != QThread::currentThread())
             continue;
         for (const QString &name : classNames) {
-            if (object->inherits(name.toLatin1().constData()))
+            if (inheritsClass(object, name.toLatin1().constData()))
                 ++counts[name];
         }
     }
     return counts;
 }
 
-QList<QObject *> LiveQObjects::objectsOf(const char *className)
+TARN_OBJECTS_OF_ANY_LIBRARY QList<QObject *> LiveQObjects::objectsOf(const char *className)
 {
     QList<QObject *> found;
     QMutexLocker locker(&objectsLock);
     for (QObject *object : qAsConst(liveObjects)) {
-        if (object->thread() == QThread::currentThread() && object->inherits(className))
+        if (object->thread() == QThread::currentThread() && inheritsClass(object, className))
             found << object;
     }
     return found;
