@@ -44,16 +44,13 @@ private:
 
 namespace {
 const int kVenue = 8;
-const int kOtherVenue = 9;
 // Ids beyond 32 bits: they must survive every step whole.
 const qint64 kOrder = 5000000001LL;
 const qint64 kOtherOrder = 5000000002LL;
 const int kPartyProduct = 101;
-const int kAllowedProduct = 102;
 const int kOverAgeProduct = 103;
 const int kUnderAgeProduct = 104;
 const int kCateredProduct = 105;
-const int kDepositProduct = 106;
 } // namespace
 
 void TestDatabaseOrders::initTestCase()

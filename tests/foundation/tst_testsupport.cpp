@@ -492,11 +492,11 @@ private slots:
 
     void answeredWindowMayStayOpenPastTheDeadline()
     {
-        const int deadline = 300;
+        constexpr int deadline = 300;
         const int before = ModalDeadline::setDeadline(deadline);
         const auto restore = qScopeGuard([before] { ModalDeadline::setDeadline(before); });
         ModalAnswerer answerer;
-        answerer.handle([deadline](QWidget *window) {
+        answerer.handle([](QWidget *window) {
             // The test looks at the window for longer than the deadline before it answers.
             QTest::qWait(3 * deadline);
             qobject_cast<QMessageBox *>(window)->button(QMessageBox::No)->click();
