@@ -215,24 +215,3 @@ QStringList dataUnderMarks(QWidget *window)
     return faults;
 }
 
-QString machineTalk(const QString &summary)
-{
-    static const QList<QPair<QString, QRegularExpression>> kinds = {
-        {QStringLiteral("an address"), QRegularExpression(QStringLiteral("\\b[A-Za-z][A-Za-z0-9+.-]*://\\S*"))},
-        {QStringLiteral("a request"),
-         QRegularExpression(QStringLiteral("\\b(GET|POST|PUT|DELETE)\\s+/\\S|/api/\\S|\\b\\w+\\.php\\b|\\?\\w+=|"
-                                           "\\brequest was:.*"),
-                            QRegularExpression::CaseInsensitiveOption)},
-        {QStringLiteral("a statement"),
-         QRegularExpression(QStringLiteral("\\bSELECT\\b[\\s\\S]*\\bFROM\\b|\\bINSERT\\s+INTO\\b|\\bUPDATE\\s+\\S+\\s+SET\\b|"
-                                           "\\bDELETE\\s+FROM\\b|\\bREPLACE\\s+INTO\\b|\\bCREATE\\s+TABLE\\b"))},
-        {QStringLiteral("a place in the code"),
-         QRegularExpression(QStringLiteral("\\b[A-Za-z_]\\w*(::\\w+)+\\s*->\\s*\\d+"))},
-    };
-    for (const auto &kind : kinds) {
-        const QRegularExpressionMatch match = kind.second.match(summary);
-        if (match.hasMatch())
-            return QStringLiteral("%1 (\"%2\")").arg(kind.first, match.captured().trimmed().left(80));
-    }
-    return QString();
-}

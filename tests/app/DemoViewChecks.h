@@ -48,9 +48,6 @@ QStringList unreadPassingForData(const ShownData &failed, const ShownData &read)
 QMap<QString, QStringList> passingForDataByView(const ShownData &failed, const ShownData &read);
 // The faults of each data view of a window marked not read that still shows data.
 QStringList dataUnderMarks(QWidget *window);
-// What a box's summary (its text, not its details) should never hold, named with what was
-// found: an address, a request, a statement or a place in the code; empty where it holds none.
-QString machineTalk(const QString &summary);
 // The button with which a box shows its details.
 QAbstractButton *detailsButton(QMessageBox *box);
 // Why a box does not fit on its screen; empty where it fits.

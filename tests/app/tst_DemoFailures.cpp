@@ -10,6 +10,7 @@
 #include "OpenedUrlRecorder.h"
 #include "ReadFailure.h"
 #include "ShownList.h"
+#include "SummaryMaterial.h"
 #include "TARNAdmin.h"
 #include "TestDatabase.h"
 #include "UserDuringWork.h"

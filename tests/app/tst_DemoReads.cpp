@@ -11,6 +11,7 @@
 #include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "StatementSummary.h"
+#include "SummaryMaterial.h"
 #include "TARNAdmin.h"
 #include "TestDatabase.h"
 #include "UserDuringWork.h"

@@ -6,6 +6,7 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "HiddenTable.h"
+#include "SummaryMaterial.h"
 #include "ModalAnswerer.h"
 #include "ReadFailure.h"
 #include "SalesHistoryDlg.h"
@@ -362,9 +363,12 @@ void TestTodayAtAGlanceWidget::failedRefreshSaysNotRead()
         QVERIFY(panel.updateTodayAtAGlance().isEmpty());
         QCOMPARE(answerer.seenTitles(), QStringList{"Figures Not Read"});
         QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
-        QVERIFY2(answerer.seenTexts().value(0).startsWith(
-                     QStringLiteral("Today's figures for %1 could not be read.").arg(venueName)),
-                 qPrintable(answerer.seenTexts().value(0)));
+        const QString summary = answerer.seenTexts().value(0);
+        QVERIFY2(summary.startsWith(QStringLiteral("Today's figures for %1 could not be read.").arg(venueName)),
+                 qPrintable(summary));
+        // The server's reason, without the statements, the values they were given or places.
+        QVERIFY2(summary.contains(QStringLiteral("Order' doesn't exist")), qPrintable(summary));
+        QVERIFY2(machineTalk(summary).isEmpty(), qPrintable(machineTalk(summary) + QLatin1String(" in\n") + summary));
         for (const QString &name : figures) {
             QCOMPARE(text(panel, qPrintable(name)), QStringLiteral("Not read"));
             QVERIFY2(TARNCommon::isNotRead(panel.findChild<QWidget *>(name)), qPrintable(name));

@@ -289,7 +289,8 @@ private slots:
         QTest::addColumn<bool>("unconfirmed");
         // What the box gives as the reason, after the fixed text.
         QTest::addColumn<QString>("reason");
-        QTest::newRow("dropped after the body") << FakeReply::drop() << true << "error code: ";
+        QTest::newRow("dropped after the body") << FakeReply::drop() << true
+                                                << "error text: The connection closed before the server answered.";
         QTest::newRow("502") << FakeReply::withStatus(502, "<html>Bad Gateway</html>") << true
                              << "error code: HTTP status 502";
         QTest::newRow("time-out") << FakeReply::never() << true
@@ -352,12 +353,15 @@ private slots:
                                QStringLiteral("Couldn't add equipment to stadium.\n\n%1"));
         if (unconfirmed) {
             QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Update Error - Not Confirmed")});
+            // The script it went to is for whoever looks into it: in the details.
             QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral(
-                         "The change sent to the console server (addInventoryToStadium.php) was not "
+                         "The change sent to the console server was not "
                          "confirmed: no answer said whether it arrived, so it may have been done all "
                          "the same.  Check the consoles' data in this dialog once it has reloaded "
                          "before you try again.")),
                      qPrintable(answerer.seenTexts().first()));
+            QVERIFY2(answerer.seenDetails().first().contains(QStringLiteral("(addInventoryToStadium.php)")),
+                     qPrintable(answerer.seenDetails().first()));
         } else {
             QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Update Error")});
         }

@@ -220,7 +220,7 @@ void TestManageConsoleInventoryCommands::limitedDeploymentMarksEachVenueSeen_dat
         << QList<FakeReply>{FakeReply::json(R"({"success": true})"),
                             FakeReply::json(R"({"success": true})"), FakeReply::ok("")}
         << QList<int>{12, 13, 21} << "Error setting stadiums dirty - Not Confirmed"
-        << "The change sent to the console server (updateStadiumAsDirty.php) was not confirmed: "
+        << "The change sent to the console server was not confirmed: "
            "no answer said whether it arrived, so it may have been done all the same.  Check the "
            "consoles' data in this dialog once it has reloaded before you try again.\n\nThe "
            "console server's answer was empty.\n\n2 of 3 venues had been set to dirty before "
@@ -424,7 +424,7 @@ void TestManageConsoleInventoryCommands::refusedAllVenuesDirty_data()
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "error": "venues locked"})") << "venues locked";
     // A server error leaves open whether the venues were marked: the box says so.
     QTest::newRow("server error") << FakeReply::withStatus(500, "down")
-                                  << "The change sent to the console server (updateStadiumAsDirty.php) was not confirmed: no answer said whether it arrived, so it may have been done all the same.  Check ";
+                                  << "The change sent to the console server was not confirmed: no answer said whether it arrived, so it may have been done all the same.  Check ";
 }
 
 void TestManageConsoleInventoryCommands::refusedAllVenuesDirty()

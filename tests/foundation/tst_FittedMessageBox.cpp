@@ -133,8 +133,9 @@ private slots:
         QCOMPARE(nonEmpty(told), nonEmpty(everything));
     }
 
-    // Addresses, requests, statements and places in the program that a summary names stand in
-    // the details (each line that held one whole, a statement with all its lines, before the
+    // Addresses, requests, statements (a server's quote of one too), the values a statement
+    // was given, Qt's code for a failed request and places in the program or a server's source
+    // that a summary names stand in the details (each line that held one whole, a statement with all its lines, before the
     // details given), and the summary keeps its own words: what failed and why. A text without
     // such material is shown as given.
     void materialMovesToTheDetails_data()
@@ -197,6 +198,81 @@ private slots:
                                        << QStringLiteral("Database::getVenues->49\nthe server's page");
         QTest::newRow("nothing but material") << request << QString()
                                               << QStringLiteral("Show the details to see what went wrong.") << request;
+        // A place without its line number, and the statement the console database was asked,
+        // over its lines: the server's reason stays.
+        const QString consoleStatement = QStringLiteral(
+            "   SELECT Equipment.equipmentCode,\n"
+            "     (SELECT COUNT(*) FROM StadiumEquipmentLog_3 WHERE serialNumber=Inventory.serialNumber) \n"
+            "  FROM StadiumEquipment \n"
+            "    LEFT JOIN Inventory  ON StadiumEquipment.serialNumber  = Inventory.serialNumber \n"
+            "  WHERE  stadiumId=? \n"
+            "    AND  Equipment.equipmentType=? \n"
+            "  ORDER BY serialNumber");
+        QTest::newRow("place without a line number, statement over lines")
+            << QStringLiteral("TARNConsoleDB_Public::getStadiumEquipment error.\n"
+                              "  Table 'console.StadiumEquipmentLog_3' doesn't exist\n%1").arg(consoleStatement)
+            << QString() << QStringLiteral("  Table 'console.StadiumEquipmentLog_3' doesn't exist")
+            << QStringLiteral("TARNConsoleDB_Public::getStadiumEquipment error.\n") + consoleStatement;
+        // A server's text that names its source file, with or without the line.
+        const QString phpFailure = QStringLiteral("Base table or view not found: 1146 Table 'shop.Order' doesn't exist "
+                                                  "in /var/www/api/orders.php:41");
+        QTest::newRow("server's source file and line") << phpFailure << QString()
+                                                        << QStringLiteral("Base table or view not found: 1146 Table "
+                                                                          "'shop.Order' doesn't exist")
+                                                        << phpFailure;
+        const QString scriptNamed = QStringLiteral("The change sent to the console server (console_assign.php) may "
+                                                   "not have been made.");
+        QTest::newRow("script named in a sentence")
+            << scriptNamed << QString()
+            << QStringLiteral("The change sent to the console server may not have been made.") << scriptNamed;
+        // The server quotes the statement where it stopped reading it, over lines.
+        const QString syntax = QStringLiteral(
+            "Error is You have an error in your SQL syntax; check the manual that corresponds to your MariaDB "
+            "server version for the right syntax to use near '?\n"
+            "    AND  removedByCustomer=false \n"
+            "    AND  replacedByOrderDbId IS NULL \n"
+            "  GROUP BY o.orderDbId' at line 13 QMYSQL: Unable to execute query");
+        QTest::newRow("server's quote of a statement")
+            << QStringLiteral("Error getting Daily Orders Data.\n") + syntax << QString()
+            << QStringLiteral("Error getting Daily Orders Data.\nError is You have an error in your SQL syntax; check "
+                              "the manual that corresponds to your MariaDB server version for the right syntax to "
+                              "use\nQMYSQL: Unable to execute query")
+            << syntax;
+        const QString clauses = QStringLiteral("    AND  removedByCustomer=false \n    AND  replacedByOrderDbId IS NULL");
+        QTest::newRow("clauses of a statement on their own")
+            << QStringLiteral("The orders could not be read.\n") + clauses << QString()
+            << QStringLiteral("The orders could not be read.") << clauses;
+        // The values a statement was given, on a line after it.
+        const QString counted = QStringLiteral(" SELECT COUNT(*) FROM `Order` WHERE dateTimeUTC BETWEEN ? AND ?\n"
+                                               "20261216 000000 / 20261216 062304");
+        QTest::newRow("statement's values")
+            << QStringLiteral("Error getting number of entrants today.\nError is Table 'shop.Order' doesn't exist.\n")
+                   + counted
+            << QString()
+            << QStringLiteral("Error getting number of entrants today.\nError is Table 'shop.Order' doesn't exist.")
+            << counted;
+        // A request in the server's words: its path, its method, "request was:" after words.
+        QTest::newRow("request path in a sentence")
+            << QStringLiteral("No route for GET /api/Inventory/logbook/SN-1001 on this server.") << QString()
+            << QStringLiteral("No route for (address in the details) on this server.")
+            << QStringLiteral("No route for GET /api/Inventory/logbook/SN-1001 on this server.");
+        QTest::newRow("request after words")
+            << QStringLiteral("Cannot save the note: request was: POST /api/Notes/add") << QString()
+            << QStringLiteral("Cannot save the note: (in the details)")
+            << QStringLiteral("Cannot save the note: request was: POST /api/Notes/add");
+        const QString selectOverLines = QStringLiteral("Query failed: SELECT venueDbId,\n  venueName\nFROM Venue\nWHERE venueDbId = 4");
+        QTest::newRow("statement over lines after words")
+            << selectOverLines + QStringLiteral("\nTry again later.") << QString()
+            << QStringLiteral("Query failed: (in the details)\nTry again later.") << selectOverLines;
+        // Qt's number for a failed request says nothing to a user; the words with it stay.
+        QTest::newRow("code of a failed request")
+            << QStringLiteral("error code: 205\nerror text: The connection closed before the server answered.")
+            << QString() << QStringLiteral("error text: The connection closed before the server answered.")
+            << QStringLiteral("error code: 205");
+        // Paths that are no request, words in capitals and clauses of words are read as written.
+        for (const char *words : {"The report could not be written to /tmp/reports/audit.pdf: Permission denied",
+                                  "OR try again (later) when the venue is open.\nWHERE is the venue?"})
+            QTest::newRow(words) << QString::fromLatin1(words) << QString() << QString::fromLatin1(words) << QString();
         // Capitals that begin no statement, and words around an arrow, are a reason to read.
         for (const char *words : {"SELECT command denied to user 'shop'@'localhost' for table 'Order'",
                                   "Select a venue first.\nThe update -> version 2 is ready."})

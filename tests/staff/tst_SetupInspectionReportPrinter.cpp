@@ -1,5 +1,6 @@
 #include "ConsoleVenueFixture.h"
 #include "HiddenTable.h"
+#include "SummaryMaterial.h"
 #include "ModalAnswerer.h"
 #include "PdfReadBack.h"
 #include "RecordingReportFormatter.h"
@@ -55,6 +56,7 @@ private slots:
     void midnightEntryBelongsToTheNextDayOnly();
     void pagingWithTenCastlesAndFourBlowers();
     void blowersOnlyStartOnANewPage();
+    void failedReadsAreToldInOneBoxAndNothingIsWritten_data();
     void failedReadsAreToldInOneBoxAndNothingIsWritten();
     void failedLogQueryWritesNothing();
     void pdfReadsBack();
@@ -231,25 +233,37 @@ void TestSetupInspectionReportPrinter::blowersOnlyStartOnANewPage()
     QCOMPARE(itemsAndBreaks(formatter), (QStringList{"break", "BLW (X-1)"}));
 }
 
-// Lists that could not be read are told in one box naming each, and no report is made that
-// would pass for a day without inspections.
+void TestSetupInspectionReportPrinter::failedReadsAreToldInOneBoxAndNothingIsWritten_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::newRow("deployments archive") << QStringLiteral("StadiumEquipmentArchive");
+    QTest::newRow("inspection log") << QStringLiteral("StadiumEquipmentLog_21");
+}
+
+// Lists that could not be read are told in one box naming each, with the server's reason once
+// and nothing of the statements or the program's places, and no report is made that would pass
+// for a day without inspections.
 void TestSetupInspectionReportPrinter::failedReadsAreToldInOneBoxAndNothingIsWritten()
 {
+    QFETCH(QString, table);
     RecordingReportFormatter formatter;
     SetupInspectionReportPrinter printer(&formatter);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
-    HiddenTable hidden(database, QStringLiteral("StadiumEquipmentArchive"));
+    HiddenTable hidden(database, table);
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     QVERIFY(!printer.printReport(21, QStringLiteral("Penrith"), Day, "/tmp/failed.pdf"));
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
 
     QCOMPARE(answerer.seenTitles(), QStringList{"Error getting data"});
-    QVERIFY2(answerer.seenTexts().at(0).startsWith(QLatin1String("The castles and add-ons could not be read.\n"
-                                                                 "The blowers could not be read.\n"
-                                                                 "The venue items could not be read.\n\n")),
-             qPrintable(answerer.seenTexts().at(0)));
+    const QString summary = answerer.seenTexts().at(0);
+    QVERIFY2(summary.startsWith(QLatin1String("The castles and add-ons could not be read.\n"
+                                              "The blowers could not be read.\n"
+                                              "The venue items could not be read.\n\n")),
+             qPrintable(summary));
+    QVERIFY2(summary.count(QStringLiteral("doesn't exist")) == 1, qPrintable(summary));
+    QVERIFY2(machineTalk(summary).isEmpty(), qPrintable(machineTalk(summary) + QLatin1String(" in\n") + summary));
     QVERIFY(formatter.operations().isEmpty());
 }
 
