@@ -248,6 +248,12 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
         case QNetworkReply::HostNotFoundError:
             *errorText = QStringLiteral("Error - could not find server.  Are you on the internet?");
             break;
+        case QNetworkReply::ContentReSendError:
+            // A change's connection closed before its answer, and a change is not sent again:
+            // Qt's text for that is only "Unknown error".
+            replyError = QCoreApplication::translate(
+                "Kalvex::RequestRunner", "The connection closed before the server answered.");
+            Q_FALLTHROUGH();
         default:
             // Where the server answered, its status says what went wrong; Qt's number for the
             // error would only mislead (401 is its number for any status 500).

@@ -276,6 +276,24 @@ private slots:
         QCOMPARE(server.requestCount(), 1);
     }
 
+    // A change whose connection closes before its answer is told as that, in words a user
+    // reads; Qt's code for it stays in the details.
+    void droppedChangeSaysTheConnectionClosed()
+    {
+        FakeHttpServer server;
+        server.setDefaultReply(FakeReply::drop());
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        QString error;
+        runQNetworkRequest(server.url(QStringLiteral("/console_assign.php")), {}, true, &error, nullptr,
+                           TestBudgets::AnsweredCallMs, false, HttpPost, {}, {}, protocol, nullptr,
+                           RequestEffect::Changes);
+        QCOMPARE(server.requestCount(), 1);
+        const Kalvex::MessageMaterial split = Kalvex::MessageMaterial::split(error);
+        QCOMPARE(split.readable, QStringLiteral("error text: The connection closed before the server answered."));
+        QVERIFY2(split.material.startsWith(QStringLiteral("error code: %1\n").arg(int(QNetworkReply::ContentReSendError))),
+                 qPrintable(error));
+    }
+
     void readsKeepTheirRetries()
     {
         FakeHttpServer server;
