@@ -46,11 +46,14 @@ QString Database::getDailyTransactions(const QDateTime &startUtc, const QDateTim
                           column(QStringLiteral("venueDbId"), QStringLiteral("Venue"))},
         orderConditions + QStringList{orderCondition}, {orderColumn(QStringLiteral("orderDbId"))},
         {QStringLiteral("%1 DESC").arg(orderTime)});
-    query->prepare(statement);
+    // A statement the server refuses to prepare is not run: Qt would run it again with the
+    // values written in, and the '?' of a column's title would turn the server's reason (a
+    // table that is not there) into a syntax error.
+    const bool prepared = query->prepare(statement);
     // The order conditions stand in both halves of the order set and in the outer query.
     addBindValues(*query, boundValues, 3);
 
-    if (!query->exec()) {
+    if (!prepared || !query->exec()) {
         lastError = QStringLiteral("%1\nError getting Daily Orders Data.\nError is %2.\n%3")
                         .arg(errorContext(QStringLiteral("Database::getDailyTransactions"), __LINE__),
                              withoutConnectionValues(query->lastError().text()),

@@ -3,6 +3,7 @@
 
 #include "CutOffControls.h"
 #include "HiddenTable.h"
+#include "SummaryMaterial.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "SalesTestFixture.h"
@@ -54,6 +55,7 @@ private slots:
     void rangeEnd_data();
     void rangeEnd();
     void fromAfterToIsEmptyWithoutError();
+    void failingQueryShowsErrorEachTime_data();
     void failingQueryShowsErrorEachTime();
     void failedReadIsMarkedUntilRead_data();
     void failedReadIsMarkedUntilRead();
@@ -177,9 +179,20 @@ void TestTransactionHistoryDlg::fromAfterToIsEmptyWithoutError()
     QVERIFY(answerer.seenTitles().isEmpty());
 }
 
+void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime_data()
+{
+    QTest::addColumn<QString>("hiddenTable");
+    QTest::newRow("order lines") << QStringLiteral("OrderProduct");
+    // The orders' statement names a column "Pre Booked?": the reason is still the server's.
+    QTest::newRow("orders") << QStringLiteral("Order");
+}
+
+// Each failed read is told, with the server's own reason (the table it lacks) and nothing of
+// the statement or the program's places in its summary.
 void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
 {
-    HiddenTable hidden(fixture.testDb, QStringLiteral("OrderProduct"));
+    QFETCH(QString, hiddenTable);
+    HiddenTable hidden(fixture.testDb, hiddenTable);
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -190,8 +203,11 @@ void TestTransactionHistoryDlg::failingQueryShowsErrorEachTime()
     SalesTestFixture::clickDate(&dialog, "calendarWidgetFrom", Day.addDays(-1));
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList({"Error", "Error"}));
-    QVERIFY2(answerer.seenTexts().value(0).contains("Error getting Daily Orders Data."),
-             qPrintable(answerer.seenTexts().value(0)));
+    for (const QString &summary : answerer.seenTexts()) {
+        QVERIFY2(summary.contains("Error getting Daily Orders Data."), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("%1' doesn't exist").arg(hiddenTable)), qPrintable(summary));
+        QVERIFY2(machineTalk(summary).isEmpty(), qPrintable(machineTalk(summary) + QLatin1String(" in\n") + summary));
+    }
     QCOMPARE(busy, QList<bool>({true, false}));
     QCOMPARE(table(&dialog)->model()->rowCount(), 0);
 }
