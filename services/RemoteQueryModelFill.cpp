@@ -19,7 +19,8 @@ void showRemoteQueryFailure(const QString &what, const QString &failureLead,
     qDebug().noquote() << errorText;
     // A server that answered names the problem in its status; without a reply, or with one
     // that carries no status text, the reason the query call worked out is shown instead.
-    const QString status = reply.value(QStringLiteral("status")).toString();
+    // A status of blanks names nothing either.
+    const QString status = reply.value(QStringLiteral("status")).toString().trimmed();
     const QString detail = status.isEmpty() ? errorText : status;
     showReadFailure(nullptr, QCoreApplication::translate("TARNCommon::RemoteQuery", "Query Error"),
                     what, QStringLiteral("%1\n%2").arg(failureLead, detail), views);

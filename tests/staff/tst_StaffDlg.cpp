@@ -380,6 +380,10 @@ void TestStaffDlg::failuresAreTold_data()
                                            << "Couldn't get staff data from server.\n" + noStatus;
     QTest::newRow("tables, empty status") << -1 << QByteArray(R"({"status":""})")
                                           << "Couldn't get tables from server.\n" + noStatus;
+    QTest::newRow("tables, status of blanks") << -1 << QByteArray(R"({"status":"   "})")
+                                              << "Couldn't get tables from server.\n" + noStatus;
+    QTest::newRow("list, status of blanks") << 11 << QByteArray("{\"status\":\" \\n\\t \"}")
+                                            << "Couldn't get staff data from server.\n" + noStatus;
 }
 
 void TestStaffDlg::failuresAreTold()
