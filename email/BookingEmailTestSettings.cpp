@@ -140,5 +140,5 @@ void BookingEmailTestSettings::accept()
     qDebug().noquote() << callError;
     qDebug().noquote() << Kalvex::wholeUtf8Text(answer);
     FittedMessageBox::critical(this, tr("error"),
-                               tr("Post Error: %1\n\nError from server: %2").arg(callError, serverError));
+                               Kalvex::APICall::postErrorText(callError, serverError));
 }

@@ -330,6 +330,17 @@ QString APICall::replyErrorBeside(const QByteArray &reply, const QString &callEr
     return getErrorMessage(reply);
 }
 
+QString APICall::postErrorText(const QString &callError, const QString &serverError)
+{
+    QStringList parts;
+    if (!callError.trimmed().isEmpty())
+        parts << QStringLiteral("Post Error: %1").arg(callError);
+    if (!serverError.trimmed().isEmpty())
+        parts << QStringLiteral("Error from server: %1").arg(serverError);
+    // Neither said why: the failure is still told as one.
+    return parts.isEmpty() ? noMessageText() : parts.join(QStringLiteral("\n\n"));
+}
+
 QString APICall::getMessage(const QByteArray &reply)
 {
     QJsonObject object;

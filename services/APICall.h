@@ -71,6 +71,9 @@ public:
     // The reply's part of a box that shows the call's error beside it: where no reply came,
     // the call error says it all, and this says only that there was no reply.
     static QString replyErrorBeside(const QByteArray &reply, const QString &callError);
+    // The text of a box that tells a failed call: "Post Error: <the call's error>" and "Error
+    // from server: <the reply's>", each only where it says something.
+    static QString postErrorText(const QString &callError, const QString &serverError);
     static QString getMessage(const QByteArray &reply);
     static QJsonArray getResourceArray(const QByteArray &reply);
     static QJsonObject getResourceObject(const QByteArray &reply);

@@ -191,7 +191,7 @@ bool reportedPostReadFailure(const QString &what, const char *debugTitle, const 
     qDebug().noquote() << callError;
     qDebug().noquote() << reply;
     showReadFailure(nullptr, QStringLiteral("error"), what,
-                    QStringLiteral("Post Error: %1\n\nError from server: %2").arg(callError, message));
+                    Kalvex::APICall::postErrorText(callError, message));
     return true;
 }
 

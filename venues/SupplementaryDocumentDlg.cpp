@@ -224,7 +224,7 @@ void SupplementaryDocumentDlg::accept()
         qDebug().noquote() << reply;
         TARNCommon::showBusyScreenText(false);
         FittedMessageBox::critical(nullptr, tr("error"),
-                                   tr("Post Error: %1\n\nError from server: %2").arg(callError, message));
+                                   Kalvex::APICall::postErrorText(callError, message));
         QDialog::reject();
         return;
     }

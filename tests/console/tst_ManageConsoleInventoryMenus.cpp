@@ -447,7 +447,7 @@ void TestManageConsoleInventoryMenus::logbook_data()
 QString TestManageConsoleInventoryMenus::logbookFailureText(const QString &title)
 {
     if (title == QLatin1String("error"))
-        return QStringLiteral("The logbook of S-1 could not be read.\n\nPost Error: \n\nError from server: Nope");
+        return QStringLiteral("The logbook of S-1 could not be read.\n\nError from server: Nope");
     if (title == QLatin1String("Logbook Not Received"))
         return QStringLiteral("The logbook of S-1 could not be read.\n\nThe server sent it empty or "
                               "unreadable, so nothing was opened.");

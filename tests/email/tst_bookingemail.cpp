@@ -668,7 +668,7 @@ void TestBookingEmail::errorAnswerIsShown()
     answerer.pressButton(QMessageBox::Ok);
     dialog.accept();
     QCOMPARE(answerer.seenTitles(), QStringList{"error"});
-    QCOMPARE(answerer.seenTexts(), QStringList{"Post Error: \n\nError from server: no template"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"Error from server: no template"});
 }
 
 void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce_data()

@@ -115,6 +115,7 @@ private slots:
 
     void annualInspectionsSubmenu();
     void emptyAnnualInspectionsShowNone();
+    void annualInspectionFailureShowsPostError_data();
     void annualInspectionFailureShowsPostError();
     void annualInspectionReportIsSavedInTheTemporaryFolder();
     void serialNumberCannotChangeTheRequest();
@@ -209,9 +210,25 @@ void TestEquipmentDocumentMenus::emptyAnnualInspectionsShowNone()
     QVERIFY(!inspections->actions().first()->isEnabled());
 }
 
+// The box tells the call's error and the server's, each where there is one: no label stands
+// with nothing after it.
+void TestEquipmentDocumentMenus::annualInspectionFailureShowsPostError_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure(QStringLiteral("Unknown serial number")))
+                             << QStringLiteral("Error from server: Unknown serial number");
+    QTest::newRow("failed status, body of a success")
+        << FakeReply::withStatus(503, ApiEnvelope::success(QJsonArray()))
+        << QStringLiteral("Post Error: error code: HTTP status 503 Service Unavailable\n"
+                          "error text: Error transferring (address in the details) - server replied: Service Unavailable");
+}
+
 void TestEquipmentDocumentMenus::annualInspectionFailureShowsPostError()
 {
-    m_server.setDefaultReply(FakeReply::json(ApiEnvelope::failure(QStringLiteral("Unknown serial number"))));
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, reason);
+    m_server.setDefaultReply(reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QMenu menu;
@@ -219,8 +236,7 @@ void TestEquipmentDocumentMenus::annualInspectionFailureShowsPostError()
     QVERIFY(menu.actions().isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("error")});
     QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("The annual inspections could not be read.\n\n"
-                                        "Post Error: \n\nError from server: Unknown serial number")});
+             QStringList{QStringLiteral("The annual inspections could not be read.\n\n") + reason});
 }
 
 void TestEquipmentDocumentMenus::annualInspectionReportIsSavedInTheTemporaryFolder()
@@ -355,7 +371,7 @@ void TestEquipmentDocumentMenus::dataRecordFailureHidesTheBusyScreenForTheBox()
     TARNCommon::openDataRecordReport(17);
     QCOMPARE(answerer.seenTexts(),
              QStringList{QStringLiteral("The data record could not be read.\n\n"
-                                        "Post Error: \n\nError from server: Record gone")});
+                                        "Error from server: Record gone")});
     QVERIFY(!busyVisibleDuringBox);
     QVERIFY(!app()->busyScreen());
     QVERIFY(m_opened.urls.isEmpty());

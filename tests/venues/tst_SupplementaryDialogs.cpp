@@ -479,7 +479,7 @@ void TestSupplementaryDialogs::failedUploadEndsRejected_data()
     QTest::newRow("refused") << FakeReply::json(ApiEnvelope::failure("Too large")) << "Too large";
     QTest::newRow("transport error with a good body")
         << FakeReply::withStatus(400, ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9}}))
-        << "Post Error: ";
+        << "Post Error: error code: HTTP status 400";
     // A server error leaves open whether the document was stored: the user is told what to check.
     QTest::newRow("server error with a good body")
         << FakeReply::withStatus(500, ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9}}))
@@ -510,7 +510,11 @@ void TestSupplementaryDialogs::failedUploadEndsRejected()
     QCOMPARE(upload(dialog, makeFile("f.pdf"), "f.pdf", answerer), int(QDialog::Rejected));
     const bool unknown = reply.kind != FakeReply::Answer || reply.status >= 500;
     QCOMPARE(answerer.seenTitles(), QStringList{unknown ? "Upload Not Confirmed" : "error"});
-    QVERIFY(answerer.seenTexts().first().startsWith(unknown ? told : QStringLiteral("Post Error: ")));
+    const QString text = answerer.seenTexts().first();
+    QVERIFY2(unknown ? text.startsWith(told) : text.contains(told), qPrintable(text));
+    // A part of the failure that says nothing is left out, not shown as a bare label.
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("(Post Error|Error from server): *(\n|$)"))),
+             qPrintable(text));
     int uploads = 0;
     for (const FakeRequest &request : m_server.requests())
         uploads += request.path == QLatin1String("/api/SupplementaryDocuments") ? 1 : 0;
