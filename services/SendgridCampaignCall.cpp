@@ -259,7 +259,8 @@ void SendgridCampaignCall::showBox(QMessageBox::Icon icon, const QString &title,
 QMessageBox::StandardButton
 SendgridCampaignCall::question(const QString &title, const QString &text,
                                QMessageBox::StandardButtons buttons,
-                               QMessageBox::StandardButton defaultButton) const
+                               QMessageBox::StandardButton defaultButton,
+                               Qt::TextFormat format) const
 {
     // A silent thread asks nobody: the safe answer is the default button.
     if (silentThread)
@@ -267,7 +268,8 @@ SendgridCampaignCall::question(const QString &title, const QString &text,
     const QString shownText = hidden(text);
     QMessageBox::StandardButton answer = QMessageBox::NoButton;
     runOnGuiThread([&] {
-        answer = FittedMessageBox::question(nullptr, title, shownText, buttons, defaultButton);
+        answer = FittedMessageBox::showBox(nullptr, QMessageBox::Question, title, shownText, QString(),
+                                           buttons, defaultButton, format);
     });
     return answer;
 }

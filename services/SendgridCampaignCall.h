@@ -83,9 +83,11 @@ public:
     void critical(const QString &title, const QString &text) const;
     void information(const QString &title, const QString &text) const;
     void warning(const QString &title, const QString &text) const;
+    // A question in plain text, or in the program's own markup where format asks for it.
     QMessageBox::StandardButton question(const QString &title, const QString &text,
                                          QMessageBox::StandardButtons buttons,
-                                         QMessageBox::StandardButton defaultButton) const;
+                                         QMessageBox::StandardButton defaultButton,
+                                         Qt::TextFormat format = Qt::PlainText) const;
 
     // The text with the account key replaced by "(hidden)".
     QString hidden(const QString &text) const;

@@ -308,16 +308,20 @@ bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
         choices.append(choice);
     }
 
+    // The question is markup: the names are shown as written, and its line breaks are breaks.
     QStringList shownNames;
     for (const Choice &choice : qAsConst(choices))
         shownNames.append(choice.name.toHtmlEscaped());
-    const auto answer = call.question(
-        tr("Delete List"),
+    const QString question =
         tr("I am going to delete the lists named:<BR/>  <b>%1</b>.<BR/>Delete and continue process "
            "(<b>Yes</b>) or abort whole process for you to delete manually (<b>Cancel</b>).\n\n\n"
-           "LET VAREK KNOW IF THIS HAS DONE THE RIGHT THING OR NOT AS IT'S UNTESTED CODE")
-            .arg(shownNames.join(QStringLiteral("<BR/>  "))),
-        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel);
+           "LET VAREK KNOW IF THIS HAS DONE THE RIGHT THING OR NOT AS IT'S UNTESTED CODE");
+    const auto answer = call.question(tr("Delete List"),
+                                      QString(question)
+                                          .replace(QLatin1Char('\n'), QStringLiteral("<BR/>"))
+                                          .arg(shownNames.join(QStringLiteral("<BR/>  "))),
+                                      QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Cancel,
+                                      Qt::RichText);
     if (answer != QMessageBox::Yes) {
         call.addError(QStringLiteral("Cancelling at users request"));
         return false;

@@ -8,12 +8,14 @@
 #include "SendgridInterface.h"
 #include "TestEnvironment.h"
 #include "ThreadWorkGuard.h"
+#include "UserDuringWork.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QThread>
 #include <QtConcurrent>
 #include <QtCrypto>
@@ -494,24 +496,43 @@ void TestSendgridCampaigns::oldestListsAreChosenByTheDateInTheirNames()
     const QStringList names{QStringLiteral("School Holidays 20240301 101500 - Party"),
                             QStringLiteral("Reminder 20230101 080000 - Party"),
                             QStringLiteral("School Holidays 20240301 093000 - Party"),
-                            QStringLiteral("Old list - Party"),
+                            QStringLiteral("Old <b>list</b> & co - Party"),
                             QStringLiteral("Another 20200101 000000 - PARTY")};
     m_gateway->script(QStringLiteral("getAllContactLists"),
                       json({{"response", QJsonObject{{"lists", listsNamed(names)}}}}));
     m_gateway->script(QStringLiteral("deleteContactList"), NullResponse);
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Yes);
+    // The question as the user reads it: its lines, each without the blanks around it.
+    QStringList readLines;
+    answerer.handle([&readLines](QWidget *window) {
+        auto *box = qobject_cast<QMessageBox *>(window);
+        QVERIFY(box);
+        QTextDocument shown;
+        if (box->textFormat() == Qt::RichText)
+            shown.setHtml(box->text());
+        else
+            shown.setPlainText(box->text());
+        for (const QString &line : shown.toPlainText().split(QLatin1Char('\n')))
+            if (!line.trimmed().isEmpty())
+                readLines << line.trimmed();
+        UserDuringWork::click(box->button(QMessageBox::Yes));
+    });
     QVERIFY(SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
                                                         &m_errors, m_logFile));
     // Five choices: the undated list first, then by age (09:30 before 10:15), and one empty
-    // choice since only four names end with the ending (letter case counts).
+    // choice since only four names end with the ending (letter case counts). The names read as
+    // written; the question's own markup reads as breaks and bold, not as tags.
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Delete List")});
-    QCOMPARE(answerer.seenTexts().value(0),
-             QStringLiteral("I am going to delete the lists named:<BR/>  <b>Old list - Party<BR/>  "
-                            "Reminder 20230101 080000 - Party<BR/>  School Holidays 20240301 093000 - Party<BR/>  "
-                            "School Holidays 20240301 101500 - Party<BR/>  </b>.<BR/>Delete and continue process "
-                            "(<b>Yes</b>) or abort whole process for you to delete manually (<b>Cancel</b>).\n\n\n"
-                            "LET VAREK KNOW IF THIS HAS DONE THE RIGHT THING OR NOT AS IT'S UNTESTED CODE"));
+    QCOMPARE(readLines, (QStringList{QStringLiteral("I am going to delete the lists named:"),
+                                     QStringLiteral("Old <b>list</b> & co - Party"),
+                                     QStringLiteral("Reminder 20230101 080000 - Party"),
+                                     QStringLiteral("School Holidays 20240301 093000 - Party"),
+                                     QStringLiteral("School Holidays 20240301 101500 - Party"),
+                                     QStringLiteral("."),
+                                     QStringLiteral("Delete and continue process (Yes) or abort whole process for you "
+                                                    "to delete manually (Cancel)."),
+                                     QStringLiteral("LET VAREK KNOW IF THIS HAS DONE THE RIGHT THING OR NOT AS IT'S "
+                                                    "UNTESTED CODE")}));
     QStringList deletedIds;
     for (const QUrlQuery &form : m_gateway->forms(QStringLiteral("deleteContactList")))
         deletedIds.append(form.queryItemValue(QStringLiteral("listId")));
