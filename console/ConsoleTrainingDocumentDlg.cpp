@@ -265,7 +265,8 @@ bool ConsoleTrainingDocumentDlg::doApply()
                                            tr("Do you want to archive the existing document, and create a new entry with these details?  Please make sure you have set the version number appropriately before proceeding."),
                                            QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         != QMessageBox::Yes)
-        return true;
+        // Nothing was sent: the dialog stays with the edits, which closing would lose unsaid.
+        return false;
     if (ui.dateTimeEditReleaseDateUTC->date() < QDate::currentDate()
         && Kalvex::FittedMessageBox::question(nullptr, tr("Is Date Correct"),
                                               tr("The Release Date is before today.  Is this correct?  If you have just edited a document, then you should update the release date to today manually."),

@@ -97,11 +97,20 @@ void DeleteEmailItemDlg::on_pushButtonRefresh_clicked()
 void DeleteEmailItemDlg::on_pushButtonDeleteSelectedItems_clicked()
 {
     const QModelIndexList selected = ui->listViewItems->selectionModel()->selectedIndexes();
+    // "Deleted" over nothing would read as a deletion done; a list that was not read has no
+    // rows to select.
+    if (selected.isEmpty()) {
+        FittedMessageBox::information(this, tr("Nothing Selected"),
+                                      listRead ? tr("Select the items to delete first.")
+                                               : tr("The list was not read, so there is nothing to delete.  "
+                                                    "Press Refresh to read it again."));
+        return;
+    }
     const QString logPath = logPathNow();
     QStringList handled;
     QStringList errors;
-    const QCA::SecureArray key = selected.isEmpty() ? QCA::SecureArray() : accountKey();
-    if (!selected.isEmpty() && key.isEmpty())
+    const QCA::SecureArray key = accountKey();
+    if (key.isEmpty())
         return;
 
     for (const QModelIndex &index : selected) {

@@ -352,8 +352,10 @@ void EmailDetailsDlg::sendTestEmail(const QString &settingName)
                                        QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes)
             != QMessageBox::Yes)
             return;
-        // A failed save has been shown; the test may still be wanted with the stored values.
-        static_cast<void>(saveSettings());
+        // A failed save has been told. The test would use the stored values, not those on
+        // screen that the user asked to test, so it does not go.
+        if (!saveSettings())
+            return;
     }
     QString kind = settingName.left(settingName.size() - 12);
     kind.remove(QLatin1Char(' '));

@@ -472,8 +472,12 @@ void HtmlEditor::changeTab(int index)
 
 void HtmlEditor::openLink(const QUrl &url)
 {
-    const QString text = tr("Open %1 ?").arg(url.toString());
-    if (FittedMessageBox::question(this, tr("Open link"), text, QMessageBox::Open | QMessageBox::Cancel)
+    // The address is what the question is about, so it stays in the text (a plain text would
+    // have it moved to the details); written as text, never read as markup.
+    const QString text = tr("Open %1 ?").arg(url.toString().toHtmlEscaped());
+    if (FittedMessageBox::showBox(this, QMessageBox::Question, tr("Open link"), text, QString(),
+                                  QMessageBox::Open | QMessageBox::Cancel, QMessageBox::NoButton,
+                                  Qt::RichText)
         == QMessageBox::Open)
         Kalvex::DesktopOpener::open(url, this);
 }

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QInputDialog>
 #include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QtCrypto>
@@ -81,6 +82,10 @@ VenueDlg::VenueDlg(Database *db, int venueDbId, QWidget *parent)
     auto *removePhone = new QAction(tr("Remove Current Entry"), ui->listViewNonCompliancePhone);
     connect(removePhone, &QAction::triggered, this, &VenueDlg::removeCurrentPhoneTriggered);
     ui->listViewNonCompliancePhone->addAction(removePhone);
+    // The booking site's id is a whole number: keys that would make it something else are not
+    // taken, so what is stored is what the field shows.
+    ui->lineEditBookingSiteUniqueId->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,10}")), ui->lineEditBookingSiteUniqueId));
 
     getCountryRegionMap();
     ui->comboBoxCountry->clear();
@@ -259,8 +264,18 @@ void VenueDlg::on_pushButtonOK_clicked()
     const QString stadiumEmail = ui->lineEditStadiumEmail->text();
     const QString licenseeEmail = ui->lineEditLicenseeEmail->text();
     const double gmtOffsetHours = ui->spinBoxGmtOffsetHours->value();
-    // Anything but a base-10 whole number gives 0.
-    const int bookingSiteUniqueId = ui->lineEditBookingSiteUniqueId->text().toInt();
+    // An empty field is no booking site (0); a text that is not a whole number the field can
+    // hold (pasted before the field checked it, or too large) is refused, never stored as 0.
+    const QString bookingSiteText = ui->lineEditBookingSiteUniqueId->text().trimmed();
+    bool bookingSiteIsNumber = bookingSiteText.isEmpty();
+    const int bookingSiteUniqueId = bookingSiteIsNumber ? 0 : bookingSiteText.toInt(&bookingSiteIsNumber);
+    if (!bookingSiteIsNumber || bookingSiteUniqueId < 0) {
+        FittedMessageBox::warning(nullptr, tr("Booking Site Unique Id"),
+                                  tr("The Booking Site Unique Id must be a whole number (or empty for "
+                                     "none).  The venue has not been saved."));
+        ui->lineEditBookingSiteUniqueId->setFocus();
+        return;
+    }
     const int maxFailedUploads = ui->spinBoxMaxFailedUploadAttemptsBeforeWarning->value();
     const int syncInterval = ui->spinBoxSyncIntervalMinutes->value();
     const QString debugKeywords = ui->lineEditDebugStrings->text();

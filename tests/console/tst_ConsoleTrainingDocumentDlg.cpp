@@ -260,8 +260,9 @@ void TestConsoleTrainingDocumentDlg::replacementQuestions_data()
     const QString yesterday = QDate::currentDate().addDays(-1).toString("yyyy-MM-ddT08:00:00");
     QTest::newRow("not current") << today << false << QStringList{"Yes", "OK"}
                                  << QStringList{"Document not *current*", "Not Current"} << 0 << false;
+    // Declined, nothing is sent and the dialog stays with the edits.
     QTest::newRow("archive declined") << today << true << QStringList{"No"} << QStringList{"Archive and Update"} << 0
-                                      << true;
+                                      << false;
     QTest::newRow("old date cancelled") << yesterday << true << QStringList{"Yes", "Cancel"}
                                         << QStringList{"Archive and Update", "Is Date Correct"} << 0 << false;
     QTest::newRow("replaced") << today << true << QStringList{"Yes", "OK", "OK"}
@@ -280,12 +281,21 @@ void TestConsoleTrainingDocumentDlg::replacementQuestions()
                       FakeReply::json(storedDocument("files.example.test/x.html", QString(), QJsonValue::Null, 0, date)));
     ConsoleTrainingDocumentDlg dialog(77);
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     dialog.findChild<QCheckBox *>("checkBoxCurrent")->setChecked(current);
+    // The user's edit of the version, which a dialog left open must still hold.
+    auto *version = dialog.findChild<QLineEdit *>("lineEditVersion");
+    version->setFocus();
+    UserDuringWork::pressKey(version, Qt::Key_End);
+    UserDuringWork::typeText(version, QStringLiteral("5"));
+    QCOMPARE(version->text(), QStringLiteral("2.15"));
     ModalAnswerer answerer;
     for (const QString &answer : answers)
         answerer.pressButton(answer);
-    dialog.findChild<QPushButton *>("pushButtonOK")->click();
+    UserDuringWork::click(dialog.findChild<QPushButton *>("pushButtonOK"));
     QCOMPARE(answerer.seenTitles(), titles);
+    if (!closed)
+        QCOMPARE(version->text(), QStringLiteral("2.15"));
     QCOMPARE(posted(m_server, AddPath).size(), uploads);
     QCOMPARE(posted(m_server, ArchivePath).size(), uploads);
     if (uploads)

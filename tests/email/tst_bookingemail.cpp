@@ -128,6 +128,7 @@ private slots:
     void deleteEmptiesRowAfterConfirmation();
     void idsStayOnePathSegment_data();
     void idsStayOnePathSegment();
+    void testFromTemplateRowSavesFirst_data();
     void testFromTemplateRowSavesFirst();
     void serverNamesAreShownAsWritten_data();
     void serverNamesAreShownAsWritten();
@@ -469,34 +470,57 @@ void TestBookingEmail::idsStayOnePathSegment()
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Template Deleted"));
 }
 
+void TestBookingEmail::testFromTemplateRowSavesFirst_data()
+{
+    QTest::addColumn<FakeReply>("saveReply");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("saved") << FakeReply::json(envelope(QJsonValue()))
+                           << QStringList({"Save Changes", "Booking Test Settings", "Done"});
+    // The test would go with the stored values, not those on screen: it does not go.
+    QTest::newRow("save refused") << FakeReply::json(failure("read only"))
+                                  << QStringList({"Save Changes", "Post Error"});
+    QTest::newRow("save not confirmed") << FakeReply::drop()
+                                        << QStringList({"Save Changes", "Settings Not Confirmed"});
+}
+
 void TestBookingEmail::testFromTemplateRowSavesFirst()
 {
+    QFETCH(FakeReply, saveReply);
+    QFETCH(QStringList, titles);
     QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", "d-1"}, {"Reply", "a"}}));
+    m_fake->script("POST", settingsPath(), saveReply);
     m_fake->script("POST", "/api/BookingEmail/SendPartyBookingEmail", FakeReply::json(QByteArray()));
     dialog->settingEditor("Reply")->setText("b");
+    const bool saves = titles.contains(QStringLiteral("Done"));
 
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     QString testTitle;
-    answerer.handle([&testTitle](QWidget *widget) {
-        auto *test = qobject_cast<BookingEmailTestSettings *>(widget);
-        QVERIFY(test);
-        testTitle = test->windowTitle();
-        test->findChild<QPushButton *>("pushButtonGo")->click();
-        test->reject();
-    });
+    if (saves) {
+        answerer.handle([&testTitle](QWidget *widget) {
+            auto *test = qobject_cast<BookingEmailTestSettings *>(widget);
+            QVERIFY(test);
+            testTitle = test->windowTitle();
+            test->findChild<QPushButton *>("pushButtonGo")->click();
+            test->reject();
+        });
+    }
     answerer.pressButton(QMessageBox::Ok);
     dialog->sendTestEmail("Party Booking Template Id");
 
-    QCOMPARE(testTitle, QStringLiteral("Booking Test Settings"));
-    QCOMPARE(answerer.seenTitles(), QStringList({"Save Changes", "Booking Test Settings", "Done"}));
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(answerer.pendingCount(), 0);
     const QList<FakeRequest> requests = m_fake->server.requests();
     QStringList order;
     for (const FakeRequest &request : requests)
         if (request.method == "POST")
             order.append(request.path);
-    QCOMPARE(order, QStringList({settingsPath(), "/api/BookingEmail/SendPartyBookingEmail"}));
-    QVERIFY(!dialog->settingsEdited);
+    QCOMPARE(order, saves ? QStringList({settingsPath(), "/api/BookingEmail/SendPartyBookingEmail"})
+                          : QStringList{settingsPath()});
+    QCOMPARE(dialog->settingsEdited, !saves);
+    QCOMPARE(dialog->settingEditor("Reply")->text(), QStringLiteral("b"));
+    if (saves)
+        QCOMPARE(testTitle, QStringLiteral("Booking Test Settings"));
 }
 
 void TestBookingEmail::serverNamesAreShownAsWritten_data()

@@ -9,6 +9,7 @@
 #include "ReadFailure.h"
 #include "TARNCommonFolders.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -63,7 +64,8 @@ private slots:
 
     void campaignsAreOnePageOfTheChosenSize();
     void contactListsHidePaging();
-    void nothingSelectedCallsNothing();
+    void nothingSelectedIsTold_data();
+    void nothingSelectedIsTold();
     void failureInTheMiddleStopsTheRun();
     void handledLineRepeatsTheId();
     void namesShowAsWritten_data();
@@ -148,16 +150,38 @@ void TestDeleteEmailItemDlg::contactListsHidePaging()
     QVERIFY(!m_gateway->forms("getAllContactLists").first().hasQueryItem("pageToGet"));
 }
 
-void TestDeleteEmailItemDlg::nothingSelectedCallsNothing()
+void TestDeleteEmailItemDlg::nothingSelectedIsTold_data()
 {
-    m_gateway->script("getAllCampaigns", campaignsPage(1, 2));
-    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::Campaigns);
+    QTest::addColumn<FakeReply>("listing");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("list read") << FakeReply::json(campaignsPage(1, 2)) << QStringList{"Nothing Selected"}
+                               << "Select the items to delete first.";
+    QTest::newRow("list not read") << FakeReply::withStatus(502, "bad gateway")
+                                   << QStringList{"Get Campaigns Error", "Nothing Selected"}
+                                   << "The list was not read, so there is nothing to delete.  Press Refresh to read "
+                                      "it again.";
+}
+
+// "Delete Select Items" over no selection deletes nothing and says so; never "Deleted".
+void TestDeleteEmailItemDlg::nothingSelectedIsTold()
+{
+    QFETCH(FakeReply, listing);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, told);
+    m_gateway->script("getAllCampaigns", {listing});
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
-    dialog.findChild<QPushButton *>("pushButtonDeleteSelectedItems")->click();
-    QCOMPARE(answerer.seenTitles(), QStringList{"Deleted"});
-    QCOMPARE(answerer.seenTexts(), QStringList{QString()});
-    QCOMPARE(m_gateway->actions(), QStringList{"getAllCampaigns"});
+    for (int box = 0; box < titles.size(); ++box)
+        answerer.pressButton(QMessageBox::Ok);
+    DeleteEmailItemDlg dialog(DeleteEmailItemDlg::Campaigns);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    UserDuringWork::click(dialog.findChild<QPushButton *>("pushButtonDeleteSelectedItems"));
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(answerer.seenTexts().last(), told);
+    QCOMPARE(answerer.pendingCount(), 0);
+    // Only the listing reached the gateway (tried again where it failed).
+    QCOMPARE(m_gateway->actions().filter(QStringLiteral("getAllCampaigns")), m_gateway->actions());
 }
 
 void TestDeleteEmailItemDlg::failureInTheMiddleStopsTheRun()

@@ -2,6 +2,7 @@
 #include "HtmlEditor.h"
 #include "HtmlEditorDlg.h"
 #include "ModalAnswerer.h"
+#include "OpenedUrlRecorder.h"
 #include "WebEngineTestMain.h"
 
 #include <QComboBox>
@@ -9,10 +10,12 @@
 #include <QImage>
 #include <QInputDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTextDocumentFragment>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QWebEnginePage>
@@ -39,6 +42,8 @@ private slots:
     void fontSizes();
     void images_data();
     void images();
+    void linkQuestionNamesTheAddress_data();
+    void linkQuestionNamesTheAddress();
     void urlFromUserText_data();
     void urlFromUserText();
     void editingStyleIsRemoved_data();
@@ -222,6 +227,39 @@ void TestHtmlEditor::images()
     // No file at the path: nothing happens.
     editor->insertImageFile(m_dir.filePath("missing.png"));
     QVERIFY(!editor->toHtml().contains("missing.png"));
+}
+
+void TestHtmlEditor::linkQuestionNamesTheAddress_data()
+{
+    QTest::addColumn<QUrl>("url");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("opened") << QUrl("https://example.com/offers?a=1&b=2") << "Open";
+    QTest::newRow("cancelled") << QUrl("http://example.com/x") << "Cancel";
+    // Text that reads as markup stays as written.
+    QTest::newRow("entities in the address") << QUrl("https://example.com/?q=&lt;b&gt;x") << "Cancel";
+}
+
+// The question shows the address it asks about, as written (never as markup), and only Open
+// opens it.
+void TestHtmlEditor::linkQuestionNamesTheAddress()
+{
+    QFETCH(QUrl, url);
+    QFETCH(QString, answer);
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    QString shown;
+    answerer.handle([&shown, answer](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        shown = QTextDocumentFragment::fromHtml(box->text()).toPlainText();
+        for (QAbstractButton *button : box->buttons())
+            if (button->text().remove(QLatin1Char('&')) == answer)
+                button->click();
+    });
+    m_editor->openLink(url);
+    QCOMPARE(answerer.pendingCount(), 0);
+    QCOMPARE(shown, QStringLiteral("Open %1 ?").arg(url.toString()));
+    QCOMPARE(opened.urls(), answer == QLatin1String("Open") ? QList<QUrl>{url} : QList<QUrl>());
 }
 
 void TestHtmlEditor::urlFromUserText_data()

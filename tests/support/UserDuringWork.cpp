@@ -339,6 +339,19 @@ void UserDuringWork::pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifier
     QCoreApplication::processEvents();
 }
 
+void UserDuringWork::typeText(QWidget *widget, const QString &text)
+{
+    widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    for (const QChar c : text) {
+        // Qt's key codes of these characters are their upper-case ASCII codes.
+        const auto key = Qt::Key(c.toUpper().unicode());
+        QVERIFY2(c.unicode() < 0x7f && !c.isUpper() && QTest::keyToAscii(key) == c.toLatin1(),
+                 qPrintable(QStringLiteral("no plain key types \"%1\"").arg(c)));
+        pressKey(widget, key);
+    }
+}
+
 void UserDuringWork::holdKey(QWidget *widget, Qt::Key key, int repeats,
                              Qt::KeyboardModifiers modifiers)
 {

@@ -90,6 +90,9 @@ public:
     static void commitText(QWidget *widget, const QString &text);
     // A key pressed and released while widget's window has the keyboard; shortcuts included.
     static void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+    // Types text key by key into widget, which is given the keyboard first: digits, lower-case
+    // letters, the space and the punctuation of a plain keyboard without Shift.
+    static void typeText(QWidget *widget, const QString &text);
     // A key held down: the first press, count repeats, then the release.
     static void holdKey(QWidget *widget, Qt::Key key, int repeats,
                         Qt::KeyboardModifiers modifiers = {});

@@ -7,6 +7,7 @@
 #include "ReadFailure.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 #include "VenueDlg.h"
 
 #include <QAction>
@@ -48,7 +49,8 @@ private slots:
     void emailAndPhonePrompts();
     void duplicatesAreRemovedTogether();
     void removeWithoutSelectionIsTold();
-    void bookingIdThatIsNoNumberIsSavedZero();
+    void bookingIdIsStoredAsShownOrRefused_data();
+    void bookingIdIsStoredAsShownOrRefused();
     void passwordDigestKeptOrReplaced_data();
     void passwordDigestKeptOrReplaced();
     void failedLoadDisablesOk();
@@ -422,15 +424,52 @@ void TestVenueDlg::removeWithoutSelectionIsTold()
              QStringList{QStringLiteral("a@b.cd")});
 }
 
-void TestVenueDlg::bookingIdThatIsNoNumberIsSavedZero()
+void TestVenueDlg::bookingIdIsStoredAsShownOrRefused_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("stored"); // -1: refused, the stored id stays 31
+    QTest::newRow("whole number") << "4321" << "4321" << 4321;
+    QTest::newRow("letter after digits not taken") << "12a" << "12" << 12;
+    QTest::newRow("letters only") << "abc" << "" << 0;
+    QTest::newRow("minus sign not taken") << "-5" << "5" << 5;
+    QTest::newRow("space not taken") << "4 2" << "42" << 42;
+    QTest::newRow("emptied") << "" << "" << 0;
+    QTest::newRow("too large for a number") << "9999999999" << "9999999999" << -1;
+    QTest::newRow("eleventh digit not taken") << "12345678901" << "1234567890" << 1234567890;
+}
+
+void TestVenueDlg::bookingIdIsStoredAsShownOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(int, stored);
     const int id = insertVenue(QStringLiteral("name='V', bookingSiteUniqueId=31"));
     VenueDlg dialog(m_db.get(), id);
-    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditBookingSiteUniqueId"))
-        ->setText(QStringLiteral("12a"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditBookingSiteUniqueId"));
+    QCOMPARE(field->text(), QStringLiteral("31"));
+    // The user selects the stored id, deletes it and types.
+    field->setFocus();
+    UserDuringWork::pressKey(field, Qt::Key_A, Qt::ControlModifier);
+    UserDuringWork::pressKey(field, Qt::Key_Backspace);
+    UserDuringWork::typeText(field, typed);
+    QCOMPARE(field->text(), shown);
+
     ModalAnswerer answerer;
-    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
-    QCOMPARE(storedVenue(id).value("bookingSiteUniqueId").toInt(), 0);
+    const int result = save(dialog, answerer);
+    if (stored == -1) {
+        QCOMPARE(result, -1);
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Booking Site Unique Id")});
+        QVERIFY(answerer.seenTexts().first().contains(QStringLiteral("must be a whole number")));
+        QCOMPARE(field->text(), shown);
+        QCOMPARE(storedVenue(id).value("bookingSiteUniqueId").toInt(), 31);
+    } else {
+        QCOMPARE(result, int(QDialog::Accepted));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Updated")});
+        QCOMPARE(storedVenue(id).value("bookingSiteUniqueId").toInt(), stored);
+    }
 }
 
 void TestVenueDlg::passwordDigestKeptOrReplaced_data()
