@@ -352,7 +352,9 @@ void TARNAdmin::showSelectedVenueAtAGlance(bool refreshFigures)
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
-    if (venueId != -1 && makeVenueCurrent(venueId, venueName)) {
+    if (venueId == -1) {
+        ui->widgetTodayAtAGlance->showNoVenue();
+    } else if (makeVenueCurrent(venueId, venueName)) {
         ui->widgetTodayAtAGlance->setDatabase(db.get(), refreshFigures, mailer());
         ui->widgetTodayAtAGlance->setLastVenueUpdate(venueName);
     }
@@ -366,6 +368,11 @@ bool TARNAdmin::makeVenueCurrent(int venueId, const QString &venueName)
         return true;
     panel->venueNotCurrent(venueId, venueName);
     return false;
+}
+
+bool TARNAdmin::venueReadForCommand(int venueId, const QString &venueName)
+{
+    return db->venueId == venueId || makeVenueCurrent(venueId, venueName);
 }
 
 void TARNAdmin::connectTodayAtAGlance()
@@ -487,6 +494,9 @@ void TARNAdmin::copyBetweenVenues(const QString &pickerTitle,
     int targetId = -1;
     QString targetName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&targetId, &targetName);
+    // Nothing is copied onto a venue the program could not read.
+    if (targetId != -1 && !venueReadForCommand(targetId, targetName))
+        return;
     const WriteOutcome outcome = (db.get()->*copy)(sourceId, targetId, &attempt);
     if (outcome.result == WriteOutcome::Result::AlreadyDone)
         FittedMessageBox::information(nullptr, tr("Already Copied"), outcome.text);
@@ -530,6 +540,11 @@ void TARNAdmin::on_pushButtonBlockUnblockTARNConsole_clicked()
     int venueId = -1;
     QString venueName;
     ui->widgetSelectVenueWidget->getSelectedVenue(&venueId, &venueName);
+    // A block or unblock is sent only for a venue the program could read; a question declined
+    // or no venue chosen is told by the call itself.
+    if (venueId != -1 && action != LegacyScriptCommands::ConsoleBlockAction::None
+        && !venueReadForCommand(venueId, venueName))
+        return;
     LegacyScriptCommands::changeConsoleBlockStatus(action, venueId, venueName);
 }
 

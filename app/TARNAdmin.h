@@ -152,6 +152,11 @@ private:
     // today-at-a-glance panel drops what it showed, and false says the command goes no
     // further.
     [[nodiscard]] bool makeVenueCurrent(int venueId, const QString &venueName);
+    // For a command that acts on the venue chosen in the list: true when that venue is the
+    // current one, read when it was chosen, or is made current now. Where its row cannot be read
+    // (gone since the list was read), the failure is told and false says the command does not
+    // act on it: the list alone is no venue the program could read.
+    [[nodiscard]] bool venueReadForCommand(int venueId, const QString &venueName);
     void connectTodayAtAGlance();
     // A copy command: the source asked for, the copy made as a try of attempt, the outcome
     // told.

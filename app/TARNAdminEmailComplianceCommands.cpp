@@ -5,7 +5,10 @@
 #include "ComplianceSubmissionsDlg.h"
 #include "Database.h"
 #include "EmailDetailsDlg.h"
+#include "FittedMessageBox.h"
 #include "VisibleVenues.h"
+
+using Kalvex::FittedMessageBox;
 
 void TARNAdmin::on_pushButtonEditVenuePartyEmailDetails_clicked()
 {
@@ -13,9 +16,18 @@ void TARNAdmin::on_pushButtonEditVenuePartyEmailDetails_clicked()
         return;
     int venueId = -1;
     QString venueName;
-    if (!selectedVenue(&venueId, &venueName))
+    // A region or group row names no venue whose settings could open: the user is told why
+    // nothing opens.
+    if (!selectedVenue(&venueId, &venueName)) {
+        FittedMessageBox::information(nullptr, tr("No Venue Selected"),
+                                      tr("Choose a venue in the list (not a country or region) to edit "
+                                         "its party e-mail details."));
         return;
-    EmailDetailsDlg dialog(venueId, venueName, venues.value(venueId).bookingSiteUniqueId, nullptr);
+    }
+    if (!venueReadForCommand(venueId, venueName))
+        return;
+    // The booking site of the venue as read, not as the list had it.
+    EmailDetailsDlg dialog(venueId, venueName, db->getVenue().bookingSiteUniqueId, nullptr);
     // The dialog has told why when its settings did not load.
     if (dialog.settingsLoaded)
         dialog.exec();

@@ -35,6 +35,10 @@ void TARNAdmin::on_pushButtonViewStaffDetails_clicked()
     QMap<int, VenueRecord> *shownVenues = &venues;
     if (venueId == -1) {
         const QList<int> ids = SelectVenueDlg::getVenues(tr("Select Venue(s) To Look At"), &venues);
+        // A cancelled choice, or one of no venue, asks for no staff list: an empty one would
+        // pass for venues without staff.
+        if (ids.isEmpty())
+            return;
         for (int id : ids) {
             const auto found = venues.constFind(id);
             if (found != venues.cend())
@@ -62,6 +66,11 @@ void TARNAdmin::on_pushButtonViewSetupInspection_clicked()
         showBusyScreenText(false);
         FittedMessageBox::information(nullptr, tr("No Stadium Selected"),
                                       tr("Need to select a stadium first."));
+        return;
+    }
+    // No report is made for a venue the program could not read.
+    if (!venueReadForCommand(venueId, venueName)) {
+        showBusyScreenText(false);
         return;
     }
 

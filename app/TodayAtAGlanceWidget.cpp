@@ -101,8 +101,10 @@ void TodayAtAGlanceWidget::setDatabase(Database *database, bool refreshNow,
         }
     }
 
-    ui->groupBoxTodayAtAGlance->setTitle(
-        tr("Today At A Glance (%1 minute sessions)").arg(db->getVenueSessionDurationMinutes()));
+    // The title names the venue whose day the panel shows.
+    ui->groupBoxTodayAtAGlance->setTitle(tr("Today At A Glance - %2 (%1 minute sessions)")
+                                             .arg(db->getVenueSessionDurationMinutes())
+                                             .arg(db->getVenueName()));
     refreshTimer.start(StaffRefreshIntervalMs);
     updateStaffNumbers();
 
@@ -226,6 +228,20 @@ void TodayAtAGlanceWidget::venueNotCurrent(int chosenVenueId, const QString &cho
     ui->labelVoidedWristbandsNote->hide();
     for (QLineEdit *time : {ui->lineEditExpiringTime1, ui->lineEditExpiringTime2, ui->lineEditExpiringTime3})
         time->clear();
+}
+
+void TodayAtAGlanceWidget::showNoVenue()
+{
+    venueNotCurrent(-1, QString());
+    ui->groupBoxTodayAtAGlance->setTitle(tr("Today At A Glance - No Venue Chosen"));
+    // Nothing of the venue shown before stays: its figures would pass for the row chosen now.
+    for (QWidget *view : venueViews()) {
+        TARNCommon::clearNotReadMark(view);
+        if (auto *edit = qobject_cast<QLineEdit *>(view))
+            edit->clear();
+        else if (auto *label = qobject_cast<QLabel *>(view))
+            label->clear();
+    }
 }
 
 bool TodayAtAGlanceWidget::venueReady()

@@ -53,6 +53,9 @@ public:
     // panel keeps nothing of the venue shown before, refreshes nothing, and its buttons try
     // the venue again before they open anything.
     void venueNotCurrent(int chosenVenueId, const QString &chosenVenueName);
+    // No venue is chosen (a country or region row): the panel shows no venue's figures, names
+    // none, and refreshes nothing until a venue is chosen.
+    void showNoVenue();
 
     // Why the last staff numbers could not be read; empty when they were.
     QString staffNumbersFailure() const { return staffReadFailure; }

@@ -24,6 +24,7 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QTreeView>
 #include <QtCrypto>
@@ -189,8 +190,12 @@ private slots:
         QTest::newRow("compliance of all venues")
             << "pushButtonViewComplianceForVenue" << "" << "ComplianceSubmissionsDlg" << "" << -2;
         QTest::newRow("venue backups") << "pushButtonManageVenueBackups" << "" << "BackupsDlg" << "" << -2;
-        QTest::newRow("booking e-mails without a venue do nothing")
-            << "pushButtonEditVenuePartyEmailDetails" << "" << "" << "" << -2;
+        // No venue chosen, or a region row: the user is told why nothing opens.
+        QTest::newRow("booking e-mails without a venue")
+            << "pushButtonEditVenuePartyEmailDetails" << "" << "Kalvex::FittedMessageBox" << "No Venue Selected" << -2;
+        QTest::newRow("booking e-mails of a region row")
+            << "pushButtonEditVenuePartyEmailDetails" << "North Shore" << "Kalvex::FittedMessageBox"
+            << "No Venue Selected" << -2;
         QTest::newRow("products preview without a venue does nothing")
             << "pushButtonPreviewProductsForVenue" << "" << "" << "" << -2;
         QTest::newRow("staff details of the selected venue")
@@ -233,21 +238,30 @@ private slots:
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }
 
-    // A cancelled venue choice still opens the staff list, for no venue; a cancelled day ends
-    // the inspection report with a notice. Neither leaves a busy screen behind.
+    // A cancelled venue choice opens no staff list (an empty one would pass for venues without
+    // staff); a cancelled day ends the inspection report with a notice. Neither leaves a busy
+    // screen behind.
     void staffAndInspectionFollowUps()
     {
         ModalAnswerer answerer;
         answerLogin(answerer);
         TARNAdmin window;
         QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
 
         answerer.clearSeen();
         answerer.reject();
-        answerer.reject();
-        window.findChild<QPushButton *>("pushButtonViewStaffDetails")->click();
-        QCOMPARE(answerer.seenTitles(), (QStringList{"Select Venue(s) To Look At", "Staff - All Venues"}));
+        UserDuringWork::click(window.findChild<QPushButton *>("pushButtonViewStaffDetails"));
+        QCOMPARE(answerer.seenTitles(), QStringList{"Select Venue(s) To Look At"});
+        QCOMPARE(answerer.pendingCount(), 0);
+        // OK with no venue chosen is no choice either.
+        answerer.clearSeen();
+        answerer.handle([](QWidget *picker) { TARN_CALL_BY_NAME(picker, "accept"); });
+        UserDuringWork::click(window.findChild<QPushButton *>("pushButtonViewStaffDetails"));
+        QCOMPARE(answerer.seenTitles(), QStringList{"Select Venue(s) To Look At"});
+        QCOMPARE(answerer.pendingCount(), 0);
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
 
         selectVenue(window, "Albany (alb)");
@@ -275,7 +289,7 @@ private slots:
         QVERIFY(window.isStarted());
         Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
         answerer.clearSeen();
-        answerer.reject(); // every venue
+        answerVenuePicker(answerer, QStringLiteral("Albany (alb)"));
         bool busyOverTheBox = true;
         answerer.handle([&](QWidget *staff) {
             answerer.handle([&](QWidget *box) {
@@ -286,7 +300,11 @@ private slots:
             TARN_CALL_BY_NAME(staff, "reject");
         });
         window.findChild<QPushButton *>("pushButtonViewStaffDetails")->click();
-        QCOMPARE(answerer.seenTitles(), (QStringList{"Select Venue(s) To Look At", "Staff - All Venues", "Could Not Open"}));
+        QCOMPARE(answerer.seenTitles().size(), 3);
+        QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("Select Venue(s) To Look At"));
+        QVERIFY2(answerer.seenTitles().value(1).startsWith(QStringLiteral("Staff - ")),
+                 qPrintable(answerer.seenTitles().value(1)));
+        QCOMPARE(answerer.seenTitles().value(2), QStringLiteral("Could Not Open"));
         QVERIFY2(!busyOverTheBox, "the busy screen covered the box");
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }
@@ -390,6 +408,73 @@ private slots:
             QVERIFY2(boxes.first().startsWith(QLatin1String("Query error: The venues could not be read.")),
                      qPrintable(boxes.first()));
         }
+        Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
+        QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
+    }
+
+    // A venue whose row went after the list was read cannot be chosen ("Venue Not Read"); the
+    // commands that act on the chosen venue then tell it again and act on nothing: no settings
+    // open, no report is made, no block is sent, nothing is copied onto it.
+    void goneVenueIsNotActedOn_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("titles"); // the boxes and dialogs the command shows
+        QTest::newRow("party e-mail details") << "pushButtonEditVenuePartyEmailDetails" << QStringList{"Venue Not Read"};
+        QTest::newRow("setup inspection") << "pushButtonViewSetupInspection" << QStringList{"Venue Not Read"};
+        QTest::newRow("console unblock") << "pushButtonBlockUnblockTARNConsole"
+                                         << QStringList{"Change Block Status", "Venue Not Read"};
+        QTest::newRow("products copied onto it") << "pushButtonCloneProducts"
+                                                 << QStringList{"Select Venue To Copy Products From", "Venue Not Read"};
+    }
+
+    void goneVenueIsNotActedOn()
+    {
+        QFETCH(QString, button);
+        QFETCH(QStringList, titles);
+        QVERIFY(database->execute("INSERT INTO Venue (venueDbId, name, userId, country, region, enabled) "
+                                  "VALUES (9, 'Gone', 'gon', 'Australia', 'Victoria', 1)"));
+        QVERIFY(database->execute("INSERT INTO Product (venueDbId, name, active) VALUES (1, 'Entry', 1)"));
+        const auto removed = qScopeGuard([this] {
+            database->execute("DELETE FROM Venue WHERE venueDbId = 9");
+            database->execute("DELETE FROM Product");
+        });
+        ModalAnswerer answerer;
+        answerLogin(answerer);
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(database->execute("DELETE FROM Venue WHERE venueDbId = 9"));
+        answerer.clearSeen();
+        answerer.pressButton(QMessageBox::Ok);
+        selectVenue(window, "Gone (gon)");
+        QCOMPARE(answerer.seenTitles(), QStringList{"Venue Not Read"});
+
+        answerer.clearSeen();
+        server->reset();
+        server->setDefaultReply(FakeReply::json(R"({"success": true})"));
+        for (const QString &title : titles) {
+            if (title == QLatin1String("Change Block Status"))
+                answerer.pressButton(QStringLiteral("Unblock"));
+            else if (title.startsWith(QLatin1String("Select Venue")))
+                answerVenuePicker(answerer, QStringLiteral("Penrith (pen)"));
+            else
+                answerer.pressButton(QMessageBox::Ok);
+        }
+        OpenedUrlRecorder opened;
+        UserDuringWork::click(window.findChild<QPushButton *>(button));
+        QCOMPARE(answerer.seenTitles(), titles);
+        QCOMPARE(answerer.pendingCount(), 0);
+        QVERIFY2(answerer.seenTexts().last().startsWith(QStringLiteral("The venue Gone could not be read.")),
+                 qPrintable(answerer.seenTexts().last()));
+        // The window's own clean-up calls aside, nothing reached a service.
+        QStringList sent;
+        for (const FakeRequest &request : server->requests())
+            if (!request.path.contains(QLatin1String("Duplicate")))
+                sent << request.path;
+        QCOMPARE(sent, QStringList());
+        QVERIFY(opened.urls().isEmpty());
+        QCOMPARE(database->scalar("SELECT COUNT(*) FROM Product WHERE venueDbId = 9").toInt(), 0);
         Kalvex::QtApplication *app = Kalvex::QtApplication::instance();
         QVERIFY(!app->busyScreen() || !app->busyScreen()->isVisible());
     }

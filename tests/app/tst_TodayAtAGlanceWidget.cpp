@@ -217,7 +217,7 @@ void TestTodayAtAGlanceWidget::figuresOfTheVenuesDay()
     QCOMPARE(text(panel, "lineEditEntrantsExpiringAtTime3"), QStringLiteral("4"));
     QCOMPARE(panel.findChild<QLabel *>("labelVoidedWristbandsNote")->isVisibleTo(&panel), voidNote);
     QCOMPARE(text(panel, "groupBoxTodayAtAGlance"),
-             QStringLiteral("Today At A Glance (60 minute sessions)"));
+             QStringLiteral("Today At A Glance - Kew (60 minute sessions)"));
     QCOMPARE(text(panel, "labelDateTime"),
              localTime(QStringLiteral("2024-05-04 14:29")).toString("ddd dd MMM, h:mm AP"));
     QVERIFY(panel.isRefreshTimerActive());

@@ -1203,7 +1203,7 @@ private slots:
         QCOMPARE(window.database()->venueId, 2);
         QCOMPARE(panel->findChild<QLineEdit *>("lineEditEntrantsToday")->text(), entrantsToday);
         QCOMPARE(panel->findChild<QGroupBox *>("groupBoxTodayAtAGlance")->title(),
-                 QStringLiteral("Today At A Glance (90 minute sessions)"));
+                 QStringLiteral("Today At A Glance - Albany (90 minute sessions)"));
         QCOMPARE(panel->findChild<QLabel *>("labelCurrentDateTime")->text(),
                  QStringLiteral("Last Updated From\nVenue Date/Time"));
         QVERIFY(panel->isRefreshTimerActive());
@@ -1350,7 +1350,56 @@ private slots:
         QVERIFY(panel->isEnabled());
         QVERIFY(!panel->isRefreshTimerActive());
         QCOMPARE(panel->findChild<QGroupBox *>("groupBoxTodayAtAGlance")->title(),
-                 QStringLiteral("Today At A Glance"));
+                 QStringLiteral("Today At A Glance - No Venue Chosen"));
+    }
+
+    void regionRowShowsNoVenueAtAGlance_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("region") << "North Shore";
+        QTest::newRow("country") << "New Zealand";
+    }
+
+    // A country or region row is no venue: the panel keeps nothing of the venue shown before
+    // (its figures would pass for the row's) and says that no venue is chosen; the next venue
+    // chosen is shown again.
+    void regionRowShowsNoVenueAtAGlance()
+    {
+        QFETCH(QString, row);
+        answerApiWith(FakeReply::json(R"({"success": true, "resource": [{"staffType": "Floor Staff", "count": 3}]})"));
+        ModalAnswerer answerer;
+        answerLogin(answerer, "alice", "secret");
+        TARNAdmin window;
+        QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.findChild<QCheckBox *>("checkBoxAutoRefresh")->setChecked(true);
+        auto *panel = window.findChild<TodayAtAGlanceWidget *>("widgetTodayAtAGlance");
+        auto *title = panel->findChild<QGroupBox *>("groupBoxTodayAtAGlance");
+        auto *view = window.findChild<QTreeView *>("treeViewVenueFilter");
+        const QStringList venueFields = {"lineEditEntrantsToday", "lineEditEntrantsInVenue", "lineEditNumFloorStaff",
+                                         "labelSpectatorsToday", "labelDateTime"};
+
+        UserDuringWork::clickItem(view, findItemText(view->model(), QStringLiteral("Albany (alb)")));
+        QVERIFY2(title->title().startsWith(QStringLiteral("Today At A Glance - Albany (")), qPrintable(title->title()));
+        QCOMPARE(panel->findChild<QLineEdit *>("lineEditNumFloorStaff")->text(), QStringLiteral("3"));
+        QCOMPARE(panel->findChild<QLineEdit *>("lineEditEntrantsToday")->text(), QStringLiteral("0"));
+
+        UserDuringWork::clickItem(view, findItemText(view->model(), row));
+        QCOMPARE(title->title(), QStringLiteral("Today At A Glance - No Venue Chosen"));
+        for (const QString &name : venueFields) {
+            auto *field = panel->findChild<QWidget *>(name);
+            QVERIFY2(field, qPrintable(name));
+            const QString shown = field->property("text").toString();
+            QVERIFY2(shown.isEmpty(), qPrintable(name + QStringLiteral(" shows \"") + shown + QLatin1Char('"')));
+        }
+        QVERIFY(!panel->isRefreshTimerActive());
+        QVERIFY(panel->isEnabled());
+
+        UserDuringWork::clickItem(view, findItemText(view->model(), QStringLiteral("Penrith (pen)")));
+        QVERIFY2(title->title().startsWith(QStringLiteral("Today At A Glance - Penrith (")), qPrintable(title->title()));
+        QCOMPARE(panel->findChild<QLineEdit *>("lineEditNumFloorStaff")->text(), QStringLiteral("3"));
+        QCOMPARE(answerer.pendingCount(), 0);
     }
 
     void cleanupTestCase()
