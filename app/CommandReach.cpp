@@ -23,9 +23,13 @@ QStringList reportCommands(const QString &suffix)
 const QList<QPair<QString, QStringList>> &reaches()
 {
     static const QList<QPair<QString, QStringList>> table = {
+        // The marketing window's deletions act on the marketing account, whose lists and
+        // campaigns are Australia's.
         {CountryCommand::australia().country(),
          reportCommands(QStringLiteral("AU")) << QStringLiteral("pushButtonGenerateAUInvoices")
-                                               << QStringLiteral("pushButtonManageConsoleStuffAU")},
+                                               << QStringLiteral("pushButtonManageConsoleStuffAU")
+                                               << QString::fromLatin1(CommandReach::MarketingAccountCommands[0])
+                                               << QString::fromLatin1(CommandReach::MarketingAccountCommands[1])},
         {CountryCommand::newZealand().country(),
          reportCommands(QStringLiteral("NZ")) << QStringLiteral("pushButtonGenerateNZInvoices")
                                                << QStringLiteral("pushButtonManageConsoleStuffNZ")},

@@ -12,6 +12,10 @@
 // reach lies outside that sight is not offered, as a missing permission is not.
 namespace CommandReach {
 
+// The marketing window's commands on the marketing account (its lists and campaigns).
+inline const char *const MarketingAccountCommands[] = {"pushButtonDeleteContactLists",
+                                                       "pushButtonDeleteCampaigns"};
+
 // The country whose venues the command reaches; empty for a command not bound to one country.
 QString countryOf(const QString &objectName);
 // True unless the command reaches one country's venues and the administrator, who does not see

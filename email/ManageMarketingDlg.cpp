@@ -24,10 +24,19 @@ using Kalvex::FittedMessageBox;
 
 namespace MarketingConfig = TARNCommon::MarketingConfig;
 
-ManageMarketingDlg::ManageMarketingDlg(Database *db, QWidget *parent)
-    : QDialog(parent), ui(new Ui::ManageMarketingDlg), database(db)
+ManageMarketingDlg::ManageMarketingDlg(Database *db, AccountSight accountSight, QWidget *parent)
+    : QDialog(parent), ui(new Ui::ManageMarketingDlg), database(db), accountSight(accountSight)
 {
     ui->setupUi(this);
+    if (accountSight == AccountOutOfSight) {
+        const QList<QWidget *> accountViews = {ui->labelContactListCount, ui->labelCountsMiddle,
+                                               ui->labelCampaignCount,    ui->labelCountsEnd,
+                                               ui->pushButtonDeleteContactLists, ui->pushButtonDeleteCampaigns};
+        for (QWidget *accountView : accountViews)
+            accountView->hide();
+        ui->labelCountsStart->setText(tr("The marketing account's contact lists and campaigns are shown only to "
+                                         "administrators who see Australia's venues."));
+    }
     connect(ui->widgetSelectVenueWidget, QOverload<int>::of(&SelectVenueWidget::venueSelected), this,
             &ManageMarketingDlg::selectedVenueChanged);
     ui->label->setText(tr("%1\n  or\n%2")
@@ -86,6 +95,8 @@ int ManageMarketingDlg::exec()
 
 void ManageMarketingDlg::loadCounts()
 {
+    if (accountSight == AccountOutOfSight)
+        return;
     // Both counts are read side by side: a failure of either is told once both have ended.
     countFailures = std::make_unique<TARNCommon::ReadFailureGathering>(
         this, TARNCommon::ReadFailureGathering::AddedFailures);
@@ -127,6 +138,8 @@ void ManageMarketingDlg::showCount(QLabel *label, const Listing &listing, const 
 
 void ManageMarketingDlg::openDeletion(int itemKind)
 {
+    if (accountSight == AccountOutOfSight)
+        return;
     TARNCommon::showBusyScreenText(true, tr("Please wait..."));
     DeleteEmailItemDlg dialog(itemKind);
     TARNCommon::showBusyScreenText(false);

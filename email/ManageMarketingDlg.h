@@ -28,7 +28,12 @@ class ManageMarketingDlg : public QDialog
     Q_OBJECT
 
 public:
-    ManageMarketingDlg(Database *db, QWidget *parent = nullptr);
+    // Whether the signed-in administrator may see the marketing account's lists and
+    // campaigns, which are Australia's: out of sight, they are neither counted, listed nor
+    // offered for deletion; the campaigns for the venues the administrator sees remain.
+    enum AccountSight { AccountInSight, AccountOutOfSight };
+
+    ManageMarketingDlg(Database *db, AccountSight accountSight, QWidget *parent = nullptr);
     ~ManageMarketingDlg() override;
 
     // Starts the two background counts, then runs the dialog.
@@ -77,6 +82,7 @@ private:
 
     Ui::ManageMarketingDlg *ui;
     Database *database;
+    AccountSight accountSight;
     QMap<int, VenueRecord> venues;
     QFutureWatcher<Listing> contactListWatcher;
     QFutureWatcher<Listing> campaignWatcher;

@@ -9,6 +9,7 @@
 enum ForManager {
     NotHis,  // hidden from him: his rights, or none of its venues is his
     HisData, // shows his venues' data
+    OwnTest, // shown to him with less than the row asks (what he may not see): a test of its own
 };
 
 struct Command
@@ -75,7 +76,7 @@ inline const Command Commands[] = {
      "treeView_inventory_Equipment|treeView_inventory_Inventory|treeView_training_TrainingDocuments|treeView_admin_AdminUsers",
      1, "", "", "api|legacy", "", "", "", HisData},
     {"pushButtonManageMarketing", "ManageMarketingDlg", "background", "labelContactListCount|labelCampaignCount", 2, "", "",
-     "gateway", "", "", "", HisData},
+     "gateway", "", "", "", OwnTest},
     {"pushButtonManageVenueBackups", "BackupsDlg", "", "treeViewVenueBackups", 3, "", "", "storage", "", "", "backups", HisData},
     {"pushButtonPartyAuditAU", "PartyAuditDlg", "", "tableViewResults", 3, "", "", "bookings", "Order", "", "", NotHis},
     {"pushButtonPartyAuditNZ", "PartyAuditDlg", "", "tableViewResults", 3, "", "", "bookings", "Order", "", "", HisData},

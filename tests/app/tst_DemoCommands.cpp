@@ -113,6 +113,40 @@ private slots:
                  qPrintable(run.boxTexts.join(QStringLiteral(" | "))));
     }
 
+    // The marketing account's lists and campaigns are Australia's: the New Zealand manager's
+    // marketing window neither counts, lists nor offers to delete them, and nothing of his
+    // reaches the e-mail gateway; a campaign for his own venues is still offered.
+    void marketingAccountOnlyForWhoSeesAustralia()
+    {
+        Row row;
+        row.user = QStringLiteral("nzmanager");
+        row.button = QStringLiteral("pushButtonManageMarketing");
+        row.opens = QStringLiteral("ManageMarketingDlg");
+        row.noData = QStringLiteral("the marketing account's lists and campaigns are Australia's");
+        QStringList accountViewsShown;
+        bool campaignOffered = false;
+        row.inspect = [&](QWidget *dialog) {
+            for (const char *name : {"labelContactListCount", "labelCampaignCount", "pushButtonDeleteContactLists",
+                                     "pushButtonDeleteCampaigns"}) {
+                auto *view = dialog->findChild<QWidget *>(QLatin1String(name));
+                if (!view || view->isVisible())
+                    accountViewsShown << QLatin1String(name);
+            }
+            auto *send = dialog->findChild<QWidget *>(QStringLiteral("pushButtonSendTemplateEmail"));
+            campaignOffered = send && send->isVisible() && send->isEnabled();
+            // Counts started now would reach the gateway within a moment.
+            QTest::qWait(500);
+        };
+        const CommandRun run = press(row);
+        QVERIFY2(run.problems.isEmpty(), qPrintable(run.problems.join(QLatin1Char('\n'))));
+        QVERIFY2(run.seen.contains(QStringLiteral("ManageMarketingDlg: Manage Marketing")),
+                 qPrintable(run.seen.join(QLatin1String(" | "))));
+        QCOMPARE(accountViewsShown, QStringList());
+        QVERIFY(campaignOffered);
+        QVERIFY2(!run.services.contains(QStringLiteral("gateway")),
+                 qPrintable(QStringList(run.services.values()).join(QLatin1Char(','))));
+    }
+
     void commandShowsItsDemoData_data()
     {
         addCommandColumns();
@@ -121,7 +155,7 @@ private slots:
                 if (command.changes == changes)
                     addRow(command, false);
             for (const Command &command : Commands)
-                if (command.changes == changes && command.manager != NotHis)
+                if (command.changes == changes && command.manager == HisData)
                     addRow(command, true);
         }
     }

@@ -193,6 +193,7 @@ private slots:
     void logNameKeepsTheTemporaryFolderAsWritten();
     void closingBeforeTheCountsArrive();
     void failedCountIsShownByTheDialog();
+    void accountOutOfSightIsNeitherCountedNorOffered();
     void partlyReadCountSaysNotRead();
     void deletionOfAListingNotReadDoesNotOpen_data();
     void deletionOfAListingNotReadDoesNotOpen();
@@ -1203,7 +1204,7 @@ void TestTemplateCampaign::marketingCountsAndLogName()
                                                   FakeReply::json(R"({"response": {"result": []}})")};
     m_fake->campaignReplies["getAllContactLists"] = {
         FakeReply::json(R"({"response": {"lists": [{"id": 1, "name": "a"}, {"id": 2, "name": "b"}]}})")};
-    ManageMarketingDlg dialog(m_db.get());
+    ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountInSight);
     QVERIFY(dialog.logPath.startsWith(TARNCommon::tempLocation() + "/tarn_template_email_"));
     QVERIFY(dialog.logPath.endsWith(".txt"));
     auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
@@ -1253,7 +1254,7 @@ void TestTemplateCampaign::closingBeforeTheCountsArrive()
     m_fake->campaignReplies["getAllCampaigns"] = {FakeReply::delayed(500, R"({"response": {"result": []}})")};
     m_fake->campaignReplies["getAllContactLists"] = {FakeReply::delayed(500, R"({"response": {"lists": []}})")};
     {
-        ManageMarketingDlg dialog(m_db.get());
+        ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountInSight);
         QTimer::singleShot(0, &dialog, &QDialog::accept);
         dialog.exec();
     }
@@ -1262,11 +1263,40 @@ void TestTemplateCampaign::closingBeforeTheCountsArrive()
     QThreadPool::globalInstance()->waitForDone(5000);
 }
 
+// An administrator who does not see Australia's venues is shown nothing of the marketing
+// account, whose lists and campaigns are Australia's: no count is asked for, no deletion is
+// offered; the campaign for a venue of his own is.
+void TestTemplateCampaign::accountOutOfSightIsNeitherCountedNorOffered()
+{
+    m_fake->campaignReplies["getAllCampaigns"] = {FakeReply::json(R"({"response": {"result": []}})")};
+    m_fake->campaignReplies["getAllContactLists"] = {FakeReply::json(R"({"response": {"lists": []}})")};
+    ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountOutOfSight);
+    QStringList shown;
+    bool campaignOffered = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        // Counts asked for would reach the gateway within this time.
+        QTest::qWait(300);
+        for (const char *name : {"labelContactListCount", "labelCampaignCount", "pushButtonDeleteContactLists",
+                                 "pushButtonDeleteCampaigns"})
+            if (dialog.findChild<QWidget *>(QLatin1String(name))->isVisible())
+                shown << QLatin1String(name);
+        campaignOffered = dialog.findChild<QWidget *>("pushButtonSendTemplateEmail")->isVisible();
+        dialog.accept();
+    });
+    dialog.exec();
+    QCOMPARE(shown, QStringList());
+    QVERIFY(campaignOffered);
+    QThreadPool::globalInstance()->waitForDone(5000);
+    QCOMPARE(m_fake->actions, QStringList());
+    QVERIFY2(dialog.findChild<QLabel *>("labelCountsStart")->text().contains(QStringLiteral("Australia")),
+             qPrintable(dialog.findChild<QLabel *>("labelCountsStart")->text()));
+}
+
 void TestTemplateCampaign::failedCountIsShownByTheDialog()
 {
     m_fake->campaignReplies["getAllCampaigns"] = {FakeReply::withStatus(500, "gateway down")};
     m_fake->campaignReplies["getAllContactLists"] = {FakeReply::json(R"({"response": {"lists": []}})")};
-    ManageMarketingDlg dialog(m_db.get());
+    ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountInSight);
     // Shown without its own modal loop, so that the failure box is the only modal window.
     dialog.show();
     ModalAnswerer answerer;
@@ -1300,7 +1330,7 @@ void TestTemplateCampaign::partlyReadCountSaysNotRead()
     m_fake->campaignReplies["getAllCampaigns"] = {
         fullCampaignPage(), FakeReply::json(R"({"response":{"errors":[{"message":"rate limit reached"}]}})")};
     m_fake->campaignReplies["getAllContactLists"] = {FakeReply::json(R"({"response": {"lists": []}})")};
-    ManageMarketingDlg dialog(m_db.get());
+    ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountInSight);
     dialog.show();
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -1350,7 +1380,7 @@ void TestTemplateCampaign::deletionOfAListingNotReadDoesNotOpen()
     QFETCH(QString, what);
     QFETCH(QString, reason);
     m_fake->campaignReplies[action] = {reply};
-    ManageMarketingDlg dialog(m_db.get());
+    ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountInSight);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     ModalAnswerer answerer;
@@ -1378,7 +1408,7 @@ void TestTemplateCampaign::failedVenueListIsShown()
             icon = box->icon();
         qobject_cast<QDialog *>(widget)->accept();
     });
-    ManageMarketingDlg dialog(m_db.get());
+    ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountInSight);
     QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
     QCOMPARE(answerer.seenTitles(), QStringList{"Venues Not Read"});
     QCOMPARE(icon, QMessageBox::Warning);
@@ -1395,7 +1425,7 @@ void TestTemplateCampaign::failedVenueListIsShown()
 void TestTemplateCampaign::venueChoiceBecomesCurrent()
 {
     QVERIFY(m_db->setVenueId(1));
-    ManageMarketingDlg dialog(m_db.get());
+    ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountInSight);
     auto *selector = dialog.findChild<SelectVenueWidget *>("widgetSelectVenueWidget");
     QVERIFY(selector);
     emit selector->venueSelected(2);
@@ -1429,7 +1459,7 @@ void TestTemplateCampaign::pagesOpen()
     QFETCH(QString, url);
     DeploymentConfig::instance().setValue(MarketingConfig::ServiceWebAddress, "https://mail.service.example");
     DeploymentConfig::instance().setValue(MarketingConfig::FranchiseSite, "https://franchise.example");
-    ManageMarketingDlg dialog(m_db.get());
+    ManageMarketingDlg dialog(m_db.get(), ManageMarketingDlg::AccountInSight);
     OpenedUrlRecorder opened;
     dialog.findChild<QPushButton *>(button)->click();
     QCOMPARE(opened.urls(), QList<QUrl>{QUrl(url)});
