@@ -467,10 +467,12 @@ private slots:
         QCOMPARE(answerer.pendingCount(), 0);
         QVERIFY2(answerer.seenTexts().last().startsWith(QStringLiteral("The venue Gone could not be read.")),
                  qPrintable(answerer.seenTexts().last()));
-        // The window's own clean-up calls aside, nothing reached a service.
+        // The window's own clean-up calls and the automatic e-mails of its start aside, nothing
+        // reached a service.
         QStringList sent;
         for (const FakeRequest &request : server->requests())
-            if (!request.path.contains(QLatin1String("Duplicate")))
+            if (!request.path.contains(QLatin1String("Duplicate"))
+                && !request.path.endsWith(QLatin1String("/email_send_support.php")))
                 sent << request.path;
         QCOMPARE(sent, QStringList());
         QVERIFY(opened.urls().isEmpty());
