@@ -4,6 +4,7 @@
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
 #include "HeadOfficeWrite.h"
+#include "ReadFailure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -50,11 +51,18 @@ protected:
         // Copies to one venue take turns.
         QSqlQuery venueLock = rowLock(QStringLiteral("Venue"),
                                       column(QStringLiteral("%1venueDbId")), targetVenueId);
-        if (transaction.exec(venueLock))
+        if (!transaction.exec(venueLock)) {
+            db.lastError += QStringLiteral("%1\nError reading the %2 to copy. COPY ABORTED\n%3\n")
+                                .arg(context(__LINE__), copy.what,
+                                     hidden(transaction.failureText(venueLock)));
+            return false;
+        }
+        // A venue deleted since it was chosen would be given rows that belong to no venue.
+        if (venueLock.next())
             return true;
-        db.lastError += QStringLiteral("%1\nError reading the %2 to copy. COPY ABORTED\n%3\n")
-                            .arg(context(__LINE__), copy.what,
-                                 hidden(transaction.failureText(venueLock)));
+        db.lastError += QStringLiteral("%1\n%2 COPY ABORTED\n")
+                            .arg(context(__LINE__),
+                                 TARNCommon::notThereReason(QStringLiteral("The venue %1").arg(targetVenueId)));
         return false;
     }
 

@@ -71,6 +71,7 @@ void TestDatabaseCopies::seed()
     QVERIFY(m_fixture.testDb.execute(QStringLiteral(R"SQL(
 DELETE FROM Product;
 DELETE FROM VenueComplianceQuestion;
+INSERT IGNORE INTO Venue (venueDbId, name) VALUES (11, 'Source'), (22, 'Target'), (33, 'Bystander');
 INSERT INTO Product (venueDbId, name, sortOrder, numberOfPeople, numberOfWristbands, price,
     dateTimeUTCAdded, active, oldVenueProductDbId, synchronisedToDateTimeUTC, colourCode, shape,
     priceCanBeEdited, priceShouldBeNegative, visible, `row`, `column`, rowspan, colspan,
@@ -264,6 +265,9 @@ void TestDatabaseCopies::refusedCopiesChangeNothing_data()
         // -1: no venue chosen as the target.
         QTest::newRow(name + ": no target")
             << kind << kSource << -1 << QStringLiteral("No venue to copy");
+        // A target deleted since it was chosen: its rows would belong to no venue.
+        QTest::newRow(name + ": target not there")
+            << kind << kSource << 55 << QStringLiteral("The venue 55 could not be read: it is not there.");
     }
 }
 
