@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "DatabaseStatement.h"
+#include "ReadFailure.h"
 
 #include <QSqlError>
 
@@ -21,9 +22,9 @@ bool Database::setThisVenue(int id)
         return false;
     }
     if (!query.next()) {
-        lastError = QStringLiteral("%1\nNo venue has the id %2: it may have been deleted.")
-                        .arg(errorContext(QStringLiteral("Database::setThisVenue"), __LINE__))
-                        .arg(id);
+        lastError = QStringLiteral("%1\n%2").arg(
+            errorContext(QStringLiteral("Database::setThisVenue"), __LINE__),
+            TARNCommon::notThereReason(QStringLiteral("The venue %1").arg(id)));
         return false;
     }
 

@@ -2,6 +2,7 @@
 
 #include "DatabaseTransaction.h"
 #include "HeadOfficeWrite.h"
+#include "ReadFailure.h"
 #include "SqlHelpers.h"
 #include "VisibleVenues.h"
 
@@ -79,9 +80,9 @@ QSqlRecord Database::getVenueRecord(int id)
         return QSqlRecord();
     }
     if (!query.next()) {
-        lastError = QStringLiteral("%1\nCould not find Venue with id %2.")
-                        .arg(errorContext(QStringLiteral("Database::getVenueRecord"), __LINE__))
-                        .arg(id);
+        lastError = QStringLiteral("%1\n%2").arg(
+            errorContext(QStringLiteral("Database::getVenueRecord"), __LINE__),
+            TARNCommon::notThereReason(QStringLiteral("The venue %1").arg(id)));
         return QSqlRecord();
     }
     return query.record();

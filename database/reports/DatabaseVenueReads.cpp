@@ -26,9 +26,9 @@ bool Database::getLastInvoiceDateTimeFromServer(int venueDbId, QDateTime *lastIn
         return false;
     }
     if (!query.next()) {
-        lastError = QStringLiteral("%1\nNo Venues with id %2.")
-                        .arg(errorContext(QStringLiteral("Database::getLastInvoiceDateTimeFromServer"), __LINE__))
-                        .arg(venueDbId);
+        lastError = QStringLiteral("%1\n%2").arg(
+            errorContext(QStringLiteral("Database::getLastInvoiceDateTimeFromServer"), __LINE__),
+            TARNCommon::notThereReason(QStringLiteral("The venue %1").arg(venueDbId)));
         return false;
     }
     *lastInvoiced = query.value(0).toDateTime();

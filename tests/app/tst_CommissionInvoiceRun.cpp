@@ -490,7 +490,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("reason");
         // Camden was invoiced before; Parramatta never was (a stored NULL).
-        QTest::newRow("venue's row gone") << 5 << false << "Camden" << "No Venues with id 5.";
+        QTest::newRow("venue's row gone") << 5 << false << "Camden" << "The venue 5 could not be read: it is not there.";
         QTest::newRow("never invoiced, statement fails")
             << 2 << true << "Parramatta" << "Error getting Venue last invoice date time.";
     }

@@ -110,6 +110,11 @@ const FailureKind FailureKinds[] = {
      "application/json"},
 };
 
+// The kind of a row that has a statement reading a record by its id find none: the record is
+// not there.
+const int RecordNotThere = -2;
+const char *const RecordNotThereName = "a record of the id that is not there";
+
 // The failure of a kind (-1: the stand-in's error with a message), as the stand-in answers it.
 StandInFailure standInFailure(int kind)
 {
@@ -123,12 +128,29 @@ StandInFailure standInFailure(int kind)
     return failure;
 }
 
+// Whether a statement reads one record by its id: a query whose condition holds the id of the
+// first table it reads ("venueDbId" of Venue, "id") equal to one value.
+bool readsOneRecord(const QString &statement)
+{
+    const StatementSummary summary(statement);
+    if (!summary.isQuery() || summary.sources().isEmpty())
+        return false;
+    QString table = summary.sources().first();
+    table = table.mid(table.lastIndexOf(QLatin1Char('.')) + 1);
+    static const QRegularExpression byId(QStringLiteral("\\bWHERE\\s+(?:`?\\w+`?\\.)?`?(\\w*?)(?:Db)?Id`?\\s*=\\s*(?:\\?|:\\w+|\\d+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = byId.match(statement);
+    return match.hasMatch() && (match.captured(1).isEmpty() || match.captured(1).compare(table, Qt::CaseInsensitive) == 0);
+}
+
 // Whether a box's words name the failure made: a stand-in's or a database's, or the HTTP
 // status of a kind of failure.
 bool namesFailure(const QString &text, int kind = -1)
 {
     if (namesTheFailure(text) || text.contains(QLatin1String(FailedReadText)))
         return true;
+    if (kind == RecordNotThere)
+        return text.contains(QLatin1String("it is not there"));
     if (kind < 0 || FailureKinds[kind].status < 400)
         return false;
     return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(FailureKinds[kind].status)));
@@ -298,6 +320,7 @@ private:
     struct Recording
     {
         QStringList reads;
+        QSet<QString> namingRecords; // the reads (as in reads) of statements that read a record by its id
         QStringList changes;
         QStringList reports;
         QMap<QString, ShownData> shown;
@@ -592,6 +615,8 @@ private:
                 recording.changes << entry.change;
             } else if (!entry.read.isEmpty()) {
                 recording.reads << QStringLiteral("%1 #%2").arg(entry.read).arg(++made[entry.read]);
+                if (readsOneRecord(entry.statement))
+                    recording.namingRecords.insert(recording.reads.last());
             }
         }
         if (flow.changes) {
@@ -609,7 +634,9 @@ private:
         QString lines;
         for (const QString &read : recording.reads) {
             const int hash = read.lastIndexOf(QLatin1String(" #"));
-            lines += QStringLiteral("    {%1, %2, %3},\n").arg(literal(flow), literal(read.left(hash)), read.mid(hash + 2));
+            lines += QStringLiteral("    {%1, %2, %3%4},\n")
+                         .arg(literal(flow), literal(read.left(hash)), read.mid(hash + 2),
+                              recording.namingRecords.contains(read) ? QStringLiteral(", true") : QString());
         }
         return lines;
     }
@@ -765,6 +792,16 @@ private slots:
             }
             for (const TabledRead &read : TabledReads) {
                 const QString name = QString::fromLatin1(read.read);
+                // Of a statement, each command has its own reader.
+                const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1Char('|') + name;
+                if (flow == QLatin1String(read.flow) && read.namesRecord && !triedKinds.contains(byCommand)) {
+                    triedKinds.insert(byCommand);
+                    QTest::addRow("%s | %s #%d | %s", read.flow, read.read, read.occurrence, RecordNotThereName)
+                        << flow << name << read.occurrence << RecordNotThere;
+                }
+            }
+            for (const TabledRead &read : TabledReads) {
+                const QString name = QString::fromLatin1(read.read);
                 const QString source = name.section(QStringLiteral(": "), 0, 0);
                 if (flow != QLatin1String(read.flow) || read.occurrence > 2 || source == QLatin1String("db")
                     || source == QLatin1String("console"))
@@ -808,13 +845,15 @@ private slots:
             MysqlDropProxy *proxy = source == QLatin1String("db") ? headOfficeProxy.get() : consoleProxy.get();
             // The statements of the program's own (queries and prepared statements run) that the
             // table names so.
-            proxy->failAt(
-                [what](const MysqlDropProxy::Command &command) {
-                    if (!command.description.startsWith(QLatin1String("query:")) && command.description != QLatin1String("execute"))
-                        return false;
-                    return StatementSummary(command.statement).text() == what;
-                },
-                qMax(occurrence, 1), {1146, "42S02", QLatin1String(FailedReadText)});
+            const auto named = [what](const MysqlDropProxy::Command &command) {
+                if (!command.description.startsWith(QLatin1String("query:")) && command.description != QLatin1String("execute"))
+                    return false;
+                return StatementSummary(command.statement).text() == what;
+            };
+            if (kind == RecordNotThere)
+                proxy->answerEmptyAt(named, occurrence);
+            else
+                proxy->failAt(named, qMax(occurrence, 1), {1146, "42S02", QLatin1String(FailedReadText)});
         } else {
             QVERIFY2(!atSignIn, "a read at sign-in is a database's");
             QVERIFY(failRequest(source, what, occurrence, standInFailure(kind)));

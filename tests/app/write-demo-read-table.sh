@@ -28,6 +28,8 @@ struct TabledRead
     const char *flow;
     const char *read;
     int occurrence;
+    // A statement that reads one record by its id: it also fails by finding none.
+    bool namesRecord = false;
 };
 
 inline const std::vector<TabledRead> TabledReads = {

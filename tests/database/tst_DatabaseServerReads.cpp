@@ -310,7 +310,7 @@ void TestDatabaseServerReads::lastInvoiceDateTime()
     QCOMPARE(read, untouched);
     QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getLastInvoiceDateTimeFromServer->")),
              qPrintable(m_db->lastError));
-    QVERIFY(m_db->lastError.endsWith(QStringLiteral("\nNo Venues with id 77.")));
+    QVERIFY(m_db->lastError.endsWith(QStringLiteral("\nThe venue 77 could not be read: it is not there.")));
 
     m_damage.renameTable(QStringLiteral("Venue"));
     QVERIFY(!m_db->getLastInvoiceDateTimeFromServer(8, &read));

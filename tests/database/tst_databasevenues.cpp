@@ -191,9 +191,10 @@ void TestDatabaseVenues::setVenueIdThatFailsLeavesNoVenueCurrent_data()
     QTest::addColumn<int>("venue");
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("unknown id") << 99 << QString() << QStringLiteral("id 99");
+    QTest::newRow("unknown id") << 99 << QString() << QStringLiteral("The venue 99 could not be read: it is not there.");
     QTest::newRow("row deleted since the list was read")
-        << 2 << QStringLiteral("DELETE FROM Venue WHERE venueDbId=2") << QStringLiteral("id 2");
+        << 2 << QStringLiteral("DELETE FROM Venue WHERE venueDbId=2")
+        << QStringLiteral("The venue 2 could not be read: it is not there.");
     QTest::newRow("statement fails") << 2 << QStringLiteral("hide Venue") << QStringLiteral("doesn't exist");
 }
 
@@ -378,7 +379,7 @@ void TestDatabaseVenues::venueRecordForUnknownId()
     std::unique_ptr<Database> db = makeDatabase();
     QVERIFY(db->getVenueRecord(404).isEmpty());
     QVERIFY(db->lastError.startsWith(QStringLiteral("Database::getVenueRecord->")));
-    QVERIFY(db->lastError.endsWith(QStringLiteral("\nCould not find Venue with id 404.")));
+    QVERIFY(db->lastError.endsWith(QStringLiteral("\nThe venue 404 could not be read: it is not there.")));
 }
 
 void TestDatabaseVenues::setClauseListsTheVenueOrder()

@@ -501,7 +501,7 @@ void TestVenueDlg::failedLoadDisablesOk()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Venue Not Loaded")});
     QVERIFY(answerer.seenTexts().first().startsWith(QStringLiteral("The venue could not be read.")));
     QVERIFY(answerer.seenTexts().first().contains(
-        QStringLiteral("Could not find Venue with id %1.").arg(id + 1)));
+        QStringLiteral("The venue %1 could not be read: it is not there.").arg(id + 1)));
     QVERIFY(!button(dialog, "pushButtonOK")->isEnabled());
     // The form's defaults do not pass for the venue's settings.
     auto *settings = dialog.findChild<QWidget *>(QStringLiteral("scrollAreaSettings"));
