@@ -442,12 +442,12 @@ void TestDailySalesDlg::summaryOfSeveralVenuesListsNoVenuesStaff()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     QCOMPARE(fixture.server.requestCount(), 0);
-    for (const QString &name : {"label_3", "labelSetupStaff", "labelNumSetupStaff", "labelDutyManager",
-                                "labelNumDutyManager"})
-        QVERIFY2(!label(dialog.get(), name)->isVisible(), qPrintable(name));
-    for (const QString &name : {"tableViewSetupStaff", "tableViewFloorStaff", "tableViewReceptionStaff",
-                                "tableViewDutyManager"})
-        QVERIFY2(!view(dialog.get(), name)->isVisible(), qPrintable(name));
+    for (const char *name : {"label_3", "labelSetupStaff", "labelNumSetupStaff", "labelDutyManager",
+                             "labelNumDutyManager"})
+        QVERIFY2(!label(dialog.get(), name)->isVisible(), name);
+    for (const char *name : {"tableViewSetupStaff", "tableViewFloorStaff", "tableViewReceptionStaff",
+                             "tableViewDutyManager"})
+        QVERIFY2(!view(dialog.get(), name)->isVisible(), name);
     // Another day read: still nothing asked.
     UserDuringWork::clickDate(SalesTestFixture::calendar(dialog.get(), "calendarWidgetFrom"),
                               ReportDay.addDays(-1));
@@ -456,8 +456,8 @@ void TestDailySalesDlg::summaryOfSeveralVenuesListsNoVenuesStaff()
     const PrintedText printed = printedReport(dialog.get());
     QVERIFY2(printed.contains("Daily Sales Report") && printed.contains("Totals:"),
              qPrintable(printed.asRead()));
-    for (const QString &staff : {"Staff:", "Setup Staff", "Duty Manager", "Signed On"})
-        QVERIFY2(!printed.contains(staff), qPrintable(staff + " in " + printed.asRead()));
+    for (const char *staff : {"Staff:", "Setup Staff", "Duty Manager", "Signed On"})
+        QVERIFY2(!printed.contains(staff), qPrintable(QString::fromLatin1(staff) + " in " + printed.asRead()));
 
     // A venue's own daily sales lists and prints its staff.
     auto venue = openDialog(false, true, "Venue");
