@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace Kalvex {
 
 namespace {
@@ -306,6 +308,15 @@ bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
             chosenIndexes.insert(bestIndex);
         }
         choices.append(choice);
+    }
+
+    // With no list of that kind there is nothing to delete: a question about no names would
+    // only lead to the same full list again.
+    const bool anyChosen = std::any_of(choices.cbegin(), choices.cend(),
+                                       [](const Choice &choice) { return choice.id != -1; });
+    if (!anyChosen) {
+        call.addError(tr("No contact list's name ends with \"%1\": none was deleted.").arg(nameEnding));
+        return false;
     }
 
     // The question is markup: the names are shown as written, and its line breaks are breaks.

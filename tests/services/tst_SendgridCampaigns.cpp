@@ -90,6 +90,7 @@ private slots:
     void oldestListsAreChosenByTheDateInTheirNames();
     void atMostTenListsAreChosen();
     void cancelDeletesNothing();
+    void noListOfTheKindAsksNothing();
     void noListIsDeletedOverAListingWithErrors_data();
     void noListIsDeletedOverAListingWithErrors();
     void listingFromAWorkerThread();
@@ -567,6 +568,22 @@ void TestSendgridCampaigns::cancelDeletesNothing()
                                                          &m_errors, m_logFile));
     QCOMPARE(m_errors, QStringList{QStringLiteral("Cancelling at users request")});
     QCOMPARE(m_gateway->actions(), QStringList{"getAllContactLists"});
+}
+
+void TestSendgridCampaigns::noListOfTheKindAsksNothing()
+{
+    m_gateway->script(QStringLiteral("getAllContactLists"),
+                      json({{"response", QJsonObject{{"lists", listsNamed({QStringLiteral("x - Reminder"),
+                                                                            QStringLiteral("y - PARTY")})}}}}));
+    m_gateway->script(QStringLiteral("deleteContactList"), NullResponse);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    QVERIFY(!SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
+                                                         &m_errors, m_logFile));
+    // No question about lists with no names, nothing deleted, and the run says why it stopped.
+    QCOMPARE(answerer.seenTitles(), QStringList());
+    QCOMPARE(m_gateway->actions(), QStringList{"getAllContactLists"});
+    QVERIFY2(m_errors.join(QLatin1Char('\n')).contains(QStringLiteral("\" - Party\"")), qPrintable(m_errors.join('|')));
 }
 
 void TestSendgridCampaigns::noListIsDeletedOverAListingWithErrors_data()
