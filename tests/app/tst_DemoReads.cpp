@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "Database.h"
 #include "DemoActSteps.h"
 #include "DemoCommandTable.h"
 #include "DemoReadFlows.h"
@@ -507,7 +508,17 @@ private:
     // Starts a row: the demo's data as loaded, the venue chosen, nothing planned to fail yet.
     void startRow(const ReadFlow &flow)
     {
-        QVERIFY(chooseVenue(QStringLiteral("demo"), venueText(QStringLiteral("demo"))));
+        const QString user = QStringLiteral("demo");
+        TARNAdmin *window = chooseVenue(user, venueText(user));
+        QVERIFY(window);
+        // A row before may have failed the read of the venue as it was chosen: the list still
+        // shows it chosen, but it is not current. The row starts as a user who chooses it anew.
+        const int chosenId = venueId(venueText(user));
+        if (window->database()->venueId != chosenId) {
+            QVERIFY(chooseVenue(user, pickText(user)));
+            QVERIFY(chooseVenue(user, venueText(user)));
+            QCOMPARE(window->database()->venueId, chosenId);
+        }
         if (qstrlen(flow.consolePutBack) > 0)
             QVERIFY2(console->execute(QLatin1String(flow.consolePutBack)), flow.consolePutBack);
         standInLog();
