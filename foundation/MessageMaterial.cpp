@@ -235,6 +235,9 @@ private:
 
 Kalvex::MessageMaterial Splitter::run()
 {
+    // A message of values alone (a booking's reference, a count) is what the box has to say.
+    if (!hasWords(m_lines.join(QLatin1Char('\n'))))
+        return {m_lines.join(QLatin1Char('\n')), QString()};
     for (int i = 0; i < m_lines.size(); ++i)
         takeLine(i);
     if (m_material.isEmpty())

@@ -154,6 +154,8 @@ private slots:
             << QStringLiteral("The notes could not be read.\n\nerror code: HTTP status 500 Internal Server Error\n"
                               "error text: Error transferring (address in the details) - server replied: Internal Server Error")
             << transfer + QLatin1Char('\n') + request;
+        QTest::newRow("a value that is the whole message")
+            << QStringLiteral("1055") << QString() << QStringLiteral("1055") << QString();
         QTest::newRow("place on a line of its own")
             << QStringLiteral("Database::getDetailedOrders->44\nError getting DetailedOrders.\nError is Table 'Order' doesn't exist.")
             << QString() << QStringLiteral("Error getting DetailedOrders.\nError is Table 'Order' doesn't exist.")
