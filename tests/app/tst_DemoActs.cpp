@@ -215,6 +215,13 @@ private slots:
         row.user = user;
         row.boxes = boxes;
         row.sends = sends;
+        // The marketing account's lists and campaigns are Australia's: an administrator of New
+        // Zealand's venues sees no counts of them (the demo commands' test checks that).
+        if (user == QLatin1String("nzmanager") && button == QLatin1String("pushButtonManageMarketing")) {
+            row.shows.clear();
+            row.minimum = 0;
+            row.noData = QStringLiteral("the marketing account's lists and campaigns are Australia's");
+        }
         const QString venue = venueText(user);
         act.replace(QLatin1String("{venue}"), venue);
         act.replace(QLatin1String("{serial}"), QStringLiteral("TRN-%1-002").arg(venueId(venue), 2, 10, QLatin1Char('0')));

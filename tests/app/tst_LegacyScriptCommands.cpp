@@ -90,8 +90,9 @@ void TestLegacyScriptCommands::floodTableOutcomes_data()
         << QMessageBox::Warning;
     QTest::newRow("gateway error") << FakeReply::withStatus(502, "bad gateway") << "Clean Not Confirmed"
                                    << unknown + "error code: " << QMessageBox::Warning;
-    QTest::newRow("dropped after the request") << FakeReply::drop() << "Clean Not Confirmed"
-                                               << unknown + "error code: " << QMessageBox::Warning;
+    QTest::newRow("dropped after the request")
+        << FakeReply::drop() << "Clean Not Confirmed"
+        << unknown + "error text: The connection closed before the server answered." << QMessageBox::Warning;
     QTest::newRow("time-out") << FakeReply::never() << "Clean Not Confirmed"
                               << unknown + "Specified timeout reached (20000 ms)" << QMessageBox::Warning;
 }
@@ -273,8 +274,9 @@ void TestLegacyScriptCommands::blockOutcomes_data()
                                   << unknown + "error code: " << false;
     QTest::newRow("gateway error") << FakeReply::withStatus(502, "bad gateway") << "Not Confirmed"
                                    << unknown + "error code: " << false;
-    QTest::newRow("dropped after the request") << FakeReply::drop() << "Not Confirmed"
-                                               << unknown + "error code: " << false;
+    QTest::newRow("dropped after the request")
+        << FakeReply::drop() << "Not Confirmed"
+        << unknown + "error text: The connection closed before the server answered." << true;
 }
 
 void TestLegacyScriptCommands::blockOutcomes()

@@ -124,6 +124,7 @@ DELETE FROM ComplianceSubmissionResponse;
 DELETE FROM ComplianceSubmission;
 DELETE FROM VenueComplianceQuestion;
 DELETE FROM ComplianceQuestion;
+INSERT IGNORE INTO Venue (venueDbId, name) VALUES (5, 'Venue Five'), (6, 'Venue Six');
 INSERT INTO ComplianceQuestion (complianceQuestionDbId, questionText, responseFormat, pageNumber,
     dateTimeUTCAdded, dateTimeUTCRemoved) VALUES
   (1, 'Playground Supervisor (Morning)', 'TEXT', 2, '2020-01-01', NULL),
