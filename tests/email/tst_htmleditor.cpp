@@ -1,4 +1,5 @@
 #include "CutOffControls.h"
+#include "FakeHttpServer.h"
 #include "HtmlEditor.h"
 #include "HtmlEditorDlg.h"
 #include "ModalAnswerer.h"
@@ -322,15 +323,31 @@ void TestHtmlEditor::tabSwitchLeavesPageUnchanged()
 
 // The page does not answer in time: the text the user edited is not read, and the text loaded
 // before the edits does not stand in for it, neither for the caller nor in the source tab.
+// The page is kept from answering for as long as the test needs, however fast the machine: a
+// script in it waits for a server that holds its answer back, and the page answers nothing
+// while a script runs.
 void TestHtmlEditor::textNotReadBackIsNoOlderText()
 {
     HtmlEditor *editor(loadedEditor("<p>Loaded</p>"));
     editor->execCommand("selectAll");
     editor->execCommand("bold");
     QTRY_VERIFY_WITH_TIMEOUT(editor->toHtml().contains("<b>Loaded</b>"), LoadTimeoutMs);
+
+    FakeHttpServer server(FakeHttpServer::Http);
+    server.setDefaultReply(
+        FakeReply::ok(QByteArray()).withHeader("Access-Control-Allow-Origin", "*").heldUntilReleased());
+    editor->webView()->page()->runJavaScript(
+        QStringLiteral("var request = new XMLHttpRequest();"
+                       "request.open('GET', '%1', false);"
+                       "try { request.send(); } catch (e) {}")
+            .arg(server.url(QStringLiteral("/busy")).toString()),
+        QWebEngineScript::ApplicationWorld);
+    QVERIFY2(server.waitForRequests(1, LoadTimeoutMs), "the page's script did not reach the server");
+    const auto answer = qScopeGuard([&server] { server.releaseHeldReplies(); });
     const int waited = HtmlEditor::toHtmlTimeoutMs;
-    HtmlEditor::toHtmlTimeoutMs = 0;
+    HtmlEditor::toHtmlTimeoutMs = 200;
     const auto restore = qScopeGuard([waited] { HtmlEditor::toHtmlTimeoutMs = waited; });
+
     QString html = QStringLiteral("unchanged");
     QVERIFY(!editor->readHtml(&html));
     QVERIFY2(html.isEmpty(), qPrintable(html));
@@ -342,8 +359,10 @@ void TestHtmlEditor::textNotReadBackIsNoOlderText()
     QVERIFY2(source->toPlainText().contains("could not be read back"), qPrintable(source->toPlainText()));
     tabs->setCurrentIndex(0);
 
-    // Once the page answers again, the edited text is read.
-    HtmlEditor::toHtmlTimeoutMs = waited;
+    // Once the page answers again, the edited text is read, and the late answers to the reads
+    // given up on change nothing.
+    server.releaseHeldReplies();
+    HtmlEditor::toHtmlTimeoutMs = LoadTimeoutMs;
     QVERIFY(editor->readHtml(&html));
     QVERIFY2(html.contains("<b>Loaded</b>"), qPrintable(html));
 }
