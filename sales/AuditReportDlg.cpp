@@ -157,10 +157,12 @@ void AuditReportDlg::updateAuditSummary()
 
     QStringList siteIds;
     QList<int> venueIds;
+    QMap<int, VenueRecord> venuesById;
     QMap<int, int> bookingSiteIds;
     for (auto venue = venues.cbegin(); venue != venues.cend(); ++venue) {
         siteIds << QString::number(venue->bookingSiteUniqueId);
         venueIds << venue->venueDbId;
+        venuesById.insert(venue->venueDbId, venue.value());
         bookingSiteIds.insert(venue.key(), venue->bookingSiteUniqueId);
     }
     QCoreApplication::processEvents();
@@ -173,7 +175,7 @@ void AuditReportDlg::updateAuditSummary()
         staffCounts.emplace();
     } else {
         const QMap<int, StaffSignonCounts> counts =
-            consoleDatabase.getStaffSignonCounts(venueIds, from, to, &staffError);
+            consoleDatabase.getStaffSignonCounts(venueIds, from, to, &staffError, venuesById);
         if (staffError.isEmpty())
             staffCounts = counts;
         else

@@ -20,6 +20,27 @@ namespace {
 const char *const SettingsGroup = "FindEquipmentFaultDlg";
 const char *const FaultBase = "InventoryFault";
 const char *const FaultImageBase = "InventoryFaultImage";
+
+// The names the consoles keep for venues, from the venue table the faults are listed with; a
+// venue whose name cannot be read is named by its id.
+QMap<int, VenueRecord> consoleVenueNames(const QSqlDatabase &db, const QList<int> &venueIds)
+{
+    QMap<int, VenueRecord> names;
+    QStringList marks;
+    for (int i = 0; i < venueIds.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery query = DatabaseStatement::on(db);
+    if (!query.prepare(QStringLiteral("SELECT venueDbId, name FROM VenueData WHERE venueDbId IN (%1)")
+                           .arg(marks.join(QLatin1Char(',')))))
+        return names;
+    for (int id : venueIds)
+        query.addBindValue(id);
+    if (!query.exec())
+        return names;
+    while (query.next())
+        names[query.value(0).toInt()].name = query.value(1).toString();
+    return names;
+}
 }
 
 FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
@@ -98,7 +119,8 @@ QString FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
         builder.addVenue(id, {serialNumber});
     // Faults without those of a venue whose fault tables are missing would pass for them all.
     if (!builder.unreadVenues().isEmpty())
-        return builder.unreadVenues().reason({});
+        return builder.unreadVenues().reason(
+            consoleVenueNames(consoleDb->db, builder.unreadVenues().venues()));
     // No venue with a console: nothing to ask, and an empty table says so.
     if (builder.isEmpty())
         return QString();

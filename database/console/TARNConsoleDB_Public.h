@@ -2,6 +2,7 @@
 
 #include "StadiumEquipmentRecord.h"
 #include "StaffSignonCounts.h"
+#include "VenueRecord.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -80,10 +81,12 @@ public:
     // Sign-ons per staff type at each of the venues between from and to (the consoles' own
     // clocks), keyed by stadium id; venues without a console or sign-ons have no entry. A
     // failure, a venue with a console but without its sign-on or staff table among them, gives
-    // the empty map, debug lines and, in *errorText, why; lastError is left as it was.
+    // the empty map, debug lines and, in *errorText, why (each venue not read named from
+    // venueNames, by its id where that has none); lastError is left as it was.
     QMap<int, StaffSignonCounts> getStaffSignonCounts(const QList<int> &stadiumIds,
                                                       const QDateTime &from, const QDateTime &to,
-                                                      QString *errorText = nullptr);
+                                                      QString *errorText = nullptr,
+                                                      const QMap<int, VenueRecord> &venueNames = {});
     // When the venue's console last submitted its equipment log, asked through the scripts
     // host's remote query; *ok tells whether the endpoint answered "OK". Invalid when the
     // venue never submitted or the call failed.

@@ -18,7 +18,8 @@ const int LastLogTimeoutMs = 10000;
 }
 
 QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
-    const QList<int> &stadiumIds, const QDateTime &from, const QDateTime &to, QString *errorText)
+    const QList<int> &stadiumIds, const QDateTime &from, const QDateTime &to, QString *errorText,
+    const QMap<int, VenueRecord> &venueNames)
 {
     // lastError belongs to the equipment queries: a caller may still want to read theirs, so
     // this read only writes its failures to the debug stream.
@@ -54,7 +55,7 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
         builder.addVenue(id, {from, to});
     // Counts without a venue that could not be read would pass for a venue nobody signed on at.
     if (!builder.unreadVenues().isEmpty()) {
-        const QString error = builder.unreadVenues().reason({});
+        const QString error = builder.unreadVenues().reason(venueNames);
         qDebug().noquote() << error;
         if (errorText)
             *errorText = error;

@@ -38,6 +38,10 @@ struct ReadFlow
     // A statement on the console database that puts back what the act added, after each run,
     // so that every run of the flow meets the demo's data as loaded.
     const char *consolePutBack = "";
+    // The venues looked at: the row of the main window's venue list chosen before the command,
+    // and what a venue picker on the way picks; a region's row stands for its venues. Empty: the
+    // user's own venue.
+    const char *venues = "";
 };
 
 // The views the reports of the sales summaries, their comparisons and the party audit are made
@@ -86,6 +90,9 @@ inline const ReadFlow ReadFlows[] = {
     {"AU party audit print", "pushButtonPartyAuditAU", "click:pushButtonPrintReport", MakesReport, PartyAuditPrinted},
     {"NZ party audit print", "pushButtonPartyAuditNZ", "click:pushButtonPrintReport", MakesReport, PartyAuditPrinted},
     {"staff print", "pushButtonViewStaffDetails", "click:pushButtonPrintReport", MakesReport, "tableViewData"},
+    // With no venue chosen, the staff of the venues picked, each venue's console read apart.
+    {"NZ staff print", "pushButtonViewStaffDetails", "click:pushButtonPrintReport", MakesReport, "tableViewData",
+     false, false, "", "", "New Zealand"},
     {"AU synchronise log", "pushButtonSynchroniseLogAU", "", MakesNothing, ""},
     // The head office sees the pre-bookings and changes none.
     {"pre-bookings", "pushButtonPreBookings", "", MakesNothing, ""},

@@ -125,6 +125,8 @@ inline const std::vector<TabledRead> TabledReads = {
     {"NZ party audit print", "bookings: POST /bookings-query", 1},
     {"staff print", "db: SELECT FROM Venue", 1, true},
     {"staff print", "scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_1, TrainingDocument, StaffTrainingDocuments_1, Inventory, StadiumEquipment, Staff_1, StaffType, VenueData", 1},
+    {"NZ staff print", "scripts: POST /runDatabaseQuery.php SHOW", 1},
+    {"NZ staff print", "scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_6, TrainingDocument, StaffTrainingDocuments_6, Inventory, StadiumEquipment, Staff_6, StaffType, VenueData, StaffSignon_7, StaffTrainingDocuments_7, Staff_7, StaffSignon_8, StaffTrainingDocuments_8, Staff_8", 1},
     {"AU synchronise log", "console: SELECT FROM StadiumEquipmentLog_1, VenueData, StadiumEquipmentLog_2, StadiumEquipmentLog_3, StadiumEquipmentLog_4, StadiumEquipmentLog_5", 1},
     {"pre-bookings", "db: SELECT FROM Order, OrderProduct", 1},
     {"pre-bookings", "db: SELECT FROM Order, OrderProduct", 2},

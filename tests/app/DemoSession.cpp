@@ -500,7 +500,7 @@ CommandRun DemoSession::press(const Row &row)
         return run;
     }
     TARNAdmin &window = *mainWindow;
-    const QString pick = pickText(row.user);
+    const QString pick = row.pick.isEmpty() ? pickText(row.user) : row.pick;
     auto *pushButton = window.findChild<QPushButton *>(row.button);
     if (!pushButton || !pushButton->isVisibleTo(&window) || !pushButton->isEnabled()) {
         run.problems << row.button + QStringLiteral(" cannot be pressed");

@@ -66,6 +66,7 @@ struct Row
     QString sends;   // "service:text" that must reach a stand-in
     QString check;   // a further check of what it shows
     QString venue;   // the venue chosen in the main window's list first; empty: the user's own (venueText); "-": none
+    QString pick;    // what a venue picker on the way picks (a region: its venues); empty: pickText
     std::function<void(QWidget *)> inspect; // a look of the test's own at the dialog (or the panel)
     std::function<void(QMessageBox *)> inspectBox; // a look of the test's own at each box, before it is answered
     // The test's own answer to a further window of the command (an editor, a menu): true where

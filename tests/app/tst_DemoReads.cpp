@@ -7,6 +7,7 @@
 #include "DemoSession.h"
 #include "DemoViewChecks.h"
 #include "DeploymentConfig.h"
+#include "HiddenTable.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
@@ -115,6 +116,29 @@ const FailureKind FailureKinds[] = {
 // not there.
 const int RecordNotThere = -2;
 const char *const RecordNotThereName = "a record of the id that is not there";
+
+// The kind of a row that has a read over several venues' console tables meet one venue whose
+// table is not there (a console damaged or half set up): the read must name that venue.
+const int VenueTableMissing = -3;
+const char *const VenueTableMissingName = "one venue's console table not there";
+
+// The per-venue tables a read names ("Staff_2"), by venue id, in the order named; empty unless
+// the read is one over several venues.
+QMap<int, QStringList> venueTablesRead(const QString &read)
+{
+    QMap<int, QStringList> tables;
+    static const QRegularExpression venueTable(QStringLiteral("\\b([A-Za-z]+)_(\\d+)\\b"));
+    const int from = read.indexOf(QLatin1String("SELECT FROM "));
+    if (from < 0)
+        return tables;
+    for (auto match = venueTable.globalMatch(read, from); match.hasNext();) {
+        const QRegularExpressionMatch table = match.next();
+        tables[table.captured(2).toInt()] << table.captured();
+    }
+    if (tables.size() < 2)
+        tables.clear();
+    return tables;
+}
 
 // The failure of a kind (-1: the stand-in's error with a message), as the stand-in answers it.
 StandInFailure standInFailure(int kind)
@@ -413,6 +437,8 @@ private:
                                    QLatin1String(command->uses));
         if (!venueChosen)
             row.venue = QStringLiteral("-");
+        else if (qstrlen(flow.venues) > 0)
+            row.venue = row.pick = QLatin1String(flow.venues);
         row.boxes = QLatin1String(command->boxes);
         FlowRun result;
         const QList<ActStep> steps = actSteps(QLatin1String(flow.act), row.opens);
@@ -524,6 +550,15 @@ private:
         standInLog();
         headOfficeProxy->reset();
         consoleProxy->reset();
+    }
+
+    // The name of the venue of an id, as the head office keeps it; empty where there is none.
+    QString venueName(int venueDbId) const
+    {
+        QSqlQuery query(headOffice->connection());
+        query.prepare(QStringLiteral("SELECT name FROM Venue WHERE venueDbId = ?"));
+        query.addBindValue(venueDbId);
+        return query.exec() && query.next() ? query.value(0).toString() : QString();
     }
 
     // In a run venue by venue, what came after a failed read of the venue that the box telling
@@ -811,6 +846,19 @@ private slots:
                         << flow << name << read.occurrence << RecordNotThere;
                 }
             }
+            // A read over several venues' console tables meets one venue without its table, once
+            // a command.
+            for (const TabledRead &read : TabledReads) {
+                const QString name = QString::fromLatin1(read.read);
+                const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1Char('|') + name
+                                          + QLatin1String("|venue");
+                if (flow == QLatin1String(read.flow) && read.occurrence == 1 && !venueTablesRead(name).isEmpty()
+                    && !triedKinds.contains(byCommand)) {
+                    triedKinds.insert(byCommand);
+                    QTest::addRow("%s | %s #%d | %s", read.flow, read.read, read.occurrence, VenueTableMissingName)
+                        << flow << name << read.occurrence << VenueTableMissing;
+                }
+            }
             for (const TabledRead &read : TabledReads) {
                 const QString name = QString::fromLatin1(read.read);
                 const QString source = name.section(QStringLiteral(": "), 0, 0);
@@ -852,7 +900,19 @@ private slots:
         const QString source = read.section(QStringLiteral(": "), 0, 0);
         const QString what = read.section(QStringLiteral(": "), 1);
         const bool database = source == QLatin1String("db") || source == QLatin1String("console");
-        if (database) {
+        std::unique_ptr<HiddenTable> hiddenTable;
+        QString unreadVenue;
+        if (kind == VenueTableMissing) {
+            // The second venue the read names loses the first of its tables: the first may
+            // be the venue the user has chosen, which other reads look at too.
+            const QMap<int, QStringList> tables = venueTablesRead(read);
+            QVERIFY2(tables.size() > 1, qPrintable(read + QStringLiteral(" reads no tables of several venues")));
+            const auto venue = std::next(tables.cbegin());
+            unreadVenue = venueName(venue.key());
+            QVERIFY2(!unreadVenue.isEmpty(), qPrintable(QStringLiteral("no venue has the id %1").arg(venue.key())));
+            hiddenTable = std::make_unique<HiddenTable>(*console, venue.value().first());
+            QVERIFY2(hiddenTable->isHidden(), qPrintable(hiddenTable->error()));
+        } else if (database) {
             MysqlDropProxy *proxy = source == QLatin1String("db") ? headOfficeProxy.get() : consoleProxy.get();
             // The statements of the program's own (queries and prepared statements run) that the
             // table names so.
@@ -877,14 +937,27 @@ private slots:
         const int sentBefore = sentTo().size();
         FlowRun run = runFlow(*readFlow, !atSignIn);
         QVERIFY(clearFailedRequest());
+        if (hiddenTable)
+            QVERIFY2(hiddenTable->restore(), qPrintable(hiddenTable->error()));
         run.boxes = signInBoxes + run.boxes;
         // The next row signs in with every read working.
         if (atSignIn)
             signedInWindow.reset();
 
+        // A venue left out of a read over several venues fails no statement: the read is made
+        // without it, or not at all, from the start of the run on.
+        const bool venueLeftOut = kind == VenueTableMissing;
         const auto failure = std::find_if(run.traffic.cbegin(), run.traffic.cend(), [](const Traffic &entry) { return entry.failed; });
-        QVERIFY2(failure != run.traffic.cend(), qPrintable(QStringLiteral("%1 did not make the read %2 this time").arg(flow, tabled)));
-        const qint64 failedAt = failure->at;
+        QVERIFY2(venueLeftOut || failure != run.traffic.cend(),
+                 qPrintable(QStringLiteral("%1 did not make the read %2 this time").arg(flow, tabled)));
+        const qint64 failedAt = venueLeftOut ? 0 : failure->at;
+        // Whether a box's words tell the failure made: a venue left out must be named.
+        const auto tellsFailure = [&](const QString &text) {
+            if (venueLeftOut)
+                return text.contains(unreadVenue)
+                       && (text.contains(QLatin1String("not there")) || text.contains(QLatin1String("could not be read")));
+            return namesFailure(text, kind);
+        };
         // The same read made again, and read then, mends the failure: a statement run again with
         // the same values, or a request made again (by the client, which tries once more, or by
         // the user) on top of those the flow makes after it.
@@ -896,7 +969,7 @@ private slots:
         const int madeFromIt = int(std::count_if(recording.reads.cbegin(), recording.reads.cend(), [&read](const QString &made) {
                                    return made.startsWith(read + QStringLiteral(" #"));
                                })) - occurrence + 1;
-        const bool readAgain = database ? readsAfter() > 0 : readsAfter() >= qMax(madeFromIt, 1);
+        const bool readAgain = !venueLeftOut && (database ? readsAfter() > 0 : readsAfter() >= qMax(madeFromIt, 1));
         // What the act does depends on the read that failed when it uses every read, when the
         // read is the act's own, or when a view it uses was not read.
         const QString commandWindow = QLatin1String(commandOf(QLatin1String(readFlow->button))->opens);
@@ -925,7 +998,7 @@ private slots:
                 faults << QStringLiteral("the report %1 was made").arg(report);
         QMap<int, int> namingAt;
         for (const FlowRun::Box &box : run.boxes) {
-            if (namesFailure(box.text + QLatin1Char('\n') + box.details, kind))
+            if (tellsFailure(box.text + QLatin1Char('\n') + box.details))
                 ++namingAt[box.step];
             const QString talk = machineTalk(box.text);
             if (!talk.isEmpty())
@@ -955,6 +1028,8 @@ private slots:
                                         [](const ShownData &shown) { return !shown.marked.isEmpty(); });
         if (namingAt.isEmpty() && !marked && !readAgain)
             faults << QStringLiteral("nothing said that a read failed");
+        if (venueLeftOut && namingAt.isEmpty())
+            faults << QStringLiteral("no box named %1 as not read").arg(unreadVenue);
         if (run.command.overran)
             faults << QStringLiteral("it did not end");
         faults.removeDuplicates();
@@ -971,7 +1046,7 @@ private slots:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         if (KnownFaults.contains(tag))
             QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
-        const QString statement = failure->statement.simplified();
+        const QString statement = venueLeftOut ? QString() : failure->statement.simplified();
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)%6")
                                                   .arg(flow, tabled, faults.join(QStringLiteral("; ")),
                                                        run.command.seen.join(QStringLiteral(" | ")),

@@ -288,6 +288,12 @@ private slots:
             &countsError);
         QVERIFY(counts.isEmpty());
         QVERIFY2(countsError.contains(QStringLiteral("venue 40: StaffSignon_40 is not there.")), qPrintable(countsError));
+        // Named as the head office names it, where the caller gives the names.
+        countsError.clear();
+        QVERIFY(m_console->getStaffSignonCounts({3, 40}, QDateTime(QDate(2021, 3, 1), QTime(0, 0)),
+                                                QDateTime(QDate(2021, 3, 31), QTime(23, 59)), &countsError, {{40, south}})
+                    .isEmpty());
+        QVERIFY2(countsError.contains(QStringLiteral("South: StaffSignon_40 is not there.")), qPrintable(countsError));
     }
 
     void signonCounts_data()

@@ -139,7 +139,7 @@ private slots:
         // A venue that held the item keeps its faults in a table that is gone: the faults of
         // the other venues alone would pass for all of the item's.
         QTest::newRow("one venue's faults") << "InventoryFault_40" << false
-                                            << "venue 40: InventoryFault_40 is not there.";
+                                            << "South: InventoryFault_40 is not there.";
     }
     void failingStatementGivesAnEmptyTable()
     {
