@@ -80,8 +80,9 @@ qint64 steadyNow()
 // demo's words), each as a real service answers: an HTTP error whose body says nothing of a
 // failure or says success, a reply of 200 that is not the document asked for, a failure told
 // in another shape than the list the client reads. "applies" is a pattern of the reads it is
-// tried on ("service: request"): the storage's listing (a backup's own GET is its file, whatever
-// it holds), the gateway's listings; empty, every stand-in's.
+// tried on ("service: request"): the storage's listing, the gateway's listings, every read but
+// a backup's own GET (its body is the file, whatever it holds); empty, every stand-in's. Each
+// read is tried in the first flow that makes it.
 struct FailureKind
 {
     const char *name;
@@ -89,6 +90,9 @@ struct FailureKind
     int status;
     const char *body;
     const char *contentType;
+    // Tried on the reads it applies to in every flow that makes them (the few listings of one
+    // service, whichever window lists what they bring), not in the first flow alone.
+    bool inEachFlow = false;
 };
 
 const FailureKind FailureKinds[] = {
@@ -97,19 +101,24 @@ const FailureKind FailureKinds[] = {
     {"HTTP 503, an HTML page", "", 503,
      "<html><head><title>503 Service Unavailable</title></head><body><h1>Service Unavailable</h1></body></html>", "text/html"},
     {"HTTP 500, an empty body", "", 500, "", ""},
+    // A proxy or a lapsed sign-in answers with a page of its own where the service's reply was
+    // asked (a backup's own GET excepted: its body is the file).
+    {"200, a sign-in page", "^(?!storage: GET /.)", 200,
+     "<!DOCTYPE html><html><head><title>Sign in</title></head><body><form action=\"/login\" method=\"post\">"
+     "<input name=\"user\"><input name=\"password\" type=\"password\"></form></body></html>", "text/html"},
     {"200, an error page for a listing", "^storage: GET /$", 200,
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>AccessDenied</Code>"
-     "<Message>The demo made this service fail.</Message></Error>", "application/xml"},
+     "<Message>The demo made this service fail.</Message></Error>", "application/xml", true},
     // The gateway's listings (contact lists, campaigns) come with errors beside them.
     {"200, errors as a text", "^gateway: ", 200,
      "{\"response\": {\"lists\": [{\"id\": 201, \"name\": \"Party bookers 2026\"}], "
      "\"result\": [{\"id\": 5101, \"title\": \"Summer holidays 2026\"}], \"errors\": \"The demo made this service fail.\"}}",
-     "application/json"},
+     "application/json", true},
     {"200, errors as an object", "^gateway: ", 200,
      "{\"response\": {\"lists\": [{\"id\": 201, \"name\": \"Party bookers 2026\"}], "
      "\"result\": [{\"id\": 5101, \"title\": \"Summer holidays 2026\"}], "
      "\"errors\": {\"field\": null, \"message\": \"The demo made this service fail.\"}}}",
-     "application/json"},
+     "application/json", true},
 };
 
 // The kind of a row that has a statement reading a record by its id find none: the record is
@@ -176,8 +185,12 @@ bool namesFailure(const QString &text, int kind = -1)
         return true;
     if (kind == RecordNotThere)
         return text.contains(QLatin1String("it is not there"));
-    if (kind < 0 || FailureKinds[kind].status < 400)
+    if (kind < 0)
         return false;
+    // A reply of 200 that is not the one asked for holds no words of a failure: the box says
+    // that the read failed.
+    if (FailureKinds[kind].status < 400)
+        return text.contains(QLatin1String("could not be read"));
     return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(FailureKinds[kind].status)));
 }
 
@@ -870,7 +883,8 @@ private slots:
                     triedKinds.insert(name);
                 for (int kind = 0; kind < int(std::size(FailureKinds)); ++kind) {
                     const QString applies = QLatin1String(FailureKinds[kind].applies);
-                    if ((applies.isEmpty() ? first : name.contains(QRegularExpression(applies))))
+                    const bool matches = applies.isEmpty() || name.contains(QRegularExpression(applies));
+                    if (matches && (first || FailureKinds[kind].inEachFlow))
                         QTest::addRow("%s | %s #%d | %s", read.flow, read.read, read.occurrence, FailureKinds[kind].name)
                             << flow << name << read.occurrence << kind;
                 }
