@@ -412,6 +412,42 @@ private slots:
         QVERIFY(first.stamps.at(2) - second.stamps.at(0) >= readingMs);
     }
 
+    // However long ago the last press was (a slow command, a loaded machine), a window that
+    // appeared a moment ago is read before the first click in it, by hand or planned.
+    void aWindowIsReadFromWhenItAppeared_data()
+    {
+        QTest::addColumn<bool>("planned");
+        QTest::newRow("by hand") << false;
+        QTest::newRow("planned") << true;
+    }
+
+    void aWindowIsReadFromWhenItAppeared()
+    {
+        QFETCH(bool, planned);
+        const ulong readingMs = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+        PressStamps before;
+        before.resize(120, 40);
+        before.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&before));
+        UserDuringWork::click(&before);
+        QThread::msleep(readingMs + 50);
+        PressStamps target;
+        target.resize(120, 40);
+        const ulong shownAt = UserDuringWork::now();
+        target.show();
+        if (planned) {
+            UserDuringWork user;
+            user.tapAt(0, &target);
+            user.play();
+            QVERIFY2(user.finishPlaying(int(readingMs) + 5000), "the tap was not taken");
+        } else {
+            UserDuringWork::click(&target);
+        }
+        QCOMPARE(target.stamps.size(), 1);
+        QVERIFY2(target.stamps.at(0) - shownAt >= readingMs,
+                 qPrintable(QStringLiteral("pressed %1 ms after it appeared").arg(target.stamps.at(0) - shownAt)));
+    }
+
     // A date is clicked in its cell of the calendar's days, whether the calendar shows week
     // numbers (which may read like the day) and week days or not, and whether the day number
     // also stands for a day of the month before or after.

@@ -27,6 +27,8 @@
 #include <QtTest>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <memory>
+
 using Kalvex::QtApplication;
 
 namespace {
@@ -160,6 +162,7 @@ private slots:
     void busyScreenStaysUpWhileItsCommandRuns();
     void typingIsNotDisturbed();
     void eachKeyCountsOnceForTheInputClock();
+    void windowOpenedAfterLongWorkTakesTheUsersClick();
 
 private:
     void startWork(Work work, bool byClick);
@@ -819,6 +822,41 @@ void TestCommandInput::eachKeyCountsOnceForTheInputClock()
     typeKey(Qt::Key_C, QStringLiteral("c"), behindMs);
     waitThenType(Qt::Key_D, QStringLiteral("d"), behindMs);
     QCOMPARE(field->text(), QStringLiteral("xaaaccd"));
+}
+
+// A command works longer than the double-click time, then opens a window; the user reads it
+// and clicks in it. Each such click counts, however soon after the window appeared the program
+// takes it: a loaded machine shows the window late, and the user's hand is no quicker for it.
+void TestCommandInput::windowOpenedAfterLongWorkTakesTheUsersClick()
+{
+    QStyleHints *hints = QGuiApplication::styleHints();
+    const int doubleClickMs = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(100);
+    const auto restore = qScopeGuard([=] { hints->setMouseDoubleClickInterval(doubleClickMs); });
+    std::unique_ptr<QDialog> opened;
+    QPushButton *answer = nullptr;
+    connect(m_window->plain, &QPushButton::clicked, m_window, [&] {
+        QThread::msleep(ulong(hints->mouseDoubleClickInterval() + 50));
+        opened = std::make_unique<QDialog>();
+        answer = new QPushButton(QStringLiteral("Close"), opened.get());
+        connect(answer, &QPushButton::clicked, opened.get(), &QDialog::accept);
+        opened->resize(200, 80);
+        opened->show();
+    });
+    // A click made in the millisecond the window appeared could be taken for one made before
+    // it, and was lost in a few runs out of many: the command runs a number of times.
+    const int runs = 12;
+    int taken = 0;
+    for (int i = 0; i < runs; ++i) {
+        UserDuringWork::click(m_window->plain);
+        QVERIFY(opened && opened->isVisible());
+        UserDuringWork::click(answer);
+        if (!opened->isVisible())
+            ++taken;
+        opened.reset();
+    }
+    QCOMPARE(m_window->counted, runs);
+    QCOMPARE(taken, runs);
 }
 
 TARN_QTAPP_TEST_MAIN(TestCommandInput)

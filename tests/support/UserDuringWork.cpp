@@ -1,6 +1,7 @@
 #include "UserDuringWork.h"
 
 #include "FakeHttpServer.h"
+#include "WindowAppearances.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>
@@ -66,12 +67,16 @@ int doubleClickMs()
     return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
-// How long the user still reads window before pressing on it at moment.
+// How long the user still reads window before pressing on it at moment: a window is read for
+// the double-click time from when it appeared, and again after a press on another window.
 qint64 readingLeft(const QWindow *window, qint64 moment)
 {
-    if (lastPressStamp < 0 || window == lastPressWindow)
+    qint64 readFrom = WindowAppearances::shownAt(window);
+    if (lastPressStamp >= 0 && window != lastPressWindow)
+        readFrom = qMax(readFrom, lastPressStamp);
+    if (readFrom < 0)
         return 0;
-    return qMax<qint64>(0, lastPressStamp + doubleClickMs() - moment);
+    return qMax<qint64>(0, readFrom + doubleClickMs() - moment);
 }
 
 void sendMouse(QWindow *window, const QPoint &local, QEvent::Type type, Qt::MouseButtons buttons,

@@ -24,8 +24,9 @@ class QWidget;
 // within the double-click time are a double click, as with a real mouse. Text that an input
 // method commits comes from no window system: it is sent to the widget with the keyboard as a
 // platform's input context sends it. A user reads a window before clicking in it: a click on
-// another window than the one pressed last comes no sooner than the double-click time after
-// that press.
+// a window comes no sooner than the double-click time after the window appeared
+// (WindowAppearances), and a click on another window than the one pressed last no sooner than
+// the double-click time after that press, however late the program showed the window.
 //
 // Input made now (click, keys, wheel, close, drop) is delivered at once; actions wait for
 // their moment (a request reaching a fake server, a condition, the next pass of the event
@@ -112,8 +113,8 @@ public:
     // the program when the program takes events.
     void commitTextAt(int ms, QWidget *widget, const QString &text);
     // Starts playing the planned steps; the clock of the plan starts now, or, when its first
-    // tap is on another window than the last press and would come within the double-click
-    // time of that press, once the user has read that window.
+    // tap would come before the user has read its window (as a click of its own waits), once
+    // the user has.
     void play();
     // True once every step has been queued and the program has taken it; waits at most
     // timeoutMs, processing events.
