@@ -42,6 +42,9 @@ struct ReadFlow
     // and what a venue picker on the way picks; a region's row stands for its venues. Empty: the
     // user's own venue.
     const char *venues = "";
+    // A statement on the head office's database that puts back what the act changed, after
+    // each run (the demo's user signs in with its password).
+    const char *headOfficePutBack = "";
 };
 
 // The views the reports of the sales summaries, their comparisons and the party audit are made
@@ -147,8 +150,9 @@ inline const ReadFlow ReadFlows[] = {
     {"marketing campaigns deleted", "pushButtonManageMarketing",
      "click:pushButtonDeleteCampaigns|DeleteEmailItemDlg>item:listViewItems:0|DeleteEmailItemDlg>click:pushButtonDeleteSelectedItems",
      MakesChange, "DeleteEmailItemDlg>*"},
-    // The same password again: the demo's user keeps signing in with it.
-    {"password changed", "pushButtonChangePassword", "type::demo|ok|type::demo|ok|type::demo|ok", MakesChange, ""},
+    // The password is put back after each run: the demo's user keeps signing in with it.
+    {"password changed", "pushButtonChangePassword", "type::demo|ok|type::read-test|ok|type::read-test|ok", MakesChange, "",
+     false, false, "", "", "", "UPDATE AdminUser SET passwordHash = MD5('demo') WHERE userName = 'demo'"},
     // The venue list unreadable at sign-in, then readable again: the whole inventory, a
     // country's synchronisation log.
     {"console print inventory, venues back after sign-in", "pushButtonManageConsoleStuff", "click:pushButtonPrintInventoryView",

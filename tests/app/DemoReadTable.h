@@ -3,10 +3,11 @@
 #include <vector>
 
 // The reads that each way through a demo command (DemoReadFlows.h) makes, before it acts and
-// after, with nothing failing: "db: ..." and "console: ..." a statement of the program's on the
-// head-office or console database, "<service>: ..." a request to a stand-in, as the stand-ins
-// name it; and which of the reads so named it is. tst_DemoReads fails each in turn, and fails a
-// flow that reads otherwise. Written by tests/app/write-demo-read-table.sh from that test's recordings.
+// after, with nothing failing, then the changes it makes: "db: ..." and "console: ..." a
+// statement of the program's on the head-office or console database, "<service>: ..." a
+// request to a stand-in, as the stand-ins name it; and which of those so named it is.
+// tst_DemoReads fails each in turn, and fails a flow that reads or changes otherwise. Written
+// by tests/app/write-demo-read-table.sh from that test's recordings.
 struct TabledRead
 {
     const char *flow;
@@ -14,13 +15,18 @@ struct TabledRead
     int occurrence;
     // A statement that reads one record by its id: it also fails by finding none.
     bool namesRecord = false;
+    // Not a read but a change the flow makes (a write, a send): it fails too, and must not be
+    // told as made.
+    bool change = false;
 };
 
 inline const std::vector<TabledRead> TabledReads = {
     {"venue form OK", "db: SELECT FROM Venue", 1, true},
     {"venue form OK", "db: SELECT FROM Venue", 2},
+    {"venue form OK", "db: UPDATE Venue", 1, false, true},
     {"party e-mail details OK", "api: GET /api/BookingEmail/Settings/#", 1},
     {"party e-mail details OK", "api: GET /api/BookingEmail/VerifyTemplatesExistWithVersions", 1},
+    {"party e-mail details OK", "api: POST /api/BookingEmail/Settings/#", 1, false, true},
     {"console print equipment", "api: GET /api/Equipment/allEquipment", 1},
     {"console print equipment", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console print equipment", "legacy: POST /getEquipmentQuestions.php", 1},
@@ -37,6 +43,7 @@ inline const std::vector<TabledRead> TabledReads = {
     {"console admin user applied", "api: GET /api/TrainingDocuments/getTrainingDocuments", 1},
     {"console admin user applied", "legacy: POST /getAdminUsers.php", 1},
     {"console admin user applied", "legacy: POST /getAdminUsers.php", 2},
+    {"console admin user applied", "legacy: POST /updateAdminUser.php", 1, false, true},
     {"console training document OK", "api: GET /api/Equipment/allEquipment", 1},
     {"console training document OK", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console training document OK", "legacy: POST /getEquipmentQuestions.php", 1},
@@ -46,10 +53,15 @@ inline const std::vector<TabledRead> TabledReads = {
     {"console training document OK", "api: GET /api/Equipment/allEquipment", 2},
     {"console training document OK", "api: GET /api/TrainingDocuments/getTrainingDocument/#", 1},
     {"console training document OK", "api: GET /api/TrainingDocuments/getTrainingDocuments", 2},
+    {"console training document OK", "api: POST /api/TrainingDocuments/AddTrainingDocument", 1, false, true},
+    {"console training document OK", "api: POST /api/TrainingDocuments/changeTrainingDocumentCurrentStatus", 1, false, true},
     {"administrator added", "db: SELECT FROM AdminUser", 1},
+    {"administrator added", "db: INSERT INTO AdminUser", 1, false, true},
     {"daylight saving plus an hour", "db: SELECT FROM Venue", 1},
     {"daylight saving plus an hour", "db: SELECT FROM Venue", 2},
     {"daylight saving plus an hour", "db: SELECT FROM Venue", 3},
+    {"daylight saving plus an hour", "db: UPDATE Venue", 1, false, true},
+    {"daylight saving plus an hour", "db: UPDATE Venue", 2, false, true},
     {"AU invoices", "db: SELECT FROM Venue", 1},
     {"AU invoices", "db: SELECT FROM Venue", 2, true},
     {"AU invoices", "db: SELECT FROM Venue", 3, true},
@@ -71,11 +83,15 @@ inline const std::vector<TabledRead> TabledReads = {
     {"AU invoices", "db: SELECT FROM Venue", 11, true},
     {"AU invoices", "db: SELECT FROM Order, OrderProduct, Product, Venue", 9},
     {"AU invoices", "db: SELECT FROM Order, OrderProduct, Product, Venue", 10},
+    {"AU invoices", "invoicing: POST /api/Invoices/createNewDraftCustomerInvoices", 1, false, true},
+    {"AU invoices", "db: UPDATE Venue", 1, false, true},
     {"selected venue invoice", "db: SELECT FROM Venue", 1},
     {"selected venue invoice", "db: SELECT FROM Venue", 2, true},
     {"selected venue invoice", "db: SELECT FROM Venue", 3, true},
     {"selected venue invoice", "db: SELECT FROM Order, OrderProduct, Product, Venue", 1},
     {"selected venue invoice", "db: SELECT FROM Order, OrderProduct, Product, Venue", 2},
+    {"selected venue invoice", "invoicing: POST /api/Invoices/createNewDraftCustomerInvoices", 1, false, true},
+    {"selected venue invoice", "db: UPDATE Venue", 1, false, true},
     {"marketing party reminder", "db: SELECT FROM Venue", 1},
     {"marketing party reminder", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllContactLists", 1},
     {"marketing party reminder", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllCampaigns", 1},
@@ -92,6 +108,7 @@ inline const std::vector<TabledRead> TabledReads = {
     {"marketing party reminder", "bookings: POST /admin-export", 10},
     {"marketing party reminder", "bookings: POST /admin-export", 11},
     {"marketing party reminder", "bookings: POST /admin-export", 12},
+    {"marketing party reminder", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=addRecipients", 1, false, true},
     {"AU sales summary print", "db: SELECT FROM Venue", 1},
     {"AU sales summary print", "db: CREATE TEMPORARY TABLE DailySalesVenueLines SELECT FROM Order, OrderProduct", 1},
     {"AU sales summary print", "db: SELECT FROM NumBandsPrintedFromPrinter, Venue, DailySalesVenueLines", 1},
@@ -153,6 +170,7 @@ inline const std::vector<TabledRead> TabledReads = {
     {"venue note saved", "api: GET /api/Notes/getNoteTypes", 1},
     {"venue note saved", "api: GET /api/Notes/getAllNotesSummary", 1},
     {"venue note saved", "api: GET /api/Notes/getAllNotesSummary", 2},
+    {"venue note saved", "api: POST /api/Notes", 1, false, true},
     {"compliance submission print", "db: SELECT FROM Venue", 1, true},
     {"compliance submission print", "db: SELECT FROM Venue", 2},
     {"compliance submission print", "db: SELECT FROM ComplianceSubmission, Venue", 1},
@@ -166,9 +184,12 @@ inline const std::vector<TabledRead> TabledReads = {
     {"daylight saving less an hour", "db: SELECT FROM Venue", 1},
     {"daylight saving less an hour", "db: SELECT FROM Venue", 2},
     {"daylight saving less an hour", "db: SELECT FROM Venue", 3},
+    {"daylight saving less an hour", "db: UPDATE Venue", 1, false, true},
     {"products preview OK", "db: SELECT FROM Venue", 1, true},
     {"products preview OK", "db: SELECT FROM Product", 1},
     {"products preview OK", "db: SELECT FROM Product", 2},
+    {"console blocked", "legacy: POST /changeBlockStatusInVenueCodeForStadium.php", 1, false, true},
+    {"booking access unblocked", "status: POST /cleanFloodTable.php", 1, false, true},
     {"NZ invoices", "db: SELECT FROM Venue", 1},
     {"NZ invoices", "db: SELECT FROM Venue", 2, true},
     {"NZ invoices", "db: SELECT FROM Venue", 3, true},
@@ -182,6 +203,8 @@ inline const std::vector<TabledRead> TabledReads = {
     {"NZ invoices", "db: SELECT FROM Venue", 7, true},
     {"NZ invoices", "db: SELECT FROM Order, OrderProduct, Product, Venue", 5},
     {"NZ invoices", "db: SELECT FROM Order, OrderProduct, Product, Venue", 6},
+    {"NZ invoices", "invoicing: POST /api/Invoices/createNewDraftCustomerInvoices", 1, false, true},
+    {"NZ invoices", "db: UPDATE Venue", 1, false, true},
     {"console equipment added", "api: GET /api/Equipment/allEquipment", 1},
     {"console equipment added", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console equipment added", "legacy: POST /getEquipmentQuestions.php", 1},
@@ -192,6 +215,7 @@ inline const std::vector<TabledRead> TabledReads = {
     {"console equipment added", "api: GET /api/Equipment/allEquipment", 2},
     {"console equipment added", "api: GET /api/Equipment/allEquipment", 3},
     {"console equipment added", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 2},
+    {"console equipment added", "console: INSERT INTO Equipment", 1, false, true},
     {"console inventory item added", "api: GET /api/Equipment/allEquipment", 1},
     {"console inventory item added", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console inventory item added", "legacy: POST /getEquipmentQuestions.php", 1},
@@ -199,6 +223,7 @@ inline const std::vector<TabledRead> TabledReads = {
     {"console inventory item added", "legacy: POST /getAdminUsers.php", 1},
     {"console inventory item added", "api: GET /api/Equipment/allEquipment", 2},
     {"console inventory item added", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 2},
+    {"console inventory item added", "legacy: POST /addEquipmentToInventory.php", 1, false, true},
     {"console blowers added", "api: GET /api/Equipment/allEquipment", 1},
     {"console blowers added", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console blowers added", "legacy: POST /getEquipmentQuestions.php", 1},
@@ -207,16 +232,21 @@ inline const std::vector<TabledRead> TabledReads = {
     {"console blowers added", "legacy: POST /getStadiumInventory.php", 1},
     {"console blowers added", "api: GET /api/Equipment/allEquipment", 2},
     {"console blowers added", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 2},
+    {"console blowers added", "legacy: POST /addEquipmentToInventory.php", 1, false, true},
+    {"console blowers added", "legacy: POST /addInventoryToStadium.php", 1, false, true},
+    {"console blowers added", "legacy: POST /updateStadiumAsDirty.php", 1, false, true},
     {"console safety checklist", "api: GET /api/Equipment/allEquipment", 1},
     {"console safety checklist", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console safety checklist", "legacy: POST /getEquipmentQuestions.php", 1},
     {"console safety checklist", "api: GET /api/TrainingDocuments/getTrainingDocuments", 1},
     {"console safety checklist", "legacy: POST /getAdminUsers.php", 1},
+    {"console safety checklist", "api: POST /api/Equipment/AddFacilitySafety/#", 1, false, true},
     {"console clean download", "api: GET /api/Equipment/allEquipment", 1},
     {"console clean download", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console clean download", "legacy: POST /getEquipmentQuestions.php", 1},
     {"console clean download", "api: GET /api/TrainingDocuments/getTrainingDocuments", 1},
     {"console clean download", "legacy: POST /getAdminUsers.php", 1},
+    {"console clean download", "legacy: POST /updateStadiumAsDirty.php", 1, false, true},
     {"console training document added", "api: GET /api/Equipment/allEquipment", 1},
     {"console training document added", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console training document added", "legacy: POST /getEquipmentQuestions.php", 1},
@@ -225,25 +255,31 @@ inline const std::vector<TabledRead> TabledReads = {
     {"console training document added", "legacy: POST /getAllStaffTypes.php", 1},
     {"console training document added", "api: GET /api/Equipment/allEquipment", 2},
     {"console training document added", "api: GET /api/TrainingDocuments/getTrainingDocuments", 2},
+    {"console training document added", "api: POST /api/TrainingDocuments/AddTrainingDocument", 1, false, true},
     {"console training deployment", "api: GET /api/Equipment/allEquipment", 1},
     {"console training deployment", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console training deployment", "legacy: POST /getEquipmentQuestions.php", 1},
     {"console training deployment", "api: GET /api/TrainingDocuments/getTrainingDocuments", 1},
     {"console training deployment", "legacy: POST /getAdminUsers.php", 1},
+    {"console training deployment", "legacy: POST /updateStadiumAsDirty.php", 1, false, true},
     {"console admin user added", "api: GET /api/Equipment/allEquipment", 1},
     {"console admin user added", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console admin user added", "legacy: POST /getEquipmentQuestions.php", 1},
     {"console admin user added", "api: GET /api/TrainingDocuments/getTrainingDocuments", 1},
     {"console admin user added", "legacy: POST /getAdminUsers.php", 1},
     {"console admin user added", "legacy: POST /getAdminUsers.php", 2},
+    {"console admin user added", "legacy: POST /addAdminUser.php", 1, false, true},
     {"marketing contact lists deleted", "db: SELECT FROM Venue", 1},
-    {"marketing contact lists deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllContactLists", 1},
     {"marketing contact lists deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllCampaigns", 1},
+    {"marketing contact lists deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllContactLists", 1},
     {"marketing contact lists deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllContactLists", 2},
+    {"marketing contact lists deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php", 1, false, true},
     {"marketing campaigns deleted", "db: SELECT FROM Venue", 1},
     {"marketing campaigns deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllCampaigns", 1},
     {"marketing campaigns deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllContactLists", 1},
     {"marketing campaigns deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=getAllCampaigns", 2},
+    {"marketing campaigns deleted", "gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php", 1, false, true},
+    {"password changed", "db: UPDATE AdminUser", 1, false, true},
     {"console print inventory, venues back after sign-in", "api: GET /api/Equipment/allEquipment", 1},
     {"console print inventory, venues back after sign-in", "api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", 1},
     {"console print inventory, venues back after sign-in", "legacy: POST /getEquipmentQuestions.php", 1},
@@ -253,5 +289,9 @@ inline const std::vector<TabledRead> TabledReads = {
     {"venue note signature saved", "api: GET /api/Notes/getNoteTypes", 1},
     {"venue note signature saved", "api: GET /api/Notes/getAllNotesSummary", 1},
     {"products cloned", "db: SELECT FROM Venue", 1, true},
+    {"products cloned", "db: UPDATE Product", 1, false, true},
+    {"products cloned", "db: INSERT INTO Product", 1, false, true},
     {"compliance cloned", "db: SELECT FROM Venue", 1, true},
+    {"compliance cloned", "db: UPDATE VenueComplianceQuestion", 1, false, true},
+    {"compliance cloned", "db: INSERT INTO VenueComplianceQuestion", 1, false, true},
 };

@@ -210,14 +210,22 @@ const ReadFlow *flowNamed(const QString &name)
     return nullptr;
 }
 
-// The reads the table lists for a flow, each "read #occurrence".
-QStringList tabledReads(const QString &flow)
+// The reads (or the changes) the table lists for a flow, each "read #occurrence".
+QStringList tabledReads(const QString &flow, bool changes = false)
 {
     QStringList reads;
     for (const TabledRead &read : TabledReads)
-        if (flow == QLatin1String(read.flow))
+        if (flow == QLatin1String(read.flow) && read.change == changes)
             reads << QStringLiteral("%1 #%2").arg(QLatin1String(read.read)).arg(read.occurrence);
     return reads;
+}
+
+// Whether the table lists what a flow makes so named as a change.
+bool tabledChange(const QString &flow, const QString &name)
+{
+    return std::any_of(TabledReads.cbegin(), TabledReads.cend(), [&](const TabledRead &read) {
+        return read.change && flow == QLatin1String(read.flow) && name == QLatin1String(read.read);
+    });
 }
 
 // A text as a C++ string literal.
@@ -349,6 +357,7 @@ private:
             QString text;
             QString details;
             int step; // the user's step it answers: 0 the command, then each step of the act
+            qint64 at = 0;
         };
         QList<Box> boxes;
     };
@@ -359,7 +368,9 @@ private:
     {
         QStringList reads;
         QSet<QString> namingRecords; // the reads (as in reads) of statements that read a record by its id
-        QStringList changes;
+        QStringList changes;         // each "change #n" in the order made
+        QHash<QString, qint64> changedAt; // when each of the changes was made
+        QList<FlowRun::Box> boxes;
         QStringList reports;
         QMap<QString, ShownData> shown;
         QStringList trouble;
@@ -495,7 +506,7 @@ private:
             return true;
         };
         row.inspectBox = [&](QMessageBox *box) {
-            result.boxes.append({box->windowTitle(), box->text(), box->detailedText(), userStep});
+            result.boxes.append({box->windowTitle(), box->text(), box->detailedText(), userStep, steadyNow()});
         };
         // A command without steps acts when it is pressed.
         if (steps.isEmpty())
@@ -510,6 +521,9 @@ private:
                 result.reports << QFileInfo(file).fileName();
         for (int i = next; i < steps.size(); ++i)
             result.stepTrouble << QStringLiteral("no window %1 came for \"%2\"").arg(steps.at(i).window, steps.at(i).action);
+        QString putBackError;
+        if (qstrlen(flow.headOfficePutBack) > 0 && !headOffice->execute(QLatin1String(flow.headOfficePutBack), &putBackError))
+            result.stepTrouble << QStringLiteral("what the act changed could not be put back: ") + putBackError;
         if (result.command.overran)
             result.stepTrouble << QStringLiteral("it did not end");
         return result;
@@ -526,7 +540,7 @@ private:
         for (int i = 0; i < 8; ++i)
             answerer.handle([&boxes](QWidget *window) {
                 if (auto *box = qobject_cast<QMessageBox *>(window)) {
-                    boxes.append({box->windowTitle(), box->text(), box->detailedText(), -1});
+                    boxes.append({box->windowTitle(), box->text(), box->detailedText(), -1, steadyNow()});
                     UserDuringWork::click(box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton())
                                                                : box->buttons().value(0));
                 } else {
@@ -563,6 +577,23 @@ private:
         standInLog();
         headOfficeProxy->reset();
         consoleProxy->reset();
+    }
+
+    // The boxes of a run, a line each, for a message.
+    static QString boxLines(const QList<FlowRun::Box> &boxes)
+    {
+        QStringList lines;
+        for (const FlowRun::Box &box : boxes)
+            lines << QStringLiteral("%1: %2").arg(box.title, box.text.left(100));
+        return lines.join(QStringLiteral(" | "));
+    }
+
+    // Puts back the venues' times where the run changed anything, for the rows that follow.
+    bool putBackChanges(const FlowRun &run, QString *error)
+    {
+        const bool changed = std::any_of(run.traffic.cbegin(), run.traffic.cend(),
+                                         [](const Traffic &entry) { return !entry.change.isEmpty(); });
+        return !changed || restoreVenueTimes(error);
     }
 
     // The name of the venue of an id, as the head office keeps it; empty where there is none.
@@ -660,18 +691,18 @@ private:
             if (box.step == 0 && !ownTitles.contains(box.title))
                 recording.trouble << QStringLiteral("a box \"%1\": %2").arg(box.title, box.text);
         recording.shown = run.shown;
-        QStringList boxes;
-        for (const FlowRun::Box &box : run.boxes)
-            boxes << QStringLiteral("%1: %2").arg(box.title, box.text.left(100));
         recording.seen = QStringLiteral("(seen: %1)\n(boxes: %2)").arg(run.command.seen.join(QStringLiteral(" | ")),
-                                                                      boxes.join(QStringLiteral(" | ")));
+                                                                      boxLines(run.boxes));
         recording.reports = run.reports;
         // Every read counts, those after the act's first change too: a reload that fails after
         // a change must not pass for the data it replaced.
         QHash<QString, int> made;
+        QHash<QString, int> changed;
+        recording.boxes = run.boxes;
         for (const Traffic &entry : run.traffic) {
             if (!entry.change.isEmpty()) {
-                recording.changes << entry.change;
+                recording.changes << QStringLiteral("%1 #%2").arg(entry.change).arg(++changed[entry.change]);
+                recording.changedAt.insert(recording.changes.last(), entry.at);
             } else if (!entry.read.isEmpty()) {
                 recording.reads << QStringLiteral("%1 #%2").arg(entry.read).arg(++made[entry.read]);
                 if (readsOneRecord(entry.statement))
@@ -697,6 +728,11 @@ private:
                          .arg(literal(flow), literal(read.left(hash)), read.mid(hash + 2),
                               recording.namingRecords.contains(read) ? QStringLiteral(", true") : QString());
         }
+        for (const QString &change : recording.changes) {
+            const int hash = change.lastIndexOf(QLatin1String(" #"));
+            lines += QStringLiteral("    {%1, %2, %3, false, true},\n")
+                         .arg(literal(flow), literal(change.left(hash)), change.mid(hash + 2));
+        }
         return lines;
     }
 
@@ -720,10 +756,84 @@ private:
         QVERIFY2(made == tabled, qPrintable(QStringLiteral("%1 reads\n  %2\nthe table lists\n  %3\n(tests/app/DemoReadTable.h: "
                                                            "write it afresh with tests/app/write-demo-read-table.sh)")
                                                 .arg(flow, made.join(QStringLiteral("\n  ")), tabled.join(QStringLiteral("\n  ")))));
+        QStringList changes = recording.changes;
+        QStringList tabledChanges = tabledReads(flow, true);
+        changes.sort();
+        tabledChanges.sort();
+        QVERIFY2(changes == tabledChanges,
+                 qPrintable(QStringLiteral("%1 changes\n  %2\nthe table lists\n  %3\n(tests/app/DemoReadTable.h: "
+                                           "write it afresh with tests/app/write-demo-read-table.sh)")
+                                .arg(flow, changes.join(QStringLiteral("\n  ")), tabledChanges.join(QStringLiteral("\n  ")))));
         if (readFlow.makes == MakesChange)
             QVERIFY2(!recording.changes.isEmpty(), qPrintable(flow + QStringLiteral(": its act changed nothing\n") + recording.seen));
         if (readFlow.makes == MakesReport)
             QVERIFY2(!recording.reports.isEmpty(), qPrintable(flow + QStringLiteral(": its act made no report\n") + recording.seen));
+    }
+
+    // A change the flow makes fails: the server answers it with its error, or a stand-in with an
+    // HTTP error whatever its body says. The failure is told, and no box that tells the change
+    // as made (one the flow showed after it with nothing failing) is shown.
+    void checkChangeFails(const ReadFlow &readFlow, const QString &change, int occurrence, int kind)
+    {
+        const QString flow = QLatin1String(readFlow.name);
+        const Recording &recording = recordingOf(readFlow);
+        const QString tabled = QStringLiteral("%1 #%2").arg(change).arg(occurrence);
+        QVERIFY2(recording.changes.contains(tabled),
+                 qPrintable(QStringLiteral("%1 no longer makes the change %2; it changes\n  %3")
+                                .arg(flow, tabled, recording.changes.join(QStringLiteral("\n  ")))));
+        startRow(readFlow);
+        const QString source = change.section(QStringLiteral(": "), 0, 0);
+        const QString what = change.section(QStringLiteral(": "), 1);
+        if (source == QLatin1String("db") || source == QLatin1String("console")) {
+            MysqlDropProxy *proxy = source == QLatin1String("db") ? headOfficeProxy.get() : consoleProxy.get();
+            proxy->failAt([what](const MysqlDropProxy::Command &command) {
+                return (command.description.startsWith(QLatin1String("query:")) || command.description == QLatin1String("execute"))
+                       && StatementSummary(command.statement).text() == what;
+            }, occurrence, {1146, "42S02", QLatin1String(FailedReadText)});
+        } else {
+            QVERIFY(failRequest(source, what, occurrence, standInFailure(kind)));
+        }
+        const FlowRun run = runFlow(readFlow);
+        QVERIFY(clearFailedRequest());
+        QString putBackError;
+        QVERIFY2(putBackChanges(run, &putBackError), qPrintable(putBackError));
+        const auto failure = std::find_if(run.traffic.cbegin(), run.traffic.cend(), [](const Traffic &entry) { return entry.failed; });
+        QVERIFY2(failure != run.traffic.cend(), qPrintable(QStringLiteral("%1 did not make the change %2 this time").arg(flow, tabled)));
+
+        QStringList faults;
+        // What the flow said once the change was made, with nothing failing.
+        const qint64 changedAt = recording.changedAt.value(tabled);
+        QSet<QString> toldAsMade;
+        for (const FlowRun::Box &box : recording.boxes)
+            if (box.at > changedAt)
+                toldAsMade.insert(box.title + QLatin1Char('\n') + box.text);
+        int told = 0;
+        for (const FlowRun::Box &box : run.boxes) {
+            if (box.at < failure->at)
+                continue;
+            if (namesFailure(box.text + QLatin1Char('\n') + box.details, kind))
+                ++told;
+            else if (toldAsMade.contains(box.title + QLatin1Char('\n') + box.text))
+                faults << QStringLiteral("the box \"%1: %2\" told it as made").arg(box.title, box.text.left(100));
+            const QString talk = machineTalk(box.text);
+            if (!talk.isEmpty())
+                faults << QStringLiteral("the box \"%1\" holds %2 in its summary").arg(box.title, talk);
+        }
+        // A change made again that worked (a client that tries once more) needs no word.
+        const bool madeAgain = std::any_of(failure + 1, run.traffic.cend(), [&failure](const Traffic &entry) {
+            return !entry.failed && entry.identity == failure->identity;
+        });
+        if (told == 0 && !madeAgain)
+            faults << QStringLiteral("nothing said that the change failed");
+        if (run.command.overran)
+            faults << QStringLiteral("it did not end");
+        const QString boxes = boxLines(run.boxes);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        if (KnownFaults.contains(tag))
+            QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)")
+                                                  .arg(flow, tabled, faults.join(QStringLiteral("; ")),
+                                                       run.command.seen.join(QStringLiteral(" | ")), boxes)));
     }
 
 private slots:
@@ -845,7 +955,7 @@ private slots:
             }
             for (const TabledRead &read : TabledReads) {
                 const int last = made.value(QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read));
-                if (flow == QLatin1String(read.flow) && (read.occurrence <= 2 || read.occurrence == last))
+                if (flow == QLatin1String(read.flow) && !read.change && (read.occurrence <= 2 || read.occurrence == last))
                     QTest::addRow("%s | %s #%d", read.flow, read.read, read.occurrence)
                         << flow << QString::fromLatin1(read.read) << read.occurrence << -1;
             }
@@ -875,7 +985,7 @@ private slots:
             for (const TabledRead &read : TabledReads) {
                 const QString name = QString::fromLatin1(read.read);
                 const QString source = name.section(QStringLiteral(": "), 0, 0);
-                if (flow != QLatin1String(read.flow) || read.occurrence > 2 || source == QLatin1String("db")
+                if (flow != QLatin1String(read.flow) || read.change || read.occurrence > 2 || source == QLatin1String("db")
                     || source == QLatin1String("console"))
                     continue;
                 const bool first = read.occurrence == 1 && !triedKinds.contains(name);
@@ -888,6 +998,23 @@ private slots:
                         QTest::addRow("%s | %s #%d | %s", read.flow, read.read, read.occurrence, FailureKinds[kind].name)
                             << flow << name << read.occurrence << kind;
                 }
+            }
+            // Each change of a command fails once, the first time a flow makes it: by the
+            // server's error, and a stand-in's also by each HTTP error whose body says nothing of
+            // a failure or says success.
+            for (const TabledRead &change : TabledReads) {
+                const QString name = QString::fromLatin1(change.read);
+                const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1String("|change|") + name;
+                if (flow != QLatin1String(change.flow) || !change.change || change.occurrence != 1 || triedKinds.contains(byCommand))
+                    continue;
+                triedKinds.insert(byCommand);
+                QTest::addRow("%s | %s #1", change.flow, change.read) << flow << name << 1 << -1;
+                const QString source = name.section(QStringLiteral(": "), 0, 0);
+                if (source == QLatin1String("db") || source == QLatin1String("console"))
+                    continue;
+                for (int kind = 0; kind < int(std::size(FailureKinds)); ++kind)
+                    if (FailureKinds[kind].status >= 400)
+                        QTest::addRow("%s | %s #1 | %s", change.flow, change.read, FailureKinds[kind].name) << flow << name << 1 << kind;
             }
         }
     }
@@ -902,6 +1029,8 @@ private slots:
         QVERIFY2(readFlow, qPrintable(flow + QStringLiteral(" is no flow of DemoReadFlows.h")));
         if (read.isEmpty())
             return checkReadsAsTabled(*readFlow);
+        if (tabledChange(flow, read))
+            return checkChangeFails(*readFlow, read, occurrence, kind);
         const Recording &recording = recordingOf(*readFlow);
         const bool atSignIn = occurrence == 0;
         const QString tabled = atSignIn ? read + QStringLiteral(" at sign-in") : QStringLiteral("%1 #%2").arg(read).arg(occurrence);
@@ -1049,22 +1178,17 @@ private slots:
         faults.removeDuplicates();
 
         // What was changed by a fault is put back for the rows that follow.
-        if (std::any_of(run.traffic.cbegin(), run.traffic.cend(), [](const Traffic &entry) { return !entry.change.isEmpty(); })) {
-            QString error;
-            QVERIFY2(restoreVenueTimes(&error), qPrintable(error));
-        }
+        QString putBackError;
+        QVERIFY2(putBackChanges(run, &putBackError), qPrintable(putBackError));
 
-        QStringList boxes;
-        for (const FlowRun::Box &box : run.boxes)
-            boxes << QStringLiteral("%1: %2").arg(box.title, box.text.left(100));
+        const QString boxes = boxLines(run.boxes);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         if (KnownFaults.contains(tag))
             QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
         const QString statement = venueLeftOut ? QString() : failure->statement.simplified();
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)%6")
                                                   .arg(flow, tabled, faults.join(QStringLiteral("; ")),
-                                                       run.command.seen.join(QStringLiteral(" | ")),
-                                                       boxes.join(QStringLiteral(" | ")),
+                                                       run.command.seen.join(QStringLiteral(" | ")), boxes,
                                                        statement.isEmpty() ? QString()
                                                                            : QStringLiteral("\n(the statement: %1)").arg(statement.left(300)))));
     }

@@ -19,10 +19,11 @@ fi
 #include <vector>
 
 // The reads that each way through a demo command (DemoReadFlows.h) makes, before it acts and
-// after, with nothing failing: "db: ..." and "console: ..." a statement of the program's on the
-// head-office or console database, "<service>: ..." a request to a stand-in, as the stand-ins
-// name it; and which of the reads so named it is. tst_DemoReads fails each in turn, and fails a
-// flow that reads otherwise. Written by tests/app/write-demo-read-table.sh from that test's recordings.
+// after, with nothing failing, then the changes it makes: "db: ..." and "console: ..." a
+// statement of the program's on the head-office or console database, "<service>: ..." a
+// request to a stand-in, as the stand-ins name it; and which of those so named it is.
+// tst_DemoReads fails each in turn, and fails a flow that reads or changes otherwise. Written
+// by tests/app/write-demo-read-table.sh from that test's recordings.
 struct TabledRead
 {
     const char *flow;
@@ -30,6 +31,9 @@ struct TabledRead
     int occurrence;
     // A statement that reads one record by its id: it also fails by finding none.
     bool namesRecord = false;
+    // Not a read but a change the flow makes (a write, a send): it fails too, and must not be
+    // told as made.
+    bool change = false;
 };
 
 inline const std::vector<TabledRead> TabledReads = {
