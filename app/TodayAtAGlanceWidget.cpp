@@ -273,14 +273,14 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
             .arg(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
         &errorText, staffRequestTimeoutMs);
 
-    const QString message = Kalvex::APICall::getErrorMessage(reply, errorText);
+    const QString message = Kalvex::APICall::getListErrorMessage(reply, errorText);
     const QList<QLineEdit *> staffEdits = {ui->lineEditNumSetupStaff, ui->lineEditNumFloorStaff,
                                            ui->lineEditNumReceptionStaff,
                                            ui->lineEditNumDutyManagers};
     // A transport failure counts even when its body happens to read as a success.
     if (!message.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error getting Staff numbers" << message << errorText;
-        staffReadFailure = TARNCommon::apiReadFailureReason(reply, errorText);
+        staffReadFailure = message;
         // Counts that were not read say so, as every figure of the panel does.
         for (QLineEdit *edit : staffEdits)
             TARNCommon::markNotRead(edit, tr("The staff numbers signed in"));

@@ -574,12 +574,14 @@ private:
     [[nodiscard]] bool readDefaultGuestProducts(GuestListData *guestList, bool party);
     [[nodiscard]] bool readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);
     // A GET on the API server's Sales resource for method. A failed call is logged to
-    // "logfile.txt" on the desktop; a reply that carries an error sets lastError to
-    // "Error getting <whatFailed>." and gives false.
+    // "logfile.txt" on the desktop; a reply that carries an error (or, where a list is asked
+    // for, whose resource is no list) sets lastError to "Error getting <whatFailed>." and
+    // gives false.
+    enum class SalesReply { AnyResource, List };
     [[nodiscard]] bool getFromSalesServer(const QString &method, const QString &endpoint,
                             const QUrlQuery &queryItems, int timeoutMs,
                             const QString &debugHeading, const QString &whatFailed,
-                            QByteArray *reply);
+                            SalesReply shape, QByteArray *reply);
 
     // The current venue's record, owned; null while nothing is loaded.
     std::unique_ptr<VenueRecord> thisVenue;

@@ -105,7 +105,7 @@ bool EmailDetailsDlg::loadSettings()
     const QByteArray reply = TARNServer::instance()->getCall(
         QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), QUrlQuery(),
         &callError, ShortTimeoutMs);
-    const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
+    const QString serverError = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         qDebug().noquote() << "Error getting Booking Email Settings";
         qDebug().noquote() << "Call Error: " + callError;

@@ -91,7 +91,7 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Orders"), QStringLiteral("ordersForCountry/%1").arg(country), query,
         &callError, 30000);
-    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, callError);
+    const QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting ProductOrders";
         qDebug() << "Call Error: " << callError;
@@ -101,7 +101,7 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
         TARNCommon::showReadFailure(this, tr("Error Getting Information"), tr("The product orders"),
                                     tr("Sorry - I couldn't get Product Order Information.  Please "
                                        "try again.\n\n%1")
-                                        .arg(TARNCommon::apiReadFailureReason(reply, callError)),
+                                        .arg(errorMessage),
                                     {ui->treeViewProductOrders});
         return;
     }

@@ -292,7 +292,7 @@ void DailySalesDlg::loadStaff()
 
     const QList<QLabel *> countLabels = staffCountLabels();
     const QList<QWidget *> staffViews = staffLists();
-    const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, errorText);
+    const QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, errorText);
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting Staff Details" << errorMessage << errorText;
         // The lists say that they were not read, and their counts say "Not read".
@@ -300,7 +300,7 @@ void DailySalesDlg::loadStaff()
         for (QLabel *label : countLabels)
             views << label;
         TARNCommon::showReadFailure(this, tr("Staff Not Read"), tr("The staff signed on"),
-                                    TARNCommon::apiReadFailureReason(reply, errorText), views);
+                                    errorMessage, views);
     } else {
         for (QWidget *view : staffViews)
             TARNCommon::clearNotReadMark(view);

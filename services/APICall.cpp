@@ -306,6 +306,24 @@ QString APICall::getErrorMessage(const QByteArray &reply, const QString &callErr
     return message + QLatin1Char('\n') + callError;
 }
 
+QString APICall::getListErrorMessage(const QByteArray &reply, const QString &callError)
+{
+    const QString error = getErrorMessage(reply, callError);
+    if (!error.isEmpty())
+        return error;
+    // A reply without a resource holds no rows: an empty list.
+    QJsonObject object;
+    const QJsonValue resource = parseReply(reply, &object) ? object.value(QStringLiteral("resource")) : QJsonValue();
+    if (resource.isArray() || resource.isNull() || resource.isUndefined())
+        return QString();
+    return notAListText();
+}
+
+QString APICall::notAListText()
+{
+    return QStringLiteral("The server's answer holds no list.");
+}
+
 QString APICall::serverMessage(const QByteArray &reply)
 {
     QJsonObject object;

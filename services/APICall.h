@@ -65,6 +65,11 @@ public:
     // text, said to be that; otherwise the server's own message where the body gives one,
     // then the call's error text (which names the status). Never empty when callError is not.
     static QString getErrorMessage(const QByteArray &reply, const QString &callError);
+    // The same for a read of a list: a healthy reply whose "resource" is there but is no list
+    // (an object, a text, a number) is not the list asked for, and would pass for an empty one.
+    static QString getListErrorMessage(const QByteArray &reply, const QString &callError);
+    // Why a healthy reply is no answer to a list read.
+    static QString notAListText();
     // The server's own words in a JSON reply: its "message", else its "error" (a text, or an
     // object with a "message"); empty when it gives none.
     static QString serverMessage(const QByteArray &reply);

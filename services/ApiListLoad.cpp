@@ -7,9 +7,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 
 namespace TARNCommon {
 
@@ -18,14 +15,7 @@ ApiListReply fetchApiList(const ApiListRequest &request)
     ApiListReply result;
     result.body = TARNServer::instance()->getCall(request.resource, request.action, request.query,
                                                   &result.callError, request.timeoutMs);
-    result.errorMessage = Kalvex::APICall::getErrorMessage(result.body, result.callError);
-    // A resource that is there but is no list (an object, a text) is not the list asked for:
-    // read as one, it would be an empty list.
-    const QJsonValue resource =
-        QJsonDocument::fromJson(result.body).object().value(QStringLiteral("resource"));
-    if (result.errorMessage.isEmpty() && !resource.isArray() && !resource.isNull()
-        && !resource.isUndefined())
-        result.errorMessage = QCoreApplication::translate("TARNCommon", "The server's answer holds no list.");
+    result.errorMessage = Kalvex::APICall::getListErrorMessage(result.body, result.callError);
     if (result.errorMessage.isEmpty()) {
         result.ok = true;
         result.rows = Kalvex::APICall::getResourceArray(result.body);

@@ -202,9 +202,15 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
         QStringLiteral("Inventory"),
         QStringLiteral("annualInspectionDates/") + pathSegment(serialNumber), &callError,
         AnnualInspectionDatesTimeoutMs);
-    if (reportedPostReadFailure(QCoreApplication::translate("TARNCommon", "The annual inspections"),
-                                "Error generating annual inspection dates", reply, callError))
+    const QString what = QCoreApplication::translate("TARNCommon", "The annual inspections");
+    if (reportedPostReadFailure(what, "Error generating annual inspection dates", reply, callError))
         return;
+    // Dates answered as anything but a list would read as none.
+    const QString notAList = Kalvex::APICall::getListErrorMessage(reply, callError);
+    if (!notAList.isEmpty()) {
+        showReadFailure(nullptr, QStringLiteral("error"), what, notAList);
+        return;
+    }
 
     const QJsonArray inspections = Kalvex::APICall::getResourceArray(reply);
     auto *submenu = new QMenu(QStringLiteral("Annual Inspections"));

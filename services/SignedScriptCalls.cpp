@@ -1,5 +1,6 @@
 #include "SignedScriptCalls.h"
 
+#include "APICall.h"
 #include "DeploymentConfig.h"
 
 #include <QCryptographicHash>
@@ -237,6 +238,10 @@ QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
                          : QStringLiteral("Error running query - %1")
                                .arg(QStringLiteral("the reply carries no status"));
     }
+    // Rows told as anything but a list would pass for none found.
+    const QJsonValue results = reply.value(QStringLiteral("results"));
+    if (errorText && errorText->isEmpty() && !results.isArray() && !results.isUndefined() && !results.isNull())
+        *errorText = Kalvex::APICall::notAListText();
     return reply;
 }
 

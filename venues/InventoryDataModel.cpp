@@ -174,7 +174,7 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
     QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("getStadiumInventoryAndInspectionInfo"), query,
         &errorText, InventoryTimeoutMs);
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
+    const QString replyError = Kalvex::APICall::getListErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting Stadiums Inventory and Inspection Data";
         qDebug() << "Call Error: " << errorText;
@@ -183,7 +183,7 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
         TARNCommon::showReadFailure(
             nullptr, tr("Error Getting Information"), tr("The inventory"),
             tr("Sorry - I couldn't access the inventory information.  Please try again.\n\n%1")
-                .arg(TARNCommon::apiReadFailureReason(reply, errorText)));
+                .arg(replyError));
         return false;
     }
     const QString message = Kalvex::APICall::getMessage(reply);

@@ -90,14 +90,13 @@ void VenueNoteDlg::loadNoteTypes()
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &callError, LookupTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
+    const QString message = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         qDebug().noquote() << "Error getting Note Types";
         qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
         qDebug().noquote() << message;
         // The type says "Not read", which is no type: no note is saved with it.
-        TARNCommon::showReadFailure(this, tr("Note Types Not Read"), tr("The note types"),
-                                    TARNCommon::apiReadFailureReason(reply, callError),
+        TARNCommon::showReadFailure(this, tr("Note Types Not Read"), tr("The note types"), message,
                                     {ui->comboBoxNoteType});
         return;
     }

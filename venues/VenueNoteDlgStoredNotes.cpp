@@ -53,13 +53,12 @@ void VenueNoteDlg::loadNotesSummary()
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Notes"), QStringLiteral("getAllNotesSummary"), &callError, LookupTimeoutMs);
-    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
+    const QString message = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
         // The venues stay to be written to; their note counts would read as none.
         ui->widgetSelectVenueWidget->markVenueChildItemsNotRead(tr(" Venue Note(s)"));
-        TARNCommon::showReadFailure(this, tr("Notes Not Read"), tr("The stored notes"),
-                                    TARNCommon::apiReadFailureReason(reply, callError));
+        TARNCommon::showReadFailure(this, tr("Notes Not Read"), tr("The stored notes"), message);
         return;
     }
     QMultiMap<int, VenueChildItem> noteRows;

@@ -102,7 +102,7 @@ void VenuePhotosPreviewDlg::updateModel()
         requestQuery(), &errorText, PhotosTimeoutMs);
     qDebug() << "Photo previews reply size" << reply.size();
 
-    const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
+    const QString replyError = Kalvex::APICall::getListErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting Photos";
         qDebug() << "Call Error: " << errorText;
@@ -111,7 +111,7 @@ void VenuePhotosPreviewDlg::updateModel()
         // An empty list would read as a day without photos.
         const QString day = ui->calendarWidgetDate->selectedDate().toString(QStringLiteral("dd/MM/yyyy"));
         TARNCommon::showReadFailure(this, tr("Photos Not Read"), tr("The photos of %1").arg(day),
-                                    TARNCommon::apiReadFailureReason(reply, errorText), {ui->listViewPhotos});
+                                    replyError, {ui->listViewPhotos});
         return;
     }
     TARNCommon::clearNotReadMark(ui->listViewPhotos);

@@ -24,7 +24,7 @@ const QString serverDateTimeFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
 bool Database::getFromSalesServer(const QString &method, const QString &endpoint,
                                   const QUrlQuery &queryItems, int timeoutMs,
                                   const QString &debugHeading, const QString &whatFailed,
-                                  QByteArray *reply)
+                                  SalesReply shape, QByteArray *reply)
 {
     QString callError;
     *reply = TARNServer::instance()->getCall(QStringLiteral("Sales"), endpoint, queryItems,
@@ -34,7 +34,9 @@ bool Database::getFromSalesServer(const QString &method, const QString &endpoint
         appendToLogFile(TARNCommon::desktopLocation(), QStringLiteral("logfile.txt"),
                         errorContext(method, __LINE__), method, callError);
 
-    const QString replyError = Kalvex::APICall::getErrorMessage(*reply, callError);
+    const QString replyError = shape == SalesReply::List
+                                   ? Kalvex::APICall::getListErrorMessage(*reply, callError)
+                                   : Kalvex::APICall::getErrorMessage(*reply, callError);
     if (replyError.isEmpty())
         return true;
     qDebug().noquote() << debugHeading;
@@ -62,7 +64,7 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
     if (!getFromSalesServer(QStringLiteral("Database::getDetailedOrders"),
                             QStringLiteral("detailedOrders/%1").arg(venueId), queryItems, 60000,
                             QStringLiteral("Error getting sales data"),
-                            QStringLiteral("DetailedOrders"), &reply))
+                            QStringLiteral("DetailedOrders"), SalesReply::List, &reply))
         return false;
 
     // Rows of one order arrive side by side; each order's sums start from zero, also after
@@ -99,7 +101,7 @@ QDate Database::getFirstOrderDate()
     if (!getFromSalesServer(QStringLiteral("Database::getFirstOrderDate"),
                             QStringLiteral("firstOrderDateUtc/%1").arg(venueId), QUrlQuery(),
                             20000, QStringLiteral("Error getting first order data"),
-                            QStringLiteral("First Order Data"), &reply))
+                            QStringLiteral("First Order Data"), SalesReply::AnyResource, &reply))
         return QDate();
     return QDateTime::fromString(Kalvex::APICall::getResourceString(reply), serverDateTimeFormat)
         .date();

@@ -4,6 +4,7 @@
 #include "DailySalesDlg.h"
 #include "Database.h"
 #include "DeploymentConfig.h"
+#include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "HiddenTable.h"
 #include "SummaryMaterial.h"
@@ -417,6 +418,9 @@ void TestTodayAtAGlanceWidget::staffNumbers_data()
     QTest::newRow("server error") << FakeReply::withStatus(500, R"({"success": true})")
                                   << unknown << unknownTitle << "Internal Server Error";
     QTest::newRow("not JSON") << FakeReply::ok("<html/>") << unknown << unknownTitle << "<html/>";
+    // Counts that are no list are none read, not none signed in.
+    for (const NotAListReply &notAList : notAListReplies())
+        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << unknown << unknownTitle << notAList.reason;
 }
 
 void TestTodayAtAGlanceWidget::staffNumbers()

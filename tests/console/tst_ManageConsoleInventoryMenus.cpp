@@ -467,6 +467,9 @@ void TestManageConsoleInventoryMenus::logbook()
     m_server.setRoute(DocumentsPath, FakeReply::json(ApiEnvelope::success(QJsonArray())));
     m_server.setRoute(SerialTrainingPath, FakeReply::json(ApiEnvelope::success(QJsonArray())));
     m_server.setRoute(DataRecordsPath, FakeReply::json(ApiEnvelope::success(QJsonArray())));
+    // The item has no annual inspections; a logbook in their place would be no list of them.
+    m_server.setRoute(QStringLiteral("/api/Inventory/annualInspectionDates/") + serial,
+                      FakeReply::json(ApiEnvelope::success(QJsonArray())));
     TARNCommon::currentAdminEmailAddress = QStringLiteral("me@x.test");
 
     QVERIFY(QDir().mkpath(TestEnvironment::userFilesDir()));
@@ -477,8 +480,7 @@ void TestManageConsoleInventoryMenus::logbook()
         QFile(path).open(QIODevice::WriteOnly);
 
     auto dialog = openDialog();
-    // Once the dialog has loaded, the logbook (and the odd serial's inspection dates) get the
-    // default reply.
+    // Once the dialog has loaded, the logbook gets the default reply.
     m_server.setDefaultReply(FakeReply::json(reply));
     Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Inventory;
     const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, serial, QItemSelectionModel::Select);

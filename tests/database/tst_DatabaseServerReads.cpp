@@ -233,6 +233,10 @@ void TestDatabaseServerReads::detailedOrdersFailures_data()
     const QJsonArray rows{QJsonObject{{"orderDbId", 1}, {"orderTotal", 10}}};
     for (const FailedCallReply &failed : failedCallReplies(rows))
         QTest::newRow(qPrintable(failed.tag)) << failed.reply.body << failed.reply.status << failed.status << true;
+    // Orders that are no list are not read, not a venue without orders.
+    for (const NotAListReply &notAList : notAListReplies())
+        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply.body << notAList.reply.status
+                                                << "\nError getting DetailedOrders.\nError is " + notAList.reason << false;
 }
 
 void TestDatabaseServerReads::detailedOrdersFailures()

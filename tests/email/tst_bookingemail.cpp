@@ -267,6 +267,9 @@ void TestBookingEmail::failedLoadLeavesDialogUnloaded_data()
     // An HTTP error status fails the read whatever the body says, even with settings in it.
     for (const FailedCallReply &failed : failedCallReplies(settingsOf({{"Reply Address", "x@example.invalid"}})))
         QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.told;
+    // Settings that are no list are not read: saved, the venue would be left with none.
+    for (const NotAListReply &notAList : notAListReplies())
+        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << "^" + QRegularExpression::escape(notAList.reason) + "$";
 }
 
 void TestBookingEmail::failedLoadLeavesDialogUnloaded()

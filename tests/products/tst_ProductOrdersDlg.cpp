@@ -231,6 +231,9 @@ void TestProductOrdersDlg::failedListShowsNoOtherRange_data()
                                   << "orders offline(.|\\n)*HTTP status 500";
     for (const FailedCallReply &failed : failedCallReplies())
         QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.told;
+    // A healthy reply that holds no list is no range without orders.
+    for (const NotAListReply &notAList : notAListReplies())
+        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << QRegularExpression::escape(notAList.reason);
 }
 
 void TestProductOrdersDlg::failedListShowsNoOtherRange()

@@ -330,6 +330,10 @@ void TestDailySalesDlg::staffReplies_data()
     for (const FailedCallReply &failed : failedCallReplies())
         QTest::newRow(qPrintable(failed.tag)) << failed.reply << countsNotRead << notRead
                                               << QList<bool>({false, false, false, false}) << failed.status;
+    // Staff that are no list are not read, not nobody signed on.
+    for (const NotAListReply &notAList : notAListReplies())
+        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << countsNotRead << notRead
+                                                << QList<bool>({false, false, false, false}) << notAList.reason;
 }
 
 void TestDailySalesDlg::staffReplies()

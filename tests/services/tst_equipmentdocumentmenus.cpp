@@ -222,6 +222,9 @@ void TestEquipmentDocumentMenus::annualInspectionFailureShowsPostError_data()
         << FakeReply::withStatus(503, ApiEnvelope::success(QJsonArray()))
         << QStringLiteral("Post Error: error code: HTTP status 503 Service Unavailable\n"
                           "error text: Error transferring (address in the details) - server replied: Service Unavailable");
+    // Dates that are no list are not read, not an item never inspected.
+    for (const NotAListReply &notAList : notAListReplies())
+        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << notAList.reason;
 }
 
 void TestEquipmentDocumentMenus::annualInspectionFailureShowsPostError()

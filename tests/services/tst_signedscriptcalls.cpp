@@ -309,6 +309,13 @@ void TestSignedScriptCalls::remoteQueryReplies_data()
     QTest::newRow("status of blanks")
         << QByteArray("{\"status\": \"  \", \"results\": []}")
         << QStringLiteral("Error running query - the reply carries no status") << true;
+    // Rows that are no list are none read, not none found.
+    QTest::newRow("results an object")
+        << QByteArray("{\"status\": \"OK\", \"results\": {\"name\": \"Mia\"}}")
+        << QStringLiteral("The server's answer holds no list.") << true;
+    QTest::newRow("results a text")
+        << QByteArray("{\"status\": \"OK\", \"results\": \"none\"}")
+        << QStringLiteral("The server's answer holds no list.") << true;
     QTest::newRow("json array") << QByteArray("[]")
                                 << QStringLiteral(
                                        "Error parsing json - the reply is not a JSON object")

@@ -1,5 +1,7 @@
 #include "FailedCallReplies.h"
 
+#include "ApiEnvelope.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -27,5 +29,16 @@ QList<FailedCallReply> failedCallReplies(const QJsonValue &resource)
         {QStringLiteral("500 saying success"),
          FakeReply::withStatus(500, body({{"success", true}, {"message", ""}}, resource)),
          status500, status500, QString()},
+    };
+}
+
+QList<NotAListReply> notAListReplies()
+{
+    const QString reason = QStringLiteral("The server's answer holds no list.");
+    return {
+        {QStringLiteral("an object for the list"),
+         FakeReply::json(ApiEnvelope::success(QJsonObject{{"rows", QJsonArray{QJsonObject{{"id", 1}}}}})), reason},
+        {QStringLiteral("a text for the list"), FakeReply::json(ApiEnvelope::success(QStringLiteral("none today"))), reason},
+        {QStringLiteral("a number for the list"), FakeReply::json(ApiEnvelope::success(3)), reason},
     };
 }

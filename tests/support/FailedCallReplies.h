@@ -26,3 +26,15 @@ struct FailedCallReply
 // The bodies carry resource as their "resource", so that a client that reads the body alone
 // finds what it asked for.
 QList<FailedCallReply> failedCallReplies(const QJsonValue &resource = QJsonArray());
+
+// Healthy replies (status 200, success) whose "resource" is no list: an object, a text, a
+// number. A client that reads its list straight from the resource would take each as an empty
+// list, that is as no data; each must fail its read, told with the reason given.
+struct NotAListReply
+{
+    QString tag;
+    FakeReply reply;
+    QString reason;
+};
+
+QList<NotAListReply> notAListReplies();

@@ -244,6 +244,9 @@ void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox_data()
     // An HTTP error status fails the load whatever the body says, even with items in it.
     for (const FailedCallReply &failed : failedCallReplies(QJsonArray{item("NEW-1", daysAgo(1), daysAgo(1), daysAgo(1))}))
         QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.told;
+    // Items that are no list are not read, not an empty inventory.
+    for (const NotAListReply &notAList : notAListReplies())
+        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << "^" + QRegularExpression::escape(notAList.reason) + "$";
 }
 
 void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox()

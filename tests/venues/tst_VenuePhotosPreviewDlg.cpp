@@ -224,6 +224,9 @@ void TestVenuePhotosPreviewDlg::failedCallLeavesTheListEmpty_data()
     // An HTTP error status fails the read whatever the body says, even with photos in it.
     for (const FailedCallReply &failed : failedCallReplies(QJsonArray{venue("North", {photo("B", QJsonValue())})}))
         QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.status;
+    // Photos that are no list are not read, not a day without photos.
+    for (const NotAListReply &notAList : notAListReplies())
+        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << notAList.reason;
 }
 
 // A failed call is told, and the list, empty, says that the day's photos were not read: it

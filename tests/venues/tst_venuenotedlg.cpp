@@ -498,6 +498,18 @@ void TestVenueNoteDlg::failedListReads_data()
         QTest::newRow(qPrintable("note types: " + failed.tag))
             << "/api/Notes/getNoteTypes" << failed.reply << "Note Types Not Read" << failed.status
             << QStringList{"Not read"} << counted << "Penrith (u1)" << "Not Saved";
+    // A healthy reply that holds no list is no empty list of types or notes.
+    for (const NotAListReply &notAList : notAListReplies()) {
+        QTest::newRow(qPrintable("note types: " + notAList.tag))
+            << "/api/Notes/getNoteTypes" << notAList.reply << "Note Types Not Read"
+            << "The note types could not be read.\n\n" + notAList.reason << QStringList{"Not read"} << counted
+            << "Penrith (u1)" << "Not Saved";
+        QTest::newRow(qPrintable("stored notes: " + notAList.tag))
+            << "/api/Notes/getAllNotesSummary" << notAList.reply << "Notes Not Read"
+            << "The stored notes could not be read.\n\n" + notAList.reason
+            << QStringList{"<Select Type>", "General", "Maintenance"} << "Australia (Venue Note(s): Not read)"
+            << "Penrith (u1) (Venue Note(s): Not read)" << "Type Not Selected";
+    }
 }
 
 void TestVenueNoteDlg::failedListReads()
