@@ -23,6 +23,8 @@ namespace {
 
 // A signed URL is valid for this many seconds.
 const qint64 SignatureLifetimeSeconds = 200;
+// What a counted body keeps of its start: enough for the service's <Error> document.
+const int KeptHeadBytes = 4096;
 
 // The URL as it may appear in a log line or an error text: no host, no signed query.
 QString redactedUrlText(const QUrl &url)
@@ -124,7 +126,8 @@ QNetworkReply *QDreamhostConnection::sendGet(const QNetworkRequest &request)
     return waitForReply(m_manager->get(request), nullptr);
 }
 
-QNetworkReply *QDreamhostConnection::waitForReply(QNetworkReply *reply, qint64 *byteCount)
+QNetworkReply *QDreamhostConnection::waitForReply(QNetworkReply *reply, qint64 *byteCount,
+                                                  QByteArray *head)
 {
     m_lastRequestTimedOut = false;
     m_waitLoop = new QEventLoop;
@@ -143,10 +146,15 @@ QNetworkReply *QDreamhostConnection::waitForReply(QNetworkReply *reply, qint64 *
 
     // Counting as the data arrives keeps a backup of several GiB out of memory.
     QMetaObject::Connection counting;
+    const auto count = [byteCount, head](const QByteArray &data) {
+        *byteCount += data.size();
+        if (head && head->size() < KeptHeadBytes)
+            head->append(data.left(KeptHeadBytes - head->size()));
+    };
     if (byteCount) {
         *byteCount = 0;
         counting = connect(reply, &QIODevice::readyRead, reply,
-                           [reply, byteCount]() { *byteCount += reply->readAll().size(); });
+                           [reply, count]() { count(reply->readAll()); });
     }
 
     idleTimer.start(m_timeoutMs);
@@ -160,7 +168,7 @@ QNetworkReply *QDreamhostConnection::waitForReply(QNetworkReply *reply, qint64 *
     if (byteCount) {
         disconnect(counting);
         if (reply->isOpen())
-            *byteCount += reply->readAll().size();
+            count(reply->readAll());
     }
     if (m_waitLoop) {
         m_waitLoop->deleteLater();
@@ -222,14 +230,12 @@ bool QDreamhostConnection::readListingPage(const QString &bucket, const QString 
             // keys: read as a listing it would pass for an empty bucket.
             if (root != QLatin1String("ListBucketResult") && root != QLatin1String("Error"))
                 break;
-            continue;
+            if (root == QLatin1String("ListBucketResult"))
+                continue;
         }
         if (root == QLatin1String("Error")) {
-            if (name == QLatin1String("Code"))
-                errorCode = xml.readElementText();
-            else if (name == QLatin1String("Message"))
-                errorMessage = xml.readElementText();
-            continue;
+            readErrorDocument(&xml, &errorCode, &errorMessage);
+            break;
         }
         if (name == QLatin1String("Key")) {
             const QString key = xml.readElementText();
@@ -259,18 +265,54 @@ bool QDreamhostConnection::readListingPage(const QString &bucket, const QString 
 QString QDreamhostConnection::notAListingText(const QString &root, const QString &errorCode,
                                               const QString &errorMessage)
 {
-    if (root == QLatin1String("Error")) {
-        const QStringList parts = QStringList{errorCode.trimmed(), errorMessage.trimmed()};
-        QStringList given;
-        for (const QString &part : parts)
-            if (!part.isEmpty())
-                given << part;
-        return given.isEmpty()
-                   ? tr("The storage service answered with an error, without saying which.")
-                   : tr("The storage service answered with an error: %1").arg(given.join(QStringLiteral(": ")));
-    }
+    if (root == QLatin1String("Error"))
+        return errorDocumentText(errorCode, errorMessage);
     return tr("The storage service answered with something that is not a listing of the "
               "backups.");
+}
+
+QString QDreamhostConnection::errorDocumentText(const QString &errorCode, const QString &errorMessage)
+{
+    const QStringList parts = QStringList{errorCode.trimmed(), errorMessage.trimmed()};
+    QStringList given;
+    for (const QString &part : parts)
+        if (!part.isEmpty())
+            given << part;
+    return given.isEmpty()
+               ? tr("The storage service answered with an error, without saying which.")
+               : tr("The storage service answered with an error: %1").arg(given.join(QStringLiteral(": ")));
+}
+
+void QDreamhostConnection::readErrorDocument(QXmlStreamReader *xml, QString *errorCode,
+                                             QString *errorMessage)
+{
+    while (!xml->atEnd()) {
+        xml->readNext();
+        if (!xml->isStartElement())
+            continue;
+        if (xml->name() == QLatin1String("Code"))
+            *errorCode = xml->readElementText();
+        else if (xml->name() == QLatin1String("Message"))
+            *errorMessage = xml->readElementText();
+    }
+}
+
+QString QDreamhostConnection::notAnObjectText(const QNetworkReply *reply, const QByteArray &head)
+{
+    QXmlStreamReader xml(head);
+    while (!xml.atEnd() && !xml.isStartElement())
+        xml.readNext();
+    if (xml.isStartElement() && xml.name() == QLatin1String("Error")) {
+        QString errorCode;
+        QString errorMessage;
+        readErrorDocument(&xml, &errorCode, &errorMessage);
+        return errorDocumentText(errorCode, errorMessage);
+    }
+    // A backup is never a web page: a page in its place is one of a sign-in or a proxy.
+    const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    if (type.section(QLatin1Char(';'), 0, 0).trimmed().compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0)
+        return tr("The storage service answered with a web page, not the backup.");
+    return QString();
 }
 
 QStringList QDreamhostConnection::getCloudDirContents(const QString &bucket)
@@ -332,13 +374,16 @@ qint64 QDreamhostConnection::cloudFileSize(const QString &bucket, const QString 
                                                     {QStringLiteral("bucket"), bucket},
                                                     {QStringLiteral("filename"), objectKey}});
     qint64 size = 0;
-    QNetworkReply *reply = waitForReply(m_manager->get(request), &size);
-    if (reply->error() != QNetworkReply::NoError) {
-        const QString text = errorTextOf(reply);
-        reply->deleteLater();
+    QByteArray head;
+    QNetworkReply *reply = waitForReply(m_manager->get(request), &size, &head);
+    // A reply with status 200 may still hold the service's <Error> document or a sign-in
+    // page: its length is no size of the backup.
+    const QString text = reply->error() != QNetworkReply::NoError ? errorTextOf(reply)
+                                                                  : notAnObjectText(reply, head);
+    reply->deleteLater();
+    if (!text.isEmpty()) {
         emit cloudError(text);
         return -1;
     }
-    reply->deleteLater();
     return size;
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 
 class QEventLoop;
+class QNetworkReply;
+class QXmlStreamReader;
 class QNetworkAccessManager;
 class QUrl;
 
@@ -62,12 +64,20 @@ private:
     };
     // Lists the keys after marker (all when empty); false after cloudError.
     [[nodiscard]] bool readListingPage(const QString &bucket, const QString &marker, ListingPage *page);
-    // Waits for the reply; with byteCount the body is counted and dropped as it arrives.
-    QNetworkReply *waitForReply(QNetworkReply *reply, qint64 *byteCount);
+    // Waits for the reply; with byteCount the body is counted and dropped as it arrives, but
+    // for its first bytes, kept in head where given.
+    QNetworkReply *waitForReply(QNetworkReply *reply, qint64 *byteCount, QByteArray *head = nullptr);
     // Why a reply whose document is rooted at root is no listing; the <Error> document's code
     // and message where it is one.
     static QString notAListingText(const QString &root, const QString &errorCode,
                                    const QString &errorMessage);
+    // What the service's <Error> document says, by its code and message.
+    static QString errorDocumentText(const QString &errorCode, const QString &errorMessage);
+    // Reads the code and message of an <Error> document, from just inside its root.
+    static void readErrorDocument(QXmlStreamReader *xml, QString *errorCode, QString *errorMessage);
+    // Why a reply that came without an error is not the object asked for (the service's
+    // <Error> document, a web page), from its start; empty where it may be the object.
+    static QString notAnObjectText(const QNetworkReply *reply, const QByteArray &head);
     // The reply's error text without the signed URL or the storage host.
     QString errorTextOf(QNetworkReply *reply) const;
 

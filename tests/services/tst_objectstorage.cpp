@@ -12,6 +12,8 @@
 
 #include <type_traits>
 
+Q_DECLARE_METATYPE(FakeReply)
+
 namespace {
 
 const char *const AccessKeyId = "AKIAIOSFODNN7EXAMPLE";
@@ -110,6 +112,8 @@ private slots:
     void errorReplyEmitsCloudErrorWithoutSecrets();
     void objectSizeCountsTheBody();
     void objectSizeOfUnknownObject();
+    void objectSizeOfReplyThatIsNoObject_data();
+    void objectSizeOfReplyThatIsNoObject();
     void silentServiceTimesOut();
     void completeListingFollowsTheContinuation_data();
     void completeListingFollowsTheContinuation();
@@ -338,6 +342,54 @@ void TestObjectStorage::objectSizeOfUnknownObject()
     QCOMPARE(connection->cloudFileSize(QLatin1String(Bucket), QStringLiteral("tarn_none_1")),
              qint64(-1));
     QCOMPARE(errors.count(), 1);
+}
+
+void TestObjectStorage::objectSizeOfReplyThatIsNoObject_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason"); // empty where the reply is the object
+    // Answered with status 200, as a proxy or a misconfigured service does: only the body tells
+    // that it is no backup.
+    QTest::newRow("the service's error document")
+        << FakeReply::ok(AccessDenied, "application/xml") << qint64(-1)
+        << "The storage service answered with an error: SignatureDoesNotMatch: The request signature we "
+           "calculated does not match the signature you provided.";
+    QTest::newRow("an error document that says nothing")
+        << FakeReply::ok("<?xml version=\"1.0\"?><Error/>", "text/plain") << qint64(-1)
+        << "The storage service answered with an error, without saying which.";
+    QTest::newRow("a sign-in page")
+        << FakeReply::ok("<html><body><form action=\"/login\">Sign in</form></body></html>", "text/html; charset=utf-8")
+        << qint64(-1) << "The storage service answered with a web page, not the backup.";
+    // A backup is counted whatever it holds, a document of its own included.
+    const QByteArray dump = "-- dump\n<Error>" + QByteArray(9000, 'x');
+    QTest::newRow("a backup that mentions an error")
+        << FakeReply::ok(dump, "application/octet-stream") << qint64(dump.size()) << QString();
+    const QByteArray xmlBackup = "<?xml version=\"1.0\"?><backup>" + QByteArray(9000, 'y') + "</backup>";
+    QTest::newRow("a backup that is a document")
+        << FakeReply::ok(xmlBackup, "application/xml") << qint64(xmlBackup.size()) << QString();
+}
+
+void TestObjectStorage::objectSizeOfReplyThatIsNoObject()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    m_server.setDefaultReply(reply);
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+    QCOMPARE(connection->cloudFileSize(QLatin1String(Bucket), QStringLiteral("tarn_a_1")), size);
+    QCOMPARE(errors.count(), reason.isEmpty() ? 0 : 1);
+    if (!reason.isEmpty())
+        QCOMPARE(errors.at(0).at(0).toString(), reason);
+
+    // The backups browser asks its size through the same read: the error is told, never a size.
+    TARNBackupProcess process(QCA::SecureArray(QByteArray("localhost")));
+    QSignalSpy finished(&process, &Kalvex::DreamhostBackupProcess::finished);
+    QCOMPARE(process.backupFileSize(QStringLiteral("tarn_a_1")), size);
+    QCOMPARE(finished.count(), reason.isEmpty() ? 0 : 1);
+    if (!reason.isEmpty())
+        QVERIFY2(finished.at(0).at(0).toString().contains(reason), qPrintable(finished.at(0).at(0).toString()));
 }
 
 void TestObjectStorage::silentServiceTimesOut()
