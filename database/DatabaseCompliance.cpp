@@ -55,11 +55,22 @@ protected:
 
     bool lock(DatabaseTransaction &transaction) override
     {
-        // Tries of one attempt, and other submissions of the venue, take turns.
-        QSqlQuery venueLock = rowLock(QStringLiteral("Venue"),
-                                      column(QStringLiteral("%1venueDbId")), db.venueId);
-        return exec(transaction, venueLock,
-                    QStringLiteral("Error looking for the Compliance Submission."), __LINE__);
+        // Tries of one attempt, and other submissions of the venue, take turns; a venue deleted
+        // since it was chosen would be given a submission that belongs to no venue.
+        QString failure;
+        switch (lockVenue(transaction, db.venueId, &failure)) {
+        case VenueLock::Locked:
+            return true;
+        case VenueLock::Failed:
+            db.lastError += QStringLiteral("%1\nError looking for the Compliance Submission.\nError is %2.\n")
+                                .arg(Database::errorContext(kSubmitMethod, __LINE__), failure);
+            return false;
+        case VenueLock::NotThere:
+            break;
+        }
+        db.lastError += QStringLiteral("%1\n%2 Nothing was submitted.\n")
+                            .arg(Database::errorContext(kSubmitMethod, __LINE__), venueNotThereText(db.venueId));
+        return false;
     }
 
     bool write(DatabaseTransaction &transaction, qint64 &storedId) override

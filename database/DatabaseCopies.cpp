@@ -4,10 +4,11 @@
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
 #include "HeadOfficeWrite.h"
-#include "ReadFailure.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 using DatabaseText::column;
 using DatabaseText::fillTemplate;
@@ -48,22 +49,27 @@ protected:
 
     bool lock(DatabaseTransaction &transaction) override
     {
-        // Copies to one venue take turns.
-        QSqlQuery venueLock = rowLock(QStringLiteral("Venue"),
-                                      column(QStringLiteral("%1venueDbId")), targetVenueId);
-        if (!transaction.exec(venueLock)) {
-            db.lastError += QStringLiteral("%1\nError reading the %2 to copy. COPY ABORTED\n%3\n")
-                                .arg(context(__LINE__), copy.what,
-                                     hidden(transaction.failureText(venueLock)));
-            return false;
+        // Copies to one venue take turns. A target deleted since it was chosen would be given
+        // rows that belong to no venue; a source deleted since, copied from, would leave the
+        // target without its live rows. Both are locked, in the order of their ids, so that two
+        // copies between the same venues in opposite directions do not wait for each other.
+        for (const int venueId : {std::min(sourceVenueId, targetVenueId),
+                                  std::max(sourceVenueId, targetVenueId)}) {
+            QString failure;
+            switch (lockVenue(transaction, venueId, &failure)) {
+            case VenueLock::Locked:
+                continue;
+            case VenueLock::Failed:
+                db.lastError += QStringLiteral("%1\nError reading the %2 to copy. COPY ABORTED\n%3\n")
+                                    .arg(context(__LINE__), copy.what, failure);
+                return false;
+            case VenueLock::NotThere:
+                db.lastError += QStringLiteral("%1\n%2 COPY ABORTED\n")
+                                    .arg(context(__LINE__), venueNotThereText(venueId));
+                return false;
+            }
         }
-        // A venue deleted since it was chosen would be given rows that belong to no venue.
-        if (venueLock.next())
-            return true;
-        db.lastError += QStringLiteral("%1\n%2 COPY ABORTED\n")
-                            .arg(context(__LINE__),
-                                 TARNCommon::notThereReason(QStringLiteral("The venue %1").arg(targetVenueId)));
-        return false;
+        return true;
     }
 
     bool write(DatabaseTransaction &transaction, qint64 &) override

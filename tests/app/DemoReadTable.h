@@ -289,9 +289,11 @@ inline const std::vector<TabledRead> TabledReads = {
     {"venue note signature saved", "api: GET /api/Notes/getNoteTypes", 1},
     {"venue note signature saved", "api: GET /api/Notes/getAllNotesSummary", 1},
     {"products cloned", "db: SELECT FROM Venue", 1, true},
+    {"products cloned", "db: SELECT FROM Venue", 2, true},
     {"products cloned", "db: UPDATE Product", 1, false, true},
     {"products cloned", "db: INSERT INTO Product", 1, false, true},
     {"compliance cloned", "db: SELECT FROM Venue", 1, true},
+    {"compliance cloned", "db: SELECT FROM Venue", 2, true},
     {"compliance cloned", "db: UPDATE VenueComplianceQuestion", 1, false, true},
     {"compliance cloned", "db: INSERT INTO VenueComplianceQuestion", 1, false, true},
 };

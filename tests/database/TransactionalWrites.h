@@ -111,10 +111,11 @@ inline QList<TransactionalWrite> all()
         "(1, 11, 'Entry', 1, 1, 1, 15.5, '2020-01-01 00:00:00', 1, '255:0:0'), "
         "(2, 11, 'Party', 2, 10, 10, 250, '2020-01-01 00:00:00', 1, '0:255:0'), "
         "(3, 22, 'Old entry', 1, 1, 1, 10, '2019-01-01 00:00:00', 1, '9:9:9');\n");
-    // The venues the copies write to and the compliance submission is stored for.
+    // The venues the copies read from and write to, and the compliance submission is stored for.
     const QString venues = QStringLiteral(
         "INSERT IGNORE INTO Venue (venueDbId, name, country, region, gmtOffsetHours) VALUES "
-        "(8, 'Eight', 'Test', 'Nowhere', 0), (22, 'Twenty-two', 'Test', 'Nowhere', 0);\n");
+        "(8, 'Eight', 'Test', 'Nowhere', 0), (11, 'Eleven', 'Test', 'Nowhere', 0), "
+        "(22, 'Twenty-two', 'Test', 'Nowhere', 0);\n");
     const QString venueLock
         = QStringLiteral("SELECT venueDbId FROM Venue WHERE venueDbId=%1 FOR UPDATE");
 

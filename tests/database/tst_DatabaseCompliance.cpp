@@ -24,6 +24,7 @@ private slots:
     void submitComplianceWithoutAnswersOrSubmittedTime();
     void submitComplianceFailureWritesNothing_data();
     void submitComplianceFailureWritesNothing();
+    void submitComplianceForVenueGoneWritesNothing();
 
     void questionsWithoutSubmissionAreTheCurrentOnes();
     void todaysSubmissionIsFoundByLastUpdate_data();
@@ -249,6 +250,27 @@ void TestDatabaseCompliance::submitComplianceFailureWritesNothing()
         m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmissionResponse"))
             .toInt(),
         0);
+}
+
+// A venue deleted since it was chosen: a submission stored for it would belong to no venue.
+void TestDatabaseCompliance::submitComplianceForVenueGoneWritesNothing()
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("DELETE FROM Venue WHERE venueDbId=5")));
+    ComplianceSubmissionRecord submission;
+    submission.managerOnDuty = QStringLiteral("Mia");
+    submission.tarnConsoleStateAtSubmission = QStringLiteral("Pre-use");
+    submission.updatedDateTimeUTC = utc(QStringLiteral("2024-03-01T20:15:00"));
+    submission.responses << answer(1, QStringLiteral("Yes"), QString());
+    int id = 777;
+    QVERIFY(!m_db->submitCompliance(submission, id));
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::submitCompliance->")),
+             qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(QStringLiteral("The venue 5 could not be read: it is not there.")),
+             qPrintable(m_db->lastError));
+    QCOMPARE(id, 777);
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmission")).toInt(), 0);
+    QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM ComplianceSubmissionResponse")).toInt(),
+             0);
 }
 
 void TestDatabaseCompliance::questionsWithoutSubmissionAreTheCurrentOnes()

@@ -71,7 +71,7 @@ void TestDatabaseCopies::seed()
     QVERIFY(m_fixture.testDb.execute(QStringLiteral(R"SQL(
 DELETE FROM Product;
 DELETE FROM VenueComplianceQuestion;
-INSERT IGNORE INTO Venue (venueDbId, name) VALUES (11, 'Source'), (22, 'Target'), (33, 'Bystander');
+INSERT IGNORE INTO Venue (venueDbId, name) VALUES (11, 'Source'), (22, 'Target'), (33, 'Bystander'), (44, 'Empty');
 INSERT INTO Product (venueDbId, name, sortOrder, numberOfPeople, numberOfWristbands, price,
     dateTimeUTCAdded, active, oldVenueProductDbId, synchronisedToDateTimeUTC, colourCode, shape,
     priceCanBeEdited, priceShouldBeNegative, visible, `row`, `column`, rowspan, colspan,
@@ -245,7 +245,7 @@ void TestDatabaseCopies::emptySourceSwitchesTargetOffAndSucceeds_data()
 void TestDatabaseCopies::emptySourceSwitchesTargetOffAndSucceeds()
 {
     QFETCH(Kind, kind);
-    const int emptyVenue = 44;
+    const int emptyVenue = 44; // a venue with neither products nor a checklist
     copy(kind, emptyVenue, kTarget);
     QVERIFY2(m_db->lastError.isEmpty(), qPrintable(m_db->lastError));
     QVERIFY(liveRows(kind, kTarget).isEmpty());
@@ -268,6 +268,10 @@ void TestDatabaseCopies::refusedCopiesChangeNothing_data()
         // A target deleted since it was chosen: its rows would belong to no venue.
         QTest::newRow(name + ": target not there")
             << kind << kSource << 55 << QStringLiteral("The venue 55 could not be read: it is not there.");
+        // A source deleted since it was chosen has nothing to copy: the target would be left
+        // with no live rows.
+        QTest::newRow(name + ": source not there")
+            << kind << 55 << kTarget << QStringLiteral("The venue 55 could not be read: it is not there.");
     }
 }
 

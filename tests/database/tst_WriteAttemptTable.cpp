@@ -81,7 +81,7 @@ void TestWriteAttemptTable::init()
     m_headOffice.reset();
     m_consoleConnection.reset();
     // Each test starts from databases that have the table, whatever an earlier one left, and
-    // no submission.
+    // no submission; the venue that the submissions are for is there.
     for (TestDatabase *db : {static_cast<TestDatabase *>(&m_fixture.testDb),
                              static_cast<TestDatabase *>(m_console.get())}) {
         QString error;
@@ -89,7 +89,9 @@ void TestWriteAttemptTable::init()
     }
     QString error;
     QVERIFY2(m_fixture.testDb.execute(QStringLiteral("DELETE FROM ComplianceSubmission;\n"
-                                                     "DELETE FROM ComplianceSubmissionResponse"),
+                                                     "DELETE FROM ComplianceSubmissionResponse;\n"
+                                                     "INSERT IGNORE INTO Venue (venueDbId, name, country, region, "
+                                                     "gmtOffsetHours) VALUES (8, 'Eight', 'Test', 'Nowhere', 0)"),
                                       &error),
              qPrintable(error));
     m_fixture.testDb.configureDeployment();
