@@ -68,6 +68,12 @@ ConsoleScriptCall &ConsoleScriptCall::readsOnly()
     return *this;
 }
 
+ConsoleScriptCall &ConsoleScriptCall::readsLists(const QStringList &members)
+{
+    m_lists = members;
+    return *this;
+}
+
 QUrlQuery ConsoleScriptCall::form(const QJsonObject *data)
 {
     QUrlQuery form;
@@ -134,6 +140,14 @@ bool ConsoleScriptCall::run()
     m_reply = document.object();
     // A failed call (an HTTP error status) is a failure whatever the body says.
     if (m_transportError.isEmpty() && m_reply.value(QStringLiteral("success")) == QJsonValue(true)) {
+        // A list told as anything else would pass for an empty one.
+        for (const QString &member : qAsConst(m_lists)) {
+            const QJsonValue value = m_reply.value(member);
+            if (!value.isArray() && !value.isUndefined() && !value.isNull()) {
+                m_userText = Kalvex::APICall::notAListText();
+                return false;
+            }
+        }
         m_succeeded = true;
         return true;
     }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QMessageBox>
 #include <QString>
+#include <QStringList>
 #include <QUrlQuery>
 
 class QWidget;
@@ -37,6 +38,9 @@ public:
     ConsoleScriptCall &withoutLogLine();
     // For scripts that only read: they keep the runner's ordinary sending.
     ConsoleScriptCall &readsOnly();
+    // For reads of lists: a reply whose member of these names is there but is no list (an
+    // object, a text) is a failed read, not an empty list.
+    ConsoleScriptCall &readsLists(const QStringList &members);
 
     // Posts and reads the reply; true when the reply's "success" is the boolean true.
     // Blocks in the request runner's event loop until the reply or the time-out.
@@ -87,6 +91,7 @@ private:
     int m_timeoutMs = DefaultTimeoutMs;
     bool m_writeLogLine = true;
     bool m_changes = true;
+    QStringList m_lists;
 
     bool m_succeeded = false;
     bool m_unconfirmed = false;

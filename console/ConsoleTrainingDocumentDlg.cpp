@@ -102,7 +102,8 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     ConsoleScriptCall staffTypes(QStringLiteral("getAllStaffTypes.php"),
                                  QStringLiteral("ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment"),
                                  __LINE__);
-    staffTypes.withTimeoutMs(StaffTypesTimeoutMs).withoutLogLine().readsOnly();
+    staffTypes.withTimeoutMs(StaffTypesTimeoutMs).withoutLogLine().readsOnly().readsLists(
+        {QStringLiteral("staffTypes")});
     const bool typesRead = staffTypes.run();
     qDebug() << "callError: " << staffTypes.transportError();
     qDebug() << "response: " << staffTypes.body();

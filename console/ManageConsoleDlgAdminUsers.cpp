@@ -28,7 +28,7 @@ void ManageConsoleDlg::populateAdminUsers()
     adminUserModel.clear();
     ConsoleScriptCall call(QStringLiteral("getAdminUsers.php"),
                            QStringLiteral("ManageConsoleDlg::populateAdminUsers"), __LINE__);
-    call.readsOnly();
+    call.readsOnly().readsLists({QStringLiteral("adminUsers")});
     if (call.run()) {
         const QStringList keys = {QStringLiteral("adminUserDbId"), QStringLiteral("name"),
                                   QStringLiteral("userId"), QStringLiteral("email"),

@@ -21,7 +21,7 @@ void ManageConsoleDlg::populateQuestions()
     questionMappings.clear();
     ConsoleScriptCall call(QStringLiteral("getEquipmentQuestions.php"),
                            QStringLiteral("ManageConsoleDlg::populateQuestions"), __LINE__);
-    call.readsOnly();
+    call.readsOnly().readsLists({QStringLiteral("equipmentQuestions"), QStringLiteral("equipmentQuestionMappings")});
     if (call.run()) {
         const QStringList keys = {QStringLiteral("equipmentQuestionDbId"), QStringLiteral("questionText"),
                                   QStringLiteral("responseType"), QStringLiteral("compulsory"),

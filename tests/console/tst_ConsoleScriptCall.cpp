@@ -283,6 +283,32 @@ private slots:
             QVERIFY2(call.readFailureReason().contains(text), qPrintable(call.readFailureReason()));
     }
 
+    // A read of lists whose reply says success but holds a list as something else fails, with
+    // that as its reason; a list that is there, or none at all, is read.
+    void listThatIsNoListFailsTheRead_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("a list") << QByteArray(R"({"success":true,"adminUsers":[{"name":"Mia"}]})") << true;
+        QTest::newRow("no list at all") << QByteArray(R"({"success":true})") << true;
+        QTest::newRow("an object") << QByteArray(R"({"success":true,"adminUsers":{"name":"Mia"}})") << false;
+        QTest::newRow("a text") << QByteArray(R"({"success":true,"adminUsers":"none"})") << false;
+        QTest::newRow("a number") << QByteArray(R"({"success":true,"adminUsers":0})") << false;
+    }
+
+    void listThatIsNoListFailsTheRead()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, read);
+        m_server.setDefaultReply(FakeReply::json(body));
+        ConsoleScriptCall call(QStringLiteral("getAdminUsers.php"),
+                               QStringLiteral("ManageConsoleDlg::populateAdminUsers"), 7);
+        call.readsOnly().withoutLogLine().readsLists({QStringLiteral("adminUsers")});
+        QCOMPARE(call.run(), read);
+        QCOMPARE(call.succeeded(), read);
+        QCOMPARE(call.readFailureReason(), read ? QString() : QStringLiteral("The server's answer holds no list."));
+    }
+
     void changesReachTheScriptOnce_data()
     {
         QTest::addColumn<FakeReply>("reply");

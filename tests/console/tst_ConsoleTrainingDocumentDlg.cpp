@@ -528,6 +528,9 @@ void TestConsoleTrainingDocumentDlg::unreadChoiceSendsNothing_data()
     QTest::newRow("staff types not answered")
         << "/getAllStaffTypes.php" << FakeReply::withStatus(500, "down") << "Error Getting Data" << "comboBoxStaffType"
         << "The staff types" << false;
+    QTest::newRow("staff types no list")
+        << "/getAllStaffTypes.php" << FakeReply::json(R"({"success": true, "staffTypes": {"staffType": "Floor"}})")
+        << "Error Getting Data" << "comboBoxStaffType" << "The staff types" << false;
     QTest::newRow("equipment codes refused")
         << equipmentPath() << FakeReply::json(R"({"success": false, "message": "no equipment"})")
         << "Error Getting Information" << "comboBoxEquipment" << "The equipment codes" << false;

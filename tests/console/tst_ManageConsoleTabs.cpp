@@ -453,6 +453,17 @@ void TestManageConsoleTabs::failedListReads_data()
                                             << QStringList{"Error Getting Data"} << "\ndown"
                                             << "treeView_questions_questions"
                                             << "ManageConsoleDlg::populateQuestions";
+    // Lists that say success but are no lists are not read, not empty.
+    QTest::newRow("admin users an object")
+        << "/getAdminUsers.php" << FakeReply::json(R"({"success": true, "adminUsers": {"name": "Mia"}})")
+        << QStringList{"Error Getting Data"} << "The admin users could not be read.\n\nThe server's answer holds no list."
+        << "treeView_admin_AdminUsers" << "";
+    QTest::newRow("question mappings a text")
+        << "/getEquipmentQuestions.php"
+        << FakeReply::json(R"({"success": true, "equipmentQuestions": [], "equipmentQuestionMappings": "none"})")
+        << QStringList{"Error Getting Data"}
+        << "The equipment questions could not be read.\n\nThe server's answer holds no list."
+        << "treeView_questions_questions" << "";
     QTest::newRow("training documents refused")
         << TrainingListPath << FakeReply::json(R"({"success": false, "message": "db offline"})")
         << QStringList{"Error Getting Information"}
