@@ -563,9 +563,6 @@ void TARNAdmin::on_pushButtonChangePassword_clicked()
 {
     bool changed = false;
     bool ok = false;
-    // A change the database refused is told with its reason; a wrong old password or a
-    // mismatch leaves no reason and is told as not changed.
-    db->lastError.clear();
     const QString oldPassword = QInputDialog::getText(nullptr, tr("Old Password"),
                                                       tr("Enter Old Password"),
                                                       QLineEdit::Password, QString(), &ok);
@@ -581,11 +578,6 @@ void TARNAdmin::on_pushButtonChangePassword_clicked()
                 changed = db->changeAdminPassword(QCA::SecureArray(oldPassword.toUtf8()),
                                                   QCA::SecureArray(newPassword.toUtf8()));
         }
-    }
-    if (!changed && !db->lastError.isEmpty()) {
-        FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Password Changed"),
-                                  tr("Your password has NOT been changed"), db->lastError);
-        return;
     }
     FittedMessageBox::information(nullptr, tr("Password Changed"),
                                   changed ? tr("Your password has been changed")

@@ -102,8 +102,6 @@ bool Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
     query.addBindValue(adminUser.adminUserDbId);
     query.addBindValue(secureArrayText(hashPassword(oldPassword, true)));
     if (!query.exec()) {
-        lastError = QCoreApplication::translate("Database", "Error changing password.\n%1")
-                        .arg(driverErrorText(query));
         qDebug() << "Database::changeAdminPassword:" << driverErrorText(query);
         return false;
     }

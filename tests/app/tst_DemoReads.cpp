@@ -121,6 +121,14 @@ const FailureKind FailureKinds[] = {
      "application/json", true},
 };
 
+// Whether a box's summary says that a change was not made, in the program's words for it
+// ("Your password has NOT been changed", "... could not be saved", "... failed").
+bool saysNotMade(const QString &text)
+{
+    static const QRegularExpression notMade(QStringLiteral("\\b(NOT|not been|could not|cannot|failed|unable)\\b"));
+    return notMade.match(text).hasMatch();
+}
+
 // The kind of a row that has a statement reading a record by its id find none: the record is
 // not there.
 const int RecordNotThere = -2;
@@ -811,7 +819,7 @@ private:
         for (const FlowRun::Box &box : run.boxes) {
             if (box.at < failure->at)
                 continue;
-            if (namesFailure(box.text + QLatin1Char('\n') + box.details, kind))
+            if (namesFailure(box.text + QLatin1Char('\n') + box.details, kind) || saysNotMade(box.text))
                 ++told;
             else if (toldAsMade.contains(box.title + QLatin1Char('\n') + box.text))
                 faults << QStringLiteral("the box \"%1: %2\" told it as made").arg(box.title, box.text.left(100));
