@@ -567,9 +567,19 @@ CommandRun DemoSession::press(const Row &row)
     QTimer watchdog;
     watchdog.setInterval(200);
     QElapsedTimer running;
+    // What stood open when the budget ran out, for the row's message.
+    QStringList openAtOverrun;
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
         if (running.elapsed() < CommandBudgetMs)
             return;
+        if (!overran) {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->isVisible())
+                    openAtOverrun << QStringLiteral("%1 \"%2\"%3").arg(QLatin1String(window->metaObject()->className()),
+                                                                     window->windowTitle(),
+                                                                     window == QApplication::activeModalWidget()
+                                                                         ? QStringLiteral(" (modal)") : QString());
+        }
         overran = true;
         if (QWidget *modal = QApplication::activeModalWidget())
             TARN_CALL_BY_NAME(modal, "reject");
@@ -582,7 +592,9 @@ CommandRun DemoSession::press(const Row &row)
     watchdog.stop();
     run.overran = overran;
     if (overran)
-        run.problems << QStringLiteral("the command did not end within %1 s").arg(CommandBudgetMs / 1000);
+        run.problems << QStringLiteral("the command did not end within %1 s (open then: %2)")
+                            .arg(CommandBudgetMs / 1000)
+                            .arg(openAtOverrun.isEmpty() ? QStringLiteral("nothing") : openAtOverrun.join(QStringLiteral(", ")));
 
     if (row.opens == QLatin1String("pdf")) {
         for (const QUrl &url : openedUrls->urls()) {
