@@ -68,6 +68,26 @@ ConsoleScriptCall &ConsoleScriptCall::readsOnly()
     return *this;
 }
 
+namespace {
+
+// The member a path of names ("inventory.Blower") leads to; undefined where a step is not
+// there. A step that is there but no object is what the path leads to: it is no list either.
+QJsonValue memberAt(const QJsonObject &reply, const QString &path)
+{
+    const QStringList names = path.split(QLatin1Char('.'));
+    QJsonValue value = reply;
+    for (const QString &name : names) {
+        if (!value.isObject())
+            return value;
+        value = value.toObject().value(name);
+        if (value.isUndefined() || value.isNull())
+            return value;
+    }
+    return value;
+}
+
+} // namespace
+
 ConsoleScriptCall &ConsoleScriptCall::readsLists(const QStringList &members)
 {
     m_lists = members;
@@ -142,7 +162,7 @@ bool ConsoleScriptCall::run()
     if (m_transportError.isEmpty() && m_reply.value(QStringLiteral("success")) == QJsonValue(true)) {
         // A list told as anything else would pass for an empty one.
         for (const QString &member : qAsConst(m_lists)) {
-            const QJsonValue value = m_reply.value(member);
+            const QJsonValue value = memberAt(m_reply, member);
             if (!value.isArray() && !value.isUndefined() && !value.isNull()) {
                 m_userText = Kalvex::APICall::notAListText();
                 return false;

@@ -39,7 +39,8 @@ public:
     // For scripts that only read: they keep the runner's ordinary sending.
     ConsoleScriptCall &readsOnly();
     // For reads of lists: a reply whose member of these names is there but is no list (an
-    // object, a text) is a failed read, not an empty list.
+    // object, a text) is a failed read, not an empty list. A name "a.b" is the member b of the
+    // object a; an a that is there but no object fails the read too.
     ConsoleScriptCall &readsLists(const QStringList &members);
 
     // Posts and reads the reply; true when the reply's "success" is the boolean true.

@@ -83,7 +83,8 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
     TARNCommon::showBusyScreenText(true, tr("Getting Blower Information...please wait..."));
     ConsoleScriptCall read(QStringLiteral("getStadiumInventory.php"),
                            QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked"), __LINE__);
-    read.withData({{"stadiumId", stadiumId}}).readsOnly();
+    // Blowers told as anything but a list would number the new ones from 1 again.
+    read.withData({{"stadiumId", stadiumId}}).readsOnly().readsLists({QStringLiteral("inventory.Blower")});
     const bool readOk = read.run();
     TARNCommon::showBusyScreenText(false);
     // Without the venue's blowers the numbering would start again at 1 and repeat serial

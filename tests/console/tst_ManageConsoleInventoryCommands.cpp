@@ -348,6 +348,13 @@ void TestManageConsoleInventoryCommands::blowers_data()
                                    << notRead + "<html>oops</html>";
     QTest::newRow("read naming no result") << QByteArray("{}") << 1 << QStringList{}
                                            << notRead + "The console server's answer named no result.";
+    // Blowers told as one object, or an inventory told as a text, are no list of blowers: the
+    // numbering would start again at 1.
+    QTest::newRow("blowers as an object")
+        << QByteArray(R"({"success": true, "inventory": {"Blower": {"serialNumber": "BLOWER-12-004"}}})") << 1
+        << QStringList{} << notRead + "The server's answer holds no list.";
+    QTest::newRow("inventory as a text") << QByteArray(R"({"success": true, "inventory": "BLOWER-12-004"})") << 1
+                                         << QStringList{} << notRead + "The server's answer holds no list.";
 }
 
 void TestManageConsoleInventoryCommands::blowers()
