@@ -496,6 +496,10 @@ private:
     // statement failed (errorText set).
     [[nodiscard]] int runLoginQuery(const QString &userName, const QString &digest, DigestForm form,
                       const QString &contextMethod, QString *errorText);
+    // The legacy-form check: 1 matched, 0 no row (errorText says so), -1 the connection or
+    // the statement failed (errorText says why).
+    [[nodiscard]] int checkLegacyCredentials(const QCA::SecureArray &userName,
+                                             const QCA::SecureArray &password, QString *errorText);
     void migrateLegacyPassword(const QString &userName, const QString &hexDigest,
                                const QString &legacyDigest);
     void storeClockOffset(int seconds, const QString &contextMethod, int line);

@@ -50,8 +50,11 @@ bool Database::verifyAdminCredentials(const QCA::SecureArray &userName,
         }
     }
 
-    if (!verifyAdminCredentialsOld(userName, password, errorText)) {
-        if (errorText)
+    // Only an account that was looked up and not found is a wrong name or password: a check
+    // that could not be made says so, and nothing of the account changes.
+    const int legacyFound = checkLegacyCredentials(userName, password, errorText);
+    if (legacyFound <= 0) {
+        if (legacyFound == 0 && errorText)
             *errorText = translated("Username / Password combination not found (2).");
         return false;
     }
@@ -64,11 +67,17 @@ bool Database::verifyAdminCredentials(const QCA::SecureArray &userName,
 bool Database::verifyAdminCredentialsOld(const QCA::SecureArray &userName,
                                          const QCA::SecureArray &password, QString *errorText)
 {
+    return checkLegacyCredentials(userName, password, errorText) > 0;
+}
+
+int Database::checkLegacyCredentials(const QCA::SecureArray &userName,
+                                     const QCA::SecureArray &password, QString *errorText)
+{
     if (!ensureDbOpen()) {
         if (errorText)
             *errorText = translated("Error - couldn't connect to database.\n%1")
                              .arg(withoutConnectionValues(database.lastError().text()));
-        return false;
+        return -1;
     }
 
     // A legacy digest is empty for an empty password and for every password whose digest
@@ -80,14 +89,12 @@ bool Database::verifyAdminCredentialsOld(const QCA::SecureArray &userName,
                                         DigestForm::Legacy,
                                         QStringLiteral("Database::verifyAdminCredentialsOld"),
                                         errorText);
-        if (found < 0)
-            return false;
-        if (found > 0)
-            return true;
+        if (found != 0)
+            return found;
     }
     if (errorText)
         *errorText = translated("Username / Password combination not found (3).");
-    return false;
+    return 0;
 }
 
 int Database::runLoginQuery(const QString &userName, const QString &digest, DigestForm form,

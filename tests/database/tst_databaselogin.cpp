@@ -37,6 +37,8 @@ private slots:
     void emptyPasswordNeverSignsIn();
     void emptyLegacyDigestNeverMatches();
     void refusesWhenTheDatabaseCannotBeOpened();
+    void failedReadIsNotAWrongPassword_data();
+    void failedReadIsNotAWrongPassword();
 
     void roundsOffsetToTenMinutes_data();
     void roundsOffsetToTenMinutes();
@@ -259,6 +261,54 @@ void TestDatabaseLogin::refusesWhenTheDatabaseCannotBeOpened()
     QVERIFY2(error.startsWith(QStringLiteral("Error - couldn't connect to database.\n")),
              qPrintable(error));
     QVERIFY(!error.contains(m_db.host()));
+}
+
+void TestDatabaseLogin::failedReadIsNotAWrongPassword_data()
+{
+    QTest::addColumn<QString>("userName");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("renamedColumn");
+    // The current form finds no row, and the legacy check cannot be made.
+    QTest::newRow("legacy account, right password") << "bert" << "pa55word" << "password";
+    QTest::newRow("legacy account, wrong password") << "bert" << "guess" << "password";
+    QTest::newRow("current account, legacy column gone") << "anna" << "S3cret" << "password";
+    QTest::newRow("current form cannot be read") << "anna" << "s3cret" << "passwordHash";
+}
+
+void TestDatabaseLogin::failedReadIsNotAWrongPassword()
+{
+    QFETCH(QString, userName);
+    QFETCH(QString, password);
+    QFETCH(QString, renamedColumn);
+    QVERIFY(addLegacyUser(QStringLiteral("bert"), legacyDigest(QStringLiteral("pa55word"))));
+    const QString accountsBefore = QStringLiteral("SELECT GROUP_CONCAT(CONCAT_WS('|', userName, "
+                                                  "IFNULL(%1, 'NULL'), %2) ORDER BY userName) "
+                                                  "FROM AdminUser");
+    const QVariant before = m_db.scalar(
+        accountsBefore.arg(QStringLiteral("passwordHash"), QStringLiteral("password")));
+    QVERIFY(before.toString().contains(QStringLiteral("bert|NULL|")));
+
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(m_db.execute(QStringLiteral("ALTER TABLE AdminUser RENAME COLUMN %1 TO %1Gone")
+                             .arg(renamedColumn)));
+    QString email = QStringLiteral("kept");
+    QString error;
+    const bool signedIn = db->verifyAdminCredentials(secure(userName), secure(password), &email,
+                                                     &error);
+    QVERIFY(m_db.execute(QStringLiteral("ALTER TABLE AdminUser RENAME COLUMN %1Gone TO %1")
+                             .arg(renamedColumn)));
+
+    QVERIFY(!signedIn);
+    // Told as a check that could not be made, with the server's reason; never as a wrong
+    // name or password.
+    QVERIFY2(error.startsWith(QStringLiteral("Error checking username/password.\n")),
+             qPrintable(error));
+    QVERIFY2(error.contains(renamedColumn), qPrintable(error));
+    QVERIFY2(!error.contains(QStringLiteral("not found")), qPrintable(error));
+    QCOMPARE(email, QStringLiteral("kept"));
+    QCOMPARE(db->currentAdminUser().adminUserDbId, 0);
+    QCOMPARE(m_db.scalar(accountsBefore.arg(QStringLiteral("passwordHash"), QStringLiteral("password"))),
+             before);
 }
 
 void TestDatabaseLogin::roundsOffsetToTenMinutes_data()
