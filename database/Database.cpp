@@ -5,6 +5,7 @@
 #include "DatabaseConnectOptions.h"
 #include "DatabaseStatement.h"
 #include "DatabaseText.h"
+#include "DatabaseWaitBounds.h"
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "SqlHelpers.h"
@@ -147,12 +148,18 @@ bool Database::ensureDbOpen()
                              connectOptionsError);
         return false;
     }
-    if (isDbAlive(database))
+    // The probe asks for the session's lock wait: a session that the client library opened
+    // anew after a lost connection has the server's default (a year) until it is set again.
+    switch (DatabaseWaitBounds::sessionState(database)) {
+    case 1:
         return true;
-    if (database.open()) {
-        WriteAttemptTable::bringUpToDate(database);
-        return true;
+    case 0:
+        return setUpSession(false);
+    default:
+        break;
     }
+    if (database.open())
+        return setUpSession(true);
 
     const QString triedHost = database.hostName();
     lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2.\nHostname is %3")
@@ -185,8 +192,23 @@ bool Database::ensureDbOpen()
     }
 
     lastError.clear();
-    WriteAttemptTable::bringUpToDate(database);
+    if (!setUpSession(true))
+        return false;
     sendFallbackNotice(triedHost, lookedUp);
+    return true;
+}
+
+bool Database::setUpSession(bool opened)
+{
+    QString boundError;
+    if (!DatabaseWaitBounds::applyTo(database, &boundError)) {
+        lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2")
+                        .arg(errorContext(QStringLiteral("Database::ensureDbOpen"), __LINE__),
+                             withoutConnectionValues(boundError));
+        return false;
+    }
+    if (opened)
+        WriteAttemptTable::bringUpToDate(database);
     return true;
 }
 

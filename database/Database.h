@@ -490,6 +490,11 @@ private:
     // The current record, loading it first when needed; null when it cannot be loaded.
     [[nodiscard]] const VenueRecord *loadedVenue();
 
+    // ---- connection (Database.cpp)
+    // Gives the connection's session the program's wait bounds and, when it was just
+    // opened, the table WriteAttempt; false with lastError set when the bounds cannot be set.
+    [[nodiscard]] bool setUpSession(bool opened);
+
     // ---- login (DatabaseLogin.cpp)
     enum class DigestForm { Hexadecimal, Legacy };
     // Runs the login query against passwordHash or password; 1 matched, 0 no row, -1 the

@@ -1,5 +1,6 @@
 #include "DatabaseConnectOptions.h"
 
+#include "DatabaseWaitBounds.h"
 #include "DeploymentConfig.h"
 
 #include <QFileInfo>
@@ -29,6 +30,11 @@ QString databaseConnectOptions(QString *errorText)
         }
     }
     options << QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=%1").arg(timeoutSeconds);
+    // A server that stops answering in the middle of a statement ends it too.
+    const QString waitOptions = DatabaseWaitBounds::clientOptions(errorText);
+    if (waitOptions.isEmpty())
+        return QString();
+    options << waitOptions;
 
     const QString caKey = QStringLiteral("database/sslCa");
     const QString certKey = QStringLiteral("database/sslCert");

@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DatabaseText.h"
 #include "DeploymentConfig.h"
+#include "DatabaseWaitBounds.h"
 #include "WriteAttemptTable.h"
 
 #include <QSqlError>
@@ -145,6 +146,15 @@ void TARNConsoleDB_Public::openMySql(const QCA::SecureArray &host, const QCA::Se
                                    "Can't open the console database.\nError is %2.")
                         .arg(__LINE__)
                         .arg(withoutConnectionValues(db.lastError().text()));
+        return;
+    }
+    QString boundError;
+    if (!DatabaseWaitBounds::applyTo(db, &boundError)) {
+        lastError = QStringLiteral("TARNConsoleDB_Public::TARNConsoleDB_Public->%1\n"
+                                   "Can't open the console database.\nError is %2.")
+                        .arg(__LINE__)
+                        .arg(withoutConnectionValues(boundError));
+        db.close();
         return;
     }
     WriteAttemptTable::bringUpToDate(db);
