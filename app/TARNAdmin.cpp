@@ -561,7 +561,7 @@ void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
 
 void TARNAdmin::on_pushButtonChangePassword_clicked()
 {
-    bool changed = false;
+    WriteOutcome outcome;
     bool ok = false;
     const QString oldPassword = QInputDialog::getText(nullptr, tr("Old Password"),
                                                       tr("Enter Old Password"),
@@ -575,13 +575,18 @@ void TARNAdmin::on_pushButtonChangePassword_clicked()
                                                            tr("Re-Enter New Password"),
                                                            QLineEdit::Password, QString(), &ok);
             if (ok && verified == newPassword)
-                changed = db->changeAdminPassword(QCA::SecureArray(oldPassword.toUtf8()),
+                outcome = db->changeAdminPassword(QCA::SecureArray(oldPassword.toUtf8()),
                                                   QCA::SecureArray(newPassword.toUtf8()));
         }
     }
+    // A change whose answer was lost and could not be read back is never told as not made.
+    if (!outcome.isKnown()) {
+        FittedMessageBox::warning(nullptr, tr("Password Change Not Confirmed"), outcome.text);
+        return;
+    }
     FittedMessageBox::information(nullptr, tr("Password Changed"),
-                                  changed ? tr("Your password has been changed")
-                                          : tr("Your password has NOT been changed"));
+                                  outcome.isStored() ? tr("Your password has been changed")
+                                                     : tr("Your password has NOT been changed"));
 }
 
 void TARNAdmin::on_pushButtonManageAdminUsers_clicked()

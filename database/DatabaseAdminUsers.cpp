@@ -2,6 +2,7 @@
 #include "Database.h"
 
 #include "DatabaseText.h"
+#include "DatabaseTransaction.h"
 #include "PasswordHash.h"
 
 #include <QCoreApplication>
@@ -78,34 +79,72 @@ bool Database::addAdminUser(const QString &userName, const QCA::SecureArray &pas
     return true;
 }
 
-bool Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
-                                   const QCA::SecureArray &newPassword)
+WriteOutcome Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
+                                          const QCA::SecureArray &newPassword)
 {
     if (!ensureDbOpen())
-        return false;
+        return WriteOutcome::failed(lastError);
 
     // An empty digest never signs in, so an empty new password would lock the account.
     const QCA::SecureArray newDigest = hashPassword(newPassword, true);
+    WriteOutcome outcome;
     if (newDigest.isEmpty()) {
         lastError
             = QStringLiteral("%1\nError changing password.\nThe new password must not be empty.")
                   .arg(errorContext(QStringLiteral("Database::changeAdminPassword"), __LINE__));
-        return false;
+        outcome.result = WriteOutcome::Result::Refused;
+        outcome.text = lastError;
+        return outcome;
     }
 
+    const QString newText = secureArrayText(newDigest);
+    const QString oldText = secureArrayText(hashPassword(oldPassword, true));
     QSqlQuery query(database);
     query.prepare(fillTemplate(QStringLiteral("UPDATE %1 SET %2=? WHERE %3=? AND %4=?"),
                                {kAdminUserTable, column(QStringLiteral("%1passwordHash")),
                                 column(QStringLiteral("%1adminUserDbId")),
                                 column(QStringLiteral("%1passwordHash"))}));
-    query.addBindValue(secureArrayText(newDigest));
+    query.addBindValue(newText);
     query.addBindValue(adminUser.adminUserDbId);
-    query.addBindValue(secureArrayText(hashPassword(oldPassword, true)));
+    query.addBindValue(oldText);
     if (!query.exec()) {
         qDebug() << "Database::changeAdminPassword:" << driverErrorText(query);
-        return false;
+        // The server may have made the change before its answer was lost: the account says.
+        if (DatabaseTransaction::isLostConnection(query.lastError().nativeErrorCode()))
+            return passwordChangeReadBack(oldText, newText);
+        return WriteOutcome::failed(QString());
     }
-    return query.numRowsAffected() == 1;
+    outcome.result = query.numRowsAffected() == 1 ? WriteOutcome::Result::Done
+                                                  : WriteOutcome::Result::Refused;
+    return outcome;
+}
+
+WriteOutcome Database::passwordChangeReadBack(const QString &oldDigest, const QString &newDigest)
+{
+    WriteOutcome outcome;
+    if (ensureDbOpen()) {
+        QSqlQuery stored(database);
+        stored.prepare(fillTemplate(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?"),
+                                    {column(QStringLiteral("%1passwordHash")), kAdminUserTable,
+                                     column(QStringLiteral("%1adminUserDbId"))}));
+        stored.addBindValue(adminUser.adminUserDbId);
+        if (stored.exec() && stored.next()) {
+            const QString holds = stored.value(0).toString();
+            if (holds == newDigest) {
+                outcome.result = WriteOutcome::Result::Done;
+                return outcome;
+            }
+            if (holds == oldDigest)
+                return WriteOutcome::failed(QString());
+        }
+    }
+    outcome.result = WriteOutcome::Result::Unknown;
+    outcome.text = QCoreApplication::translate(
+        "Database", "The connection to the database was lost while the password was being "
+                    "changed, and the account could not be read back: the new password may be "
+                    "in force. Sign in with the new password; if it is refused, the old one is "
+                    "still in force.");
+    return outcome;
 }
 
 bool Database::getAdminUsers(QMap<int, AdminUserRecord> &users)

@@ -42,11 +42,13 @@ public:
 
     // What a transaction whose connection was replaced or lost before its commit reports.
     static QString connectionLostText();
+    // Whether a statement's error code is the client library's for a server that went away
+    // or an answer that never came: the statement may have been run.
+    static bool isLostConnection(const QString &nativeErrorCode);
 
 private:
     // True while the connection is still the one the transaction began on.
     bool onItsConnection();
-    static bool isLostConnection(const QString &nativeErrorCode);
 
     QSqlDatabase &m_connection;
     bool m_active = false;

@@ -1,4 +1,5 @@
 #include "DatabaseTestFixture.h"
+#include "MysqlDropProxy.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -29,6 +30,8 @@ private slots:
     void changeAdminPasswordRefusesWrongOldOrEmptyNew_data();
     void changeAdminPasswordRefusesWrongOldOrEmptyNew();
     void changeAdminPasswordFailedStatement();
+    void changeAdminPasswordWithItsAnswerLost_data();
+    void changeAdminPasswordWithItsAnswerLost();
 
     void getAdminUsersReadsEveryRowAndKeepsOtherEntries();
     void getAdminUsersReadsNullsAsFalseAndEmpty();
@@ -240,7 +243,8 @@ void TestDatabaseAdminUsers::newAccountSignsInMigratesAndChangesPassword()
     QVERIFY(!m_db->selectUnhashedAdminUserCount(secure(QStringLiteral("carla"))));
 
     QVERIFY(m_db->changeAdminPassword(secure(QStringLiteral("first pw")),
-                                      secure(QStringLiteral("second pw"))));
+                                      secure(QStringLiteral("second pw")))
+                .isStored());
     QVERIFY(!m_db->verifyAdminCredentials(secure(QStringLiteral("carla")),
                                           secure(QStringLiteral("first pw")), &email, &error));
     QVERIFY2(m_db->verifyAdminCredentials(secure(QStringLiteral("carla")),
@@ -259,7 +263,8 @@ void TestDatabaseAdminUsers::changeAdminPasswordChangesOnlySignedInAccount()
     m_db->adminUser.adminUserDbId = anna;
 
     QVERIFY(m_db->changeAdminPassword(secure(QStringLiteral("old")),
-                                      secure(QStringLiteral("new pässword"))));
+                                      secure(QStringLiteral("new pässword")))
+                .isStored());
     QCOMPARE(m_fixture.rows(
                  QStringLiteral("SELECT userName, passwordHash FROM AdminUser ORDER BY userName")),
              (QStringList{QStringLiteral("anna|") + hexDigest(QStringLiteral("new pässword")),
@@ -281,7 +286,8 @@ void TestDatabaseAdminUsers::changeAdminPasswordRefusesWrongOldOrEmptyNew()
     QFETCH(QString, newPassword);
     m_db->adminUser.adminUserDbId = insertAccount(
         QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
-    QVERIFY(!m_db->changeAdminPassword(secure(oldPassword), secure(newPassword)));
+    const WriteOutcome outcome = m_db->changeAdminPassword(secure(oldPassword), secure(newPassword));
+    QVERIFY(outcome.result == WriteOutcome::Result::Refused);
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});
 }
@@ -292,11 +298,68 @@ void TestDatabaseAdminUsers::changeAdminPasswordFailedStatement()
         QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
     m_fixture.injectFailure(QStringLiteral("AdminUser"), QStringLiteral("UPDATE"));
     m_db->lastError = QStringLiteral("earlier text");
-    QVERIFY(
-        !m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new"))));
+    const WriteOutcome outcome
+        = m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new")));
+    QVERIFY(outcome.result == WriteOutcome::Result::Failed);
     QCOMPARE(m_db->lastError, QStringLiteral("earlier text"));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});
+}
+
+Q_DECLARE_METATYPE(MysqlDropProxy::Drop)
+Q_DECLARE_METATYPE(WriteOutcome::Result)
+
+void TestDatabaseAdminUsers::changeAdminPasswordWithItsAnswerLost_data()
+{
+    QTest::addColumn<MysqlDropProxy::Drop>("drop");
+    QTest::addColumn<bool>("readBackFails");
+    QTest::addColumn<WriteOutcome::Result>("told");
+    QTest::addColumn<QString>("inForce");
+    // The server ran the change and its answer never came: the account says it was made.
+    QTest::newRow("answer lost, read back") << MysqlDropProxy::Drop::AfterAnswer << false
+                                            << WriteOutcome::Result::Done << "new";
+    // The change never reached the server.
+    QTest::newRow("lost before the change") << MysqlDropProxy::Drop::BeforeCommand << false
+                                            << WriteOutcome::Result::Failed << "old";
+    // Nothing can tell: it may have been made, never "not made".
+    QTest::newRow("answer lost, read back fails") << MysqlDropProxy::Drop::AfterAnswer << true
+                                                  << WriteOutcome::Result::Unknown << "new";
+}
+
+void TestDatabaseAdminUsers::changeAdminPasswordWithItsAnswerLost()
+{
+    QFETCH(MysqlDropProxy::Drop, drop);
+    QFETCH(bool, readBackFails);
+    QFETCH(WriteOutcome::Result, told);
+    QFETCH(QString, inForce);
+
+    MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
+    QVERIFY(proxy.isListening());
+    std::unique_ptr<Database> db = m_fixture.openThrough(proxy.port());
+    QVERIFY2(db && db->lastError.isEmpty(), db ? qPrintable(db->lastError) : "no database");
+    db->adminUser.adminUserDbId = insertAccount(
+        QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
+
+    proxy.reset();
+    // The change is the first statement run by its own prepared statement.
+    proxy.dropAt(QStringLiteral("execute"), 1, drop);
+    if (readBackFails) {
+        // Its run, not its preparation: the driver would run a statement that could not be
+        // prepared as a plain query.
+        proxy.failAt([](const MysqlDropProxy::Command &command) {
+            return !command.description.startsWith(QLatin1String("prepare"))
+                   && command.statement.startsWith(QLatin1String("SELECT passwordHash"));
+        }, 1, {2013, "HY000", QStringLiteral("Lost connection to server during query")});
+    }
+    const WriteOutcome outcome = db->changeAdminPassword(secure(QStringLiteral("old")),
+                                                         secure(QStringLiteral("new")));
+    QVERIFY(proxy.hasDropped());
+    QVERIFY(!readBackFails || proxy.hasFailed());
+    QVERIFY2(outcome.result == told, qPrintable(proxy.commands().join(QLatin1Char('\n'))));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
+             QStringList{hexDigest(inForce)});
+    if (told == WriteOutcome::Result::Unknown)
+        QVERIFY2(outcome.text.contains(QStringLiteral("may be in force")), qPrintable(outcome.text));
 }
 
 void TestDatabaseAdminUsers::getAdminUsersReadsEveryRowAndKeepsOtherEntries()
