@@ -101,8 +101,15 @@ WriteOutcome RepeatableWrite::tryOnce(const QString &attemptId)
         failStep(Step::Begin, transaction.driverErrorText());
         return ended(Result::Failed);
     }
-    if (!lock(transaction))
-        return ended(Result::Failed);
+    const int textBeforeLock = errorText.size();
+    if (!lock(transaction)) {
+        // What the write depends on may have changed since an earlier try of this attempt
+        // was stored (its venue deleted, say): a try again is told by that earlier try.
+        if (attemptId.isEmpty())
+            return ended(Result::Failed);
+        transaction.rollback();
+        return earlierTryOrFailure(attemptId, textBeforeLock);
+    }
 
     if (!attemptId.isEmpty()) {
         bool found = false;
@@ -189,6 +196,32 @@ bool RepeatableWrite::claimAttempt(DatabaseTransaction &transaction, const QStri
     }
     storedId = stored.isNull(0) ? -1 : stored.value(0).toLongLong();
     return true;
+}
+
+WriteOutcome RepeatableWrite::earlierTryOrFailure(const QString &attemptId, int textBeforeLock)
+{
+    using Result = WriteOutcome::Result;
+    DatabaseTransaction lookup(connection);
+    if (!lookup.isActive())
+        return ended(Result::Failed);
+    QSqlQuery stored = statement();
+    stored.prepare(QStringLiteral("SELECT storedId, request FROM WriteAttempt WHERE attemptId=?"));
+    stored.addBindValue(attemptId);
+    // Not found, or not readable: the lock's failure stands, and the attempt stays open.
+    if (!lookup.exec(stored) || !stored.next() || stored.value(1).toString() != request())
+        return ended(Result::Failed);
+    const qint64 storedId = stored.isNull(0) ? -1 : stored.value(0).toLongLong();
+    bool same = true;
+    if (!holdsTheseValues(lookup, storedId, same))
+        return ended(Result::Failed);
+    if (!same) {
+        // Stored, but with the values of the earlier try; this try's cannot be stored now.
+        errorText += alreadyDoneText(storedId);
+        return ended(Result::Failed, storedId);
+    }
+    errorText.truncate(textBeforeLock);
+    errorText += alreadyDoneText(storedId);
+    return ended(Result::AlreadyDone, storedId);
 }
 
 bool RepeatableWrite::noteStored(DatabaseTransaction &transaction, const QString &attemptId,

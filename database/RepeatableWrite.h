@@ -83,6 +83,10 @@ private:
     // that id noted for another request is not this attempt's: the try fails.
     [[nodiscard]] bool claimAttempt(DatabaseTransaction &transaction, const QString &attemptId, bool &found,
                       qint64 &storedId);
+    // After a failed lock: AlreadyDone when an earlier try of the attempt was stored with
+    // this try's values (the lock's failure text, from textBeforeLock on, gives way to what
+    // the user is told of it); otherwise Failed, the lock's failure standing.
+    WriteOutcome earlierTryOrFailure(const QString &attemptId, int textBeforeLock);
     [[nodiscard]] bool noteStored(DatabaseTransaction &transaction, const QString &attemptId, qint64 storedId);
     WriteOutcome commit(DatabaseTransaction &transaction, WriteOutcome::Result result,
                         qint64 storedId);

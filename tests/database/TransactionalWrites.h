@@ -42,6 +42,8 @@ struct TransactionalWrite
     // A statement that locks what every run of this write must wait for, so that a test
     // holding it can make two runs meet.
     QString lockStatement;
+    // The venues whose rows the write locks and refuses to write for when they are gone.
+    QList<int> venuesItNeeds;
 
     QVariant prepareFor(Database &db) const
     {
@@ -171,6 +173,7 @@ INSERT INTO GuestListData (orderDbId, venueDbId, guestsRecorded, overAgeQuantity
     submission.alreadyDoneText = QStringLiteral("already saved");
     submission.namesWhatItStores = true;
     submission.lockStatement = venueLock.arg(8);
+    submission.venuesItNeeds = {8};
     list << submission;
 
     TransactionalWrite productEdit;
@@ -241,6 +244,7 @@ INSERT INTO GuestListData (orderDbId, venueDbId, guestsRecorded, overAgeQuantity
     };
     productCopy.alreadyDoneText = QStringLiteral("was already made by an earlier try");
     productCopy.lockStatement = venueLock.arg(22);
+    productCopy.venuesItNeeds = {11, 22};
     list << productCopy;
 
     TransactionalWrite checklistCopy = productCopy;

@@ -28,6 +28,8 @@ private slots:
     void initTestCase();
     void repeatedWriteChangesDataOnce_data();
     void repeatedWriteChangesDataOnce();
+    void retryAfterItsVenueWasDeleted_data();
+    void retryAfterItsVenueWasDeleted();
     void askedAgainOnPurpose_data();
     void askedAgainOnPurpose();
     void twoAtOnceChangeDataOnce_data();
@@ -184,6 +186,48 @@ void TestRepeatedWrites::repeatedWriteChangesDataOnce()
     QCOMPARE(again.storedId > 0, write.namesWhatItStores);
     QCOMPARE(TransactionalWrites::snapshot(m_fixture, write), newState);
     // Its outcome is known now: the attempt is over.
+    QVERIFY(!attempt.isOpen());
+}
+
+void TestRepeatedWrites::retryAfterItsVenueWasDeleted_data()
+{
+    QTest::addColumn<QString>("writeName");
+    QTest::addColumn<int>("deletedVenue");
+    int rows = 0;
+    for (const TransactionalWrite &write : TransactionalWrites::all()) {
+        for (const int venue : write.venuesItNeeds) {
+            QTest::addRow("%s, venue %d deleted", qPrintable(write.name), venue) << write.name << venue;
+            ++rows;
+        }
+    }
+    // The writes that lock a venue: the submission and the two copies.
+    QVERIFY(rows >= 3);
+}
+
+void TestRepeatedWrites::retryAfterItsVenueWasDeleted()
+{
+    QFETCH(QString, writeName);
+    QFETCH(int, deletedVenue);
+    const TransactionalWrite write = TransactionalWrites::named(writeName);
+    const QStringList newState = stateAfterRuns(write, 1);
+    const QVariant prepared = write.prepareFor(*m_db);
+    WriteAttempt attempt;
+    m_proxy->reset();
+    m_proxy->dropAt(QStringLiteral("query: COMMIT"), 1, MysqlDropProxy::Drop::AfterAnswer);
+    const WriteOutcome first = write.call(*m_db, prepared, &attempt);
+    QVERIFY(m_proxy->hasDropped());
+    QCOMPARE(first.result, WriteOutcome::Result::Unknown);
+
+    // Before the user tries again, the venue goes; what the first try stored stays.
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("DELETE FROM Venue WHERE venueDbId=%1").arg(deletedVenue)));
+    m_proxy->reset();
+    const WriteOutcome again = write.call(*m_db, prepared, &attempt);
+    const QStringList stateAfterRetry = TransactionalWrites::snapshot(m_fixture, write);
+    TransactionalWrites::seed(m_fixture, write); // the venue back for the rows that follow
+    QCOMPARE(again.result, WriteOutcome::Result::AlreadyDone);
+    QVERIFY2(again.text.contains(write.alreadyDoneText), qPrintable(again.text));
+    QVERIFY2(!again.text.contains(QStringLiteral("not there")), qPrintable(again.text));
+    QCOMPARE(stateAfterRetry, newState);
     QVERIFY(!attempt.isOpen());
 }
 
