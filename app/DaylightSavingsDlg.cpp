@@ -91,13 +91,24 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
     // venue moves from the offset it had when the dialog opened, so pressing the button
     // again never moves a venue twice.
     Database::GmtShiftStep failedStep = Database::GmtShiftStep::None;
+    QStringList withoutOffset;
     const WriteOutcome outcome = db->adjustGmtOffsetForRegionsAndCountries(
-        regions, countries, hours, offsetsSeen, visible, &failedStep);
+        regions, countries, hours, offsetsSeen, visible, &failedStep, &withoutOffset);
+    // A venue with no offset stored was not moved: "all venues" would not be true.
+    const QString leftAlone = withoutOffset.isEmpty()
+        ? QString()
+        : tr("Not updated, as no time offset is stored for them: %1. Set their offsets in Edit "
+             "Venue Details.")
+              .arg(withoutOffset.join(QStringLiteral(", ")));
     if (outcome.result != WriteOutcome::Result::Done) {
         if (outcome.result == WriteOutcome::Result::AlreadyDone) {
             // The change asked for is in place: nothing is left to do here.
-            FittedMessageBox::information(nullptr, tr("Already Done"), db->lastError,
-                                          QMessageBox::Ok);
+            if (leftAlone.isEmpty())
+                FittedMessageBox::information(nullptr, tr("Already Done"), db->lastError,
+                                              QMessageBox::Ok);
+            else
+                FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Already Done"),
+                                          leftAlone, db->lastError);
             accept();
             return;
         }
@@ -112,9 +123,14 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
         return;
     }
 
-    FittedMessageBox::information(nullptr, tr("Done"),
-                                  tr("All venues in the selected areas have been updated!"),
-                                  QMessageBox::Ok);
+    if (leftAlone.isEmpty())
+        FittedMessageBox::information(nullptr, tr("Done"),
+                                      tr("All venues in the selected areas have been updated!"),
+                                      QMessageBox::Ok);
+    else
+        FittedMessageBox::warning(nullptr, tr("Not All Updated"),
+                                  tr("The other venues in the selected areas have been updated.\n%1")
+                                      .arg(leftAlone));
     accept();
 }
 

@@ -194,12 +194,15 @@ public:
     // offsetsSeen lacks) refuses the whole change (Refused).
     // failedStep names the shift that failed (a failure before the shifts counts against the
     // first one that would run, a failed commit against the last); empty lists run nothing,
-    // not even the connection check. lastError holds the outcome's text.
+    // not even the connection check. lastError holds the outcome's text. A venue of the areas
+    // whose offset is NULL has nothing to move and is left as it is: venuesWithoutOffset gets
+    // their names (those the plan found; empty when it could not be made).
     [[nodiscard]] WriteOutcome adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                const QStringList &countries, int hours,
                                                const QMap<int, double> &offsetsSeen,
                                                const VisibleVenues &within,
-                                               GmtShiftStep *failedStep = nullptr);
+                                               GmtShiftStep *failedStep = nullptr,
+                                               QStringList *venuesWithoutOffset = nullptr);
     // Stamps invoiceLastGeneratedDateTimeUTC (UTC) of the venues; an empty list does nothing.
     void setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
 
@@ -529,6 +532,7 @@ private:
         QList<int> countryVenues; // to move, picked by their country only
         QStringList alreadyMoved; // names of the venues moved already
         QStringList changed;      // names of the venues whose offset is neither
+        QStringList withoutOffset; // names of the venues that have no offset to move
     };
     // Venues outside within are left out of the plan.
     [[nodiscard]] bool planGmtOffsetShift(DatabaseTransaction &transaction, const QStringList &regions,

@@ -197,6 +197,7 @@ public:
 
     // Which shift a failure belongs to.
     Database::GmtShiftStep failedStep;
+    QStringList venuesWithoutOffset() const { return plan.withoutOffset; }
 
 protected:
     QString request() const override { return QStringLiteral("time-zone change"); }
@@ -276,10 +277,13 @@ WriteOutcome Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &
                                                              int hours,
                                                              const QMap<int, double> &offsetsSeen,
                                                              const VisibleVenues &within,
-                                                             GmtShiftStep *failedStep)
+                                                             GmtShiftStep *failedStep,
+                                                             QStringList *venuesWithoutOffset)
 {
     if (failedStep)
         *failedStep = GmtShiftStep::None;
+    if (venuesWithoutOffset)
+        venuesWithoutOffset->clear();
     lastError.clear();
     // Nothing ticked is nothing to do, even with the connection down.
     if (regions.isEmpty() && countries.isEmpty()) {
@@ -293,6 +297,8 @@ WriteOutcome Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &
     const WriteOutcome outcome = ensureDbOpen() ? shift.run(nullptr) : WriteOutcome::failed(lastError);
     if (failedStep && !outcome.isStored())
         *failedStep = shift.failedStep;
+    if (venuesWithoutOffset)
+        *venuesWithoutOffset = shift.venuesWithoutOffset();
     return outcome;
 }
 
@@ -331,9 +337,6 @@ bool Database::planGmtOffsetShift(DatabaseTransaction &transaction, const QStrin
     // with room all the same.
     const auto same = [](double a, double b) { return qAbs(a - b) < 1e-6; };
     while (query.next()) {
-        // A venue without an offset has nothing to move (NULL plus an hour stays NULL).
-        if (query.isNull(2))
-            continue;
         const int id = query.value(0).toInt();
         // A venue out of the administrator's sight is neither moved nor told of.
         if (!within.contains(id))
@@ -341,6 +344,12 @@ bool Database::planGmtOffsetShift(DatabaseTransaction &transaction, const QStrin
         const QString name = query.value(1).toString().isEmpty()
             ? QStringLiteral("venue %1").arg(id)
             : query.value(1).toString();
+        // A venue without an offset has nothing to move (NULL plus an hour stays NULL): it is
+        // left as it is, and named.
+        if (query.isNull(2)) {
+            plan.withoutOffset.append(name);
+            continue;
+        }
         const double offset = query.value(2).toDouble();
         if (offsetsSeen.contains(id) && same(offset, offsetsSeen.value(id)))
             (query.value(3).toBool() ? plan.regionVenues : plan.countryVenues).append(id);

@@ -36,6 +36,8 @@ private slots:
     void shiftsTheTickedAreas_data();
     void shiftsTheTickedAreas();
     void cancelChangesNothing();
+    void venueWithoutOffsetIsNamed_data();
+    void venueWithoutOffsetIsNamed();
     void failedStepMovesNoVenue_data();
     void failedStepMovesNoVenue();
     void pressingAgainAfterAFailureMovesOnlyOnce();
@@ -226,6 +228,61 @@ void TestDaylightSavingsDlg::shiftsTheTickedAreas()
     for (const QString &name : movedVenues)
         expected[name] += hours;
     QCOMPARE(offsets(), expected);
+}
+
+void TestDaylightSavingsDlg::venueWithoutOffsetIsNamed_data()
+{
+    QTest::addColumn<QStringList>("withoutOffset");
+    QTest::addColumn<QStringList>("visible");
+    QTest::addColumn<QStringList>("named");
+    const QStringList every = startingOffsets().keys();
+    QTest::newRow("a country's venue") << QStringList{"Auckland"} << every << QStringList{"Auckland"};
+    QTest::newRow("a region's and a country's")
+        << QStringList{"Penrith", "Auckland"} << every << QStringList{"Penrith", "Auckland"};
+    // A venue out of the administrator's sight is neither moved nor told of.
+    QStringList withoutPenrith = every;
+    withoutPenrith.removeAll(QStringLiteral("Penrith"));
+    QTest::newRow("out of sight") << QStringList{"Penrith", "Auckland"} << withoutPenrith
+                                  << QStringList{"Auckland"};
+}
+
+void TestDaylightSavingsDlg::venueWithoutOffsetIsNamed()
+{
+    QFETCH(QStringList, withoutOffset);
+    QFETCH(QStringList, visible);
+    QFETCH(QStringList, named);
+    for (const QString &name : withoutOffset)
+        QVERIFY(m_db.execute(QStringLiteral("UPDATE Venue SET gmtOffsetHours=NULL WHERE name='%1'").arg(name)));
+
+    DaylightSavingsDlg dialog(m_database.get(), visibleOf(visible));
+    dialog.show();
+    QStringList texts;
+    QCOMPARE(press(dialog, QStringLiteral("pushButtonPlus1Hour"), &texts), QStringList{"Not All Updated"});
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(!texts.first().contains(QStringLiteral("All venues")), qPrintable(texts.first()));
+    for (const QString &name : startingOffsets().keys())
+        QCOMPARE(texts.first().contains(name), named.contains(name));
+
+    // The others moved; a venue without an offset still has none.
+    QMap<QString, double> expected = startingOffsets();
+    const QStringList moving{"Canberra", "Penrith", "Adelaide", "Hobart", "Geelong", "Auckland"};
+    for (const QString &name : moving) {
+        if (visible.contains(name))
+            expected[name] += 1;
+    }
+    const QMap<QString, double> after = offsets();
+    QStringList stillWithout;
+    QSqlQuery query(m_db.connection(QStringLiteral("offset-check")));
+    QVERIFY(query.exec(QStringLiteral("SELECT name FROM Venue WHERE gmtOffsetHours IS NULL ORDER BY name")));
+    while (query.next())
+        stillWithout << query.value(0).toString();
+    QStringList sortedWithout = withoutOffset;
+    sortedWithout.sort();
+    QCOMPARE(stillWithout, sortedWithout);
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        if (!withoutOffset.contains(it.key()))
+            QCOMPARE(after.value(it.key()), it.value());
+    }
 }
 
 void TestDaylightSavingsDlg::cancelChangesNothing()
