@@ -76,6 +76,39 @@ qint64 steadyNow()
         .count();
 }
 
+} // namespace
+
+// The ways a row makes a read or a change fail. Every way makes rows in every run
+// (everyWayMakesRows): a way whose rows the generation no longer yields would leave the
+// failures it stands for untried, with every part green.
+namespace ReadFailureWays {
+Q_NAMESPACE
+enum Way {
+    // The server's error with a message of its own: a database's error, a stand-in's 500 with
+    // the demo's words.
+    ServerError,
+    // A statement that reads one record by its id finds none: the record is not there.
+    RecordNotThere,
+    // A read over several venues' console tables meets one venue whose table is not there (a
+    // console damaged or half set up): the read must name that venue.
+    VenueTableMissing,
+    // The further ways of a stand-in, as FailureKinds answers them.
+    HttpErrorWithoutSuccess,
+    HttpErrorSayingSuccess,
+    HttpErrorPage,
+    HttpErrorEmpty,
+    SignInPage,
+    ListingErrorPage,
+    GatewayErrorsAsText,
+    GatewayErrorsAsObject,
+};
+Q_ENUM_NS(Way)
+} // namespace ReadFailureWays
+
+using namespace ReadFailureWays;
+
+namespace {
+
 // The ways a stand-in's read fails beside its error with a message of its own (500 and the
 // demo's words), each as a real service answers: an HTTP error whose body says nothing of a
 // failure or says success, a reply of 200 that is not the document asked for, a failure told
@@ -85,6 +118,7 @@ qint64 steadyNow()
 // read is tried in the first flow that makes it.
 struct FailureKind
 {
+    Way way;
     const char *name;
     const char *applies;
     int status;
@@ -96,30 +130,40 @@ struct FailureKind
 };
 
 const FailureKind FailureKinds[] = {
-    {"HTTP 500, a JSON body without success", "", 500, "{\"message\": \"Internal server error\"}", "application/json"},
-    {"HTTP 500, a JSON body saying success", "", 500, "{\"success\": true}", "application/json"},
-    {"HTTP 503, an HTML page", "", 503,
+    {HttpErrorWithoutSuccess, "HTTP 500, a JSON body without success", "", 500, "{\"message\": \"Internal server error\"}",
+     "application/json"},
+    {HttpErrorSayingSuccess, "HTTP 500, a JSON body saying success", "", 500, "{\"success\": true}", "application/json"},
+    {HttpErrorPage, "HTTP 503, an HTML page", "", 503,
      "<html><head><title>503 Service Unavailable</title></head><body><h1>Service Unavailable</h1></body></html>", "text/html"},
-    {"HTTP 500, an empty body", "", 500, "", ""},
+    {HttpErrorEmpty, "HTTP 500, an empty body", "", 500, "", ""},
     // A proxy or a lapsed sign-in answers with a page of its own where the service's reply was
     // asked (a backup's own GET excepted: its body is the file).
-    {"200, a sign-in page", "^(?!storage: GET /.)", 200,
+    {SignInPage, "200, a sign-in page", "^(?!storage: GET /.)", 200,
      "<!DOCTYPE html><html><head><title>Sign in</title></head><body><form action=\"/login\" method=\"post\">"
      "<input name=\"user\"><input name=\"password\" type=\"password\"></form></body></html>", "text/html"},
-    {"200, an error page for a listing", "^storage: GET /$", 200,
+    {ListingErrorPage, "200, an error page for a listing", "^storage: GET /$", 200,
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Error><Code>AccessDenied</Code>"
      "<Message>The demo made this service fail.</Message></Error>", "application/xml", true},
     // The gateway's listings (contact lists, campaigns) come with errors beside them.
-    {"200, errors as a text", "^gateway: ", 200,
+    {GatewayErrorsAsText, "200, errors as a text", "^gateway: ", 200,
      "{\"response\": {\"lists\": [{\"id\": 201, \"name\": \"Party bookers 2026\"}], "
      "\"result\": [{\"id\": 5101, \"title\": \"Summer holidays 2026\"}], \"errors\": \"The demo made this service fail.\"}}",
      "application/json", true},
-    {"200, errors as an object", "^gateway: ", 200,
+    {GatewayErrorsAsObject, "200, errors as an object", "^gateway: ", 200,
      "{\"response\": {\"lists\": [{\"id\": 201, \"name\": \"Party bookers 2026\"}], "
      "\"result\": [{\"id\": 5101, \"title\": \"Summer holidays 2026\"}], "
      "\"errors\": {\"field\": null, \"message\": \"The demo made this service fail.\"}}}",
      "application/json", true},
 };
+
+// The stand-in's answer of a way; null for a way that is not a stand-in's answer.
+const FailureKind *failureKind(int way)
+{
+    for (const FailureKind &kind : FailureKinds)
+        if (kind.way == way)
+            return &kind;
+    return nullptr;
+}
 
 // Whether a box's summary says that a change was not made, in the program's words for it
 // ("Your password has NOT been changed", "... could not be saved", "... failed").
@@ -129,14 +173,7 @@ bool saysNotMade(const QString &text)
     return notMade.match(text).hasMatch();
 }
 
-// The kind of a row that has a statement reading a record by its id find none: the record is
-// not there.
-const int RecordNotThere = -2;
 const char *const RecordNotThereName = "a record of the id that is not there";
-
-// The kind of a row that has a read over several venues' console tables meet one venue whose
-// table is not there (a console damaged or half set up): the read must name that venue.
-const int VenueTableMissing = -3;
 const char *const VenueTableMissingName = "one venue's console table not there";
 
 // The per-venue tables a read names ("Staff_2"), by venue id, in the order named; empty unless
@@ -157,16 +194,17 @@ QMap<int, QStringList> venueTablesRead(const QString &read)
     return tables;
 }
 
-// The failure of a kind (-1: the stand-in's error with a message), as the stand-in answers it.
-StandInFailure standInFailure(int kind)
+// The failure of a way, as the stand-in answers it: its error with a message of its own where
+// the way is no further one of a stand-in's.
+StandInFailure standInFailure(int way)
 {
     StandInFailure failure;
-    if (kind < 0)
+    const FailureKind *kind = failureKind(way);
+    if (!kind)
         return failure;
-    const FailureKind &chosen = FailureKinds[kind];
-    failure.status = chosen.status;
-    failure.body = chosen.body;
-    failure.contentType = chosen.contentType;
+    failure.status = kind->status;
+    failure.body = kind->body;
+    failure.contentType = kind->contentType;
     return failure;
 }
 
@@ -186,20 +224,21 @@ bool readsOneRecord(const QString &statement)
 }
 
 // Whether a box's words name the failure made: a stand-in's or a database's, or the HTTP
-// status of a kind of failure.
-bool namesFailure(const QString &text, int kind = -1)
+// status of a way of failing.
+bool namesFailure(const QString &text, int way = ServerError)
 {
     if (namesTheFailure(text) || text.contains(QLatin1String(FailedReadText)))
         return true;
-    if (kind == RecordNotThere)
+    if (way == RecordNotThere)
         return text.contains(QLatin1String("it is not there"));
-    if (kind < 0)
+    const FailureKind *kind = failureKind(way);
+    if (!kind)
         return false;
     // A reply of 200 that is not the one asked for holds no words of a failure: the box says
     // that the read failed.
-    if (FailureKinds[kind].status < 400)
+    if (kind->status < 300)
         return text.contains(QLatin1String("could not be read"));
-    return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(FailureKinds[kind].status)));
+    return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(kind->status)));
 }
 
 const Command *commandOf(const QString &button)
@@ -285,6 +324,33 @@ QSet<QString> actsWithFlows()
     return covered;
 }
 
+// The acts that the flows end with where the reach check looks: the main window's command
+// that acts when pressed, or the last step of a flow that changes something or makes a
+// report, done in its command's own window. The check's walk must find each of them: one that
+// finds less than the flows do sees too little to tell an act without a flow.
+QSet<QString> actsTheFlowsEndWith()
+{
+    QSet<QString> acts;
+    for (const ReadFlow &flow : ReadFlows) {
+        const Command *command = commandOf(QLatin1String(flow.button));
+        if (!command || flow.makes == MakesNothing)
+            continue;
+        const QList<ActStep> steps = actSteps(QLatin1String(flow.act), QLatin1String(command->opens));
+        if (steps.isEmpty()) {
+            acts.insert(actName(QStringLiteral("TARNAdmin"), QLatin1String(flow.button)));
+            continue;
+        }
+        const ActStep &last = steps.last();
+        if (last.window != QLatin1String(command->opens))
+            continue;
+        if (last.action == QLatin1String("click"))
+            acts.insert(actName(last.window, last.arguments.value(0)));
+        else if (last.action == QLatin1String("ok"))
+            acts.insert(actName(last.window, QStringLiteral("ok")));
+    }
+    return acts;
+}
+
 // Whether a user can reach a widget of window: it is not hidden, nor is any widget around it
 // but the pages of a stack (a tab not shown yet) that the user turns to.
 bool reachable(const QWidget *widget, const QWidget *window)
@@ -304,13 +370,15 @@ bool actsByItsWords(QString text)
 }
 
 // The acts of a window that write, send, delete, print or export: its buttons and actions that
-// run once a press (commandRunsOnce), and those whose words say so.
+// run once a press (commandRunsOnce), and those whose words say so. A button the window keeps
+// disabled is not offered (the head office's pre-bookings are a view: they remove nothing).
 QStringList actsOf(QWidget *window)
 {
     const QString windowClass = QLatin1String(window->metaObject()->className());
     QStringList acts;
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-        if (!reachable(button, window) || !(button->property("commandRunsOnce").toBool() || actsByItsWords(button->text())))
+        if (!reachable(button, window) || !button->isEnabled()
+            || !(button->property("commandRunsOnce").toBool() || actsByItsWords(button->text())))
             continue;
         auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
         if (box && box->standardButton(button) == QDialogButtonBox::Ok)
@@ -325,6 +393,121 @@ QStringList actsOf(QWidget *window)
             acts << actName(windowClass, QStringLiteral("action:") + action->text().remove(QLatin1Char('&')));
     acts.removeDuplicates();
     return acts;
+}
+// A row of failedReadLeadsNowhere: a flow, and a read or change of it failing in a way (empty
+// read: the flow's reads as tabled).
+struct FailedReadRow
+{
+    QByteArray tag;
+    QString flow;
+    QString read;
+    int occurrence = 0;
+    int way = ServerError;
+    bool change = false; // a change of the flow fails, not a read
+};
+
+// For each flow: first its reads as the table lists them, then each read failing in turn;
+// but of a read made over and over (a loop over venues or days) its first two and its last:
+// a loop that goes wrong at one turn goes wrong at these. Then the stand-ins' reads that no
+// earlier flow made fail in each further way (FailureKinds). The rows of a flow follow one
+// another, so the parts that run them in blocks run each flow with nothing failing once.
+QList<FailedReadRow> failedReadRows()
+{
+    QList<FailedReadRow> rows;
+    const auto add = [&rows](const QString &tag, const QString &flow, const QString &read, int occurrence, int way,
+                             bool change = false) {
+        rows.append({tag.toUtf8(), flow, read, occurrence, way, change});
+    };
+    QHash<QString, int> made;
+    QStringList flows;
+    for (const ReadFlow &flow : ReadFlows)
+        flows << QLatin1String(flow.name);
+    for (const TabledRead &read : TabledReads) {
+        const QString key = QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read);
+        made[key] = qMax(made.value(key), read.occurrence);
+        // A flow that the table names and DemoReadFlows.h no longer has gets rows too, to fail.
+        if (!flows.contains(QLatin1String(read.flow)))
+            flows << QLatin1String(read.flow);
+    }
+    // A stand-in's read fails in each further way of every service once, in the first flow
+    // that makes it: each read has one client that reads its reply. The ways of one service
+    // (its listings' shapes) are few: they fail each of its reads in each flow, whichever
+    // window lists what the read brings.
+    QSet<QString> triedKinds;
+    for (const QString &flow : qAsConst(flows)) {
+        add(QStringLiteral("%1 | its reads as tabled").arg(flow), flow, QString(), 0, ServerError);
+        // A read at sign-in is made once: its row's occurrence is 0.
+        const ReadFlow *readFlow = flowNamed(flow);
+        if (readFlow && qstrlen(readFlow->signInFails) > 0) {
+            add(QStringLiteral("%1 | %2 at sign-in").arg(flow, QLatin1String(readFlow->signInFails)), flow,
+                QLatin1String(readFlow->signInFails), 0, ServerError);
+            continue;
+        }
+        for (const TabledRead &read : TabledReads) {
+            const int last = made.value(QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read));
+            if (flow == QLatin1String(read.flow) && !read.change && (read.occurrence <= 2 || read.occurrence == last))
+                add(QStringLiteral("%1 | %2 #%3").arg(flow, QLatin1String(read.read)).arg(read.occurrence), flow,
+                    QLatin1String(read.read), read.occurrence, ServerError);
+        }
+        for (const TabledRead &read : TabledReads) {
+            const QString name = QString::fromLatin1(read.read);
+            // Of a statement, each command has its own reader.
+            const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1Char('|') + name;
+            if (flow == QLatin1String(read.flow) && read.namesRecord && !triedKinds.contains(byCommand)) {
+                triedKinds.insert(byCommand);
+                add(QStringLiteral("%1 | %2 #%3 | %4").arg(flow, name).arg(read.occurrence).arg(QLatin1String(RecordNotThereName)),
+                    flow, name, read.occurrence, RecordNotThere);
+            }
+        }
+        // A read over several venues' console tables meets one venue without its table, once
+        // a command.
+        for (const TabledRead &read : TabledReads) {
+            const QString name = QString::fromLatin1(read.read);
+            const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1Char('|') + name
+                                      + QLatin1String("|venue");
+            if (flow == QLatin1String(read.flow) && read.occurrence == 1 && !venueTablesRead(name).isEmpty()
+                && !triedKinds.contains(byCommand)) {
+                triedKinds.insert(byCommand);
+                add(QStringLiteral("%1 | %2 #%3 | %4").arg(flow, name).arg(read.occurrence).arg(QLatin1String(VenueTableMissingName)),
+                    flow, name, read.occurrence, VenueTableMissing);
+            }
+        }
+        for (const TabledRead &read : TabledReads) {
+            const QString name = QString::fromLatin1(read.read);
+            const QString source = name.section(QStringLiteral(": "), 0, 0);
+            if (flow != QLatin1String(read.flow) || read.change || read.occurrence > 2 || source == QLatin1String("db")
+                || source == QLatin1String("console"))
+                continue;
+            const bool first = read.occurrence == 1 && !triedKinds.contains(name);
+            if (first)
+                triedKinds.insert(name);
+            for (const FailureKind &kind : FailureKinds) {
+                const QString applies = QLatin1String(kind.applies);
+                const bool matches = applies.isEmpty() || name.contains(QRegularExpression(applies));
+                if (matches && (first || kind.inEachFlow))
+                    add(QStringLiteral("%1 | %2 #%3 | %4").arg(flow, name).arg(read.occurrence).arg(QLatin1String(kind.name)),
+                        flow, name, read.occurrence, kind.way);
+            }
+        }
+        // Each change of a command fails once, the first time a flow makes it: by the
+        // server's error, and a stand-in's also by each HTTP error whose body says nothing of
+        // a failure or says success.
+        for (const TabledRead &change : TabledReads) {
+            const QString name = QString::fromLatin1(change.read);
+            const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1String("|change|") + name;
+            if (flow != QLatin1String(change.flow) || !change.change || change.occurrence != 1 || triedKinds.contains(byCommand))
+                continue;
+            triedKinds.insert(byCommand);
+            add(QStringLiteral("%1 | %2 #1").arg(flow, name), flow, name, 1, ServerError, true);
+            const QString source = name.section(QStringLiteral(": "), 0, 0);
+            if (source == QLatin1String("db") || source == QLatin1String("console"))
+                continue;
+            for (const FailureKind &kind : FailureKinds)
+                if (kind.status >= 400)
+                    add(QStringLiteral("%1 | %2 #1 | %3").arg(flow, name, QLatin1String(kind.name)), flow, name, 1, kind.way, true);
+        }
+    }
+    return rows;
 }
 } // namespace
 
@@ -867,8 +1050,10 @@ private slots:
     // main window's buttons; each that opens a window is pressed, as a user does, to see it.
     void everyActHasAFlow()
     {
-        TARNAdmin *mainWindow = signedIn(QStringLiteral("demo"));
-        QVERIFY2(mainWindow, "the demo's administrator could not sign in");
+        // The user's venue is chosen first, as the flows choose it: the panel's commands act on
+        // the venue it shows.
+        TARNAdmin *mainWindow = chooseVenue(QStringLiteral("demo"), venueText(QStringLiteral("demo")));
+        QVERIFY2(mainWindow, "the demo's administrator could not sign in and choose a venue");
         const QSet<QString> covered = actsWithFlows();
         QStringList acts;
         QStringList trouble;
@@ -878,7 +1063,12 @@ private slots:
             if (reachable(button, mainWindow) && button->isEnabled() && button->objectName().startsWith(QLatin1String("pushButton")))
                 buttons << button->objectName();
         buttons.sort();
-        QVERIFY2(buttons.size() > 20, qPrintable(QStringLiteral("the main window offers only %1").arg(buttons.join(QStringLiteral(", ")))));
+        // The walk checks itself: it finds every command that a flow presses.
+        QStringList commandsUnseen;
+        for (const ReadFlow &flow : ReadFlows)
+            if (!buttons.contains(QLatin1String(flow.button)))
+                commandsUnseen << QLatin1String(flow.button);
+        commandsUnseen.removeDuplicates();
         for (const QString &name : qAsConst(buttons)) {
             auto *button = mainWindow->findChild<QPushButton *>(name);
             if (button->property("commandRunsOnce").toBool()) {
@@ -908,6 +1098,12 @@ private slots:
                 trouble << QStringLiteral("%1 did not open %2 (seen: %3)").arg(name, opens, run.seen.join(QStringLiteral(" | ")));
         }
         acts.removeDuplicates();
+        // And it finds, in the windows it opens, every act that a flow ends with there.
+        QStringList actsUnseen;
+        for (const QString &act : actsTheFlowsEndWith())
+            if (!acts.contains(act))
+                actsUnseen << act;
+        actsUnseen.sort();
         QStringList missing;
         for (const QString &act : qAsConst(acts))
             if (!covered.contains(act))
@@ -915,7 +1111,38 @@ private slots:
         // The rows that follow sign in afresh, as this function leaves no window behind.
         signedInWindow.reset();
         QVERIFY2(trouble.isEmpty(), qPrintable(trouble.join(QLatin1Char('\n'))));
+        QVERIFY2(commandsUnseen.isEmpty(), qPrintable(QStringLiteral("the walk of the main window found no command %1 (it found %2)")
+                                                          .arg(commandsUnseen.join(QStringLiteral(", ")), buttons.join(QStringLiteral(", ")))));
+        QVERIFY2(actsUnseen.isEmpty(), qPrintable(QStringLiteral("the walk of the windows that the commands open found no act\n  %1\n"
+                                                                 "though a flow ends with it (it found\n  %2)")
+                                                      .arg(actsUnseen.join(QStringLiteral("\n  ")), acts.join(QStringLiteral("\n  ")))));
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("no flow of DemoReadFlows.h does\n  %1").arg(missing.join(QStringLiteral("\n  ")))));
+    }
+
+    // Every way of failing makes rows in every run: of reads, each way; of changes, the
+    // server's error and each HTTP error of a stand-in. A way whose rows the generation no
+    // longer yields (its answer gone from FailureKinds, a pattern that meets no read) fails here,
+    // named, rather than leaving what it stands for untried.
+    void everyWayMakesRows()
+    {
+        QHash<int, int> readRows;
+        QHash<int, int> changeRows;
+        for (const FailedReadRow &row : failedReadRows())
+            if (!row.read.isEmpty())
+                ++(row.change ? changeRows : readRows)[row.way];
+        const QMetaEnum ways = QMetaEnum::fromType<Way>();
+        QVERIFY(ways.keyCount() > 0);
+        QStringList without;
+        for (int i = 0; i < ways.keyCount(); ++i) {
+            const int way = ways.value(i);
+            if (readRows.value(way) == 0)
+                without << QStringLiteral("%1 (reads)").arg(QLatin1String(ways.key(i)));
+            const FailureKind *kind = failureKind(way);
+            const bool failsChanges = way == ServerError || (kind && kind->status >= 400);
+            if (failsChanges && changeRows.value(way) == 0)
+                without << QStringLiteral("%1 (changes)").arg(QLatin1String(ways.key(i)));
+        }
+        QVERIFY2(without.isEmpty(), qPrintable(QStringLiteral("no row fails by\n  %1").arg(without.join(QStringLiteral("\n  ")))));
     }
 
     void cleanupTestCase()
@@ -925,106 +1152,15 @@ private slots:
         headOfficeProxy.reset();
     }
 
-    // For each flow: first its reads as the table lists them, then each read failing in turn;
-    // but of a read made over and over (a loop over venues or days) its first two and its last:
-    // a loop that goes wrong at one turn goes wrong at these. Then the stand-ins' reads that no
-    // earlier flow made fail in each further way (FailureKinds). The rows of a flow follow one
-    // another, so the parts that run them in blocks run each flow with nothing failing once.
+    // The rows of failedReadLeadsNowhere (failedReadRows).
     void failedReadLeadsNowhere_data()
     {
         QTest::addColumn<QString>("flow");
         QTest::addColumn<QString>("read");
         QTest::addColumn<int>("occurrence");
-        QTest::addColumn<int>("kind"); // of FailureKinds; -1: the server's error with a message
-        QHash<QString, int> made;
-        QStringList flows;
-        for (const ReadFlow &flow : ReadFlows)
-            flows << QLatin1String(flow.name);
-        for (const TabledRead &read : TabledReads) {
-            const QString key = QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read);
-            made[key] = qMax(made.value(key), read.occurrence);
-            // A flow that the table names and DemoReadFlows.h no longer has gets rows too, to fail.
-            if (!flows.contains(QLatin1String(read.flow)))
-                flows << QLatin1String(read.flow);
-        }
-        // A stand-in's read fails in each further way of every service once, in the first flow
-        // that makes it: each read has one client that reads its reply. The ways of one service
-        // (its listings' shapes) are few: they fail each of its reads in each flow, whichever
-        // window lists what the read brings.
-        QSet<QString> triedKinds;
-        for (const QString &flow : qAsConst(flows)) {
-            QTest::addRow("%s | its reads as tabled", qPrintable(flow)) << flow << QString() << 0 << -1;
-            // A read at sign-in is made once: its row's occurrence is 0.
-            const ReadFlow *readFlow = flowNamed(flow);
-            if (readFlow && qstrlen(readFlow->signInFails) > 0) {
-                QTest::addRow("%s | %s at sign-in", readFlow->name, readFlow->signInFails)
-                    << flow << QString::fromLatin1(readFlow->signInFails) << 0 << -1;
-                continue;
-            }
-            for (const TabledRead &read : TabledReads) {
-                const int last = made.value(QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read));
-                if (flow == QLatin1String(read.flow) && !read.change && (read.occurrence <= 2 || read.occurrence == last))
-                    QTest::addRow("%s | %s #%d", read.flow, read.read, read.occurrence)
-                        << flow << QString::fromLatin1(read.read) << read.occurrence << -1;
-            }
-            for (const TabledRead &read : TabledReads) {
-                const QString name = QString::fromLatin1(read.read);
-                // Of a statement, each command has its own reader.
-                const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1Char('|') + name;
-                if (flow == QLatin1String(read.flow) && read.namesRecord && !triedKinds.contains(byCommand)) {
-                    triedKinds.insert(byCommand);
-                    QTest::addRow("%s | %s #%d | %s", read.flow, read.read, read.occurrence, RecordNotThereName)
-                        << flow << name << read.occurrence << RecordNotThere;
-                }
-            }
-            // A read over several venues' console tables meets one venue without its table, once
-            // a command.
-            for (const TabledRead &read : TabledReads) {
-                const QString name = QString::fromLatin1(read.read);
-                const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1Char('|') + name
-                                          + QLatin1String("|venue");
-                if (flow == QLatin1String(read.flow) && read.occurrence == 1 && !venueTablesRead(name).isEmpty()
-                    && !triedKinds.contains(byCommand)) {
-                    triedKinds.insert(byCommand);
-                    QTest::addRow("%s | %s #%d | %s", read.flow, read.read, read.occurrence, VenueTableMissingName)
-                        << flow << name << read.occurrence << VenueTableMissing;
-                }
-            }
-            for (const TabledRead &read : TabledReads) {
-                const QString name = QString::fromLatin1(read.read);
-                const QString source = name.section(QStringLiteral(": "), 0, 0);
-                if (flow != QLatin1String(read.flow) || read.change || read.occurrence > 2 || source == QLatin1String("db")
-                    || source == QLatin1String("console"))
-                    continue;
-                const bool first = read.occurrence == 1 && !triedKinds.contains(name);
-                if (first)
-                    triedKinds.insert(name);
-                for (int kind = 0; kind < int(std::size(FailureKinds)); ++kind) {
-                    const QString applies = QLatin1String(FailureKinds[kind].applies);
-                    const bool matches = applies.isEmpty() || name.contains(QRegularExpression(applies));
-                    if (matches && (first || FailureKinds[kind].inEachFlow))
-                        QTest::addRow("%s | %s #%d | %s", read.flow, read.read, read.occurrence, FailureKinds[kind].name)
-                            << flow << name << read.occurrence << kind;
-                }
-            }
-            // Each change of a command fails once, the first time a flow makes it: by the
-            // server's error, and a stand-in's also by each HTTP error whose body says nothing of
-            // a failure or says success.
-            for (const TabledRead &change : TabledReads) {
-                const QString name = QString::fromLatin1(change.read);
-                const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1String("|change|") + name;
-                if (flow != QLatin1String(change.flow) || !change.change || change.occurrence != 1 || triedKinds.contains(byCommand))
-                    continue;
-                triedKinds.insert(byCommand);
-                QTest::addRow("%s | %s #1", change.flow, change.read) << flow << name << 1 << -1;
-                const QString source = name.section(QStringLiteral(": "), 0, 0);
-                if (source == QLatin1String("db") || source == QLatin1String("console"))
-                    continue;
-                for (int kind = 0; kind < int(std::size(FailureKinds)); ++kind)
-                    if (FailureKinds[kind].status >= 400)
-                        QTest::addRow("%s | %s #1 | %s", change.flow, change.read, FailureKinds[kind].name) << flow << name << 1 << kind;
-            }
-        }
+        QTest::addColumn<int>("kind"); // a ReadFailureWays::Way
+        for (const FailedReadRow &row : failedReadRows())
+            QTest::newRow(row.tag.constData()) << row.flow << row.read << row.occurrence << row.way;
     }
 
     void failedReadLeadsNowhere()
