@@ -25,5 +25,8 @@ bool RequestFailurePlan::failsNow(const QString &service, const QString &descrip
     const QString contentType = plan.value(QStringLiteral("contentType")).toString();
     if (!contentType.isEmpty())
         failure->headers = {{"Content-Type", contentType.toUtf8()}};
+    const QJsonObject headers = plan.value(QStringLiteral("headers")).toObject();
+    for (auto header = headers.begin(); header != headers.end(); ++header)
+        failure->withHeader(header.key().toLatin1(), header.value().toString().toLatin1());
     return true;
 }

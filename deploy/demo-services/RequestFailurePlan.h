@@ -10,10 +10,11 @@
 // fail the reads of a command one at a time: the file (JSON, read again at every request, as
 // the routes are) names the service, the request as RequestDescription names it, which of the
 // requests so named since the file took its contents is to fail (from 1), and the status and
-// text to answer with, and the text's content type where it is not plain text:
+// text to answer with, the text's content type where it is not plain text, and further headers
+// (a redirect's Location):
 // {"service": "api", "request": "GET /api/Notes/getNoteTypes", "occurrence": 2,
-//  "status": 500, "text": "...", "contentType": "text/html"}. Without the file, no request fails; a file of new contents
-// counts afresh.
+//  "status": 500, "text": "...", "contentType": "text/html", "headers": {"Location": "/login"}}.
+// Without the file, no request fails; a file of new contents counts afresh.
 class RequestFailurePlan
 {
 public:

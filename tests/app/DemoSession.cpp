@@ -686,13 +686,17 @@ bool DemoSession::failRequest(const QString &service, const QString &description
                               const StandInFailure &failure)
 {
     // Each plan is a file of new contents, whose requests the stand-ins count afresh.
+    QJsonObject headers;
+    for (const auto &header : failure.headers)
+        headers.insert(QString::fromLatin1(header.first), QString::fromLatin1(header.second));
     const QJsonObject plan{{QStringLiteral("plan"), ++failuresPlanned},
                            {QStringLiteral("service"), service},
                            {QStringLiteral("request"), description},
                            {QStringLiteral("occurrence"), occurrence},
                            {QStringLiteral("status"), failure.status},
                            {QStringLiteral("text"), QString::fromUtf8(failure.body)},
-                           {QStringLiteral("contentType"), QString::fromLatin1(failure.contentType)}};
+                           {QStringLiteral("contentType"), QString::fromLatin1(failure.contentType)},
+                           {QStringLiteral("headers"), headers}};
     QSaveFile file(failedRequestFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -81,12 +81,13 @@ struct Row
 extern const char *const FailingServiceText;
 
 // How a stand-in answers a request made to fail: a status, a body and the body's content type
-// (plain text where none is given).
+// (plain text where none is given), and further headers (a redirect's Location).
 struct StandInFailure
 {
     int status = 500;
     QByteArray body = FailingServiceText;
     QByteArray contentType;
+    QList<QPair<QByteArray, QByteArray>> headers;
 };
 
 // Whether a text the user was shown names a stand-in's failure: the stand-in's own words, or

@@ -51,6 +51,76 @@ const char *const FailedReadText = "The demo made this read fail.";
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
+    {QStringLiteral("AU audit print | bookings: POST /bookings-query #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("AU invoices | invoicing: POST /api/Invoices/createNewDraftCustomerInvoices #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("NZ invoices | invoicing: POST /api/Invoices/createNewDraftCustomerInvoices #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("backups with sizes | storage: GET /tarn_adelaide_# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("backups with sizes | storage: GET /tarn_auckland_# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("backups with sizes | storage: GET /tarn_brisbanenorth_# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("backups with sizes | storage: GET /tarn_christchurch_# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("backups with sizes | storage: GET /tarn_parramatta_# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("backups with sizes | storage: GET /tarn_penrith_# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("backups with sizes | storage: GET /tarn_perth_# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("backups with sizes | storage: GET /tarn_wellington_# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("booking access unblocked | status: POST /cleanFloodTable.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: the box \"Cleaned: AU and NZ Databases cleaned.  Try logging in again now.\" told it as made; nothing said that the change failed")},
+    {QStringLiteral("console admin user added | legacy: POST /addAdminUser.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("console admin user applied | legacy: POST /updateAdminUser.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("console blocked | legacy: POST /changeBlockStatusInVenueCodeForStadium.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("console blowers added | legacy: POST /addInventoryToStadium.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("console blowers added | legacy: POST /getStadiumInventory.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("console blowers added | legacy: POST /updateStadiumAsDirty.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("console inventory item added | legacy: POST /addEquipmentToInventory.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("console print equipment | api: GET /api/Equipment/allEquipment #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("console safety checklist | api: POST /api/Equipment/AddFacilitySafety/# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("console training document OK | api: POST /api/TrainingDocuments/AddTrainingDocument #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("console training document OK | api: POST /api/TrainingDocuments/changeTrainingDocumentCurrentStatus #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("marketing contact lists deleted | gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: the box \"Deleted: Party bookers 2026 (201) (201)\" told it as made; nothing said that the change failed")},
+    {QStringLiteral("marketing party reminder | bookings: POST /admin-export #1 | 200, an empty body"),
+     QStringLiteral("an empty reply is taken as a document: after it, gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=addRecipients; nothing said that a read failed")},
+    {QStringLiteral("marketing party reminder | bookings: POST /admin-export #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: after it, gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=addRecipients; nothing said that a read failed")},
+    {QStringLiteral("marketing party reminder | gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=addRecipients #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("party e-mail details OK | api: GET /api/BookingEmail/Settings/# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("party e-mail details OK | api: GET /api/BookingEmail/VerifyTemplatesExistWithVersions #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("party e-mail details OK | api: POST /api/BookingEmail/Settings/# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("sales history plot | api: GET /api/Sales/detailedOrders/# #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("selected venue invoice | invoicing: POST /api/Invoices/createNewDraftCustomerInvoices #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
+    {QStringLiteral("venue note saved | api: GET /api/Notes/getAllNotesSummary #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that a read failed")},
+    {QStringLiteral("venue note saved | api: POST /api/Notes #1 | 302, an empty body"),
+     QStringLiteral("a redirect is taken as a call that ended well: nothing said that the change failed")},
 };
 
 // Something that went on while a flow ran, on the steady clock: a read (as the table names
@@ -101,6 +171,8 @@ enum Way {
     ListingErrorPage,
     GatewayErrorsAsText,
     GatewayErrorsAsObject,
+    Redirect,
+    EmptyReply,
 };
 Q_ENUM_NS(Way)
 } // namespace ReadFailureWays
@@ -110,9 +182,9 @@ using namespace ReadFailureWays;
 namespace {
 
 // The ways a stand-in's read fails beside its error with a message of its own (500 and the
-// demo's words), each as a real service answers: an HTTP error whose body says nothing of a
-// failure or says success, a reply of 200 that is not the document asked for, a failure told
-// in another shape than the list the client reads. "applies" is a pattern of the reads it is
+// demo's words), each as a real service or a proxy before it answers: an HTTP error whose body
+// says nothing of a failure or says success, a redirect, a reply of 200 that is empty or is not
+// the document asked for, a failure told in another shape than the list the client reads. "applies" is a pattern of the reads it is
 // tried on ("service: request"): the storage's listing, the gateway's listings, every read but
 // a backup's own GET (its body is the file, whatever it holds); empty, every stand-in's. Each
 // read is tried in the first flow that makes it.
@@ -127,6 +199,8 @@ struct FailureKind
     // Tried on the reads it applies to in every flow that makes them (the few listings of one
     // service, whichever window lists what they bring), not in the first flow alone.
     bool inEachFlow = false;
+    // Where a redirect sends the request.
+    const char *location = "";
 };
 
 const FailureKind FailureKinds[] = {
@@ -154,6 +228,11 @@ const FailureKind FailureKinds[] = {
      "\"result\": [{\"id\": 5101, \"title\": \"Summer holidays 2026\"}], "
      "\"errors\": {\"field\": null, \"message\": \"The demo made this service fail.\"}}}",
      "application/json", true},
+    // A proxy or a lapsed sign-in sends the request elsewhere: a redirect, with an empty body.
+    {Redirect, "302, an empty body", "", 302, "", "", false, "/login"},
+    // Nothing where a document was asked (a backup's own GET excepted: its body is the file,
+    // and a file may be empty).
+    {EmptyReply, "200, an empty body", "^(?!storage: GET /.)", 200, "", ""},
 };
 
 // The stand-in's answer of a way; null for a way that is not a stand-in's answer.
@@ -205,6 +284,8 @@ StandInFailure standInFailure(int way)
     failure.status = kind->status;
     failure.body = kind->body;
     failure.contentType = kind->contentType;
+    if (qstrlen(kind->location) > 0)
+        failure.headers.append(qMakePair(QByteArray("Location"), QByteArray(kind->location)));
     return failure;
 }
 
@@ -491,7 +572,7 @@ QList<FailedReadRow> failedReadRows()
         }
         // Each change of a command fails once, the first time a flow makes it: by the
         // server's error, and a stand-in's also by each HTTP error whose body says nothing of
-        // a failure or says success.
+        // a failure or says success, and by a redirect.
         for (const TabledRead &change : TabledReads) {
             const QString name = QString::fromLatin1(change.read);
             const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1String("|change|") + name;
@@ -503,7 +584,7 @@ QList<FailedReadRow> failedReadRows()
             if (source == QLatin1String("db") || source == QLatin1String("console"))
                 continue;
             for (const FailureKind &kind : FailureKinds)
-                if (kind.status >= 400)
+                if (kind.status >= 300)
                     add(QStringLiteral("%1 | %2 #1 | %3").arg(flow, name, QLatin1String(kind.name)), flow, name, 1, kind.way, true);
         }
     }
@@ -1120,7 +1201,7 @@ private slots:
     }
 
     // Every way of failing makes rows in every run: of reads, each way; of changes, the
-    // server's error and each HTTP error of a stand-in. A way whose rows the generation no
+    // server's error and each HTTP error or redirect of a stand-in. A way whose rows the generation no
     // longer yields (its answer gone from FailureKinds, a pattern that meets no read) fails here,
     // named, rather than leaving what it stands for untried.
     void everyWayMakesRows()
@@ -1138,7 +1219,7 @@ private slots:
             if (readRows.value(way) == 0)
                 without << QStringLiteral("%1 (reads)").arg(QLatin1String(ways.key(i)));
             const FailureKind *kind = failureKind(way);
-            const bool failsChanges = way == ServerError || (kind && kind->status >= 400);
+            const bool failsChanges = way == ServerError || (kind && kind->status >= 300);
             if (failsChanges && changeRows.value(way) == 0)
                 without << QStringLiteral("%1 (changes)").arg(QLatin1String(ways.key(i)));
         }

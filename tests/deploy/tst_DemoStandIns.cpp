@@ -380,10 +380,12 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString file = dir.filePath(QStringLiteral("failed-request.json"));
-        const auto plan = [&file](int number, const char *request, int occurrence) {
+        const auto plan = [&file](int number, const char *request, int occurrence, const QJsonObject &answer = {}) {
             QSaveFile saved(file);
-            const QJsonObject json{{"plan", number}, {"service", "api"}, {"request", request},
-                                   {"occurrence", occurrence}, {"status", 500}, {"text", "The demo made this service fail."}};
+            QJsonObject json{{"plan", number}, {"service", "api"}, {"request", request},
+                             {"occurrence", occurrence}, {"status", 500}, {"text", "The demo made this service fail."}};
+            for (auto value = answer.begin(); value != answer.end(); ++value)
+                json.insert(value.key(), value.value());
             return saved.open(QIODevice::WriteOnly) && saved.write(QJsonDocument(json).toJson()) > 0 && saved.commit();
         };
         RequestFailurePlan failures(file);
@@ -401,6 +403,13 @@ private slots:
         // The same request planned again, the first of them: counted afresh.
         QVERIFY(plan(2, "GET /api/Notes/getNoteTypes", 1));
         QVERIFY(failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+        // A redirect: its status, an empty body and where it sends the request.
+        QVERIFY(plan(3, "GET /api/Notes/getNoteTypes", 1, {{"status", 302}, {"text", ""}, {"headers", QJsonObject{{"Location", "/login"}}}}));
+        reply = FakeReply();
+        QVERIFY(failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+        QCOMPARE(reply.status, 302);
+        QVERIFY(reply.body.isEmpty());
+        QVERIFY(reply.headers.contains(qMakePair(QByteArray("Location"), QByteArray("/login"))));
         QVERIFY(QFile::remove(file));
         QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
     }
