@@ -7,6 +7,7 @@
 #include "OrderProductDetails.h"
 #include "OrderSummary.h"
 #include "ProductDetails.h"
+#include "ProductEditValues.h"
 #include "VenueRecord.h"
 #include "WriteOutcome.h"
 
@@ -160,22 +161,26 @@ public:
                      const QString &publicSiteURL, const QString &senderId,
                      bool enablePassport, int targetNumPartiesSat, int targetNumPartiesSun,
                      bool allowInvoiceLater, bool allowUnder21SetupInspectors);
-    // Writes the venue's settings; an empty password leaves the stored digest unchanged.
-    [[nodiscard]] bool updateVenue(int venueDbId, const QString &name, double taxRate, int numberOfCourts,
-                     const QCA::SecureArray &userId, const QCA::SecureArray &password,
-                     const QString &defaultMessage, const QString &country,
-                     const QString &region, const QString &address,
-                     int sessionDurationMinutes, const QString &xeroCustomerId,
-                     const QString &bookingsURL, const QString &stadiumEmailAddress,
-                     const QString &licenseeEmailAddress, double gmtOffsetHours,
-                     int bookingSiteUniqueId, int maxFailedUploadAttemptsBeforeWarning,
-                     int syncIntervalMinutes, const QString &debugKeywords,
-                     const QString &siteNameForXero, double siteCommissionRate,
-                     const QString &nonComplianceNotificationEmails,
-                     const QString &nonComplianceNotificationPhones,
-                     const QString &publicSiteURL, const QString &senderId,
-                     bool enablePassport, int targetNumPartiesSat, int targetNumPartiesSun,
-                     bool allowInvoiceLater, bool allowUnder21SetupInspectors);
+    // Writes the venue's settings; an empty password leaves the stored digest unchanged. Each
+    // value is bound as it comes, so a value read from the row (no value, a fraction in a
+    // whole-number column) is written back exactly.
+    [[nodiscard]] bool updateVenue(int venueDbId, const QVariant &name, const QVariant &taxRate,
+                     const QVariant &numberOfCourts, const QVariant &userId,
+                     const QCA::SecureArray &password, const QVariant &defaultMessage,
+                     const QVariant &country, const QVariant &region, const QVariant &address,
+                     const QVariant &sessionDurationMinutes, const QVariant &xeroCustomerId,
+                     const QVariant &bookingsURL, const QVariant &stadiumEmailAddress,
+                     const QVariant &licenseeEmailAddress, const QVariant &gmtOffsetHours,
+                     const QVariant &bookingSiteUniqueId,
+                     const QVariant &maxFailedUploadAttemptsBeforeWarning,
+                     const QVariant &syncIntervalMinutes, const QVariant &debugKeywords,
+                     const QVariant &siteNameForXero, const QVariant &siteCommissionRate,
+                     const QVariant &nonComplianceNotificationEmails,
+                     const QVariant &nonComplianceNotificationPhones,
+                     const QVariant &publicSiteURL, const QVariant &senderId,
+                     const QVariant &enablePassport, const QVariant &targetNumPartiesSat,
+                     const QVariant &targetNumPartiesSun, const QVariant &allowInvoiceLater,
+                     const QVariant &allowUnder21SetupInspectors);
 
     // Shift gmtOffsetHours of every venue of the countries (regions) by hours, relative to
     // what it was. An empty list changes nothing and succeeds.
@@ -296,6 +301,10 @@ public:
                                       int numberOfPeople, int numberOfWristbands,
                                       const QString &extraTextForWristband,
                                       WriteAttempt *attempt);
+    // The same with the values the user gave: a value left invalid keeps the product's stored
+    // one, exactly, in the new version.
+    [[nodiscard]] WriteOutcome updateProductDetails(qint64 venueProductDbId, const ProductEditValues &values,
+                                                    WriteAttempt *attempt);
     // Moves an order of the current venue to a date-time given on this computer's clock.
     [[nodiscard]] bool updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
 
@@ -539,23 +548,23 @@ private:
                             const QStringList &countries, int hours,
                             const QMap<int, double> &offsetsSeen, const VisibleVenues &within,
                             GmtShiftPlan &plan);
-    void bindVenueValues(QSqlQuery &query, const QString &name, double taxRate,
-                         int numberOfCourts, const QCA::SecureArray &userId,
-                         const QString *passwordDigest, const QString &defaultMessage,
-                         const QString &country, const QString &region,
-                         const QString &address, int sessionDurationMinutes,
-                         const QString &xeroCustomerId, const QString &bookingsURL,
-                         const QString &stadiumEmailAddress,
-                         const QString &licenseeEmailAddress, double gmtOffsetHours,
-                         int bookingSiteUniqueId, int maxFailedUploadAttemptsBeforeWarning,
-                         int syncIntervalMinutes, const QString &debugKeywords,
-                         const QString &siteNameForXero, double siteCommissionRate,
-                         const QString &nonComplianceNotificationEmails,
-                         const QString &nonComplianceNotificationPhones,
-                         const QString &publicSiteURL, const QString &senderId,
-                         bool enablePassport, int targetNumPartiesSat,
-                         int targetNumPartiesSun, bool allowInvoiceLater,
-                         bool allowUnder21SetupInspectors);
+    void bindVenueValues(QSqlQuery &query, const QVariant &name, const QVariant &taxRate,
+                         const QVariant &numberOfCourts, const QVariant &userId,
+                         const QString *passwordDigest, const QVariant &defaultMessage,
+                         const QVariant &country, const QVariant &region, const QVariant &address,
+                         const QVariant &sessionDurationMinutes, const QVariant &xeroCustomerId,
+                         const QVariant &bookingsURL, const QVariant &stadiumEmailAddress,
+                         const QVariant &licenseeEmailAddress, const QVariant &gmtOffsetHours,
+                         const QVariant &bookingSiteUniqueId,
+                         const QVariant &maxFailedUploadAttemptsBeforeWarning,
+                         const QVariant &syncIntervalMinutes, const QVariant &debugKeywords,
+                         const QVariant &siteNameForXero, const QVariant &siteCommissionRate,
+                         const QVariant &nonComplianceNotificationEmails,
+                         const QVariant &nonComplianceNotificationPhones,
+                         const QVariant &publicSiteURL, const QVariant &senderId,
+                         const QVariant &enablePassport, const QVariant &targetNumPartiesSat,
+                         const QVariant &targetNumPartiesSun, const QVariant &allowInvoiceLater,
+                         const QVariant &allowUnder21SetupInspectors);
 
     // ---- products (DatabaseProducts.cpp)
     // The current products statement: the sixteen ProductDetails columns of the active

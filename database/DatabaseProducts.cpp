@@ -90,17 +90,28 @@ namespace {
 
 const QString kEditMethod = QStringLiteral("Database::updateProductDetails");
 
-// The values an edit gives a product.
+// The values an edit gives a product, and the product it edits.
 struct ProductEdit
 {
     qint64 venueProductDbId;
-    QString name;
-    QString colourCode;
-    double price;
-    int numberOfPeople;
-    int numberOfWristbands;
-    QString extraTextForWristband;
+    ProductEditValues values;
 };
+
+// The edited columns, each with the value the edit gives it (invalid: the stored one kept), in
+// the order name, colour, price, people, wristbands, wristband text.
+QList<QPair<QString, QVariant>> editedColumns(const ProductEditValues &values)
+{
+    // A text the user emptied is stored as an empty text, never as no value.
+    const auto text = [](const QVariant &value) {
+        return value.isValid() ? storedText(value.toString()) : value;
+    };
+    return {{column(QStringLiteral("%1name")), text(values.name)},
+            {column(QStringLiteral("%1colourCode")), text(values.colourCode)},
+            {column(QStringLiteral("%1price")), values.price},
+            {column(QStringLiteral("%1numberOfPeople")), values.numberOfPeople},
+            {column(QStringLiteral("%1numberOfWristbands")), values.numberOfWristbands},
+            {column(QStringLiteral("%1extraTextForWristband")), text(values.extraTextForWristband)}};
+}
 
 // An edited product saved as a new active version that names the old one, with the old one
 // switched off, as one change. The tries of one attempt save it once; a try with other
@@ -146,26 +157,41 @@ protected:
                    QStringLiteral("%1oldVenueProductDbId"), QStringLiteral("%1colourCode")})
             + keptColumns + QStringList{column(QStringLiteral("%1extraTextForWristband"))};
 
+        // The new version takes each value the edit gives, and every other column as the old
+        // version holds it: a value the user left alone is stored exactly as it was.
+        QMap<QString, QVariant> given;
+        for (const auto &edited : editedColumns(edit.values))
+            given.insert(edited.first, edited.second);
+        const QStringList selected = {column(QStringLiteral("%1venueDbId")), column(QStringLiteral("%1name")),
+                                      column(QStringLiteral("%1sortOrder")), column(QStringLiteral("%1numberOfPeople")),
+                                      column(QStringLiteral("%1numberOfWristbands")), column(QStringLiteral("%1price"))};
+        QStringList values;
+        QVariantList bound;
+        const auto take = [&](const QString &name) {
+            const QVariant value = given.value(name);
+            if (!value.isValid()) {
+                values << name;
+                return;
+            }
+            values << QStringLiteral("?");
+            bound << value;
+        };
+        for (const QString &name : selected)
+            take(name);
+        values << QStringLiteral("UTC_TIMESTAMP()") << QStringLiteral("true") << QStringLiteral("?");
+        bound << edit.venueProductDbId;
+        take(column(QStringLiteral("%1colourCode")));
+        values << keptColumns;
+        take(column(QStringLiteral("%1extraTextForWristband")));
+        bound << edit.venueProductDbId;
+
         QSqlQuery query(connection);
-        query.prepare(fillTemplate(
-            QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12, %13, "
-                           "%14, %15, %16, %17, %18, %19, %20, %21, %22) (SELECT %23, ?, %24, ?, "
-                           "?, ?, UTC_TIMESTAMP(), true, ?, ?, %25, %26, %27, %28, %29, %30, %31, "
-                           "%32, %33, %34, ? FROM %35 WHERE %36=true AND %37=?)"),
-            QStringList{kProductTable} + insertColumns
-                + QStringList{column(QStringLiteral("%1venueDbId")),
-                              column(QStringLiteral("%1sortOrder"))}
-                + keptColumns
-                + QStringList{kProductTable, column(QStringLiteral("%1active")),
-                              column(QStringLiteral("%1venueProductDbId"))}));
-        query.addBindValue(storedText(edit.name));
-        query.addBindValue(edit.numberOfPeople);
-        query.addBindValue(edit.numberOfWristbands);
-        query.addBindValue(edit.price);
-        query.addBindValue(edit.venueProductDbId);
-        query.addBindValue(storedText(edit.colourCode));
-        query.addBindValue(storedText(edit.extraTextForWristband));
-        query.addBindValue(edit.venueProductDbId);
+        query.prepare(QStringLiteral("INSERT INTO %1 (%2) (SELECT %3 FROM %1 WHERE %4=true AND %5=?)")
+                          .arg(kProductTable, insertColumns.join(QStringLiteral(", ")),
+                               values.join(QStringLiteral(", ")), column(QStringLiteral("%1active")),
+                               column(QStringLiteral("%1venueProductDbId"))));
+        for (const QVariant &value : qAsConst(bound))
+            query.addBindValue(value);
         qDebug().noquote() << executedQueryText(query);
         if (!writeStep(transaction, query, QStringLiteral("Error copying product."), 7196))
             return false;
@@ -201,17 +227,25 @@ protected:
 
     bool holdsTheseValues(DatabaseTransaction &transaction, qint64 storedId, bool &same) override
     {
+        // The values the edit gives, compared as stored (texts byte for byte).
+        QStringList comparisons;
         QSqlQuery stored(connection);
-        stored.prepare(fillTemplate(
-            QStringLiteral("SELECT BINARY %1<=>BINARY ? AND BINARY %2<=>BINARY ? AND %3<=>? AND "
-                           "%4<=>? AND %5<=>? AND BINARY %6<=>BINARY ?, %7 FROM %8 WHERE %9=? "
-                           "FOR UPDATE"),
-            {column(QStringLiteral("%1name")), column(QStringLiteral("%1colourCode")),
-             column(QStringLiteral("%1price")), column(QStringLiteral("%1numberOfPeople")),
-             column(QStringLiteral("%1numberOfWristbands")),
-             column(QStringLiteral("%1extraTextForWristband")), column(QStringLiteral("%1active")),
-             kProductTable, column(QStringLiteral("%1venueProductDbId"))}));
-        bindEditedValues(stored);
+        QVariantList bound;
+        for (const auto &edited : editedColumns(edit.values)) {
+            if (!edited.second.isValid())
+                continue;
+            comparisons << (edited.second.userType() == QMetaType::QString
+                                ? QStringLiteral("BINARY %1<=>BINARY ?").arg(edited.first)
+                                : QStringLiteral("%1<=>?").arg(edited.first));
+            bound << edited.second;
+        }
+        if (comparisons.isEmpty())
+            comparisons << QStringLiteral("true");
+        stored.prepare(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4=? FOR UPDATE")
+                           .arg(comparisons.join(QStringLiteral(" AND ")), column(QStringLiteral("%1active")),
+                                kProductTable, column(QStringLiteral("%1venueProductDbId"))));
+        for (const QVariant &value : qAsConst(bound))
+            stored.addBindValue(value);
         stored.addBindValue(storedId);
         if (!readStep(transaction, stored, __LINE__))
             return false;
@@ -232,17 +266,21 @@ protected:
     bool correct(DatabaseTransaction &transaction, qint64 storedId) override
     {
         // The version keeps its id; the venue's consoles fetch it again.
+        QStringList assignments;
+        QVariantList bound;
+        for (const auto &edited : editedColumns(edit.values)) {
+            if (!edited.second.isValid())
+                continue;
+            assignments << QStringLiteral("%1=?").arg(edited.first);
+            bound << edited.second;
+        }
+        assignments << QStringLiteral("%1=NULL").arg(column(QStringLiteral("%1synchronisedToDateTimeUTC")));
         QSqlQuery update(connection);
-        update.prepare(fillTemplate(
-            QStringLiteral("UPDATE %1 SET %2=?, %3=?, %4=?, %5=?, %6=?, %7=?, %8=NULL WHERE %9=?"),
-            {kProductTable, column(QStringLiteral("%1name")),
-             column(QStringLiteral("%1colourCode")), column(QStringLiteral("%1price")),
-             column(QStringLiteral("%1numberOfPeople")),
-             column(QStringLiteral("%1numberOfWristbands")),
-             column(QStringLiteral("%1extraTextForWristband")),
-             column(QStringLiteral("%1synchronisedToDateTimeUTC")),
-             column(QStringLiteral("%1venueProductDbId"))}));
-        bindEditedValues(update);
+        update.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3=?")
+                           .arg(kProductTable, assignments.join(QStringLiteral(", ")),
+                                column(QStringLiteral("%1venueProductDbId"))));
+        for (const QVariant &value : qAsConst(bound))
+            update.addBindValue(value);
         update.addBindValue(storedId);
         return writeStep(transaction, update, QStringLiteral("Error correcting product."), __LINE__);
     }
@@ -273,17 +311,6 @@ protected:
     }
 
 private:
-    // The edited values in the order name, colour, price, people, wristbands, wristband text.
-    void bindEditedValues(QSqlQuery &query) const
-    {
-        query.addBindValue(storedText(edit.name));
-        query.addBindValue(storedText(edit.colourCode));
-        query.addBindValue(edit.price);
-        query.addBindValue(edit.numberOfPeople);
-        query.addBindValue(edit.numberOfWristbands);
-        query.addBindValue(storedText(edit.extraTextForWristband));
-    }
-
     [[nodiscard]] bool readStep(DatabaseTransaction &transaction, QSqlQuery &query, int line)
     {
         if (transaction.exec(query))
@@ -329,12 +356,23 @@ WriteOutcome Database::updateProductDetails(qint64 venueProductDbId, const QStri
                                             const QString &extraTextForWristband,
                                             WriteAttempt *attempt)
 {
+    ProductEditValues values;
+    values.name = name;
+    values.colourCode = colourCode;
+    values.price = price;
+    values.numberOfPeople = numberOfPeople;
+    values.numberOfWristbands = numberOfWristbands;
+    values.extraTextForWristband = extraTextForWristband;
+    return updateProductDetails(venueProductDbId, values, attempt);
+}
+
+WriteOutcome Database::updateProductDetails(qint64 venueProductDbId, const ProductEditValues &values,
+                                            WriteAttempt *attempt)
+{
     lastError.clear();
     if (!ensureDbOpen())
         return WriteOutcome::failed(lastError);
-    return ProductEditWrite(*this, {venueProductDbId, name, colourCode, price, numberOfPeople,
-                                    numberOfWristbands, extraTextForWristband})
-        .run(attempt);
+    return ProductEditWrite(*this, {venueProductDbId, values}).run(attempt);
 }
 
 bool Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal)

@@ -45,7 +45,7 @@ bool Database::createVenue(const QString &name, double taxRate, int numberOfCour
                            QStringLiteral("%1enabled").arg(QString())));
     // An empty password gives an empty digest, stored as the empty text.
     const QString passwordDigest = hexDigestText(password);
-    bindVenueValues(query, name, taxRate, numberOfCourts, userId, &passwordDigest,
+    bindVenueValues(query, name, taxRate, numberOfCourts, secureArrayText(userId), &passwordDigest,
                     defaultMessage, country, region, address, sessionDurationMinutes,
                     xeroCustomerId, bookingsURL, stadiumEmailAddress, licenseeEmailAddress,
                     gmtOffsetHours, bookingSiteUniqueId, maxFailedUploadAttemptsBeforeWarning,
@@ -62,23 +62,24 @@ bool Database::createVenue(const QString &name, double taxRate, int numberOfCour
     return false;
 }
 
-bool Database::updateVenue(int venueDbId, const QString &name, double taxRate,
-                           int numberOfCourts, const QCA::SecureArray &userId,
-                           const QCA::SecureArray &password, const QString &defaultMessage,
-                           const QString &country, const QString &region,
-                           const QString &address, int sessionDurationMinutes,
-                           const QString &xeroCustomerId, const QString &bookingsURL,
-                           const QString &stadiumEmailAddress,
-                           const QString &licenseeEmailAddress, double gmtOffsetHours,
-                           int bookingSiteUniqueId, int maxFailedUploadAttemptsBeforeWarning,
-                           int syncIntervalMinutes, const QString &debugKeywords,
-                           const QString &siteNameForXero, double siteCommissionRate,
-                           const QString &nonComplianceNotificationEmails,
-                           const QString &nonComplianceNotificationPhones,
-                           const QString &publicSiteURL, const QString &senderId,
-                           bool enablePassport, int targetNumPartiesSat,
-                           int targetNumPartiesSun, bool allowInvoiceLater,
-                           bool allowUnder21SetupInspectors)
+bool Database::updateVenue(int venueDbId, const QVariant &name, const QVariant &taxRate,
+                           const QVariant &numberOfCourts, const QVariant &userId,
+                           const QCA::SecureArray &password, const QVariant &defaultMessage,
+                           const QVariant &country, const QVariant &region,
+                           const QVariant &address, const QVariant &sessionDurationMinutes,
+                           const QVariant &xeroCustomerId, const QVariant &bookingsURL,
+                           const QVariant &stadiumEmailAddress,
+                           const QVariant &licenseeEmailAddress, const QVariant &gmtOffsetHours,
+                           const QVariant &bookingSiteUniqueId,
+                           const QVariant &maxFailedUploadAttemptsBeforeWarning,
+                           const QVariant &syncIntervalMinutes, const QVariant &debugKeywords,
+                           const QVariant &siteNameForXero, const QVariant &siteCommissionRate,
+                           const QVariant &nonComplianceNotificationEmails,
+                           const QVariant &nonComplianceNotificationPhones,
+                           const QVariant &publicSiteURL, const QVariant &senderId,
+                           const QVariant &enablePassport, const QVariant &targetNumPartiesSat,
+                           const QVariant &targetNumPartiesSun, const QVariant &allowInvoiceLater,
+                           const QVariant &allowUnder21SetupInspectors)
 {
     if (!ensureDbOpen())
         return false;
@@ -111,30 +112,33 @@ bool Database::updateVenue(int venueDbId, const QString &name, double taxRate,
     return false;
 }
 
-void Database::bindVenueValues(QSqlQuery &query, const QString &name, double taxRate,
-                               int numberOfCourts, const QCA::SecureArray &userId,
-                               const QString *passwordDigest, const QString &defaultMessage,
-                               const QString &country, const QString &region,
-                               const QString &address, int sessionDurationMinutes,
-                               const QString &xeroCustomerId, const QString &bookingsURL,
-                               const QString &stadiumEmailAddress,
-                               const QString &licenseeEmailAddress, double gmtOffsetHours,
-                               int bookingSiteUniqueId,
-                               int maxFailedUploadAttemptsBeforeWarning,
-                               int syncIntervalMinutes, const QString &debugKeywords,
-                               const QString &siteNameForXero, double siteCommissionRate,
-                               const QString &nonComplianceNotificationEmails,
-                               const QString &nonComplianceNotificationPhones,
-                               const QString &publicSiteURL, const QString &senderId,
-                               bool enablePassport, int targetNumPartiesSat,
-                               int targetNumPartiesSun, bool allowInvoiceLater,
-                               bool allowUnder21SetupInspectors)
+void Database::bindVenueValues(QSqlQuery &query, const QVariant &name, const QVariant &taxRate,
+                               const QVariant &numberOfCourts, const QVariant &userId,
+                               const QString *passwordDigest, const QVariant &defaultMessage,
+                               const QVariant &country, const QVariant &region,
+                               const QVariant &address, const QVariant &sessionDurationMinutes,
+                               const QVariant &xeroCustomerId, const QVariant &bookingsURL,
+                               const QVariant &stadiumEmailAddress,
+                               const QVariant &licenseeEmailAddress,
+                               const QVariant &gmtOffsetHours, const QVariant &bookingSiteUniqueId,
+                               const QVariant &maxFailedUploadAttemptsBeforeWarning,
+                               const QVariant &syncIntervalMinutes, const QVariant &debugKeywords,
+                               const QVariant &siteNameForXero,
+                               const QVariant &siteCommissionRate,
+                               const QVariant &nonComplianceNotificationEmails,
+                               const QVariant &nonComplianceNotificationPhones,
+                               const QVariant &publicSiteURL, const QVariant &senderId,
+                               const QVariant &enablePassport,
+                               const QVariant &targetNumPartiesSat,
+                               const QVariant &targetNumPartiesSun,
+                               const QVariant &allowInvoiceLater,
+                               const QVariant &allowUnder21SetupInspectors)
 {
     // In the order of venueUpdateSetClause.
     query.addBindValue(name);
     query.addBindValue(taxRate);
     query.addBindValue(numberOfCourts);
-    query.addBindValue(secureArrayText(userId));
+    query.addBindValue(userId);
     if (passwordDigest)
         query.addBindValue(*passwordDigest);
     query.addBindValue(defaultMessage);

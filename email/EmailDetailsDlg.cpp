@@ -120,19 +120,25 @@ bool EmailDetailsDlg::loadSettings()
     const QJsonArray settings = Kalvex::APICall::getResourceArray(reply);
     for (const QJsonValue &value : settings) {
         const QJsonObject setting = value.toObject();
+        const QJsonValue stored = setting.value(QStringLiteral("bookingEmailDataValue"));
         addSettingRow(setting.value(QStringLiteral("bookingEmailDataName")).toString(),
-                      setting.value(QStringLiteral("bookingEmailDataValue")).toString(),
-                      editorsByTemplateId);
+                      stored.toString(), stored, editorsByTemplateId);
     }
     checkTemplates(editorsByTemplateId);
     return true;
 }
 
-void EmailDetailsDlg::addSettingRow(const QString &name, const QString &value,
+void EmailDetailsDlg::addSettingRow(const QString &name, const QString &value, const QJsonValue &stored,
                                     QMap<QString, QLineEdit *> &editorsByTemplateId)
 {
-    auto *editor = new QLineEdit(value, ui->scrollAreaWidgetContents);
+    auto *editor = new QLineEdit(ui->scrollAreaWidgetContents);
     editor->setObjectName(QStringLiteral("lineEditSetting"));
+    // The setting as the server keeps it goes back to it, as it came, until the user changes
+    // it; a setting that holds no value, or one the field shows as nothing, is marked.
+    const bool shownAsStored = stored.isString() || !value.isEmpty();
+    storedFields.show(editor, QVariant(stored),
+                      stored.isNull() ? QVariant(QVariant::String) : QVariant(value.isNull() ? QStringLiteral("") : value),
+                      shownAsStored);
     connect(editor, &QLineEdit::textChanged, this, [this] { settingsEdited = true; });
 
     if (isTemplateSetting(name)) {
@@ -207,8 +213,13 @@ bool EmailDetailsDlg::saveSettings()
     showBusy(tr("Saving...please wait"));
     QJsonArray settings;
     for (auto it = settingEditors.cbegin(); it != settingEditors.cend(); ++it) {
+        // An untouched setting goes back as the server sent it (a number as the number); one
+        // the user changed as the text given.
+        const QJsonValue value = storedFields.isChanged(it.value())
+                                     ? QJsonValue(it.value()->text().trimmed())
+                                     : storedFields.value(it.value()).toJsonValue();
         settings.append(QJsonObject{{QStringLiteral("bookingEmailDataName"), it.key()},
-                                    {QStringLiteral("bookingEmailDataValue"), it.value()->text().trimmed()}});
+                                    {QStringLiteral("bookingEmailDataValue"), value}});
     }
     const QJsonObject body{{QStringLiteral("BookingEmailConfigurationSettings"), settings}};
     QString callError;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "ReadBackForm.h"
+
 #include <QDialog>
+#include <QJsonValue>
 #include <QMap>
 #include <QString>
 
@@ -46,7 +49,8 @@ public slots:
 
 private:
     [[nodiscard]] bool loadSettings();
-    void addSettingRow(const QString &name, const QString &value,
+    // A row for a setting: value is its text as shown, stored what the server sent.
+    void addSettingRow(const QString &name, const QString &value, const QJsonValue &stored,
                        QMap<QString, QLineEdit *> &editorsByTemplateId);
     void checkTemplates(const QMap<QString, QLineEdit *> &editorsByTemplateId);
     void showBusy(const QString &text);
@@ -57,4 +61,6 @@ private:
     int bookingSiteUniqueId;
     QString venueName;
     QMap<QString, QLineEdit *> settingEditors;
+    // The settings as read, given back to the save until the user changes them.
+    Kalvex::ReadBackForm storedFields;
 };

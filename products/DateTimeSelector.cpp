@@ -5,10 +5,6 @@
 
 #include <QLocale>
 
-namespace {
-const int FirstHour = 7;
-}
-
 DateTimeSelector::DateTimeSelector(qlonglong orderDbId, const QDateTime &current, QWidget *parent)
     : QDialog(parent), ui(new Ui::DateTimeSelector)
 {
@@ -22,40 +18,56 @@ DateTimeSelector::DateTimeSelector(qlonglong orderDbId, const QDateTime &current
     ui->pushButtonCancel->setStyleSheet(sheet.arg(255).arg(0).arg(0));
 
     ui->calendarWidget->setMinimumDate(QDate::currentDate());
-    ui->calendarWidget->setSelectedDate(current.date());
-    // An hour outside the box's 7 AM to 10 PM gives index -1: no hour shown.
-    const int hourIndex = current.time().hour() - FirstHour;
-    ui->comboBoxHour->setCurrentIndex(hourIndex < ui->comboBoxHour->count() ? hourIndex : -1);
-    ui->comboBoxMinute->setCurrentIndex(minuteIndex(current.time().minute()));
+    // The party's day and time as stored, each kept until the user chooses another: a day
+    // before today, an hour outside 7 AM to 10 PM, a minute off the quarter hour are shown as
+    // they are and marked, so that Update without a choice moves the party nowhere.
+    const QTime time = current.time();
+    storedFields.show(ui->calendarWidget, current.date());
+    if (time.isValid()) {
+        storedFields.show(ui->comboBoxHour, time.hour(), hourText(time.hour()));
+        storedFields.show(ui->comboBoxMinute, time.minute(), QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0')));
+        storedTime = time;
+    } else {
+        ui->comboBoxHour->setCurrentIndex(-1);
+    }
 }
 
 DateTimeSelector::~DateTimeSelector() = default;
 
-int DateTimeSelector::minuteIndex(int minute)
+QString DateTimeSelector::hourText(int hour)
 {
-    if (minute < 7)
-        return 0;
-    if (minute < 22)
-        return 1;
-    if (minute < 37)
-        return 2;
-    if (minute < 52)
-        return 3;
-    return 0; // the hour is not moved on
+    if (hour == 12)
+        return tr("12 Noon");
+    return hour < 12 ? tr("%1 AM").arg(hour == 0 ? 12 : hour) : tr("%1 PM").arg(hour - 12);
+}
+
+bool DateTimeSelector::isChanged() const
+{
+    return storedFields.anyChanged();
 }
 
 QTime DateTimeSelector::getSelectedTime() const
 {
-    const QString hourText = ui->comboBoxHour->currentText();
-    int hour = hourText.section(QLatin1Char(' '), 0, 0).toInt();
-    if (hourText.endsWith(QLatin1String("PM")))
-        hour += 12;
-    return QTime(hour, ui->comboBoxMinute->currentText().toInt(), 0);
+    // The time as stored, seconds and all, while neither box was changed.
+    if (storedTime.isValid() && !storedFields.isChanged(ui->comboBoxHour)
+        && !storedFields.isChanged(ui->comboBoxMinute))
+        return storedTime;
+    // A box left alone (or back on its stored choice) gives the stored number; a chosen entry
+    // its text.
+    const QVariant hourValue = storedFields.value(ui->comboBoxHour);
+    int hour = hourValue.toInt();
+    if (hourValue.userType() != QMetaType::Int) {
+        const QString chosen = hourValue.toString();
+        hour = chosen.section(QLatin1Char(' '), 0, 0).toInt();
+        if (chosen.endsWith(QLatin1String("PM")))
+            hour += 12;
+    }
+    return QTime(hour, storedFields.value(ui->comboBoxMinute).toString().toInt(), 0);
 }
 
 QDateTime DateTimeSelector::getSelectedDateTime() const
 {
-    return QDateTime(ui->calendarWidget->selectedDate(), getSelectedTime());
+    return QDateTime(storedFields.value(ui->calendarWidget).toDate(), getSelectedTime());
 }
 
 void DateTimeSelector::accept()
@@ -65,14 +77,14 @@ void DateTimeSelector::accept()
                                           tr("You have not selected a valid hour for the party."));
         return;
     }
-    if (!ui->calendarWidget->selectedDate().isValid()) {
+    if (!getSelectedDateTime().date().isValid()) {
         Kalvex::FittedMessageBox::warning(nullptr, tr("TARN"),
                                           tr("You have not selected a valid date for the party."));
         return;
     }
     const QString question =
         tr("Please confirm that you want to create a Party on <b>%1</b> at <b>%2</b>.")
-            .arg(QLocale().toString(ui->calendarWidget->selectedDate(), tr("ddd dd MMM")),
+            .arg(QLocale().toString(getSelectedDateTime().date(), tr("ddd dd MMM")),
                  QLocale().toString(getSelectedTime(), tr("h:mm AP")));
     // The program's own markup: the date and time stand out in bold.
     if (Kalvex::FittedMessageBox::showBox(nullptr, QMessageBox::Question, tr("TARN"), question, QString(),

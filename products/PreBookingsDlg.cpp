@@ -288,6 +288,9 @@ void PreBookingsDlg::on_pushButtonEditDateTimeOfSelected_clicked()
     DateTimeSelector selector(orderId, orderDateTimes.value(orderId));
     if (selector.exec() != QDialog::Accepted)
         return;
+    // Update without another day or time chosen moves the party nowhere: nothing is written.
+    if (!selector.isChanged())
+        return;
     if (!db->updateOrder(orderId, selector.getSelectedDateTime()))
         Kalvex::FittedMessageBox::critical(nullptr, tr("Order Not Updated"),
                                            tr("Your order could not be updated.\n%1").arg(db->lastError));

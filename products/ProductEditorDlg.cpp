@@ -7,8 +7,9 @@ ProductEditorDlg::ProductEditorDlg(ProductDetails product, QWidget *parent)
     : QDialog(parent), ui(new Ui::ProductEditorDlg)
 {
     ui->setupUi(this);
-    // The fields hold whatever the product's columns can hold, so a value the user did not
-    // touch is stored back unchanged (the price is still shown to the cent).
+    // The fields hold whatever the product's columns can hold; a value they cannot show as
+    // it is (a price beyond the cent) is shown as stored, marked, and kept until the user
+    // changes it.
     ui->doubleSpinBoxPrice->setRange(std::numeric_limits<double>::lowest(),
                                      std::numeric_limits<double>::max());
     for (QSpinBox *count : {ui->spinBoxNumWristbands, ui->spinBoxNumPeople})
@@ -20,12 +21,16 @@ ProductEditorDlg::ProductEditorDlg(ProductDetails product, QWidget *parent)
     connect(ui->lineEditBackgroundColourHex, &QLineEdit::textChanged, this,
             &ProductEditorDlg::showPreviewColour);
 
-    ui->lineEditBackgroundColourHex->setText(colourFromCode(product.colourCode).name());
-    ui->lineEditButtonText->setText(product.name);
-    ui->doubleSpinBoxPrice->setValue(product.price);
-    ui->spinBoxNumWristbands->setValue(product.numberOfWristbands);
-    ui->spinBoxNumPeople->setValue(product.numberOfPeople);
-    ui->lineEditExtraText->setText(product.extraTextForWristband);
+    // A colour code that the colour field gives back otherwise (a part beyond 255, a part that
+    // is no number, no code at all) is marked: its stored text stays until a colour is given.
+    const QString colourName = colourFromCode(product.colourCode).name();
+    const bool colourAsStored = !product.colourCode.isNull() && colourCode(colourName) == product.colourCode;
+    storedFields.show(ui->lineEditBackgroundColourHex, product.colourCode, colourName, colourAsStored);
+    storedFields.show(ui->lineEditButtonText, product.name);
+    storedFields.show(ui->doubleSpinBoxPrice, product.price);
+    storedFields.show(ui->spinBoxNumWristbands, product.numberOfWristbands);
+    storedFields.show(ui->spinBoxNumPeople, product.numberOfPeople);
+    storedFields.show(ui->lineEditExtraText, product.extraTextForWristband);
 }
 
 ProductEditorDlg::~ProductEditorDlg() = default;
@@ -57,31 +62,54 @@ void ProductEditorDlg::showPreviewColour(const QString &colourName)
 
 QString ProductEditorDlg::getButtonText() const
 {
-    return ui->lineEditButtonText->text();
+    return storedFields.value(ui->lineEditButtonText).toString();
+}
+
+QString ProductEditorDlg::colourCode(const QString &colourName)
+{
+    const QColor colour = colourFromName(colourName);
+    return QStringLiteral("%1:%2:%3").arg(colour.red()).arg(colour.green()).arg(colour.blue());
 }
 
 QString ProductEditorDlg::getColourCode() const
 {
-    const QColor colour = colourFromName(ui->lineEditBackgroundColourHex->text());
-    return QStringLiteral("%1:%2:%3").arg(colour.red()).arg(colour.green()).arg(colour.blue());
+    if (!storedFields.isChanged(ui->lineEditBackgroundColourHex))
+        return storedFields.value(ui->lineEditBackgroundColourHex).toString();
+    return colourCode(ui->lineEditBackgroundColourHex->text());
+}
+
+ProductEditValues ProductEditorDlg::editedValues() const
+{
+    // Only what the user changed; what was left alone stays as the product holds it.
+    const auto given = [this](const QWidget *field, const QVariant &value) {
+        return storedFields.isChanged(field) ? value : QVariant();
+    };
+    ProductEditValues values;
+    values.name = given(ui->lineEditButtonText, getButtonText());
+    values.colourCode = given(ui->lineEditBackgroundColourHex, getColourCode());
+    values.price = given(ui->doubleSpinBoxPrice, getPrice());
+    values.numberOfPeople = given(ui->spinBoxNumPeople, getNumberOfPeople());
+    values.numberOfWristbands = given(ui->spinBoxNumWristbands, getNumberOfWristbands());
+    values.extraTextForWristband = given(ui->lineEditExtraText, getExtraTextForWristband());
+    return values;
 }
 
 double ProductEditorDlg::getPrice() const
 {
-    return ui->doubleSpinBoxPrice->value();
+    return storedFields.value(ui->doubleSpinBoxPrice).toDouble();
 }
 
 int ProductEditorDlg::getNumberOfPeople() const
 {
-    return ui->spinBoxNumPeople->value();
+    return storedFields.value(ui->spinBoxNumPeople).toInt();
 }
 
 int ProductEditorDlg::getNumberOfWristbands() const
 {
-    return ui->spinBoxNumWristbands->value();
+    return storedFields.value(ui->spinBoxNumWristbands).toInt();
 }
 
 QString ProductEditorDlg::getExtraTextForWristband() const
 {
-    return ui->lineEditExtraText->text();
+    return storedFields.value(ui->lineEditExtraText).toString();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ProductDetails.h"
+#include "ProductEditValues.h"
+#include "ReadBackForm.h"
 
 #include <QColor>
 #include <QDialog>
@@ -13,8 +15,10 @@ class ProductEditorDlg;
 }
 
 // Edits what a venue product's console button shows and prints (text, colour, price, people,
-// wristbands, extra wristband text), with a live preview of the button; the caller reads the
-// getters after an accepted run and stores them.
+// wristbands, extra wristband text), with a live preview of the button; the caller stores
+// editedValues() after an accepted run. A value a field cannot show as it is (a price beyond
+// the cent, a colour code the colour cannot hold) is shown as stored, marked, and kept unless
+// the user changes it.
 class ProductEditorDlg : public QDialog
 {
     Q_OBJECT
@@ -29,6 +33,10 @@ public:
     int getNumberOfPeople() const;
     int getNumberOfWristbands() const;
     QString getExtraTextForWristband() const;
+    // The values the user gave: each field changed since the product was shown; the others
+    // are left invalid, so that the product keeps what it holds, exactly. Empty when the user
+    // changed nothing.
+    ProductEditValues editedValues() const;
 
     // The colour of a stored "red:green:blue" code: everything after the second colon is
     // blue, a part that is no number counts 0, and each part is held to 0..255.
@@ -38,6 +46,10 @@ public:
 
 private:
     void showPreviewColour(const QString &colourName);
+    // "red:green:blue" of a colour name as the hex field holds it.
+    static QString colourCode(const QString &colourName);
 
     std::unique_ptr<Ui::ProductEditorDlg> ui;
+    // The product's values as read, and whether the user changed each.
+    Kalvex::ReadBackForm storedFields;
 };

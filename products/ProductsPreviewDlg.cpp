@@ -62,12 +62,14 @@ void ProductsPreviewDlg::productSelected(qlonglong venueProductDbId)
     ProductEditorDlg editor(product);
     if (editor.exec() != QDialog::Accepted)
         return;
+    // OK on an untouched form changes nothing stored: no new version of the product is made.
+    const ProductEditValues edited = editor.editedValues();
+    if (edited.isEmpty())
+        return;
 
-    // An edit of the same product after an unknown outcome is a try of the same edit.
-    const WriteOutcome outcome = db->updateProductDetails(
-        product.venueProductDbId, editor.getButtonText(), editor.getColourCode(),
-        editor.getPrice(), editor.getNumberOfPeople(), editor.getNumberOfWristbands(),
-        editor.getExtraTextForWristband(), &editAttempt);
+    // An edit of the same product after an unknown outcome is a try of the same edit. What the
+    // user did not change stays in the new version as the product holds it.
+    const WriteOutcome outcome = db->updateProductDetails(product.venueProductDbId, edited, &editAttempt);
     if (outcome.result == WriteOutcome::Result::Done)
         Kalvex::FittedMessageBox::information(nullptr, tr("Updated"), tr("Product updated!"));
     else if (outcome.isStored())

@@ -128,50 +128,52 @@ void VenueDlg::fillFromVenueRecord()
         return;
     }
 
-    const auto text = [&record](const char *column) {
-        return record.value(QLatin1String(column)).toString();
+    // Each field shows its column as stored and gives it back to the save, exactly, until the
+    // user changes it: a value the field cannot take as it is (a fraction or a number beyond a
+    // box's range, a country or region not in its list, no value, a text longer than the field)
+    // is shown as stored and marked, and OK on an untouched form changes no stored value.
+    const auto show = [this, &record](QWidget *editor, const char *column) {
+        storedFields.show(editor, record.value(QLatin1String(column)));
     };
-    const auto number = [&record](const char *column) {
-        return record.value(QLatin1String(column)).toInt();
+    show(ui->lineEditVenueName, "name");
+    show(ui->spinBoxTaxRate, "taxRate");
+    show(ui->spinBoxNumCourts, "numberOfCourts");
+    show(ui->lineEditUserId, "userId");
+    show(ui->lineEditDefaultMessage, "defaultMessage");
+    // The country before the region: choosing it fills the region list.
+    show(ui->comboBoxCountry, "country");
+    show(ui->comboBoxRegion, "region");
+    show(ui->lineEditAddress, "address");
+    show(ui->spinBoxSessionDurationMinutes, "sessionDurationMinutes");
+    show(ui->lineEditXeroCustomerId, "xeroCustomerId");
+    show(ui->lineEditBookingsUrl, "bookingsURL");
+    show(ui->lineEditStadiumEmail, "stadiumEmailAddress");
+    show(ui->lineEditLicenseeEmail, "licenseeEmailAddress");
+    show(ui->spinBoxGmtOffsetHours, "gmtOffsetHours");
+    // A whole number, shown and typed as a text.
+    const QVariant bookingSite = record.value(QStringLiteral("bookingSiteUniqueId"));
+    storedFields.show(ui->lineEditBookingSiteUniqueId, bookingSite,
+                      bookingSite.isNull() ? bookingSite : QVariant(bookingSite.toString()));
+    show(ui->spinBoxMaxFailedUploadAttemptsBeforeWarning, "maxFailedUploadAttemptsBeforeWarning");
+    show(ui->spinBoxSyncIntervalMinutes, "syncIntervalMinutes");
+    show(ui->lineEditDebugStrings, "debugKeywords");
+    show(ui->lineEditSiteNameForXero, "siteNameForXero");
+    show(ui->spinBoxCommissionRate, "siteCommissionRate");
+    // The lists keep their stored text; each entry stands apart, blank ones included.
+    const auto showList = [this, &record](QListView *view, const char *column) {
+        const QVariant list = record.value(QLatin1String(column));
+        storedFields.show(view, list,
+                          list.isNull() ? list : QVariant(list.toString().split(QLatin1String(ListSeparator))));
     };
-    const auto flag = [&record](const char *column) {
-        return record.value(QLatin1String(column)).toBool();
-    };
-
-    ui->lineEditVenueName->setText(text("name"));
-    ui->spinBoxTaxRate->setValue(number("taxRate"));
-    ui->spinBoxNumCourts->setValue(number("numberOfCourts"));
-    ui->lineEditUserId->setText(text("userId"));
-    ui->lineEditDefaultMessage->setText(text("defaultMessage"));
-    ui->comboBoxCountry->setCurrentIndex(
-        ui->comboBoxCountry->findText(text("country"), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    ui->comboBoxRegion->setCurrentIndex(
-        ui->comboBoxRegion->findText(text("region"), Qt::MatchExactly | Qt::MatchCaseSensitive));
-    ui->lineEditAddress->setText(text("address"));
-    ui->spinBoxSessionDurationMinutes->setValue(number("sessionDurationMinutes"));
-    ui->lineEditXeroCustomerId->setText(text("xeroCustomerId"));
-    ui->lineEditBookingsUrl->setText(text("bookingsURL"));
-    ui->lineEditStadiumEmail->setText(text("stadiumEmailAddress"));
-    ui->lineEditLicenseeEmail->setText(text("licenseeEmailAddress"));
-    ui->spinBoxGmtOffsetHours->setValue(record.value(QStringLiteral("gmtOffsetHours")).toDouble());
-    ui->lineEditBookingSiteUniqueId->setText(text("bookingSiteUniqueId"));
-    ui->spinBoxMaxFailedUploadAttemptsBeforeWarning->setValue(
-        number("maxFailedUploadAttemptsBeforeWarning"));
-    ui->spinBoxSyncIntervalMinutes->setValue(number("syncIntervalMinutes"));
-    ui->lineEditDebugStrings->setText(text("debugKeywords"));
-    ui->lineEditSiteNameForXero->setText(text("siteNameForXero"));
-    ui->spinBoxCommissionRate->setValue(number("siteCommissionRate"));
-    nonComplianceEmailModel.setStringList(
-        text("nonComplianceNotificationEmails").split(QLatin1String(ListSeparator)));
-    nonCompliancePhoneModel.setStringList(
-        text("nonComplianceNotificationPhones").split(QLatin1String(ListSeparator)));
-    ui->lineEditPublicSiteUrl->setText(text("publicSiteURL"));
-    ui->lineEditSenderId->setText(text("senderId"));
-    ui->checkBoxEnablePassport->setChecked(flag("enablePassport"));
-    ui->spinBoxTargetNumPartiesSat->setValue(number("targetNumPartiesSat"));
-    ui->spinBoxTargetNumPartiesSun->setValue(number("targetNumPartiesSun"));
-    ui->checkBoxEnableInvoiceLater->setChecked(flag("allowInvoiceLater"));
-    ui->checkBoxAllowUnder21SetupInspectors->setChecked(flag("allowUnder21SetupInspectors"));
+    showList(ui->listViewNonComplianceEmail, "nonComplianceNotificationEmails");
+    showList(ui->listViewNonCompliancePhone, "nonComplianceNotificationPhones");
+    show(ui->lineEditPublicSiteUrl, "publicSiteURL");
+    show(ui->lineEditSenderId, "senderId");
+    show(ui->checkBoxEnablePassport, "enablePassport");
+    show(ui->spinBoxTargetNumPartiesSat, "targetNumPartiesSat");
+    show(ui->spinBoxTargetNumPartiesSun, "targetNumPartiesSun");
+    show(ui->checkBoxEnableInvoiceLater, "allowInvoiceLater");
+    show(ui->checkBoxAllowUnder21SetupInspectors, "allowUnder21SetupInspectors");
 }
 
 void VenueDlg::on_comboBoxCountry_currentIndexChanged(const QString &country)
@@ -249,65 +251,82 @@ void VenueDlg::removeCurrentPhoneTriggered()
 
 void VenueDlg::on_pushButtonOK_clicked()
 {
-    const QString name = ui->lineEditVenueName->text();
-    const double taxRate = ui->spinBoxTaxRate->value();
-    const int numberOfCourts = ui->spinBoxNumCourts->value();
-    const QCA::SecureArray userId(ui->lineEditUserId->text().toUtf8());
+    // Every value through the form's fields: a field the user did not change gives back its
+    // stored value exactly (no value included); a changed one what the user gave. A new venue's
+    // form shows nothing stored, so each field gives what it holds.
+    const auto value = [this](const QWidget *editor) { return storedFields.value(editor); };
+    // A list is stored as its entries joined; an untouched one as its stored text.
+    const auto listValue = [this](const QWidget *view) {
+        const QVariant entries = storedFields.value(view);
+        return entries.userType() == QMetaType::QStringList
+                   ? QVariant(entries.toStringList().join(QLatin1String(ListSeparator)))
+                   : entries;
+    };
     const QCA::SecureArray password(ui->lineEditPassword->text().toUtf8());
-    const QString defaultMessage = ui->lineEditDefaultMessage->text();
-    const QString country = ui->comboBoxCountry->currentText();
-    const QString region = ui->comboBoxRegion->currentText();
-    const QString address = ui->lineEditAddress->text();
-    const int sessionDuration = ui->spinBoxSessionDurationMinutes->value();
-    const QString xeroCustomerId = ui->lineEditXeroCustomerId->text();
-    const QString bookingsUrl = ui->lineEditBookingsUrl->text();
-    const QString stadiumEmail = ui->lineEditStadiumEmail->text();
-    const QString licenseeEmail = ui->lineEditLicenseeEmail->text();
-    const double gmtOffsetHours = ui->spinBoxGmtOffsetHours->value();
     // An empty field is no booking site (0); a text that is not a whole number the field can
-    // hold (pasted before the field checked it, or too large) is refused, never stored as 0.
-    const QString bookingSiteText = ui->lineEditBookingSiteUniqueId->text().trimmed();
-    bool bookingSiteIsNumber = bookingSiteText.isEmpty();
-    const int bookingSiteUniqueId = bookingSiteIsNumber ? 0 : bookingSiteText.toInt(&bookingSiteIsNumber);
-    if (!bookingSiteIsNumber || bookingSiteUniqueId < 0) {
-        FittedMessageBox::warning(nullptr, tr("Booking Site Unique Id"),
-                                  tr("The Booking Site Unique Id must be a whole number (or empty for "
-                                     "none).  The venue has not been saved."));
-        ui->lineEditBookingSiteUniqueId->setFocus();
-        return;
+    // hold (pasted before the field checked it, or too large) is refused, never stored as 0. A
+    // stored id the user did not change is kept as it is.
+    QVariant bookingSiteUniqueId = value(ui->lineEditBookingSiteUniqueId);
+    if (storedFields.isChanged(ui->lineEditBookingSiteUniqueId)) {
+        const QString bookingSiteText = ui->lineEditBookingSiteUniqueId->text().trimmed();
+        bool bookingSiteIsNumber = bookingSiteText.isEmpty();
+        const int bookingSiteId = bookingSiteIsNumber ? 0 : bookingSiteText.toInt(&bookingSiteIsNumber);
+        if (!bookingSiteIsNumber || bookingSiteId < 0) {
+            FittedMessageBox::warning(nullptr, tr("Booking Site Unique Id"),
+                                      tr("The Booking Site Unique Id must be a whole number (or empty "
+                                         "for none).  The venue has not been saved."));
+            ui->lineEditBookingSiteUniqueId->setFocus();
+            return;
+        }
+        bookingSiteUniqueId = bookingSiteId;
     }
-    const int maxFailedUploads = ui->spinBoxMaxFailedUploadAttemptsBeforeWarning->value();
-    const int syncInterval = ui->spinBoxSyncIntervalMinutes->value();
-    const QString debugKeywords = ui->lineEditDebugStrings->text();
-    const QString siteNameForXero = ui->lineEditSiteNameForXero->text();
-    const double commissionRate = ui->spinBoxCommissionRate->value();
-    const QString emails = nonComplianceEmailModel.stringList().join(QLatin1String(ListSeparator));
-    const QString phones = nonCompliancePhoneModel.stringList().join(QLatin1String(ListSeparator));
-    const QString publicSiteUrl = ui->lineEditPublicSiteUrl->text();
-    const QString senderId = ui->lineEditSenderId->text();
-    const bool enablePassport = ui->checkBoxEnablePassport->isChecked();
-    const int partiesSat = ui->spinBoxTargetNumPartiesSat->value();
-    const int partiesSun = ui->spinBoxTargetNumPartiesSun->value();
-    const bool invoiceLater = ui->checkBoxEnableInvoiceLater->isChecked();
-    const bool under21Inspectors = ui->checkBoxAllowUnder21SetupInspectors->isChecked();
 
     const bool creating = venueDbId == -1;
     const bool saved =
         creating
-            ? db->createVenue(name, taxRate, numberOfCourts, userId, password, defaultMessage,
-                              country, region, address, sessionDuration, xeroCustomerId,
-                              bookingsUrl, stadiumEmail, licenseeEmail, gmtOffsetHours,
-                              bookingSiteUniqueId, maxFailedUploads, syncInterval, debugKeywords,
-                              siteNameForXero, commissionRate, emails, phones, publicSiteUrl,
-                              senderId, enablePassport, partiesSat, partiesSun, invoiceLater,
-                              under21Inspectors)
-            : db->updateVenue(venueDbId, name, taxRate, numberOfCourts, userId, password,
-                              defaultMessage, country, region, address, sessionDuration,
-                              xeroCustomerId, bookingsUrl, stadiumEmail, licenseeEmail,
-                              gmtOffsetHours, bookingSiteUniqueId, maxFailedUploads,
-                              syncInterval, debugKeywords, siteNameForXero, commissionRate,
-                              emails, phones, publicSiteUrl, senderId, enablePassport,
-                              partiesSat, partiesSun, invoiceLater, under21Inspectors);
+            ? db->createVenue(value(ui->lineEditVenueName).toString(), value(ui->spinBoxTaxRate).toDouble(),
+                              value(ui->spinBoxNumCourts).toInt(),
+                              QCA::SecureArray(ui->lineEditUserId->text().toUtf8()), password,
+                              value(ui->lineEditDefaultMessage).toString(),
+                              value(ui->comboBoxCountry).toString(), value(ui->comboBoxRegion).toString(),
+                              value(ui->lineEditAddress).toString(),
+                              value(ui->spinBoxSessionDurationMinutes).toInt(),
+                              value(ui->lineEditXeroCustomerId).toString(),
+                              value(ui->lineEditBookingsUrl).toString(),
+                              value(ui->lineEditStadiumEmail).toString(),
+                              value(ui->lineEditLicenseeEmail).toString(),
+                              value(ui->spinBoxGmtOffsetHours).toDouble(), bookingSiteUniqueId.toInt(),
+                              value(ui->spinBoxMaxFailedUploadAttemptsBeforeWarning).toInt(),
+                              value(ui->spinBoxSyncIntervalMinutes).toInt(),
+                              value(ui->lineEditDebugStrings).toString(),
+                              value(ui->lineEditSiteNameForXero).toString(),
+                              value(ui->spinBoxCommissionRate).toDouble(),
+                              listValue(ui->listViewNonComplianceEmail).toString(),
+                              listValue(ui->listViewNonCompliancePhone).toString(),
+                              value(ui->lineEditPublicSiteUrl).toString(),
+                              value(ui->lineEditSenderId).toString(),
+                              value(ui->checkBoxEnablePassport).toBool(),
+                              value(ui->spinBoxTargetNumPartiesSat).toInt(),
+                              value(ui->spinBoxTargetNumPartiesSun).toInt(),
+                              value(ui->checkBoxEnableInvoiceLater).toBool(),
+                              value(ui->checkBoxAllowUnder21SetupInspectors).toBool())
+            : db->updateVenue(venueDbId, value(ui->lineEditVenueName), value(ui->spinBoxTaxRate),
+                              value(ui->spinBoxNumCourts), value(ui->lineEditUserId), password,
+                              value(ui->lineEditDefaultMessage), value(ui->comboBoxCountry),
+                              value(ui->comboBoxRegion), value(ui->lineEditAddress),
+                              value(ui->spinBoxSessionDurationMinutes),
+                              value(ui->lineEditXeroCustomerId), value(ui->lineEditBookingsUrl),
+                              value(ui->lineEditStadiumEmail), value(ui->lineEditLicenseeEmail),
+                              value(ui->spinBoxGmtOffsetHours), bookingSiteUniqueId,
+                              value(ui->spinBoxMaxFailedUploadAttemptsBeforeWarning),
+                              value(ui->spinBoxSyncIntervalMinutes), value(ui->lineEditDebugStrings),
+                              value(ui->lineEditSiteNameForXero), value(ui->spinBoxCommissionRate),
+                              listValue(ui->listViewNonComplianceEmail),
+                              listValue(ui->listViewNonCompliancePhone),
+                              value(ui->lineEditPublicSiteUrl), value(ui->lineEditSenderId),
+                              value(ui->checkBoxEnablePassport), value(ui->spinBoxTargetNumPartiesSat),
+                              value(ui->spinBoxTargetNumPartiesSun), value(ui->checkBoxEnableInvoiceLater),
+                              value(ui->checkBoxAllowUnder21SetupInspectors));
     if (!saved) {
         // The statement that failed stands in the details.
         FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Error"),

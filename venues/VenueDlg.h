@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadBackForm.h"
+
 #include <QDialog>
 #include <QMultiMap>
 #include <QString>
@@ -52,4 +54,6 @@ private:
     int venueDbId;
     QStringListModel nonComplianceEmailModel;
     QStringListModel nonCompliancePhoneModel;
+    // The edited venue's columns as read, given back to the save until the user changes them.
+    Kalvex::ReadBackForm storedFields;
 };

@@ -114,7 +114,7 @@ bool TestDatabaseVenues::writeVenue(Database &db, int updateId, const QString &n
                               QStringLiteral("a@x.test;b@x.test"), QStringLiteral("+64 1;+64 2"),
                               QStringLiteral("https://p.test"), QStringLiteral("sender"), true,
                               6, 4, true, false);
-    return db.updateVenue(updateId, name, 12.5, 3, userId, secret, QStringLiteral("Hello"),
+    return db.updateVenue(updateId, name, 12.5, 3, QStringLiteral("USR01"), secret, QStringLiteral("Hello"),
                           QStringLiteral("New Zealand"), QStringLiteral("Otago"),
                           QStringLiteral("1 Main St"), 45, QStringLiteral("XC"),
                           QStringLiteral("https://b.test"), QStringLiteral("v@x.test"),

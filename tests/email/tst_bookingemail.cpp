@@ -121,6 +121,8 @@ private slots:
     void failedLoadLeavesDialogUnloaded();
     void failedCheckLeavesRowsUncoloured();
     void saveSendsTrimmedValuesInNameOrder();
+    void untouchedSettingsGoBackAsTheyCame_data();
+    void untouchedSettingsGoBackAsTheyCame();
     void failedSaveKeepsDialogOpen_data();
     void failedSaveKeepsDialogOpen();
     void createThenCancelAsksToSave();
@@ -149,6 +151,8 @@ private slots:
 private:
     EmailDetailsDlg *openSettings(const QList<QPair<QString, QString>> &rows,
                                   const QJsonObject &check = QJsonObject());
+    // The same with the settings as the server sends them.
+    EmailDetailsDlg *openStoredSettings(const QJsonArray &settings);
     QString settingsPath() const { return QStringLiteral("/api/BookingEmail/Settings/%1").arg(VenueId); }
 
     FakeBookingEmailServer *m_fake = nullptr;
@@ -180,6 +184,14 @@ EmailDetailsDlg *TestBookingEmail::openSettings(const QList<QPair<QString, QStri
 {
     m_fake->script("GET", settingsPath(), FakeReply::json(envelope(settingsOf(rows))));
     m_fake->script("GET", m_checkPath, FakeReply::json(envelope(check)));
+    m_fake->script("POST", settingsPath(), FakeReply::json(envelope(QJsonValue())));
+    return new EmailDetailsDlg(VenueId, QStringLiteral("Ambrey"), BookingSite);
+}
+
+EmailDetailsDlg *TestBookingEmail::openStoredSettings(const QJsonArray &settings)
+{
+    m_fake->script("GET", settingsPath(), FakeReply::json(envelope(settings)));
+    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(QJsonObject())));
     m_fake->script("POST", settingsPath(), FakeReply::json(envelope(QJsonValue())));
     return new EmailDetailsDlg(VenueId, QStringLiteral("Ambrey"), BookingSite);
 }
@@ -334,6 +346,62 @@ void TestBookingEmail::saveSendsTrimmedValuesInNameOrder()
     const QJsonArray sent = bodyOf(posts.first()).object().value("BookingEmailConfigurationSettings").toArray();
     QCOMPARE(sent, settingsOf({{"Beta", "x"}, {"Reply Address", "b@example.invalid"}, {"Zeta Template Id", "t-2"}}));
     QVERIFY(posts.first().header("authorization").startsWith("ta "));
+}
+
+void TestBookingEmail::untouchedSettingsGoBackAsTheyCame_data()
+{
+    // The value of the setting "Reply Address" as the server keeps it, and what the user types
+    // there (nothing: the setting is left alone).
+    QTest::addColumn<QJsonValue>("stored");
+    QTest::addColumn<QString>("typed");
+    // What OK sends for it.
+    QTest::addColumn<QJsonValue>("sent");
+    // Whether the field says that it does not show the stored value as it is; a number is
+    // marked where it is not shown as its digits.
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("text with spaces around") << QJsonValue(" a@example.invalid ") << "" << QJsonValue(" a@example.invalid ")
+                                            << false;
+    QTest::newRow("number") << QJsonValue(4321) << "" << QJsonValue(4321) << false;
+    QTest::newRow("fraction") << QJsonValue(7.5) << "" << QJsonValue(7.5) << false;
+    QTest::newRow("no value") << QJsonValue(QJsonValue::Null) << "" << QJsonValue(QJsonValue::Null) << true;
+    QTest::newRow("text longer than a field takes") << QJsonValue(QString(40020, QLatin1Char('m'))) << ""
+                                                    << QJsonValue(QString(40020, QLatin1Char('m'))) << true;
+    // What the user gives replaces it, trimmed as typed text always is.
+    QTest::newRow("no value, then typed") << QJsonValue(QJsonValue::Null) << "b@example.invalid "
+                                          << QJsonValue("b@example.invalid") << true;
+    QTest::newRow("number, then typed") << QJsonValue(4321) << "9" << QJsonValue("9") << false;
+}
+
+void TestBookingEmail::untouchedSettingsGoBackAsTheyCame()
+{
+    QFETCH(QJsonValue, stored);
+    QFETCH(QString, typed);
+    QFETCH(QJsonValue, sent);
+    QFETCH(bool, marked);
+    const QJsonObject other{{"bookingEmailDataName", "Beta"}, {"bookingEmailDataValue", "x"}};
+    QScopedPointer<EmailDetailsDlg> dialog(openStoredSettings(
+        {QJsonObject{{"bookingEmailDataName", "Reply Address"}, {"bookingEmailDataValue", stored}}, other}));
+    QVERIFY(dialog->settingsLoaded);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    QLineEdit *editor = dialog->settingEditor("Reply Address");
+    if (stored.isDouble())
+        QCOMPARE(editor->property("readBackMark").toString().isEmpty(), !editor->text().isEmpty());
+    else
+        QCOMPARE(editor->property("readBackMark").toString().isEmpty(), !marked);
+    if (stored.isString())
+        QCOMPARE(editor->text(), stored.toString());
+    if (!typed.isEmpty()) {
+        UserDuringWork::click(editor);
+        UserDuringWork::pressKey(editor, Qt::Key_End);
+        UserDuringWork::typeText(editor, typed);
+    }
+    UserDuringWork::click(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    QVERIFY(!dialog->isVisible());
+    const QList<FakeRequest> posts = m_fake->requests("POST", settingsPath());
+    QCOMPARE(posts.size(), 1);
+    const QJsonArray expected{other, QJsonObject{{"bookingEmailDataName", "Reply Address"}, {"bookingEmailDataValue", sent}}};
+    QCOMPARE(bodyOf(posts.first()).object().value("BookingEmailConfigurationSettings").toArray(), expected);
 }
 
 void TestBookingEmail::failedSaveKeepsDialogOpen_data()

@@ -1,11 +1,14 @@
 #include "CutOffControls.h"
 #include "DateTimeSelector.h"
 #include "ModalAnswerer.h"
+#include "ReadBackField.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QPushButton>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -21,13 +24,19 @@ private slots:
     void everyMinuteOfTheHour();
     void selectedTime_data();
     void selectedTime();
-    void noHourWarnsAndStaysOpen();
+    void choiceReplacesOnlyItsPart_data();
+    void choiceReplacesOnlyItsPart();
+    void hourOutsideTheBoxIsKept();
     void confirmationNoKeepsTheChoices();
     void confirmationYesAccepts();
     void daysBeforeTodayCannotBePicked();
     void noControlIsCutOff();
 
 private:
+    static QString markOf(QWidget *field)
+    {
+        return field->property(Kalvex::ReadBackField::MarkProperty).toString();
+    }
     static QComboBox *box(DateTimeSelector &selector, const char *name)
     {
         return selector.findChild<QComboBox *>(QLatin1String(name));
@@ -39,14 +48,17 @@ void TestDateTimeSelector::opensWithTheOrdersTime_data()
     QTest::addColumn<QTime>("time");
     QTest::addColumn<QString>("hour");
     QTest::addColumn<QString>("minute");
-    QTest::newRow("14:20") << QTime(14, 20) << "2 PM" << "15";
-    QTest::newRow("14:55 stays in its hour") << QTime(14, 55) << "2 PM" << "00";
-    QTest::newRow("22:40") << QTime(22, 40) << "10 PM" << "45";
-    QTest::newRow("7:06") << QTime(7, 6) << "7 AM" << "00";
-    QTest::newRow("12:37") << QTime(12, 37) << "12 Noon" << "45";
-    QTest::newRow("13:22") << QTime(13, 22) << "1 PM" << "30";
-    QTest::newRow("6:30 no hour") << QTime(6, 30) << "" << "30";
-    QTest::newRow("23:52 no hour") << QTime(23, 52) << "" << "00";
+    // Whether the hour and the minute say that their box has no such entry.
+    QTest::addColumn<bool>("hourMarked");
+    QTest::addColumn<bool>("minuteMarked");
+    QTest::newRow("14:15 on the quarter") << QTime(14, 15) << "2 PM" << "15" << false << false;
+    QTest::newRow("12:00") << QTime(12, 0) << "12 Noon" << "00" << false << false;
+    QTest::newRow("14:20 off the quarter") << QTime(14, 20) << "2 PM" << "20" << false << true;
+    QTest::newRow("14:55 in its hour") << QTime(14, 55) << "2 PM" << "55" << false << true;
+    QTest::newRow("7:06") << QTime(7, 6) << "7 AM" << "06" << false << true;
+    QTest::newRow("6:30 before the first hour") << QTime(6, 30) << "6 AM" << "30" << true << false;
+    QTest::newRow("23:52 after the last hour") << QTime(23, 52) << "11 PM" << "52" << true << true;
+    QTest::newRow("midnight") << QTime(0, 0) << "12 AM" << "00" << true << false;
 }
 
 void TestDateTimeSelector::opensWithTheOrdersTime()
@@ -54,24 +66,30 @@ void TestDateTimeSelector::opensWithTheOrdersTime()
     QFETCH(QTime, time);
     QFETCH(QString, hour);
     QFETCH(QString, minute);
-    DateTimeSelector selector(42, QDateTime(QDate::currentDate().addDays(3), time));
+    QFETCH(bool, hourMarked);
+    QFETCH(bool, minuteMarked);
+    const QDateTime stored(QDate::currentDate().addDays(3), time);
+    DateTimeSelector selector(42, stored);
     QCOMPARE(box(selector, "comboBoxHour")->currentText(), hour);
     QCOMPARE(box(selector, "comboBoxMinute")->currentText(), minute);
+    QCOMPARE(!markOf(box(selector, "comboBoxHour")).isEmpty(), hourMarked);
+    QCOMPARE(!markOf(box(selector, "comboBoxMinute")).isEmpty(), minuteMarked);
+    // Left alone, the party keeps its time.
+    QCOMPARE(selector.getSelectedDateTime(), stored);
+    QVERIFY(!selector.isChanged());
 }
 
 void TestDateTimeSelector::everyMinuteOfTheHour()
 {
-    // Quarter boundaries at 7, 22, 37 and 52; 52 and above go back to "00" of the same hour.
-    const QStringList minutes{"00", "15", "30", "45"};
+    // Each minute is shown as it is; only the quarters are entries of the box.
     for (int minute = 0; minute < 60; ++minute) {
-        const QString expected = minute < 7    ? minutes[0]
-                                 : minute < 22 ? minutes[1]
-                                 : minute < 37 ? minutes[2]
-                                 : minute < 52 ? minutes[3]
-                                               : minutes[0];
-        DateTimeSelector selector(1, QDateTime(QDate::currentDate(), QTime(10, minute)));
-        QCOMPARE(box(selector, "comboBoxMinute")->currentText(), expected);
+        const QDateTime stored(QDate::currentDate(), QTime(10, minute, 17));
+        DateTimeSelector selector(1, stored);
+        QComboBox *minutes = box(selector, "comboBoxMinute");
+        QCOMPARE(minutes->currentText(), QStringLiteral("%1").arg(minute, 2, 10, QLatin1Char('0')));
+        QCOMPARE(markOf(minutes).isEmpty(), minute % 15 == 0);
         QCOMPARE(box(selector, "comboBoxHour")->currentText(), QStringLiteral("10 AM"));
+        QCOMPARE(selector.getSelectedDateTime(), stored);
     }
 }
 
@@ -99,20 +117,51 @@ void TestDateTimeSelector::selectedTime()
     QCOMPARE(selector.getSelectedDateTime(), QDateTime(day, time));
 }
 
-void TestDateTimeSelector::noHourWarnsAndStaysOpen()
+void TestDateTimeSelector::choiceReplacesOnlyItsPart_data()
 {
-    DateTimeSelector selector(1, QDateTime(QDate::currentDate(), QTime(6, 30)));
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QTime>("selected");
+    // The hour chosen, the minute and the seconds as stored are kept.
+    QTest::newRow("hour chosen") << "comboBoxHour" << "9" << QTime(9, 5);
+    // A minute chosen: the stored hour stays, seconds go.
+    QTest::newRow("minute chosen") << "comboBoxMinute" << "3" << QTime(6, 30);
+}
+
+void TestDateTimeSelector::choiceReplacesOnlyItsPart()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QTime, selected);
+    const QDate day = QDate::currentDate().addDays(4);
+    DateTimeSelector selector(1, QDateTime(day, QTime(6, 5, 17)));
+    selector.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&selector));
+    QComboBox *chosen = selector.findChild<QComboBox *>(box);
+    // The user types the entry's first character, as a box offers.
+    UserDuringWork::typeText(chosen, typed);
+    QCOMPARE(markOf(chosen), QString());
+    QVERIFY(selector.isChanged());
+    QCOMPARE(selector.getSelectedDateTime(), QDateTime(day, selected));
+}
+
+void TestDateTimeSelector::hourOutsideTheBoxIsKept()
+{
+    const QDate day = QDate::currentDate().addDays(1);
+    DateTimeSelector selector(1, QDateTime(day, QTime(6, 30)));
     selector.show();
     QVERIFY(QTest::qWaitForWindowExposed(&selector));
     ModalAnswerer answerer;
-    answerer.pressButton(QMessageBox::Ok);
-    selector.accept();
-    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
+    answerer.pressButton(QMessageBox::Yes);
+    UserDuringWork::click(selector.findChild<QPushButton *>(QStringLiteral("pushButtonProcess")));
+    // The stored time is confirmed, not refused and not moved into the box's hours.
     QCOMPARE(answerer.seenTexts(),
-             QStringList{QStringLiteral("You have not selected a valid hour for the party.")});
-    // The program's box, which fits its screen.
-    QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("Kalvex::FittedMessageBox")});
-    QVERIFY(selector.isVisible());
+             QStringList{QStringLiteral("Please confirm that you want to create a Party on <b>%1</b> at "
+                                        "<b>6:30 AM</b>.")
+                             .arg(QLocale().toString(day, QStringLiteral("ddd dd MMM")))});
+    QCOMPARE(selector.result(), int(QDialog::Accepted));
+    QCOMPARE(selector.getSelectedDateTime(), QDateTime(day, QTime(6, 30)));
+    QVERIFY(!selector.isChanged());
 }
 
 void TestDateTimeSelector::confirmationNoKeepsTheChoices()
@@ -126,11 +175,11 @@ void TestDateTimeSelector::confirmationNoKeepsTheChoices()
     selector.accept();
     QCOMPARE(answerer.seenTexts(),
              QStringList{QStringLiteral("Please confirm that you want to create a Party on <b>%1</b> at "
-                                        "<b>2:15 PM</b>.")
+                                        "<b>2:20 PM</b>.")
                              .arg(QLocale().toString(day, QStringLiteral("ddd dd MMM")))});
     QCOMPARE(answerer.seenClasses(), QStringList{QStringLiteral("Kalvex::FittedMessageBox")});
     QVERIFY(selector.isVisible());
-    QCOMPARE(selector.getSelectedDateTime(), QDateTime(day, QTime(14, 15)));
+    QCOMPARE(selector.getSelectedDateTime(), QDateTime(day, QTime(14, 20)));
 }
 
 void TestDateTimeSelector::confirmationYesAccepts()
@@ -150,10 +199,14 @@ void TestDateTimeSelector::confirmationYesAccepts()
 
 void TestDateTimeSelector::daysBeforeTodayCannotBePicked()
 {
-    DateTimeSelector selector(1, QDateTime(QDate::currentDate().addDays(-5), QTime(10, 0)));
+    const QDateTime stored(QDate::currentDate().addDays(-5), QTime(10, 0));
+    DateTimeSelector selector(1, stored);
     auto *calendar = selector.findChild<QCalendarWidget *>(QStringLiteral("calendarWidget"));
     QCOMPARE(calendar->minimumDate(), QDate::currentDate());
     QCOMPARE(calendar->selectedDate(), QDate::currentDate());
+    // The stored day is not lost for it: the calendar is marked with it, and it is kept.
+    QVERIFY(markOf(calendar).contains(QLocale().toString(stored.date(), QLocale::LongFormat)));
+    QCOMPARE(selector.getSelectedDateTime(), stored);
 }
 
 void TestDateTimeSelector::noControlIsCutOff()

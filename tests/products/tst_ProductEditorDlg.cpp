@@ -49,23 +49,27 @@ void TestProductEditorDlg::storedCodeToHexField_data()
 {
     QTest::addColumn<QString>("colourCode");
     QTest::addColumn<QString>("hex");
-    QTest::addColumn<QString>("returned");
-    QTest::newRow("0:128:255") << "0:128:255" << "#0080ff" << "0:128:255";
-    QTest::newRow("component above 255") << "300:0:0" << "#ff0000" << "255:0:0";
-    QTest::newRow("no blue part") << "10:20" << "#0a1400" << "10:20:0";
-    QTest::newRow("empty code") << "" << "#000000" << "0:0:0";
-    QTest::newRow("not a number") << "red:1:2" << "#000102" << "0:1:2";
+    // Whether the hex field says that it does not show the code as stored: a code it gives
+    // back otherwise is kept as it is until a colour is given.
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("0:128:255") << "0:128:255" << "#0080ff" << false;
+    QTest::newRow("component above 255") << "300:0:0" << "#ff0000" << true;
+    QTest::newRow("no blue part") << "10:20" << "#0a1400" << true;
+    QTest::newRow("empty code") << "" << "#000000" << true;
+    QTest::newRow("not a number") << "red:1:2" << "#000102" << true;
 }
 
 void TestProductEditorDlg::storedCodeToHexField()
 {
     QFETCH(QString, colourCode);
     QFETCH(QString, hex);
-    QFETCH(QString, returned);
+    QFETCH(bool, marked);
     ProductEditorDlg dialog(product(colourCode));
-    QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditBackgroundColourHex"))->text(),
-             hex);
-    QCOMPARE(dialog.getColourCode(), returned);
+    auto *field = dialog.findChild<QLineEdit *>(QStringLiteral("lineEditBackgroundColourHex"));
+    QCOMPARE(field->text(), hex);
+    QCOMPARE(field->property("readBackMark").toString().isEmpty(), !marked);
+    QCOMPARE(dialog.getColourCode(), colourCode);
+    QVERIFY(dialog.editedValues().isEmpty());
 }
 
 void TestProductEditorDlg::hexFieldToColourCode_data()
@@ -122,7 +126,7 @@ void TestProductEditorDlg::untouchedValuesComeBackUnchanged_data()
     QTest::newRow("large price and counts") << 123456789.25 << 2147483647 << 100000
                                             << 123456789.25;
     QTest::newRow("negative counts stay") << 5.0 << -3 << -1 << 5.0;
-    QTest::newRow("price rounded to the cent") << 3.456 << 1 << 1 << 3.46;
+    QTest::newRow("price beyond the cent kept") << 3.456 << 1 << 1 << 3.456;
 }
 
 void TestProductEditorDlg::untouchedValuesComeBackUnchanged()

@@ -12,6 +12,8 @@
 #include "QtAppTestMain.h"
 #include "UserDuringWork.h"
 
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QPointer>
@@ -46,6 +48,8 @@ private slots:
     void failedReadIsShownAndMailed();
     void clickedButtonOutlivesItsClick();
     void colourOnlyEditKeepsTheOtherValues();
+    void untouchedEditStoresNothing();
+    void valuesLeftAloneKeepWhatIsStored();
     void editOfProductReplacedMeanwhileIsRefused();
     void sameEditSavedMeanwhileIsStoredOnce_data();
     void sameEditSavedMeanwhileIsStoredOnce();
@@ -69,7 +73,15 @@ private:
 
 namespace {
 const int kVenue = 8;
+
+// The editor's answer of a user who gives the wristband a text and presses OK: an edit that
+// leaves the button as it looks.
+void giveWristbandText(QWidget *editor)
+{
+    editor->findChild<QLineEdit *>(QStringLiteral("lineEditExtraText"))->setText(QStringLiteral("Socks"));
+    static_cast<QDialog *>(editor)->accept();
 }
+} // namespace
 
 std::unique_ptr<Database> TestProductsPreviewDlg::venueThrough(const MysqlDropProxy &proxy)
 {
@@ -300,7 +312,7 @@ void TestProductsPreviewDlg::failedUpdateIsShownAndRebuilt()
     QPushButton *before = button(dialog, id);
     m_fixture.injectFailure(QStringLiteral("Product"), QStringLiteral("INSERT"));
     ModalAnswerer answerer;
-    answerer.handle([](QWidget *editor) { static_cast<QDialog *>(editor)->accept(); });
+    answerer.handle(giveWristbandText);
     answerer.pressButton(QMessageBox::Ok);
     before->click();
     QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Update Error"}));
@@ -353,7 +365,7 @@ void TestProductsPreviewDlg::clickedButtonOutlivesItsClick()
     ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
     QPointer<QPushButton> clicked = button(dialog, id);
     ModalAnswerer answerer;
-    answerer.handle([](QWidget *editor) { static_cast<QDialog *>(editor)->accept(); });
+    answerer.handle(giveWristbandText);
     answerer.pressButton(QMessageBox::Ok);
     clicked->click();
     QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
@@ -384,6 +396,58 @@ void TestProductsPreviewDlg::colourOnlyEditKeepsTheOtherValues()
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT colourCode, price, numberOfPeople, numberOfWristbands "
                                            "FROM Product WHERE active = 1")),
              QStringList{QStringLiteral("0:255:0|1250|120|120")});
+}
+
+// A product whose stored values the editor cannot show as they are: a price beyond the cent,
+// no count of people, a colour code beyond what a colour holds, no wristband text.
+void TestProductsPreviewDlg::untouchedEditStoresNothing()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 3.456, true, true, 0, 0, 1);
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "UPDATE Product SET numberOfPeople = NULL, colourCode = '300:0:0', extraTextForWristband = NULL "
+        "WHERE venueProductDbId = %1").arg(id)));
+    const QStringList before = m_fixture.rows(QStringLiteral("SELECT * FROM Product"));
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    QString shownPrice;
+    answerer.handle([&shownPrice](QWidget *editor) {
+        shownPrice = editor->findChild<QDoubleSpinBox *>(QStringLiteral("doubleSpinBoxPrice"))->text();
+        UserDuringWork::click(editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    });
+    UserDuringWork::click(button(dialog, id));
+    QCOMPARE(answerer.pendingCount(), 0);
+    // The price as stored, and OK on the untouched editor changes nothing: no new version.
+    QCOMPARE(shownPrice, QStringLiteral("3.456"));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Product Editor"});
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM Product")), before);
+}
+
+void TestProductsPreviewDlg::valuesLeftAloneKeepWhatIsStored()
+{
+    const qint64 id = insertProduct(QStringLiteral("Jump Pass"), 3.456, true, true, 0, 0, 1);
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "UPDATE Product SET numberOfPeople = NULL, colourCode = '300:0:0', extraTextForWristband = NULL "
+        "WHERE venueProductDbId = %1").arg(id)));
+    ProductsPreviewDlg dialog(m_db.get(), QStringLiteral("Northside"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *editor) {
+        auto *name = editor->findChild<QLineEdit *>(QStringLiteral("lineEditButtonText"));
+        UserDuringWork::click(name);
+        UserDuringWork::pressKey(name, Qt::Key_End);
+        UserDuringWork::typeText(name, QStringLiteral(" plus"));
+        UserDuringWork::click(editor->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    });
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(button(dialog, id));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Product Editor", "Updated"}));
+    // The new version has the name given, and every other value as the old one held it.
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT name, QUOTE(price), QUOTE(numberOfPeople), colourCode, "
+                                           "QUOTE(extraTextForWristband), numberOfWristbands FROM Product WHERE active = 1")),
+             QStringList{QStringLiteral("Jump Pass plus|'3.456'|NULL|300:0:0|NULL|1")});
 }
 
 void TestProductsPreviewDlg::editOfProductReplacedMeanwhileIsRefused()

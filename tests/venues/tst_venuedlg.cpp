@@ -4,13 +4,18 @@
 #include "Database.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
+#include "ReadBackField.h"
 #include "ReadFailure.h"
+#include "StoredRow.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 #include "VenueDlg.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListView>
@@ -19,6 +24,8 @@
 #include <QSqlRecord>
 #include <QStringListModel>
 #include <QtCrypto>
+#include <QKeySequence>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -41,8 +48,10 @@ private slots:
     void editedVenueLoadsAndSavesBack();
     void countryListOffersOnlyCountriesSeen_data();
     void countryListOffersOnlyCountriesSeen();
-    void unknownCountryOrRegionShowsAndSavesEmpty_data();
-    void unknownCountryOrRegionShowsAndSavesEmpty();
+    void storedValueShownMarkedAndKept_data();
+    void storedValueShownMarkedAndKept();
+    void editedFieldSavesWhatTheUserGave_data();
+    void editedFieldSavesWhatTheUserGave();
     void listRoundTrips_data();
     void listRoundTrips();
     void emailAndPhonePrompts_data();
@@ -64,6 +73,11 @@ private:
     static QStringListModel *listModel(VenueDlg &dialog, const char *name);
     // Presses OK and answers the outcome box; returns the dialog's result.
     static int save(VenueDlg &dialog, ModalAnswerer &answerer);
+    // The same, with the OK button clicked as a user does, in a dialog on screen.
+    static int clickOk(VenueDlg &dialog, ModalAnswerer &answerer);
+    // A venue of the test data with the given columns, and its row as the server stores it.
+    int insertEdgeVenue(const QString &assignments, QStringList *row);
+    QStringList storedRow(int venueDbId);
 
     TestDatabase m_testDb;
     std::unique_ptr<Database> m_db;
@@ -139,6 +153,90 @@ int TestVenueDlg::save(VenueDlg &dialog, ModalAnswerer &answerer)
     button(dialog, "pushButtonOK")->click();
     return dialog.result();
 }
+
+int TestVenueDlg::clickOk(VenueDlg &dialog, ModalAnswerer &answerer)
+{
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.setResult(-1);
+    UserDuringWork::click(button(dialog, "pushButtonOK"));
+    return dialog.result();
+}
+
+QStringList TestVenueDlg::storedRow(int venueDbId)
+{
+    QString error;
+    const QStringList row = StoredRow::read(m_testDb.connection(QStringLiteral("venue-row")), QStringLiteral("Venue"),
+                                            QStringLiteral("venueDbId = %1").arg(venueDbId), &error);
+    if (row.isEmpty())
+        qWarning("%s", qPrintable(error));
+    return row;
+}
+
+int TestVenueDlg::insertEdgeVenue(const QString &assignments, QStringList *row)
+{
+    // Every column the form shows holds a value its field takes as it is, but those the row
+    // gives.
+    const QStringList plain = {
+        QStringLiteral("name='Edge'"), QStringLiteral("taxRate=10"), QStringLiteral("numberOfCourts=3"),
+        QStringLiteral("userId='edge'"), QStringLiteral("defaultMessage='Hello'"), QStringLiteral("country='Test'"),
+        QStringLiteral("region='Test'"), QStringLiteral("address='1 Road'"), QStringLiteral("sessionDurationMinutes=120"),
+        QStringLiteral("xeroCustomerId='X1'"), QStringLiteral("bookingsURL='https://b.test'"),
+        QStringLiteral("stadiumEmailAddress='s@e.test'"), QStringLiteral("licenseeEmailAddress='l@e.test'"),
+        QStringLiteral("gmtOffsetHours=10"), QStringLiteral("bookingSiteUniqueId=31"),
+        QStringLiteral("maxFailedUploadAttemptsBeforeWarning=3"), QStringLiteral("syncIntervalMinutes=20"),
+        QStringLiteral("debugKeywords='k'"), QStringLiteral("siteNameForXero='Edge'"), QStringLiteral("siteCommissionRate=40"),
+        QStringLiteral("nonComplianceNotificationEmails='a@e.test'"), QStringLiteral("nonComplianceNotificationPhones='6421'"),
+        QStringLiteral("publicSiteURL='https://p.test'"), QStringLiteral("senderId='s'"), QStringLiteral("enablePassport=0"),
+        QStringLiteral("targetNumPartiesSat=2"), QStringLiteral("targetNumPartiesSun=2"), QStringLiteral("allowInvoiceLater=0"),
+        QStringLiteral("allowUnder21SetupInspectors=0")};
+    QStringList all{assignments};
+    for (const QString &assignment : plain) {
+        const QString column = assignment.section(QLatin1Char('='), 0, 0);
+        if (!assignments.contains(QRegularExpression(QStringLiteral("\\b%1=").arg(column))))
+            all << assignment;
+    }
+    const int id = insertVenue(all.join(QStringLiteral(", ")));
+    *row = storedRow(id);
+    return id;
+}
+
+namespace {
+
+// What a field of the venue form shows, as a user reads it: a box's text, a choice's, a tick
+// as "ticked", "unticked" or "neither", a list's entries joined by "|".
+QString shownText(QWidget *field)
+{
+    if (auto *spin = qobject_cast<QAbstractSpinBox *>(field))
+        return spin->text().trimmed();
+    if (auto *choice = qobject_cast<QComboBox *>(field))
+        return choice->currentText();
+    if (auto *line = qobject_cast<QLineEdit *>(field))
+        return line->text();
+    if (auto *tick = qobject_cast<QCheckBox *>(field))
+        return tick->checkState() == Qt::Checked     ? QStringLiteral("ticked")
+               : tick->checkState() == Qt::Unchecked ? QStringLiteral("unticked")
+                                                     : QStringLiteral("neither");
+    if (auto *list = qobject_cast<QListView *>(field))
+        return qobject_cast<QStringListModel *>(list->model())->stringList().join(QLatin1Char('|'));
+    return QString();
+}
+
+QString markOf(QWidget *field)
+{
+    return field->property(Kalvex::ReadBackField::MarkProperty).toString();
+}
+
+// The fields of the form that show a mark.
+QStringList markedFields(QWidget *dialog)
+{
+    QStringList marked;
+    for (QWidget *widget : dialog->findChildren<QWidget *>())
+        if (!markOf(widget).isEmpty())
+            marked << widget->objectName();
+    return marked;
+}
+
+} // namespace
 
 void TestVenueDlg::noControlIsCutOff()
 {
@@ -280,32 +378,159 @@ void TestVenueDlg::countryListOffersOnlyCountriesSeen()
     QCOMPARE(venue.value("region").toString(), savedRegion);
 }
 
-void TestVenueDlg::unknownCountryOrRegionShowsAndSavesEmpty_data()
+void TestVenueDlg::storedValueShownMarkedAndKept_data()
 {
-    QTest::addColumn<QString>("country");
-    QTest::addColumn<QString>("region");
-    QTest::addColumn<QString>("savedCountry");
-    QTest::newRow("unknown country") << "Mars" << "Crater" << "";
-    QTest::newRow("other case") << "australia" << "Victoria" << "";
-    QTest::newRow("unknown region") << "Australia" << "Perth" << "Australia";
+    QTest::addColumn<QString>("assignments");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("shown");
+    // Whether the field says that it does not show the stored value as it is.
+    QTest::addColumn<bool>("marked");
+    const QString longText(40020, QLatin1Char('m'));
+
+    // Values the field takes as they are: shown, not marked.
+    QTest::newRow("whole tax rate") << "taxRate=15" << "spinBoxTaxRate" << "15" << false;
+    QTest::newRow("offset in its decimals") << "gmtOffsetHours=12.75" << "spinBoxGmtOffsetHours" << "12.75" << false;
+    QTest::newRow("region of the list") << "country='New Zealand', region='Nelson'" << "comboBoxRegion" << "Nelson" << false;
+    QTest::newRow("empty text") << "address=''" << "lineEditAddress" << "" << false;
+    QTest::newRow("text the field's length") << QStringLiteral("debugKeywords=REPEAT('d', 32767)") << "lineEditDebugStrings"
+                                             << QString(32767, QLatin1Char('d')) << false;
+    QTest::newRow("booking site below zero") << "bookingSiteUniqueId=-5" << "lineEditBookingSiteUniqueId" << "-5" << false;
+
+    // Values it cannot take as they are: shown as stored, marked, kept.
+    QTest::newRow("commission rate with a fraction") << "siteCommissionRate=7.5" << "spinBoxCommissionRate" << "7.5" << true;
+    QTest::newRow("tax rate with a fraction") << "taxRate=12.5" << "spinBoxTaxRate" << "12.5" << true;
+    QTest::newRow("courts below the range") << "numberOfCourts=-1" << "spinBoxNumCourts" << "-1" << true;
+    QTest::newRow("sync interval beyond the range") << "syncIntervalMinutes=1440" << "spinBoxSyncIntervalMinutes" << "1440" << true;
+    QTest::newRow("offset beyond its decimals") << "gmtOffsetHours=5.125" << "spinBoxGmtOffsetHours" << "5.125" << true;
+    QTest::newRow("offset beyond the range") << "gmtOffsetHours=30" << "spinBoxGmtOffsetHours" << "30" << true;
+    QTest::newRow("no number") << "numberOfCourts=NULL" << "spinBoxNumCourts" << "" << true;
+    QTest::newRow("region not in the list") << "country='New Zealand', region='Canterbury'" << "comboBoxRegion" << "Canterbury" << true;
+    QTest::newRow("region of another country") << "country='Australia', region='Nelson'" << "comboBoxRegion" << "Nelson" << true;
+    QTest::newRow("no region") << "country='New Zealand', region=NULL" << "comboBoxRegion" << "" << true;
+    // A country not in the list has no regions: its region is not in the (empty) list either.
+    QTest::newRow("country not in the list") << "country='Mars', region='Crater'" << "comboBoxCountry|comboBoxRegion"
+                                             << "Mars|Crater" << true;
+    QTest::newRow("country in another case") << "country='australia', region='Victoria'"
+                                             << "comboBoxCountry|comboBoxRegion" << "australia|Victoria" << true;
+    QTest::newRow("no text") << "address=NULL" << "lineEditAddress" << "" << true;
+    QTest::newRow("text longer than the field") << QStringLiteral("defaultMessage=REPEAT('m', 40020)") << "lineEditDefaultMessage"
+                                                << longText << true;
+    QTest::newRow("no booking site") << "bookingSiteUniqueId=NULL" << "lineEditBookingSiteUniqueId" << "" << true;
+    QTest::newRow("no tick") << "enablePassport=NULL" << "checkBoxEnablePassport" << "neither" << true;
+    QTest::newRow("tick neither 0 nor 1") << "allowInvoiceLater=2" << "checkBoxEnableInvoiceLater" << "ticked" << true;
+    QTest::newRow("no list") << "nonComplianceNotificationEmails=NULL" << "listViewNonComplianceEmail" << "" << true;
 }
 
-void TestVenueDlg::unknownCountryOrRegionShowsAndSavesEmpty()
+void TestVenueDlg::storedValueShownMarkedAndKept()
 {
-    QFETCH(QString, country);
-    QFETCH(QString, region);
-    QFETCH(QString, savedCountry);
-    const int id = insertVenue(QStringLiteral("name='V', country='%1', region='%2'")
-                                   .arg(country, region));
+    QFETCH(QString, assignments);
+    QFETCH(QString, field);
+    QFETCH(QString, shown);
+    QFETCH(bool, marked);
+    QStringList before;
+    const int id = insertEdgeVenue(assignments, &before);
+    QVERIFY(!before.isEmpty());
     VenueDlg dialog(m_db.get(), id);
-    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBoxCountry"))->currentText(),
-             savedCountry);
-    QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBoxRegion"))->currentText(),
-             QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // The row's fields ("|"-separated) show what they show.
+    const QStringList fields = field.split(QLatin1Char('|'));
+    const QStringList texts = shown.split(QLatin1Char('|'));
+    for (int i = 0; i < fields.size(); ++i) {
+        auto *editor = dialog.findChild<QWidget *>(fields.at(i));
+        QVERIFY2(editor, qPrintable(fields.at(i)));
+        QCOMPARE(shownText(editor), texts.value(i));
+        if (marked)
+            QVERIFY2(markOf(editor) == editor->toolTip(), qPrintable(editor->toolTip()));
+    }
+    // The fields say that they are not as stored, and no field the row leaves alone does.
+    QStringList markedOnes = markedFields(&dialog);
+    markedOnes.sort();
+    QStringList expected = marked ? fields : QStringList();
+    expected.sort();
+    QCOMPARE(markedOnes, expected);
+
+    // OK on the untouched form changes nothing stored.
     ModalAnswerer answerer;
-    QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
-    QCOMPARE(storedVenue(id).value("country").toString(), savedCountry);
-    QCOMPARE(storedVenue(id).value("region").toString(), QString());
+    QCOMPARE(clickOk(dialog, answerer), int(QDialog::Accepted));
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("Venue Updated")});
+    const QStringList after = storedRow(id);
+    QVERIFY2(after == before, qPrintable(StoredRow::differences(before, after).join(QLatin1Char('\n'))));
+}
+
+void TestVenueDlg::editedFieldSavesWhatTheUserGave_data()
+{
+    QTest::addColumn<QString>("assignments");
+    QTest::addColumn<QString>("field");
+    // What the user does in the field: "key:Up" presses a key there, "type:12" types, "click"
+    // clicks it.
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("column");
+    // A condition on the stored row that holds after the save.
+    QTest::addColumn<QString>("saved");
+
+    // A box showing a stored value it cannot hold takes the nearest it holds, then the step.
+    QTest::newRow("fraction stepped up") << "siteCommissionRate=7.5" << "spinBoxCommissionRate" << "key:Up"
+                                         << "siteCommissionRate" << "siteCommissionRate <=> 9";
+    QTest::newRow("fraction typed over") << "siteCommissionRate=7.5" << "spinBoxCommissionRate" << "type:12"
+                                         << "siteCommissionRate" << "siteCommissionRate <=> 12";
+    QTest::newRow("beyond the range stepped down") << "syncIntervalMinutes=1440" << "spinBoxSyncIntervalMinutes"
+                                                   << "key:Down" << "syncIntervalMinutes" << "syncIntervalMinutes <=> 998";
+    QTest::newRow("below the range stepped up") << "numberOfCourts=-1" << "spinBoxNumCourts" << "key:Up"
+                                                << "numberOfCourts" << "numberOfCourts <=> 1";
+    QTest::newRow("no number stepped up") << "targetNumPartiesSat=NULL" << "spinBoxTargetNumPartiesSat" << "key:Up"
+                                          << "targetNumPartiesSat" << "targetNumPartiesSat <=> 1";
+    QTest::newRow("region chosen from the list") << "country='New Zealand', region='Canterbury'" << "comboBoxRegion"
+                                                 << "type:auck" << "region" << "region <=> 'Auckland'";
+    QTest::newRow("text given where none was") << "address=NULL" << "lineEditAddress" << "type:x" << "address"
+                                               << "address <=> 'x'";
+    QTest::newRow("long text shortened") << QStringLiteral("defaultMessage=REPEAT('m', 40020)") << "lineEditDefaultMessage"
+                                         << "key:Backspace" << "defaultMessage"
+                                         << "defaultMessage <=> REPEAT('m', 40019)";
+    QTest::newRow("tick given where none was") << "enablePassport=NULL" << "checkBoxEnablePassport" << "key:Space"
+                                               << "enablePassport" << "enablePassport <=> 1";
+}
+
+void TestVenueDlg::editedFieldSavesWhatTheUserGave()
+{
+    QFETCH(QString, assignments);
+    QFETCH(QString, field);
+    QFETCH(QString, input);
+    QFETCH(QString, column);
+    QFETCH(QString, saved);
+    QStringList before;
+    const int id = insertEdgeVenue(assignments, &before);
+    VenueDlg dialog(m_db.get(), id);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *editor = dialog.findChild<QWidget *>(field);
+    QVERIFY(editor);
+    QVERIFY(!markOf(editor).isEmpty());
+
+    const QString action = input.section(QLatin1Char(':'), 0, 0);
+    const QString argument = input.section(QLatin1Char(':'), 1);
+    if (action == QLatin1String("click")) {
+        UserDuringWork::click(editor);
+    } else if (action == QLatin1String("type")) {
+        UserDuringWork::typeText(editor, argument);
+    } else {
+        // The user goes to the field's end, as a hand does before a key there.
+        editor->setFocus();
+        if (qobject_cast<QLineEdit *>(editor))
+            UserDuringWork::pressKey(editor, Qt::Key_End);
+        const int key = QKeySequence::fromString(argument)[0];
+        UserDuringWork::pressKey(editor, Qt::Key(key));
+    }
+    // What the user gave is no longer marked as stored.
+    QCOMPARE(markOf(editor), QString());
+
+    ModalAnswerer answerer;
+    QCOMPARE(clickOk(dialog, answerer), int(QDialog::Accepted));
+    QCOMPARE(m_testDb.scalar(QStringLiteral("SELECT %1 FROM Venue WHERE venueDbId = %2").arg(saved).arg(id)).toInt(), 1);
+    // Only that column changed.
+    const QStringList differing = StoredRow::differences(before, storedRow(id));
+    QCOMPARE(differing.size(), 1);
+    QVERIFY2(differing.first().startsWith(column + QLatin1Char(':')), qPrintable(differing.first()));
 }
 
 void TestVenueDlg::listRoundTrips_data()

@@ -1,0 +1,57 @@
+#include "ReadBackForm.h"
+
+#include "ReadBackField.h"
+
+
+namespace Kalvex {
+
+ReadBackForm::ReadBackForm(QObject *parent) : QObject(parent)
+{
+}
+
+ReadBackField *ReadBackForm::show(QWidget *editor, const QVariant &stored, const QVariant &shownAs,
+                                  bool shownAsStored)
+{
+    delete m_fields.take(editor);
+    auto *field = new ReadBackField(editor, stored, shownAs, shownAsStored, this);
+    m_fields.insert(editor, field);
+    return field;
+}
+
+ReadBackField *ReadBackForm::field(const QWidget *editor) const
+{
+    return m_fields.value(editor);
+}
+
+QVariant ReadBackForm::value(const QWidget *editor) const
+{
+    if (const ReadBackField *shown = field(editor))
+        return shown->value();
+    // An editor that no stored value was shown in (a new record's form) gives what it holds.
+    return ReadBackField::editorValue(editor);
+}
+
+bool ReadBackForm::isChanged(const QWidget *editor) const
+{
+    const ReadBackField *shown = field(editor);
+    return !shown || shown->isChanged();
+}
+
+bool ReadBackForm::anyChanged() const
+{
+    for (const ReadBackField *shown : m_fields)
+        if (shown->isChanged())
+            return true;
+    return false;
+}
+
+QList<ReadBackField *> ReadBackForm::markedFields() const
+{
+    QList<ReadBackField *> marked;
+    for (ReadBackField *shown : m_fields)
+        if (shown->isMarked())
+            marked << shown;
+    return marked;
+}
+
+} // namespace Kalvex
