@@ -174,12 +174,21 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
                                     {ui.widgetFields});
         return;
     }
-    ui.lineEditDocumentName->setText(document.value(QStringLiteral("docName")).toString());
-    ui.dateTimeEditReleaseDateUTC->setDateTime(QDateTime::fromString(
-        document.value(QStringLiteral("releaseDateUTC")).toString(), QStringLiteral("yyyy-MM-ddThh:mm:ss")));
-    ui.lineEditVersion->setText(document.value(QStringLiteral("version")).toString());
-    const QString address = document.value(QStringLiteral("trainingDocumentURL")).toString();
-    ui.lineEditURL->setText(address);
+    // Each value as the document holds it goes to its new entry as it came, unless the user
+    // changes it: a release time, an address with its scheme, an equipment code, staff type or
+    // country code not in its list are shown as stored (marked where the field cannot show
+    // them as they are) and kept.
+    const QJsonValue name = document.value(QStringLiteral("docName"));
+    storedFields.showReplyValue(ui.lineEditDocumentName, name, name.toString());
+    const QJsonValue released = document.value(QStringLiteral("releaseDateUTC"));
+    const QDateTime releasedAt = QDateTime::fromString(released.toString(), QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+    storedFields.show(ui.dateTimeEditReleaseDateUTC, QVariant(released), releasedAt, releasedAt.isValid());
+    const QJsonValue version = document.value(QStringLiteral("version"));
+    storedFields.showReplyValue(ui.lineEditVersion, version, version.toString());
+    const QJsonValue url = document.value(QStringLiteral("trainingDocumentURL"));
+    const QString address = url.toString();
+    storedFields.showReplyValue(ui.lineEditURL, url, address);
+    storedAsWebpage = !address.isEmpty();
     if (address.isEmpty()) {
         ui.radioButtonFile->setChecked(true);
         ui.frameFile->addStoredAttachment(trainingDocumentDbId,
@@ -187,25 +196,30 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     } else {
         ui.radioButtonWebpage->setChecked(true);
     }
-    selectText(ui.comboBoxStaffType, document.value(QStringLiteral("staffType")).toString());
+    // A choice whose list was not read keeps saying so.
+    const QJsonValue staffType = document.value(QStringLiteral("staffType"));
+    if (!TARNCommon::isNotRead(ui.comboBoxStaffType))
+        storedFields.show(ui.comboBoxStaffType, QVariant(staffType), staffType.isNull() ? QVariant(QVariant::String) : QVariant(staffType.toString()));
 
     const QJsonValue equipmentCode = document.value(QStringLiteral("equipmentCode"));
     const bool equipmentSpecific = !equipmentCode.isNull() && !equipmentCode.isUndefined();
-    if (equipmentSpecific)
-        selectText(ui.comboBoxEquipment, equipmentCode.toString());
+    if (equipmentSpecific && !TARNCommon::isNotRead(ui.comboBoxEquipment))
+        storedFields.show(ui.comboBoxEquipment, QVariant(equipmentCode), equipmentCode.toString());
     ui.checkBoxEquipmentSpecific->setChecked(equipmentSpecific);
     ui.comboBoxEquipment->setEnabled(equipmentSpecific);
 
-    const int countryCode = document.value(QStringLiteral("countryCode")).toInt();
+    const QJsonValue country = document.value(QStringLiteral("countryCode"));
+    const int countryCode = country.toInt();
     if (countryCode != 0)
-        selectText(ui.comboBoxCountryCode, QString::number(countryCode));
+        storedFields.show(ui.comboBoxCountryCode, QVariant(country), QString::number(countryCode));
     ui.checkBoxCountrySpecific->setChecked(countryCode != 0);
     ui.comboBoxCountryCode->setEnabled(countryCode != 0);
 
     ui.checkBoxNonSetupStaff->setChecked(false);
     ui.checkBoxNonSetupStaff->setEnabled(false);
     ui.checkBoxNonSetupStaff->setToolTip(tr("Can't set for multiple staff types when editing"));
-    ui.checkBoxCurrent->setChecked(document.value(QStringLiteral("current")).toBool());
+    const QJsonValue current = document.value(QStringLiteral("current"));
+    storedFields.show(ui.checkBoxCurrent, QVariant(current), current.toBool(), current.isBool());
 }
 
 int ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const
@@ -279,6 +293,14 @@ bool ConsoleTrainingDocumentDlg::doApply()
                                           tr("Please choose the staff type the document is for."));
         return false;
     }
+    // A staff type the list does not hold has no id to file the new entry under.
+    if (!staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data(StaffTypeIdRole).isValid()) {
+        Kalvex::FittedMessageBox::warning(nullptr, tr("Staff Type Not Listed"),
+                                          tr("The document's staff type \"%1\" is not one of the staff types.  "
+                                             "Please choose the staff type the document is for.")
+                                              .arg(ui.comboBoxStaffType->currentText()));
+        return false;
+    }
     // A failed upload keeps the dialog and its fields, so the user can try again.
     if (!uploadTrainingDocument(currentStaffTypeDbId(), trainingDocumentDbId))
         return false;
@@ -313,18 +335,30 @@ bool ConsoleTrainingDocumentDlg::doApply()
 
 bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId)
 {
-    QJsonObject document{{"docName", ui.lineEditDocumentName->text()},
-                         {"releaseDateUTC", ui.dateTimeEditReleaseDateUTC->date().toString(QStringLiteral("yyyy-MM-dd"))},
-                         {"version", ui.lineEditVersion->text()},
-                         {"staffTypeDbId", staffTypeDbId},
-                         {"current", ui.checkBoxCurrent->isChecked()}};
+    // What the user left alone of a document read goes as the document held it.
+    const auto value = [this](const QWidget *field, const QJsonValue &given) {
+        return storedFields.replyValue(field, given);
+    };
+    QJsonObject document{
+        {"docName", value(ui.lineEditDocumentName, ui.lineEditDocumentName->text())},
+        {"releaseDateUTC",
+         value(ui.dateTimeEditReleaseDateUTC, ui.dateTimeEditReleaseDateUTC->date().toString(QStringLiteral("yyyy-MM-dd")))},
+        {"version", value(ui.lineEditVersion, ui.lineEditVersion->text())},
+        {"staffTypeDbId", staffTypeDbId},
+        {"current", value(ui.checkBoxCurrent, ui.checkBoxCurrent->isChecked())}};
     if (ui.checkBoxEquipmentSpecific->isChecked())
         document.insert(QStringLiteral("equipmentCode"),
-                        equipmentCodeModel.index(ui.comboBoxEquipment->currentIndex(), 0).data().toString());
+                        value(ui.comboBoxEquipment,
+                              equipmentCodeModel.index(ui.comboBoxEquipment->currentIndex(), 0).data().toString()));
     if (ui.checkBoxCountrySpecific->isChecked())
-        document.insert(QStringLiteral("countryCode"), ui.comboBoxCountryCode->currentText().toInt());
+        document.insert(QStringLiteral("countryCode"),
+                        value(ui.comboBoxCountryCode, ui.comboBoxCountryCode->currentText().toInt()));
+    // A file has no address; the address of a document left the kind it was read as is the
+    // one it holds, no address included.
+    const QJsonValue address = ui.radioButtonWebpage->isChecked() ? QJsonValue(withoutScheme(ui.lineEditURL->text()))
+                                                                  : QJsonValue(QString());
     document.insert(QStringLiteral("trainingDocumentURL"),
-                    ui.radioButtonWebpage->isChecked() ? withoutScheme(ui.lineEditURL->text()) : QString());
+                    ui.radioButtonWebpage->isChecked() == storedAsWebpage ? value(ui.lineEditURL, address) : address);
 
     const QStringList entries = ui.frameFile->attachmentPaths();
     if (ui.radioButtonFile->isChecked() && !entries.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadBackForm.h"
 #include "ui_ConsoleTrainingDocumentDlg.h"
 
 #include <QDialog>
@@ -59,4 +60,9 @@ private:
     // The local file the user added to the frame, as opposed to the stored entry of an
     // existing document, whose path names a file on the server.
     QString addedFilePath;
+    // An existing document's values as read, sent to its new entry unless the user changes
+    // them.
+    Kalvex::ReadBackForm storedFields;
+    // Whether the document read is a web page (else a file).
+    bool storedAsWebpage = false;
 };

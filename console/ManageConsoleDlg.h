@@ -2,12 +2,14 @@
 
 #include "InventoryDataModel.h"
 #include "JsonStandardItemModel.h"
+#include "ReadBackForm.h"
 #include "SortFilterProxyModel.h"
 #include "TARNConsoleDB_Public.h"
 #include "VenueRecord.h"
 #include "ui_ManageConsoleDlg.h"
 
 #include <QDialog>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QMultiMap>
@@ -193,6 +195,10 @@ private:
     int selectedTrainingDocumentDbId = -1;
     bool selectedTrainingDocumentCurrent = false;
     int selectedAdminUserDbId = -1;
+    // The administrators as the last list read them, in the list's order, and the chosen one's
+    // values as shown in the fields.
+    QJsonArray adminUsersRead;
+    Kalvex::ReadBackForm adminUserFields;
     QString country;
     // Set by limitForcedDeploymentTo.
     bool forcedDeploymentLimited = false;

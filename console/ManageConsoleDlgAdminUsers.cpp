@@ -8,6 +8,7 @@
 #include "ReadFailure.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
 
 namespace {
 
@@ -33,10 +34,14 @@ void ManageConsoleDlg::populateAdminUsers()
         const QStringList keys = {QStringLiteral("adminUserDbId"), QStringLiteral("name"),
                                   QStringLiteral("userId"), QStringLiteral("email"),
                                   QStringLiteral("qualifications")};
-        adminUserModel.populateFromJsonArray(call.reply().value(QStringLiteral("adminUsers")).toArray(), keys, {});
+        // The users as read, one a row of the list, in the same order: a user's values go back
+        // as they came unless the user changes them.
+        adminUsersRead = call.reply().value(QStringLiteral("adminUsers")).toArray();
+        adminUserModel.populateFromJsonArray(adminUsersRead, keys, {});
         adminUserModel.setHorizontalHeaderLabels(keys);
         TARNCommon::clearNotReadMark(ui.treeView_admin_AdminUsers);
     } else {
+        adminUsersRead = QJsonArray();
         call.showReadFailure(nullptr, tr("The admin users"), {ui.treeView_admin_AdminUsers});
     }
     on_pushButton_admin_clearUserDetails_clicked();
@@ -49,22 +54,29 @@ void ManageConsoleDlg::on_treeView_admin_AdminUsers_clicked(const QModelIndex &)
     ui.lineEdit_admin_password->setText(QLatin1String(LeavePasswordUnchanged));
     QLineEdit *const fields[] = {nullptr, ui.lineEdit_admin_fullname, ui.lineEdit_admin_username,
                                  ui.lineEdit_admin_email, ui.lineEdit_admin_qualifications};
+    const char *const keys[] = {"adminUserDbId", "name", "userId", "email", "qualifications"};
     const QModelIndexList selected = ui.treeView_admin_AdminUsers->selectionModel()->selectedIndexes();
     for (const QModelIndex &index : selected) {
+        // The row's user as the reply held it.
+        const int row = adminUserProxy.mapToSource(index).row();
+        const QJsonObject user = row >= 0 && row < adminUsersRead.size() ? adminUsersRead.at(row).toObject() : QJsonObject();
         if (index.column() == 0)
             selectedAdminUserDbId = index.data().toInt();
         else if (index.column() < 5)
-            fields[index.column()]->setText(index.data().toString());
+            adminUserFields.showReplyValue(fields[index.column()], user.value(QLatin1String(keys[index.column()])),
+                                           index.data().toString());
     }
 }
 
 QJsonObject ManageConsoleDlg::adminUserRequest() const
 {
+    // A value the user left alone goes as the list read it; what the user typed as typed.
+    const auto value = [this](const QLineEdit *field) { return adminUserFields.replyValue(field, field->text()); };
     return {{"adminUserDbId", selectedAdminUserDbId},
-            {"adminUserName", ui.lineEdit_admin_fullname->text()},
-            {"adminUserId", ui.lineEdit_admin_username->text()},
-            {"adminEmail", ui.lineEdit_admin_email->text()},
-            {"adminQualifications", ui.lineEdit_admin_qualifications->text()}};
+            {"adminUserName", value(ui.lineEdit_admin_fullname)},
+            {"adminUserId", value(ui.lineEdit_admin_username)},
+            {"adminEmail", value(ui.lineEdit_admin_email)},
+            {"adminQualifications", value(ui.lineEdit_admin_qualifications)}};
 }
 
 void ManageConsoleDlg::on_pushButton_admin_addNew_clicked()

@@ -135,10 +135,7 @@ void EmailDetailsDlg::addSettingRow(const QString &name, const QString &value, c
     editor->setObjectName(QStringLiteral("lineEditSetting"));
     // The setting as the server keeps it goes back to it, as it came, until the user changes
     // it; a setting that holds no value, or one the field shows as nothing, is marked.
-    const bool shownAsStored = stored.isString() || !value.isEmpty();
-    storedFields.show(editor, QVariant(stored),
-                      stored.isNull() ? QVariant(QVariant::String) : QVariant(value.isNull() ? QStringLiteral("") : value),
-                      shownAsStored);
+    storedFields.showReplyValue(editor, stored, value);
     connect(editor, &QLineEdit::textChanged, this, [this] { settingsEdited = true; });
 
     if (isTemplateSetting(name)) {
@@ -215,9 +212,7 @@ bool EmailDetailsDlg::saveSettings()
     for (auto it = settingEditors.cbegin(); it != settingEditors.cend(); ++it) {
         // An untouched setting goes back as the server sent it (a number as the number); one
         // the user changed as the text given.
-        const QJsonValue value = storedFields.isChanged(it.value())
-                                     ? QJsonValue(it.value()->text().trimmed())
-                                     : storedFields.value(it.value()).toJsonValue();
+        const QJsonValue value = storedFields.replyValue(it.value(), it.value()->text().trimmed());
         settings.append(QJsonObject{{QStringLiteral("bookingEmailDataName"), it.key()},
                                     {QStringLiteral("bookingEmailDataValue"), value}});
     }

@@ -132,8 +132,13 @@ ReadBackField::ReadBackField(QWidget *editor, const QVariant &stored, const QVar
 
 ReadBackField::~ReadBackField()
 {
-    if (m_editor)
+    // The mark goes with the field: an editor shown again from another record starts clean.
+    if (m_editor) {
         m_editor->removeEventFilter(this);
+        unmark();
+        if (m_spinShowsStored)
+            static_cast<QAbstractSpinBox *>(m_editor.data())->setSpecialValueText(m_specialTextBefore);
+    }
 }
 
 QString ReadBackField::textOf(const QVariant &stored)

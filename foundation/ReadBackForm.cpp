@@ -18,6 +18,22 @@ ReadBackField *ReadBackForm::show(QWidget *editor, const QVariant &stored, const
     return field;
 }
 
+ReadBackField *ReadBackForm::showReplyValue(QWidget *editor, const QJsonValue &stored, const QString &shown)
+{
+    if (stored.isNull() || stored.isUndefined())
+        return show(editor, QVariant(stored), QVariant(QVariant::String));
+    return show(editor, QVariant(stored), shown.isNull() ? QStringLiteral("") : shown,
+                stored.isString() || !shown.isEmpty());
+}
+
+QJsonValue ReadBackForm::replyValue(const QWidget *editor, const QJsonValue &given) const
+{
+    const ReadBackField *shown = field(editor);
+    if (!shown || shown->isChanged() || shown->stored().userType() != QMetaType::QJsonValue)
+        return given;
+    return shown->stored().toJsonValue();
+}
+
 ReadBackField *ReadBackForm::field(const QWidget *editor) const
 {
     return m_fields.value(editor);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonValue>
 #include <QObject>
 #include <QVariant>
 
@@ -26,6 +27,15 @@ public:
     // afresh.
     ReadBackField *show(QWidget *editor, const QVariant &stored, const QVariant &shownAs = QVariant(),
                         bool shownAsStored = true);
+
+    // Shows a value of a service's reply, as the reply held it, in a text field as the text
+    // shown: a value that holds nothing, or that the field shows as no text at all (a value
+    // the service sent in another form than a text), is marked.
+    ReadBackField *showReplyValue(QWidget *editor, const QJsonValue &stored, const QString &shown);
+    // The value to send back for an editor: the reply's value as it came while the field is
+    // unchanged; given, the value of what the user gave, once it changed or where no reply
+    // value was shown.
+    QJsonValue replyValue(const QWidget *editor, const QJsonValue &given) const;
 
     // The field of an editor, or null where none was shown from a stored value.
     ReadBackField *field(const QWidget *editor) const;

@@ -252,6 +252,7 @@ void EditGuestListDlg::on_pushButtonRemoveUnallocatedGuest_clicked()
     if (guestsAddedHere > 0) {
         --guestList.guestsRecorded;
         --guestsAddedHere;
+        changed = true;
     }
     updateGuestCounts();
 }
@@ -292,6 +293,7 @@ void EditGuestListDlg::on_pushButtonUnallocateGuests_clicked()
     guestList.overAgeQuantity = 0;
     guestList.underAgeQuantity = 0;
     ui->spinBoxNumGuestsToVoid->setValue(0);
+    changed = true;
     updateGuestCounts();
 }
 
@@ -299,6 +301,12 @@ void EditGuestListDlg::on_pushButtonParkOrder_clicked()
 {
     if (writesRefused)
         return;
+    // Parking a list the user did not change changes nothing stored: the counts stay as they
+    // are, none of them read as 0 where it holds no value.
+    if (!changed) {
+        accept();
+        return;
+    }
     QString finalised;
     const QString error = db->saveGuestListData(orderDbId, guestList, &finalised);
     if (!finalised.isEmpty()) {

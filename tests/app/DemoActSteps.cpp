@@ -1,6 +1,7 @@
 #include "DemoActSteps.h"
 
 #include "DemoCommandTable.h"
+#include "PushButtonDelegate.h"
 #include "UserDuringWork.h"
 
 #include <QAbstractButton>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTabBar>
 
 namespace {
@@ -41,6 +43,24 @@ QList<ActStep> actSteps(const QString &act, const QString &commandWindow)
         steps.append({prefix < 0 ? commandWindow : part.left(prefix), action, fields});
     }
     return steps;
+}
+
+bool reachable(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *at = widget; at && at != window; at = at->parentWidget())
+        if (at->isHidden() && !qobject_cast<const QStackedWidget *>(at->parentWidget()))
+            return false;
+    return true;
+}
+
+void clickCellButton(QAbstractItemView *view, const QModelIndex &cell)
+{
+    view->scrollTo(cell);
+    const QRect area = view->visualRect(cell);
+    // A delegate's button stands at the top of its cell, as high as a row of the list.
+    auto *buttons = qobject_cast<Kalvex::PushButtonDelegate *>(view->itemDelegateForColumn(cell.column()));
+    const int height = buttons ? qMin(buttons->rowHeight, area.height()) : area.height();
+    UserDuringWork::clickAt(view->viewport(), QPoint(area.center().x(), area.top() + height / 2));
 }
 
 QModelIndex itemBeginning(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractItemView;
 class QWidget;
 
 // One step of what a user does in the demo's windows: the window class it is done in, what and
@@ -33,6 +34,13 @@ QList<ActStep> actSteps(const QString &act, const QString &commandWindow);
 
 // The first item, depth first, whose first column's text begins with text.
 QModelIndex itemBeginning(const QAbstractItemModel *model, const QString &text, const QModelIndex &parent = {});
+
+// Whether a user can reach a widget of window: it is not hidden, nor is any widget around it
+// but the pages of a stack (a tab not shown yet) that the user turns to.
+bool reachable(const QWidget *widget, const QWidget *window);
+
+// Clicks the button that a list's delegate draws in a cell, as a user does.
+void clickCellButton(QAbstractItemView *view, const QModelIndex &cell);
 
 // Does one step in window as a user does; a step that cannot be done is noted in trouble.
 void doActStep(QWidget *window, const ActStep &step, QStringList *trouble);

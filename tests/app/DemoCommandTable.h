@@ -106,6 +106,15 @@ inline const Command Commands[] = {
     {"pushButtonCloneProducts", "-", "", "", 0, "it copies and tells the outcome", "Copy Complete", "", "", "", "", HisData, true},
 };
 
+// The row of the command of a main window's button; null where the table has none.
+inline const Command *commandOf(const QString &button)
+{
+    for (const Command &command : Commands)
+        if (button == QLatin1String(command.button))
+            return &command;
+    return nullptr;
+}
+
 // The parts of a "|"-separated column.
 inline QStringList parts(const QString &text)
 {

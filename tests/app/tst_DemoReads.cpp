@@ -322,14 +322,6 @@ bool namesFailure(const QString &text, int way = ServerError)
     return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(kind->status)));
 }
 
-const Command *commandOf(const QString &button)
-{
-    for (const Command &command : Commands)
-        if (button == QLatin1String(command.button))
-            return &command;
-    return nullptr;
-}
-
 const ReadFlow *flowNamed(const QString &name)
 {
     for (const ReadFlow &flow : ReadFlows)
@@ -430,16 +422,6 @@ QSet<QString> actsTheFlowsEndWith()
             acts.insert(actName(last.window, QStringLiteral("ok")));
     }
     return acts;
-}
-
-// Whether a user can reach a widget of window: it is not hidden, nor is any widget around it
-// but the pages of a stack (a tab not shown yet) that the user turns to.
-bool reachable(const QWidget *widget, const QWidget *window)
-{
-    for (const QWidget *at = widget; at && at != window; at = at->parentWidget())
-        if (at->isHidden() && !qobject_cast<const QStackedWidget *>(at->parentWidget()))
-            return false;
-    return true;
 }
 
 // Whether a button's or an action's words say that it writes, sends, deletes, prints or exports.

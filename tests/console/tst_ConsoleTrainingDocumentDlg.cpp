@@ -67,6 +67,8 @@ private slots:
     void postedObject_data();
     void postedObject();
     void notCurrentAsksFirst();
+    void untouchedReplacementKeepsTheStoredValues_data();
+    void untouchedReplacementKeepsTheStoredValues();
     void replacementQuestions_data();
     void replacementQuestions();
     void duplicateTexts_data();
@@ -223,6 +225,65 @@ void TestConsoleTrainingDocumentDlg::postedObject()
                                            {"releaseDateUTC", QDate::currentDate().toString("yyyy-MM-dd")},
                                            {"version", "3"}, {"staffTypeDbId", 3}, {"current", true},
                                            {"countryCode", -1}, {"trainingDocumentURL", sent}}));
+}
+
+void TestConsoleTrainingDocumentDlg::untouchedReplacementKeepsTheStoredValues_data()
+{
+    // The stored document's values that differ from a plain one.
+    QTest::addColumn<QJsonObject>("stored");
+    // The box that refuses the release, naming the field; empty: the new entry is released.
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("release time, address with its scheme")
+        << QJsonObject{{"releaseDateUTC", "2020-05-06T10:30:45"}, {"trainingDocumentURL", "https://files.example.test/a.html"}}
+        << "";
+    QTest::newRow("equipment and country not in their lists")
+        << QJsonObject{{"equipmentCode", "GHOST"}, {"countryCode", 44}} << "";
+    QTest::newRow("a stored file, no address") << QJsonObject{{"trainingDocumentURL", QJsonValue::Null}} << "";
+    QTest::newRow("no name, a version longer than a field takes")
+        << QJsonObject{{"docName", QJsonValue::Null}, {"version", QString(40020, QLatin1Char('v'))}} << "";
+    QTest::newRow("staff type not in the list") << QJsonObject{{"staffType", "Night Staff"}} << "Staff Type Not Listed";
+}
+
+void TestConsoleTrainingDocumentDlg::untouchedReplacementKeepsTheStoredValues()
+{
+    QFETCH(QJsonObject, stored);
+    QFETCH(QString, refusal);
+    QJsonObject document{{"docName", "Blower safety"}, {"releaseDateUTC", QDate::currentDate().toString("yyyy-MM-ddT08:00:00")},
+                         {"version", "2.1"}, {"trainingDocumentURL", "files.example.test/x.html"}, {"staffType", "Floor Staff"},
+                         {"equipmentCode", "BLOWER"}, {"countryCode", 64}, {"current", true}};
+    for (auto it = stored.constBegin(); it != stored.constEnd(); ++it)
+        document.insert(it.key(), it.value());
+    m_server.setRoute("/api/TrainingDocuments/getTrainingDocument/77", FakeReply::json(envelope(document)));
+    ConsoleTrainingDocumentDlg dialog(77);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    ModalAnswerer answerer;
+    // Archive and update; a release date before today is meant; then what the release tells.
+    answerer.pressButton(QMessageBox::Yes);
+    if (refusal.isEmpty() && !document.value("releaseDateUTC").toString().startsWith(QDate::currentDate().toString("yyyy-MM-dd")))
+        answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog.findChild<QPushButton *>("pushButtonOK"));
+    const QList<QJsonObject> uploads = posted(m_server, AddPath);
+    if (!refusal.isEmpty()) {
+        QCOMPARE(answerer.seenTitles().last(), refusal);
+        QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("Night Staff")), qPrintable(answerer.seenTexts().last()));
+        QCOMPARE(uploads.size(), 0);
+        return;
+    }
+    QCOMPARE(uploads.size(), 1);
+    // The new entry holds every value as the document held it.
+    const QJsonObject expected{{"docName", document.value("docName")}, {"releaseDateUTC", document.value("releaseDateUTC")},
+                               {"version", document.value("version")}, {"staffTypeDbId", 2},
+                               {"current", document.value("current")}, {"equipmentCode", document.value("equipmentCode")},
+                               {"countryCode", document.value("countryCode")},
+                               {"trainingDocumentURL", document.value("trainingDocumentURL")}};
+    // A stored file goes as an empty blob, which keeps the server's file.
+    QJsonObject sent = uploads.first();
+    if (sent.value("blob") == QJsonValue(QString()))
+        sent.remove("blob"), sent.remove("extension");
+    QCOMPARE(sent, expected);
 }
 
 void TestConsoleTrainingDocumentDlg::notCurrentAsksFirst()

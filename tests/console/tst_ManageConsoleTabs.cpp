@@ -5,6 +5,7 @@
 #include "PasswordHash.h"
 #include "TARNCommonFolders.h"
 #include "QtAppTestMain.h"
+#include "UserDuringWork.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -96,6 +97,8 @@ private slots:
     void adminDigestSentOrNot_data();
     void adminDigestSentOrNot();
     void adminAddNewAfterClear();
+    void adminApplyUntouchedSendsWhatWasRead_data();
+    void adminApplyUntouchedSendsWhatWasRead();
     void adminRefusals_data();
     void adminRefusals();
 
@@ -391,6 +394,53 @@ void TestManageConsoleTabs::adminAddNewAfterClear()
     QCOMPARE(sent.value("adminUserDbId").toInt(), -1);
     QCOMPARE(sent.value("adminUserName").toString(), QStringLiteral("Ben Cole"));
     QCOMPARE(sent.value("adminPassHash").toString().size(), 32);
+}
+
+void TestManageConsoleTabs::adminApplyUntouchedSendsWhatWasRead_data()
+{
+    // The chosen administrator's values as the list sent them.
+    QTest::addColumn<QJsonObject>("user");
+    QTest::addColumn<QStringList>("marked");
+    QTest::newRow("texts with spaces around") << QJsonObject{{"name", " Ana Bell "}, {"userId", "ana"}, {"email", "ana@example.test"},
+                                                             {"qualifications", " First aid "}}
+                                              << QStringList();
+    QTest::newRow("no name, no e-mail") << QJsonObject{{"name", QJsonValue::Null}, {"userId", "ana"}, {"email", QJsonValue::Null},
+                                                       {"qualifications", "First aid"}}
+                                        << QStringList{"lineEdit_admin_email", "lineEdit_admin_fullname"};
+    QTest::newRow("qualifications longer than a field takes")
+        << QJsonObject{{"name", "Ana Bell"}, {"userId", "ana"}, {"email", "ana@example.test"},
+                       {"qualifications", QString(40020, QLatin1Char('q'))}}
+        << QStringList{"lineEdit_admin_qualifications"};
+}
+
+void TestManageConsoleTabs::adminApplyUntouchedSendsWhatWasRead()
+{
+    QFETCH(QJsonObject, user);
+    QFETCH(QStringList, marked);
+    QJsonObject listed = user;
+    listed.insert("adminUserDbId", 4);
+    m_server.setRoute("/getAdminUsers.php", FakeReply::json(QJsonDocument(QJsonObject{
+                                                                {"success", true}, {"adminUsers", QJsonArray{listed}}})
+                                                                .toJson()));
+    auto dialog = openDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    ui.tabWidget->setCurrentWidget(ui.tabAdmin);
+    const QModelIndex row = ui.treeView_admin_AdminUsers->model()->index(0, 2);
+    UserDuringWork::clickItem(ui.treeView_admin_AdminUsers, row);
+    QStringList markedFields;
+    for (QLineEdit *field : dialog->findChildren<QLineEdit *>())
+        if (!field->property("readBackMark").toString().isEmpty())
+            markedFields << field->objectName();
+    markedFields.sort();
+    QCOMPARE(markedFields, marked);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(ui.pushButton_admin_applyChanges);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Done"});
+    const QJsonObject sent = scriptsNamed("updateAdminUser.php").value(0).data;
+    QCOMPARE(sent, (QJsonObject{{"adminUserDbId", 4}, {"adminUserName", user.value("name")}, {"adminUserId", user.value("userId")},
+                                {"adminEmail", user.value("email")}, {"adminQualifications", user.value("qualifications")}}));
 }
 
 void TestManageConsoleTabs::adminRefusals_data()

@@ -59,6 +59,7 @@ private slots:
     void allocationNeedsTheProduct_data();
     void allocationNeedsTheProduct();
     void failedParkingIsShownAndMailed();
+    void untouchedParkingChangesNothingStored();
     void parkingAPartyFinalisedMeanwhileIsTold();
     void namelessPartyProductTotalsAgree();
     void databaseTextsShowAsWritten();
@@ -822,6 +823,24 @@ void TestEditGuestListDlg::failedParkingIsShownAndMailed()
              qPrintable(mails.first().second));
     QVERIFY(mails.first().second.contains(QStringLiteral("injected failure")));
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT guestsRecorded FROM GuestListData")).toInt(), 6);
+}
+
+// Counts that hold no value are no zeros: parking the list as it was read leaves them so.
+void TestEditGuestListDlg::untouchedParkingChangesNothingStored()
+{
+    QVERIFY(m_orders.insertOrder(kOrder, kWhen, QStringLiteral("201:300:6:6")));
+    QVERIFY(m_orders.insertGuestList(kOrder, 6));
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "UPDATE GuestListData SET overAgeQuantity = NULL, underAgeQuantity = NULL WHERE orderDbId = %1").arg(kOrder)));
+    const QStringList before = m_fixture.rows(QStringLiteral("SELECT * FROM GuestListData"));
+    EditGuestListDlg dialog(m_db.get(), &m_mail.sender, kOrder, QStringLiteral("Mia"), false);
+    QVERIFY(showDialog(dialog));
+    userPress(dialog, "pushButtonParkOrder");
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.numberToPrint(), 0);
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM GuestListData")), before);
+    QVERIFY(m_fixture.rows(QStringLiteral("SELECT QUOTE(overAgeQuantity) FROM GuestListData")) == QStringList{"NULL"});
 }
 
 void TestEditGuestListDlg::parkingAPartyFinalisedMeanwhileIsTold()

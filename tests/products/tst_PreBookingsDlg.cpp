@@ -38,6 +38,7 @@ private slots:
     void selectingEitherRowSelectsThePair();
     void dateChangeGetsTheUnroundedTime();
     void failedDateChangeIsShown();
+    void updateWithNothingChosenWritesNothing();
     void cellsByState_data();
     void cellsByState();
     void rangeChoices();
@@ -191,8 +192,9 @@ void TestPreBookingsDlg::dateChangeGetsTheUnroundedTime()
     answerer.pressButton(QMessageBox::Yes);
     press(dialog, "pushButtonEditDateTimeOfSelected");
     QCOMPARE(hourShown, QStringLiteral("1 PM"));
+    // The day chosen; the time as stored, as the user left it.
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT dateTimeUTC FROM `Order` WHERE orderDbId = 11")).toDateTime(),
-             QDateTime(newDay, QTime(13, 0)));
+             QDateTime(newDay, QTime(13, 57)));
     QCOMPARE(tree(dialog)->model()->rowCount(), 0); // moved off today's list
 }
 
@@ -203,7 +205,10 @@ void TestPreBookingsDlg::failedDateChangeIsShown()
     dialog.updateSelection(tree(dialog)->model()->index(1, 0));
     m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("UPDATE"));
     ModalAnswerer answerer;
-    answerer.handle([](QWidget *selector) { static_cast<DateTimeSelector *>(selector)->accept(); });
+    answerer.handle([](QWidget *selector) {
+        selector->findChild<QCalendarWidget *>()->setSelectedDate(QDate::currentDate().addDays(1));
+        static_cast<DateTimeSelector *>(selector)->accept();
+    });
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
     press(dialog, "pushButtonEditDateTimeOfSelected");
@@ -211,6 +216,24 @@ void TestPreBookingsDlg::failedDateChangeIsShown()
     QVERIFY(answerer.seenTexts().last().startsWith(QStringLiteral("Your order could not be updated.\n")));
     QVERIFY(answerer.seenTexts().last().contains(QStringLiteral("injected failure")));
     QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+}
+
+// Update without another day or time chosen moves the party nowhere: not to a quarter hour, not
+// into the box's hours, and its last change stays as it was.
+void TestPreBookingsDlg::updateWithNothingChosenWritesNothing()
+{
+    QVERIFY(m_orders.insertOrder(11, today(6, 5), QStringLiteral("206:25:1:1")));
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral("UPDATE `Order` SET dateTimeUTC = dateTimeUTC + INTERVAL 17 SECOND WHERE orderDbId = 11")));
+    const QStringList before = m_fixture.rows(QStringLiteral("SELECT * FROM `Order` WHERE orderDbId = 11"));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    dialog.updateSelection(tree(dialog)->model()->index(0, 0));
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *selector) { static_cast<DateTimeSelector *>(selector)->accept(); });
+    answerer.pressButton(QMessageBox::Yes);
+    press(dialog, "pushButtonEditDateTimeOfSelected");
+    QCOMPARE(answerer.seenTitles(), (QStringList{QStringLiteral("Date/Time of Party"), QStringLiteral("TARN")}));
+    QVERIFY2(answerer.seenTexts().last().contains(QStringLiteral("6:05 AM")), qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(m_fixture.rows(QStringLiteral("SELECT * FROM `Order` WHERE orderDbId = 11")), before);
 }
 
 void TestPreBookingsDlg::cellsByState_data()
