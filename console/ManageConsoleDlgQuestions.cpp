@@ -10,6 +10,7 @@
 #include <QDebug>
 #include <QItemSelectionModel>
 #include <QJsonArray>
+#include <QSet>
 
 #include <algorithm>
 
@@ -96,6 +97,13 @@ void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
         // QMultiMap hands back the most recent entry first; the list keeps the reply's order.
         QList<int> toRemove = questionMappings.values(currentQuestionEquipmentCode);
         std::reverse(toRemove.begin(), toRemove.end());
+        // A question the list does not show could be neither seen nor unticked: its mapping
+        // stays as it is stored.
+        QSet<int> listed;
+        for (int row = 0; row < questionModel.rowCount(); ++row)
+            listed.insert(questionModel.index(row, 0).data().toInt());
+        toRemove.erase(std::remove_if(toRemove.begin(), toRemove.end(), [&listed](int id) { return !listed.contains(id); }),
+                       toRemove.end());
         QJsonArray toAdd;
         const QModelIndexList ticked = ui.treeView_questions_questions->selectionModel()->selectedIndexes();
         for (const QModelIndex &index : ticked) {

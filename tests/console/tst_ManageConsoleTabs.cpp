@@ -89,6 +89,7 @@ private slots:
 
     void questionDifference_data();
     void questionDifference();
+    void unlistedQuestionStaysMapped();
     void declinedMakeChangesUnticks();
     void tabChangeAsksOnce();
     void closingSavesChanges();
@@ -274,6 +275,31 @@ void TestManageConsoleTabs::questionDifference()
                                                 {"questionDbIdsToRemove", removed}}));
     // The reload drops every tick.
     QCOMPARE(ticks->selectedRows().size(), 0);
+}
+
+// A question mapped to the equipment that the list does not hold (one archived since, say)
+// cannot be unticked: a change of the other ticks keeps its mapping.
+void TestManageConsoleTabs::unlistedQuestionStaysMapped()
+{
+    m_server.setRoute("/getEquipmentQuestions.php", FakeReply::json(questions({{"CASTLE-A", 5}, {"CASTLE-A", 9}})));
+    auto dialog = openDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    ui.tabWidget->setCurrentWidget(ui.tabQuestions);
+    UserDuringWork::clickItem(ui.treeView_questions_Equipment,
+                              selectRow(ui.treeView_questions_Equipment, 0, "CASTLE-A"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    const QModelIndex eight = ui.treeView_questions_questions->model()->match(
+        ui.treeView_questions_questions->model()->index(0, 0), Qt::DisplayRole, "8", 1, Qt::MatchExactly).value(0);
+    UserDuringWork::clickItem(ui.treeView_questions_questions, eight);
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->promptAndSaveEquipmentQuestionMapping();
+    const QList<ScriptRequest> updates = scriptsNamed("updateQuestionsForEquipment.php");
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates.first().data, (QJsonObject{{"equipmentCode", "CASTLE-A"}, {"questionDbIdsToAdd", QJsonArray{8}},
+                                                {"questionDbIdsToRemove", QJsonArray{}}}));
 }
 
 void TestManageConsoleTabs::declinedMakeChangesUnticks()
