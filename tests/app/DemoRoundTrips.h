@@ -87,6 +87,7 @@ inline const FormActWithoutRoundTrip FormActsWithoutRoundTrip[] = {
     {"QFileDialog>(unnamed) &Save", "names the file a report is exported to"},
     {"QInputDialog>ok", "asks for a text (a password, an address, a picture's name); shows no stored value"},
     {"SelectResourceDlg>ok", "picks a resource to put in a note's text; stores nothing"},
+    {"SettingsDlg>ok", "keeps the API server's address in the user's own settings, not in a database or a service"},
     {"SupplementaryDataRecordDlg>ok", "adds a new data record to an item; no stored record is read into the form"},
     {"SupplementaryDataRecordDlg>pushButtonAddDocument", "opens the form of a new document for the record"},
     {"SupplementaryDocumentDlg>ok", "adds a new document to an item; no stored document is read into the form"},

@@ -8,6 +8,7 @@
 #include "StoredRow.h"
 #include "TARNAdmin.h"
 #include "TestDatabase.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -21,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -466,7 +468,7 @@ private:
             else
                 UserDuringWork::click(box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton())
                                                            : box->buttons().value(0));
-        } else if (!commandWindowSeen && windowClass == commandWindow) {
+        } else if (!commandWindowSeen && (windowClass == commandWindow || commandWindow == QLatin1String("*"))) {
             commandWindowSeen = true;
             walkDepth = 1;
             walkWindow(window, 1, walkWay);
@@ -695,6 +697,39 @@ private slots:
             if (!commandWindowSeen)
                 trouble << QStringLiteral("%1 did not open %2").arg(name, opens);
         }
+        // The commands of the main window's menus, each entry that does not end the program.
+        mainWindow = chooseVenue(QStringLiteral("demo"), venueText(QStringLiteral("demo")));
+        QVERIFY(mainWindow);
+        QMenuBar *menus = mainWindow->menuBar();
+        int entriesWalked = 0;
+        for (QAction *menuAction : menus->actions()) {
+            QMenu *menu = menuAction->menu();
+            if (!menu)
+                continue;
+            for (QAction *entry : menu->actions()) {
+                const QString text = entry->text().remove(QLatin1Char('&'));
+                if (entry->isSeparator() || !entry->isEnabled() || leavesByItsWords(text))
+                    continue;
+                commandWindow = QStringLiteral("*");
+                commandWindowSeen = false;
+                walkWay = QStringLiteral("menu ") + text;
+                menuEntry = text;
+                {
+                    ModalAnswerer answerer;
+                    for (int i = 0; i < 100; ++i)
+                        answerer.handle([this](QWidget *window) { answerDuringWalk(window); });
+                    UserDuringWork::clickAt(menus, menus->actionGeometry(menuAction).center());
+                    // The menu opens without a wait of its own: its window comes while the
+                    // answerer waits (a bound for a hang, not for the machine's speed).
+                    if (!QTest::qWaitFor([this] { return commandWindowSeen; }, TestBudgets::AnsweredCallMs))
+                        trouble << QStringLiteral("the menu entry %1 opened no window").arg(text);
+                }
+                menuEntry.clear();
+                ++entriesWalked;
+            }
+        }
+        if (entriesWalked == 0)
+            trouble << QStringLiteral("the main window's menus offer no command");
         // The walk changed nothing, but it chose and closed: the rows after it start afresh.
         signedInWindow.reset();
         QVERIFY2(trouble.isEmpty(), qPrintable(trouble.join(QLatin1Char('\n'))));
@@ -711,8 +746,12 @@ private slots:
             if (!walkedActs.contains(act))
                 missing << QStringLiteral("the walk did not find %1 (round trip \"%2\")").arg(act, QLatin1String(trip.name));
         }
-        for (const FormActWithoutRoundTrip &act : FormActsWithoutRoundTrip)
+        for (const FormActWithoutRoundTrip &act : FormActsWithoutRoundTrip) {
             covered.insert(QLatin1String(act.act));
+            // A reason for an act the walk no longer finds is one for nothing.
+            if (!walkedActs.contains(QLatin1String(act.act)))
+                missing << QStringLiteral("the walk did not find %1, which FormActsWithoutRoundTrip names").arg(QLatin1String(act.act));
+        }
         for (auto it = walkedActs.cbegin(); it != walkedActs.cend(); ++it)
             if (!covered.contains(it.key()))
                 missing << QStringLiteral("%1 (found by %2) has no round trip in DemoRoundTrips.h and gives no reason")
