@@ -1,0 +1,305 @@
+#include "ReplyReadObserver.h"
+#include "ReplyReader.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QtCrypto>
+#include <QtTest>
+
+using Kalvex::ReplyReader;
+using Kalvex::ReplyValue;
+
+// Each form the reader knows, asked of one member "v" of {"resource": {"v": ...}}.
+namespace {
+
+enum class Form { Id, Whole, Count, Number, Text, TextOrNumber, Flag, Date, DateTime, List, Object,
+                  Base64, Shown, OptionalId, OptionalCount, OptionalNumber, OptionalText, OptionalDate };
+
+// What a read gave, as text, or "FAILED".
+QString readAs(Form form, const QByteArray &member, QString *failure)
+{
+    const QByteArray body = member.isEmpty() ? QByteArray("{\"resource\":{}}")
+                                             : "{\"resource\":{\"v\":" + member + "}}";
+    const ReplyReader reader(body);
+    const ReplyValue value = reader.resource()[QStringLiteral("v")];
+    QString shown;
+    const auto optionalShown = [](const auto &optional, const auto &toText) {
+        return optional ? toText(*optional) : QStringLiteral("absent");
+    };
+    switch (form) {
+    case Form::Id:
+        shown = QString::number(value.id());
+        break;
+    case Form::Whole:
+        shown = QString::number(value.wholeNumber());
+        break;
+    case Form::Count:
+        shown = QString::number(value.count());
+        break;
+    case Form::Number:
+        shown = QString::number(value.number(), 'g', 17);
+        break;
+    case Form::Text:
+        shown = value.text();
+        break;
+    case Form::TextOrNumber:
+        shown = value.textOrNumber();
+        break;
+    case Form::Flag:
+        shown = value.flag() ? QStringLiteral("true") : QStringLiteral("false");
+        break;
+    case Form::Date:
+        shown = value.date(QStringLiteral("yyyy-MM-dd")).toString(Qt::ISODate);
+        break;
+    case Form::DateTime:
+        shown = value.dateTime(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toString(Qt::ISODate);
+        break;
+    case Form::List:
+        shown = QString::number(value.list().size());
+        break;
+    case Form::Object:
+        shown = value.keys().join(QLatin1Char(','));
+        break;
+    case Form::Base64:
+        shown = QString::fromLatin1(value.base64Content());
+        break;
+    case Form::Shown:
+        shown = value.shownText();
+        break;
+    case Form::OptionalId:
+        shown = optionalShown(value.optionalId(), [](qint64 n) { return QString::number(n); });
+        break;
+    case Form::OptionalCount:
+        shown = optionalShown(value.optionalCount(), [](qint64 n) { return QString::number(n); });
+        break;
+    case Form::OptionalNumber:
+        shown = optionalShown(value.optionalNumber(), [](double n) { return QString::number(n, 'g', 17); });
+        break;
+    case Form::OptionalText:
+        shown = value.isPresent() ? value.optionalText() : QStringLiteral("absent");
+        break;
+    case Form::OptionalDate:
+        shown = optionalShown(value.optionalDate(QStringLiteral("yyyy-MM-dd")),
+                              [](const QDate &d) { return d.toString(Qt::ISODate); });
+        break;
+    }
+    *failure = reader.failure();
+    return reader.failed() ? QStringLiteral("FAILED") : shown;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Form)
+
+class TestReplyReader : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valuesByForm_data()
+    {
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<QByteArray>("member"); // empty: the member is missing
+        QTest::addColumn<QString>("expected");  // "FAILED": the read fails
+
+        const QString failed = QStringLiteral("FAILED");
+        // Ids: 64 bits, as a number or a text of digits; nothing else stands for one.
+        QTest::newRow("id number") << Form::Id << QByteArray("201") << "201";
+        QTest::newRow("id beyond 32 bits") << Form::Id << QByteArray("4294967497") << "4294967497";
+        QTest::newRow("id beyond 2^53") << Form::Id << QByteArray("9007199254740993") << "9007199254740993";
+        QTest::newRow("id digits as text") << Form::Id << QByteArray("\"4294972397\"") << "4294972397";
+        QTest::newRow("id missing") << Form::Id << QByteArray() << failed;
+        QTest::newRow("id null") << Form::Id << QByteArray("null") << failed;
+        QTest::newRow("id 0") << Form::Id << QByteArray("0") << failed;
+        QTest::newRow("id negative") << Form::Id << QByteArray("-3") << failed;
+        QTest::newRow("id fraction") << Form::Id << QByteArray("2.5") << failed;
+        QTest::newRow("id empty text") << Form::Id << QByteArray("\"\"") << failed;
+        QTest::newRow("id words") << Form::Id << QByteArray("\"abc\"") << failed;
+        QTest::newRow("id as list") << Form::Id << QByteArray("[1]") << failed;
+        QTest::newRow("id as object") << Form::Id << QByteArray("{\"id\":1}") << failed;
+        QTest::newRow("id true") << Form::Id << QByteArray("true") << failed;
+        QTest::newRow("id text beyond 64 bits") << Form::Id << QByteArray("\"99999999999999999999\"") << failed;
+        // Whole numbers may be negative.
+        QTest::newRow("whole negative") << Form::Whole << QByteArray("-3") << "-3";
+        QTest::newRow("whole negative text") << Form::Whole << QByteArray("\"-12\"") << "-12";
+        QTest::newRow("whole with exponent") << Form::Whole << QByteArray("1e12") << "1000000000000";
+        QTest::newRow("whole fraction") << Form::Whole << QByteArray("1.5") << failed;
+        QTest::newRow("whole beyond exact doubles") << Form::Whole << QByteArray("1e300") << failed;
+        QTest::newRow("whole text with blanks") << Form::Whole << QByteArray("\" 12\"") << failed;
+        // Counts: whole and not below 0.
+        QTest::newRow("count") << Form::Count << QByteArray("2") << "2";
+        QTest::newRow("count as text") << Form::Count << QByteArray("\"12\"") << "12";
+        QTest::newRow("count zero") << Form::Count << QByteArray("0") << "0";
+        QTest::newRow("count negative") << Form::Count << QByteArray("-3") << failed;
+        QTest::newRow("count large") << Form::Count << QByteArray("1e12") << "1000000000000";
+        QTest::newRow("count beyond 32 bits") << Form::Count << QByteArray("3000000000") << "3000000000";
+        QTest::newRow("count empty text") << Form::Count << QByteArray("\"\"") << failed;
+        QTest::newRow("count null") << Form::Count << QByteArray("null") << failed;
+        QTest::newRow("count missing") << Form::Count << QByteArray() << failed;
+        // Amounts: numbers, or a text of a decimal number.
+        QTest::newRow("amount") << Form::Number << QByteArray("12.5") << "12.5";
+        QTest::newRow("amount negative") << Form::Number << QByteArray("-0.25") << "-0.25";
+        QTest::newRow("amount as text") << Form::Number << QByteArray("\"199.95\"") << "199.94999999999999";
+        QTest::newRow("amount empty text") << Form::Number << QByteArray("\"\"") << failed;
+        QTest::newRow("amount words") << Form::Number << QByteArray("\"12 dollars\"") << failed;
+        QTest::newRow("amount nan text") << Form::Number << QByteArray("\"nan\"") << failed;
+        QTest::newRow("amount null") << Form::Number << QByteArray("null") << failed;
+        QTest::newRow("amount list") << Form::Number << QByteArray("[]") << failed;
+        // Texts are texts; a number is not one, except where the service sends either.
+        QTest::newRow("text") << Form::Text << QByteArray("\"Old list\"") << "Old list";
+        QTest::newRow("text empty") << Form::Text << QByteArray("\"\"") << "";
+        QTest::newRow("text as number") << Form::Text << QByteArray("7") << failed;
+        QTest::newRow("text null") << Form::Text << QByteArray("null") << failed;
+        QTest::newRow("text missing") << Form::Text << QByteArray() << failed;
+        QTest::newRow("text or number: number") << Form::TextOrNumber << QByteArray("7") << "7";
+        QTest::newRow("text or number: big number") << Form::TextOrNumber << QByteArray("4294967497") << "4294967497";
+        QTest::newRow("text or number: fraction") << Form::TextOrNumber << QByteArray("0.5") << "0.5";
+        QTest::newRow("text or number: text") << Form::TextOrNumber << QByteArray("\"x\"") << "x";
+        QTest::newRow("text or number: null") << Form::TextOrNumber << QByteArray("null") << failed;
+        QTest::newRow("text or number: object") << Form::TextOrNumber << QByteArray("{}") << failed;
+        QTest::newRow("flag") << Form::Flag << QByteArray("true") << "true";
+        QTest::newRow("flag as text") << Form::Flag << QByteArray("\"true\"") << failed;
+        QTest::newRow("flag as number") << Form::Flag << QByteArray("1") << failed;
+        // Dates and times in the service's form; another form is no date.
+        QTest::newRow("date") << Form::Date << QByteArray("\"2026-11-02\"") << "2026-11-02";
+        QTest::newRow("date other form") << Form::Date << QByteArray("\"02/11/2026\"") << failed;
+        QTest::newRow("date impossible") << Form::Date << QByteArray("\"2026-02-30\"") << failed;
+        QTest::newRow("date empty") << Form::Date << QByteArray("\"\"") << failed;
+        QTest::newRow("date number") << Form::Date << QByteArray("20261102") << failed;
+        QTest::newRow("time") << Form::DateTime << QByteArray("\"2026-11-02 09:00:00\"") << "2026-11-02T09:00:00";
+        QTest::newRow("time other form") << Form::DateTime << QByteArray("\"02/11/2026 09:00\"") << failed;
+        QTest::newRow("time null") << Form::DateTime << QByteArray("null") << failed;
+        // Lists as lists, objects as objects.
+        QTest::newRow("list") << Form::List << QByteArray("[1,2,3]") << "3";
+        QTest::newRow("list empty") << Form::List << QByteArray("[]") << "0";
+        QTest::newRow("list as object") << Form::List << QByteArray("{\"0\":1}") << failed;
+        QTest::newRow("list as text") << Form::List << QByteArray("\"1,2\"") << failed;
+        QTest::newRow("list null") << Form::List << QByteArray("null") << failed;
+        QTest::newRow("list missing") << Form::List << QByteArray() << failed;
+        QTest::newRow("object") << Form::Object << QByteArray("{\"a\":1,\"b\":2}") << "a,b";
+        QTest::newRow("object as list") << Form::Object << QByteArray("[]") << failed;
+        QTest::newRow("object null") << Form::Object << QByteArray("null") << failed;
+        // File content: never an empty file.
+        QTest::newRow("base64") << Form::Base64 << QByteArray("\"aGVsbG8=\"") << "hello";
+        QTest::newRow("base64 empty") << Form::Base64 << QByteArray("\"\"") << failed;
+        QTest::newRow("base64 null") << Form::Base64 << QByteArray("null") << failed;
+        QTest::newRow("base64 number") << Form::Base64 << QByteArray("12") << failed;
+        QTest::newRow("base64 not base64") << Form::Base64 << QByteArray("\"not base64!\"") << failed;
+        // Values a list shows as they came; a list or an object is no such value.
+        QTest::newRow("shown text") << Form::Shown << QByteArray("\"Kew\"") << "Kew";
+        QTest::newRow("shown whole number") << Form::Shown << QByteArray("1234567") << "1234567";
+        QTest::newRow("shown beyond 2^53") << Form::Shown << QByteArray("9007199254740993") << "9007199254740993";
+        QTest::newRow("shown fraction") << Form::Shown << QByteArray("2.5") << "2.5";
+        QTest::newRow("shown true") << Form::Shown << QByteArray("true") << "true";
+        QTest::newRow("shown null") << Form::Shown << QByteArray("null") << "";
+        QTest::newRow("shown missing") << Form::Shown << QByteArray() << "";
+        QTest::newRow("shown list") << Form::Shown << QByteArray("[1]") << failed;
+        QTest::newRow("shown object") << Form::Shown << QByteArray("{}") << failed;
+        // Optional members: absent stays absent; present, they are read as required.
+        QTest::newRow("optional id missing") << Form::OptionalId << QByteArray() << "absent";
+        QTest::newRow("optional id null") << Form::OptionalId << QByteArray("null") << "absent";
+        QTest::newRow("optional id there") << Form::OptionalId << QByteArray("\"42\"") << "42";
+        QTest::newRow("optional id empty text") << Form::OptionalId << QByteArray("\"\"") << failed;
+        QTest::newRow("optional count missing") << Form::OptionalCount << QByteArray() << "absent";
+        QTest::newRow("optional count negative") << Form::OptionalCount << QByteArray("-1") << failed;
+        QTest::newRow("optional number missing") << Form::OptionalNumber << QByteArray() << "absent";
+        QTest::newRow("optional number text") << Form::OptionalNumber << QByteArray("\"x\"") << failed;
+        QTest::newRow("optional text missing") << Form::OptionalText << QByteArray() << "absent";
+        QTest::newRow("optional text number") << Form::OptionalText << QByteArray("5") << failed;
+        QTest::newRow("optional date missing") << Form::OptionalDate << QByteArray() << "absent";
+        QTest::newRow("optional date other form") << Form::OptionalDate << QByteArray("\"02/11/2026\"") << failed;
+    }
+
+    void valuesByForm()
+    {
+        QFETCH(Form, form);
+        QFETCH(QByteArray, member);
+        QFETCH(QString, expected);
+        QString failure;
+        const QString read = readAs(form, member, &failure);
+        QCOMPARE(read, expected);
+        // A failure names the member, with the record it belongs to.
+        if (expected == QLatin1String("FAILED"))
+            QVERIFY2(failure.contains(QLatin1String("resource.v")), qPrintable(failure));
+        else
+            QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // The first value that does not fit is the one told, naming its record; what is read after
+    // it cannot replace the failure.
+    void firstFailureNamesTheRecord()
+    {
+        const ReplyReader reader(QByteArray(
+            R"({"resource":[{"id":1,"name":"A"},{"name":"Old list"},{"id":"x","name":"B"}]})"));
+        QStringList names;
+        for (const ReplyValue &row : reader.resource().list()) {
+            row[QStringLiteral("id")].id();
+            names << row[QStringLiteral("name")].text();
+        }
+        QVERIFY(reader.failed());
+        QVERIFY2(reader.failure().contains(QLatin1String("resource[1].id is missing")),
+                 qPrintable(reader.failure()));
+    }
+
+    // Members of a record that is no object, or of one that is missing, fail the read.
+    void recordsOfAnotherShape_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("record is a text") << QByteArray(R"({"resource":["x"]})") << "resource[0]";
+        QTest::newRow("resource missing") << QByteArray(R"({"success":true})") << "resource";
+        QTest::newRow("resource null") << QByteArray(R"({"success":true,"resource":null})") << "resource";
+        QTest::newRow("reply is a list") << QByteArray("[]") << "it is a list";
+        QTest::newRow("empty body") << QByteArray() << "empty";
+        QTest::newRow("no JSON") << QByteArray("<html>") << "no JSON";
+    }
+
+    void recordsOfAnotherShape()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, named);
+        const ReplyReader reader(body);
+        const QVector<ReplyValue> rows = reader.resource().list();
+        const qint64 id = rows.isEmpty() ? reader.resource()[QStringLiteral("id")].id()
+                                         : rows.first()[QStringLiteral("id")].id();
+        QCOMPARE(id, qint64(0));
+        QVERIFY(reader.failed());
+        QVERIFY2(reader.failure().contains(named), qPrintable(reader.failure()));
+    }
+
+    // The observer hears each member read, with the request the body answered, and costs
+    // nothing once it is unset.
+    void observerHearsEachRead()
+    {
+        QList<Kalvex::ReplyMemberRead> reads;
+        Kalvex::ReplyReadObserver::setHookForTesting(
+            [&reads](const Kalvex::ReplyMemberRead &read) { reads.append(read); });
+        const QByteArray body(R"({"resource":[{"id":4294967497,"orderTotal":"12.50"}]})");
+        Kalvex::ReplyReadObserver::noteReply(QUrl(QStringLiteral("https://127.0.0.1:1/api/orders?x=1")), body);
+        {
+            const ReplyReader reader(body);
+            for (const ReplyValue &row : reader.resource().list()) {
+                QCOMPARE(row[QStringLiteral("id")].id(), qint64(4294967497));
+                QCOMPARE(row[QStringLiteral("orderTotal")].number(), 12.5);
+            }
+            QVERIFY(!reader.failed());
+        }
+        Kalvex::ReplyReadObserver::setHookForTesting(nullptr);
+        QStringList seen;
+        for (const Kalvex::ReplyMemberRead &read : reads) {
+            QCOMPARE(read.requestPath, QStringLiteral("/api/orders"));
+            QCOMPARE(read.bodyHash, Kalvex::ReplyReadObserver::hashOf(body));
+            QVERIFY(read.fits);
+            seen << read.member + QLatin1Char(':') + read.form;
+        }
+        QCOMPARE(seen, QStringList({QStringLiteral("resource:list"), QStringLiteral("resource[0].id:id"),
+                                    QStringLiteral("resource[0].orderTotal:number")}));
+
+        const ReplyReader unobserved(body);
+        unobserved.resource().list();
+        QCOMPARE(reads.size(), seen.size());
+    }
+};
+
+TARN_TEST_MAIN(TestReplyReader)
+#include "tst_replyreader.moc"
