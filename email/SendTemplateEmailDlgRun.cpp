@@ -102,6 +102,12 @@ bool SendTemplateEmailDlg::fetchExport(const QDate &first, const QDate &last, QB
         tellExportNotRead(first, last, tr("Bookings Not Read"), callError);
         return false;
     }
+    // The site says so where a window holds no bookings; an empty answer is none at all.
+    if (reply.trimmed().isEmpty()) {
+        tellExportNotRead(first, last, tr("Bookings Not Read"),
+                          tr("The bookings site's answer is empty: it is no export of bookings."));
+        return false;
+    }
     if (reply != "No bookings found")
         *body = reply;
     return true;

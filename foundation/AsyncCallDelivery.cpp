@@ -1,5 +1,7 @@
 #include "AsyncCallDelivery.h"
 
+#include "HttpRequestRunner.h"
+
 #include <QDebug>
 #include <QMetaObject>
 
@@ -52,6 +54,10 @@ void AsyncCallDelivery::onSslErrors(const QList<QSslError> &errors)
 void AsyncCallDelivery::onFinished()
 {
     m_timer.stop();
+    // A status other than 2xx (a redirect) is a failed call, which Qt does not report as an
+    // error: the receiver hears of it as of any other failure.
+    if (m_receiver && m_reply->error() == QNetworkReply::NoError && !notSuccessText(m_reply).isEmpty())
+        onError(QNetworkReply::UnknownServerError);
     if (m_receiver) {
         // From here on the reply is the receiver's to release.
         QMetaObject::invokeMethod(m_receiver, "kalvexMakeHttpCallFinishedSlot",

@@ -2,6 +2,7 @@
 
 #include "AsyncCallDelivery.h"
 #include "CommandInputGuard.h"
+#include "ReplyReadObserver.h"
 #include "RequestAccessManagers.h"
 #include "SingleReadBody.h"
 
@@ -226,11 +227,45 @@ QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int 
     return reply;
 }
 
+QString notSuccessText(const QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Only HTTP has a status; a reply of another scheme that came without error is whole.
+    if (!status.isValid())
+        return QString();
+    const int code = status.toInt();
+    if (code >= 200 && code < 300)
+        return QString();
+    const QString shownUrl = redactedUrlText(reply->url());
+    const bool redirected = code >= 300 && code < 400;
+    QString text = QStringLiteral("error code: %1\nerror text: %2")
+                       .arg(httpStatusText(reply),
+                            redirected ? QCoreApplication::translate(
+                                "Kalvex::RequestRunner",
+                                "The server sent the request on to another address instead of answering it.")
+                                       : QCoreApplication::translate(
+                                           "Kalvex::RequestRunner",
+                                           "The server's answer is not one that ends a request well."));
+    const QUrl target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (redirected && target.isValid())
+        text += QStringLiteral("\nsent on to: %1").arg(redactedUrlText(reply->url().resolved(target)));
+    text += QStringLiteral("\nrequest was: %1").arg(shownUrl);
+    return text;
+}
+
 QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText)
 {
     if (errorText)
         errorText->clear();
     const QByteArray body = reply->readAll();
+    ReplyReadObserver::noteReply(reply->url(), body);
+    if (reply->error() == QNetworkReply::NoError && errorText) {
+        // Qt follows no redirect and takes any status below 400 for success; a call ends well
+        // only with a 2xx status. A redirect (a proxy, a lapsed sign-in) answered nothing of
+        // what was asked, whatever its body.
+        *errorText = notSuccessText(reply);
+        return body;
+    }
     if (reply->error() != QNetworkReply::NoError && errorText) {
         // Error texts reach message boxes and logs: the address goes in without its secrets,
         // also where Qt's own error text quotes it.

@@ -58,7 +58,12 @@ QNetworkReply *buildNetworkRequest(const QUrl &url, const QUrlQuery &query, int 
                                    QProgressDialog *progressDialog = nullptr,
                                    RequestEffect effect = RequestEffect::Reads);
 
+// The body of a finished reply; errorText tells a failed call: a transport error, or any
+// status but 2xx (a redirect included), naming the status and the address.
 QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText);
+// Why a reply that Qt took for a success is none: a status other than 2xx (a redirect, where
+// it said where to); empty for a 2xx status or a reply with no status.
+QString notSuccessText(const QNetworkReply *reply);
 
 bool isUrlReachable(const QString &url);
 

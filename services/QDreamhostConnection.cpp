@@ -183,6 +183,11 @@ QString QDreamhostConnection::errorTextOf(QNetworkReply *reply) const
         return QStringLiteral("The storage service sent nothing for %1 ms; the request was "
                               "given up.")
             .arg(m_timeoutMs);
+    // Qt takes a redirect for a success; the storage's answer to a request is never one. Where
+    // it was sent stays out: the address carries the signature.
+    if (reply->error() == QNetworkReply::NoError)
+        return Kalvex::httpStatusText(reply) + QLatin1Char('\n')
+               + tr("The storage service sent the request on to another address instead of answering it.");
     // Qt's text names the whole URL, which carries the access key id and the signature.
     static const QRegularExpression urlPattern(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://\\S+"));
     QString text = reply->errorString();
@@ -203,7 +208,7 @@ bool QDreamhostConnection::readListingPage(const QString &bucket, const QString 
     if (!marker.isEmpty())
         parameters.insert(QStringLiteral("marker"), marker);
     QNetworkReply *reply = sendGet(prepareRequest(parameters));
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError || !Kalvex::notSuccessText(reply).isEmpty()) {
         const QString text = errorTextOf(reply);
         reply->deleteLater();
         emit cloudError(text);
@@ -378,8 +383,9 @@ qint64 QDreamhostConnection::cloudFileSize(const QString &bucket, const QString 
     QNetworkReply *reply = waitForReply(m_manager->get(request), &size, &head);
     // A reply with status 200 may still hold the service's <Error> document or a sign-in
     // page: its length is no size of the backup.
-    const QString text = reply->error() != QNetworkReply::NoError ? errorTextOf(reply)
-                                                                  : notAnObjectText(reply, head);
+    const QString text = reply->error() != QNetworkReply::NoError || !Kalvex::notSuccessText(reply).isEmpty()
+                             ? errorTextOf(reply)
+                             : notAnObjectText(reply, head);
     reply->deleteLater();
     if (!text.isEmpty()) {
         emit cloudError(text);

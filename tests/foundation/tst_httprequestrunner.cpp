@@ -390,6 +390,67 @@ private slots:
         QCOMPARE(lines.at(2), QStringLiteral("request was: ") + url.toString());
     }
 
+    // Qt follows no redirect and reports none, nor any other status below 400, as an error: a
+    // call ends well only with a 2xx status, for reads and changes alike, and a change answered
+    // otherwise may have reached the server.
+    void onlyA2xxStatusEndsACallWell_data()
+    {
+        QTest::addColumn<FakeReply>("reply");
+        QTest::addColumn<QString>("codeLine"); // how the error begins; empty: the call ended well
+        QTest::addColumn<QString>("sentOnTo");
+        QTest::newRow("302 empty") << FakeReply::withStatus(302).withHeader("Location", "/login?next=home")
+                                   << "error code: HTTP status 302" << "/login?next=home";
+        QTest::newRow("301 with a page") << FakeReply::withStatus(301, "<html>Moved</html>")
+                                                .withHeader("Location", "https://elsewhere.example/api")
+                                         << "error code: HTTP status 301"
+                                         << "https://elsewhere.example/api";
+        QTest::newRow("307 without a location") << FakeReply::withStatus(307)
+                                                << "error code: HTTP status 307" << "";
+        QTest::newRow("304") << FakeReply::withStatus(304) << "error code: HTTP status 304" << "";
+        QTest::newRow("200 empty") << FakeReply::withStatus(200) << "" << "";
+        QTest::newRow("201") << FakeReply::withStatus(201, "{}") << "" << "";
+        QTest::newRow("204") << FakeReply::withStatus(204) << "" << "";
+    }
+
+    void onlyA2xxStatusEndsACallWell()
+    {
+        QFETCH(FakeReply, reply);
+        QFETCH(QString, codeLine);
+        QFETCH(QString, sentOnTo);
+        FakeHttpServer server;
+        server.setDefaultReply(reply);
+        const QUrl url = server.url(QStringLiteral("/api/Venue"));
+
+        QString error;
+        call(url, {}, HttpGet, &error);
+        if (codeLine.isEmpty()) {
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+        } else {
+            const QStringList lines = error.split(QLatin1Char('\n'));
+            QVERIFY2(lines.first().startsWith(codeLine), qPrintable(error));
+            QVERIFY2(lines.at(1).startsWith(QStringLiteral("error text: ")), qPrintable(error));
+            QCOMPARE(lines.last(), QStringLiteral("request was: ") + url.toString());
+            // Where it was sent is told, in full, beside the request.
+            if (!sentOnTo.isEmpty())
+                QVERIFY2(error.contains(QStringLiteral("\nsent on to: ") + url.resolved(QUrl(sentOnTo)).toString()),
+                         qPrintable(error));
+        }
+
+        // A change answered so is not done, and may have been.
+        const SingleDeliveryReply change = postOnce(url, QUrlQuery(QStringLiteral("a=1")), TestBudgets::AnsweredCallMs);
+        QCOMPARE(change.failed(), !codeLine.isEmpty());
+        QCOMPARE(change.unconfirmed(), !codeLine.isEmpty());
+        QCOMPARE(server.requests().size(), 2);
+
+        // An asynchronous call tells its receiver of the failure too.
+        AsyncReceiver receiver;
+        QSsl::SslProtocol protocol = defaultSslProtocol();
+        runQNetworkRequest(url, {}, false, nullptr, &receiver, TestBudgets::AnsweredCallMs, false, HttpGet, {}, {},
+                           protocol);
+        QTRY_VERIFY_WITH_TIMEOUT(receiver.events.contains(QStringLiteral("finished")), TestBudgets::AnsweredCallMs);
+        QCOMPARE(receiver.events.size(), codeLine.isEmpty() ? 1 : 2);
+    }
+
     // A path with a blank ("New Zealand") and its query stay one address in the error text, so
     // that a box takes all of it into its details and none of it into its summary.
     void errorTextsKeepAnAddressWhole()
