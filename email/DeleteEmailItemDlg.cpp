@@ -5,6 +5,7 @@
 #include "FittedMessageBox.h"
 #include "MarketingConfigKeys.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "SendgridInterface.h"
 #include "TARNCommonFolders.h"
 
@@ -76,17 +77,31 @@ void DeleteEmailItemDlg::loadItems()
         TARNCommon::markNotRead(ui->listViewItems, what);
         return;
     }
+    // Each item's id and name as the gateway sends them: an item without an id could only be
+    // deleted as another one, so such a listing is not offered at all.
+    const QString nameMember = campaigns ? QStringLiteral("title") : QStringLiteral("name");
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(
+        items, campaigns ? QStringLiteral("getAllCampaigns") : QStringLiteral("getAllContactLists"),
+        campaigns ? QStringLiteral("response.result") : QStringLiteral("response.lists"));
+    QList<QStandardItem *> rows;
+    for (const Kalvex::ReplyValue &item : reader.root().list()) {
+        const qint64 id = item[QStringLiteral("id")].id();
+        auto *row = new QStandardItem(
+            QStringLiteral("%1 (%2)").arg(item[nameMember].text(), QString::number(id)));
+        row->setData(id, IdRole);
+        rows.append(row);
+    }
+    if (reader.failed()) {
+        qDeleteAll(rows);
+        TARNCommon::showReadFailure(this, campaigns ? tr("Get Campaigns Error") : tr("Get Lists Error"), what,
+                                    reader.failure(),
+                                    {ui->listViewItems});
+        return;
+    }
     listRead = true;
     TARNCommon::clearNotReadMark(ui->listViewItems);
-    const QString nameMember = campaigns ? QStringLiteral("title") : QStringLiteral("name");
-    for (const QJsonValue &value : items) {
-        const QJsonObject item = value.toObject();
-        const qint64 id = item.value(QStringLiteral("id")).toVariant().toLongLong();
-        auto *row = new QStandardItem(
-            QStringLiteral("%1 (%2)").arg(item.value(nameMember).toString(), QString::number(id)));
-        row->setData(id, IdRole);
+    for (QStandardItem *row : qAsConst(rows))
         model.appendRow(row);
-    }
 }
 
 void DeleteEmailItemDlg::on_pushButtonRefresh_clicked()
@@ -115,7 +130,7 @@ void DeleteEmailItemDlg::on_pushButtonDeleteSelectedItems_clicked()
 
     for (const QModelIndex &index : selected) {
         QStandardItem *item = model.itemFromIndex(index);
-        const int id = item->data(IdRole).toInt();
+        const qint64 id = item->data(IdRole).toLongLong();
         item->setForeground(Qt::red);
         handled.append(QStringLiteral("%1 (%2)").arg(item->text(), QString::number(id)));
         if (kind == Campaigns) {

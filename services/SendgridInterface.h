@@ -128,10 +128,10 @@ public:
     static QJsonArray getAllContactLists(const QCA::SecureArray &apiKey,
                                          const QString &logFilePath,
                                          QStringList *errors);
-    [[nodiscard]] static bool deleteCampaign(int campaignId, const QCA::SecureArray &apiKey,
+    [[nodiscard]] static bool deleteCampaign(qint64 campaignId, const QCA::SecureArray &apiKey,
                                QStringList *errors,
                                const QString &logFilePath);
-    [[nodiscard]] static bool deleteContactList(int listId, const QString &listName,
+    [[nodiscard]] static bool deleteContactList(qint64 listId, const QString &listName,
                                   const QCA::SecureArray &apiKey,
                                   QStringList *errors, const QString &logFilePath);
     // Deletes (after one confirmation) up to 10 of the oldest lists whose names end with

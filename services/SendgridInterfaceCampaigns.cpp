@@ -1,6 +1,7 @@
 // Contact lists and campaigns of the e-mail gateway's campaign script: listing and deleting.
 
 #include "PrivateFolder.h"
+#include "ReplyReader.h"
 #include "SendgridCampaignCall.h"
 #include "SendgridInterface.h"
 
@@ -171,7 +172,7 @@ QJsonArray SendgridInterface::readContactLists(const QCA::SecureArray &apiKey,
     return lists.toArray();
 }
 
-bool SendgridInterface::deleteCampaign(int campaignId, const QCA::SecureArray &apiKey,
+bool SendgridInterface::deleteCampaign(qint64 campaignId, const QCA::SecureArray &apiKey,
                                        QStringList *errors, const QString &logFilePath)
 {
     const SendgridCampaignCall call(apiKey, errors, logFilePath);
@@ -201,7 +202,7 @@ bool SendgridInterface::deleteCampaign(int campaignId, const QCA::SecureArray &a
     return false;
 }
 
-bool SendgridInterface::deleteContactList(int listId, const QString &listName,
+bool SendgridInterface::deleteContactList(qint64 listId, const QString &listName,
                                           const QCA::SecureArray &apiKey, QStringList *errors,
                                           const QString &logFilePath)
 {
@@ -243,8 +244,17 @@ bool SendgridInterface::deleteContactList(int listId, const QString &listName,
         }
 
         const QStringList parts = linkedMessage.split(QLatin1Char(':'));
-        const int campaignId = parts.value(1).trimmed().toInt();
+        bool readable = false;
+        const qint64 campaignId = parts.value(1).trimmed().toLongLong(&readable);
         const QString campaignName = parts.value(2);
+        // A campaign that the message does not name by a readable id cannot be deleted: no
+        // other campaign, and no campaign 0, stands in for it.
+        if (!readable || campaignId <= 0) {
+            call.critical(tr("Delete List Error"),
+                          tr("The gateway says the list is linked to a campaign, but gives no campaign id that "
+                             "can be read:\n%1").arg(linkedMessage));
+            return false;
+        }
         // The names come from the server and are shown as rich text.
         const QString shownList = listName.toHtmlEscaped();
         const QString shownCampaign = campaignName.toHtmlEscaped();
@@ -280,17 +290,31 @@ bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
 
     struct Choice
     {
-        int id = -1;
+        qint64 id = -1;
         QString name;
     };
+    // Every list's name and id, read as the gateway sends them: a list without a name or id
+    // fails the listing, so no list stands in for another and none is deleted as list 0.
+    const ReplyReader reader = ReplyReader::ofValue(lists, QStringLiteral("getAllContactLists"),
+                                                    QStringLiteral("response.lists"));
+    QList<Choice> named;
+    for (const ReplyValue &list : reader.root().list())
+        named.append({list[QStringLiteral("id")].id(), list[QStringLiteral("name")].text()});
+    if (reader.failed()) {
+        call.failRead(reader.failure(),
+                      QStringLiteral("\nThere was an error getting all lists: ") + reader.failure(),
+                      tr("Get Lists Error"), tr("The contact lists"),
+                      tr("Error getting lists from Sendgrid.  Aborting."));
+        return false;
+    }
     QList<Choice> choices;
     QSet<int> chosenIndexes;
-    const int choiceCount = qMin(int(lists.size()), MaxListsDeletedAtOnce);
+    const int choiceCount = qMin(int(named.size()), MaxListsDeletedAtOnce);
     for (int round = 0; round < choiceCount; ++round) {
         int bestIndex = -1;
         QDateTime bestTime;
-        for (int i = 0; i < lists.size(); ++i) {
-            const QString name = lists.at(i).toObject().value(QStringLiteral("name")).toString();
+        for (int i = 0; i < named.size(); ++i) {
+            const QString name = named.at(i).name;
             if (chosenIndexes.contains(i) || !name.endsWith(nameEnding))
                 continue;
             const QDateTime time = dateInListName(name);
@@ -302,9 +326,7 @@ bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
         }
         Choice choice;
         if (bestIndex >= 0) {
-            const QJsonObject list = lists.at(bestIndex).toObject();
-            choice.id = list.value(QStringLiteral("id")).toVariant().toInt();
-            choice.name = list.value(QStringLiteral("name")).toString();
+            choice = named.at(bestIndex);
             chosenIndexes.insert(bestIndex);
         }
         choices.append(choice);

@@ -5,6 +5,7 @@
 #include "FakeHttpServer.h"
 #include "MarketingConfigKeys.h"
 #include "ModalAnswerer.h"
+#include "TestBudgets.h"
 #include "NotReadMarkText.h"
 #include "ReadFailure.h"
 #include "TARNCommonFolders.h"
@@ -74,6 +75,10 @@ private slots:
     void failedListingLeavesLogFileForTheUserOnly();
     void listingWithErrorsIsNotShownAsComplete_data();
     void listingWithErrorsIsNotShownAsComplete();
+    void idsKeepTheirWidthUpToTheDeletion_data();
+    void idsKeepTheirWidthUpToTheDeletion();
+    void itemsOfAnotherShapeAreNotOffered_data();
+    void itemsOfAnotherShapeAreNotOffered();
 
 private:
     void selectRows(DeleteEmailItemDlg &dialog, const QList<int> &rows);
@@ -346,6 +351,103 @@ void TestDeleteEmailItemDlg::listingWithErrorsIsNotShownAsComplete()
     auto *list = dialog.findChild<QListView *>("listViewItems");
     QCOMPARE(notReadMarkText(list), what + QStringLiteral(" could not be read."));
     QVERIFY(!dialog.itemsRead());
+}
+
+namespace {
+QByteArray listing(int kind, const QJsonValue &item)
+{
+    return kind == DeleteEmailItemDlg::Campaigns ? json({{"response", QJsonObject{{"result", QJsonArray{item}}}}})
+                                                 : json({{"response", QJsonObject{{"lists", QJsonArray{item}}}}});
+}
+
+QString listingAction(int kind)
+{
+    return kind == DeleteEmailItemDlg::Campaigns ? QStringLiteral("getAllCampaigns") : QStringLiteral("getAllContactLists");
+}
+} // namespace
+
+// An id beyond 32 bits, or sent as a text of its digits, is shown and deleted as listed: no
+// other item is deleted in its place.
+void TestDeleteEmailItemDlg::idsKeepTheirWidthUpToTheDeletion_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("deleted");
+    QTest::newRow("list beyond 32 bits") << int(DeleteEmailItemDlg::ContactLists)
+                                         << QByteArray(R"({"id":4294967497,"name":"Party bookers 2026"})")
+                                         << "Party bookers 2026 (4294967497)" << "4294967497";
+    QTest::newRow("campaign beyond 32 bits") << int(DeleteEmailItemDlg::Campaigns)
+                                             << QByteArray(R"({"id":4294972397,"title":"Summer holidays 2026"})")
+                                             << "Summer holidays 2026 (4294972397)" << "4294972397";
+    QTest::newRow("list id as digits") << int(DeleteEmailItemDlg::ContactLists)
+                                       << QByteArray(R"({"id":"201","name":"Old list"})") << "Old list (201)" << "201";
+}
+
+void TestDeleteEmailItemDlg::idsKeepTheirWidthUpToTheDeletion()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, item);
+    QFETCH(QString, shown);
+    QFETCH(QString, deleted);
+    const QString action = listingAction(kind);
+    m_gateway->script(action, listing(kind, QJsonDocument::fromJson(item).object()));
+    const QString deletion = kind == DeleteEmailItemDlg::Campaigns ? QStringLiteral("deleteCampaign")
+                                                                   : QStringLiteral("deleteContactList");
+    m_gateway->script(deletion, Deleted);
+    DeleteEmailItemDlg dialog(kind);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.itemModel()->rowCount(), 1);
+    QCOMPARE(dialog.itemModel()->item(0)->text(), shown);
+
+    UserDuringWork::clickItem(dialog.findChild<QListView *>("listViewItems"), dialog.itemModel()->index(0, 0));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog.findChild<QPushButton *>("pushButtonDeleteSelectedItems"));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{"Deleted"}, TestBudgets::AnsweredCallMs);
+    const QList<QUrlQuery> forms = m_gateway->forms(deletion);
+    QCOMPARE(forms.size(), 1);
+    QCOMPARE(forms.first().queryItemValue(kind == DeleteEmailItemDlg::Campaigns ? "campaignId" : "listId"), deleted);
+}
+
+// An item without an id, or with an id or a name of another form, is not offered: the
+// listing is told as not read, and nothing can be deleted from it.
+void TestDeleteEmailItemDlg::itemsOfAnotherShapeAreNotOffered_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("item");
+    QTest::addColumn<QString>("member");
+    const int lists = DeleteEmailItemDlg::ContactLists;
+    const int campaigns = DeleteEmailItemDlg::Campaigns;
+    QTest::newRow("list without id") << lists << QByteArray(R"({"name":"Old list"})") << "lists[0].id";
+    QTest::newRow("list id null") << lists << QByteArray(R"({"id":null,"name":"Old list"})") << "lists[0].id";
+    QTest::newRow("list id as words") << lists << QByteArray(R"({"id":"abc","name":"Old list"})") << "lists[0].id";
+    QTest::newRow("list id fraction") << lists << QByteArray(R"({"id":20.5,"name":"Old list"})") << "lists[0].id";
+    QTest::newRow("list name as number") << lists << QByteArray(R"({"id":5,"name":17})") << "lists[0].name";
+    QTest::newRow("campaign without id") << campaigns << QByteArray(R"({"title":"Summer"})") << "result[0].id";
+    QTest::newRow("campaign without title") << campaigns << QByteArray(R"({"id":5101})") << "result[0].title";
+    QTest::newRow("campaign as text") << campaigns << QByteArray(R"("5101")") << "result[0]";
+}
+
+void TestDeleteEmailItemDlg::itemsOfAnotherShapeAreNotOffered()
+{
+    QFETCH(int, kind);
+    QFETCH(QByteArray, item);
+    QFETCH(QString, member);
+    const QJsonValue value = QJsonDocument::fromJson("[" + item + "]").array().first();
+    m_gateway->script(listingAction(kind), listing(kind, value));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    DeleteEmailItemDlg dialog(kind);
+    QCOMPARE(answerer.seenTitles().size(), 1);
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.contains(member), qPrintable(told));
+    QCOMPARE(dialog.itemModel()->rowCount(), 0);
+    QVERIFY(TARNCommon::isNotRead(dialog.findChild<QListView *>("listViewItems")));
+    QVERIFY(!dialog.itemsRead());
+    QVERIFY(m_gateway->forms("deleteContactList").isEmpty());
+    QVERIFY(m_gateway->forms("deleteCampaign").isEmpty());
 }
 
 TARN_TEST_MAIN(TestDeleteEmailItemDlg)
