@@ -5,6 +5,7 @@
 #include "ClockHelpers.h"
 #include "Database.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "TARNServer.h"
 #include "VenueMadeCurrent.h"
 
@@ -273,7 +274,26 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
             .arg(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
         &errorText, staffRequestTimeoutMs);
 
-    const QString message = Kalvex::APICall::getListErrorMessage(reply, errorText);
+    QString message = Kalvex::APICall::getListErrorMessage(reply, errorText);
+    const QMap<QString, QLineEdit *> editOfType = {
+        {QStringLiteral("Setup Staff"), ui->lineEditNumSetupStaff},
+        {QStringLiteral("Floor Staff"), ui->lineEditNumFloorStaff},
+        {QStringLiteral("Reception Staff"), ui->lineEditNumReceptionStaff},
+        {QStringLiteral("Duty Manager"), ui->lineEditNumDutyManagers}};
+    // Each count as the server sends it (a whole number not below 0, or its digits as text):
+    // one of another form is not read, never shown as 0 or as a negative number of staff.
+    QMap<QLineEdit *, qint64> counts;
+    if (message.isEmpty() && errorText.isEmpty()) {
+        const Kalvex::ReplyReader reader(reply);
+        for (const Kalvex::ReplyValue &staffType : reader.resource().optionalList()) {
+            QLineEdit *edit = editOfType.value(staffType[QStringLiteral("staffType")].text());
+            const qint64 count = staffType[QStringLiteral("count")].count();
+            if (edit)
+                counts.insert(edit, count);
+        }
+        if (reader.failed())
+            message = reader.failure();
+    }
     const QList<QLineEdit *> staffEdits = {ui->lineEditNumSetupStaff, ui->lineEditNumFloorStaff,
                                            ui->lineEditNumReceptionStaff,
                                            ui->lineEditNumDutyManagers};
@@ -289,24 +309,6 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
     }
 
     staffReadFailure.clear();
-    const QMap<QString, QLineEdit *> editOfType = {
-        {QStringLiteral("Setup Staff"), ui->lineEditNumSetupStaff},
-        {QStringLiteral("Floor Staff"), ui->lineEditNumFloorStaff},
-        {QStringLiteral("Reception Staff"), ui->lineEditNumReceptionStaff},
-        {QStringLiteral("Duty Manager"), ui->lineEditNumDutyManagers}};
-    QMap<QLineEdit *, int> counts;
-    const QJsonArray staffTypes = Kalvex::APICall::getResourceArray(reply);
-    for (const QJsonValue &element : staffTypes) {
-        const QJsonObject staffType = element.toObject();
-        QLineEdit *edit = editOfType.value(staffType.value(QStringLiteral("staffType")).toString());
-        const QJsonValue count = staffType.value(QStringLiteral("count"));
-        // A number outside an int (a hostile 1e300) is as unreadable as one that is no number.
-        const double number = count.toDouble();
-        const bool readable = count.isDouble() && number >= std::numeric_limits<int>::min()
-                              && number <= std::numeric_limits<int>::max();
-        if (edit)
-            counts.insert(edit, readable ? int(number) : 0);
-    }
     for (QLineEdit *edit : staffEdits) {
         TARNCommon::clearNotReadMark(edit);
         edit->setText(QString::number(counts.value(edit, 0)));

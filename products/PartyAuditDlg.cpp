@@ -4,10 +4,10 @@
 #include "BookingsSite.h"
 #include "ClockHelpers.h"
 #include "CustomFormatDelegate.h"
-#include "JsonNumbers.h"
 #include "PartyAuditReportPrinter.h"
 #include "ProxyModelWithHeaderModels.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "ReportPdfOutput.h"
 #include "TARNHtmlReportFormatter.h"
 #include "WindowSettings.h"
@@ -160,17 +160,20 @@ void PartyAuditDlg::updatePartyAudit()
             unreadVenues << tr("%1: the booking site gave nothing for its site %2.").arg(venue->name, siteKey);
             continue;
         }
-        const QJsonObject site = sites.value(siteKey).toObject();
-        const QString siteError = site.value(QStringLiteral("Error")).toString();
-        if (!siteError.isEmpty()) {
+        // The site's record as the booking site sends it: its error text, or its counts (a
+        // status it leaves out has no bookings). Anything else is not read: a venue whose counts
+        // are a text, or whose error is no text, never counts as a venue without bookings.
+        const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(
+            sites.value(siteKey), QStringLiteral("bookings-query"), QStringLiteral("sites.") + siteKey);
+        const Kalvex::ReplyValue site = reader.root().object();
+        const QString siteError = site[QStringLiteral("Error")].optionalText();
+        if (!siteError.isEmpty() && !reader.failed()) {
             model->setItem(row, FirstCountColumn, new QStandardItem(siteError));
             unreadVenues << QStringLiteral("%1: %2").arg(venue->name, siteError);
             continue;
         }
-
-        // Counts from the bookings site, summed in 64 bits so that large ones cannot overflow.
         const auto count = [&site](const char *key) {
-            return Kalvex::jsonCount(site.value(QLatin1String(key)));
+            return site[QLatin1String(key)].optionalCount().value_or(0);
         };
         const qint64 requested = count("Requested");
         const qint64 confirmed = count("Confirmed");
@@ -178,6 +181,11 @@ void PartyAuditDlg::updatePartyAudit()
         const qint64 counts[LastCountColumn - 1] = {
             requested + confirmed + depositPaid, requested, confirmed, depositPaid,
             count("Cancelled"), count("Unknown")};
+        if (reader.failed()) {
+            model->setItem(row, FirstCountColumn, new QStandardItem(TARNCommon::notReadText()));
+            unreadVenues << QStringLiteral("%1: %2").arg(venue->name, reader.failure());
+            continue;
+        }
         for (int i = 0; i < LastCountColumn - 1; ++i) {
             auto *item = new QStandardItem(QString::number(counts[i]));
             if (i == 0) {

@@ -120,8 +120,11 @@ bool AuditReportDlg::queryBookingSites(const QString &ids, const QString &fromTe
     QString errorText;
     const QString tag = BookingsSite::queryTag(&errorText);
     // Without its deployment values (named once, as missing) the site is not asked.
-    if (bookingHost.isEmpty() || tag.isEmpty())
+    if (bookingHost.isEmpty() || tag.isEmpty()) {
+        sitesAsked = false;
         return true;
+    }
+    sitesAsked = true;
     const QByteArray reply =
         BookingsSite::postSignedRequest(bookingHost, QStringLiteral("bookings-query"), tag, ids,
                                         fromText, toText, requestTimeoutMs, &errorText);
@@ -191,6 +194,8 @@ void AuditReportDlg::updateAuditSummary()
     AuditSummaryTable table(&tableModel, &headerModel);
     table.begin(sitesRead ? std::optional<QJsonObject>(sites) : std::nullopt, bookingSiteIds,
                 staffCounts);
+    if (!sitesAsked)
+        table.leaveBookingSitesEmpty();
     QCoreApplication::processEvents();
     while (query.next()) {
         QCoreApplication::processEvents();
@@ -199,12 +204,15 @@ void AuditReportDlg::updateAuditSummary()
     }
     table.finish();
     proxy.setHorizontalHeaderModel(&headerModel);
+    if (!table.bookingSitesNotRead().isEmpty())
+        TARNCommon::showReadFailure(this, tr("Bookings Site Not Read"), bookingsWhat(),
+                                    tr("Not every venue could be read:\n%1").arg(table.bookingSitesNotRead().join(QLatin1Char('\n'))));
 
     // An empty table of a failed query is no range without sales. Cells that say "Not read"
     // (the bookings site's, the staff counts) make the table no report either.
     if (queryError.isEmpty()) {
         TARNCommon::clearNotReadMark(ui->tableViewAuditResults);
-        if (!sitesRead)
+        if (!sitesRead || !table.bookingSitesNotRead().isEmpty())
             TARNCommon::markPartNotRead(ui->tableViewAuditResults, bookingsWhat());
         if (!staffCounts)
             TARNCommon::markPartNotRead(ui->tableViewAuditResults, staffWhat());

@@ -93,6 +93,8 @@ private:
     QString venueCondition;
     QMap<int, VenueRecord> venues;
     QString bookingHost;
+    // Whether the last update asked the bookings site (its deployment values are there).
+    bool sitesAsked = false;
     QString bookingHostError;
     // The missing deployment values of the summary, named by key.
     QStringList missingValues;

@@ -1,8 +1,8 @@
 #include "AuditSummaryTable.h"
 
 #include "CustomFormatDelegate.h"
-#include "JsonNumbers.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -98,8 +98,13 @@ void AuditSummaryTable::addRow(int venueId, const QString &venueName, const QStr
         const QString siteId = bookingSiteIds.contains(venueId)
                                    ? QString::number(bookingSiteIds.value(venueId))
                                    : QString();
+        QString failure;
         setText(row, BookingSiteColumn,
-                sites ? bookingSiteText(*sites, siteId) : TARNCommon::notReadText());
+                sitesNotAsked ? QString()
+                : sites       ? bookingSiteText(*sites, siteId, &failure)
+                              : TARNCommon::notReadText());
+        if (!failure.isEmpty())
+            sitesNotRead << QStringLiteral("%1: %2").arg(venueName, failure);
     } else {
         row = existing.value();
     }
@@ -193,27 +198,38 @@ void AuditSummaryTable::nameColumns(const QList<QStandardItem *> &groups)
     }
 }
 
-QString AuditSummaryTable::bookingSiteText(const QJsonObject &sites, const QString &siteId)
+QString AuditSummaryTable::bookingSiteText(const QJsonObject &sites, const QString &siteId, QString *failure)
 {
-    if (siteId.isEmpty() || !sites.contains(siteId)) {
+    failure->clear();
+    // A venue without a site on the booking site has nothing to show.
+    if (siteId.isEmpty()) {
         qDebug().noquote() << "Could not find " + siteId;
         return QString();
     }
-    const QJsonObject site = sites.value(siteId).toObject();
-    const QString error = site.value(QStringLiteral("Error")).toString();
-    if (!error.isEmpty()) {
-        qDebug().noquote() << "Found an error at " + site.value(QStringLiteral("name")).toString();
+    // The site as the booking site sends it: its error text, or its counts (a status it leaves
+    // out has no bookings). A site the reply does not hold, or whose values are of another
+    // form, was not read: its cell never passes for a site without bookings.
+    const Kalvex::ReplyReader reader =
+        Kalvex::ReplyReader::ofValue(sites.value(siteId), QStringLiteral("bookings-query"), QStringLiteral("sites.") + siteId);
+    const Kalvex::ReplyValue site = reader.root().object();
+    const QString error = site[QStringLiteral("Error")].optionalText();
+    if (!error.isEmpty() && !reader.failed()) {
+        qDebug().noquote() << "Found an error at " + site[QStringLiteral("name")].optionalText();
         return error;
     }
-    // Counts from the bookings site, summed in 64 bits so that large ones cannot overflow.
-    const auto count = [&site](const char *key) {
-        return Kalvex::jsonCount(site.value(QLatin1String(key)));
-    };
-    QString text = QString::number(count("Confirmed") + count("Deposit Paid") + count("Paid In Full"));
-    if (count("Unknown") > 0)
-        text += QStringLiteral(" (%1 Unknown)").arg(count("Unknown"));
-    if (count("Requested") > 0)
-        text += QStringLiteral(" (%1 Requested)").arg(count("Requested"));
+    const auto count = [&site](const char *key) { return site[QLatin1String(key)].optionalCount().value_or(0); };
+    const qint64 booked = count("Confirmed") + count("Deposit Paid") + count("Paid In Full");
+    const qint64 unknown = count("Unknown");
+    const qint64 requested = count("Requested");
+    if (reader.failed()) {
+        *failure = reader.failure();
+        return TARNCommon::notReadText();
+    }
+    QString text = QString::number(booked);
+    if (unknown > 0)
+        text += QStringLiteral(" (%1 Unknown)").arg(unknown);
+    if (requested > 0)
+        text += QStringLiteral(" (%1 Requested)").arg(requested);
     return text;
 }
 

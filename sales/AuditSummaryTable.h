@@ -47,9 +47,15 @@ public:
     // Writes 0 into the categories a venue has no row for, and builds the header.
     void finish();
 
-    // What the bookings site says of one site: "15 (1 Unknown) (2 Requested)", the site's
-    // error text, or empty when the reply does not hold the site.
-    static QString bookingSiteText(const QJsonObject &sites, const QString &siteId);
+    // What the bookings site says of one site: "15 (1 Unknown) (2 Requested)" or the site's
+    // error text; empty for a venue without a site. A site that the reply does not hold, or
+    // holds in another form, reads "Not read" and failure says why.
+    static QString bookingSiteText(const QJsonObject &sites, const QString &siteId, QString *failure);
+    // The bookings site was not asked (its deployment values are missing, and named): its
+    // cells stay empty.
+    void leaveBookingSitesEmpty() { sitesNotAsked = true; }
+    // The venues whose site the bookings site's reply did not give ("name: why").
+    QStringList bookingSitesNotRead() const { return sitesNotRead; }
     // The wristband difference in percent, one decimal; empty when the point of sale
     // counted none (no finite value).
     static QString wristbandDifference(double pointOfSale, double printer);
@@ -64,6 +70,8 @@ private:
     QStandardItemModel *table;
     QStandardItemModel *header;
     std::optional<QJsonObject> sites;
+    QStringList sitesNotRead;
+    bool sitesNotAsked = false;
     QMap<int, int> bookingSiteIds;
     std::optional<QMap<int, StaffSignonCounts>> staffCounts;
     QMap<int, QString> categories;

@@ -4,7 +4,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
-#include "JsonNumbers.h"
+#include "ReplyReader.h"
 #include "TARNCommonFolders.h"
 #include "TARNServer.h"
 
@@ -67,31 +67,38 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
                             QStringLiteral("DetailedOrders"), SalesReply::List, &reply))
         return false;
 
-    // Rows of one order arrive side by side; each order's sums start from zero, also after
-    // rows that carried no usable order id.
+    // Rows of one order arrive side by side; each order's sums start from zero. Every value is
+    // read as the server sends it: a row whose figures do not read fails the whole read, so no
+    // order is plotted as $0.00 or left out of a total.
     OrderSummary summary;
-    const QJsonArray rows = Kalvex::APICall::getResourceArray(reply);
-    for (const QJsonValue &rowValue : rows) {
+    QList<OrderSummary> read;
+    const Kalvex::ReplyReader reader(reply);
+    for (const Kalvex::ReplyValue &row : reader.resource().optionalList()) {
         QCoreApplication::processEvents();
-        const QJsonObject row = rowValue.toObject();
-        const qint64 orderDbId = Kalvex::jsonWholeNumber(row.value(QStringLiteral("orderDbId")));
+        const qint64 orderDbId = row[QStringLiteral("orderDbId")].id();
         if (orderDbId != summary.orderDbId) {
             if (summary.orderDbId != -1)
-                orders.append(summary);
+                read.append(summary);
             summary.clear();
             summary.orderDbId = orderDbId;
-            summary.setDateTimeUTC(
-                QDateTime::fromString(row.value(QStringLiteral("dateTimeUTC")).toString(),
-                                      serverDateTimeFormat),
-                offsetSeconds);
-            summary.message = row.value(QStringLiteral("message")).toString();
+            summary.setDateTimeUTC(row[QStringLiteral("dateTimeUTC")].dateTime(serverDateTimeFormat), offsetSeconds);
+            summary.message = row[QStringLiteral("message")].optionalText();
         }
-        summary.numberOfWristbands += Kalvex::jsonCount(row.value(QStringLiteral("numberWristbands")));
-        summary.numberOfPeople += Kalvex::jsonCount(row.value(QStringLiteral("numberPeople")));
-        summary.orderTotal += row.value(QStringLiteral("orderTotal")).toDouble();
+        // An order's lines may take wristbands and people off (a refund): whole numbers, signed.
+        summary.numberOfWristbands += row[QStringLiteral("numberWristbands")].wholeNumber();
+        summary.numberOfPeople += row[QStringLiteral("numberPeople")].wholeNumber();
+        summary.orderTotal += row[QStringLiteral("orderTotal")].number();
+        if (reader.failed())
+            break;
     }
     if (summary.orderDbId != -1)
-        orders.append(summary);
+        read.append(summary);
+    if (reader.failed()) {
+        lastError = QStringLiteral("%1\nError getting DetailedOrders.\nError is %2")
+                        .arg(errorContext(QStringLiteral("Database::getDetailedOrders"), __LINE__), reader.failure());
+        return false;
+    }
+    orders.append(read);
     return true;
 }
 
@@ -103,6 +110,14 @@ QDate Database::getFirstOrderDate()
                             20000, QStringLiteral("Error getting first order data"),
                             QStringLiteral("First Order Data"), SalesReply::AnyResource, &reply))
         return QDate();
-    return QDateTime::fromString(Kalvex::APICall::getResourceString(reply), serverDateTimeFormat)
-        .date();
+    // A venue without orders has none; a date in another form is not read, never taken for
+    // "no orders" (which would offer the current year alone).
+    const Kalvex::ReplyReader reader(reply);
+    const std::optional<QDateTime> first = reader.resource().optionalDateTime(serverDateTimeFormat);
+    if (reader.failed()) {
+        lastError = QStringLiteral("%1\nError getting First Order Data.\nError is %2")
+                        .arg(errorContext(QStringLiteral("Database::getFirstOrderDate"), __LINE__), reader.failure());
+        return QDate();
+    }
+    return first ? first->date() : QDate();
 }

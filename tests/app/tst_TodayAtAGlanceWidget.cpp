@@ -397,22 +397,37 @@ void TestTodayAtAGlanceWidget::staffNumbers_data()
                {"staffType": "Duty Manager", "count": 1},
                {"staffType": "Cleaner", "count": 9}]})")
         << QStringList{"0", "3", "0", "1"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
-    QTest::newRow("later element of a type wins, odd counts read as 0")
+    QTest::newRow("later element of a type wins")
         << FakeReply::json(R"({"success": true, "resource": [
                {"staffType": "Setup Staff", "count": 2},
-               {"staffType": "Setup Staff", "count": 4},
-               {"staffType": "Reception Staff", "count": "two"},
-               {"staffType": "Floor Staff"}]})")
+               {"staffType": "Setup Staff", "count": 4}]})")
         << QStringList{"4", "0", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
-    QTest::newRow("counts beyond an int read as 0, the largest int is read")
+    // Counts are read as the server sends them: digits as text, and beyond an int.
+    QTest::newRow("counts as digits and beyond an int")
         << FakeReply::json(R"({"success": true, "resource": [
-               {"staffType": "Setup Staff", "count": 1e300},
-               {"staffType": "Floor Staff", "count": 2147483647},
-               {"staffType": "Reception Staff", "count": 2147483648},
-               {"staffType": "Duty Manager", "count": -1e300}]})")
-        << QStringList{"0", "2147483647", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
+               {"staffType": "Setup Staff", "count": "2"},
+               {"staffType": "Floor Staff", "count": 2147483648},
+               {"staffType": "Reception Staff", "count": 1e12}]})")
+        << QStringList{"2", "2147483648", "1000000000000", "0"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
     const QStringList unknown{"Not read", "Not read", "Not read", "Not read"};
     const QString unknownTitle = QStringLiteral("Staff Numbers Signed In - Updated Unknown");
+    // A count of another form is not read: never 0, never a negative number of staff.
+    const auto oneStaffType = [](const QByteArray &member) {
+        return FakeReply::json(R"({"success": true, "resource": [{"staffType": "Floor Staff", "count": 1}, )" + member + "]}");
+    };
+    QTest::newRow("count as words") << oneStaffType(R"({"staffType": "Setup Staff", "count": "two"})") << unknown
+                                    << unknownTitle << "resource[1].count";
+    QTest::newRow("count missing") << oneStaffType(R"({"staffType": "Setup Staff"})") << unknown << unknownTitle
+                                   << "resource[1].count is missing";
+    QTest::newRow("count negative") << oneStaffType(R"({"staffType": "Setup Staff", "count": -3})") << unknown
+                                    << unknownTitle << "resource[1].count";
+    QTest::newRow("count beyond exact numbers") << oneStaffType(R"({"staffType": "Setup Staff", "count": 1e300})")
+                                                << unknown << unknownTitle << "resource[1].count";
+    QTest::newRow("count null") << oneStaffType(R"({"staffType": "Setup Staff", "count": null})") << unknown
+                                << unknownTitle << "resource[1].count";
+    QTest::newRow("type a number") << oneStaffType(R"({"staffType": 3, "count": 1})") << unknown << unknownTitle
+                                   << "resource[1].staffType";
+    QTest::newRow("type is no record") << oneStaffType(R"("Setup Staff")") << unknown << unknownTitle << "resource[1]";
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "No venue"})")
                              << unknown << unknownTitle << "No venue";
     QTest::newRow("server error") << FakeReply::withStatus(500, R"({"success": true})")

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -29,6 +32,8 @@ private slots:
     void detailedOrdersLocalTime();
     void detailedOrdersFailures_data();
     void detailedOrdersFailures();
+    void detailedOrdersValuesOfAnotherForm_data();
+    void detailedOrdersValuesOfAnotherForm();
 
     void firstOrderDate_data();
     void firstOrderDate();
@@ -133,26 +138,27 @@ void TestDatabaseServerReads::detailedOrdersGrouping_data()
         << QStringLiteral("9000000001 2024-05-04 01:00 First 1/2/10.5; "
                           "9000000002 2024-05-04 02:00 Second 4/4/40; "
                           "9000000001 2024-05-04 01:05 Later row 1/2/10.5");
-    // Rows without an order make no summary, and their sums never reach the next order.
-    QTest::newRow("rows of no order first")
-        << "[" + noOrder + "," + noOrder + "," + b + "]"
-        << QStringLiteral("9000000002 2024-05-04 02:00 Second 4/4/40");
-    QTest::newRow("row without an id is order 0")
-        << QByteArray(R"([{"dateTimeUTC": "2024-05-04T03:00:00", "message": "No id", "numberWristbands": 2, "numberPeople": 2, "orderTotal": 5}])")
-        << QStringLiteral("0 2024-05-04 03:00 No id 2/2/5");
-    QTest::newRow("unusable numbers count as zero")
-        << QByteArray(R"([{"orderDbId": 7, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Odd", "numberWristbands": "3", "numberPeople": 1.5, "orderTotal": "12"},
+    // A service that sends its numbers as texts of digits is read by those numbers.
+    QTest::newRow("numbers as texts")
+        << QByteArray(R"([{"orderDbId": "7", "dateTimeUTC": "2024-05-04T03:00:00", "message": "Odd", "numberWristbands": "3", "numberPeople": "1", "orderTotal": "12.25"},
                          {"orderDbId": 7, "numberWristbands": 2, "numberPeople": 2, "orderTotal": 2.25}])")
-        << QStringLiteral("7 2024-05-04 03:00 Odd 2/2/2.25");
-    // Sums run in 64 bits; a row's count beyond an int is unreadable and counts as zero.
+        << QStringLiteral("7 2024-05-04 03:00 Odd 5/3/14.5");
+    // A refund takes wristbands and people off.
+    QTest::newRow("refund")
+        << QByteArray(R"([{"orderDbId": 7, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Refund", "numberWristbands": -1, "numberPeople": "-2", "orderTotal": -20}])")
+        << QStringLiteral("7 2024-05-04 03:00 Refund -1/-2/-20");
+    // An order without a message has none.
+    QTest::newRow("no message")
+        << QByteArray(R"([{"orderDbId": 7, "dateTimeUTC": "2024-05-04T03:00:00", "message": null, "numberWristbands": 1, "numberPeople": 1, "orderTotal": 1}])")
+        << QStringLiteral("7 2024-05-04 03:00  1/1/1");
+    // Sums run in 64 bits; a count beyond an int is read as sent.
     QTest::newRow("largest counts summed without overflow")
         << QByteArray(R"([{"orderDbId": 8, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Big", "numberWristbands": 2147483647, "numberPeople": 2147483647, "orderTotal": 1},
                          {"orderDbId": 8, "numberWristbands": 2147483647, "numberPeople": 2147483647, "orderTotal": 1}])")
         << QStringLiteral("8 2024-05-04 03:00 Big 4294967294/4294967294/2");
-    QTest::newRow("counts beyond an int count as zero")
-        << QByteArray(R"([{"orderDbId": 8, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Huge", "numberWristbands": 2147483648, "numberPeople": -9000000000000000000, "orderTotal": 1},
-                         {"orderDbId": 8, "numberWristbands": 1, "numberPeople": 1e300, "orderTotal": 1}])")
-        << QStringLiteral("8 2024-05-04 03:00 Huge 1/0/2");
+    QTest::newRow("counts beyond an int")
+        << QByteArray(R"([{"orderDbId": 8, "dateTimeUTC": "2024-05-04T03:00:00", "message": "Huge", "numberWristbands": 2147483648, "numberPeople": 3000000000, "orderTotal": 1}])")
+        << QStringLiteral("8 2024-05-04 03:00 Huge 2147483648/3000000000/1");
     QTest::newRow("empty array") << QByteArray("[]") << QString();
 }
 
@@ -239,6 +245,54 @@ void TestDatabaseServerReads::detailedOrdersFailures_data()
                                                 << "\nError getting DetailedOrders.\nError is " + notAList.reason << false;
 }
 
+// A value of another form fails the read, naming it: no order is plotted as $0.00, left out,
+// or summed as order 0.
+void TestDatabaseServerReads::detailedOrdersValuesOfAnotherForm_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<QString>("member");
+    const auto row = [](const QByteArray &member, const QByteArray &value) {
+        QJsonObject object{{"orderDbId", 7}, {"dateTimeUTC", "2024-05-04T03:00:00"}, {"message", "M"},
+                           {"numberWristbands", 1}, {"numberPeople", 1}, {"orderTotal", 10}};
+        if (value.isEmpty())
+            object.remove(QString::fromLatin1(member));
+        else
+            object.insert(QString::fromLatin1(member), QJsonDocument::fromJson("[" + value + "]").array().first());
+        return "[" + QJsonDocument(object).toJson(QJsonDocument::Compact) + "]";
+    };
+    QTest::newRow("order without an id") << row("orderDbId", "") << "resource[0].orderDbId";
+    QTest::newRow("order id -1") << row("orderDbId", "-1") << "resource[0].orderDbId";
+    QTest::newRow("order id as words") << row("orderDbId", R"("seven")") << "resource[0].orderDbId";
+    QTest::newRow("time in another form") << row("dateTimeUTC", R"("04/05/2024 03:00")") << "resource[0].dateTimeUTC";
+    QTest::newRow("time missing") << row("dateTimeUTC", "") << "resource[0].dateTimeUTC";
+    QTest::newRow("wristbands a fraction") << row("numberWristbands", "1.5") << "resource[0].numberWristbands";
+    QTest::newRow("people beyond exact numbers") << row("numberPeople", "1e300") << "resource[0].numberPeople";
+    QTest::newRow("people as an empty text") << row("numberPeople", R"("")") << "resource[0].numberPeople";
+    QTest::newRow("total as words") << row("orderTotal", R"("12 dollars")") << "resource[0].orderTotal";
+    QTest::newRow("total null") << row("orderTotal", "null") << "resource[0].orderTotal";
+    QTest::newRow("total missing") << row("orderTotal", "") << "resource[0].orderTotal";
+    QTest::newRow("message a number") << row("message", "5") << "resource[0].message";
+    QTest::newRow("a later row without figures")
+        << QByteArray(R"([{"orderDbId": 7, "dateTimeUTC": "2024-05-04T03:00:00", "message": "M", "numberWristbands": 1, "numberPeople": 1, "orderTotal": 1},
+                         {"orderDbId": 7}])")
+        << "resource[1].numberWristbands";
+    QTest::newRow("a row that is no record") << QByteArray(R"([7])") << "resource[0]";
+}
+
+void TestDatabaseServerReads::detailedOrdersValuesOfAnotherForm()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(QString, member);
+    answerWith(R"({"success": true, "resource": )" + rows + "}");
+    QList<OrderSummary> orders{OrderSummary()};
+    QVERIFY(!m_db->getDetailedOrders(QDateTime(), QDateTime(), orders));
+    QCOMPARE(orders.size(), 1);
+    QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::getDetailedOrders->")), qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(QStringLiteral("\nError getting DetailedOrders.\nError is ")),
+             qPrintable(m_db->lastError));
+    QVERIFY2(m_db->lastError.contains(member + QLatin1Char(' ')), qPrintable(m_db->lastError));
+}
+
 void TestDatabaseServerReads::detailedOrdersFailures()
 {
     QFETCH(QByteArray, body);
@@ -267,8 +321,17 @@ void TestDatabaseServerReads::firstOrderDate_data()
     QTest::newRow("date of the first order")
         << QByteArray(R"({"success": true, "resource": "2016-05-14T09:30:00"})") << QDate(2016, 5, 14)
         << QStringLiteral("left over");
-    QTest::newRow("another format") << QByteArray(R"({"success": true, "resource": "14/05/2016"})")
-                                    << QDate() << QStringLiteral("left over");
+    // A venue without orders has no first one.
+    QTest::newRow("no orders") << QByteArray(R"({"success": true, "resource": null})") << QDate()
+                               << QStringLiteral("left over");
+    // A date in another form is not read, never a venue without orders.
+    QTest::newRow("another format") << QByteArray(R"({"success": true, "resource": "14/05/2016"})") << QDate()
+                                    << QStringLiteral("\nError getting First Order Data.\nError is The server's answer "
+                                                      "could not be read: its member resource is no time of the form "
+                                                      "yyyy-MM-ddThh:mm:ss (\"14/05/2016\").");
+    QTest::newRow("a number") << QByteArray(R"({"success": true, "resource": 2016})") << QDate()
+                              << QStringLiteral("\nError getting First Order Data.\nError is The server's answer "
+                                                "could not be read: its member resource is a number, not a time (2016).");
     QTest::newRow("server says no") << QByteArray(R"({"success": false, "message": "No orders"})")
                                     << QDate() << QStringLiteral("\nError getting First Order Data.\nError is No orders.");
 }

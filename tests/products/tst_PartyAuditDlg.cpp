@@ -50,6 +50,8 @@ private slots:
     void failedRequests_data();
     void failedRequests();
     void missingHostIsNamed();
+    void countsOfAnotherFormAreNotRead_data();
+    void countsOfAnotherFormAreNotRead();
     void filterFindsTheHiddenId();
     void printingWithFilterKeepsAllTotals();
     void reportOfEmptyModel();
@@ -71,7 +73,7 @@ private:
 namespace {
 const QByteArray Sites = R"({"sites": {
     "12": {"name": "Kew site", "Requested": 2, "Confirmed": 3, "Deposit Paid": 1, "Cancelled": 4, "Unknown": 1},
-    "7": {"Requested": 2.5, "Confirmed": "3", "Deposit Paid": 5, "Cancelled": 0},
+    "7": {"Confirmed": "3", "Deposit Paid": 5, "Cancelled": 0},
     "9": {"Error": "Site closed for maintenance", "Requested": 50}}})";
 }
 
@@ -193,9 +195,9 @@ void TestPartyAuditDlg::countsAndTotals()
     auto dialog = open(venues({{3, 12}, {4, 12}, {5, 7}}));
     QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "6", "2", "3", "1", "4", "1"}));
     QCOMPARE(row(*dialog, 4), (QStringList{"Venue B (user)", "6", "2", "3", "1", "4", "1"}));
-    // 2.5 and a text count 0.
-    QCOMPARE(row(*dialog, 5), (QStringList{"Venue C (user)", "5", "0", "0", "5", "0", "0"}));
-    QCOMPARE(totals(*dialog), (QStringList{"17", "4", "6", "7", "8", "2"}));
+    // A status the site leaves out has no bookings; a count sent as its digits is read.
+    QCOMPARE(row(*dialog, 5), (QStringList{"Venue C (user)", "8", "0", "3", "5", "0", "0"}));
+    QCOMPARE(totals(*dialog), (QStringList{"20", "4", "9", "7", "8", "2"}));
 
     auto *table = dialog->findChild<QTableView *>();
     QVERIFY(table->isColumnHidden(0));
@@ -229,10 +231,10 @@ void TestPartyAuditDlg::largeCountsSumExactly_data()
         << QByteArray(R"({"Requested": 2147483647, "Confirmed": 1, "Deposit Paid": 0})")
         << QStringList{"2147483648", "2147483647", "1", "0", "0", "0"}
         << QStringList{"4294967296", "4294967294", "2", "0", "0", "0"};
-    QTest::newRow("a count beyond an int counts 0")
-        << QByteArray(R"({"Requested": 2147483648, "Confirmed": 4, "Deposit Paid": -2147483648})")
-        << QStringList{"-2147483644", "0", "4", "-2147483648", "0", "0"}
-        << QStringList{"-4294967288", "0", "8", "-4294967296", "0", "0"};
+    QTest::newRow("a count beyond an int is read as sent")
+        << QByteArray(R"({"Requested": 2147483648, "Confirmed": 4, "Deposit Paid": 0})")
+        << QStringList{"2147483652", "2147483648", "4", "0", "0", "0"}
+        << QStringList{"4294967304", "4294967296", "8", "0", "0", "0"};
 }
 
 void TestPartyAuditDlg::largeCountsSumExactly()
@@ -343,7 +345,7 @@ void TestPartyAuditDlg::failedRequests()
     m_au.setDefaultReply(FakeReply::json(Sites));
     dialog->requestTimeoutMs = 20000;
     UserDuringWork::clickDate(calendar, QDate(2026, 2, 1));
-    QCOMPARE(totals(*dialog).first(), QStringLiteral("11"));
+    QCOMPARE(totals(*dialog).first(), QStringLiteral("14"));
     UserDuringWork::click(print);
     QCOMPARE(opened.urls().size(), 1);
     QCOMPARE(answerer.seenTitles().size(), 2);
@@ -390,6 +392,40 @@ void TestPartyAuditDlg::venueWithoutItsCountsIsNamed()
     QVERIFY(opened.urls().isEmpty());
 }
 
+// A site whose counts come in another form (a text that is no number, a fraction, a negative
+// count, an error that is no text, a site told as a text) was not read: its row says so, the box
+// names the venue and the member, and the totals over the others pass for no venue's.
+void TestPartyAuditDlg::countsOfAnotherFormAreNotRead_data()
+{
+    QTest::addColumn<QByteArray>("site");
+    QTest::addColumn<QString>("member");
+    QTest::newRow("count as words") << QByteArray(R"({"Confirmed": "twelve"})") << "sites.7.Confirmed";
+    QTest::newRow("count as an empty text") << QByteArray(R"({"Requested": ""})") << "sites.7.Requested";
+    QTest::newRow("count a fraction") << QByteArray(R"({"Requested": 2.5})") << "sites.7.Requested";
+    QTest::newRow("count negative") << QByteArray(R"({"Deposit Paid": -2147483648})") << "sites.7.Deposit Paid";
+    QTest::newRow("count as a list") << QByteArray(R"({"Cancelled": [1]})") << "sites.7.Cancelled";
+    QTest::newRow("error as true") << QByteArray(R"({"Error": true, "Confirmed": 1})") << "sites.7.Error";
+    QTest::newRow("site as a text") << QByteArray(R"("closed")") << "sites.7";
+}
+
+void TestPartyAuditDlg::countsOfAnotherFormAreNotRead()
+{
+    QFETCH(QByteArray, site);
+    QFETCH(QString, member);
+    m_au.setDefaultReply(FakeReply::json(R"({"sites": {"12": {"Confirmed": 3}, "7": )" + site + "}}"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = open(venues({{3, 12}, {5, 7}}));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
+    const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    QVERIFY2(told.contains(QStringLiteral("Venue B: ")) && told.contains(member + QLatin1Char(' ')), qPrintable(told));
+    QVERIFY2(!told.contains(QStringLiteral("Venue A")), qPrintable(told));
+    QCOMPARE(row(*dialog, 3), (QStringList{"Venue A (user)", "3", "0", "3", "0", "0", "0"}));
+    QCOMPARE(row(*dialog, 5), (QStringList{"Venue B (user)", "Not read", "", "", "", "", ""}));
+    for (const QString &total : totals(*dialog))
+        QCOMPARE(total, QStringLiteral("Not read"));
+}
+
 void TestPartyAuditDlg::filterFindsTheHiddenId()
 {
     auto dialog = open(venues({{3, 12}, {105, 7}}));
@@ -417,9 +453,9 @@ void TestPartyAuditDlg::printingWithFilterKeepsAllTotals()
     QVERIFY(text.contains(QStringLiteral("Venue B (user)")));
     QVERIFY(!text.contains(QStringLiteral("Venue A (user)")));
     QVERIFY(text.contains(QStringLiteral("Date: Sun 01 Feb 2026 to Tue 03 Feb 2026")));
-    // The totals row carries both venues (6 + 5 in all), read as the whole row: a bare number
+    // The totals row carries both venues (6 + 8 in all), read as the whole row: a bare number
     // could stand in the report's time of printing.
-    QVERIFY2(text.contains(QStringLiteral("Total 11 2 3 6 4 1")), qPrintable(text.asRead()));
+    QVERIFY2(text.contains(QStringLiteral("Total 14 2 6 6 4 1")), qPrintable(text.asRead()));
 }
 
 void TestPartyAuditDlg::reportOfEmptyModel()

@@ -9,6 +9,8 @@
 
 #include <QMap>
 
+#include <functional>
+
 // The audit report tests' sources: the sales of tests/sales/data/sales.sql in the head office
 // (10 March 2024), a console database whose venues 1 and 2 have sign-on tables (venue 4 has
 // empty ones), and two fake bookings sites as the Australian and New Zealand hosts.
@@ -64,8 +66,20 @@ INSERT INTO StaffSignon_2 (staffDbId, stadiumId, dateTimeSystem, dataFileType)
         config.setValue(QLatin1String(BookingsSite::DetailsTagKey), QLatin1String(DetailsTag));
         australia.reset();
         newZealand.reset();
-        australia.setDefaultReply(FakeReply::json(R"({"sites": {}})"));
-        newZealand.setDefaultReply(FakeReply::json(R"({"sites": {}})"));
+        // Every venue's site is there: a site the reply leaves out is not read.
+        australia.setDefaultReply(FakeReply::json(sitesReply()));
+        newZealand.setDefaultReply(FakeReply::json(sitesReply()));
+    }
+
+    // The Australian bookings site answers the deposit check's detail windows by handler;
+    // its count of parties per site (the audit's Booking System column) stays sitesReply().
+    void answerBookingDetails(const std::function<FakeReply(const FakeRequest &)> &details)
+    {
+        australia.setHandler([details](const FakeRequest &request) {
+            if (request.path == QLatin1String("/bookings-query"))
+                return FakeReply::json(sitesReply());
+            return details(request);
+        });
     }
 
     // A bookings-query reply: site 101 with remarks, 102 with an error, 104 paid in full.

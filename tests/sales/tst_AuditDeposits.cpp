@@ -214,7 +214,7 @@ void TestAuditDeposits::check()
     QMap<QString, QByteArray> byWindow;
     for (const QString &reply : replies)
         byWindow.insert(reply.section(QLatin1Char('|'), 0, 0), reply.section(QLatin1Char('|'), 1).toUtf8());
-    fixture.australia.setHandler([byWindow](const FakeRequest &request) {
+    fixture.answerBookingDetails([byWindow](const FakeRequest &request) {
         return FakeReply::json(byWindow.value(request.query.queryItemValue(QStringLiteral("f")),
                                               QByteArray(R"({"sites": {}})")));
     });
@@ -257,7 +257,8 @@ void TestAuditDeposits::requestsAreSignedPerWindow()
 
 void TestAuditDeposits::offeredBookingIsPlainSelectableText()
 {
-    fixture.australia.setDefaultReply(FakeReply::json(siteReply("101", {{"<b>7</b>", "Ann", "30"}}).toUtf8()));
+    const FakeReply ann = FakeReply::json(siteReply("101", {{"<b>7</b>", "Ann", "30"}}).toUtf8());
+    fixture.answerBookingDetails([ann](const FakeRequest &) { return ann; });
     ModalAnswerer answerer;
     Qt::TextFormat format = Qt::AutoText;
     Qt::TextInteractionFlags flags;
@@ -283,7 +284,8 @@ void TestAuditDeposits::offeredBookingIsPlainSelectableText()
 
 void TestAuditDeposits::failedStatementEndsTheCheck()
 {
-    fixture.australia.setDefaultReply(FakeReply::json(siteReply("101", {{"55", "Smith", "50"}}).toUtf8()));
+    const FakeReply smithReply = FakeReply::json(siteReply("101", {{"55", "Smith", "50"}}).toUtf8());
+    fixture.answerBookingDetails([smithReply](const FakeRequest &) { return smithReply; });
     HiddenTable hidden(fixture.testDb, QStringLiteral("OrdersToAdd"));
     QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
     ModalAnswerer answerer;
@@ -304,7 +306,7 @@ void TestAuditDeposits::failedStatementEndsTheCheck()
 void TestAuditDeposits::failedWindowsAndLogAreToldFirst()
 {
     const QByteArray smith = siteReply("101", {{"55", "Smith", "50"}}).toUtf8();
-    fixture.australia.setHandler([smith](const FakeRequest &request) {
+    fixture.answerBookingDetails([smith](const FakeRequest &request) {
         const QString from = request.query.queryItemValue(QStringLiteral("f"));
         if (from == QLatin1String("25/11/2016"))
             return FakeReply::withStatus(500, "down");
@@ -385,7 +387,7 @@ void TestAuditDeposits::unreadWindowsAreNeverCounted()
     QFETCH(QStringList, laterTexts);
     QFETCH(QStringList, reasonParts);
     const QByteArray smith = siteReply("101", {{"55", "Smith", "50"}}).toUtf8();
-    fixture.australia.setHandler([=](const FakeRequest &request) {
+    fixture.answerBookingDetails([=](const FakeRequest &request) {
         if (request.path != QLatin1String("/bookings-details"))
             return FakeReply::json(R"({"sites": {}})");
         const QString from = request.query.queryItemValue(QStringLiteral("f"));

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,8 @@ private slots:
     void hostByCountry();
     void unusableBookingSite_data();
     void unusableBookingSite();
+    void sitesOutOfTheReplyAreNotRead_data();
+    void sitesOutOfTheReplyAreNotRead();
     void failedAuditQueryIsShown();
     void failedReadsAfterAReadAreToldOnceAndNotPrinted();
     void staffSignonsNotReadSaySo();
@@ -124,32 +127,53 @@ QStringList TestAuditReportDlg::row(AuditReportDlg &dialog, int venueId)
 
 void TestAuditReportDlg::bookingSiteText_data()
 {
-    QTest::addColumn<QByteArray>("site");
+    QTest::addColumn<QByteArray>("site"); // empty: the reply does not hold the site
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("failure"); // the member a failure names; empty: read
     QTest::newRow("remarks") << QByteArray(R"({"Confirmed": 12, "Deposit Paid": 3, "Paid In Full": 0, "Unknown": 1, "Requested": 2})")
-                             << "15 (1 Unknown) (2 Requested)";
+                             << "15 (1 Unknown) (2 Requested)" << "";
     QTest::newRow("paid in full counts, missing counts are 0")
-        << QByteArray(R"({"Paid In Full": 4, "Confirmed": 1})") << "5";
-    QTest::newRow("nothing booked") << QByteArray(R"({"name": "x"})") << "0";
-    QTest::newRow("error wins") << QByteArray(R"({"Error": "Bad key", "Confirmed": 3})") << "Bad key";
+        << QByteArray(R"({"Paid In Full": 4, "Confirmed": 1})") << "5" << "";
+    QTest::newRow("nothing booked") << QByteArray(R"({"name": "x"})") << "0" << "";
+    QTest::newRow("error wins") << QByteArray(R"({"Error": "Bad key", "Confirmed": 3})") << "Bad key" << "";
     QTest::newRow("counts at the 32-bit limit sum past it")
         << QByteArray(R"({"Confirmed": 2147483647, "Deposit Paid": 1, "Paid In Full": 2147483647})")
-        << "4294967295";
+        << "4294967295" << "";
     QTest::newRow("remarks at the 32-bit limit")
         << QByteArray(R"({"Confirmed": 2147483647, "Unknown": 2147483647, "Requested": 2147483647})")
-        << "2147483647 (2147483647 Unknown) (2147483647 Requested)";
-    QTest::newRow("counts beyond an int or fractional count 0")
-        << QByteArray(R"({"Confirmed": 2147483648, "Deposit Paid": 2.5, "Paid In Full": 7, "Unknown": -3})")
-        << "7";
+        << "2147483647 (2147483647 Unknown) (2147483647 Requested)" << "";
+    QTest::newRow("counts beyond 32 bits") << QByteArray(R"({"Confirmed": 4294967296, "Paid In Full": 7})")
+                                           << "4294967303" << "";
+    QTest::newRow("counts as texts of digits") << QByteArray(R"({"Confirmed": "12", "Requested": "2"})")
+                                               << "12 (2 Requested)" << "";
+    // Values of another form are not read: never a site without bookings.
+    QTest::newRow("site not in the reply") << QByteArray() << "Not read" << "sites.7";
+    QTest::newRow("site as a text") << QByteArray(R"("closed")") << "Not read" << "sites.7";
+    QTest::newRow("error as true") << QByteArray(R"({"Error": true})") << "Not read" << "sites.7.Error";
+    QTest::newRow("count fractional") << QByteArray(R"({"Deposit Paid": 2.5, "Paid In Full": 7})") << "Not read"
+                                      << "sites.7.Deposit Paid";
+    QTest::newRow("count negative") << QByteArray(R"({"Unknown": -3})") << "Not read" << "sites.7.Unknown";
+    QTest::newRow("count as words") << QByteArray(R"({"Confirmed": "twelve"})") << "Not read" << "sites.7.Confirmed";
+    QTest::newRow("count null") << QByteArray(R"({"Confirmed": null})") << "0" << "";
 }
 
 void TestAuditReportDlg::bookingSiteText()
 {
     QFETCH(QByteArray, site);
     QFETCH(QString, text);
-    const QJsonObject sites{{QStringLiteral("7"), QJsonDocument::fromJson(site).object()}};
-    QCOMPARE(AuditSummaryTable::bookingSiteText(sites, QStringLiteral("7")), text);
-    QCOMPARE(AuditSummaryTable::bookingSiteText(sites, QStringLiteral("8")), QString());
+    QFETCH(QString, failure);
+    QJsonObject sites;
+    if (!site.isEmpty())
+        sites.insert(QStringLiteral("7"), QJsonDocument::fromJson("[" + site + "]").array().first());
+    QString told;
+    QCOMPARE(AuditSummaryTable::bookingSiteText(sites, QStringLiteral("7"), &told), text);
+    if (failure.isEmpty())
+        QVERIFY2(told.isEmpty(), qPrintable(told));
+    else
+        QVERIFY2(told.contains(failure + QLatin1Char(' ')), qPrintable(told));
+    // A venue without a site shows nothing and fails nothing.
+    QCOMPARE(AuditSummaryTable::bookingSiteText(sites, QString(), &told), QString());
+    QCOMPARE(told, QString());
 }
 
 void TestAuditReportDlg::wristbandDifference_data()
@@ -362,6 +386,51 @@ void TestAuditReportDlg::unusableBookingSite()
     QCOMPARE(one.at(11), QStringLiteral("Not read"));
     QCOMPARE(row(*dialog, 4).at(11), QStringLiteral("Not read"));
     QCOMPARE(one.at(15), QStringLiteral("1"));
+}
+
+// A venue whose site the reply leaves out, or gives in another form, was not read: its cell
+// says so, one box names each such venue, and the table is no report.
+void TestAuditReportDlg::sitesOutOfTheReplyAreNotRead_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QStringList>("named"); // venues the box names
+    QTest::addColumn<QStringList>("cells"); // the Booking System cells of venues 1, 2, 4 and 6
+    QTest::newRow("no sites at all") << QByteArray(R"({"sites": {}})")
+                                     << QStringList{"sites.101", "sites.102", "sites.104"}
+                                     << QStringList{"Not read", "Not read", "Not read", "Not read"};
+    QTest::newRow("one site left out")
+        << QByteArray(R"({"sites": {"101": {"Confirmed": 2}, "102": {"Error": "Closed"}}})")
+        << QStringList{"sites.104"} << QStringList{"2", "Closed", "Not read", "2"};
+    QTest::newRow("a site as a text")
+        << QByteArray(R"({"sites": {"101": {"Confirmed": 2}, "102": "closed", "104": {"Confirmed": "4"}}})")
+        << QStringList{"sites.102"} << QStringList{"2", "Not read", "4", "2"};
+}
+
+void TestAuditReportDlg::sitesOutOfTheReplyAreNotRead()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QStringList, named);
+    QFETCH(QStringList, cells);
+    fixture.australia.setDefaultReply(FakeReply::json(reply));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = open();
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Bookings Site Not Read")});
+    const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    for (const QString &member : named)
+        QVERIFY2(told.contains(member + QLatin1Char(' ')), qPrintable(told));
+    QCOMPARE((QStringList{row(*dialog, 1).at(11), row(*dialog, 2).at(11), row(*dialog, 4).at(11),
+                          row(*dialog, 6).at(11)}),
+             cells);
+    // The rest of the table stands; print refuses it as a whole report.
+    QCOMPARE(row(*dialog, 1).at(15), QStringLiteral("1"));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    OpenedUrlRecorder opened;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport")));
+    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Report Not Made"));
+    QVERIFY(opened.urls().isEmpty());
 }
 
 void TestAuditReportDlg::failedAuditQueryIsShown()

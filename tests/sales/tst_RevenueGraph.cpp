@@ -802,21 +802,26 @@ void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear_data()
 {
     QTest::addColumn<QByteArray>("firstOrderReply");
     QTest::addColumn<int>("firstYear"); // 0: the years were not read
+    QTest::addColumn<QString>("reason"); // what the box says, where the years were not read
     const int currentYear = QDate::currentDate().year();
     QTest::newRow("first order read") << QByteArray(R"({"success": true, "resource": "2021-03-04T05:06:07"})")
-                                      << 2021;
-    // Without a first order date, no year before the current one is offered.
-    QTest::newRow("date unreadable") << QByteArray(R"({"success": true, "resource": "04/03/2021"})")
-                                     << currentYear;
+                                      << 2021 << "";
+    // A venue without orders has no year before the current one.
+    QTest::newRow("no orders") << QByteArray(R"({"success": true, "resource": null})") << currentYear << "";
     // A read that failed offers no year as if it were all there is: it is told, and the list
-    // says that the years could not be read.
-    QTest::newRow("server refuses") << QByteArray(R"({"success": false, "message": "No orders"})") << 0;
+    // says that the years could not be read. A date in another form is such a read: taken for
+    // no date, it would offer the current year alone.
+    QTest::newRow("server refuses") << QByteArray(R"({"success": false, "message": "No orders"})") << 0
+                                    << "No orders";
+    QTest::newRow("date in another form") << QByteArray(R"({"success": true, "resource": "04/03/2021"})") << 0
+                                          << "its member resource is no time of the form";
 }
 
 void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear()
 {
     QFETCH(QByteArray, firstOrderReply);
     QFETCH(int, firstYear);
+    QFETCH(QString, reason);
     m_api.setRoute(QStringLiteral("/api/Sales/firstOrderDateUtc/%1").arg(kVenue),
                    FakeReply::json(firstOrderReply));
     ModalAnswerer answerer;
@@ -829,7 +834,7 @@ void TestRevenueGraph::yearListStartsAtTheFirstOrdersYear()
         QCOMPARE(box.title, QStringLiteral("Years Not Read"));
         QVERIFY2(box.text.startsWith(QStringLiteral("The years with orders could not be read.\n")),
                  qPrintable(box.text));
-        QVERIFY2((box.text + box.details).contains(QStringLiteral("No orders")), qPrintable(box.text));
+        QVERIFY2((box.text + box.details).contains(reason), qPrintable(box.text + box.details));
     }
     QStringList offered;
     QString mark;

@@ -420,6 +420,9 @@ void TestSalesHistoryDlg::comparisonGraphsOpen()
     auto dialog = open(1, QDate(2024, 3, 10), QDate(2024, 3, 10));
     QVERIFY(dialog);
     dialog->setVenueTitle(QStringLiteral("Fun"));
+    // The venue's first order, which the comparison reads for its years.
+    fixture.server.setRoute(QStringLiteral("/api/Sales/firstOrderDateUtc/1"),
+                            FakeReply::json(R"({"success": true, "resource": "2023-05-01T09:00:00"})"));
     QString seenClass;
     int seenVenue = 0;
     ModalAnswerer answerer;
