@@ -7,6 +7,7 @@
 #include "DesktopOpener.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "MarketingConfigKeys.h"
 #include "RunsOnceCommand.h"
 #include "TARNServer.h"
@@ -116,14 +117,30 @@ bool EmailDetailsDlg::loadSettings()
         return false;
     }
 
-    QMap<QString, QLineEdit *> editorsByTemplateId;
-    const QJsonArray settings = Kalvex::APICall::getResourceArray(reply);
-    for (const QJsonValue &value : settings) {
-        const QJsonObject setting = value.toObject();
-        const QJsonValue stored = setting.value(QStringLiteral("bookingEmailDataValue"));
-        addSettingRow(setting.value(QStringLiteral("bookingEmailDataName")).toString(),
-                      stored.toString(), stored, editorsByTemplateId);
+    // Each setting as the server sends it: a value sent as a number shows as that number;
+    // settings that are no list (null among them) are not read, never an empty form whose OK
+    // would store no settings.
+    const Kalvex::ReplyReader reader(reply);
+    struct Setting
+    {
+        QString name, shown;
+        QJsonValue stored;
+    };
+    QList<Setting> settings;
+    for (const Kalvex::ReplyValue &setting : reader.resource().list()) {
+        const Kalvex::ReplyValue value = setting[QStringLiteral("bookingEmailDataValue")];
+        // A setting may hold no value (null): it shows as nothing and goes back as it came.
+        settings.append({setting[QStringLiteral("bookingEmailDataName")].text(),
+                         value.isPresent() ? value.textOrNumber() : QString(), value.raw()});
     }
+    if (reader.failed()) {
+        TARNCommon::showReadFailure(this, tr("Error Getting Information"), tr("The booking e-mail settings"),
+                                    reader.failure(), {ui->scrollArea});
+        return false;
+    }
+    QMap<QString, QLineEdit *> editorsByTemplateId;
+    for (const Setting &setting : qAsConst(settings))
+        addSettingRow(setting.name, setting.shown, setting.stored, editorsByTemplateId);
     checkTemplates(editorsByTemplateId);
     return true;
 }
@@ -190,19 +207,30 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
                                     serverError);
         return;
     }
-    const QJsonObject result = Kalvex::APICall::getResourceObject(reply);
+    // The ids as lists of texts: lists told as anything else are not read, never taken for
+    // templates that all exist.
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue result = reader.resource().object();
     // Orange goes on second, so an id in both lists ends orange.
     const struct {
         const char *member;
         const char *styleSheet;
     } colourings[] = {{"templatesThatDoNotExist", "color: red"},
                       {"templatesWithNoVersion", "color: orange"}};
+    QList<QPair<QLineEdit *, QString>> colours;
     for (const auto &colouring : colourings) {
-        for (const QJsonValue &id : result.value(QLatin1String(colouring.member)).toArray()) {
-            if (QLineEdit *editor = editorsByTemplateId.value(id.toString()))
-                editor->setStyleSheet(QLatin1String(colouring.styleSheet));
+        for (const Kalvex::ReplyValue &id : result[QLatin1String(colouring.member)].optionalList()) {
+            if (QLineEdit *editor = editorsByTemplateId.value(id.text()))
+                colours.append({editor, QLatin1String(colouring.styleSheet)});
         }
     }
+    if (reader.failed()) {
+        TARNCommon::showReadFailure(this, tr("Template Error"), tr("The validity of the templates"),
+                                    reader.failure());
+        return;
+    }
+    for (const auto &colour : qAsConst(colours))
+        colour.first->setStyleSheet(colour.second);
 }
 
 bool EmailDetailsDlg::saveSettings()
@@ -303,8 +331,17 @@ void EmailDetailsDlg::openTemplate(const QString &settingName)
                                     tr("The latest version of the Booking Email template"), serverError);
         return;
     }
-    const QString versionId =
-        Kalvex::APICall::getResourceObject(reply).value(QStringLiteral("versionId")).toString();
+    // A reply without the version is no version: the editor's address would name none.
+    const Kalvex::ReplyReader reader(reply);
+    const QString versionId = reader.resource().object()[QStringLiteral("versionId")].text();
+    if (reader.failed() || versionId.trimmed().isEmpty()) {
+        hideBusy();
+        TARNCommon::showReadFailure(this, tr("Template Version Error"),
+                                    tr("The latest version of the Booking Email template"),
+                                    reader.failed() ? reader.failure()
+                                                    : TARNCommon::notThereReason(tr("The latest version of template %1").arg(templateId)));
+        return;
+    }
     const QString page = editorBase + QStringLiteral("/dynamic-templates/%1/version/%2/editor")
                                           .arg(pathSegment(templateId), pathSegment(versionId));
     Kalvex::DesktopOpener::open(QUrl(page, QUrl::TolerantMode), this);

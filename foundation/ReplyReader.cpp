@@ -418,6 +418,11 @@ QVector<ReplyValue> ReplyValue::list() const
     return items;
 }
 
+QJsonArray ReplyValue::listAsItCame() const
+{
+    return fits(m_value.isArray(), QStringLiteral("list")) ? m_value.toArray() : QJsonArray();
+}
+
 QVector<ReplyValue> ReplyValue::optionalList() const
 {
     if (absent()) {

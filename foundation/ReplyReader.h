@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -94,6 +95,9 @@ public:
     QDateTime dateTime(const QString &format = QString()) const;
     // A list's items; anything but a list fails.
     QVector<ReplyValue> list() const;
+    // A list handed on as it came, to a view that shows each of its records as they came;
+    // anything but a list fails.
+    QJsonArray listAsItCame() const;
     // A list that may be absent: missing or null read as no items.
     QVector<ReplyValue> optionalList() const;
     // Requires an object (the value itself, for reading its members); its member names.

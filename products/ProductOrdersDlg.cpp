@@ -3,6 +3,7 @@
 
 #include "JsonStandardItemModel.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "SortFilterProxyModel.h"
 #include "TARNServer.h"
 
@@ -97,7 +98,8 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
         qDebug() << "Call Error: " << callError;
         qDebug() << errorMessage;
         // The orders of the range asked for were not read: those of an earlier range must not
-        // stand under its dates.
+        // stand under its dates, nor details kept of earlier reads stand for a fresh read.
+        orderDetailsCache().clear();
         TARNCommon::showReadFailure(this, tr("Error Getting Information"), tr("The product orders"),
                                     tr("Sorry - I couldn't get Product Order Information.  Please "
                                        "try again.\n\n%1")
@@ -168,17 +170,42 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
     ordersBeingFetched().remove(orderId);
 
     const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, callError);
-    const QJsonObject order = Kalvex::APICall::getResourceObject(reply);
+    // The order as the server sends it: items told as anything but a list, or a quantity that
+    // is no count, are not read, never an empty order or a quantity cut to 32 bits.
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue order = reader.resource();
+    const bool orderThere = errorMessage.isEmpty() && order.isPresent() && !order.object().keys().isEmpty();
+    QString html;
+    if (orderThere) {
+        const QVector<Kalvex::ReplyValue> items = order[QStringLiteral("items")].list();
+        // Names come from the server: escaped so that they show as written.
+        for (int i = 0; i < items.size(); ++i) {
+            const Kalvex::ReplyValue &item = items.at(i);
+            if (i == 0)
+                html += QStringLiteral("<b>Order for %1</b><br/>")
+                            .arg(order[QStringLiteral("venueName")].text().toHtmlEscaped());
+            else
+                html += QStringLiteral("<br/>");
+            html += QStringLiteral("%1: %2 (%3)")
+                        .arg(item[QStringLiteral("categoryName")].text().toHtmlEscaped(),
+                             item[QStringLiteral("productName")].text().toHtmlEscaped())
+                        .arg(item[QStringLiteral("quantity")].count());
+        }
+        if (items.isEmpty())
+            html = tr("Empty Order");
+    }
     // A reply without the order named is no order: its details would read "Empty Order".
-    const QString failure = !errorMessage.isEmpty()
-                                ? errorMessage
-                                : order.isEmpty()
-                                    ? TARNCommon::notThereReason(tr("The product order %1").arg(orderId))
-                                    : QString();
+    const QString failure = !errorMessage.isEmpty() ? errorMessage
+                            : reader.failed()       ? reader.failure()
+                            : !orderThere ? TARNCommon::notThereReason(tr("The product order %1").arg(orderId))
+                                          : QString();
     if (!failure.isEmpty()) {
         qDebug() << "Error getting detailed ProductOrder";
         qDebug() << "Call Error: " << callError;
         qDebug() << failure;
+        // What was kept of earlier reads goes with a failed one: a read that works again
+        // shows what the service says then, as a fresh window does.
+        cache.clear();
         const QString notRead = TARNCommon::couldNotBeRead(orderDetailsWhat());
         if (orderDetailsNotRead().contains(orderId))
             return notRead;
@@ -190,24 +217,6 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
         return notRead;
     }
     orderDetailsNotRead().remove(orderId);
-
-    // Names come from the server: escaped so that they show as written.
-    const QJsonArray items = order.value(QStringLiteral("items")).toArray();
-    QString html;
-    for (int i = 0; i < items.size(); ++i) {
-        const QJsonObject item = items.at(i).toObject();
-        if (i == 0)
-            html += QStringLiteral("<b>Order for %1</b><br/>")
-                        .arg(order.value(QStringLiteral("venueName")).toString().toHtmlEscaped());
-        else
-            html += QStringLiteral("<br/>");
-        html += QStringLiteral("%1: %2 (%3)")
-                    .arg(item.value(QStringLiteral("categoryName")).toString().toHtmlEscaped(),
-                         item.value(QStringLiteral("productName")).toString().toHtmlEscaped())
-                    .arg(item.value(QStringLiteral("quantity")).toVariant().toInt());
-    }
-    if (items.isEmpty())
-        html = tr("Empty Order");
     cache.insert(orderId, html);
     return html;
 }

@@ -11,6 +11,7 @@
 #include "DesktopOpener.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
 
@@ -110,24 +111,37 @@ bool AuditReportDlg::fetchBookingDetails(const QString &from, const QString &to,
         return false;
     }
 
+    // Each booking as the site sends it: a deposit that is no decimal number, or a date in
+    // another form, makes the window not read; never a booking offered without its date, or a
+    // deposit taken for none.
+    QMultiMap<QString, DepositBooking> read;
+    QStringList keys;
     for (auto site = sites.constBegin(); site != sites.constEnd(); ++site) {
-        const QJsonObject bookings = site.value().toObject().value(QStringLiteral("bookings")).toObject();
-        for (const QJsonValue &value : bookings) {
-            const QJsonObject booking = value.toObject();
+        const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(
+            site.value(), QStringLiteral("bookings-details"), QStringLiteral("sites.") + site.key());
+        const Kalvex::ReplyValue bookings = reader.root()[QStringLiteral("bookings")];
+        const QStringList bookingKeys = bookings.isPresent() ? bookings.keys() : QStringList();
+        for (const QString &key : bookingKeys) {
+            const Kalvex::ReplyValue booking = bookings[key];
             DepositBooking record;
-            // Text that is no number gives 0, so no deposit.
-            record.amount = booking.value(QStringLiteral("deposit")).toString().toDouble();
-            record.partyDate = QDateTime::fromString(booking.value(QStringLiteral("datetime")).toString(),
-                                                     QStringLiteral("yyyyMMddhhmm"));
-            record.lastUpdateDate = QDateTime::fromString(
-                booking.value(QStringLiteral("lastupdate")).toString(), QStringLiteral("dd-MM-yyyy hh:mm:ss"));
-            record.ref = booking.value(QStringLiteral("ref")).toString();
-            record.refId = site.key().left(2) + booking.value(QStringLiteral("refid")).toString();
+            record.amount = booking[QStringLiteral("deposit")].number();
+            record.partyDate = booking[QStringLiteral("datetime")].dateTime(QStringLiteral("yyyyMMddhhmm"));
+            record.lastUpdateDate = booking[QStringLiteral("lastupdate")].dateTime(QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+            record.ref = booking[QStringLiteral("ref")].text();
+            record.refId = site.key().left(2) + booking[QStringLiteral("refid")].textOrNumber();
             if (record.amount > MinimumDeposit)
-                serverBookings->insert(site.key(), record);
-            siteKeys->append(site.key());
+                read.insert(site.key(), record);
+            keys.append(site.key());
+        }
+        if (reader.failed()) {
+            if (errorText)
+                *errorText = reader.failure();
+            return false;
         }
     }
+    for (auto booking = read.constBegin(); booking != read.constEnd(); ++booking)
+        serverBookings->insert(booking.key(), booking.value());
+    siteKeys->append(keys);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "JsonStandardItemModel.h"
 #include "RankedSortFilterProxyModel.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "ReadFailureGathering.h"
 #include "ReportPdfOutput.h"
 #include "SalesReportCsv.h"
@@ -292,7 +293,23 @@ void DailySalesDlg::loadStaff()
 
     const QList<QLabel *> countLabels = staffCountLabels();
     const QList<QWidget *> staffViews = staffLists();
-    const QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, errorText);
+    QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, errorText);
+    // Each staff type's name and list as the server sends them: a list told as an object is
+    // not read, never a type with nobody signed on.
+    const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
+                               QStringLiteral("Reception Staff"), QStringLiteral("Duty Manager")};
+    QList<QPair<int, QJsonArray>> staffLists;
+    if (errorMessage.isEmpty()) {
+        const Kalvex::ReplyReader reader(reply);
+        for (const Kalvex::ReplyValue &entry : reader.resource().optionalList()) {
+            const int type = types.indexOf(entry[QStringLiteral("staffType")].text());
+            const QJsonArray staff = entry[QStringLiteral("staff")].listAsItCame();
+            if (type >= 0 && !reader.failed())
+                staffLists.append({type, staff});
+        }
+        if (reader.failed())
+            errorMessage = reader.failure();
+    }
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting Staff Details" << errorMessage << errorText;
         // The lists say that they were not read, and their counts say "Not read".
@@ -306,19 +323,9 @@ void DailySalesDlg::loadStaff()
             TARNCommon::clearNotReadMark(view);
         for (QLabel *label : countLabels)
             TARNCommon::clearNotReadMark(label);
-        const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
-                                   QStringLiteral("Reception Staff"),
-                                   QStringLiteral("Duty Manager")};
         const QList<QLabel *> typeLabels = staffTypeLabels();
-        const QJsonArray staffByType = Kalvex::APICall::getResourceArray(reply);
-        for (const QJsonValue &entry : staffByType) {
-            const QJsonObject object = entry.toObject();
-            const int type = types.indexOf(object.value(QStringLiteral("staffType")).toString());
-            if (type < 0)
-                continue;
-            models.at(type)->populateFromJsonArray(object.value(QStringLiteral("staff")).toArray(),
-                                                   staffKeys, {});
-        }
+        for (const auto &staffList : qAsConst(staffLists))
+            models.at(staffList.first)->populateFromJsonArray(staffList.second, staffKeys, {});
         // A type that the reply leaves out had nobody sign on: its count is of this read, never
         // one of an earlier read.
         for (int type = 0; type < types.size(); ++type) {

@@ -5,6 +5,7 @@
 #include "ClockHelpers.h"
 #include "DesktopOpener.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "TARNCommonFolders.h"
 #include "TARNServer.h"
@@ -157,24 +158,32 @@ QAction *newEntry(const QString &text, QObject *parent, std::function<void()> on
     return entry;
 }
 
-// Writes a PDF that arrived as Base64 text; false (and nothing left behind) when it fails.
-[[nodiscard]] bool writePdf(QFile &file, const QJsonObject &report)
+// Writes the PDF; false (and nothing left behind) when it fails.
+[[nodiscard]] bool writePdf(QFile &file, const QByteArray &pdf)
 {
-    const QByteArray pdf =
-        QByteArray::fromBase64(report.value(QStringLiteral("base64")).toString().toLatin1());
     if (file.write(pdf) == pdf.size() && file.flush())
         return true;
     file.remove();
     return false;
 }
 
-// A reply that holds no PDF is no report of the record named: told, before any file is made,
-// rather than opened as an empty file. True when it was told.
-[[nodiscard]] bool reportedMissingPdf(const QString &what, const QString &record, const QJsonObject &report)
+// The PDF of the reply, sent as Base64 text. A reply that holds none is no report of the record
+// named, and one whose content is null, empty, a number or no Base64 is not read: either is
+// told, before any file is made, rather than opened as an empty file. True when it was told.
+[[nodiscard]] bool reportedMissingPdf(const QString &what, const QString &record, const QByteArray &reply,
+                                      QByteArray *pdf)
 {
-    if (report.contains(QStringLiteral("base64")))
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue resource = reader.resource();
+    if (resource.isPresent()) {
+        const Kalvex::ReplyValue content = resource.object()[QStringLiteral("base64")];
+        if (!reader.failed() && !content.raw().isUndefined())
+            *pdf = content.base64Content();
+    }
+    if (!reader.failed() && !pdf->isEmpty())
         return false;
-    showReadFailure(nullptr, QStringLiteral("error"), what, notThereReason(record));
+    showReadFailure(nullptr, QStringLiteral("error"), what,
+                    reader.failed() ? reader.failure() : notThereReason(record));
     return true;
 }
 
@@ -364,11 +373,11 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
     const QString what = QCoreApplication::translate("TARNCommon", "The annual inspection report");
     if (reportedPostReadFailure(what, "Error generating annual inspection report", reply, callError))
         return;
-    const QJsonObject report = Kalvex::APICall::getResourceObject(reply);
+    QByteArray report;
     if (reportedMissingPdf(what,
                            QCoreApplication::translate("TARNCommon", "The annual inspection of %1 at %2")
                                .arg(serialNumber, utcDateTimeText),
-                           report))
+                           reply, &report))
         return;
 
     // A fresh name each time, in the temporary folder like every other report: the working
@@ -393,11 +402,11 @@ void openDataRecordReport(int dataRecordId)
         QStringLiteral("Inventory"), QStringLiteral("dataRecord/%1").arg(dataRecordId),
         QUrlQuery(), &callError, DataRecordTimeoutMs);
     const QString what = QCoreApplication::translate("TARNCommon", "The data record");
-    const QJsonObject report = Kalvex::APICall::getResourceObject(reply);
+    QByteArray report;
     if (reportedPostReadFailure(what, "Error generating Data Record", reply, callError)
         || reportedMissingPdf(what,
                               QCoreApplication::translate("TARNCommon", "The data record %1").arg(dataRecordId),
-                              report)) {
+                              reply, &report)) {
         showBusyScreenText(false);
         return;
     }

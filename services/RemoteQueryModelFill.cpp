@@ -1,6 +1,7 @@
 #include "RemoteQueryModelFill.h"
 
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 
 #include <QCoreApplication>
@@ -20,8 +21,11 @@ void showRemoteQueryFailure(const QString &what, const QString &failureLead,
     // A server that answered names the problem in its status; without a reply, or with one
     // that carries no status text, the reason the query call worked out is shown instead.
     // A status of blanks names nothing either.
-    const QString status = reply.value(QStringLiteral("status")).toString().trimmed();
-    const QString detail = status.isEmpty() ? errorText : status;
+    // "OK" is the status of a query that ran: the failure is then in what it answered.
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(reply, QStringLiteral("runDatabaseQuery"));
+    const Kalvex::ReplyValue statusValue = reader.root()[QStringLiteral("status")];
+    const QString status = statusValue.raw().isString() ? statusValue.optionalText().trimmed() : QString();
+    const QString detail = status.isEmpty() || status == QLatin1String("OK") ? errorText : status;
     showReadFailure(nullptr, QCoreApplication::translate("TARNCommon::RemoteQuery", "Query Error"),
                     what, QStringLiteral("%1\n%2").arg(failureLead, detail), views);
 }
@@ -40,18 +44,29 @@ bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
         return false;
     }
 
-    model->clear();
-    for (QWidget *view : views)
-        clearNotReadMark(view);
-    const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
-    for (const QJsonValue &element : results) {
-        const QJsonObject row = element.toObject();
+    // Each value as the database gave it: a text, or a number in its digits; a row that is no
+    // record, or a value that is a list or an object, fails the read.
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(reply, QStringLiteral("runDatabaseQuery"));
+    QList<QList<QStandardItem *>> rows;
+    for (const Kalvex::ReplyValue &row : reader.root()[QStringLiteral("results")].optionalList()) {
         QList<QStandardItem *> items;
         items.reserve(keys.size());
         for (const QString &key : keys)
-            items.append(new QStandardItem(row.value(key).toString()));
-        model->appendRow(items);
+            items.append(new QStandardItem(row.object()[key].shownText()));
+        rows.append(items);
     }
+    if (reader.failed()) {
+        for (const QList<QStandardItem *> &items : qAsConst(rows))
+            qDeleteAll(items);
+        model->removeRows(0, model->rowCount());
+        showRemoteQueryFailure(what, failureLead, QJsonObject(), reader.failure(), views);
+        return false;
+    }
+    model->clear();
+    for (QWidget *view : views)
+        clearNotReadMark(view);
+    for (const QList<QStandardItem *> &items : qAsConst(rows))
+        model->appendRow(items);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "HeaderToolTips.h"
 #include "ReadFailure.h"
 #include "RemoteQueryModelFill.h"
+#include "ReplyReader.h"
 #include "ReportPdfOutput.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
@@ -180,10 +181,17 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
                                            reply, errorText, {ui->tableViewData});
         return false;
     }
+    // Each table's name as a text: a name of another form would pass for a table that is not
+    // there, and its venue for one without a console.
     QStringList tables;
-    const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
-    for (const QJsonValue &row : results)
-        tables.append(row.toObject().value(QStringLiteral("Tables_in_tarnconsole")).toString());
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(reply, QStringLiteral("runDatabaseQuery"));
+    for (const Kalvex::ReplyValue &row : reader.root()[QStringLiteral("results")].optionalList())
+        tables.append(row[QStringLiteral("Tables_in_tarnconsole")].text());
+    if (reader.failed()) {
+        TARNCommon::showRemoteQueryFailure(tr("The staff"), tr("Couldn't get tables from server."), QJsonObject(),
+                                           reader.failure(), {ui->tableViewData});
+        return false;
+    }
 
     // A venue takes part when the tables the list reads exist, whatever case the server keeps
     // table names in; a venue with a console that lacks one of them could not be read, and a

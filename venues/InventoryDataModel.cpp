@@ -2,6 +2,7 @@
 
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "TARNServer.h"
 
 #include <QColor>
@@ -54,14 +55,6 @@ int displayedDateNumber(const QModelIndex &index, int column)
     return dateNumber(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")));
 }
 
-// A whole number member written in decimal; 0 when missing or not a whole number.
-QString wholeNumberText(const QJsonValue &value)
-{
-    bool ok = false;
-    const qlonglong number = value.toVariant().toString().toLongLong(&ok);
-    return QString::number(ok ? number : 0);
-}
-
 QString fetchOperatingHoursToolTip(const QString &serialNumber)
 {
     QString errorText;
@@ -78,11 +71,20 @@ QString fetchOperatingHoursToolTip(const QString &serialNumber)
         qDebug() << replyError;
         return QString();
     }
-    const QJsonObject hours = Kalvex::APICall::getResourceObject(reply);
+    // The totals as the server sends them: a reply without them, or with totals of another
+    // form, says they were not read, never "0 hours".
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue hours = reader.resource().object();
+    const double operatingHours = hours[QStringLiteral("totalOperatingTimeHours")].number();
+    const qint64 sessions = hours[QStringLiteral("totalNumberOfOperatingDays")].count();
+    if (reader.failed()) {
+        qDebug() << "Error getting operating hours";
+        qDebug().noquote() << reader.failure();
+        return QObject::tr("The operating time of <b>%1</b> could not be read.<br/>%2")
+            .arg(serialNumber.toHtmlEscaped(), reader.failure().toHtmlEscaped());
+    }
     return QObject::tr("Total operating time for <b>%1</b><br/><em>%2 hours</em><br/>%3 sessions")
-        .arg(serialNumber.toHtmlEscaped(),
-             wholeNumberText(hours.value(QStringLiteral("totalOperatingTimeHours"))),
-             wholeNumberText(hours.value(QStringLiteral("totalNumberOfOperatingDays"))));
+        .arg(serialNumber.toHtmlEscaped(), QString::number(operatingHours, 'g', 12), QString::number(sessions));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "BusyScreen.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "TARNServer.h"
 #include "TempFileOpener.h"
 
@@ -24,11 +25,6 @@ const int LookupTimeoutMs = 20000;
 const char *const ServerDateTimeFormat = "yyyy-MM-ddThh:mm:ss";
 // The name an attachment gets when the server's name leaves nothing usable.
 const char *const FallbackAttachmentName = "attachment";
-
-QDate serverDate(const QJsonValue &value)
-{
-    return QDateTime::fromString(value.toString(), QLatin1String(ServerDateTimeFormat)).date();
-}
 
 void writeFailure(const char *title, const QString &callError, const QString &message)
 {
@@ -61,16 +57,23 @@ void VenueNoteDlg::loadNotesSummary()
         TARNCommon::showReadFailure(this, tr("Notes Not Read"), tr("The stored notes"), message);
         return;
     }
+    // Each note's id, date, summary and venues as the server sends them: a note of another form
+    // is not listed under today's date or under no venue, the list is not read.
     QMultiMap<int, VenueChildItem> noteRows;
-    for (const QJsonValue &value : Kalvex::APICall::getResourceArray(reply)) {
-        const QJsonObject note = value.toObject();
+    const Kalvex::ReplyReader reader(reply);
+    for (const Kalvex::ReplyValue &note : reader.resource().optionalList()) {
         VenueChildItem row;
-        row.itemId = note.value(QStringLiteral("noteDbId")).toInt();
+        row.itemId = int(note[QStringLiteral("noteDbId")].id());
         row.text = QStringLiteral("%1 - %2").arg(
-            serverDate(note.value(QStringLiteral("noteDate"))).toString(QStringLiteral("yyyy-MM-dd")),
-            note.value(QStringLiteral("summary")).toString());
-        for (const QJsonValue &venueId : note.value(QStringLiteral("venues")).toArray())
-            noteRows.insert(venueId.toInt(), row);
+            note[QStringLiteral("noteDate")].dateTime(QLatin1String(ServerDateTimeFormat)).date().toString(QStringLiteral("yyyy-MM-dd")),
+            note[QStringLiteral("summary")].text());
+        for (const Kalvex::ReplyValue &venueId : note[QStringLiteral("venues")].list())
+            noteRows.insert(int(venueId.id()), row);
+    }
+    if (reader.failed()) {
+        ui->widgetSelectVenueWidget->markVenueChildItemsNotRead(tr(" Venue Note(s)"));
+        TARNCommon::showReadFailure(this, tr("Notes Not Read"), tr("The stored notes"), reader.failure());
+        return;
     }
     ui->widgetSelectVenueWidget->setVenueChildItems(noteRows, tr(" Venue Note(s)"));
 }
@@ -102,12 +105,46 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
     emit showBusyScreen(false);
     if (!message.isEmpty())
         writeFailure("Error getting Note", callError, message);
-    const QJsonObject note = Kalvex::APICall::getResourceObject(reply);
+    // The note as the server sends it: a date in another form, or recipients or attachments told
+    // as anything but lists, are not read, never today's date or a note without recipients.
+    struct StoredAttachment
+    {
+        qint64 id;
+        QString name;
+        qint64 sizeBytes;
+    };
+    struct Contact
+    {
+        qint64 venueId;
+        QString venueName, name, email;
+    };
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue note = reader.resource();
+    const bool noteThere = message.isEmpty() && note.isPresent() && !note.object().keys().isEmpty();
+    QDate noteDate;
+    QString noteType, summary, details;
+    bool emailed = false;
+    QList<StoredAttachment> attachments;
+    QList<Contact> contacts;
+    if (noteThere) {
+        noteDate = note[QStringLiteral("noteDate")].dateTime(QLatin1String(ServerDateTimeFormat)).date();
+        noteType = note[QStringLiteral("noteType")].text();
+        summary = note[QStringLiteral("summary")].text();
+        details = note[QStringLiteral("details")].text();
+        emailed = note[QStringLiteral("recipientsEmailed")].flag();
+        for (const Kalvex::ReplyValue &attachment : note[QStringLiteral("noteAttachments")].optionalList())
+            attachments.append({attachment[QStringLiteral("noteAttachmentDbId")].id(),
+                                attachment[QStringLiteral("attachmentName")].text(),
+                                attachment[QStringLiteral("attachmentSizeBytes")].count()});
+        for (const Kalvex::ReplyValue &contact : note[QStringLiteral("noteContacts")].optionalList())
+            contacts.append({contact[QStringLiteral("venueDbId")].id(), contact[QStringLiteral("venueName")].text(),
+                             contact[QStringLiteral("name")].text(), contact[QStringLiteral("email")].text()});
+    }
     // A reply without the note named is no note: an empty one would show today's date.
     const QString failure = !message.isEmpty() ? TARNCommon::apiReadFailureReason(reply, callError)
-                            : note.isEmpty()
-                                ? TARNCommon::notThereReason(tr("The note %1").arg(noteDbId))
-                                : QString();
+                            : reader.failed() ? reader.failure()
+                            : !noteThere ? TARNCommon::notThereReason(tr("The note %1").arg(noteDbId))
+                                         : QString();
     if (!failure.isEmpty()) {
         // Nothing of the note shown before stays, as if it were this one; resending now
         // would send that one.
@@ -122,15 +159,13 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
     } else {
         clearStoredNoteMarks();
         resetRecipientModel();
-        ui->dateEditNoteDate->setDate(serverDate(note.value(QStringLiteral("noteDate"))));
-        ui->comboBoxNoteType->setCurrentIndex(ui->comboBoxNoteType->findText(
-            note.value(QStringLiteral("noteType")).toString(),
-            Qt::MatchExactly | Qt::MatchCaseSensitive));
-        ui->lineEditSummary->setText(note.value(QStringLiteral("summary")).toString());
-        ui->textEditDetails->setText(note.value(QStringLiteral("details")).toString());
+        ui->dateEditNoteDate->setDate(noteDate);
+        ui->comboBoxNoteType->setCurrentIndex(
+            ui->comboBoxNoteType->findText(noteType, Qt::MatchExactly | Qt::MatchCaseSensitive));
+        ui->lineEditSummary->setText(summary);
+        ui->textEditDetails->setText(details);
 
         // Showing a stored note must not append the signature or look up the sender.
-        const bool emailed = note.value(QStringLiteral("recipientsEmailed")).toBool();
         {
             const QSignalBlocker blocker(ui->checkBoxEmailRecipients);
             ui->checkBoxEmailRecipients->setChecked(emailed);
@@ -138,24 +173,16 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
         ui->pushButtonResendNote->setVisible(emailed);
 
         ui->frameAttachments->clear();
-        for (const QJsonValue &value : note.value(QStringLiteral("noteAttachments")).toArray()) {
-            const QJsonObject attachment = value.toObject();
-            ui->frameAttachments->addStoredAttachment(
-                attachment.value(QStringLiteral("noteAttachmentDbId")).toInt(),
-                attachment.value(QStringLiteral("attachmentName")).toString(),
-                attachment.value(QStringLiteral("attachmentSizeBytes")).toVariant().toLongLong());
-        }
-        for (const QJsonValue &value : note.value(QStringLiteral("noteContacts")).toArray()) {
-            const QJsonObject contact = value.toObject();
+        for (const StoredAttachment &attachment : qAsConst(attachments))
+            ui->frameAttachments->addStoredAttachment(int(attachment.id), attachment.name, attachment.sizeBytes);
+        for (const Contact &contact : qAsConst(contacts)) {
             // A note can go to venues beyond the administrator's sight: their contacts are not
             // shown.
-            if (!venues->contains(contact.value(QStringLiteral("venueDbId")).toInt()))
+            if (!venues->contains(int(contact.venueId)))
                 continue;
-            recipientModel.appendRow(
-                {new QStandardItem(QString::number(contact.value(QStringLiteral("venueDbId")).toInt())),
-                 new QStandardItem(contact.value(QStringLiteral("venueName")).toString()),
-                 new QStandardItem(contact.value(QStringLiteral("name")).toString()),
-                 new QStandardItem(contact.value(QStringLiteral("email")).toString())});
+            recipientModel.appendRow({new QStandardItem(QString::number(contact.venueId)),
+                                      new QStandardItem(contact.venueName), new QStandardItem(contact.name),
+                                      new QStandardItem(contact.email)});
         }
         updateRecipientCount();
     }
@@ -186,19 +213,25 @@ void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong
         return;
     }
 
-    const QJsonObject attachment = Kalvex::APICall::getResourceObject(reply);
-    // A reply without the attachment's content is no attachment: an empty file would pass for it.
-    if (!attachment.contains(QStringLiteral("base64content"))) {
+    // A reply without the attachment's content is no attachment, and content that is null,
+    // empty, a number or no Base64 is not read: an empty file would pass for it.
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue attachment = reader.resource();
+    const bool there = attachment.isPresent() && attachment.object()[QStringLiteral("base64content")].isPresent();
+    if (!there && !reader.failed()) {
         emit showBusyScreen(false);
         TARNCommon::showReadFailure(
             this, tr("Download Error"), tr("The attachment"),
             TARNCommon::notThereReason(tr("The attachment %1").arg(noteAttachmentDbId)));
         return;
     }
-    const QString name =
-        attachmentFileName(attachment.value(QStringLiteral("attachmentName")).toString());
-    const QByteArray content = QByteArray::fromBase64(
-        attachment.value(QStringLiteral("base64content")).toString().toLatin1());
+    const QString name = attachmentFileName(attachment[QStringLiteral("attachmentName")].text());
+    const QByteArray content = attachment[QStringLiteral("base64content")].base64Content();
+    if (reader.failed()) {
+        emit showBusyScreen(false);
+        TARNCommon::showReadFailure(this, tr("Download Error"), tr("The attachment"), reader.failure());
+        return;
+    }
     QString path;
     QString error;
     const Kalvex::TempFileOpener::Status status =

@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "RichTextItemDelegate.h"
 #include "TARNServer.h"
 #include "WindowSettings.h"
@@ -31,14 +32,10 @@ QStandardItem *rowItem(const QString &html)
 
 // The photo's caption; names and serial numbers come from the venues' consoles and are painted
 // as HTML, so they are escaped to show as typed.
-QString photoCaption(const QString &stadiumName, const QJsonObject &photo)
+QString photoCaption(const QString &stadiumName, const QString &serialNumber, const QDateTime &inspected)
 {
-    const QDateTime inspected = QDateTime::fromString(
-        photo.value(QStringLiteral("dateTimeSystem")).toString(),
-        QStringLiteral("yyyy-MM-ddThh:mm:ss"));
     return QObject::tr("<b>Venue: </b>%1<br/>").arg(stadiumName.toHtmlEscaped())
-           + QObject::tr("<b>Item: </b>%1<br/>")
-                 .arg(photo.value(QStringLiteral("serialNumber")).toString().toHtmlEscaped())
+           + QObject::tr("<b>Item: </b>%1<br/>").arg(serialNumber.toHtmlEscaped())
            + QObject::tr("<b>Inspection Date/Time: </b>%1<br/>")
                  .arg(inspected.toString(QStringLiteral("dd/MM/yy hh:mm")));
 }
@@ -114,23 +111,38 @@ void VenuePhotosPreviewDlg::updateModel()
                                     replyError, {ui->listViewPhotos});
         return;
     }
+    // Each venue's photos as the server sends them: photos told as anything but a list, or a
+    // caption of another form, are not read, never a day without photos.
+    struct Photo
+    {
+        QString caption;
+        QString imageText;
+    };
+    QList<QPair<QString, QList<Photo>>> read;
+    const Kalvex::ReplyReader reader(reply);
+    for (const Kalvex::ReplyValue &venue : reader.resource().optionalList()) {
+        const QString stadiumName = venue[QStringLiteral("stadiumName")].text();
+        QList<Photo> photos;
+        for (const Kalvex::ReplyValue &photo : venue[QStringLiteral("itemsAndPhotos")].list())
+            photos.append({photoCaption(stadiumName, photo[QStringLiteral("serialNumber")].text(),
+                                        photo[QStringLiteral("dateTimeSystem")].dateTime(QStringLiteral("yyyy-MM-ddThh:mm:ss"))),
+                           photo[QStringLiteral("imageAsBase64")].optionalText()});
+        read.append({stadiumName, photos});
+    }
+    if (reader.failed()) {
+        TARNCommon::showBusyScreenText(false);
+        const QString day = ui->calendarWidgetDate->selectedDate().toString(QStringLiteral("dd/MM/yyyy"));
+        TARNCommon::showReadFailure(this, tr("Photos Not Read"), tr("The photos of %1").arg(day),
+                                    reader.failure(), {ui->listViewPhotos});
+        return;
+    }
     TARNCommon::clearNotReadMark(ui->listViewPhotos);
-
-    const QJsonArray venues = Kalvex::APICall::getResourceArray(reply);
-    for (const QJsonValue &venueValue : venues) {
-        const QJsonObject venue = venueValue.toObject();
-        const QString stadiumName = venue.value(QStringLiteral("stadiumName")).toString();
-        photosModel.appendRow(
-            rowItem(QStringLiteral("<h1>%1</h1>").arg(stadiumName.toHtmlEscaped())));
-
-        const QJsonArray photos = venue.value(QStringLiteral("itemsAndPhotos")).toArray();
-        for (const QJsonValue &photoValue : photos) {
-            const QJsonObject photo = photoValue.toObject();
-            QStandardItem *item = rowItem(photoCaption(stadiumName, photo));
-            const QString imageText = photo.value(QStringLiteral("imageAsBase64")).toString();
-            if (!imageText.isEmpty()) {
-                const QImage image =
-                    QImage::fromData(QByteArray::fromBase64(imageText.toLatin1()));
+    for (const auto &venue : qAsConst(read)) {
+        photosModel.appendRow(rowItem(QStringLiteral("<h1>%1</h1>").arg(venue.first.toHtmlEscaped())));
+        for (const Photo &photo : venue.second) {
+            QStandardItem *item = rowItem(photo.caption);
+            if (!photo.imageText.isEmpty()) {
+                const QImage image = QImage::fromData(QByteArray::fromBase64(photo.imageText.toLatin1()));
                 // A photo that does not decode leaves its caption without a picture.
                 if (!image.isNull())
                     item->setData(QPixmap::fromImage(image), Qt::DecorationRole);

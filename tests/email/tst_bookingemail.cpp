@@ -120,6 +120,8 @@ private slots:
     void failedLoadLeavesDialogUnloaded_data();
     void failedLoadLeavesDialogUnloaded();
     void failedCheckLeavesRowsUncoloured();
+    void numberSettingIsSentBackAsItWasRead();
+    void templateCheckOfAnotherFormIsTold();
     void saveSendsTrimmedValuesInNameOrder();
     void untouchedSettingsGoBackAsTheyCame_data();
     void untouchedSettingsGoBackAsTheyCame();
@@ -282,6 +284,50 @@ void TestBookingEmail::failedLoadLeavesDialogUnloaded_data()
     // Settings that are no list are not read: saved, the venue would be left with none.
     for (const NotAListReply &notAList : notAListReplies())
         QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << "^" + QRegularExpression::escape(notAList.reason) + "$";
+    // Settings that are not there, or a setting of another form, are not read either.
+    const QString unread = QStringLiteral("^The server's answer could not be read: its member ");
+    QTest::newRow("settings null") << FakeReply::json(envelope(QJsonValue::Null)) << unread + "resource is null";
+    QTest::newRow("no settings") << FakeReply::json(R"({"success": true})") << unread + "resource is missing";
+    QTest::newRow("a value that is an object")
+        << FakeReply::json(envelope(QJsonArray{QJsonObject{{"bookingEmailDataName", "Reply Days"}, {"bookingEmailDataValue", QJsonObject()}}}))
+        << unread + "resource\\[0\\]\\.bookingEmailDataValue ";
+    QTest::newRow("a setting without its name")
+        << FakeReply::json(envelope(QJsonArray{QJsonObject{{"bookingEmailDataValue", "x"}}}))
+        << unread + "resource\\[0\\]\\.bookingEmailDataName is missing";
+}
+
+// A setting the server sends as a number shows as that number, and OK on the untouched form
+// sends it back as the number it was.
+void TestBookingEmail::numberSettingIsSentBackAsItWasRead()
+{
+    m_fake->script("GET", settingsPath(), FakeReply::json(envelope(QJsonArray{
+                                              QJsonObject{{"bookingEmailDataName", "Reply Days"}, {"bookingEmailDataValue", 7}},
+                                              QJsonObject{{"bookingEmailDataName", "Reply Address"}, {"bookingEmailDataValue", "a@x.test"}}})));
+    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(QJsonObject())));
+    m_fake->script("POST", settingsPath(), FakeReply::json(envelope(QJsonValue())));
+    QScopedPointer<EmailDetailsDlg> dialog(new EmailDetailsDlg(VenueId, QStringLiteral("Ambrey"), BookingSite));
+    QVERIFY(dialog->settingsLoaded);
+    QCOMPARE(dialog->settingEditor("Reply Days")->text(), QStringLiteral("7"));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.data()));
+    UserDuringWork::click(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+    const QList<FakeRequest> posts = m_fake->requests("POST", settingsPath());
+    QCOMPARE(posts.size(), 1);
+    const QJsonArray sent = bodyOf(posts.first()).object().value("BookingEmailConfigurationSettings").toArray();
+    QCOMPARE(sent, (QJsonArray{QJsonObject{{"bookingEmailDataName", "Reply Address"}, {"bookingEmailDataValue", "a@x.test"}},
+                               QJsonObject{{"bookingEmailDataName", "Reply Days"}, {"bookingEmailDataValue", 7}}}));
+}
+
+// Template lists told as anything but lists are not read: no template is taken for valid.
+void TestBookingEmail::templateCheckOfAnotherFormIsTold()
+{
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QScopedPointer<EmailDetailsDlg> dialog(
+        openSettings({{"Beta Template Id", "t-1"}}, QJsonObject{{"templatesThatDoNotExist", "t-1"}}));
+    QCOMPARE(answerer.seenTitles(), QStringList{"Template Error"});
+    const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
+    QVERIFY2(told.contains(QStringLiteral("resource.templatesThatDoNotExist ")), qPrintable(told));
 }
 
 void TestBookingEmail::failedLoadLeavesDialogUnloaded()
@@ -369,7 +415,8 @@ void TestBookingEmail::untouchedSettingsGoBackAsTheyCame_data()
     // What the user gives replaces it, trimmed as typed text always is.
     QTest::newRow("no value, then typed") << QJsonValue(QJsonValue::Null) << "b@example.invalid "
                                           << QJsonValue("b@example.invalid") << true;
-    QTest::newRow("number, then typed") << QJsonValue(4321) << "9" << QJsonValue("9") << false;
+    // A number shows as its digits: what the user types goes after them.
+    QTest::newRow("number, then typed") << QJsonValue(4321) << "9" << QJsonValue("43219") << false;
 }
 
 void TestBookingEmail::untouchedSettingsGoBackAsTheyCame()
@@ -646,6 +693,14 @@ void TestBookingEmail::createAndOpenFailuresAreShown_data()
     QTest::newRow("open refused") << "pushButtonOpenTemplate" << QByteArray("GET") << version
                                   << FakeReply::json(failure("no such template")) << "Template Version Error"
                                   << "The latest version of the Booking Email template could not be read.\n\nno such template";
+    // A reply without the version opens no editor at an address that names none.
+    QTest::newRow("open answered without a version") << "pushButtonOpenTemplate" << QByteArray("GET") << version
+                                                     << FakeReply::json(envelope(QJsonObject())) << "Template Version Error"
+                                                     << "The latest version of the Booking Email template could not be read.\n\n";
+    QTest::newRow("open answered with a version number") << "pushButtonOpenTemplate" << QByteArray("GET") << version
+                                                         << FakeReply::json(envelope(QJsonObject{{"versionId", 3}}))
+                                                         << "Template Version Error"
+                                                         << "The latest version of the Booking Email template could not be read.\n\n";
 }
 
 void TestBookingEmail::createAndOpenFailuresAreShown()

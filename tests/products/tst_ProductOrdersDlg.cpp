@@ -40,6 +40,9 @@ private slots:
     void emptyOrder_data();
     void emptyOrder();
     void failedDetailsAreNotCached();
+    void detailsOfAnotherForm_data();
+    void detailsOfAnotherForm();
+    void failedReadDropsWhatWasKept();
     void cacheOutlivesTheDialog();
     void toolTipAskedWhileWaitingStartsNoSecondCall();
 
@@ -366,6 +369,75 @@ void TestProductOrdersDlg::failedDetailsAreNotCached()
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "E", "items": []}})"));
     QCOMPARE(toolTip(model, 2, 1).toString(), QStringLiteral("Empty Order"));
     QCOMPARE(detailsRequests(903), 4);
+}
+
+// Details are read as the server sends them: a quantity beyond 32 bits shows whole, items or
+// quantities of another form are not read (never an empty order or a number cut short).
+void TestProductOrdersDlg::detailsOfAnotherForm_data()
+{
+    QTest::addColumn<QByteArray>("order");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("told"); // the member the box names; empty: no box
+    const QString notRead = QStringLiteral("The details of the product order could not be read.");
+    QTest::newRow("quantity beyond 32 bits")
+        << QByteArray(R"({"venueName": "S", "items": [{"categoryName": "Socks", "productName": "Small", "quantity": 3000000000}]})")
+        << "<b>Order for S</b><br/>Socks: Small (3000000000)" << "";
+    QTest::newRow("items as an object")
+        << QByteArray(R"({"venueName": "S", "items": {"categoryName": "Socks", "productName": "Small", "quantity": 1}})")
+        << notRead << "resource.items ";
+    QTest::newRow("quantity as words")
+        << QByteArray(R"({"venueName": "S", "items": [{"categoryName": "Socks", "productName": "Small", "quantity": "three"}]})")
+        << notRead << "resource.items[0].quantity ";
+    QTest::newRow("quantity negative")
+        << QByteArray(R"({"venueName": "S", "items": [{"categoryName": "Socks", "productName": "Small", "quantity": -1}]})")
+        << notRead << "resource.items[0].quantity ";
+    QTest::newRow("product name missing")
+        << QByteArray(R"({"venueName": "S", "items": [{"categoryName": "Socks", "quantity": 1}]})")
+        << notRead << "resource.items[0].productName ";
+}
+
+void TestProductOrdersDlg::detailsOfAnotherForm()
+{
+    QFETCH(QByteArray, order);
+    QFETCH(QString, shown);
+    QFETCH(QString, told);
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
+                      FakeReply::json(R"({"success": true, "resource": )" + order + "}"));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
+    QAbstractItemModel *model = loadedModel(dialog);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QCOMPARE(toolTip(model, 1, 1).toString(), shown);
+    QCOMPARE(answerer.seenTexts().size(), told.isEmpty() ? 0 : 1);
+    if (!told.isEmpty()) {
+        const QString text = answerer.seenTexts().first() + answerer.seenDetails().first();
+        QVERIFY2(text.contains(told), qPrintable(text));
+    }
+}
+
+// A failed read drops the details kept of earlier reads: once the service answers again, a
+// fresh window reads them afresh instead of showing what it said before.
+void TestProductOrdersDlg::failedReadDropsWhatWasKept()
+{
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "S", "items": []}})"));
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/903"),
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "E", "items": {}}})"));
+    {
+        ProductOrdersDlg first(QStringLiteral("New Zealand"), listedVenues());
+        QAbstractItemModel *model = loadedModel(first);
+        QCOMPARE(toolTip(model, 1, 1).toString(), QStringLiteral("Empty Order"));
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        QCOMPARE(toolTip(model, 2, 1).toString(), QStringLiteral("The details of the product order could not be read."));
+        QCOMPARE(answerer.seenTexts().size(), 1);
+    }
+    m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
+                      FakeReply::json(R"({"success": true, "resource": {"venueName": "S", "items": [
+                          {"categoryName": "Socks", "productName": "Small", "quantity": 2}]}})"));
+    ProductOrdersDlg second(QStringLiteral("New Zealand"), listedVenues());
+    QCOMPARE(toolTip(loadedModel(second), 1, 1).toString(), QStringLiteral("<b>Order for S</b><br/>Socks: Small (2)"));
+    QCOMPARE(detailsRequests(902), 2);
 }
 
 void TestProductOrdersDlg::cacheOutlivesTheDialog()

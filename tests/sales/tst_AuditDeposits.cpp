@@ -168,8 +168,8 @@ void TestAuditDeposits::check_data()
         << WindowReplies{"28/10/2016|" + smith}
         << orderValues + "(1, 101, '1055', 'Smyth', '2016-11-05 10:30:00', '2016-11-01 09:15:00', 50)"
         << QStringList{"OK", "Do Not Add", "OK"} << QStringList{one, "1055", good} << QStringList();
-    QTest::newRow("deposit of 0.001 or no number is no deposit; its site still asked")
-        << WindowReplies{"28/10/2016|" + siteReply("101", {{"55", "Smith", "0.001"}, {"56", "Jones", "n/a"}})}
+    QTest::newRow("deposit of 0.001 is no deposit; its site still asked")
+        << WindowReplies{"28/10/2016|" + siteReply("101", {{"55", "Smith", "0.001"}, {"56", "Jones", "0"}})}
         << orderValues + "(1, 101, '1077', 'Brown', '2016-11-05 10:30:00', '2016-11-01 09:15:00', 20)"
         << QStringList{"OK", "OK"}
         << QStringList{none, "allDatabaseBookings.keys().size() is 1, and allServerBookings.keys().size() is 0"}
@@ -376,6 +376,29 @@ void TestAuditDeposits::unreadWindowsAreNeverCounted_data()
                        "read."}
         << QStringList{"The bookings of 1 of the 9 windows of days could not be read.",
                        "25/11/2016 to 05/12/2016: " + siteMessage};
+    // A window whose bookings come in another form is not read either: no booking is offered
+    // for adding without its date, and no deposit is taken for none.
+    const QString unread = QStringLiteral("25/11/2016 to 05/12/2016: The server's answer could not be read: its member ");
+    const struct {
+        const char *tag;
+        QStringList booking;
+        const char *member;
+    } oddBookings[] = {
+        {"one window with a deposit that is no number", {"56", "Jones", "n/a"}, "sites.101.bookings.b0.deposit "},
+        {"one window with a party date in another form", {"56", "Jones", "20", "05/11/2016 10:30"}, "sites.101.bookings.b0.datetime "},
+    };
+    for (const auto &odd : oddBookings)
+        QTest::newRow(odd.tag)
+            << QStringList{"25/11/2016"} << FakeReply::json(siteReply("101", {odd.booking}).toUtf8())
+            << QStringList{"OK", "OK", "Do Not Add", "OK"}
+            << QStringList{"Error Getting Booking Details", "Here", "", "Size Not Compared"}
+            << QStringList{"In the 8 of the 9 windows of days that could be read, there are 1 bookings not in the "
+                           "database",
+                           "1055",
+                           "The numbers of sites are not compared, as 1 of the 9 windows of days could not be "
+                           "read."}
+            << QStringList{"The bookings of 1 of the 9 windows of days could not be read.",
+                           unread + QLatin1String(odd.member)};
 }
 
 void TestAuditDeposits::unreadWindowsAreNeverCounted()

@@ -334,6 +334,16 @@ void TestDailySalesDlg::staffReplies_data()
     for (const NotAListReply &notAList : notAListReplies())
         QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << countsNotRead << notRead
                                                 << QList<bool>({false, false, false, false}) << notAList.reason;
+    // A type's staff told as an object, or a type that is no text, is not read either.
+    QTest::newRow("a type's staff as an object")
+        << FakeReply::json(R"({"success": true, "resource": [{"staffType": "Setup Staff", "staff": {"staffName": "Ann"}}]})")
+        << countsNotRead << notRead << QList<bool>({false, false, false, false}) << "resource[0].staff ";
+    QTest::newRow("a type's staff missing")
+        << FakeReply::json(R"({"success": true, "resource": [{"staffType": "Setup Staff"}]})")
+        << countsNotRead << notRead << QList<bool>({false, false, false, false}) << "resource[0].staff is missing";
+    QTest::newRow("a type that is a number")
+        << FakeReply::json(R"({"success": true, "resource": [{"staffType": 1, "staff": []}]})")
+        << countsNotRead << notRead << QList<bool>({false, false, false, false}) << "resource[0].staffType ";
 }
 
 void TestDailySalesDlg::staffReplies()

@@ -383,22 +383,41 @@ void TestEquipmentDocumentMenus::dataRecordFailureHidesTheBusyScreenForTheBox()
 void TestEquipmentDocumentMenus::reportNotThereMakesNoFile_data()
 {
     QTest::addColumn<QString>("menuTitle");
-    QTest::addColumn<QString>("told");
-    QTest::newRow("annual inspection") << "Annual Inspections"
-                                       << "The annual inspection report could not be read.\n\n"
-                                          "The annual inspection of SN1 at 2024-03-04 23:00:00 could not be read: it is not there.";
-    QTest::newRow("data record") << "Data Records"
-                                 << "The data record could not be read.\n\n"
-                                    "The data record 17 could not be read: it is not there.";
+    QTest::addColumn<QByteArray>("resource");
+    QTest::addColumn<QString>("told"); // how the box begins
+    const QString annual = QStringLiteral("The annual inspection report could not be read.\n\n");
+    const QString record = QStringLiteral("The data record could not be read.\n\n");
+    QTest::newRow("annual inspection") << "Annual Inspections" << QByteArray("null")
+                                       << annual + "The annual inspection of SN1 at 2024-03-04 23:00:00 could not be read: it is not there.";
+    QTest::newRow("data record") << "Data Records" << QByteArray("null")
+                                 << record + "The data record 17 could not be read: it is not there.";
+    QTest::newRow("data record without its content") << "Data Records" << QByteArray("{}")
+                                                     << record + "The data record 17 could not be read: it is not there.";
+    // Content that is null, empty, a number or no Base64 is no PDF: never an empty file opened.
+    const QString unreadContent = QStringLiteral("The server's answer could not be read: its member resource.base64 ");
+    QTest::newRow("annual inspection, content null") << "Annual Inspections" << QByteArray(R"({"base64": null})")
+                                                     << annual + unreadContent;
+    QTest::newRow("annual inspection, content empty") << "Annual Inspections" << QByteArray(R"({"base64": ""})")
+                                                      << annual + unreadContent;
+    QTest::newRow("data record, content null") << "Data Records" << QByteArray(R"({"base64": null})")
+                                               << record + unreadContent;
+    QTest::newRow("data record, content a number") << "Data Records" << QByteArray(R"({"base64": 12})")
+                                                   << record + unreadContent;
+    QTest::newRow("data record, content no Base64") << "Data Records" << QByteArray(R"({"base64": "%PDF-1.4"})")
+                                                    << record + unreadContent;
+    QTest::newRow("data record as a list") << "Data Records" << QByteArray(R"([])")
+                                           << record + "The server's answer could not be read: its member resource ";
 }
 
-// A report whose record is gone since the menu was read (the server answers without it) is
-// told, and no empty file is made or opened for it.
+// A report whose record is gone since the menu was read (the server answers without it), or
+// whose content is not read, is told, and no empty file is made or opened for it.
 void TestEquipmentDocumentMenus::reportNotThereMakesNoFile()
 {
     QFETCH(QString, menuTitle);
+    QFETCH(QByteArray, resource);
     QFETCH(QString, told);
-    m_server.setHandler([](const FakeRequest &request) {
+    const QByteArray report = R"({"success": true, "resource": )" + resource + "}";
+    m_server.setHandler([report](const FakeRequest &request) {
         if (request.path.startsWith(QLatin1String("/api/Inventory/annualInspectionDates/")))
             return FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
                 {QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2024-03-05T10:00:00")},
@@ -408,7 +427,7 @@ void TestEquipmentDocumentMenus::reportNotThereMakesNoFile()
                 {QStringLiteral("addedDateTimeUTC"), QStringLiteral("2024-03-05T23:30:00")},
                 {QStringLiteral("summary"), QStringLiteral("Blower check")},
                 {QStringLiteral("equipmentDataRecordDbId"), 17}}}));
-        return FakeReply::json(ApiEnvelope::success(QJsonValue::Null));
+        return FakeReply::json(report);
     });
     QMenu menu;
     if (menuTitle == QLatin1String("Data Records"))
@@ -421,7 +440,8 @@ void TestEquipmentDocumentMenus::reportNotThereMakesNoFile()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     records->actions().first()->trigger();
-    QCOMPARE(answerer.seenTexts(), QStringList{told});
+    QCOMPARE(answerer.seenTexts().size(), 1);
+    QVERIFY2(answerer.seenTexts().first().startsWith(told), qPrintable(answerer.seenTexts().first()));
     QVERIFY(m_opened.urls.isEmpty());
     QCOMPARE(QDir(TestEnvironment::userFilesDir()).entryList(QDir::Files), filesBefore);
     QVERIFY(!app()->busyScreen());

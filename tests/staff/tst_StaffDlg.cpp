@@ -384,6 +384,17 @@ void TestStaffDlg::failuresAreTold_data()
                                               << "Couldn't get tables from server.\n" + noStatus;
     QTest::newRow("list, status of blanks") << 11 << QByteArray("{\"status\":\" \\n\\t \"}")
                                             << "Couldn't get staff data from server.\n" + noStatus;
+    // A query that ran ("OK") and answered rows of another shape is told by what is wrong
+    // with them, never by its "OK".
+    QTest::newRow("list, rows not a list") << 11 << QByteArray(R"({"status":"OK","results":{"0":{}}})")
+                                           << "Couldn't get staff data from server.\nThe server's answer holds no list.";
+    QTest::newRow("list, a row that is no record") << 11 << QByteArray(R"({"status":"OK","results":["Ann"]})")
+                                                   << "Couldn't get staff data from server.\nThe server's answer "
+                                                      "could not be read: its member results[0] is a text";
+    QTest::newRow("tables, a name that is a list")
+        << -1 << QByteArray(R"({"status":"OK","results":[{"Tables_in_tarnconsole":["stadiumequipmentlog_12"]}]})")
+        << "Couldn't get tables from server.\nThe server's answer could not be read: its member "
+           "results[0].Tables_in_tarnconsole is a list";
 }
 
 void TestStaffDlg::failuresAreTold()

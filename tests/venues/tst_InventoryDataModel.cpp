@@ -68,6 +68,8 @@ private slots:
     void inspectionColours_data();
     void inspectionColours();
     void operatingHoursAskedOncePerSerialNumber();
+    void operatingHoursOfAnotherForm_data();
+    void operatingHoursOfAnotherForm();
     void failedOperatingHoursCachedEmpty();
     void queryItemsFollowVenueAndCountry();
     void failedLoadLeavesModelAndShowsBox_data();
@@ -197,13 +199,46 @@ void TestInventoryDataModel::operatingHoursAskedOncePerSerialNumber()
                                           "totalNumberOfOperatingDays": 7}})"));
 
     const QString expected = QStringLiteral(
-        "Total operating time for <b>&lt;b&gt;OH/1?x</b><br/><em>0 hours</em><br/>7 sessions");
+        "Total operating time for <b>&lt;b&gt;OH/1?x</b><br/><em>12.5 hours</em><br/>7 sessions");
     QCOMPARE(m_model.index(0, 3).data(Qt::ToolTipRole).toString(), expected);
     QCOMPARE(m_model.index(0, 8).data(Qt::ToolTipRole).toString(), expected);
     QCOMPARE(m_server.requestCount(), 1);
     // The serial number stays one path segment; it never adds a query.
     QCOMPARE(m_server.lastRequest().path, "/api/Equipment/operatingHours/" + serial);
     QVERIFY(m_server.lastRequest().query.isEmpty());
+}
+
+// Totals that are not there, or of another form, are told as not read in the tip, never as
+// "0 hours / 0 sessions".
+void TestInventoryDataModel::operatingHoursOfAnotherForm_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("member");
+    QTest::newRow("no resource") << QByteArray(R"({"success": true})") << "resource ";
+    QTest::newRow("resource null") << QByteArray(R"({"success": true, "resource": null})") << "resource ";
+    QTest::newRow("resource empty") << QByteArray(R"({"success": true, "resource": {}})")
+                                    << "resource.totalOperatingTimeHours is missing";
+    QTest::newRow("hours as words")
+        << QByteArray(R"({"success": true, "resource": {"totalOperatingTimeHours": "many", "totalNumberOfOperatingDays": 7}})")
+        << "resource.totalOperatingTimeHours ";
+    QTest::newRow("sessions negative")
+        << QByteArray(R"({"success": true, "resource": {"totalOperatingTimeHours": 3, "totalNumberOfOperatingDays": -7}})")
+        << "resource.totalNumberOfOperatingDays ";
+}
+
+void TestInventoryDataModel::operatingHoursOfAnotherForm()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, member);
+    const QString serial = QStringLiteral("ODD-") + QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-'));
+    m_server.setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
+                      FakeReply::json(envelope({item(serial, daysAgo(1), daysAgo(1), daysAgo(1))})));
+    QVERIFY(load());
+    m_server.setRoute("/api/Equipment/operatingHours/" + serial, FakeReply::json(reply));
+    const QString tip = m_model.index(0, 3).data(Qt::ToolTipRole).toString();
+    QVERIFY2(tip.startsWith(QStringLiteral("The operating time of <b>%1</b> could not be read.").arg(serial)), qPrintable(tip));
+    QVERIFY2(tip.contains(member), qPrintable(tip));
+    QVERIFY2(!tip.contains(QStringLiteral("0 hours")), qPrintable(tip));
 }
 
 void TestInventoryDataModel::failedOperatingHoursCachedEmpty()

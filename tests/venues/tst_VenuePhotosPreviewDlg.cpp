@@ -137,7 +137,7 @@ void TestVenuePhotosPreviewDlg::rowsFollowTheReply()
                       FakeReply::json(ApiEnvelope::success(QJsonArray{
                           venue("North", {photo("SN-1", pngAsBase64())}),
                           venue("South", {}),
-                          venue("East", {photo("SN-2", QJsonValue(), "not a time")})})));
+                          venue("East", {photo("SN-2", QJsonValue(), "2024-05-07T10:11:12")})})));
     VenuePhotosPreviewDlg dlg({1, 2, 3});
     QCOMPARE(shownTexts(dlg),
              (QStringList{"<h1>North</h1>",
@@ -145,7 +145,7 @@ void TestVenuePhotosPreviewDlg::rowsFollowTheReply()
                           "<b>Inspection Date/Time: </b>06/05/24 07:08<br/>",
                           "<h1>South</h1>", "<h1>East</h1>",
                           "<b>Venue: </b>East<br/><b>Item: </b>SN-2<br/>"
-                          "<b>Inspection Date/Time: </b><br/>"}));
+                          "<b>Inspection Date/Time: </b>07/05/24 10:11<br/>"}));
     const QAbstractItemModel *model = dlg.findChild<QListView *>("listViewPhotos")->model();
     const QPixmap picture = model->index(1, 0).data(Qt::DecorationRole).value<QPixmap>();
     QCOMPARE(picture.size(), QSize(4, 3));
@@ -227,6 +227,19 @@ void TestVenuePhotosPreviewDlg::failedCallLeavesTheListEmpty_data()
     // Photos that are no list are not read, not a day without photos.
     for (const NotAListReply &notAList : notAListReplies())
         QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << notAList.reason;
+    // A venue's photos told as an object, or a photo's time or item of another form, are not
+    // read either: never a day without photos or a photo without its time.
+    QTest::newRow("a venue's photos as an object")
+        << FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{{"stadiumName", "North"},
+                                                                        {"itemsAndPhotos", photo("A", QJsonValue())}}}))
+        << "resource[0].itemsAndPhotos ";
+    QTest::newRow("a time in another form")
+        << FakeReply::json(ApiEnvelope::success(QJsonArray{venue("North", {photo("A", QJsonValue(), "not a time")})}))
+        << "resource[0].itemsAndPhotos[0].dateTimeSystem ";
+    QTest::newRow("an item that is a number")
+        << FakeReply::json(ApiEnvelope::success(QJsonArray{venue("North", {QJsonObject{{"serialNumber", 7},
+                                                                                        {"dateTimeSystem", "2024-05-06T07:08:09"}}})}))
+        << "resource[0].itemsAndPhotos[0].serialNumber ";
 }
 
 // A failed call is told, and the list, empty, says that the day's photos were not read: it

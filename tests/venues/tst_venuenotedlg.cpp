@@ -890,8 +890,9 @@ void TestVenueNoteDlg::storedNoteIsShownReadOnly()
     // A note that was not e-mailed hides "Resend Note" again.
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 8)));
     QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
-    m_server.setRoute(QStringLiteral("/api/Notes/8"),
-                      FakeReply::json(ApiEnvelope::success(QJsonObject{{"noteType", "Retired type"}})));
+    QJsonObject retired = storedNote(false);
+    retired.insert("noteType", "Retired type");
+    m_server.setRoute(QStringLiteral("/api/Notes/8"), FakeReply::json(ApiEnvelope::success(retired)));
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 8)));
     QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QString());
 
@@ -949,6 +950,25 @@ void TestVenueNoteDlg::failedLoadHidesResend_data()
                                << "The note 11 could not be read: it is not there.";
     QTest::newRow("not there, an empty note") << ApiEnvelope::success(QJsonObject())
                                               << "The note 11 could not be read: it is not there.";
+    // A note whose values come in another form is not read: never today's date, a note
+    // without recipients or attachments, or one that was not e-mailed.
+    const auto changed = [](const QString &member, const QJsonValue &value) {
+        QJsonObject note = storedNote(true);
+        note.insert(member, value);
+        return ApiEnvelope::success(note);
+    };
+    const QString unread = QStringLiteral("The server's answer could not be read: its member ");
+    QTest::newRow("date in another form") << changed("noteDate", "02/11/2026 09:00") << unread + "resource.noteDate ";
+    QTest::newRow("recipients as an object") << changed("noteContacts", QJsonObject{{"venueDbId", 1}})
+                                             << unread + "resource.noteContacts ";
+    QTest::newRow("attachments as an object") << changed("noteAttachments", QJsonObject())
+                                              << unread + "resource.noteAttachments ";
+    QTest::newRow("e-mailed as a number") << changed("recipientsEmailed", 1) << unread + "resource.recipientsEmailed ";
+    QTest::newRow("summary missing") << [&] {
+        QJsonObject note = storedNote(true);
+        note.remove("summary");
+        return ApiEnvelope::success(note);
+    }() << unread + "resource.summary is missing";
 }
 
 // A stored note that could not be read is told, and nothing of the note shown before stays
@@ -965,7 +985,9 @@ void TestVenueNoteDlg::failedLoadHidesResend()
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 11)));
     QCOMPARE(answerer.seenTitles(), QStringList{"Note Not Read"});
-    QCOMPARE(answerer.seenTexts(), QStringList{"The note could not be read.\n\n" + reason});
+    QCOMPARE(answerer.seenTexts().size(), 1);
+    QVERIFY2(answerer.seenTexts().first().startsWith("The note could not be read.\n\n" + reason),
+             qPrintable(answerer.seenTexts().first()));
     QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
     QVERIFY(!child<QPushButton>("pushButtonAddNoteToDatabase")->isVisible());
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Not read"));
@@ -1084,6 +1106,17 @@ void TestVenueNoteDlg::failedAttachmentCallWritesNothing_data()
                                  {"base64content", QString::fromLatin1(QByteArray("content").toBase64())}};
     for (const FailedCallReply &failed : failedCallReplies(attachment))
         QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.status;
+    // Content that is not there, or of another form, is no file: none is written or opened.
+    const auto withContent = [](const QJsonValue &content) {
+        return FakeReply::json(ApiEnvelope::success(QJsonObject{{"attachmentName", "kept.pdf"}, {"base64content", content}}));
+    };
+    QTest::newRow("content null") << withContent(QJsonValue::Null) << "The attachment 74 could not be read: it is not there.";
+    QTest::newRow("content a number") << withContent(12) << "resource.base64content";
+    QTest::newRow("content empty") << withContent("") << "resource.base64content";
+    QTest::newRow("content no Base64") << withContent("not base64!") << "resource.base64content";
+    QTest::newRow("name a number") << FakeReply::json(ApiEnvelope::success(QJsonObject{
+                                          {"attachmentName", 5}, {"base64content", QString::fromLatin1(QByteArray("x").toBase64())}}))
+                                   << "resource.attachmentName";
 }
 
 void TestVenueNoteDlg::failedAttachmentCallWritesNothing()
