@@ -4,6 +4,7 @@
 #include "APICall.h"
 #include "ClockHelpers.h"
 #include "Database.h"
+#include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 #include "TARNServer.h"
@@ -245,9 +246,17 @@ void TodayAtAGlanceWidget::showNoVenue()
     }
 }
 
-bool TodayAtAGlanceWidget::venueReady()
+bool TodayAtAGlanceWidget::venueReady(const QString &what)
 {
-    if (!db || venueId < 0 || db->venueId == venueId)
+    // A country or region row shows no venue: the venue made current last is not the one the
+    // panel shows, and a command of the panel acts only on that.
+    if (!db || venueId < 0) {
+        Kalvex::FittedMessageBox::information(
+            nullptr, tr("No Venue Chosen"),
+            tr("Choose a venue in the list (not a country or region) to see its %1.").arg(what));
+        return false;
+    }
+    if (db->venueId == venueId)
         return true;
     if (!TARNCommon::makeVenueCurrent(db, venueId, venueName, this, venueViews())) {
         venueNotCurrent(venueId, venueName);

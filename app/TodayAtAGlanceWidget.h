@@ -85,9 +85,9 @@ signals:
 private:
     static QDateTime currentDateTime();
     // Before a button opens a dialog of the panel's venue: true when that venue is the current
-    // one or has been made so again, or when no venue was chosen; otherwise the failure has
-    // been told and the dialog is not opened.
-    bool venueReady();
+    // one or has been made so again; otherwise (no venue chosen, or the venue could not be made
+    // current) the user has been told why, naming what (the button's), and nothing opens.
+    bool venueReady(const QString &what);
     // The fields that show the figures read from the database.
     QList<QWidget *> figureViews() const;
     // What a failed read of the figures names.

@@ -9,7 +9,7 @@
 
 void TodayAtAGlanceWidget::on_pushButtonPreBookings_clicked()
 {
-    if (!venueReady())
+    if (!venueReady(tr("pre-booked entries")))
         return;
     emit showBusyScreen(true);
     const std::unique_ptr<PreBookingsDlg> dialog =
@@ -32,7 +32,7 @@ void TodayAtAGlanceWidget::on_pushButtonPreBookings_clicked()
 
 void TodayAtAGlanceWidget::on_pushButtonDailySales_clicked()
 {
-    if (!venueReady())
+    if (!venueReady(tr("daily sales")))
         return;
     emit showBusyScreen(true);
     DailySalesDlg dialog(db, dateFrom, dateTo, errorMailer, nullptr);
@@ -44,7 +44,7 @@ void TodayAtAGlanceWidget::on_pushButtonDailySales_clicked()
 
 void TodayAtAGlanceWidget::on_pushButtonSalesHistory_clicked()
 {
-    if (!venueReady())
+    if (!venueReady(tr("sales history")))
         return;
     emit showBusyScreen(true);
     SalesHistoryDlg dialog(db, dateFrom, dateTo, nullptr);

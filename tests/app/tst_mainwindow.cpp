@@ -1361,8 +1361,9 @@ private slots:
     }
 
     // A country or region row is no venue: the panel keeps nothing of the venue shown before
-    // (its figures would pass for the row's) and says that no venue is chosen; the next venue
-    // chosen is shown again.
+    // (its figures would pass for the row's) and says that no venue is chosen; its commands
+    // open nothing (the venue made current last is not the one shown) and say why, and leave
+    // no venue's figures behind; the next venue chosen is shown again.
     void regionRowShowsNoVenueAtAGlance()
     {
         QFETCH(QString, row);
@@ -1395,6 +1396,28 @@ private slots:
         }
         QVERIFY(!panel->isRefreshTimerActive());
         QVERIFY(panel->isEnabled());
+
+        for (const char *name : {"pushButtonPreBookings", "pushButtonDailySales", "pushButtonSalesHistory"}) {
+            QStringList seen;
+            QString told;
+            answerer.handle([&](QWidget *opened) {
+                seen << QStringLiteral("%1: %2").arg(qobject_cast<QMessageBox *>(opened) ? QStringLiteral("box")
+                                                                                      : QLatin1String(opened->metaObject()->className()),
+                                                   opened->windowTitle());
+                if (auto *box = qobject_cast<QMessageBox *>(opened))
+                    told = box->text();
+                TARN_CALL_BY_NAME(opened, "reject");
+            });
+            UserDuringWork::click(panel->findChild<QPushButton *>(QLatin1String(name)));
+            QTRY_COMPARE(answerer.pendingCount(), 0);
+            QCOMPARE(seen, QStringList{QStringLiteral("box: No Venue Chosen")});
+            QVERIFY2(told.contains(QStringLiteral("not a country or region")), qPrintable(told));
+            QCOMPARE(title->title(), QStringLiteral("Today At A Glance - No Venue Chosen"));
+            for (const QString &field : venueFields) {
+                const QString shown = panel->findChild<QWidget *>(field)->property("text").toString();
+                QVERIFY2(shown.isEmpty(), qPrintable(QStringLiteral("after %1, %2 shows \"%3\"").arg(QLatin1String(name), field, shown)));
+            }
+        }
 
         UserDuringWork::clickItem(view, findItemText(view->model(), QStringLiteral("Penrith (pen)")));
         QVERIFY2(title->title().startsWith(QStringLiteral("Today At A Glance - Penrith (")), qPrintable(title->title()));
