@@ -52,6 +52,9 @@ void TARNAdmin::openConsoleManagement(const QString &objectName, const QString &
         }
     }
     ManageConsoleDlg dialog(countryVenues, dialogCountry, nullptr);
+    // The items a document, a data record or a linked fault may concern are those of every
+    // venue the administrator sees (and spares), whichever country the dialog shows.
+    dialog.setVisibleVenues(venues);
     // Forced deployment reaches the venues the administrator sees, whatever the dialog's country.
     if (!admin.seesEveryVenue())
         dialog.limitForcedDeploymentTo(venues.keys());

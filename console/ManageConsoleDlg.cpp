@@ -47,6 +47,7 @@ ManageConsoleDlg::ManageConsoleDlg(QMap<int, VenueRecord> venues, QString countr
     : QDialog(parent)
     , consoleDb(QString::fromLatin1(TARNConsoleDB_Public::MySQLServer))
     , venues(std::move(venues))
+    , visibleVenues(this->venues)
     , country(std::move(country))
 {
     ui.setupUi(this);
@@ -105,6 +106,11 @@ ManageConsoleDlg::~ManageConsoleDlg()
     settings.saveWindowGeometry(this);
     for (QTreeView *tree : rememberedTrees())
         settings.saveColumnWidths(tree);
+}
+
+void ManageConsoleDlg::setVisibleVenues(const QMap<int, VenueRecord> &visible)
+{
+    visibleVenues = VisibleVenues(visible);
 }
 
 void ManageConsoleDlg::setUpProxy(Kalvex::SortFilterProxyModel *proxy, QAbstractItemModel *source,

@@ -6,6 +6,7 @@
 #include "SortFilterProxyModel.h"
 #include "TARNConsoleDB_Public.h"
 #include "VenueRecord.h"
+#include "VisibleVenues.h"
 #include "ui_ManageConsoleDlg.h"
 
 #include <QDialog>
@@ -70,6 +71,10 @@ public:
     // Limits "Force Deployment To All Stadiums" to these venues, one request each, for an
     // administrator who does not see every venue; otherwise it marks every venue at once.
     void limitForcedDeploymentTo(const QList<int> &venueIds);
+    // The venues the administrator may see, whichever country the dialog shows: the items,
+    // faults and records that the windows opened from the inventory list and link are theirs
+    // (and spares'). Until set, the dialog's own venues.
+    void setVisibleVenues(const QMap<int, VenueRecord> &visible);
 
     // True once the catalogue and the inventory loaded at construction; the creator shows the
     // dialog only then.
@@ -188,6 +193,7 @@ private:
     QString selectedEquipmentCode;
     // The dialog's own copy of the venues; the venue selector keeps a pointer to it.
     QMap<int, VenueRecord> venues;
+    VisibleVenues visibleVenues;
     // Question ids mapped to each equipment code, as the last load listed them.
     QMultiMap<QString, int> questionMappings;
     bool questionMappingChanged = false;

@@ -198,20 +198,20 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
 
 void ManageConsoleDlg::addEquipmentDocument()
 {
-    SupplementaryDocumentDlg dialog(&consoleDb, selectedEquipmentCode, QString(), nullptr);
+    SupplementaryDocumentDlg dialog(&consoleDb, visibleVenues, selectedEquipmentCode, QString(), nullptr);
     dialog.exec();
 }
 
 void ManageConsoleDlg::addInventoryDocument()
 {
-    SupplementaryDocumentDlg dialog(&consoleDb, QString(), selectedSerialNumbers.value(0),
-                                    nullptr);
+    SupplementaryDocumentDlg dialog(&consoleDb, visibleVenues, QString(),
+                                    selectedSerialNumbers.value(0), nullptr);
     dialog.exec();
 }
 
 void ManageConsoleDlg::addDataRecord()
 {
-    SupplementaryDataRecordDlg dialog(&consoleDb, selectedSerialNumbers.value(0), nullptr);
+    SupplementaryDataRecordDlg dialog(&consoleDb, visibleVenues, selectedSerialNumbers.value(0), nullptr);
     dialog.exec();
 }
 

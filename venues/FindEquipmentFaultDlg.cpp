@@ -7,6 +7,7 @@
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
 #include "VenueUnionBuilder.h"
+#include "VisibleVenues.h"
 #include "WindowSettings.h"
 
 #include <QDebug>
@@ -44,6 +45,7 @@ QMap<int, VenueRecord> consoleVenueNames(const QSqlDatabase &db, const QList<int
 }
 
 FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
+                                             const VisibleVenues &visible,
                                              const QString &serialNumber, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::FindEquipmentFaultDlg)
@@ -52,7 +54,7 @@ FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
     ui->setupUi(this);
     ui->labelSerialNumber->setText(serialNumber);
 
-    const QString failure = loadFaults(serialNumber);
+    const QString failure = loadFaults(visible, serialNumber);
 
     ui->tableViewFaults->setModel(&faultModel);
     ui->tableViewFaults->hideColumn(0);
@@ -89,11 +91,20 @@ FindEquipmentFaultDlg::~FindEquipmentFaultDlg()
     delete ui;
 }
 
-QString FindEquipmentFaultDlg::loadFaults(const QString &serialNumber)
+QString FindEquipmentFaultDlg::loadFaults(const VisibleVenues &visible, const QString &serialNumber)
 {
-    QList<int> venues = consoleDb->findEquipmentBySerialNumber(serialNumber).values();
-    if (venues.isEmpty())
+    const QSet<int> heldBy = consoleDb->findEquipmentBySerialNumber(serialNumber);
+    if (heldBy.isEmpty())
         return consoleDb->lastError;
+    // An item moves between venues; what was reported of it at a venue out of the user's sight
+    // (a note naming that venue's staff, say) stays there.
+    QList<int> venues;
+    for (int id : heldBy)
+        if (visible.contains(id))
+            venues.append(id);
+    // None of them in sight: nothing to ask, and an empty table says so.
+    if (venues.isEmpty())
+        return QString();
     std::sort(venues.begin(), venues.end());
 
     const QString type = consoleDb->connectionType;

@@ -11,6 +11,7 @@
 #include "RunsOnceCommand.h"
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
+#include "VisibleInventory.h"
 
 #include <QPushButton>
 #include <QSqlError>
@@ -19,17 +20,18 @@
 using Kalvex::FittedMessageBox;
 
 SupplementaryDataRecordDlg::SupplementaryDataRecordDlg(TARNConsoleDB_Public *consoleDb,
+                                                       const VisibleVenues &visible,
                                                        const QString &serialNumber,
                                                        QWidget *parent)
-    : QDialog(parent), ui(new Ui::SupplementaryDataRecordDlg), consoleDb(consoleDb)
+    : QDialog(parent), ui(new Ui::SupplementaryDataRecordDlg), consoleDb(consoleDb), visible(visible)
 {
     ui->setupUi(this);
     // OK stores the record.
     Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
     ui->dateTimeEdit->setDateTime(QDateTime::currentDateTime());
     QSqlQuery serials = DatabaseStatement::on(consoleDb->db);
-    if (serials.exec(QStringLiteral("SELECT %1 FROM %2")
-                         .arg(QStringLiteral("%1serialNumber").arg(QString()), QStringLiteral("Inventory")))) {
+    // No record is written for an item of a venue out of the user's sight.
+    if (serials.exec(VisibleInventory::serialNumberStatement(visible))) {
         serialNumberModel.setQuery(serials);
         ui->comboBoxSerialNumber->setModel(&serialNumberModel);
         ui->comboBoxSerialNumber->setCurrentIndex(ui->comboBoxSerialNumber->findText(
@@ -54,7 +56,7 @@ void SupplementaryDataRecordDlg::on_pushButtonAddDocument_clicked()
 {
     if (TARNCommon::refuseUnreadSave(nullptr, {ui->comboBoxSerialNumber}))
         return;
-    SupplementaryDocumentDlg dialog(consoleDb, QString(), ui->comboBoxSerialNumber->currentText());
+    SupplementaryDocumentDlg dialog(consoleDb, visible, QString(), ui->comboBoxSerialNumber->currentText());
     if (dialog.exec() != QDialog::Accepted)
         return;
     documentsModel.appendRow(new QStandardItem(dialog.documentName));
@@ -65,7 +67,7 @@ void SupplementaryDataRecordDlg::on_pushButtonLinkFault_clicked()
 {
     if (TARNCommon::refuseUnreadSave(nullptr, {ui->comboBoxSerialNumber}))
         return;
-    FindEquipmentFaultDlg dialog(consoleDb, ui->comboBoxSerialNumber->currentText());
+    FindEquipmentFaultDlg dialog(consoleDb, visible, ui->comboBoxSerialNumber->currentText());
     if (dialog.exec() != QDialog::Accepted)
         return;
     for (const LinkedFault &fault : dialog.selectedFaults)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "LinkedFault.h"
+#include "VisibleVenues.h"
 #include "WriteAttempt.h"
 
 #include <QDialog>
@@ -21,8 +22,10 @@ class SupplementaryDataRecordDlg : public QDialog
     Q_OBJECT
 
 public:
-    SupplementaryDataRecordDlg(TARNConsoleDB_Public *consoleDb, const QString &serialNumber,
-                               QWidget *parent = nullptr);
+    // The items offered, and the faults and documents the record can link, are those within
+    // reach of visible's venues.
+    SupplementaryDataRecordDlg(TARNConsoleDB_Public *consoleDb, const VisibleVenues &visible,
+                               const QString &serialNumber, QWidget *parent = nullptr);
     ~SupplementaryDataRecordDlg() override;
 
     // Asks to save when there is something to save; closes only when nothing failed.
@@ -42,6 +45,7 @@ private:
 
     Ui::SupplementaryDataRecordDlg *ui;
     TARNConsoleDB_Public *consoleDb;
+    VisibleVenues visible;
     QSqlQueryModel serialNumberModel;
     QStandardItemModel documentsModel;
     QStandardItemModel faultsModel;

@@ -11,6 +11,7 @@
 #include "TARNConsoleDB_Public.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
+#include "VisibleInventory.h"
 
 #include <QDebug>
 #include <QDir>
@@ -33,14 +34,14 @@ const int UploadTimeoutMs = 20000;
 // The server records every document as added by this account.
 const int AddedByAdminUserDbId = 2;
 
-// Fills a choice with a column of the console database; a list that cannot be read is told,
-// and its choice says "Not read" (the model is not set, as the choice's own list takes that).
+// Fills a choice with a column the statement reads from the console database; a list that
+// cannot be read is told, and its choice says "Not read" (the model is not set, as the choice's
+// own list takes that).
 void fillList(QComboBox *box, QSqlQueryModel *model, TARNConsoleDB_Public *consoleDb,
-              const char *columnTemplate, const char *table, const QString &what)
+              const QString &statement, const QString &what)
 {
     QSqlQuery query = DatabaseStatement::on(consoleDb->db);
-    if (!query.exec(QStringLiteral("SELECT %1 FROM %2")
-                        .arg(QString::fromLatin1(columnTemplate).arg(QString()), QLatin1String(table)))) {
+    if (!query.exec(statement)) {
         TARNCommon::showReadFailure(box->window(), SupplementaryDocumentDlg::tr("List Not Read"), what,
                                     consoleDb->withoutConnectionValues(query.lastError().text()),
                                     {box});
@@ -61,6 +62,7 @@ void selectExactly(QComboBox *box, const QString &text)
 } // namespace
 
 SupplementaryDocumentDlg::SupplementaryDocumentDlg(TARNConsoleDB_Public *consoleDb,
+                                                   const VisibleVenues &visible,
                                                    const QString &equipmentCode,
                                                    const QString &serialNumber, QWidget *parent)
     : QDialog(parent), ui(new Ui::SupplementaryDocumentDlg), consoleDb(consoleDb)
@@ -70,10 +72,13 @@ SupplementaryDocumentDlg::SupplementaryDocumentDlg(TARNConsoleDB_Public *console
     Kalvex::RunsOnceCommand::mark(ui->buttonBox->button(QDialogButtonBox::Ok));
     {
         TARNCommon::ReadFailureGathering lists(this);
-        fillList(ui->comboBoxEquipmentCode, &equipmentCodeModel, consoleDb, "%1equipmentCode",
-                 "Equipment", tr("The equipment codes"));
-        fillList(ui->comboBoxSerialNumber, &serialNumberModel, consoleDb, "%1serialNumber",
-                 "Inventory", tr("The serial numbers"));
+        fillList(ui->comboBoxEquipmentCode, &equipmentCodeModel, consoleDb,
+                 QStringLiteral("SELECT %1 FROM %2")
+                     .arg(QStringLiteral("%1equipmentCode").arg(QString()), QStringLiteral("Equipment")),
+                 tr("The equipment codes"));
+        // A document is never written for an item of a venue out of the user's sight.
+        fillList(ui->comboBoxSerialNumber, &serialNumberModel, consoleDb,
+                 VisibleInventory::serialNumberStatement(visible), tr("The serial numbers"));
     }
 
     ui->comboBoxDocumentType->addItems(

@@ -5,6 +5,7 @@
 #include <QString>
 
 class TARNConsoleDB_Public;
+class VisibleVenues;
 
 namespace Ui {
 class SupplementaryDocumentDlg;
@@ -17,9 +18,11 @@ class SupplementaryDocumentDlg : public QDialog
     Q_OBJECT
 
 public:
-    // Callers pass either an equipment code or a serial number and leave the other empty.
-    SupplementaryDocumentDlg(TARNConsoleDB_Public *consoleDb, const QString &equipmentCode,
-                             const QString &serialNumber, QWidget *parent = nullptr);
+    // Callers pass either an equipment code or a serial number and leave the other empty. The
+    // serial numbers offered are those of the items within reach of visible's venues.
+    SupplementaryDocumentDlg(TARNConsoleDB_Public *consoleDb, const VisibleVenues &visible,
+                             const QString &equipmentCode, const QString &serialNumber,
+                             QWidget *parent = nullptr);
     ~SupplementaryDocumentDlg() override;
 
     // Checks, uploads and reports; closes as accepted only when the document was stored.

@@ -41,7 +41,7 @@ INSERT INTO TrainingDocument (trainingDocumentDbId, staffTypeDbId, equipmentCode
     (5, 1, 'BLOWER-1', 0, 0, 'Blower safety (old)', '1', UTC_TIMESTAMP() - INTERVAL 700 DAY, 'https://files.example.invalid/blower-old.pdf');
 
 -- Every venue has one of each item (the test venue two), numbered TRN-<venue>-<item>; four
--- spare items are in no venue.
+-- spare items are in no venue now.
 INSERT INTO Inventory (serialNumber, equipmentCode)
 SELECT CONCAT('TRN-', LPAD(v.venueDbId, 2, '0'), '-', LPAD(e.n, 3, '0')), e.equipmentCode
 FROM {headoffice}.Venue v
@@ -59,8 +59,12 @@ SELECT i.serialNumber, CAST(SUBSTRING(i.serialNumber, 5, 2) AS UNSIGNED),
 FROM Inventory i
 WHERE i.serialNumber NOT LIKE 'TRN-SPARE-%';
 
+-- Each spare stood at an Australian venue before (the first spare at the first venue...).
 INSERT INTO StadiumEquipmentArchive (serialNumber, stadiumId, dateDeployedToStadium, dateLeftStadium)
-VALUES ('TRN-SPARE-001', 1, CURDATE() - INTERVAL 600 DAY, CURDATE() - INTERVAL 120 DAY);
+VALUES ('TRN-SPARE-001', 1, CURDATE() - INTERVAL 600 DAY, CURDATE() - INTERVAL 120 DAY),
+       ('TRN-SPARE-002', 2, CURDATE() - INTERVAL 500 DAY, CURDATE() - INTERVAL 150 DAY),
+       ('TRN-SPARE-003', 3, CURDATE() - INTERVAL 400 DAY, CURDATE() - INTERVAL 90 DAY),
+       ('TRN-SPARE-004', 4, CURDATE() - INTERVAL 300 DAY, CURDATE() - INTERVAL 60 DAY);
 
 INSERT INTO AnnualInspectionLog (serialNumber, stadiumId, equipmentQuestionDbId, dateTimeSystem,
     systemUTCOffset, ticked, extraData, submittedDateTimeUTC)
@@ -73,3 +77,23 @@ INSERT INTO EquipmentDataRecord (serialNumber, addedDateTimeUTC, addedByAdminUse
 SELECT se.serialNumber, UTC_TIMESTAMP() - INTERVAL 40 DAY, 1, 'Seam repaired',
        'Entrance seam restitched and pressure tested.'
 FROM StadiumEquipment se WHERE se.serialNumber LIKE 'TRN-__-002';
+
+-- The consoles of the venues where the spares stood noted a fault on each there: what a venue's
+-- console noted stays that venue's when the item moves on.
+INSERT INTO InventoryFault_1 (serialNumber, stadiumId, staffDbId, raisedDateTimeSystem, comments, emailed,
+    submittedDateTimeUTC)
+VALUES ('TRN-SPARE-001', 1, NULL, NOW() - INTERVAL 200 DAY,
+        'Blower cut out during a party; a staff member hurt a hand on the intake', 1,
+        UTC_TIMESTAMP() - INTERVAL 200 DAY);
+INSERT INTO InventoryFault_2 (serialNumber, stadiumId, staffDbId, raisedDateTimeSystem, comments, emailed,
+    submittedDateTimeUTC)
+VALUES ('TRN-SPARE-002', 2, NULL, NOW() - INTERVAL 180 DAY, 'Turret seam split at the back', 1,
+        UTC_TIMESTAMP() - INTERVAL 180 DAY);
+INSERT INTO InventoryFault_3 (serialNumber, stadiumId, staffDbId, raisedDateTimeSystem, comments, emailed,
+    submittedDateTimeUTC)
+VALUES ('TRN-SPARE-003', 3, NULL, NOW() - INTERVAL 120 DAY, 'Slow to inflate; valve replaced', 1,
+        UTC_TIMESTAMP() - INTERVAL 120 DAY);
+INSERT INTO InventoryFault_4 (serialNumber, stadiumId, staffDbId, raisedDateTimeSystem, comments, emailed,
+    submittedDateTimeUTC)
+VALUES ('TRN-SPARE-004', 4, NULL, NOW() - INTERVAL 70 DAY, 'Mat edge frayed near the entrance', 1,
+        UTC_TIMESTAMP() - INTERVAL 70 DAY);

@@ -8,6 +8,7 @@
 #include "ReadFailure.h"
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
+#include "VisibleVenues.h"
 
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -37,6 +38,21 @@ INSERT INTO InventoryFault_40 (inventoryFaultDbId, serialNumber, stadiumId, subm
   VALUES (7,'F1',40,'2021-03-01 08:00:00','Middle');
 INSERT INTO InventoryFaultImage_40 (inventoryFaultDbId, dataFileType) VALUES (7,0), (7,0);
 )";
+
+// The venues an administrator sees, by id.
+VisibleVenues venuesSeen(const QList<int> &ids)
+{
+    QMap<int, VenueRecord> venues;
+    for (int id : ids)
+        venues[id].venueDbId = id;
+    return VisibleVenues(venues);
+}
+
+// Every venue of the fixtures.
+VisibleVenues everyVenue()
+{
+    return venuesSeen({3, 5, 12, 40});
+}
 
 QStringList column(const QAbstractItemModel *model, int col)
 {
@@ -81,7 +97,7 @@ private slots:
 
     void faultsOfAllVenuesNewestFirst()
     {
-        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("F1"));
+        FindEquipmentFaultDlg dialog(m_console.get(), everyVenue(), QStringLiteral("F1"));
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"));
         const QAbstractItemModel *model = view->model();
         QCOMPARE(column(model, 0), (QStringList{"12", "40", "12"}));
@@ -98,10 +114,36 @@ private slots:
         TARN_VERIFY_READS_WHOLE(&dialog);
     }
 
+    void faultsOfVenuesOutOfSightAreLeftOut_data()
+    {
+        QTest::addColumn<QList<int>>("seen");
+        QTest::addColumn<QStringList>("comments");
+        QTest::newRow("where it stands") << QList<int>{12} << QStringList{"Newest", "Old tear"};
+        QTest::newRow("where it stood") << QList<int>{40} << QStringList{"Middle"};
+        QTest::newRow("neither") << QList<int>{3, 99} << QStringList{};
+    }
+
+    // An item moves between venues: what was reported of it at a venue the user may not see
+    // (a note naming that venue's staff, say) is neither listed nor linked, and no venue the
+    // user sees is short of its faults.
+    void faultsOfVenuesOutOfSightAreLeftOut()
+    {
+        QFETCH(QList<int>, seen);
+        QFETCH(QStringList, comments);
+        ModalAnswerer answerer;
+        FindEquipmentFaultDlg dialog(m_console.get(), venuesSeen(seen), QStringLiteral("F1"));
+        QCOMPARE(answerer.seenTitles(), QStringList());
+        auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"));
+        QCOMPARE(column(view->model(), 5), comments);
+        QVERIFY(!TARNCommon::isNotRead(view));
+        for (const QString &id : column(view->model(), 0))
+            QVERIFY2(seen.contains(id.toInt()), qPrintable(id));
+    }
+
     // The records come from the hidden columns, in the selection's order.
     void selectedRowsBecomeLinkedFaults()
     {
-        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("F1"));
+        FindEquipmentFaultDlg dialog(m_console.get(), everyVenue(), QStringLiteral("F1"));
         auto *view = dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"));
         QItemSelectionModel *selection = view->selectionModel();
         selection->select(view->model()->index(1, 2), QItemSelectionModel::Select | QItemSelectionModel::Rows);
@@ -120,7 +162,7 @@ private slots:
 
     void nothingSelectedIsAcceptedEmpty()
     {
-        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("F1"));
+        FindEquipmentFaultDlg dialog(m_console.get(), everyVenue(), QStringLiteral("F1"));
         dialog.accept();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QVERIFY(dialog.selectedFaults.isEmpty());
@@ -151,7 +193,7 @@ private slots:
         LogCapture log;
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
-        auto dialog = std::make_unique<FindEquipmentFaultDlg>(m_console.get(), QStringLiteral("F1"));
+        auto dialog = std::make_unique<FindEquipmentFaultDlg>(m_console.get(), everyVenue(), QStringLiteral("F1"));
         QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
         QCOMPARE(answerer.seenTitles(), QStringList{"Faults Not Read"});
         const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
@@ -172,7 +214,7 @@ private slots:
     // A serial number is the console's text: markup in it is shown as written.
     void serialNumberIsPlainText()
     {
-        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("<b>F9</b>"));
+        FindEquipmentFaultDlg dialog(m_console.get(), everyVenue(), QStringLiteral("<b>F9</b>"));
         auto *label = dialog.findChild<QLabel *>(QStringLiteral("labelSerialNumber"));
         QCOMPARE(label->textFormat(), Qt::PlainText);
         QCOMPARE(label->text(), QStringLiteral("<b>F9</b>"));
@@ -180,7 +222,7 @@ private slots:
 
     void unknownSerialGivesAnEmptyTable()
     {
-        FindEquipmentFaultDlg dialog(m_console.get(), QStringLiteral("NOPE"));
+        FindEquipmentFaultDlg dialog(m_console.get(), everyVenue(), QStringLiteral("NOPE"));
         QCOMPARE(dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model()->rowCount(), 0);
     }
 
@@ -204,7 +246,7 @@ private slots:
               "INSERT INTO InventoryFault VALUES (9, 'L1', 3, '2021-01-01 00:00:00', 'Local')"})
             QVERIFY2(setup.exec(QLatin1String(statement)), statement);
 
-        FindEquipmentFaultDlg dialog(&local, QStringLiteral("L1"));
+        FindEquipmentFaultDlg dialog(&local, everyVenue(), QStringLiteral("L1"));
         const QAbstractItemModel *model =
             dialog.findChild<QTableView *>(QStringLiteral("tableViewFaults"))->model();
         QStringList venues = column(model, 0);

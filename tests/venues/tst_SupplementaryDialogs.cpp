@@ -15,6 +15,7 @@
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
+#include "VisibleVenues.h"
 #include "WriteAttemptTable.h"
 
 #include <QComboBox>
@@ -46,13 +47,13 @@ namespace {
 // A file that opens but whose reading fails (at its start no memory is mapped), whoever reads.
 const char FileThatFailsToRead[] = "/proc/self/mem";
 
-// Two catalogue kinds, two items; SN-1 stands at venue 12 and stood at venue 14, each of
-// which has one fault on it.
+// Two catalogue kinds, three items; SN-1 stands at venue 12 and stood at venue 14, each of
+// which has one fault on it; SN-2 stands at no venue; SN-3 stands at venue 20.
 const char *const Fixture = R"(
 INSERT INTO Equipment (equipmentCode, equipmentName, equipmentType)
   VALUES ('CAS1', 'Big Castle', 'Castle'), ('BLW', 'Blower', 'Blower');
-INSERT INTO Inventory (serialNumber, equipmentCode) VALUES ('SN-1', 'CAS1'), ('SN-2', 'BLW');
-INSERT INTO StadiumEquipment VALUES ('SN-1', 12, '2024-01-01');
+INSERT INTO Inventory (serialNumber, equipmentCode) VALUES ('SN-1', 'CAS1'), ('SN-2', 'BLW'), ('SN-3', 'CAS1');
+INSERT INTO StadiumEquipment VALUES ('SN-1', 12, '2024-01-01'), ('SN-3', 20, '2024-02-01');
 INSERT INTO StadiumEquipmentArchive (serialNumber, stadiumId, dateDeployedToStadium, dateLeftStadium)
   VALUES ('SN-1', 14, '2023-01-01', '2023-12-31');
 INSERT INTO VenueData (venueDbId, name) VALUES (12, 'North'), (14, 'South');
@@ -63,6 +64,21 @@ INSERT INTO InventoryFault_14 (inventoryFaultDbId, serialNumber, stadiumId, subm
 )";
 
 const int StoredDocumentId = 41;
+
+// The venues an administrator sees, by id.
+VisibleVenues venuesSeen(const QList<int> &ids)
+{
+    QMap<int, VenueRecord> venues;
+    for (int id : ids)
+        venues[id].venueDbId = id;
+    return VisibleVenues(venues);
+}
+
+// The venues that hold or held SN-1.
+VisibleVenues bothVenues()
+{
+    return venuesSeen({12, 14});
+}
 
 template <typename T> T *child(QWidget *parent, const char *name)
 {
@@ -97,6 +113,11 @@ private slots:
     void failedUploadEndsRejected_data();
     void failedUploadEndsRejected();
     void documentWithoutIdIsNotLinked();
+
+    // The items within the user's sight.
+    void serialNumbersWithinSight_data();
+    void serialNumbersWithinSight();
+    void recordLinksOnlyWhatIsWithinSight();
 
     // Data records.
     void documentAndTwoFaultsAreLinked();
@@ -240,7 +261,7 @@ void TestSupplementaryDialogs::queueDocumentUpload(ModalAnswerer &answerer, cons
 
 void TestSupplementaryDialogs::presetsSelectTheirEntries()
 {
-    SupplementaryDocumentDlg byCode(m_console.get(), QStringLiteral("BLW"), QString());
+    SupplementaryDocumentDlg byCode(m_console.get(), bothVenues(), QStringLiteral("BLW"), QString());
     QVERIFY(child<QGroupBox>(&byCode, "groupBoxEquipmentCode")->isChecked());
     QVERIFY(!child<QGroupBox>(&byCode, "groupBoxSerialNumber")->isChecked());
     QCOMPARE(child<QComboBox>(&byCode, "comboBoxEquipmentCode")->currentText(), QStringLiteral("BLW"));
@@ -255,7 +276,7 @@ void TestSupplementaryDialogs::presetsSelectTheirEntries()
     TARN_VERIFY_READS_WHOLE(&byCode);
 
     // The serial list is matched case-sensitively: the box is ticked with nothing chosen.
-    SupplementaryDocumentDlg unknown(m_console.get(), QString(), QStringLiteral("sn-1"));
+    SupplementaryDocumentDlg unknown(m_console.get(), bothVenues(), QString(), QStringLiteral("sn-1"));
     QVERIFY(child<QGroupBox>(&unknown, "groupBoxSerialNumber")->isChecked());
     QCOMPARE(child<QComboBox>(&unknown, "comboBoxSerialNumber")->currentIndex(), -1);
     QCOMPARE(child<QComboBox>(&unknown, "comboBoxSerialNumber")->count(), 2);
@@ -268,7 +289,7 @@ void TestSupplementaryDialogs::choosingFilesKeepsTheFirstName()
     const QString second = otherFolder.filePath(QStringLiteral("second.jpg"));
     QFile(second).open(QIODevice::WriteOnly);
 
-    SupplementaryDocumentDlg dialog(m_console.get(), QString(), QStringLiteral("SN-1"));
+    SupplementaryDocumentDlg dialog(m_console.get(), bothVenues(), QString(), QStringLiteral("SN-1"));
     ModalAnswerer answerer;
     answerer.chooseFile(first);
     child<QToolButton>(&dialog, "toolButtonDocumentPath")->click();
@@ -309,7 +330,7 @@ void TestSupplementaryDialogs::extensionQuestion()
     QFETCH(QString, button);
     QFETCH(QString, uploadedName);
     OpenedUrlRecorder opened;
-    SupplementaryDocumentDlg dialog(m_console.get(), QString(), QStringLiteral("SN-1"));
+    SupplementaryDocumentDlg dialog(m_console.get(), bothVenues(), QString(), QStringLiteral("SN-1"));
     ModalAnswerer answerer;
     QStringList offered;
     if (!button.isEmpty()) {
@@ -365,7 +386,7 @@ void TestSupplementaryDialogs::extensionQuestion()
 void TestSupplementaryDialogs::bothBoxesSendOnlyTheEquipmentCode()
 {
     OpenedUrlRecorder opened;
-    SupplementaryDocumentDlg dialog(m_console.get(), QStringLiteral("CAS1"), QStringLiteral("SN-2"));
+    SupplementaryDocumentDlg dialog(m_console.get(), bothVenues(), QStringLiteral("CAS1"), QStringLiteral("SN-2"));
     ModalAnswerer answerer;
     QCOMPARE(upload(dialog, makeFile("plan.pdf"), "plan.pdf", answerer), int(QDialog::Accepted));
     const QJsonObject request = uploadedRequests().value(0);
@@ -412,7 +433,7 @@ void TestSupplementaryDialogs::refusalsKeepTheDialogOpen()
     } else {
         path = m_files.filePath(QStringLiteral("missing.pdf"));
     }
-    SupplementaryDocumentDlg dialog(m_console.get(), equipmentCode, QString());
+    SupplementaryDocumentDlg dialog(m_console.get(), bothVenues(), equipmentCode, QString());
     ModalAnswerer answerer;
     QCOMPARE(upload(dialog, path, QFileInfo(path).fileName(), answerer), -1);
     QCOMPARE(answerer.seenTitles(), QStringList{title});
@@ -445,7 +466,7 @@ void TestSupplementaryDialogs::unreadChoiceUploadsNothing()
         HiddenTable hidden(*m_db, table);
         QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         answerer.pressButton(QMessageBox::Ok);
-        dialog = std::make_unique<SupplementaryDocumentDlg>(m_console.get(), equipmentCode, serialNumber);
+        dialog = std::make_unique<SupplementaryDocumentDlg>(m_console.get(), bothVenues(), equipmentCode, serialNumber);
     }
     QCOMPARE(answerer.seenTitles(), QStringList{"List Not Read"});
     QVERIFY2(answerer.seenTexts().value(0).startsWith(what + QStringLiteral(" could not be read.\n\n")),
@@ -505,7 +526,7 @@ void TestSupplementaryDialogs::failedUploadEndsRejected()
     QFETCH(QString, told);
     m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments"), reply);
     OpenedUrlRecorder opened;
-    SupplementaryDocumentDlg dialog(m_console.get(), QStringLiteral("CAS1"), QString());
+    SupplementaryDocumentDlg dialog(m_console.get(), bothVenues(), QStringLiteral("CAS1"), QString());
     ModalAnswerer answerer;
     QCOMPARE(upload(dialog, makeFile("f.pdf"), "f.pdf", answerer), int(QDialog::Rejected));
     const bool unknown = reply.kind != FakeReply::Answer || reply.status >= 500;
@@ -530,7 +551,7 @@ void TestSupplementaryDialogs::documentWithoutIdIsNotLinked()
     m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments"),
                       FakeReply::json(ApiEnvelope::success(QJsonObject{})));
     OpenedUrlRecorder opened;
-    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-1"));
     ModalAnswerer answerer;
     queueDocumentUpload(answerer, QStringLiteral("r.pdf"));
     child<QPushButton>(&dialog, "pushButtonAddDocument")->click();
@@ -546,10 +567,76 @@ void TestSupplementaryDialogs::documentWithoutIdIsNotLinked()
     QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecordItemMapping")).isEmpty());
 }
 
+void TestSupplementaryDialogs::serialNumbersWithinSight_data()
+{
+    QTest::addColumn<bool>("record");
+    QTest::addColumn<QList<int>>("seen");
+    QTest::addColumn<QStringList>("serials");
+    for (bool record : {false, true}) {
+        const char *dialog = record ? "data record" : "document";
+        // A spare (SN-2) may go to any venue of the user's.
+        QTest::addRow("%s, venues 12 and 14", dialog) << record << QList<int>{12, 14} << QStringList{"SN-1", "SN-2"};
+        QTest::addRow("%s, venue 14, where SN-1 stood", dialog) << record << QList<int>{14} << QStringList{"SN-2"};
+        QTest::addRow("%s, venue 20", dialog) << record << QList<int>{20} << QStringList{"SN-2", "SN-3"};
+        QTest::addRow("%s, no venue", dialog) << record << QList<int>{} << QStringList{};
+    }
+}
+
+// The serial numbers offered are those of the items standing at a venue the user may see, and
+// the spares: nothing is written about an item of another venue.
+void TestSupplementaryDialogs::serialNumbersWithinSight()
+{
+    QFETCH(bool, record);
+    QFETCH(QList<int>, seen);
+    QFETCH(QStringList, serials);
+    ModalAnswerer answerer;
+    std::unique_ptr<QDialog> dialog;
+    if (record)
+        dialog = std::make_unique<SupplementaryDataRecordDlg>(m_console.get(), venuesSeen(seen), QStringLiteral("SN-1"));
+    else
+        dialog = std::make_unique<SupplementaryDocumentDlg>(m_console.get(), venuesSeen(seen), QString(),
+                                                            QStringLiteral("SN-1"));
+    QCOMPARE(answerer.seenTitles(), QStringList());
+    auto *choice = child<QComboBox>(dialog.get(), "comboBoxSerialNumber");
+    QStringList offered;
+    for (int i = 0; i < choice->count(); ++i)
+        offered << choice->itemText(i);
+    offered.sort();
+    QCOMPARE(offered, serials);
+}
+
+// The windows a data record opens keep to the venues it was given: the finder lists no fault of
+// a venue out of sight, the document's list no item of one.
+void TestSupplementaryDialogs::recordLinksOnlyWhatIsWithinSight()
+{
+    SupplementaryDataRecordDlg dialog(m_console.get(), venuesSeen({12}), QStringLiteral("SN-1"));
+    QStringList faultsListed;
+    QStringList serialsListed;
+    ModalAnswerer answerer;
+    answerer.handle([&](QWidget *widget) {
+        const QAbstractItemModel *faults = child<QTableView>(widget, "tableViewFaults")->model();
+        for (int row = 0; row < faults->rowCount(); ++row)
+            faultsListed << faults->index(row, 5).data().toString();
+        TARN_CALL_BY_NAME(widget, "reject", Qt::QueuedConnection);
+    });
+    child<QPushButton>(&dialog, "pushButtonLinkFault")->click();
+    QCOMPARE(faultsListed, QStringList{"Seam split"});
+    answerer.handle([&](QWidget *widget) {
+        auto *choice = child<QComboBox>(widget, "comboBoxSerialNumber");
+        for (int i = 0; i < choice->count(); ++i)
+            serialsListed << choice->itemText(i);
+        TARN_CALL_BY_NAME(widget, "reject", Qt::QueuedConnection);
+    });
+    child<QPushButton>(&dialog, "pushButtonAddDocument")->click();
+    serialsListed.sort();
+    QCOMPARE(serialsListed, (QStringList{"SN-1", "SN-2"}));
+    QCOMPARE(answerer.pendingCount(), 0);
+}
+
 void TestSupplementaryDialogs::documentAndTwoFaultsAreLinked()
 {
     OpenedUrlRecorder opened;
-    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-1"));
     auto *serials = child<QComboBox>(&dialog, "comboBoxSerialNumber");
     QCOMPARE(serials->currentText(), QStringLiteral("SN-1"));
     QVERIFY(!serials->isEnabled());
@@ -596,7 +683,7 @@ void TestSupplementaryDialogs::documentAndTwoFaultsAreLinked()
 
 void TestSupplementaryDialogs::commentsOnlyWriteNoMapping()
 {
-    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-2"));
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-2"));
     child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("Checked"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
@@ -621,7 +708,7 @@ void TestSupplementaryDialogs::nothingIsWrittenWithoutASave()
 {
     QFETCH(bool, editComments);
     QFETCH(QString, expectedQuestion);
-    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-2"));
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-2"));
     child<QLineEdit>(&dialog, "lineEditSummary")->setText(QStringLiteral("Only this"));
     child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
     if (editComments)
@@ -654,7 +741,7 @@ void TestSupplementaryDialogs::unreadSerialKeepsNoRecord()
         HiddenTable hidden(*m_db, QStringLiteral("Inventory"));
         QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         answerer.pressButton(QMessageBox::Ok);
-        dialog = std::make_unique<SupplementaryDataRecordDlg>(m_console.get(), QStringLiteral("SN-1"));
+        dialog = std::make_unique<SupplementaryDataRecordDlg>(m_console.get(), bothVenues(), QStringLiteral("SN-1"));
     }
     QCOMPARE(answerer.seenTitles(), QStringList{"List Not Read"});
     QCOMPARE(child<QComboBox>(dialog.get(), "comboBoxSerialNumber")->currentText(), QStringLiteral("Not read"));
@@ -694,7 +781,7 @@ void TestSupplementaryDialogs::clockOffsetTurnsLocalIntoUtc()
         .setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), offsetSeconds);
     // A value in the program's own scope is not the measured one and must not be used.
     QSettings().setValue(QStringLiteral("TimeDiff_Sec_From_UTC"), 7200);
-    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-1"));
     child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(QDateTime(QDate(2024, 5, 6), QTime(10, 0)));
     child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("t"));
     ModalAnswerer answerer;
@@ -708,7 +795,7 @@ void TestSupplementaryDialogs::clockOffsetTurnsLocalIntoUtc()
 // dialog stays open with what was typed.
 void TestSupplementaryDialogs::failingRecordKeepsTheDialogOpen()
 {
-    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-1"));
     const QString tooLong(300, QLatin1Char('s'));
     child<QLineEdit>(&dialog, "lineEditSummary")->setText(tooLong);
     child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("typed"));
@@ -728,7 +815,7 @@ void TestSupplementaryDialogs::failingMappingLeavesNoRecord()
 {
     // The uploaded document is opened for a look, as it would be in the viewer.
     OpenedUrlRecorder opened;
-    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-1"));
     ModalAnswerer answerer;
     queueDocumentUpload(answerer, QStringLiteral("r.pdf"));
     child<QPushButton>(&dialog, "pushButtonAddDocument")->click();
@@ -820,7 +907,7 @@ void TestSupplementaryDialogs::savedRecordIsNotSavedAgain()
     TARNConsoleDB_Public viaProxy{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
     m_db->configureConsoleDeployment();
     QVERIFY2(viaProxy.db.isOpen(), qPrintable(viaProxy.lastError));
-    SupplementaryDataRecordDlg dialog(&viaProxy, QStringLiteral("SN-1"));
+    SupplementaryDataRecordDlg dialog(&viaProxy, bothVenues(), QStringLiteral("SN-1"));
     fillRecord(dialog, QStringLiteral("Stitched"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -900,7 +987,7 @@ void TestSupplementaryDialogs::anotherWindowsRecordIsNoReasonNotToSave()
     QFETCH(QString, otherText);
     ModalAnswerer answerer;
     {
-        SupplementaryDataRecordDlg other(m_console.get(), QStringLiteral("SN-1"));
+        SupplementaryDataRecordDlg other(m_console.get(), bothVenues(), QStringLiteral("SN-1"));
         fillRecord(other, otherText);
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
@@ -908,7 +995,7 @@ void TestSupplementaryDialogs::anotherWindowsRecordIsNoReasonNotToSave()
         pressOk(other);
         QCOMPARE(other.result(), int(QDialog::Accepted));
     }
-    SupplementaryDataRecordDlg dialog(m_console.get(), QStringLiteral("SN-1"));
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-1"));
     fillRecord(dialog, QStringLiteral("Stitched"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -942,7 +1029,7 @@ void TestSupplementaryDialogs::consoleDatabaseMadeBeforeTheTable()
     }
     TARNConsoleDB_Public connection{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
     QVERIFY2(connection.db.isOpen(), qPrintable(connection.lastError));
-    SupplementaryDataRecordDlg dialog(&connection, QStringLiteral("SN-1"));
+    SupplementaryDataRecordDlg dialog(&connection, bothVenues(), QStringLiteral("SN-1"));
     fillRecord(dialog, QStringLiteral("Stitched"));
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
