@@ -5,6 +5,7 @@
 #include "DatabaseStatement.h"
 #include "HeaderToolTips.h"
 #include "ReadFailure.h"
+#include "RecordedConsoles.h"
 #include "VenueUnionBuilder.h"
 #include "WindowSettings.h"
 
@@ -85,7 +86,8 @@ void SynchroniseLogDlg::loadLog(const QMap<int, VenueRecord> &venues, const QStr
             .arg(QStringLiteral("VenueData"), QStringLiteral("venueDbId"));
 
     const ConsoleTableResolver resolver(consoleDb);
-    VenueUnionBuilder builder(resolver, consoleDb.connectionType, venueStatement,
+    const RecordedConsoles consoles(consoleDb);
+    VenueUnionBuilder builder(resolver, consoles, consoleDb.connectionType, venueStatement,
                               {QLatin1String(LogBase)});
     for (auto it = venues.cbegin(); it != venues.cend(); ++it) {
         if (it->country == country)
@@ -93,7 +95,7 @@ void SynchroniseLogDlg::loadLog(const QMap<int, VenueRecord> &venues, const QStr
     }
     // A log without a venue whose tables are missing would pass for the country's whole log.
     if (!builder.unreadVenues().isEmpty()) {
-        showLogFailure(builder.unreadVenues().reason(venues));
+        showLogFailure(builder.unreadVenues().reason(venues), builder.unreadVenues().venueNames(venues));
         return;
     }
     // A country without consoles asks nothing and shows an empty table.
@@ -102,16 +104,22 @@ void SynchroniseLogDlg::loadLog(const QMap<int, VenueRecord> &venues, const QStr
 
     QSqlQuery query = DatabaseStatement::on(consoleDb.db);
     if (!query.exec(builder.statement())) {
-        showLogFailure(consoleDb.withoutConnectionValues(query.lastError().text()));
+        // Where one venue's log cannot be read the box names that venue.
+        const QString failure = consoleDb.withoutConnectionValues(query.lastError().text());
+        if (builder.noteVenuesFailingAlone(consoleDb, query.lastError()))
+            showLogFailure(builder.unreadVenues().reason(venues), builder.unreadVenues().venueNames(venues));
+        else
+            showLogFailure(failure);
         return;
     }
     logModel.setQuery(query);
 }
 
-void SynchroniseLogDlg::showLogFailure(const QString &reason)
+void SynchroniseLogDlg::showLogFailure(const QString &reason, const QString &venues)
 {
-    TARNCommon::showReadFailure(this, tr("Synchronise Log Error"), tr("The synchronise log"), reason,
-                                {ui->tableViewData});
+    // The view, as the box, names the venues not read where the failure was theirs.
+    const QString what = venues.isEmpty() ? tr("The synchronise log") : tr("The synchronise log of %1").arg(venues);
+    TARNCommon::showReadFailure(this, tr("Synchronise Log Error"), what, reason, {ui->tableViewData});
 }
 
 void SynchroniseLogDlg::on_lineEditFilter_textChanged(const QString &text)

@@ -28,8 +28,9 @@ private slots:
 
 private:
     void loadLog(const QMap<int, VenueRecord> &venues, const QString &country);
-    // The log could not be read: the table says so, and the box why.
-    void showLogFailure(const QString &reason);
+    // The log could not be read: the table says so, and the box why; both name the venues
+    // (venues) whose logs could not be read where the failure was theirs.
+    void showLogFailure(const QString &reason, const QString &venues = QString());
 
     Ui::SynchroniseLogDlg *ui;
     TARNConsoleDB_Public consoleDb;

@@ -33,14 +33,25 @@ void showRemoteQueryFailure(const QString &what, const QString &failureLead,
 bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
                               const QJsonArray &boundValues, const QString &databaseName,
                               const QStringList &keys, const QString &what,
-                              const QString &failureLead, const QList<QWidget *> &views)
+                              const QString &failureLead, const QList<QWidget *> &views,
+                              const std::function<bool(QString *what, QString *reason)> &betterFailure)
 {
     QString errorText;
-    const QJsonObject reply = runDatabaseQuery(sql, boundValues, databaseName, &errorText);
+    QJsonObject reply = runDatabaseQuery(sql, boundValues, databaseName, &errorText);
     if (!errorText.isEmpty()) {
         // The rows go; the columns stay with their headers, as the views set them up.
         model->removeRows(0, model->rowCount());
-        showRemoteQueryFailure(what, failureLead, reply, errorText, views);
+        // The database refused the statement where the service answered with a status text of
+        // its own.
+        const Kalvex::ReplyReader answer = Kalvex::ReplyReader::ofValue(reply, QStringLiteral("runDatabaseQuery"));
+        const Kalvex::ReplyValue statusValue = answer.root()[QStringLiteral("status")];
+        const QString status = statusValue.raw().isString() ? statusValue.optionalText().trimmed() : QString();
+        const bool refused = !status.isEmpty() && status != QLatin1String("OK");
+        QString notRead = what;
+        QString reason = status;
+        if (refused && betterFailure && betterFailure(&notRead, &reason))
+            reply.insert(QStringLiteral("status"), reason);
+        showRemoteQueryFailure(notRead, failureLead, reply, errorText, views);
         return false;
     }
 

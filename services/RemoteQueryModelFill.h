@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QJsonObject;
 class QStandardItemModel;
 class QWidget;
@@ -19,12 +21,16 @@ namespace TARNCommon {
 // On failure the model loses its rows (its columns and headers stay), so rows of an earlier
 // fill are never shown as the answer to this one, and the read failure of what is told (showReadFailure, the views marked) in a
 // box titled "Query Error", whose reason is failureLead, a line end, and the server's "status"
-// text, or the query call's own reason when there was no reply or no status text in it.
+// text, or the query call's own reason when there was no reply or no status text in it. Where
+// the server answered with a status (the database refused the statement), betterFailure may
+// tell it better, changing what was not read and the reason given in the status's place (a
+// statement over several venues names the venue that could not be read); false keeps them.
 // Returns true on success.
 [[nodiscard]] bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
                               const QJsonArray &boundValues, const QString &databaseName,
                               const QStringList &keys, const QString &what,
-                              const QString &failureLead, const QList<QWidget *> &views = {});
+                              const QString &failureLead, const QList<QWidget *> &views = {},
+                              const std::function<bool(QString *what, QString *reason)> &betterFailure = {});
 
 // Only the failure rule: the failed runDatabaseQuery (the reply and the error text it left)
 // told as above. Used where a reply is read other than into a model.

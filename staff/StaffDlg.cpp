@@ -5,6 +5,7 @@
 #include "ConsoleTableResolver.h"
 #include "HeaderToolTips.h"
 #include "ReadFailure.h"
+#include "RecordedConsoles.h"
 #include "RemoteQueryModelFill.h"
 #include "ReplyReader.h"
 #include "ReportPdfOutput.h"
@@ -22,6 +23,7 @@
 #include <QDebug>
 #include <QJsonObject>
 #include <QMenu>
+#include <QSet>
 
 namespace {
 
@@ -152,6 +154,11 @@ void StaffDlg::setVenueCaption(const QString &venueName)
                        .arg(windowTitle(), venueName.isEmpty() ? tr("All Venues") : venueName));
 }
 
+QString StaffDlg::staffWhat(const QString &venuesNotRead)
+{
+    return venuesNotRead.isEmpty() ? tr("The staff") : tr("The staff of %1").arg(venuesNotRead);
+}
+
 QString StaffDlg::settingsGroupName() const
 {
     return day.isValid() ? QStringLiteral("StaffDlg_ForDate") : QStringLiteral("StaffDlg");
@@ -193,6 +200,30 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
         return false;
     }
 
+    // Which venues have a console comes from their records, not from the tables listed: the
+    // server lists no table that this account may not read.
+    const QJsonObject recorded = TARNCommon::runDatabaseQuery(
+        QStringLiteral("SELECT %1 FROM %2").arg(QStringLiteral("venueDbId"), QStringLiteral("VenueData")),
+        QJsonArray(), QLatin1String(ConsoleDatabase), &errorText);
+    if (!errorText.isEmpty()) {
+        TARNCommon::showRemoteQueryFailure(tr("The staff"),
+                                           tr("Couldn't get the venues' console records from server."),
+                                           recorded, errorText, {ui->tableViewData});
+        return false;
+    }
+    // Each record's venue by its id: a record whose id cannot be read could be any venue's.
+    const Kalvex::ReplyReader records = Kalvex::ReplyReader::ofValue(recorded, QStringLiteral("runDatabaseQuery"));
+    QSet<int> recordedIds;
+    for (const Kalvex::ReplyValue &row : records.root()[QStringLiteral("results")].optionalList())
+        recordedIds.insert(int(row[QStringLiteral("venueDbId")].id()));
+    if (records.failed()) {
+        TARNCommon::showRemoteQueryFailure(tr("The staff"),
+                                           tr("Couldn't get the venues' console records from server."),
+                                           QJsonObject(), records.failure(), {ui->tableViewData});
+        return false;
+    }
+    const RecordedConsoles consoles(recordedIds);
+
     // A venue takes part when the tables the list reads exist, whatever case the server keeps
     // table names in; a venue with a console that lacks one of them could not be read, and a
     // list without it would pass for all the venues' staff.
@@ -201,12 +232,12 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
                            QStringLiteral("StaffTrainingDocuments")};
     UnreadVenues unread;
     for (auto venue = venues->constBegin(); venue != venues->constEnd(); ++venue) {
-        if (unread.takesPart(resolver, venue.key(), read))
+        if (unread.takesPart(resolver, consoles, venue.key(), read))
             venueIds->append(venue.key());
     }
     if (!unread.isEmpty()) {
-        TARNCommon::showReadFailure(nullptr, tr("Query Error"), tr("The staff"), unread.reason(*venues),
-                                    {ui->tableViewData});
+        TARNCommon::showReadFailure(nullptr, tr("Query Error"), staffWhat(unread.venueNames(*venues)),
+                                    unread.reason(*venues), {ui->tableViewData});
         return false;
     }
     return true;
@@ -235,11 +266,27 @@ void StaffDlg::populateStaff(const QDate &forDay)
     } else {
         QJsonArray boundValues;
         const QString statement = staffStatement(venueIds, day, &boundValues);
+        // Where the database refuses the list of several venues, each venue's own list is
+        // asked for alone, so that the box names the venue that could not be read.
+        const auto venuesNotRead = [this, &venueIds](QString *what, QString *reason) {
+            UnreadVenues unread;
+            if (!unread.noteVenuesFailingAlone(venueIds, [this](int id) {
+                       QJsonArray values;
+                       QString failure;
+                       static_cast<void>(TARNCommon::runDatabaseQuery(staffStatement({id}, day, &values), values,
+                                                                      QLatin1String(ConsoleDatabase), &failure));
+                       return failure;
+                   }))
+                return false;
+            *what = staffWhat(unread.venueNames(*venues));
+            *reason = unread.reason(*venues);
+            return true;
+        };
         read = TARNCommon::fillModelFromRemoteQuery(&staffModel, statement, boundValues,
                                                     QLatin1String(ConsoleDatabase), staffKeys(),
-                                                    tr("The staff"),
+                                                    staffWhat(QString()),
                                                     tr("Couldn't get staff data from server."),
-                                                    {ui->tableViewData});
+                                                    {ui->tableViewData}, venuesNotRead);
         if (read)
             presentStaff();
     }

@@ -52,6 +52,9 @@ private:
     [[nodiscard]] bool venuesWithConsoleTables(QList<int> *venueIds) const;
     void presentStaff();
     QString settingsGroupName() const;
+    // What a failed read of the list names: the staff, of the venues not read where the failure
+    // was theirs (in the box and in the view).
+    static QString staffWhat(const QString &venuesNotRead);
     int clickedInt(int column) const;
     QString clickedText(int column) const;
 

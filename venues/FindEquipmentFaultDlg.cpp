@@ -4,6 +4,7 @@
 #include "ConsoleTableResolver.h"
 #include "DatabaseStatement.h"
 #include "ReadFailure.h"
+#include "RecordedConsoles.h"
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
 #include "VenueUnionBuilder.h"
@@ -22,24 +23,13 @@ const char *const SettingsGroup = "FindEquipmentFaultDlg";
 const char *const FaultBase = "InventoryFault";
 const char *const FaultImageBase = "InventoryFaultImage";
 
-// The names the consoles keep for venues, from the venue table the faults are listed with; a
-// venue whose name cannot be read is named by its id.
-QMap<int, VenueRecord> consoleVenueNames(const QSqlDatabase &db, const QList<int> &venueIds)
+// The names the consoles keep for the venues; a venue whose name is not kept is named by its
+// id.
+QMap<int, VenueRecord> consoleVenueNames(const RecordedConsoles &consoles, const QList<int> &venueIds)
 {
     QMap<int, VenueRecord> names;
-    QStringList marks;
-    for (int i = 0; i < venueIds.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery query = DatabaseStatement::on(db);
-    if (!query.prepare(QStringLiteral("SELECT venueDbId, name FROM VenueData WHERE venueDbId IN (%1)")
-                           .arg(marks.join(QLatin1Char(',')))))
-        return names;
     for (int id : venueIds)
-        query.addBindValue(id);
-    if (!query.exec())
-        return names;
-    while (query.next())
-        names[query.value(0).toInt()].name = query.value(1).toString();
+        names[id].name = consoles.name(id);
     return names;
 }
 }
@@ -54,7 +44,8 @@ FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
     ui->setupUi(this);
     ui->labelSerialNumber->setText(serialNumber);
 
-    const QString failure = loadFaults(visible, serialNumber);
+    QString venuesNotRead;
+    const QString failure = loadFaults(visible, serialNumber, &venuesNotRead);
 
     ui->tableViewFaults->setModel(&faultModel);
     ui->tableViewFaults->hideColumn(0);
@@ -77,7 +68,10 @@ FindEquipmentFaultDlg::FindEquipmentFaultDlg(TARNConsoleDB_Public *consoleDb,
     settings.restoreColumnWidths(ui->tableViewFaults);
     // An empty table would read as an item without faults.
     if (!failure.isEmpty())
-        TARNCommon::showReadFailure(this, tr("Faults Not Read"), tr("The faults of %1").arg(serialNumber),
+        TARNCommon::showReadFailure(this, tr("Faults Not Read"),
+                                    venuesNotRead.isEmpty()
+                                        ? tr("The faults of %1").arg(serialNumber)
+                                        : tr("The faults of %1 at %2").arg(serialNumber, venuesNotRead),
                                     failure, {ui->tableViewFaults});
 }
 
@@ -91,7 +85,8 @@ FindEquipmentFaultDlg::~FindEquipmentFaultDlg()
     delete ui;
 }
 
-QString FindEquipmentFaultDlg::loadFaults(const VisibleVenues &visible, const QString &serialNumber)
+QString FindEquipmentFaultDlg::loadFaults(const VisibleVenues &visible, const QString &serialNumber,
+                                          QString *venuesNotRead)
 {
     const QSet<int> heldBy = consoleDb->findEquipmentBySerialNumber(serialNumber);
     if (heldBy.isEmpty())
@@ -124,14 +119,19 @@ QString FindEquipmentFaultDlg::loadFaults(const VisibleVenues &visible, const QS
         {faultPrefix + QStringLiteral("serialNumber=?")}, {}, {});
 
     const ConsoleTableResolver resolver(*consoleDb);
-    VenueUnionBuilder builder(resolver, type, venueStatement,
+    const RecordedConsoles consoles(*consoleDb);
+    VenueUnionBuilder builder(resolver, consoles, type, venueStatement,
                               {QLatin1String(FaultBase), QLatin1String(FaultImageBase)});
     for (int id : qAsConst(venues))
         builder.addVenue(id, {serialNumber});
     // Faults without those of a venue whose fault tables are missing would pass for them all.
-    if (!builder.unreadVenues().isEmpty())
-        return builder.unreadVenues().reason(
-            consoleVenueNames(consoleDb->db, builder.unreadVenues().venues()));
+    if (!builder.unreadVenues().isEmpty()) {
+        const QMap<int, VenueRecord> names = consoleVenueNames(consoles, builder.unreadVenues().venues());
+        const QString failure = builder.unreadVenues().reason(names);
+        *venuesNotRead = builder.unreadVenues().venueNames(names);
+        qDebug().noquote() << failure;
+        return failure;
+    }
     // No venue with a console: nothing to ask, and an empty table says so.
     if (builder.isEmpty())
         return QString();
@@ -148,6 +148,12 @@ QString FindEquipmentFaultDlg::loadFaults(const VisibleVenues &visible, const QS
     if (!ran) {
         failure = consoleDb->withoutConnectionValues(query.lastError().text());
         qDebug().noquote() << failure;
+        // Where one venue's faults cannot be read the box names that venue.
+        if (builder.noteVenuesFailingAlone(*consoleDb, query.lastError())) {
+            const QMap<int, VenueRecord> names = consoleVenueNames(consoles, builder.unreadVenues().venues());
+            failure = builder.unreadVenues().reason(names);
+            *venuesNotRead = builder.unreadVenues().venueNames(names);
+        }
     }
     faultModel.setQuery(query);
 

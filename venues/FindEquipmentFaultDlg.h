@@ -32,8 +32,10 @@ public slots:
     void accept() override;
 
 private:
-    // Fills the fault table; returns why it could not be read (empty when it was).
-    [[nodiscard]] QString loadFaults(const VisibleVenues &visible, const QString &serialNumber);
+    // Fills the fault table; returns why it could not be read (empty when it was), and names in
+    // venuesNotRead the venues whose faults could not be read, where the failure was theirs.
+    [[nodiscard]] QString loadFaults(const VisibleVenues &visible, const QString &serialNumber,
+                                     QString *venuesNotRead);
 
     Ui::FindEquipmentFaultDlg *ui;
     TARNConsoleDB_Public *consoleDb;

@@ -4,6 +4,7 @@
 
 #include "ConsoleTableResolver.h"
 #include "DatabaseStatement.h"
+#include "RecordedConsoles.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
 #include "VenueUnionBuilder.h"
@@ -49,7 +50,8 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
             .arg(signon + QStringLiteral(".stadiumId"), QStringLiteral("StaffType.staffTypeDbId"));
 
     const ConsoleTableResolver resolver(db, type);
-    VenueUnionBuilder builder(resolver, type, venueStatement,
+    const RecordedConsoles consoles(*this);
+    VenueUnionBuilder builder(resolver, consoles, type, venueStatement,
                               {QStringLiteral("StaffSignon"), QStringLiteral("Staff")});
     for (int id : stadiumIds)
         builder.addVenue(id, {from, to});
@@ -74,8 +76,11 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
         qDebug() << "error";
         qDebug().noquote() << executedQueryText(query);
         qDebug().noquote() << error;
+        // Where one venue's sign-ons cannot be read the failure names that venue.
         if (errorText)
-            *errorText = error;
+            *errorText = builder.noteVenuesFailingAlone(*this, query.lastError())
+                             ? builder.unreadVenues().reason(venueNames)
+                             : error;
         return result;
     }
 

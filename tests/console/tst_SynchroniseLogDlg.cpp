@@ -6,9 +6,11 @@
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "SynchroniseLogDlg.h"
+#include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QtTest>
 
@@ -16,12 +18,12 @@
 
 namespace {
 
-// Venues 3 (North) and 7 (North Shore, log table in lower case) are Australian with log
-// tables; 9 is Australian without one; 20 is in New Zealand with one.
+// Venues 3 (North) and 7 (North Shore, log table in lower case) are Australian with consoles
+// and log tables; 9 is Australian without a console; 20 is in New Zealand with one.
 const char *const Fixture = R"(
 INSERT INTO VenueData (venueDbId, name, userId, versionNumber, needsCleanUpdateFromServer, gmtOffsetHours)
   VALUES (3,'North','north','1.2',0,10), (7,'North Shore','shore','1.3',1,10),
-  (9,'Inland','inland','1.1',0,9.5), (20,'Auckland','akl','1.3',0,12);
+  (20,'Auckland','akl','1.3',0,12);
 )";
 
 VenueRecord venue(const QString &name, const QString &country)
@@ -161,13 +163,67 @@ private slots:
         SynchroniseLogDlg dialog(m_venues, QStringLiteral("Australia"));
         QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Synchronise Log Error")});
         const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
-        QVERIFY2(told.startsWith(QStringLiteral("The synchronise log could not be read.\n\n")), qPrintable(told));
-        QVERIFY2(told.contains(QStringLiteral("North: StadiumEquipmentLog_3 is not there.")), qPrintable(told));
+        QVERIFY2(told.startsWith(QStringLiteral("The synchronise log of North could not be read.\n\n")), qPrintable(told));
+        QVERIFY2(told.contains(QStringLiteral("North: StadiumEquipmentLog_3 is not there, or this account may not read it.")), qPrintable(told));
         // Inland has no console at all: it is no failure.
         QVERIFY2(!told.contains(QStringLiteral("Inland")), qPrintable(told));
         auto *table = dialog.findChild<QTableView *>(QStringLiteral("tableViewData"));
         QCOMPARE(table->model()->rowCount(), 0);
-        QCOMPARE(notReadMarkText(table), QStringLiteral("The synchronise log could not be read."));
+        QCOMPARE(notReadMarkText(table), QStringLiteral("The synchronise log of North could not be read."));
+    }
+
+    void venueWhoseLogCannotBeReadIsNamed_data()
+    {
+        QTest::addColumn<bool>("columnGone");
+        QTest::addColumn<QString>("rightsLeft");
+        QTest::addColumn<QString>("reason");
+        // The rights of the console account on North Shore's tables taken, its tables and record
+        // still there. The server lists no table the account has no rights on: the venue's
+        // record says it has a console all the same.
+        QTest::newRow("no rights: the tables not listed")
+            << false << "" << "North Shore: StadiumEquipmentLog_7 is not there, or this account may not read it.";
+        QTest::newRow("no right to read: the statement refused") << false << "INSERT" << "North Shore: SELECT command denied";
+        // North Shore's log lacks a column the log reads: the server refuses the whole statement.
+        QTest::newRow("a column gone") << true << "" << "North Shore: Unknown column 'dateTimeSystem'";
+    }
+
+    // One venue's log cannot be read: the log is not read, and the box's summary names that
+    // venue (not one of those read, nor one without a console).
+    void venueWhoseLogCannotBeReadIsNamed()
+    {
+        QFETCH(bool, columnGone);
+        QFETCH(QString, rightsLeft);
+        QFETCH(QString, reason);
+        QString user;
+        if (columnGone) {
+            QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE stadiumequipmentlog_7 CHANGE dateTimeSystem dateTimeGone DATETIME")));
+        } else {
+            QString password;
+            QString error;
+            // With no rights left, on all of North Shore's tables; else on its log.
+            const QStringList taken = rightsLeft.isEmpty() ? m_db->venueTables(7) : QStringList{"stadiumequipmentlog_7"};
+            QVERIFY(taken.size() > 3 || !rightsLeft.isEmpty());
+            QVERIFY2(m_db->addAccountWithRightsTaken(taken, rightsLeft, &user, &password, &error), qPrintable(error));
+            DeploymentConfig::instance().setValue(QLatin1String(TARNConsoleDB_Public::SyncUserKey), user);
+            DeploymentConfig::instance().setValue(QLatin1String(TARNConsoleDB_Public::SyncPasswordKey), password);
+        }
+        const auto putBack = qScopeGuard([this, columnGone] {
+            if (columnGone)
+                QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE stadiumequipmentlog_7 CHANGE dateTimeGone dateTimeSystem DATETIME")));
+        });
+        ModalAnswerer answerer;
+        answerer.pressButton(QMessageBox::Ok);
+        SynchroniseLogDlg dialog(m_venues, QStringLiteral("Australia"));
+        QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Synchronise Log Error")});
+        const QString summary = answerer.seenTexts().value(0);
+        QVERIFY2(summary.startsWith(QStringLiteral("The synchronise log of North Shore could not be read.\n\n")), qPrintable(summary));
+        QVERIFY2(summary.contains(reason), qPrintable(summary));
+        QVERIFY2(!summary.contains(QStringLiteral("North:")), qPrintable(summary));
+        QVERIFY2(!summary.contains(QStringLiteral("Inland")), qPrintable(summary));
+        QVERIFY2(user.isEmpty() || !summary.contains(user), qPrintable(summary));
+        auto *table = dialog.findChild<QTableView *>(QStringLiteral("tableViewData"));
+        QCOMPARE(table->model()->rowCount(), 0);
+        QCOMPARE(notReadMarkText(table), QStringLiteral("The synchronise log of North Shore could not be read."));
     }
 
     void closedConnectionIsShown()

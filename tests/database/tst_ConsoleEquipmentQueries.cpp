@@ -4,6 +4,7 @@
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "HiddenTable.h"
+#include "RecordedConsoles.h"
 #include "TARNConsoleDB_Public.h"
 #include "TestEnvironment.h"
 #include "VenueRecord.h"
@@ -13,6 +14,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -242,8 +246,9 @@ private slots:
     void venueUnion()
     {
         const ConsoleTableResolver resolver(*m_console);
+        const RecordedConsoles consoles(*m_console);
         const QString type = m_console->connectionType;
-        VenueUnionBuilder builder(resolver, type,
+        VenueUnionBuilder builder(resolver, consoles, type,
                                   QStringLiteral("SELECT <stadiumId> FROM StaffSignon_<stadiumId> "
                                                  "JOIN Staff_<stadiumId> WHERE x=?"),
                                   {QStringLiteral("StaffSignon"), QStringLiteral("Staff")});
@@ -266,7 +271,8 @@ private slots:
         HiddenTable hidden(*m_db, QStringLiteral("StaffSignon_40"));
         QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         const ConsoleTableResolver resolver(*m_console);
-        VenueUnionBuilder builder(resolver, m_console->connectionType,
+        const RecordedConsoles consoles(*m_console);
+        VenueUnionBuilder builder(resolver, consoles, m_console->connectionType,
                                   QStringLiteral("SELECT <stadiumId> FROM StaffSignon_<stadiumId> "
                                                  "JOIN Staff_<stadiumId>"),
                                   {QStringLiteral("StaffSignon"), QStringLiteral("Staff")});
@@ -277,9 +283,9 @@ private slots:
         VenueRecord south;
         south.name = QStringLiteral("South");
         QCOMPARE(builder.unreadVenues().reason({{40, south}}),
-                 QStringLiteral("Not every venue could be read:\nSouth: StaffSignon_40 is not there."));
+                 QStringLiteral("Not every venue could be read:\nSouth: StaffSignon_40 is not there, or this account may not read it."));
         QCOMPARE(builder.unreadVenues().reason({}),
-                 QStringLiteral("Not every venue could be read:\nvenue 40: StaffSignon_40 is not there."));
+                 QStringLiteral("Not every venue could be read:\nvenue 40: StaffSignon_40 is not there, or this account may not read it."));
 
         // The sign-on counts of such a venue are not read, nor those of the others with them.
         QString countsError;
@@ -287,13 +293,162 @@ private slots:
             {3, 40}, QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59)),
             &countsError);
         QVERIFY(counts.isEmpty());
-        QVERIFY2(countsError.contains(QStringLiteral("venue 40: StaffSignon_40 is not there.")), qPrintable(countsError));
+        QVERIFY2(countsError.contains(QStringLiteral("venue 40: StaffSignon_40 is not there, or this account may not read it.")), qPrintable(countsError));
         // Named as the head office names it, where the caller gives the names.
         countsError.clear();
         QVERIFY(m_console->getStaffSignonCounts({3, 40}, QDateTime(QDate(2021, 3, 1), QTime(0, 0)),
                                                 QDateTime(QDate(2021, 3, 31), QTime(23, 59)), &countsError, {{40, south}})
                     .isEmpty());
-        QVERIFY2(countsError.contains(QStringLiteral("South: StaffSignon_40 is not there.")), qPrintable(countsError));
+        QVERIFY2(countsError.contains(QStringLiteral("South: StaffSignon_40 is not there, or this account may not read it.")), qPrintable(countsError));
+    }
+
+    // A venue whose console is recorded (its row in VenueData) and whose tables this account
+    // is not shown is named as not read; one neither recorded nor with tables has no console.
+    void recordedConsoleWithoutTablesIsNamed()
+    {
+        HiddenTable signons(*m_db, QStringLiteral("StaffSignon_40"));
+        HiddenTable staff(*m_db, QStringLiteral("Staff_40"));
+        QVERIFY2(signons.isHidden() && staff.isHidden(), qPrintable(signons.error() + staff.error()));
+        const ConsoleTableResolver resolver(*m_console);
+        const QString statement = QStringLiteral("SELECT <stadiumId> FROM StaffSignon_<stadiumId> JOIN Staff_<stadiumId>");
+        const QStringList bases{QStringLiteral("StaffSignon"), QStringLiteral("Staff")};
+        {
+            // Venue 40 still has other tables of its own: it has a console by those too.
+            const RecordedConsoles none(QSet<int>{});
+            VenueUnionBuilder builder(resolver, none, m_console->connectionType, statement, bases);
+            QVERIFY(!builder.addVenue(40));
+            QCOMPARE(builder.unreadVenues().venues(), QList<int>{40});
+        }
+        {
+            // Venue 5 has no table of its own: only its record gives it a console.
+            const RecordedConsoles none(QSet<int>{});
+            VenueUnionBuilder builder(resolver, none, m_console->connectionType, statement, bases);
+            QVERIFY(!builder.addVenue(5));
+            QVERIFY(builder.unreadVenues().isEmpty());
+            const RecordedConsoles recorded(QSet<int>{5});
+            VenueUnionBuilder recordedBuilder(resolver, recorded, m_console->connectionType, statement, bases);
+            QVERIFY(!recordedBuilder.addVenue(5));
+            QCOMPARE(recordedBuilder.unreadVenues().reason({}),
+                     QStringLiteral("Not every venue could be read:\nvenue 5: StaffSignon_5 is not there, or this "
+                                    "account may not read it. Staff_5 is not there, or this account may not read it."));
+        }
+    }
+
+    // Without the consoles' records no venue takes part: the read cannot tell whom it would
+    // leave out.
+    void consoleRecordsNotReadReadNothing()
+    {
+        HiddenTable records(*m_db, QStringLiteral("VenueData"));
+        QVERIFY2(records.isHidden(), qPrintable(records.error()));
+        const ConsoleTableResolver resolver(*m_console);
+        const RecordedConsoles consoles(*m_console);
+        QVERIFY(!consoles.isRead());
+        VenueUnionBuilder builder(resolver, consoles, m_console->connectionType,
+                                  QStringLiteral("SELECT <stadiumId> FROM StaffSignon_<stadiumId>"),
+                                  {QStringLiteral("StaffSignon")});
+        QVERIFY(!builder.addVenue(3));
+        QVERIFY(builder.isEmpty());
+        const QString reason = builder.unreadVenues().reason({});
+        QVERIFY2(reason.startsWith(QStringLiteral("The venues' console records could not be read: ")), qPrintable(reason));
+        QVERIFY2(reason.contains(QStringLiteral("VenueData' doesn't exist")), qPrintable(reason));
+        QVERIFY2(!reason.contains(m_db->syncUser()), qPrintable(reason));
+    }
+
+    void venueUnionNamesTheVenueTheServerRefuses_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("nativeError"); // of the whole statement's failure
+        QTest::addColumn<QList<int>>("named");
+        // Venue 7's sign-on table lacks the column (renamed for the test): the server refuses
+        // the whole statement, and venue 7's part alone.
+        QTest::newRow("one venue's table lacks a column")
+            << "SELECT <stadiumId>, dateTimeSystem FROM StaffSignon_<stadiumId>" << "" << QList<int>{7};
+        // A table they all read is missing: no venue's failure.
+        QTest::newRow("a shared table missing")
+            << "SELECT <stadiumId> FROM StaffSignon_<stadiumId> JOIN NoSuchTable" << "" << QList<int>{};
+        // A connection lost is no venue's failure, and no part is tried again.
+        QTest::newRow("the connection lost")
+            << "SELECT <stadiumId>, dateTimeSystem FROM StaffSignon_<stadiumId>" << "2013" << QList<int>{};
+        QTest::newRow("a lock wait ended")
+            << "SELECT <stadiumId>, dateTimeSystem FROM StaffSignon_<stadiumId>" << "1205" << QList<int>{};
+    }
+
+    void venueUnionNamesTheVenueTheServerRefuses()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, nativeError);
+        QFETCH(QList<int>, named);
+        QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE staffsignon_7 CHANGE dateTimeSystem dateTimeGone DATETIME")));
+        const auto putBack = qScopeGuard([this] {
+            QVERIFY(m_db->execute(QStringLiteral("ALTER TABLE staffsignon_7 CHANGE dateTimeGone dateTimeSystem DATETIME")));
+        });
+        const ConsoleTableResolver resolver(*m_console);
+        const RecordedConsoles consoles(*m_console);
+        VenueUnionBuilder builder(resolver, consoles, m_console->connectionType, statement, {QStringLiteral("StaffSignon")});
+        for (int venue : {3, 7, 12})
+            QVERIFY(builder.addVenue(venue));
+        QSqlQuery query(m_console->db);
+        QVERIFY(!query.exec(builder.statement()));
+        const QSqlError error = nativeError.isEmpty()
+                                    ? query.lastError()
+                                    : QSqlError(QString(), QStringLiteral("gone"), QSqlError::StatementError, nativeError);
+        QCOMPARE(builder.noteVenuesFailingAlone(*m_console, error), !named.isEmpty());
+        QCOMPARE(builder.unreadVenues().venues(), named);
+        if (!named.isEmpty()) {
+            VenueRecord shore;
+            shore.name = QStringLiteral("Shore");
+            const QString reason = builder.unreadVenues().reason({{7, shore}});
+            QVERIFY2(reason.startsWith(QStringLiteral("Not every venue could be read:\nShore: Unknown column 'dateTimeSystem'")),
+                     qPrintable(reason));
+        }
+    }
+
+    void signonCountsOfAVenueThatMayNotBeRead_data()
+    {
+        QTest::addColumn<QStringList>("tables");
+        QTest::addColumn<QString>("rightsLeft");
+        QTest::addColumn<QString>("reason");
+        // The server lists none of venue 7's tables ("*"): its record says it has a console.
+        QTest::newRow("no rights on venue 7's tables") << QStringList{"*"} << ""
+                                                       << "Shore: StaffSignon_7 is not there, or this account may not read it.";
+        QTest::newRow("no right to read venue 7's sign-ons")
+            << QStringList{"staffsignon_7"} << "INSERT" << "Shore: SELECT command denied";
+    }
+
+    // The rights of the console account on one venue's tables taken, its tables and its record
+    // still there: no counts, and the failure names the venue.
+    void signonCountsOfAVenueThatMayNotBeRead()
+    {
+        QFETCH(QStringList, tables);
+        QFETCH(QString, rightsLeft);
+        QFETCH(QString, reason);
+        QVERIFY(m_db->execute(QStringLiteral("INSERT INTO VenueData (venueDbId, name) VALUES (3, 'North'), (7, 'Shore')")));
+        const auto putBack = qScopeGuard([this] {
+            QVERIFY(m_db->execute(QStringLiteral("DELETE FROM VenueData")));
+            m_db->configureConsoleDeployment();
+        });
+        QString user;
+        QString password;
+        QString error;
+        const QStringList withheld = tables == QStringList{"*"} ? m_db->venueTables(7) : tables;
+        QVERIFY(withheld.size() > 3 || tables != QStringList{"*"});
+        QVERIFY2(m_db->addAccountWithRightsTaken(withheld, rightsLeft, &user, &password, &error), qPrintable(error));
+        DeploymentConfig::instance().setValue(QLatin1String(TARNConsoleDB_Public::SyncUserKey), user);
+        DeploymentConfig::instance().setValue(QLatin1String(TARNConsoleDB_Public::SyncPasswordKey), password);
+        TARNConsoleDB_Public taken{QLatin1String(TARNConsoleDB_Public::MySQLServer)};
+        QVERIFY2(taken.db.isOpen(), qPrintable(taken.lastError));
+        VenueRecord north;
+        north.name = QStringLiteral("North");
+        VenueRecord shore;
+        shore.name = QStringLiteral("Shore");
+        QString countsError;
+        const QMap<int, StaffSignonCounts> counts = taken.getStaffSignonCounts(
+            {3, 7}, QDateTime(QDate(2021, 3, 1), QTime(0, 0)), QDateTime(QDate(2021, 3, 31), QTime(23, 59)),
+            &countsError, {{3, north}, {7, shore}});
+        QVERIFY(counts.isEmpty());
+        QVERIFY2(countsError.contains(reason), qPrintable(countsError));
+        QVERIFY2(!countsError.contains(QStringLiteral("North")), qPrintable(countsError));
+        QVERIFY2(!countsError.contains(user), qPrintable(countsError));
     }
 
     void signonCounts_data()

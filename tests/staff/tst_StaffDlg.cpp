@@ -17,10 +17,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtCrypto>
 #include <QtTest>
+
+Q_DECLARE_METATYPE(FakeReply)
 
 namespace {
 
@@ -81,6 +84,10 @@ private slots:
     void lowerCaseMarkerTableCounts();
     void venueMissingATableIsNotLeftOut_data();
     void venueMissingATableIsNotLeftOut();
+    void venueWhoseStaffMayNotBeReadIsNamed_data();
+    void venueWhoseStaffMayNotBeReadIsNamed();
+    void consoleRecordsNotReadAreTold_data();
+    void consoleRecordsNotReadAreTold();
     void dayViewListsEachSignon();
     void emptyReplyShowsNoColumns();
     void failuresAreTold_data();
@@ -237,10 +244,11 @@ void TestStaffDlg::allVenuesTakeOnlyVenuesWithConsoleTables()
 {
     StaffDlg dialog(&venues, -1);
     const auto statements = service->statements();
-    QCOMPARE(statements.size(), 2);
+    QCOMPARE(statements.size(), 3);
     QCOMPARE(statements.at(0).queryString, QStringLiteral("show tables"));
-    // Venues 11 and 12 in ascending order; 14 has no console tables.
-    const QString staffQuery = statements.at(1).queryString;
+    QCOMPARE(statements.at(1).queryString, QStringLiteral("SELECT venueDbId FROM VenueData"));
+    // Venues 11 and 12 in ascending order; 14 has no console.
+    const QString staffQuery = statements.at(2).queryString;
     QCOMPARE(staffQuery.count(QStringLiteral(" UNION ")), 1);
     QVERIFY(staffQuery.indexOf(QLatin1String("Staff_11")) < staffQuery.indexOf(QLatin1String("Staff_12")));
     QVERIFY(!staffQuery.contains(QLatin1String("_14")));
@@ -258,13 +266,14 @@ void TestStaffDlg::allVenuesTakeOnlyVenuesWithConsoleTables()
 void TestStaffDlg::lowerCaseMarkerTableCounts()
 {
     // A server that lists table names in lower case still shows venue 12; venue 11, of which
-    // it lists nothing, has no console.
+    // it lists nothing and keeps no record, has no console.
     service->queueScriptedReply(FakeReply::json(
         R"({"status":"OK","numRowsAffected":0,"results":[{"Tables_in_tarnconsole":"stadiumequipmentlog_12"},)"
         R"({"Tables_in_tarnconsole":"staff_12"},{"Tables_in_tarnconsole":"staffsignon_12"},)"
         R"({"Tables_in_tarnconsole":"stafftrainingdocuments_12"}]})"));
+    service->queueScriptedReply(FakeReply::json(R"({"status":"OK","numRowsAffected":0,"results":[{"venueDbId":"12"}]})"));
     StaffDlg dialog(&venues, -1);
-    const QString staffQuery = service->statements().value(1).queryString;
+    const QString staffQuery = service->statements().value(2).queryString;
     QVERIFY(staffQuery.contains(QLatin1String("Staff_12")));
     QVERIFY(!staffQuery.contains(QLatin1String("Staff_11")));
     QCOMPARE(rowsOf(tableOf(&dialog)->model(), {5}), (QList<QStringList>{{"Cat Kiwi"}}));
@@ -276,8 +285,8 @@ void TestStaffDlg::venueMissingATableIsNotLeftOut_data()
     QTest::addColumn<QString>("reason");
     // The equipment log is no table of the staff list: Albany's staff are read without it.
     QTest::newRow("Albany's equipment log") << "StadiumEquipmentLog_12" << QString();
-    QTest::newRow("Albany's sign-ons") << "StaffSignon_12" << "Albany: StaffSignon_12 is not there.";
-    QTest::newRow("Albany's staff") << "Staff_12" << "Albany: Staff_12 is not there.";
+    QTest::newRow("Albany's sign-ons") << "StaffSignon_12" << "Albany: StaffSignon_12 is not there, or this account may not read it.";
+    QTest::newRow("Albany's staff") << "Staff_12" << "Albany: Staff_12 is not there, or this account may not read it.";
 }
 
 // Every venue of the list, a venue whose console lacks a table included: its staff are read,
@@ -300,12 +309,12 @@ void TestStaffDlg::venueMissingATableIsNotLeftOut()
     }
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
     const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
-    QVERIFY2(told.startsWith(QStringLiteral("The staff could not be read.")), qPrintable(told));
+    QVERIFY2(told.startsWith(QStringLiteral("The staff of Albany could not be read.")), qPrintable(told));
     QVERIFY2(told.contains(reason), qPrintable(told));
     // Nowhere has no console: no failure of its own.
     QVERIFY2(!told.contains(QStringLiteral("Nowhere")), qPrintable(told));
     QCOMPARE(model ? model->rowCount() : 0, 0);
-    QCOMPARE(notReadMarkText(tableOf(&dialog)), QStringLiteral("The staff could not be read."));
+    QCOMPARE(notReadMarkText(tableOf(&dialog)), QStringLiteral("The staff of Albany could not be read."));
 
     OpenedUrlRecorder opened;
     answerer.pressButton(QMessageBox::Ok);
@@ -314,6 +323,83 @@ void TestStaffDlg::venueMissingATableIsNotLeftOut()
     UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport")));
     QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Report Not Made"));
     QVERIFY(opened.urls().isEmpty());
+}
+
+void TestStaffDlg::venueWhoseStaffMayNotBeReadIsNamed_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("rightsLeft");
+    QTest::addColumn<QString>("reason"); // a pattern of the box's summary
+    // The server lists no table that the account has no rights on: Albany's record says that
+    // it has a console all the same.
+    QTest::newRow("no rights on Albany's tables")
+        << "*_12" << "" << "\\nAlbany: Staff_12 is not there, or this account may not read it\\.";
+    QTest::newRow("no right to read Albany's sign-ons") << "StaffSignon_12" << "INSERT"
+                                                        << "\\nAlbany: [^\\n]*SELECT command denied";
+}
+
+// The rights of the account the remote queries run as taken on one venue's console table, its
+// tables and its record still there: the list is not read, and the box's summary names that
+// venue.
+void TestStaffDlg::venueWhoseStaffMayNotBeReadIsNamed()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, rightsLeft);
+    QFETCH(QString, reason);
+    RemoteQueryService::Connection connection{database.host(), database.port(), QString(), QString(),
+                                              database.databaseName()};
+    QString error;
+    // "*_12": all of Albany's tables.
+    const QStringList withheld = table == QLatin1String("*_12") ? database.venueTables(12) : QStringList{table};
+    QVERIFY(!withheld.isEmpty());
+    QVERIFY2(database.addAccountWithRightsTaken(withheld, rightsLeft, &connection.user, &connection.password, &error),
+             qPrintable(error));
+    FakeHttpServer takenServer;
+    RemoteQueryService taken(takenServer, connection, QStringLiteral("tarnconsole"),
+                             QByteArray("dGFrZW4tcmlnaHRzLXJlbW90ZS1xdWVyeS1rZXk="));
+    taken.configureDeployment();
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    StaffDlg dialog(&venues, -1);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
+    const QString summary = answerer.seenTexts().value(0);
+    QVERIFY2(summary.startsWith(QStringLiteral("The staff of Albany could not be read.")), qPrintable(summary));
+    QVERIFY2(summary.contains(QRegularExpression(reason)), qPrintable(summary));
+    QVERIFY2(!summary.contains(QStringLiteral("Penrith")), qPrintable(summary));
+    QCOMPARE(tableOf(&dialog)->model() ? tableOf(&dialog)->model()->rowCount() : 0, 0);
+    QCOMPARE(notReadMarkText(tableOf(&dialog)), QStringLiteral("The staff of Albany could not be read."));
+}
+
+void TestStaffDlg::consoleRecordsNotReadAreTold_data()
+{
+    QTest::addColumn<FakeReply>("records");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("refused") << RemoteQueryService::badStatusReply(QStringLiteral("Records are resting"))
+                             << "Records are resting";
+    QTest::newRow("an id that is no id")
+        << FakeReply::json(R"({"status":"OK","numRowsAffected":0,"results":[{"venueDbId":"twelve"}]})")
+        << "venueDbId";
+}
+
+// The venues' console records that cannot be read leave the list unread: which venues must be
+// read is not known.
+void TestStaffDlg::consoleRecordsNotReadAreTold()
+{
+    QFETCH(FakeReply, records);
+    QFETCH(QString, reason);
+    service->queueScriptedReply(FakeReply::json(
+        R"({"status":"OK","numRowsAffected":0,"results":[{"Tables_in_tarnconsole":"Staff_12"}]})"));
+    service->queueScriptedReply(records);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    StaffDlg dialog(&venues, -1);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Query Error")});
+    const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    QVERIFY2(told.startsWith(QStringLiteral("The staff could not be read.\n\nCouldn't get the venues' console records from server.\n")),
+             qPrintable(told));
+    QVERIFY2(told.contains(reason), qPrintable(told));
+    QCOMPARE(service->statements().size(), 2);
+    QCOMPARE(notReadMarkText(tableOf(&dialog)), QStringLiteral("The staff could not be read."));
 }
 
 void TestStaffDlg::dayViewListsEachSignon()
@@ -328,10 +414,10 @@ void TestStaffDlg::dayViewListsEachSignon()
     QCOMPARE(busy.at(0).at(0).toBool(), true);
     QCOMPARE(busy.at(1).at(0).toBool(), false);
     const auto statements = service->statements();
-    QCOMPARE(statements.size(), 2);
-    QCOMPARE(statements.at(1).queryParams,
+    QCOMPARE(statements.size(), 3);
+    QCOMPARE(statements.at(2).queryParams,
              (QJsonArray{QStringLiteral("2026-03-09"), QStringLiteral("2026-03-09")}));
-    QCOMPARE(statements.at(1).queryString.count(QLatin1String("?")), 2);
+    QCOMPARE(statements.at(2).queryString.count(QLatin1String("?")), 2);
 
     const QAbstractItemModel *model = tableOf(&dialog)->model();
     QList<QStringList> rows = rowsOf(model, {1, 5, 8});

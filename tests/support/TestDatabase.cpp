@@ -235,6 +235,22 @@ QVariant TestDatabase::scalar(const QString &sql)
     return query.value(0);
 }
 
+QStringList TestDatabase::tables()
+{
+    QSqlQuery listing(QSqlDatabase::database(m_adminConnection));
+    QStringList names;
+    if (listing.exec(QStringLiteral("SHOW TABLES")))
+        while (listing.next())
+            names.append(listing.value(0).toString());
+    return names;
+}
+
+QStringList TestDatabase::venueTables(int venueId)
+{
+    const QRegularExpression ofVenue(QStringLiteral("^[A-Za-z]+_%1$").arg(venueId));
+    return tables().filter(ofVenue);
+}
+
 bool TestDatabase::truncateAll()
 {
     QSqlDatabase admin = QSqlDatabase::database(m_adminConnection);
@@ -275,6 +291,33 @@ bool TestDatabase::addRowsOnlyAccount(QString *user, QString *password, QString 
         statements += QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3';\n"
                                      "GRANT SELECT, INSERT, UPDATE, DELETE ON `%4`.* TO '%1'@'%2';\n")
                           .arg(*user, QLatin1String(accountHost), *password, m_name);
+    }
+    m_accounts.append(*user);
+    return execute(statements, errorText);
+}
+
+bool TestDatabase::addAccountWithRightsTaken(const QStringList &tables, const QString &rightsLeft, QString *user,
+                                             QString *password, QString *errorText)
+{
+    const QString id = QUuid::createUuid().toString(QUuid::Id128);
+    *user = QStringLiteral("tarntaken_") + id.left(8);
+    *password = id.mid(8, 16);
+    QStringList taken;
+    for (const QString &table : tables)
+        taken << table.toLower();
+    QStringList grants;
+    for (const QString &table : this->tables()) {
+        const QString rights = taken.contains(table.toLower()) ? rightsLeft : QStringLiteral("SELECT, INSERT, UPDATE, DELETE");
+        if (!rights.isEmpty())
+            grants << QStringLiteral("GRANT %1 ON `%2`.`%3` TO '%4'@'%5';\n").arg(rights, m_name, table, *user);
+    }
+    // As for the rows-only account: also for the local host names the tests connect from.
+    QString statements;
+    for (const char *accountHost : {"%", "localhost", "127.0.0.1"}) {
+        statements += QStringLiteral("CREATE USER '%1'@'%2' IDENTIFIED BY '%3';\n")
+                          .arg(*user, QLatin1String(accountHost), *password);
+        for (const QString &grant : qAsConst(grants))
+            statements += grant.arg(QLatin1String(accountHost));
     }
     m_accounts.append(*user);
     return execute(statements, errorText);

@@ -47,6 +47,10 @@ public:
     bool executeFile(const QString &path, QString *errorText = nullptr);
     // First column of the first row of a query, for checks.
     QVariant scalar(const QString &sql);
+    // The names of the database's tables as the server keeps them; those of one venue's console
+    // ("<base>_<venueId>") with venueTables.
+    QStringList tables();
+    QStringList venueTables(int venueId);
     // Empties every table (keeps the schema), for tests that want a clean slate.
     bool truncateAll();
 
@@ -57,6 +61,12 @@ public:
     // nothing more (no CREATE): a name of its own, with a password of its own. It goes with
     // the fixture. False, with errorText set, where it could not be made.
     bool addRowsOnlyAccount(QString *user, QString *password, QString *errorText = nullptr);
+    // The same, with the rights given table by table, as an account whose rights on some tables
+    // were taken: on the tables named (matched in any case) it has only rightsLeft ("INSERT",
+    // say, so that the server lists them to it but it may not read them; empty: none, so that
+    // the server does not list them). The tables are those of the database as it is now.
+    bool addAccountWithRightsTaken(const QStringList &tables, const QString &rightsLeft, QString *user,
+                                   QString *password, QString *errorText = nullptr);
 
     static QStringList splitStatements(const QString &sql);
 

@@ -176,18 +176,22 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<bool>("logged");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("the faults") << "VenueData" << true << "VenueData' doesn't exist";
-        QTest::newRow("the venues of the item") << "StadiumEquipment" << false << "StadiumEquipment' doesn't exist";
+        QTest::addColumn<QString>("what");
+        QTest::newRow("the faults") << "VenueData" << true << "VenueData' doesn't exist" << "The faults of F1";
+        QTest::newRow("the venues of the item") << "StadiumEquipment" << false << "StadiumEquipment' doesn't exist"
+                                                << "The faults of F1";
         // A venue that held the item keeps its faults in a table that is gone: the faults of
         // the other venues alone would pass for all of the item's.
         QTest::newRow("one venue's faults") << "InventoryFault_40" << false
-                                            << "South: InventoryFault_40 is not there.";
+                                            << "South: InventoryFault_40 is not there, or this account may not read it."
+                                            << "The faults of F1 at South";
     }
     void failingStatementGivesAnEmptyTable()
     {
         QFETCH(QString, table);
         QFETCH(bool, logged);
         QFETCH(QString, reason);
+        QFETCH(QString, what);
         HiddenTable hidden(*m_db, table);
         QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         LogCapture log;
@@ -197,12 +201,12 @@ private slots:
         QVERIFY2(hidden.restore(), qPrintable(hidden.error()));
         QCOMPARE(answerer.seenTitles(), QStringList{"Faults Not Read"});
         const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
-        QVERIFY2(told.startsWith(QStringLiteral("The faults of F1 could not be read.")), qPrintable(told));
+        QVERIFY2(told.startsWith(what + QStringLiteral(" could not be read.")), qPrintable(told));
         QVERIFY2(told.contains(reason), qPrintable(told));
         QVERIFY(!told.contains(m_db->syncPassword()));
         auto *view = dialog->findChild<QTableView *>(QStringLiteral("tableViewFaults"));
         QCOMPARE(view->model()->rowCount(), 0);
-        QVERIFY(TARNCommon::isNotRead(view));
+        QCOMPARE(TARNCommon::notReadWhat(view), what);
         const QStringList lines = log.lines();
         if (logged)
             QVERIFY2(std::any_of(lines.cbegin(), lines.cend(),
