@@ -123,14 +123,6 @@ class TestDemoActs : public QObject, protected DemoSession
         return false;
     }
 
-    static const Command *commandOf(const QString &button)
-    {
-        for (const Command &command : Commands)
-            if (button == QLatin1String(command.button))
-                return &command;
-        return nullptr;
-    }
-
 private slots:
     void initTestCase()
     {
