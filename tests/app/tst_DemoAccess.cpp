@@ -53,9 +53,18 @@ const Reach MustReach[] = {
     {"pushButtonManageConsoleStuffNZ", "SelectVenueDlg", "treeViewVenueFilter", true},
 };
 
-// Each member of a JSON document whose name says that it holds a venue's id, with its value.
+// Each member of a JSON document whose name says that it holds a venue's id, with its value;
+// also in a text that is a JSON document of its own (a form's "data").
 void venueIdsIn(const QJsonValue &value, QList<int> *ids)
 {
+    if (value.isString()) {
+        const QJsonDocument inner = QJsonDocument::fromJson(value.toString().toUtf8());
+        if (inner.isObject())
+            venueIdsIn(inner.object(), ids);
+        else if (inner.isArray())
+            venueIdsIn(inner.array(), ids);
+        return;
+    }
     if (value.isArray()) {
         for (const QJsonValue &element : value.toArray())
             venueIdsIn(element, ids);
@@ -101,7 +110,7 @@ private:
             const QJsonObject entry = QJsonDocument::fromJson(line.second.toUtf8()).object();
             QList<int> ids;
             venueIdsIn(entry.value(QStringLiteral("form")), &ids);
-            venueIdsIn(QJsonDocument::fromJson(entry.value(QStringLiteral("body")).toString().toUtf8()).object(), &ids);
+            venueIdsIn(entry.value(QStringLiteral("body")), &ids);
             for (int id : qAsConst(ids))
                 if (australianIds.contains(id))
                     found << QStringLiteral("venue %1 sent to %2: %3").arg(id).arg(line.first, line.second.left(300));
