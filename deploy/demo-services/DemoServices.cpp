@@ -3,10 +3,12 @@
 #include "DemoRoutes.h"
 #include "FakeHttpServer.h"
 #include "RequestDescription.h"
+#include "ReplyMutation.h"
 #include "RequestFailurePlan.h"
 #include "RequestLog.h"
 #include "SentRecorder.h"
 
+#include <QDebug>
 #include <QRandomGenerator>
 #include <QUuid>
 
@@ -19,6 +21,25 @@ QString randomBase64Key(int bytes)
     QByteArray key(bytes, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(key.data()), bytes / 4);
     return QString::fromLatin1(key.toBase64());
+}
+
+// The healthy answer with the planned change made, told as the planned failure; where the
+// change cannot be made (no such member), the healthy answer, and, unless the plan changes
+// every answer of the request (not all of which need hold the member), a warning that says why.
+FakeReply changedAnswer(const QString &service, const RequestDescription &description, FakeReply answer,
+                        const ReplyMutation &mutation, RequestLog *log)
+{
+    QString error;
+    if (!mutation.apply(&answer.body, &error)) {
+        if (mutation.ofEveryAnswer())
+            return answer;
+        qWarning().noquote() << QStringLiteral("%1 stand-in: the planned change of %2 in the answer to %3 was not made: %4")
+                                    .arg(service, mutation.member(), description.text(), error);
+        return answer;
+    }
+    if (log)
+        log->noteFailed(service, description);
+    return answer;
 }
 
 } // namespace
@@ -54,12 +75,18 @@ void DemoServices::answerFrom(FakeHttpServer *server, const QString &service, co
         if (log)
             log->note(service, description);
         FakeReply failure;
-        if (plan && plan->failsNow(service, description.text(), &failure)) {
+        ReplyMutation mutation;
+        if (plan && plan->failsNow(service, description.text(), &failure, &mutation)) {
+            if (!mutation.isEmpty())
+                return changedAnswer(service, description, routes->answer(request), mutation, log);
             if (log)
                 log->noteFailed(service, description);
             return failure;
         }
-        return routes->answer(request);
+        FakeReply reply = routes->answer(request);
+        if (log && plan && description.reads() && plan->recordsReplies())
+            log->noteReply(service, description, reply.body);
+        return reply;
     });
 }
 

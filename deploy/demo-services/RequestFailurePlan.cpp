@@ -5,7 +5,8 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 
-bool RequestFailurePlan::failsNow(const QString &service, const QString &description, FakeReply *failure)
+bool RequestFailurePlan::failsNow(const QString &service, const QString &description, FakeReply *failure,
+                                  ReplyMutation *mutation)
 {
     QFile file(m_file);
     const QByteArray contents = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -15,11 +16,18 @@ bool RequestFailurePlan::failsNow(const QString &service, const QString &descrip
         m_seen = 0;
     }
     const QJsonObject plan = QJsonDocument::fromJson(contents).object();
+    m_recordReplies = plan.value(QStringLiteral("recordReplies")).toBool();
     if (plan.isEmpty() || plan.value(QStringLiteral("service")).toString() != service
         || plan.value(QStringLiteral("request")).toString() != description)
         return false;
-    if (++m_seen != plan.value(QStringLiteral("occurrence")).toInt(1))
+    const int occurrence = plan.value(QStringLiteral("occurrence")).toInt(1);
+    if (++m_seen != occurrence && occurrence != 0)
         return false;
+    const ReplyMutation changed = ReplyMutation::fromPlan(plan);
+    if (mutation && !changed.isEmpty()) {
+        *mutation = changed;
+        return true;
+    }
     *failure = FakeReply::withStatus(plan.value(QStringLiteral("status")).toInt(500),
                                      plan.value(QStringLiteral("text")).toString().toUtf8());
     const QString contentType = plan.value(QStringLiteral("contentType")).toString();
@@ -29,4 +37,10 @@ bool RequestFailurePlan::failsNow(const QString &service, const QString &descrip
     for (auto header = headers.begin(); header != headers.end(); ++header)
         failure->withHeader(header.key().toLatin1(), header.value().toString().toLatin1());
     return true;
+}
+
+bool RequestFailurePlan::recordsReplies()
+{
+    QMutexLocker lock(&m_mutex);
+    return m_recordReplies;
 }

@@ -18,6 +18,16 @@ void RequestLog::noteFailed(const QString &service, const RequestDescription &re
     write("failed\t" + service.toUtf8() + '\t' + request.text().toUtf8());
 }
 
+void RequestLog::noteReply(const QString &service, const RequestDescription &request, const QByteArray &body)
+{
+    // A JSON answer is an object or a list; a stored object (a backup) is no answer to read
+    // members of, and may be large.
+    const QByteArray start = body.left(64).trimmed();
+    if (body.size() > MaxToldReplyBytes || !(start.startsWith('{') || start.startsWith('[')))
+        return;
+    write("reply\t" + service.toUtf8() + '\t' + request.text().toUtf8() + '\t' + body.toBase64());
+}
+
 void RequestLog::write(const QByteArray &fields)
 {
     const qint64 now =

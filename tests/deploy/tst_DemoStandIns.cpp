@@ -7,6 +7,7 @@
 #include "DemoServices.h"
 #include "LogCapture.h"
 #include "RequestDescription.h"
+#include "ReplyMutation.h"
 #include "RequestFailurePlan.h"
 #include "SendgridCampaignCall.h"
 #include "TestDatabase.h"
@@ -410,8 +411,102 @@ private slots:
         QCOMPARE(reply.status, 302);
         QVERIFY(reply.body.isEmpty());
         QVERIFY(reply.headers.contains(qMakePair(QByteArray("Location"), QByteArray("/login"))));
+        // A member of the healthy answer changed: the request is the plan's, the change is the
+        // answer's.
+        QVERIFY(plan(4, "GET /api/Notes/getNoteTypes", 1, {{"member", "resource[0].id"}, {"remove", true}}));
+        ReplyMutation mutation;
+        QVERIFY(failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply, &mutation));
+        QCOMPARE(mutation.member(), QStringLiteral("resource[0].id"));
+        QVERIFY(!mutation.ofEveryAnswer());
+        QVERIFY(!failures.recordsReplies());
+        // Every answer of the request, from the first on.
+        QVERIFY(plan(5, "GET /api/Notes/getNoteTypes", 0, {{"member", "resource[0].id"}, {"remove", true}}));
+        for (int i = 0; i < 3; ++i) {
+            mutation = ReplyMutation();
+            QVERIFY(failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply, &mutation));
+            QVERIFY(mutation.ofEveryAnswer());
+        }
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getAllNotesSummary"), &reply, &mutation));
+        // Answers told, nothing failed.
+        QSaveFile recording(file);
+        QVERIFY(recording.open(QIODevice::WriteOnly) && recording.write("{\"recordReplies\": true}") > 0 && recording.commit());
+        mutation = ReplyMutation();
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply, &mutation));
+        QVERIFY(mutation.isEmpty());
+        QVERIFY(failures.recordsReplies());
         QVERIFY(QFile::remove(file));
         QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply));
+    }
+
+    // A planned change of an answer changes the one member it names, wherever it stands, and
+    // leaves the rest of the answer as it was.
+    void answerMemberChanged_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QJsonObject>("plan");
+        QTest::addColumn<QByteArray>("changed");
+        const QByteArray records = R"({"success": true, "resource": [{"id": 201, "name": "A"}, {"id": 202, "name": "B"}]})";
+        QTest::newRow("a member of the first record removed")
+            << records << QJsonObject{{"member", "resource[0].id"}, {"remove", true}}
+            << QByteArray(R"({"success": true, "resource": [{"name": "A"}, {"id": 202, "name": "B"}]})");
+        QTest::newRow("null") << records << QJsonObject{{"member", "resource[0].name"}, {"value", QJsonValue::Null}}
+                              << QByteArray(R"({"success": true, "resource": [{"id": 201, "name": null}, {"id": 202, "name": "B"}]})");
+        QTest::newRow("a number as a text") << records << QJsonObject{{"member", "resource[0].id"}, {"value", "201"}}
+                                            << QByteArray(R"({"success": true, "resource": [{"id": "201", "name": "A"}, {"id": 202, "name": "B"}]})");
+        QTest::newRow("beyond 32 bits") << records << QJsonObject{{"member", "resource[0].id"}, {"value", 4294967497.0}}
+                                        << QByteArray(R"({"success": true, "resource": [{"id": 4294967497, "name": "A"}, {"id": 202, "name": "B"}]})");
+        QTest::newRow("a list as an object")
+            << records << QJsonObject{{"member", "resource"}, {"value", QJsonObject{{"0", QJsonObject{{"id", 201}}}}}}
+            << QByteArray(R"({"success": true, "resource": {"0": {"id": 201}}})");
+        QTest::newRow("nested, of an object") << QByteArray(R"({"response": {"lists": [{"id": 201}], "errors": []}})")
+                                              << QJsonObject{{"member", "response.lists[0].id"}, {"value", -201}}
+                                              << QByteArray(R"({"response": {"lists": [{"id": -201}], "errors": []}})");
+        QTest::newRow("a top level list") << QByteArray(R"([{"name": "A"}, {"name": "B"}])")
+                                          << QJsonObject{{"member", "[0].name"}, {"value", 7}} << QByteArray(R"([{"name": 7}, {"name": "B"}])");
+    }
+
+    void answerMemberChanged()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QJsonObject, plan);
+        QFETCH(QByteArray, changed);
+        const QString member = plan.value(QStringLiteral("member")).toString();
+        QVERIFY(!ReplyMutation::valueAt(body, member).isUndefined());
+        QString error;
+        QVERIFY2(ReplyMutation::fromPlan(plan).apply(&body, &error), qPrintable(error));
+        QCOMPARE(QJsonDocument::fromJson(body), QJsonDocument::fromJson(changed));
+        QCOMPARE(ReplyMutation::valueAt(body, member),
+                 plan.contains(QStringLiteral("remove")) ? QJsonValue(QJsonValue::Undefined) : plan.value(QStringLiteral("value")));
+        // Ids beyond 32 bits stay whole in the text sent.
+        if (changed.contains("4294967497"))
+            QVERIFY2(body.contains("4294967497"), body.constData());
+    }
+
+    // A change whose member the answer does not hold is not made: the answer stays as it was,
+    // and the reason names the member.
+    void answerWithoutTheMemberStaysAsItWas_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("member");
+        const QByteArray records = R"({"success": true, "resource": [{"id": 201}]})";
+        QTest::newRow("no such member") << records << "resource[0].name";
+        QTest::newRow("no such record") << records << "resource[1].id";
+        QTest::newRow("a member of a list") << records << "resource.id";
+        QTest::newRow("an item of an object") << records << "[0]";
+        QTest::newRow("no place at all") << records << "";
+        QTest::newRow("a page, no JSON") << QByteArray("<html><body>Sign in</body></html>") << "resource";
+    }
+
+    void answerWithoutTheMemberStaysAsItWas()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, member);
+        QByteArray changed = body;
+        QString error;
+        QVERIFY(ReplyMutation::valueAt(body, member).isUndefined());
+        QVERIFY(!ReplyMutation::fromPlan({{"member", member}, {"remove", true}}).apply(&changed, &error));
+        QCOMPARE(changed, body);
+        QVERIFY(!error.isEmpty());
     }
 
     // The bookings site's export names party bookers of the years before this one, as a
