@@ -226,13 +226,22 @@ QList<StandInRequest> DemoSession::standInLog()
     }
     QList<StandInRequest> requests;
     while (services.canReadLine()) {
-        // "request", the service, "read" or "change", the request, the time; or "failed", the
-        // service, the request, the time: separated by tabs.
+        // "request", the service, "read" or "change", the request, the time; "failed", the
+        // service, the request, the time; or "reply", the service, the request, the answer's
+        // body in base64, the time: separated by tabs.
         const QStringList fields = QString::fromUtf8(services.readLine()).trimmed().split(QLatin1Char('\t'));
         if (fields.value(0) == QLatin1String("request") && fields.size() == 5)
-            requests.append({fields.at(1), fields.at(2), fields.at(3), fields.at(4).toLongLong()});
+            requests.append({fields.at(1), fields.at(2), fields.at(3), fields.at(4).toLongLong(), QByteArray()});
         else if (fields.value(0) == QLatin1String("failed") && fields.size() == 4)
-            requests.append({fields.at(1), fields.at(0), fields.at(2), fields.at(3).toLongLong()});
+            requests.append({fields.at(1), fields.at(0), fields.at(2), fields.at(3).toLongLong(), QByteArray()});
+        else if (fields.value(0) == QLatin1String("reply") && fields.size() == 5)
+            // An answer, told after its request: the first of that name still without one.
+            for (StandInRequest &request : requests)
+                if (request.service == fields.at(1) && request.description == fields.at(2) && request.reply.isEmpty()
+                    && request.kind == QLatin1String("read")) {
+                    request.reply = QByteArray::fromBase64(fields.at(3).toLatin1());
+                    break;
+                }
     }
     return requests;
 }
@@ -685,18 +694,34 @@ bool DemoSession::setFailing(const QString &service, bool failing, const QString
 bool DemoSession::failRequest(const QString &service, const QString &description, int occurrence,
                               const StandInFailure &failure)
 {
-    // Each plan is a file of new contents, whose requests the stand-ins count afresh.
     QJsonObject headers;
     for (const auto &header : failure.headers)
         headers.insert(QString::fromLatin1(header.first), QString::fromLatin1(header.second));
-    const QJsonObject plan{{QStringLiteral("plan"), ++failuresPlanned},
-                           {QStringLiteral("service"), service},
-                           {QStringLiteral("request"), description},
-                           {QStringLiteral("occurrence"), occurrence},
-                           {QStringLiteral("status"), failure.status},
-                           {QStringLiteral("text"), QString::fromUtf8(failure.body)},
-                           {QStringLiteral("contentType"), QString::fromLatin1(failure.contentType)},
-                           {QStringLiteral("headers"), headers}};
+    QJsonObject plan{{QStringLiteral("plan"), ++failuresPlanned},
+                     {QStringLiteral("service"), service},
+                     {QStringLiteral("request"), description},
+                     {QStringLiteral("occurrence"), occurrence},
+                     {QStringLiteral("status"), failure.status},
+                     {QStringLiteral("text"), QString::fromUtf8(failure.body)},
+                     {QStringLiteral("contentType"), QString::fromLatin1(failure.contentType)},
+                     {QStringLiteral("headers"), headers}};
+    if (!failure.member.isEmpty()) {
+        plan.insert(QStringLiteral("member"), failure.member);
+        if (failure.removeMember)
+            plan.insert(QStringLiteral("remove"), true);
+        else
+            plan.insert(QStringLiteral("value"), failure.memberValue);
+    }
+    return writeRequestPlan(plan);
+}
+
+bool DemoSession::recordReplies()
+{
+    return writeRequestPlan({{QStringLiteral("plan"), ++failuresPlanned}, {QStringLiteral("recordReplies"), true}});
+}
+
+bool DemoSession::writeRequestPlan(const QJsonObject &plan)
+{
     QSaveFile file(failedRequestFile);
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonValue>
 #include <QVariant>
 #include <QList>
 #include <QMap>
@@ -18,6 +19,7 @@
 #include <memory>
 
 class OpenedUrlRecorder;
+class QJsonObject;
 class QMessageBox;
 class QTestData;
 class QWidget;
@@ -31,6 +33,7 @@ struct StandInRequest
     QString kind;        // "read", "change", or "failed" (a planned failure answered it)
     QString description; // the method and path ("GET /api/Notes/getNoteTypes"), as the stand-ins name it
     qint64 at = 0;       // when it came, on the steady clock (nanoseconds)
+    QByteArray reply;    // the JSON body a read was answered with, where the stand-ins were asked to tell it
 };
 
 // What a user met while a command ran, and what reached the stand-ins.
@@ -88,6 +91,11 @@ struct StandInFailure
     QByteArray body = FailingServiceText;
     QByteArray contentType;
     QList<QPair<QByteArray, QByteArray>> headers;
+    // Where a member is named ("resource[0].orderTotal"): the healthy answer with that member
+    // removed, or given memberValue, in place of the failure above.
+    QString member;
+    bool removeMember = false;
+    QJsonValue memberValue;
 };
 
 // Whether a text the user was shown names a stand-in's failure: the stand-in's own words, or
@@ -197,6 +205,9 @@ protected:
     bool failRequest(const QString &service, const QString &description, int occurrence,
                      const StandInFailure &failure = StandInFailure());
     bool clearFailedRequest();
+    // Makes the stand-ins tell the JSON body of each read's answer (StandInRequest::reply) from
+    // now on, failing nothing; until clearFailedRequest().
+    bool recordReplies();
 
     TestDatabase *headOffice = nullptr;
     TestDatabase *console = nullptr;
@@ -219,6 +230,9 @@ protected:
     std::unique_ptr<OpenedUrlRecorder> openedUrls;
 
 private:
+    // Writes the plan the stand-ins follow (RequestFailurePlan): each plan a file of new
+    // contents, whose requests the stand-ins count afresh.
+    bool writeRequestPlan(const QJsonObject &plan);
     // Puts a column of every venue back as loaded.
     bool putBack(const QString &column, const QMap<int, QVariant> &loaded, QString *error);
 

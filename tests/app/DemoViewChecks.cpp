@@ -18,17 +18,6 @@
 
 namespace {
 
-// Whether a text states a figure of nothing: a number not above zero ("0", "(0 Venue
-// Note(s))", "$0.00", "-1 bytes"), not part of a name, a date or a time.
-bool holdsNothingFigure(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("(?<![\\w.\\-/:])-?\\d+(?:\\.\\d+)?(?![\\w/:])"));
-    for (auto match = number.globalMatch(text); match.hasNext();)
-        if (match.next().captured().toDouble() <= 0)
-            return true;
-    return false;
-}
-
 // A row that says, in any of its cells, that its data was not read shows no data.
 void addColumns(const QAbstractItemModel *model, const QModelIndex &parent, const QString &view, ShownData *shown)
 {
@@ -66,6 +55,15 @@ QString mostAlike(const QString &text, QStringList texts)
 }
 
 } // namespace
+
+bool holdsNothingFigure(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("(?<![\\w.\\-/:])-?\\d+(?:\\.\\d+)?(?![\\w/:])"));
+    for (auto match = number.globalMatch(text); match.hasNext();)
+        if (match.next().captured().toDouble() <= 0)
+            return true;
+    return false;
+}
 
 QString figureText(QWidget *view)
 {

@@ -22,6 +22,9 @@ struct ShownData
     QSet<QString> marked;
 };
 
+// Whether a text states a figure of nothing: a number not above zero ("0", "(0 Venue
+// Note(s))", "$0.00", "-1 bytes"), not part of a name, a date or a time.
+bool holdsNothingFigure(const QString &text);
 // The text a field, a label or a choice shows where its figure would stand.
 QString figureText(QWidget *view);
 // Whether a view says "Not read" where its figure stands, in its own text or by a mark over it.

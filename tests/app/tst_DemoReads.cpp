@@ -2,9 +2,12 @@
 #include "Database.h"
 #include "DemoActSteps.h"
 #include "DemoCommandTable.h"
+#include "DemoFlowOutput.h"
+#include "DemoMemberChange.h"
 #include "DemoReadFlows.h"
 #include "DemoReadTable.h"
 #include "DemoSession.h"
+#include "DemoValueTaken.h"
 #include "DemoViewChecks.h"
 #include "DeploymentConfig.h"
 #include "HiddenTable.h"
@@ -12,6 +15,9 @@
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
+#include "PdfReadBack.h"
+#include "ReplyMutation.h"
+#include "ReplyReadObserver.h"
 #include "StatementSummary.h"
 #include "SummaryMaterial.h"
 #include "TARNAdmin.h"
@@ -21,6 +27,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -29,6 +38,7 @@
 #include <QHash>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMutex>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -41,6 +51,7 @@
 #include <chrono>
 #include <iterator>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -51,6 +62,22 @@ const char *const FailedReadText = "The demo made this read fail.";
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
+    {QStringLiteral("NZ staff print | scripts: POST /runDatabaseQuery.php SHOW | results null"),
+     QStringLiteral("the console's list of tables without its rows (or with null) reads as no tables: the staff list is left empty with no mark and no box")},
+    {QStringLiteral("NZ staff print | scripts: POST /runDatabaseQuery.php SHOW | results removed"),
+     QStringLiteral("the console's list of tables without its rows (or with null) reads as no tables: the staff list is left empty with no mark and no box")},
+    {QStringLiteral("daily sales print | api: GET /api/Staff/getStadiumStaffDetails/# | resource null"),
+     QStringLiteral("a reply without its list of staff types (or with null) reads as no staff: the staff lists are left empty with no mark and no box")},
+    {QStringLiteral("daily sales print | api: GET /api/Staff/getStadiumStaffDetails/# | resource removed"),
+     QStringLiteral("a reply without its list of staff types (or with null) reads as no staff: the staff lists are left empty with no mark and no box")},
+    {QStringLiteral("sales history plot | api: GET /api/Sales/detailedOrders/# | resource null"),
+     QStringLiteral("a reply without its list of orders (or with null) reads as no orders: the graph is left empty with no mark and no box")},
+    {QStringLiteral("sales history plot | api: GET /api/Sales/detailedOrders/# | resource removed"),
+     QStringLiteral("a reply without its list of orders (or with null) reads as no orders: the graph is left empty with no mark and no box")},
+    {QStringLiteral("staff print | scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_1, TrainingDocument, StaffTrainingDocuments_1, Inventory, StadiumEquipment, Staff_1, StaffType, VenueData | results null"),
+     QStringLiteral("a remote query reply without its rows (or with null) reads as no staff: the list is left empty with no mark and no box")},
+    {QStringLiteral("staff print | scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_1, TrainingDocument, StaffTrainingDocuments_1, Inventory, StadiumEquipment, Staff_1, StaffType, VenueData | results removed"),
+     QStringLiteral("a remote query reply without its rows (or with null) reads as no staff: the list is left empty with no mark and no box")},
 };
 
 // Something that went on while a flow ran, on the steady clock: a read (as the table names
@@ -68,6 +95,7 @@ struct Traffic
     // request's name.
     QString identity;
     QString statement; // a statement's text, for a message
+    QByteArray reply;  // a stand-in's JSON answer to a read, where the stand-ins told it
 };
 
 qint64 steadyNow()
@@ -103,6 +131,14 @@ enum Way {
     GatewayErrorsAsObject,
     Redirect,
     EmptyReply,
+    // A member of a healthy answer that the program reads, given a wrong value
+    // (DemoMemberChange): the program tells the read as failed, or shows and uses the value as
+    // the service sent it; a default never stands for it.
+    MemberRemoved,
+    MemberNull,
+    MemberOfOtherType,
+    MemberNegative,
+    MemberBeyond32Bits,
 };
 Q_ENUM_NS(Way)
 } // namespace ReadFailureWays
@@ -164,6 +200,30 @@ const FailureKind FailureKinds[] = {
     // and a file may be empty).
     {EmptyReply, "200, an empty body", "^(?!storage: GET /.)", 200, "", ""},
 };
+
+// The ways that change a member of a healthy answer, with the words of their rows' tags.
+struct MemberWay
+{
+    Way way;
+    DemoMemberChange::Way change;
+    const char *name;
+};
+
+const MemberWay MemberWays[] = {
+    {MemberRemoved, DemoMemberChange::Removed, "removed"},
+    {MemberNull, DemoMemberChange::Null, "null"},
+    {MemberOfOtherType, DemoMemberChange::OfOtherType, "of another type"},
+    {MemberNegative, DemoMemberChange::Negative, "below zero"},
+    {MemberBeyond32Bits, DemoMemberChange::Beyond32Bits, "beyond 32 bits"},
+};
+
+const MemberWay *memberWay(int way)
+{
+    for (const MemberWay &memberWay : MemberWays)
+        if (memberWay.way == way)
+            return &memberWay;
+    return nullptr;
+}
 
 // The stand-in's answer of a way; null for a way that is not a stand-in's answer.
 const FailureKind *failureKind(int way)
@@ -242,6 +302,10 @@ bool namesFailure(const QString &text, int way = ServerError)
         return true;
     if (way == RecordNotThere)
         return text.contains(QLatin1String("it is not there"));
+    // A value of a healthy answer that does not fit holds no words of a failure: the box says
+    // that the read failed.
+    if (memberWay(way))
+        return text.contains(QLatin1String("could not be read"));
     const FailureKind *kind = failureKind(way);
     if (!kind)
         return false;
@@ -276,6 +340,29 @@ bool tabledChange(const QString &flow, const QString &name)
     return std::any_of(TabledReads.cbegin(), TabledReads.cend(), [&](const TabledRead &read) {
         return read.change && flow == QLatin1String(read.flow) && name == QLatin1String(read.read);
     });
+}
+
+// The shape of a member read of an answer: its place with the records of a list ("[3]") and
+// of an object keyed by their ids (".101") made alike. Of the members of one shape, the
+// program's first read stands for the others: records of one shape read alike. Empty for
+// what no way changes: the whole answer, and a record itself (a list one record shorter is
+// still a list, an object without one of its records still an object).
+QString memberShape(const QString &member)
+{
+    static const QRegularExpression record(QStringLiteral("\\[\\d+\\]|(?<=\\.)\\d+(?=\\.|$)"));
+    if (member.isEmpty() || member.endsWith(QLatin1Char(']')))
+        return QString();
+    QString shape = member;
+    shape.replace(record, QStringLiteral("#"));
+    return shape;
+}
+
+// The path of a request (or the origin a client gave a value it read) as the stand-ins name
+// it, its numbers as "#"; a part of the names of the reads it made.
+QString requestNamed(QString path)
+{
+    static const QRegularExpression number(QStringLiteral("\\d+"));
+    return path.replace(number, QStringLiteral("#"));
 }
 
 // A text as a C++ string literal.
@@ -397,6 +484,7 @@ struct FailedReadRow
     int occurrence = 0;
     int way = ServerError;
     bool change = false; // a change of the flow fails, not a read
+    QString member;      // the member of the read's answer that a way of MemberWays changes
 };
 
 // For each flow: first its reads as the table lists them, then each read failing in turn;
@@ -408,8 +496,8 @@ QList<FailedReadRow> failedReadRows()
 {
     QList<FailedReadRow> rows;
     const auto add = [&rows](const QString &tag, const QString &flow, const QString &read, int occurrence, int way,
-                             bool change = false) {
-        rows.append({tag.toUtf8(), flow, read, occurrence, way, change});
+                             bool change = false, const QString &member = QString()) {
+        rows.append({tag.toUtf8(), flow, read, occurrence, way, change, member});
     };
     QHash<QString, int> made;
     QStringList flows;
@@ -481,6 +569,23 @@ QList<FailedReadRow> failedReadRows()
                     add(QStringLiteral("%1 | %2 #%3 | %4").arg(flow, name).arg(read.occurrence).arg(QLatin1String(kind.name)),
                         flow, name, read.occurrence, kind.way);
             }
+            // Each member of the answer that the program read (of records of one shape, the first
+            // record's) is given a wrong value in each way that makes one of its type, in the
+            // first flow of each command's window that reads it: windows read an answer each
+            // their own way (the audit and the party audit the bookings sites' counts).
+            const Command *command = readFlow ? commandOf(QLatin1String(readFlow->button)) : nullptr;
+            for (const TabledMember &tabled : TabledMembers) {
+                const QString byWindow = QLatin1String(command ? command->opens : "") + QLatin1String("|member|") + name
+                                         + QLatin1Char('|') + QLatin1String(tabled.member);
+                if (flow != QLatin1String(tabled.flow) || name != QLatin1String(tabled.read) || read.occurrence != 1
+                    || triedKinds.contains(byWindow))
+                    continue;
+                triedKinds.insert(byWindow);
+                for (const MemberWay &memberWay : MemberWays)
+                    if (DemoMemberChange::applies(memberWay.change, QLatin1String(tabled.type)))
+                        add(QStringLiteral("%1 | %2 | %3 %4").arg(flow, name, QLatin1String(tabled.member), QLatin1String(memberWay.name)),
+                            flow, name, 0, memberWay.way, false, QLatin1String(tabled.member));
+            }
         }
         // Each change of a command fails once, the first time a flow makes it: by the
         // server's error, and a stand-in's also by each HTTP error whose body says nothing of
@@ -517,6 +622,10 @@ QList<FailedReadRow> failedReadRows()
 // the rows can be listed without a database; each flow is run once a process with nothing
 // failing, and a flow whose reads are no longer those of the table fails, naming the reads it
 // makes.
+// The members the program reads of the stand-ins' answers (as the reply reader tells them in
+// that run) stand in the table too, and each is given wrong values in its answers
+// (ReadFailureWays' Member ways): the flow tells the read as failed, as above, or takes the
+// value as the service sent it, with no default in its place (DemoValueTaken).
 // With TARN_DEMO_READ_TABLE_DIR set, that run writes the flow's lines of the table there, for
 // tests/app/write-demo-read-table.sh to gather into DemoReadTable.h.
 class TestDemoReads : public QObject, protected DemoSession
@@ -532,6 +641,8 @@ private:
         QMap<QString, ShownData> shown;     // each window's views, before its first step
         QStringList marksOverData;          // views marked not read that still show data
         QStringList reports;                // files opened or saved
+        QString reportText;                 // what they hold, read back
+        QList<QPair<QString, QString>> sent; // what reached the services (sent-to-services lines)
         QStringList stepTrouble;            // steps that could not be done
         qint64 actBegan = 0;                // when the first step of the act began (the command, without steps)
         QList<qint64> stepsBegan;           // when each step of the act began
@@ -559,6 +670,18 @@ private:
         QMap<QString, ShownData> shown;
         QStringList trouble;
         QString seen; // the windows and boxes it met, for a message
+        QHash<QString, QByteArray> replies; // the stand-ins' JSON answers, by read ("read #n")
+        // A member the program read of the answers to a read, as the reply reader told it: the
+        // form it read it in, and its value in the first answer that held it.
+        struct MemberRead
+        {
+            QString form;
+            QJsonValue healthy;
+        };
+        // By read (as the table names it, of all its answers) and member (of records of one
+        // shape, the first record's).
+        QHash<QString, QMap<QString, MemberRead>> membersRead;
+        DemoFlowOutput output; // what the flow gave to see and sent
     };
 
     std::unique_ptr<MysqlDropProxy> headOfficeProxy;
@@ -617,6 +740,7 @@ private:
             entry.at = request.at;
             const QString named = request.service + QStringLiteral(": ") + request.description;
             entry.identity = named;
+            entry.reply = request.reply;
             if (request.kind == QLatin1String("failed")) {
                 entry.failed = true;
                 entry.read = named;
@@ -695,14 +819,21 @@ private:
         // A command without steps acts when it is pressed.
         if (steps.isEmpty())
             result.actBegan = steadyNow();
+        const int sentBefore = sentTo().size();
         result.command = press(row);
         result.traffic = trafficOf(result.command);
+        result.sent = sentTo().mid(sentBefore);
+        QStringList reportFiles;
         for (const QUrl &url : openedUrls->urls())
             if (url.isLocalFile() && QStringList{"pdf", "csv", "html"}.contains(QFileInfo(url.toLocalFile()).suffix()))
-                result.reports << QFileInfo(url.toLocalFile()).fileName();
+                reportFiles << url.toLocalFile();
         for (const QString &file : result.command.savedFiles)
             if (QFileInfo(file).size() > 0)
-                result.reports << QFileInfo(file).fileName();
+                reportFiles << file;
+        for (const QString &file : qAsConst(reportFiles)) {
+            result.reports << QFileInfo(file).fileName();
+            result.reportText += reportText(file);
+        }
         for (int i = next; i < steps.size(); ++i)
             result.stepTrouble << QStringLiteral("no window %1 came for \"%2\"").arg(steps.at(i).window, steps.at(i).action);
         QString putBackError;
@@ -761,6 +892,15 @@ private:
         standInLog();
         headOfficeProxy->reset();
         consoleProxy->reset();
+    }
+
+    // What a report holds: a PDF's text read back, a CSV or HTML file's text.
+    static QString reportText(const QString &file)
+    {
+        if (file.endsWith(QLatin1String(".pdf")))
+            return PdfReadBack::text(file);
+        QFile report(file);
+        return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
     }
 
     // The boxes of a run, a line each, for a message.
@@ -853,6 +993,25 @@ private:
         return shown.marked.contains(view) || passing.contains(view);
     }
 
+    // What the reply reader told of the members the program read, while a hook set by
+    // hearMembersRead is on: the hook may still be called on a thread that read before it went.
+    struct HeardMembers
+    {
+        QMutex mutex;
+        QList<Kalvex::ReplyMemberRead> reads;
+    };
+
+    // Sets the reply reader's hook to hear each member the program reads.
+    static std::shared_ptr<HeardMembers> hearMembersRead()
+    {
+        const auto heard = std::make_shared<HeardMembers>();
+        Kalvex::ReplyReadObserver::setHookForTesting([heard](const Kalvex::ReplyMemberRead &read) {
+            QMutexLocker lock(&heard->mutex);
+            heard->reads << read;
+        });
+        return heard;
+    }
+
     // The flow run once with nothing failing, once a process.
     const Recording &recordingOf(const ReadFlow &flow)
     {
@@ -861,10 +1020,17 @@ private:
             return recordings[name];
         Recording recording;
         startRow(flow);
+        // The stand-ins tell their answers, and the reply reader the members the program read
+        // of each (on whichever thread reads it; what it heard outlives a late reader).
+        const bool replies = recordReplies();
+        const auto heard = hearMembersRead();
         const FlowRun run = runFlow(flow);
+        Kalvex::ReplyReadObserver::setHookForTesting(nullptr);
         // The boxes that an act's steps bring are the act's answers; the command itself shows
         // only its own.
         recording.trouble = run.stepTrouble + run.command.standInLines;
+        if (!replies || !clearFailedRequest())
+            recording.trouble << QStringLiteral("the stand-ins could not be asked to tell their answers");
         for (const QString &problem : run.command.problems)
             if (!problem.startsWith(QLatin1String("a box ")))
                 recording.trouble << problem;
@@ -878,10 +1044,12 @@ private:
         recording.seen = QStringLiteral("(seen: %1)\n(boxes: %2)").arg(run.command.seen.join(QStringLiteral(" | ")),
                                                                       boxLines(run.boxes));
         recording.reports = run.reports;
+        recording.output = DemoFlowOutput(run.shown, run.reportText, run.sent);
         // Every read counts, those after the act's first change too: a reload that fails after
         // a change must not pass for the data it replaced.
         QHash<QString, int> made;
         QHash<QString, int> changed;
+        QHash<QByteArray, QString> readOfAnswer; // by the hash of its body
         recording.boxes = run.boxes;
         for (const Traffic &entry : run.traffic) {
             if (!entry.change.isEmpty()) {
@@ -891,7 +1059,40 @@ private:
                 recording.reads << QStringLiteral("%1 #%2").arg(entry.read).arg(++made[entry.read]);
                 if (readsOneRecord(entry.statement))
                     recording.namingRecords.insert(recording.reads.last());
+                if (!entry.reply.isEmpty()) {
+                    recording.replies.insert(recording.reads.last(), entry.reply);
+                    const QByteArray hash = QCryptographicHash::hash(entry.reply, QCryptographicHash::Sha1).toHex();
+                    if (!readOfAnswer.contains(hash))
+                        readOfAnswer.insert(hash, recording.reads.last());
+                }
             }
+        }
+        // A member read of a body is of the read answered with it; one read of a value the
+        // client had parsed before (a listing's pages put together) is of the first read of the
+        // flow that its origin names whose answer holds that member.
+        const auto answeredRead = [&](const Kalvex::ReplyMemberRead &read) {
+            const QString answered = readOfAnswer.value(read.bodyHash);
+            const QString origin = requestNamed(read.requestPath);
+            if (!answered.isEmpty() || origin.isEmpty())
+                return answered;
+            for (const QString &made : qAsConst(recording.reads))
+                if (made.contains(origin) && !ReplyMutation::valueAt(recording.replies.value(made), read.member).isUndefined())
+                    return made;
+            return QString();
+        };
+        QMutexLocker lock(&heard->mutex);
+        QSet<QString> shapesRead;
+        for (const Kalvex::ReplyMemberRead &read : qAsConst(heard->reads)) {
+            const QString answered = answeredRead(read);
+            const QString named = answered.left(answered.lastIndexOf(QLatin1String(" #")));
+            const QString shape = memberShape(read.member);
+            if (answered.isEmpty() || shape.isEmpty() || shapesRead.contains(named + QLatin1Char('|') + shape))
+                continue;
+            const QJsonValue healthy = ReplyMutation::valueAt(recording.replies.value(answered), read.member);
+            if (healthy.isUndefined())
+                continue; // an optional member the answer left out
+            shapesRead.insert(named + QLatin1Char('|') + shape);
+            recording.membersRead[named].insert(read.member, {read.form, healthy});
         }
         if (flow.changes) {
             QString error;
@@ -900,6 +1101,45 @@ private:
         }
         recordings.insert(name, recording);
         return recordings[name];
+    }
+
+    // The members the program read of the stand-ins' answers to a flow's reads, each
+    // "read | member | form | type", as the recording gives them.
+    static QStringList membersOf(const Recording &recording)
+    {
+        QStringList members;
+        for (auto read = recording.membersRead.cbegin(); read != recording.membersRead.cend(); ++read)
+            for (auto member = read->cbegin(); member != read->cend(); ++member)
+                members << QStringLiteral("%1 | %2 | %3 | %4")
+                               .arg(read.key(), member.key(), member->form, DemoMemberChange::typeOf(member->healthy));
+        members.sort();
+        return members;
+    }
+
+    // The members the table lists for a flow, as membersOf gives them.
+    static QStringList tabledMembers(const QString &flow)
+    {
+        QStringList members;
+        for (const TabledMember &member : TabledMembers)
+            if (flow == QLatin1String(member.flow))
+                members << QStringLiteral("%1 | %2 | %3 | %4")
+                               .arg(QLatin1String(member.read), QLatin1String(member.member), QLatin1String(member.form),
+                                    QLatin1String(member.type));
+        members.sort();
+        return members;
+    }
+
+    // The flow's lines of the table of members, as the recording gives them.
+    static QString memberLines(const QString &flow, const Recording &recording)
+    {
+        QString lines;
+        for (const QString &member : membersOf(recording)) {
+            const QStringList fields = member.split(QStringLiteral(" | "));
+            lines += QStringLiteral("    {%1, %2, %3, %4, %5},\n")
+                         .arg(literal(flow), literal(fields.at(0)), literal(fields.at(1)), literal(fields.at(2)),
+                              literal(fields.at(3)));
+        }
+        return lines;
     }
 
     // The flow's lines of the table, as the recording gives them.
@@ -928,9 +1168,13 @@ private:
         const Recording &recording = recordingOf(readFlow);
         const QString tableDir = qEnvironmentVariable("TARN_DEMO_READ_TABLE_DIR");
         if (!tableDir.isEmpty()) {
-            QFile lines(QDir(tableDir).filePath(QStringLiteral("%1.inc").arg(int(&readFlow - ReadFlows), 3, 10, QLatin1Char('0'))));
+            const QString number = QStringLiteral("%1").arg(int(&readFlow - ReadFlows), 3, 10, QLatin1Char('0'));
+            QFile lines(QDir(tableDir).filePath(number + QStringLiteral(".inc")));
             QVERIFY(lines.open(QIODevice::WriteOnly | QIODevice::Truncate));
             lines.write(tableLines(flow, recording).toUtf8());
+            QFile members(QDir(tableDir).filePath(number + QStringLiteral(".members.inc")));
+            QVERIFY(members.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            members.write(memberLines(flow, recording).toUtf8());
         }
         QVERIFY2(recording.trouble.isEmpty(), qPrintable(flow + QStringLiteral(": ") + recording.trouble.join(QStringLiteral("; "))));
         QStringList made = recording.reads;
@@ -948,6 +1192,12 @@ private:
                  qPrintable(QStringLiteral("%1 changes\n  %2\nthe table lists\n  %3\n(tests/app/DemoReadTable.h: "
                                            "write it afresh with tests/app/write-demo-read-table.sh)")
                                 .arg(flow, changes.join(QStringLiteral("\n  ")), tabledChanges.join(QStringLiteral("\n  ")))));
+        const QStringList members = membersOf(recording);
+        const QStringList membersTabled = tabledMembers(flow);
+        QVERIFY2(members == membersTabled,
+                 qPrintable(QStringLiteral("%1 reads of the answers\n  %2\nthe table lists\n  %3\n(tests/app/DemoReadTable.h: "
+                                           "write it afresh with tests/app/write-demo-read-table.sh)")
+                                .arg(flow, members.join(QStringLiteral("\n  ")), membersTabled.join(QStringLiteral("\n  ")))));
         if (readFlow.makes == MakesChange)
             QVERIFY2(!recording.changes.isEmpty(), qPrintable(flow + QStringLiteral(": its act changed nothing\n") + recording.seen));
         if (readFlow.makes == MakesReport)
@@ -1152,8 +1402,9 @@ private slots:
         QTest::addColumn<QString>("read");
         QTest::addColumn<int>("occurrence");
         QTest::addColumn<int>("kind"); // a ReadFailureWays::Way
+        QTest::addColumn<QString>("member"); // of the answer, for a way of MemberWays
         for (const FailedReadRow &row : failedReadRows())
-            QTest::newRow(row.tag.constData()) << row.flow << row.read << row.occurrence << row.way;
+            QTest::newRow(row.tag.constData()) << row.flow << row.read << row.occurrence << row.way << row.member;
     }
 
     void failedReadLeadsNowhere()
@@ -1162,6 +1413,7 @@ private slots:
         QFETCH(QString, read);
         QFETCH(int, occurrence);
         QFETCH(int, kind);
+        QFETCH(QString, member);
         const ReadFlow *readFlow = flowNamed(flow);
         QVERIFY2(readFlow, qPrintable(flow + QStringLiteral(" is no flow of DemoReadFlows.h")));
         if (read.isEmpty())
@@ -1169,11 +1421,27 @@ private slots:
         if (tabledChange(flow, read))
             return checkChangeFails(*readFlow, read, occurrence, kind);
         const Recording &recording = recordingOf(*readFlow);
-        const bool atSignIn = occurrence == 0;
-        const QString tabled = atSignIn ? read + QStringLiteral(" at sign-in") : QStringLiteral("%1 #%2").arg(read).arg(occurrence);
+        // A member of the healthy answers to a read is given a wrong value, in every answer.
+        const MemberWay *changedMember = memberWay(kind);
+        const bool atSignIn = occurrence == 0 && !changedMember;
+        const QString tabled = atSignIn        ? read + QStringLiteral(" at sign-in")
+                               : changedMember ? read + QStringLiteral(" #1")
+                                               : QStringLiteral("%1 #%2").arg(read).arg(occurrence);
         QVERIFY2(atSignIn || recording.reads.contains(tabled),
                  qPrintable(QStringLiteral("%1 no longer makes the read %2; it reads\n  %3")
                                 .arg(flow, tabled, recording.reads.join(QStringLiteral("\n  ")))));
+        std::optional<DemoMemberChange> change;
+        QJsonValue healthy;
+        QString form;
+        if (changedMember) {
+            const auto membersRead = recording.membersRead.value(read);
+            QVERIFY2(membersRead.contains(member),
+                     qPrintable(QStringLiteral("the program no longer reads %1 of the answers to %2; it reads\n  %3")
+                                    .arg(member, read, membersRead.keys().join(QStringLiteral("\n  ")))));
+            form = membersRead.value(member).form;
+            healthy = membersRead.value(member).healthy;
+            change.emplace(changedMember->change, healthy);
+        }
 
         // The read is made to fail.
         startRow(*readFlow);
@@ -1207,7 +1475,13 @@ private slots:
                 proxy->failAt(named, qMax(occurrence, 1), {1146, "42S02", QLatin1String(FailedReadText)});
         } else {
             QVERIFY2(!atSignIn, "a read at sign-in is a database's");
-            QVERIFY(failRequest(source, what, occurrence, standInFailure(kind)));
+            StandInFailure failure = standInFailure(kind);
+            if (change) {
+                failure.member = member;
+                failure.removeMember = change->removes();
+                failure.memberValue = change->value();
+            }
+            QVERIFY(failRequest(source, what, occurrence, failure));
         }
         QList<FlowRun::Box> signInBoxes;
         if (atSignIn) {
@@ -1215,7 +1489,18 @@ private slots:
             QVERIFY2(signedInWindow, qPrintable(QStringLiteral("the main window did not start with %1 failing").arg(read)));
         }
         const int sentBefore = sentTo().size();
+        // Where a member is changed, the form the program reads it in when it is not there: an
+        // optional member that is there is read as the value it holds.
+        const auto heard = change ? hearMembersRead() : nullptr;
         FlowRun run = runFlow(*readFlow, !atSignIn);
+        if (heard) {
+            Kalvex::ReplyReadObserver::setHookForTesting(nullptr);
+            QMutexLocker lock(&heard->mutex);
+            for (const Kalvex::ReplyMemberRead &heardRead : qAsConst(heard->reads))
+                if (heardRead.member == member && !heardRead.requestPath.isEmpty() && read.contains(requestNamed(heardRead.requestPath))
+                    && DemoValueTaken::mayBeAbsent(heardRead.form))
+                    form = heardRead.form;
+        }
         QVERIFY(clearFailedRequest());
         if (hiddenTable)
             QVERIFY2(hiddenTable->restore(), qPrintable(hiddenTable->error()));
@@ -1250,17 +1535,30 @@ private slots:
                                    return made.startsWith(read + QStringLiteral(" #"));
                                })) - occurrence + 1;
         const bool readAgain = !venueLeftOut && (database ? readsAfter() > 0 : readsAfter() >= qMax(madeFromIt, 1));
+        QStringList faults;
+        QMap<int, int> namingAt;
+        for (const FlowRun::Box &box : run.boxes) {
+            if (tellsFailure(box.text + QLatin1Char('\n') + box.details))
+                ++namingAt[box.step];
+            const QString talk = machineTalk(box.text);
+            if (!talk.isEmpty())
+                faults << QStringLiteral("the box \"%1\" holds %2 in its summary").arg(box.title, talk);
+        }
+        const bool marked = std::any_of(run.shown.cbegin(), run.shown.cend(),
+                                        [](const ShownData &shown) { return !shown.marked.isEmpty(); });
+        // A changed value that nothing told as not read was taken as the service's: it must
+        // show and go on as the service sent it.
+        const bool valueTaken = change && namingAt.isEmpty() && !marked && !readAgain;
         // What the act does depends on the read that failed when it uses every read, when the
         // read is the act's own, or when a view it uses was not read.
         const QString commandWindow = QLatin1String(commandOf(QLatin1String(readFlow->button))->opens);
         const QStringList used = parts(QLatin1String(readFlow->uses));
-        const bool actDepends = !readAgain
+        const bool actDepends = !readAgain && !valueTaken
                                 && (used.isEmpty() || (failedAt >= run.actBegan && !fillsUsedWindow(*readFlow, run, failedAt))
                                     || std::any_of(used.cbegin(), used.cend(), [&](const QString &view) {
                                            return usedViewUnread(view, commandWindow, run, recording);
                                        }));
 
-        QStringList faults;
         // A run venue by venue goes on with the other venues.
         const bool othersGoOn = readFlow->venueByVenue && checkVenueStopped(run, sentBefore, kind, &faults);
         int mails = 0;
@@ -1276,14 +1574,6 @@ private slots:
         for (const QString &report : run.reports)
             if (actDepends)
                 faults << QStringLiteral("the report %1 was made").arg(report);
-        QMap<int, int> namingAt;
-        for (const FlowRun::Box &box : run.boxes) {
-            if (tellsFailure(box.text + QLatin1Char('\n') + box.details))
-                ++namingAt[box.step];
-            const QString talk = machineTalk(box.text);
-            if (!talk.isEmpty())
-                faults << QStringLiteral("the box \"%1\" holds %2 in its summary").arg(box.title, talk);
-        }
         for (auto step = namingAt.cbegin(); step != namingAt.cend(); ++step)
             if (step.value() > 1)
                 faults << QStringLiteral("it was told in %1 boxes at %2").arg(step.value())
@@ -1291,7 +1581,11 @@ private slots:
                                    : step.key() == 0 ? QStringLiteral("the command")
                                                      : QStringLiteral("step %1").arg(step.key()));
         faults += run.marksOverData;
-        for (auto window = run.shown.cbegin(); window != run.shown.cend(); ++window)
+        const DemoFlowOutput output(run.shown, run.reportText, run.sent);
+        if (valueTaken)
+            faults += DemoValueTaken::faults(member, form, healthy, *change, recording.output, output);
+        const QMap<QString, ShownData> shown = valueTaken ? DemoValueTaken::withoutValueShown(run.shown, *change, form) : run.shown;
+        for (auto window = shown.cbegin(); window != shown.cend(); ++window)
             if (recording.shown.contains(window.key()))
                 faults += unreadPassingForData(window.value(), recording.shown.value(window.key()));
         // The views the command's row asks data of that show too little, and are not covered by
@@ -1301,12 +1595,14 @@ private slots:
         for (const QString &view : run.command.unmarkedViews)
             if (run.shown.contains(commandWindow) && !commandShown.marked.contains(view))
                 unmarked << view;
-        if (!unmarked.isEmpty())
+        // A value the program may do without that was left out shows as absent (a list left out
+        // is no list of nothing: a view without its rows must say so).
+        const bool absentAsMayBe = valueTaken && change->removesValue() && DemoValueTaken::mayBeAbsent(form)
+                                   && !healthy.isArray() && !healthy.isObject();
+        if (!unmarked.isEmpty() && !absentAsMayBe)
             faults << QStringLiteral("it left %1 empty or at zero without saying that it could not be read")
                           .arg(unmarked.join(QStringLiteral(", ")));
-        const bool marked = std::any_of(run.shown.cbegin(), run.shown.cend(),
-                                        [](const ShownData &shown) { return !shown.marked.isEmpty(); });
-        if (namingAt.isEmpty() && !marked && !readAgain)
+        if (namingAt.isEmpty() && !marked && !readAgain && !change)
             faults << QStringLiteral("nothing said that a read failed");
         if (venueLeftOut && namingAt.isEmpty())
             faults << QStringLiteral("no box named %1 as not read").arg(unreadVenue);
@@ -1323,8 +1619,14 @@ private slots:
         if (KnownFaults.contains(tag))
             QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
         const QString statement = venueLeftOut ? QString() : failure->statement.simplified();
+        const QString failing = change ? QStringLiteral("%1 answered with %2 %3 (%4)")
+                                             .arg(tabled, member, QLatin1String(changedMember->name),
+                                                  change->removes() ? QStringLiteral("not there")
+                                                                    : QString::fromUtf8(QJsonDocument(QJsonArray{change->value()})
+                                                                                            .toJson(QJsonDocument::Compact)).mid(1).chopped(1).left(80))
+                                       : tabled;
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)%6")
-                                                  .arg(flow, tabled, faults.join(QStringLiteral("; ")),
+                                                  .arg(flow, failing, faults.join(QStringLiteral("; ")),
                                                        run.command.seen.join(QStringLiteral(" | ")), boxes,
                                                        statement.isEmpty() ? QString()
                                                                            : QStringLiteral("\n(the statement: %1)").arg(statement.left(300)))));

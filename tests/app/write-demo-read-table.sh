@@ -7,7 +7,8 @@ set -euo pipefail
 dir=$1
 table="$(dirname "$0")/DemoReadTable.h"
 shopt -s nullglob
-recorded=("$dir"/*.inc)
+recorded=("$dir"/[0-9][0-9][0-9].inc)
+members=("$dir"/[0-9][0-9][0-9].members.inc)
 if [ "${#recorded[@]}" -eq 0 ]; then
     echo "write-demo-read-table.sh: $dir holds no recorded flows" >&2
     exit 1
@@ -39,6 +40,29 @@ struct TabledRead
 inline const std::vector<TabledRead> TabledReads = {
 HEAD
     cat "${recorded[@]}"
+    cat <<'MEMBERS'
+};
+
+// The members of the stand-ins' JSON answers to each of a flow's reads that the program read,
+// as the reply reader told them: where each stands ("resource[0].orderTotal"; of records of
+// one shape, the first record's), the form the program read it in, and the JSON type the
+// healthy answer gave it ("number", "numeric text", "text", "flag", "list", "object", "null").
+// tst_DemoReads gives each a wrong value, in every answer to the read, in each way that makes
+// one of its type.
+struct TabledMember
+{
+    const char *flow;
+    const char *read;
+    const char *member;
+    const char *form;
+    const char *type;
+};
+
+inline const std::vector<TabledMember> TabledMembers = {
+MEMBERS
+    if [ "${#members[@]}" -gt 0 ]; then
+        cat "${members[@]}"
+    fi
     echo "};"
 } >"$table"
 echo "wrote $table from ${#recorded[@]} flows"

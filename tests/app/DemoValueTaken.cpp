@@ -1,0 +1,93 @@
+#include "DemoValueTaken.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <algorithm>
+
+bool DemoValueTaken::showsToday(const QString &text)
+{
+    const QDate today = QDate::currentDate();
+    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd MMM yyyy", "d MMM yyyy", "ddd MMM d yyyy"})
+        if (text.contains(today.toString(QLatin1String(format))))
+            return true;
+    return false;
+}
+
+bool DemoValueTaken::mayBeAbsent(const QString &form)
+{
+    return form.startsWith(QLatin1String("optional")) || form == QLatin1String("presence") || form == QLatin1String("raw")
+           || form == QLatin1String("shown");
+}
+
+QStringList DemoValueTaken::faults(const QString &member, const QString &form, const QJsonValue &healthy,
+                                   const DemoMemberChange &change, const DemoFlowOutput &read, const DemoFlowOutput &taken)
+{
+    QStringList faults;
+    const bool absent = change.removesValue();
+    if (absent && !mayBeAbsent(form))
+        faults << QStringLiteral("the answer had no %1, which the program reads as %2, and nothing said that it could not be read")
+                      .arg(member, form);
+    if (!DemoFlowOutput::findable(healthy))
+        return faults;
+    const std::optional<double> healthyNumber = DemoFlowOutput::numberOf(healthy);
+    const auto showingHealthy = [&](const QStringList &texts) {
+        return std::count_if(texts.cbegin(), texts.cend(), [&](const QString &text) {
+            return healthyNumber ? DemoFlowOutput::textShowsNumber(text, *healthyNumber)
+                                 : DemoFlowOutput::textShowsText(text, healthy.toString());
+        });
+    };
+    for (const QString &place : read.placesShowing(healthy)) {
+        const QStringList was = read.textsAt(place);
+        const QStringList now = taken.textsAt(place);
+        const QString shownNow = now.isEmpty() ? QStringLiteral("nothing")
+                                               : QStringLiteral("\"%1\"").arg(now.join(QStringLiteral("\", \"")).left(160));
+        const bool sent = place.startsWith(QLatin1String("sent "));
+        if (change.keepsMeaning()) {
+            if (showingHealthy(now) < showingHealthy(was))
+                faults << QStringLiteral("%1 shows %2 where the service sent the value it showed as \"%3\" as a %4")
+                              .arg(place, shownNow, was.join(QStringLiteral("\", \"")).left(160),
+                                   change.value().isString() ? QStringLiteral("text") : QStringLiteral("number"));
+        } else if (sent) {
+            const QJsonValue carried = taken.sentAt(place);
+            const std::optional<double> carriedNumber = DemoFlowOutput::numberOf(carried);
+            const bool nothingCarried = carried.isUndefined() || carried.isNull() || (carried.isString() && carried.toString().isEmpty());
+            const bool asSent = absent                          ? nothingCarried
+                                : change.shownNumber()          ? carriedNumber && *carriedNumber == *change.shownNumber()
+                                : !change.shownText().isEmpty() ? carried.isString() && carried.toString() == change.shownText()
+                                                                : true;
+            if (!asSent)
+                faults << QStringLiteral("%1 carries %2 where the service sent %3")
+                              .arg(place, shownNow,
+                                   absent ? QStringLiteral("no value")
+                                          : QString::fromUtf8(QJsonDocument(QJsonArray{change.value()}).toJson(QJsonDocument::Compact))
+                                                .mid(1).chopped(1));
+        } else if (absent && place.startsWith(QLatin1String("view: "))) {
+            for (const QString &text : now)
+                if (!was.contains(text) && showsToday(text))
+                    faults << QStringLiteral("%1 shows \"%2\" where the service sent no value").arg(place, text.left(120));
+        }
+    }
+    return faults;
+}
+
+QMap<QString, ShownData> DemoValueTaken::withoutValueShown(QMap<QString, ShownData> shown,
+                                                          const DemoMemberChange &change, const QString &form)
+{
+    const bool absent = change.removesValue();
+    const std::optional<double> number = change.shownNumber();
+    const QString text = change.shownText();
+    for (ShownData &window : shown)
+        for (QStringList &texts : window.places)
+            texts.erase(std::remove_if(texts.begin(), texts.end(),
+                                       [&](const QString &shownText) {
+                                           return (number && DemoFlowOutput::textShowsNumber(shownText, *number))
+                                                  || (!text.isEmpty() && DemoFlowOutput::textShowsText(shownText, text))
+                                                  || (absent && mayBeAbsent(form)
+                                                      && (shownText.isEmpty() || holdsNothingFigure(shownText)));
+                                       }),
+                        texts.end());
+    return shown;
+}
+

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "DemoFlowOutput.h"
+#include "DemoMemberChange.h"
+#include "DemoViewChecks.h"
+
+#include <QJsonValue>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// The read test's look at a run in which the program took a wrong value of an answer as the
+// service's (it told no failure): a value taken so must show and go on as the service sent it,
+// and no default may stand for it.
+class DemoValueTaken
+{
+public:
+    // Whether the program reads a member in a form that lets it be absent (the reply reader's
+    // "optional ...", "presence", "raw" (a value handed on as it came) or "shown" (a value a
+    // list shows as it came, empty where it is null: a remote query's SQL NULL)).
+    static bool mayBeAbsent(const QString &form);
+    // Whether a text shows today's date, as a date the program fills in by default would.
+    static bool showsToday(const QString &text);
+
+    // What is wrong with the run (read: what the flow gave with nothing failing; taken: with
+    // the member changed): a member the program reads as required that was left out and not
+    // told; where the healthy value showed (a view's place, the report, a member of what was
+    // sent), a value that means the same (a number sent as the text of its digits, or back)
+    // shown less often; a member of what was sent that does not carry the value as the service
+    // sent it (a number beyond 32 bits whole, one below zero with its sign), or, where the
+    // service left it out, carries something in its place; a view's place showing today's date
+    // where the service sent no date (a report's head shows today anyway). A view may show a figure made from the value (a sum), so what it shows of
+    // a changed number is held only to not passing for a figure of nothing (withoutValueShown).
+    static QStringList faults(const QString &member, const QString &form, const QJsonValue &healthy,
+                              const DemoMemberChange &change, const DemoFlowOutput &read, const DemoFlowOutput &taken);
+
+    // The views of a run with what shows the changed value as the service sent it left out (a
+    // figure below zero that was sent is the service's, not a figure of nothing), and, where the
+    // member may be absent and was left out, the blanks and zeros that show its absence (a
+    // service may leave out a count of none): what remains is checked as any view is, for places
+    // left blank or at zero and rows left out (passingForDataByView).
+    static QMap<QString, ShownData> withoutValueShown(QMap<QString, ShownData> shown, const DemoMemberChange &change,
+                                                      const QString &form);
+};

@@ -1,0 +1,140 @@
+#include "DemoValueTaken.h"
+#include "TestEnvironment.h"
+
+#include <QDate>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtCrypto>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(DemoMemberChange::Way)
+
+namespace {
+
+// What a flow gave: one window's one view place with its texts, and the members of one thing
+// sent (a form), as the read test sees them.
+DemoFlowOutput output(const QStringList &placeTexts, const QJsonObject &sentForm = {})
+{
+    ShownData shown;
+    shown.places.insert(QStringLiteral("listViewItems \"1\""), placeTexts);
+    QList<QPair<QString, QString>> sent;
+    if (!sentForm.isEmpty())
+        sent.append({QStringLiteral("gateway"),
+                     QString::fromUtf8(QJsonDocument(QJsonObject{{"service", "gateway"}, {"form", sentForm}}).toJson())});
+    return DemoFlowOutput({{QStringLiteral("DeleteEmailItemDlg"), shown}}, QString(), sent);
+}
+
+} // namespace
+
+// The read test's look at a wrong value the program took as the service's: it must tell the
+// faults the users met (an id cut when sent, digits read as 0, a required member left
+// out without a word, today's date for one left out), and let a value shown or sent as the
+// service sent it pass.
+class TestDemoValueTaken : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void valueTakenAsSent_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QJsonValue>("healthy");
+        QTest::addColumn<DemoMemberChange::Way>("way");
+        QTest::addColumn<QStringList>("shownRead");
+        QTest::addColumn<QJsonObject>("sentRead");
+        QTest::addColumn<QStringList>("shownTaken");
+        QTest::addColumn<QJsonObject>("sentTaken");
+        QTest::addColumn<QString>("fault"); // a part of the fault told; empty: none
+        const QStringList lists{"Party bookers 2026 (201)", "Newsletter (202)"};
+        const QJsonObject deleted{{"listId", "201"}};
+        QTest::newRow("an id beyond 32 bits, shown and sent whole")
+            << "id" << QJsonValue(201) << DemoMemberChange::Beyond32Bits << lists << deleted
+            << QStringList{"Party bookers 2026 (4294967497)", "Newsletter (202)"} << QJsonObject{{"listId", "4294967497"}}
+            << QString();
+        QTest::newRow("an id beyond 32 bits, cut when sent")
+            << "id" << QJsonValue(201) << DemoMemberChange::Beyond32Bits << lists << deleted
+            << QStringList{"Party bookers 2026 (4294967497)", "Newsletter (202)"} << deleted << "carries \"201\" where the service sent 4294967497";
+        QTest::newRow("an id below zero, sent with its sign")
+            << "id" << QJsonValue(201) << DemoMemberChange::Negative << lists << deleted
+            << QStringList{"Party bookers 2026 (-201)", "Newsletter (202)"} << QJsonObject{{"listId", -201}} << QString();
+        QTest::newRow("an id below zero, sent as 0")
+            << "id" << QJsonValue(201) << DemoMemberChange::Negative << lists << deleted
+            << QStringList{"Party bookers 2026 (-201)", "Newsletter (202)"} << QJsonObject{{"listId", "0"}} << "carries \"0\"";
+        QTest::newRow("a count as a text of its digits, shown as before")
+            << "count" << QJsonValue(12) << DemoMemberChange::OfOtherType << QStringList{"12", "3"} << QJsonObject()
+            << QStringList{"3", "12"} << QJsonObject() << QString();
+        QTest::newRow("a count as a text of its digits, read as 0")
+            << "count" << QJsonValue(12) << DemoMemberChange::OfOtherType << QStringList{"12", "3"} << QJsonObject()
+            << QStringList{"0", "3"} << QJsonObject() << "shows \"0\", \"3\" where the service sent the value";
+        QTest::newRow("a required member left out, not told")
+            << "text" << QJsonValue("Party bookers 2026") << DemoMemberChange::Removed << lists << deleted
+            << QStringList{" (201)", "Newsletter (202)"} << deleted << "nothing said that it could not be read";
+        QTest::newRow("an optional member left out, shown as absent")
+            << "optional text" << QJsonValue("Party bookers 2026") << DemoMemberChange::Removed << lists << deleted
+            << QStringList{" (201)", "Newsletter (202)"} << deleted << QString();
+        QTest::newRow("an optional id left out, sent as 0")
+            << "optional id" << QJsonValue(201) << DemoMemberChange::Null << lists << deleted
+            << QStringList{"Party bookers 2026", "Newsletter (202)"} << QJsonObject{{"listId", "0"}} << "carries \"0\" where the service sent no value";
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        QTest::newRow("an optional date left out, shown as today")
+            << "optional date" << QJsonValue("2026-02-11") << DemoMemberChange::Removed << QStringList{"Checked the nets 2026-02-11"}
+            << QJsonObject() << QStringList{"Checked the nets " + today} << QJsonObject() << "where the service sent no value";
+    }
+
+    void valueTakenAsSent()
+    {
+        QFETCH(QString, form);
+        QFETCH(QJsonValue, healthy);
+        QFETCH(DemoMemberChange::Way, way);
+        QFETCH(QStringList, shownRead);
+        QFETCH(QJsonObject, sentRead);
+        QFETCH(QStringList, shownTaken);
+        QFETCH(QJsonObject, sentTaken);
+        QFETCH(QString, fault);
+        const QStringList faults = DemoValueTaken::faults(QStringLiteral("response.lists[0].id"), form, healthy,
+                                                          DemoMemberChange(way, healthy), output(shownRead, sentRead),
+                                                          output(shownTaken, sentTaken));
+        if (fault.isEmpty())
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+        else
+            QVERIFY2(faults.size() == 1 && faults.first().contains(fault), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // What a view shows of a value taken as sent is no figure of nothing: a figure below zero
+    // that was sent, and the blank or zero of a member that may be absent and was left out; a
+    // zero where a required value was sent is.
+    void sentValuesAreNoFiguresOfNothing_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QJsonValue>("healthy");
+        QTest::addColumn<DemoMemberChange::Way>("way");
+        QTest::addColumn<QString>("shown"); // where "7" showed with the value read
+        QTest::addColumn<bool>("passesForData");
+        QTest::newRow("a figure below zero, as sent") << "whole number" << QJsonValue(7) << DemoMemberChange::Negative << "-7" << false;
+        QTest::newRow("a zero where a figure below zero was sent")
+            << "whole number" << QJsonValue(7) << DemoMemberChange::Negative << "0" << true;
+        QTest::newRow("an optional count left out, as none") << "optional count" << QJsonValue(7) << DemoMemberChange::Removed << "0" << false;
+        QTest::newRow("an optional text left out, as blank") << "optional text" << QJsonValue("Nets") << DemoMemberChange::Null << "" << false;
+        QTest::newRow("a blank where a text was sent as a number")
+            << "text" << QJsonValue("Nets") << DemoMemberChange::OfOtherType << "" << true;
+    }
+
+    void sentValuesAreNoFiguresOfNothing()
+    {
+        QFETCH(QString, form);
+        QFETCH(QJsonValue, healthy);
+        QFETCH(DemoMemberChange::Way, way);
+        QFETCH(QString, shown);
+        QFETCH(bool, passesForData);
+        ShownData read;
+        read.places.insert(QStringLiteral("tableViewResults \"Confirmed\""), {QStringLiteral("7"), QStringLiteral("3")});
+        ShownData taken;
+        taken.places.insert(QStringLiteral("tableViewResults \"Confirmed\""), {shown, QStringLiteral("3")});
+        const QMap<QString, ShownData> left =
+            DemoValueTaken::withoutValueShown({{QStringLiteral("PartyAuditDlg"), taken}}, DemoMemberChange(way, healthy), form);
+        QCOMPARE(!passingForDataByView(left.value(QStringLiteral("PartyAuditDlg")), read).isEmpty(), passesForData);
+    }
+};
+
+TARN_TEST_MAIN(TestDemoValueTaken)
+#include "tst_DemoValueTaken.moc"
