@@ -367,6 +367,7 @@ inline const std::vector<TabledMember> TabledMembers = {
     {"NZ staff print", "scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_6, TrainingDocument, StaffTrainingDocuments_6, Inventory, StadiumEquipment, Staff_6, StaffType, VenueData, StaffSignon_7, StaffTrainingDocuments_7, Staff_7, StaffSignon_8, StaffTrainingDocuments_8, Staff_8", "results[0].thisStadiumId", "shown", "numeric text"},
     {"NZ staff print", "scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_6, TrainingDocument, StaffTrainingDocuments_6, Inventory, StadiumEquipment, Staff_6, StaffType, VenueData, StaffSignon_7, StaffTrainingDocuments_7, Staff_7, StaffSignon_8, StaffTrainingDocuments_8, Staff_8", "results[0].thisVenueName", "shown", "text"},
     {"NZ staff print", "scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_6, TrainingDocument, StaffTrainingDocuments_6, Inventory, StadiumEquipment, Staff_6, StaffType, VenueData, StaffSignon_7, StaffTrainingDocuments_7, Staff_7, StaffSignon_8, StaffTrainingDocuments_8, Staff_8", "results[0].totalLogins", "shown", "numeric text"},
+    {"NZ staff print", "scripts: POST /runDatabaseQuery.php SELECT FROM VenueData", "results[0].venueDbId", "id", "numeric text"},
     {"NZ staff print", "scripts: POST /runDatabaseQuery.php SHOW", "results", "list", "list"},
     {"NZ staff print", "scripts: POST /runDatabaseQuery.php SHOW", "results[0].Tables_in_tarnconsole", "text", "text"},
     {"sales history plot", "api: GET /api/Sales/detailedOrders/#", "resource", "list", "list"},

@@ -62,10 +62,6 @@ const char *const FailedReadText = "The demo made this read fail.";
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
-    {QStringLiteral("NZ staff print | scripts: POST /runDatabaseQuery.php SHOW | results null"),
-     QStringLiteral("the console's list of tables without its rows (or with null) reads as no tables: the staff list is left empty with no mark and no box")},
-    {QStringLiteral("NZ staff print | scripts: POST /runDatabaseQuery.php SHOW | results removed"),
-     QStringLiteral("the console's list of tables without its rows (or with null) reads as no tables: the staff list is left empty with no mark and no box")},
     {QStringLiteral("daily sales print | api: GET /api/Staff/getStadiumStaffDetails/# | resource null"),
      QStringLiteral("a reply without its list of staff types (or with null) reads as no staff: the staff lists are left empty with no mark and no box")},
     {QStringLiteral("daily sales print | api: GET /api/Staff/getStadiumStaffDetails/# | resource removed"),
