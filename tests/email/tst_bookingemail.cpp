@@ -834,6 +834,13 @@ void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce_data()
                                       << QString::fromUtf8(envelope(QJsonObject()));
     QTest::newRow("page with 200") << FakeReply::ok("<html>Sent?</html>", "text/html")
                                    << QStringLiteral("<html>Sent?</html>");
+    // A proxy or a lapsed sign-in sends the request elsewhere: its empty body is not the empty
+    // answer of a sent test, nor is a body saying success.
+    QTest::newRow("redirect to a sign-in, empty body")
+        << FakeReply::withStatus(302).withHeader("Location", "/login") << QStringLiteral("HTTP status 302");
+    QTest::newRow("redirect with a success envelope")
+        << FakeReply::withStatus(303, envelope(QJsonObject())).withHeader("Location", "/api/BookingEmail/sent")
+        << QStringLiteral("HTTP status 303");
 }
 
 void TestBookingEmail::testSendOfUnknownOutcomeIsPostedOnce()

@@ -170,6 +170,7 @@ private slots:
     void failedExportStopsTheRun_data();
     void failedExportStopsTheRun();
     void bothCampaignLogErrors();
+    void campaignLogOfUnknownOutcomeIsPostedOnce_data();
     void campaignLogOfUnknownOutcomeIsPostedOnce();
     void campaignLogAnsweredWithABodyIsNotConfirmed();
     void rejectedSummaryGoesToTheSampleOnly();
@@ -730,6 +731,15 @@ void TestTemplateCampaign::failedExportStopsTheRun_data()
         << "pushButtonSchoolHolidayReminder" << 1
         << FakeReply::ok("<html><body>Please sign in again</body></html>\n", "text/html")
         << "not an export of bookings" << 2 << QStringList{"addRecipients"};
+    // A proxy or a lapsed sign-in sends the request elsewhere, with nothing in the body: that
+    // window was not read, it held no bookings as far as anyone knows.
+    QTest::newRow("an earlier year, a redirect to a sign-in")
+        << "pushButtonSchoolHolidayReminder" << 1 << FakeReply::withStatus(302).withHeader("Location", "/login")
+        << "HTTP status 302" << 2 << QStringList{"addRecipients"};
+    // The site says "No bookings found" for an empty window; nothing at all is no export.
+    QTest::newRow("an earlier year, an empty answer")
+        << "pushButtonSchoolHolidayReminder" << 1 << FakeReply::ok(QByteArray()) << "answer is empty" << 2
+        << QStringList{"addRecipients"};
 }
 
 void TestTemplateCampaign::failedExportStopsTheRun()
@@ -821,20 +831,41 @@ void TestTemplateCampaign::campaignLogAnsweredWithABodyIsNotConfirmed()
     QCOMPARE(m_fake->requestsTo(LogPath).size(), 1);
 }
 
+void TestTemplateCampaign::campaignLogOfUnknownOutcomeIsPostedOnce_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QString>("status"); // as the box and the run's errors tell it
+    QTest::newRow("a server error") << FakeReply::withStatus(500, "log table missing") << "HTTP status 500";
+    // A proxy or a lapsed sign-in sends the request elsewhere: its empty body is not the empty
+    // answer of a stored log.
+    QTest::newRow("a redirect to a sign-in, empty body")
+        << FakeReply::withStatus(302).withHeader("Location", "/login") << "HTTP status 302";
+    QTest::newRow("a redirect with a page")
+        << FakeReply::withStatus(301, "<html>Moved</html>").withHeader("Location", "https://elsewhere.invalid/")
+        << "HTTP status 301";
+}
+
 void TestTemplateCampaign::campaignLogOfUnknownOutcomeIsPostedOnce()
 {
-    // A server error or a dropped connection leaves open whether the log was stored.
-    m_fake->logReply = FakeReply::withStatus(500, "log table missing");
+    // A call that did not end well leaves open whether the log was stored.
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, status);
+    m_fake->logReply = reply;
     QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok); // a second box, were there one
     dialog->logCampaign("Campaign", 1, {{"Ann", "Smith", "ann@home.example", "Kid"}});
     QTest::qWait(300);
     QCOMPARE(answerer.seenTitles(), QStringList({"Database Log Not Confirmed"}));
     QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral(
                  "The log of campaign Campaign (it has been scheduled in Sendgrid) was not confirmed")),
              qPrintable(answerer.seenTexts().first()));
+    const QString told = answerer.seenTexts().first() + QLatin1Char('\n') + answerer.seenDetails().first();
+    QVERIFY2(told.contains(status), qPrintable(told));
     QCOMPARE(dialog->errors.size(), 1);
+    QVERIFY2(dialog->errors.first().contains(status), qPrintable(dialog->errors.first()));
+    QCOMPARE(m_fake->requestsTo(LogPath).size(), 1);
     QCOMPARE(loggedCampaign().object().value("campaignName").toString(), QStringLiteral("Campaign"));
 }
 

@@ -368,6 +368,20 @@ void TestObjectStorage::objectSizeOfReplyThatIsNoObject_data()
     const QByteArray xmlBackup = "<?xml version=\"1.0\"?><backup>" + QByteArray(9000, 'y') + "</backup>";
     QTest::newRow("a backup that is a document")
         << FakeReply::ok(xmlBackup, "application/xml") << qint64(xmlBackup.size()) << QString();
+    // A proxy or a lapsed sign-in sends the request elsewhere: what it sends is no backup,
+    // however short or long.
+    QTest::newRow("a redirect to a sign-in, empty body")
+        << FakeReply::withStatus(302).withHeader("Location", "https://signin.invalid/login") << qint64(-1)
+        << "HTTP status 302 Found\nThe storage service sent the request on to another address instead of answering it.";
+    QTest::newRow("a redirect with a page")
+        << FakeReply::withStatus(301, "<html><body>" + QByteArray(12000, 'm') + "</body></html>")
+               .withHeader("Location", "https://elsewhere.invalid/")
+        << qint64(-1)
+        << "HTTP status 301 Moved Permanently\nThe storage service sent the request on to another address instead of "
+           "answering it.";
+    // Whereas an object may be empty: the backups browser shows that as a backup too small.
+    QTest::newRow("an empty backup") << FakeReply::ok(QByteArray(), "application/octet-stream") << qint64(0)
+                                     << QString();
 }
 
 void TestObjectStorage::objectSizeOfReplyThatIsNoObject()
@@ -554,27 +568,36 @@ void TestObjectStorage::listingReplyThatBreaksOffIsAnError()
 
 void TestObjectStorage::replyThatIsNoListingIsAnError_data()
 {
-    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("reason");
     // Answered with status 200, as a proxy or a misconfigured service does: only the document
     // tells that no bucket was listed.
     QTest::newRow("the service's error document")
-        << AccessDenied
+        << FakeReply::ok(AccessDenied, "application/xml")
         << "The storage service answered with an error: SignatureDoesNotMatch: The request signature we "
            "calculated does not match the signature you provided.";
     QTest::newRow("an error document that says nothing")
-        << QByteArray("<?xml version=\"1.0\"?><Error/>")
+        << FakeReply::ok("<?xml version=\"1.0\"?><Error/>", "application/xml")
         << "The storage service answered with an error, without saying which.";
     QTest::newRow("a sign-in page")
-        << QByteArray("<html><head><title>Sign in</title></head><body><form><Key>x</Key></form></body></html>")
+        << FakeReply::ok("<html><head><title>Sign in</title></head><body><form><Key>x</Key></form></body></html>",
+                         "application/xml")
         << "The storage service answered with something that is not a listing of the backups.";
+    // Or it sends the request elsewhere, even with a listing in the body.
+    QTest::newRow("a redirect to a sign-in, empty body")
+        << FakeReply::withStatus(302).withHeader("Location", "https://signin.invalid/login")
+        << "HTTP status 302 Found\nThe storage service sent the request on to another address instead of answering it.";
+    QTest::newRow("a redirect with a listing")
+        << FakeReply::withStatus(307, Listing).withHeader("Location", "https://elsewhere.invalid/")
+        << "HTTP status 307 Temporary Redirect\nThe storage service sent the request on to another address instead "
+           "of answering it.";
 }
 
 void TestObjectStorage::replyThatIsNoListingIsAnError()
 {
-    QFETCH(QByteArray, body);
+    QFETCH(FakeReply, reply);
     QFETCH(QString, reason);
-    m_server.setDefaultReply(FakeReply::ok(body, "application/xml"));
+    m_server.setDefaultReply(reply);
     QCOMPARE(failedCompleteListing(1), reason);
 
     // The backups of a venue are read through the same listing: the error is told, never
