@@ -41,7 +41,7 @@ void DaylightSavingsDlg::offerVisibleAreas()
         regions.insert(venue.region);
         countries.insert(venue.country);
     }
-    const auto offer = [this](QCheckBox *box, bool offered) {
+    const auto offer = [](QCheckBox *box, bool offered) {
         if (offered)
             return;
         box->setChecked(false);

@@ -127,8 +127,8 @@ private slots:
         QTest::newRow("an object for a list")
             << FakeReply::json(ApiEnvelope::success(QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")}}))
             << "The server's answer holds no list." << false;
-    for (const NotAListReply &notAList : notAListReplies())
-        QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << notAList.reason << false;
+        for (const NotAListReply &notAList : notAListReplies())
+            QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << notAList.reason << false;
         // An HTTP error status fails the load whatever the body says.
         const QJsonArray documents{QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")}}};
         for (const FailedCallReply &failed : failedCallReplies(documents))
