@@ -1,5 +1,6 @@
 #include "DatabaseWaitBounds.h"
 
+#include "DatabaseWaitWords.h"
 #include "DeploymentConfig.h"
 
 #include <QSqlError>
@@ -57,6 +58,8 @@ bool DatabaseWaitBounds::applyTo(QSqlDatabase &connection, QString *errorText)
             seconds(LockWaitKey, DefaultLockWaitSeconds, errorText);
         return false;
     }
+    // The boxes that tell a statement ended by a wait name the bound it met.
+    Kalvex::DatabaseWaitWords::setBounds(lockWait, qMax(0, readTimeoutSeconds()));
     // InnoDB's wait for a row lock, and the server's wait for a table's (metadata) lock.
     QSqlQuery set(connection);
     if (set.exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout=%1, lock_wait_timeout=%1")

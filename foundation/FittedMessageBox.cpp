@@ -1,5 +1,6 @@
 #include "FittedMessageBox.h"
 
+#include "DatabaseWaitWords.h"
 #include "MessageMaterial.h"
 
 #include <QDialogButtonBox>
@@ -118,9 +119,15 @@ void FittedMessageBox::moveMaterialToDetails()
     // Markup is split by its tags, not by lines.
     if (textFormat() == Qt::RichText || (textFormat() == Qt::AutoText && Qt::mightBeRichText(text())))
         return;
-    const MessageMaterial parts = MessageMaterial::split(text());
-    if (parts.material.isEmpty())
+    // A wait of the database that ended a statement is told in the program's words, alike in
+    // every box; the database's own text is material.
+    const MessageMaterial parts =
+        DatabaseWaitWords::named(MessageMaterial::split(text()), detailedText());
+    if (parts.material.isEmpty()) {
+        if (parts.readable != text())
+            setText(parts.readable);
         return;
+    }
     // A text that was all material still says where to look.
     setText(parts.readable.trimmed().isEmpty()
                 ? tr("Show the details to see what went wrong.")

@@ -235,8 +235,13 @@ private slots:
         QCOMPARE(texts.at(4), QStringLiteral("There was nothing to invoice for Liverpool.  Do you want "
                                              "an invoice of $0 generated?"));
         QVERIFY(texts.at(5).startsWith("The last invoice generated Date for Camden has changed"));
-        QCOMPARE(texts.at(6), QStringLiteral("The sales of Blacktown could not be read.\n\nLost connection to "
-                                             "MySQL server during query\nInvoice NOT generated."));
+        // The client library's words for a connection that broke or a server that sent no
+        // answer are told in the program's words, the library's own in the details.
+        QCOMPARE(texts.at(6), QStringLiteral("The sales of Blacktown could not be read.\n\nThe database "
+                                             "server did not answer within 300 seconds, or the "
+                                             "connection to it broke while it worked on a "
+                                             "statement.\nInvoice NOT generated."));
+        QCOMPARE(answerer.seenDetails().at(6), QStringLiteral("Lost connection to MySQL server during query"));
         // The failure of the sales read warns, once: the closing box does not tell it again.
         QCOMPARE(texts.at(7), QStringLiteral("Process Complete!"));
         QCOMPARE(answerer.seenIcons().at(6), QMessageBox::Warning);

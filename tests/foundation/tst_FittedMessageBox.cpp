@@ -275,6 +275,50 @@ private slots:
         for (const char *words : {"The report could not be written to /tmp/reports/audit.pdf: Permission denied",
                                   "OR try again (later) when the venue is open.\nWHERE is the venue?"})
             QTest::newRow(words) << QString::fromLatin1(words) << QString() << QString::fromLatin1(words) << QString();
+        // A statement that a wait of the database ended is told in the program's words, the
+        // same in every box, naming the bound (the program's defaults here); the database's own
+        // text is material. Told once however many lines say it, and also where only the
+        // details given say it.
+        const QString lockWaitSentence = QStringLiteral(
+            "The database did not answer within 20 seconds: another user's change held the data "
+            "that this needs (a lock wait). Try again once the other change is done.");
+        const QString lockWait = QStringLiteral(
+            "Error is Lock wait timeout exceeded; try restarting transaction QMYSQL: Unable to "
+            "execute query.");
+        QTest::newRow("lock wait in the database's words")
+            << QStringLiteral("The venue could not be read.\n\nIt cannot be saved.\n"
+                              "Database::getVenueRecord->78\nError getting Venue.\n%1").arg(lockWait)
+            << QString()
+            << QStringLiteral("The venue could not be read.\n\nIt cannot be saved.\n"
+                              "Error getting Venue.\n%1").arg(lockWaitSentence)
+            << QStringLiteral("Database::getVenueRecord->78\n%1").arg(lockWait);
+        QTest::newRow("lock wait of two statements")
+            << QStringLiteral("Two venues could not be moved.\n%1\n%1").arg(lockWait) << QString()
+            << QStringLiteral("Two venues could not be moved.\n%1").arg(lockWaitSentence)
+            << lockWait;
+        QTest::newRow("lock wait in the details given")
+            << QStringLiteral("Error updating venue.")
+            << QStringLiteral("Database::updateVenue->310\n%1").arg(lockWait)
+            << QStringLiteral("Error updating venue.\n%1").arg(lockWaitSentence)
+            << QStringLiteral("Database::updateVenue->310\n%1").arg(lockWait);
+        // The program's own words on the line of the database's stay.
+        const QString lostCommit = QStringLiteral(
+            "Lost connection to MySQL server during query QMYSQL: Unable to commit transaction - "
+            "the connection was lost while saving: the change may have been saved");
+        QTest::newRow("program's words after the database's")
+            << QStringLiteral("Error adding data.\n\n%1").arg(lostCommit) << QString()
+            << QStringLiteral("Error adding data.\n\nThe database server did not answer within 300 "
+                              "seconds, or the connection to it broke while it worked on a "
+                              "statement.\nthe connection was lost while saving: the change may "
+                              "have been saved")
+            << lostCommit;
+        QTest::newRow("server that sent no answer")
+            << QStringLiteral("The sales could not be read.\n\nLost connection to server during query")
+            << QString()
+            << QStringLiteral("The sales could not be read.\n\nThe database server did not answer "
+                              "within 300 seconds, or the connection to it broke while it worked "
+                              "on a statement.")
+            << QStringLiteral("Lost connection to server during query");
         // Capitals that begin no statement, and words around an arrow, are a reason to read.
         for (const char *words : {"SELECT command denied to user 'shop'@'localhost' for table 'Order'",
                                   "Select a venue first.\nThe update -> version 2 is ready."})
