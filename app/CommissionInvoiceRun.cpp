@@ -73,11 +73,21 @@ bool CommissionInvoiceRun::sandboxInUse() const
 void CommissionInvoiceRun::finish(const QString &firstWords)
 {
     showBusyScreenText(false);
-    if (runErrorText.isEmpty())
+    // A venue passed over was told of as it happened (or, on the test server, not at all for
+    // a venue without a customer): the closing box names each, so the run does not read as
+    // done for every venue.
+    const QString passedOver = skipped.isEmpty()
+        ? QString()
+        : tr("No invoice was made for %1.").arg(skipped.join(QStringLiteral(", ")));
+    if (runErrorText.isEmpty() && passedOver.isEmpty())
         FittedMessageBox::information(nullptr, tr("Complete"), firstWords + QStringLiteral("!"));
+    else if (runErrorText.isEmpty())
+        FittedMessageBox::warning(nullptr, tr("Complete"),
+                                  firstWords + QStringLiteral(".\n\n%1").arg(passedOver));
     else
         FittedMessageBox::warning(nullptr, tr("Complete"),
-                                  firstWords + QStringLiteral(" with errors.\n\n%1").arg(runErrorText));
+                                  firstWords + QStringLiteral(" with errors.\n\n%1").arg(runErrorText)
+                                      + (passedOver.isEmpty() ? QString() : QStringLiteral("\n\n") + passedOver));
 }
 
 void CommissionInvoiceRun::run()
@@ -85,6 +95,7 @@ void CommissionInvoiceRun::run()
     invoiced.clear();
     declined.clear();
     stamped.clear();
+    skipped.clear();
     runErrorText.clear();
 
     // Without its endpoint, user and key the run could only fail at the very end.
@@ -144,6 +155,7 @@ void CommissionInvoiceRun::run()
                 declined.append(venue.venueDbId);
                 break;
             case VenueOutcome::Skipped:
+                skipped.append(venue.name);
                 break;
             case VenueOutcome::StopRun:
                 showBusyScreenText(false);

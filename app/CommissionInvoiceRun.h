@@ -69,7 +69,8 @@ private:
                             const QMultiMap<int, CommissionVariation> &variations,
                             const QDate &dueDate, QJsonArray *invoices);
     bool sandboxInUse() const;
-    // Removes the busy screen and shows the closing "Complete" box.
+    // Removes the busy screen and shows the closing "Complete" box, which names the venues
+    // passed over.
     void finish(const QString &firstWords);
     // Saves the run's time as the venues' last invoice time (not on the test server).
     void stampVenues(QList<int> venueIds);
@@ -79,5 +80,8 @@ private:
     QList<int> invoiced;
     QList<int> declined;
     QList<int> stamped;
+    // The venues the run passed over without an invoice (not those the user declined), by
+    // name, in the order visited: the closing box names them.
+    QStringList skipped;
     QString runErrorText;
 };

@@ -242,8 +242,11 @@ private slots:
                                              "connection to it broke while it worked on a "
                                              "statement.\nInvoice NOT generated."));
         QCOMPARE(answerer.seenDetails().at(6), QStringLiteral("Lost connection to MySQL server during query"));
-        // The failure of the sales read warns, once: the closing box does not tell it again.
-        QCOMPARE(texts.at(7), QStringLiteral("Process Complete!"));
+        // The failure of the sales read warns, once: the closing box does not tell it again,
+        // but names each venue passed over, so the run does not read as done for all.
+        QCOMPARE(texts.at(7), QStringLiteral("Process Complete.\n\nNo invoice was made for "
+                                             "Parramatta, Blacktown, Camden."));
+        QCOMPARE(answerer.seenIcons().at(7), QMessageBox::Warning);
         QCOMPARE(answerer.seenIcons().at(6), QMessageBox::Warning);
         QCOMPARE(seenLines, (QStringList{"Penrith @ 10%", "Parramatta @ 10%", "Blacktown @ 10%",
                                          "Liverpool @ 10%", "Camden @ 10%"}));
@@ -411,12 +414,14 @@ private slots:
         answerer.pressButton(QMessageBox::Ok);
         run.run();
 
-        // Blacktown has no sandbox customer and is passed over without a word.
+        // Blacktown has no sandbox customer and is passed over without a box of its own; the
+        // closing box names it.
         QCOMPARE(answerer.seenTitles(),
                  (QStringList{"Variations", "Select Date", "Verify Stadium Commissions",
                               "Nothing To Invoice", "Complete"}));
-        QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Process Complete!"));
-        QCOMPARE(answerer.seenIcons().last(), QMessageBox::Information);
+        QCOMPARE(answerer.seenTexts().last(),
+                 QStringLiteral("Process Complete.\n\nNo invoice was made for Blacktown."));
+        QCOMPARE(answerer.seenIcons().last(), QMessageBox::Warning);
         QCOMPARE(liveServer.requestCount(), 0);
         QCOMPARE(sandboxServer.requestCount(), 1);
         const QJsonArray invoices = postedInvoices(sandboxServer);
@@ -529,8 +534,9 @@ private slots:
                  qPrintable(told));
         QVERIFY2(told.contains(reason), qPrintable(told));
         QCOMPARE(answerer.seenIcons().value(3), QMessageBox::Warning);
-        // Told once: the closing box does not repeat it.
-        QCOMPARE(answerer.seenTexts().value(4), QStringLiteral("No invoices created!"));
+        // Told once: the closing box does not repeat it, and names the venue passed over.
+        QCOMPARE(answerer.seenTexts().value(4),
+                 QStringLiteral("No invoices created.\n\nNo invoice was made for %1.").arg(name));
         QVERIFY(run.invoicedVenueIds().isEmpty());
         QVERIFY(run.stampedVenueIds().isEmpty());
         QCOMPARE(liveServer.requestCount(), 0);
