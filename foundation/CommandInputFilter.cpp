@@ -6,6 +6,8 @@
 #include <QThread>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace Kalvex {
 
 namespace {
@@ -20,6 +22,12 @@ QWindow *outermostWindow(QWindow *window)
 }
 
 QPointer<CommandInputFilter> runningFilter;
+
+std::function<void(bool)> &databaseWaitNotice()
+{
+    static std::function<void(bool)> notice;
+    return notice;
+}
 
 bool isMouseButtonOrMove(const QEvent *event)
 {
@@ -153,24 +161,39 @@ void CommandInputFilter::waitOnDatabase()
     // A database wait that began in this same delivery lasts as long as a new one would. One
     // that began in a delivery around it does not cover the windows opened since (a dialog
     // that the waiting command runs): a wait of their own keeps input from them.
-    for (const Block &block : qAsConst(m_blocks)) {
-        if (block.kind == BlockKind::DatabaseWait && block.depth == m_depth)
-            return;
-    }
-    begin(BlockKind::DatabaseWait);
+    const bool begun = std::any_of(m_blocks.cbegin(), m_blocks.cend(), [this](const Block &block) {
+        return block.kind == BlockKind::DatabaseWait && block.depth == m_depth;
+    });
+    if (!begun)
+        begin(BlockKind::DatabaseWait);
+    // The handler of the user's own input makes the statement: the user is shown that the
+    // command waits, before the statement can hold the program up. (A statement that a timer
+    // or a reply makes meanwhile is no command of the user's.)
+    if (m_deliveredEvent && m_deliveredEvent == m_commandEvent && databaseWaitNotice())
+        databaseWaitNotice()(true);
+}
+
+void CommandInputFilter::setDatabaseWaitNotice(std::function<void(bool)> notice)
+{
+    databaseWaitNotice() = std::move(notice);
 }
 
 void CommandInputFilter::endDatabaseWaitsLeftBehind(bool deliveryStarts)
 {
-    for (int i = m_blocks.size() - 1; i >= 0; --i) {
-        const Block &block = m_blocks.at(i);
+    QList<int> over;
+    for (const Block &block : qAsConst(m_blocks)) {
         if (block.kind != BlockKind::DatabaseWait)
             continue;
         // Begun in a delivery: over when that delivery returned. Begun outside any: over
         // when events are delivered again.
         if (m_depth < block.depth || (deliveryStarts && block.depth == 0 && m_depth == 0))
-            end(block.id);
+            over << block.id;
     }
+    for (int id : qAsConst(over))
+        end(id);
+    // Told once they are all over: the notice delivers events of its own (its screen goes).
+    if (!over.isEmpty() && databaseWaitNotice())
+        databaseWaitNotice()(false);
 }
 
 bool CommandInputFilter::startsCommand(QObject *receiver, const QEvent *event)

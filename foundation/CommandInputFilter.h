@@ -42,6 +42,8 @@ public:
     // are delivered again. Only while the application reports its deliveries.
     void waitOnDatabase();
     bool isWorking() const { return !m_blocks.isEmpty(); }
+    // See CommandInputGuard::setDatabaseWaitNotice.
+    static void setDatabaseWaitNotice(std::function<void(bool)> notice);
 
     // The application object reports each delivery through this (from notify): input that
     // starts a command runs it as one, unless it is dropped.

@@ -33,6 +33,11 @@ void CommandInputGuard::waitOnDatabase()
         filter->waitOnDatabase();
 }
 
+void CommandInputGuard::setDatabaseWaitNotice(std::function<void(bool)> notice)
+{
+    CommandInputFilter::setDatabaseWaitNotice(std::move(notice));
+}
+
 bool CommandInputGuard::isActive()
 {
     CommandInputFilter *filter = CommandInputFilter::instance();

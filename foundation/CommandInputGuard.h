@@ -29,6 +29,10 @@ public:
     // The handler under way waits on the database until it returns: called where the
     // database layers make sure their connection is open, before every statement.
     static void waitOnDatabase();
+    // The program's notice of a command that waits on the database (its busy screen): told
+    // true before each statement that the handler of the user's input makes, false when a
+    // wait on the database is over (the handler returned). Null for none.
+    static void setDatabaseWaitNotice(std::function<void(bool waiting)> notice);
 
     // True while a command runs or the program waits.
     static bool isActive();

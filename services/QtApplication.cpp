@@ -4,6 +4,7 @@
 #include "BusyDialog.h"
 #include "BusyScreenLowering.h"
 #include "CommandInputGuard.h"
+#include "DatabaseWaitScreen.h"
 
 #include <QCoreApplication>
 
@@ -22,10 +23,18 @@ QtApplication::QtApplication(int &argc, char **argv, const QString &title,
     CommandInputGuard::install();
     m_lowering = new BusyScreenLowering([this] { return busyScreen(); }, this);
     installEventFilter(m_lowering);
+    m_databaseWaitScreen = new DatabaseWaitScreen(
+        [this] { return m_busyDialog && m_busyDialog->isVisible(); }, this);
+    CommandInputGuard::setDatabaseWaitNotice(
+        [screen = m_databaseWaitScreen](bool waiting) { screen->setWaiting(waiting); });
 }
 
 QtApplication::~QtApplication()
 {
+    CommandInputGuard::setDatabaseWaitNotice(nullptr);
+    // Its screen is a widget: it goes while the application still stands.
+    delete m_databaseWaitScreen;
+    m_databaseWaitScreen = nullptr;
     removeBusyDialog();
     // The program's windows are gone; a report on its way still gets its time to go.
     BackgroundSend::finishPendingAtExit();
@@ -44,6 +53,11 @@ bool QtApplication::notify(QObject *receiver, QEvent *event)
 {
     return CommandInputGuard::deliver(receiver, event,
                                       [&] { return QApplication::notify(receiver, event); });
+}
+
+QWidget *QtApplication::databaseWaitScreen() const
+{
+    return m_databaseWaitScreen ? m_databaseWaitScreen->shownScreen() : nullptr;
 }
 
 QtApplication *QtApplication::instance()

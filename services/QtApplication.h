@@ -12,6 +12,7 @@
 namespace Kalvex {
 
 class BusyScreenLowering;
+class DatabaseWaitScreen;
 
 // Application base: a QApplication with the program's one busy screen, which long
 // operations show, relabel and remove, and the program's own e-mail sender.
@@ -29,6 +30,8 @@ public:
     static QtApplication *instance();
     // The busy screen while it exists, otherwise null.
     QProgressDialog *busyScreen() const { return m_busyDialog; }
+    // The busy screen of a command that waits on the database, while it is shown; else null.
+    QWidget *databaseWaitScreen() const;
     QString title() const { return m_title; }
 
     // Every delivery passes the command input filter: input that starts a command runs it as
@@ -44,6 +47,7 @@ private:
 
     QPointer<QProgressDialog> m_busyDialog;
     BusyScreenLowering *m_lowering = nullptr; // shows and hides the busy screen
+    DatabaseWaitScreen *m_databaseWaitScreen = nullptr;
     int m_busyWait = 0; // the wait that keeps input from the other windows, 0 for none
     QString m_title;
 

@@ -1,16 +1,22 @@
 #include "DatabaseTestFixture.h"
 #include "DeploymentConfig.h"
+#include "HeldLock.h"
 #include "TestEnvironment.h"
 #include "VisibleVenues.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QSqlError>
 #include <QtCrypto>
 #include <QtTest>
 
 #include <functional>
+
+// The bound the test gives the program: met quickly, whatever the machine's speed.
+static const int LockWaitSeconds = 1;
+// Far beyond it, and below the server's own waits (50 s for a row, a year for a table): only a
+// statement left to those reaches it, and then the lock goes, so the test ends with a message.
+static const int HangBoundSeconds = 30;
 
 // A statement held up by another session's lock ends at the bound the program sets on its
 // sessions, tells the wait, and leaves nothing half-written; also on a session that the
@@ -30,24 +36,15 @@ private slots:
     void unusableBoundKeepsTheConnectionShut();
 
 private:
-    // Another session, in a client process of its own, takes the lock and holds it for the
-    // hang bound; false when the lock could not be taken.
-    bool takeLock(const QString &lockStatements);
-    void releaseLock();
     void seedVenues();
     QStringList offsets() { return m_fixture.rows(QStringLiteral(
         "SELECT name, gmtOffsetHours FROM Venue ORDER BY venueDbId")); }
 
     DatabaseTestFixture m_fixture;
     std::unique_ptr<Database> m_db;
-    QProcess m_locker;
+    // Another session, in a client process of its own, holds the lock for the hang bound.
+    HeldLock m_lock{m_fixture.testDb, HangBoundSeconds};
 };
-
-// The bound the test gives the program: met quickly, whatever the machine's speed.
-static const int LockWaitSeconds = 1;
-// Far beyond it, and below the server's own waits (50 s for a row, a year for a table): only a
-// statement left to those reaches it, and then the lock goes, so the test ends with a message.
-static const int HangBoundSeconds = 30;
 
 void TestDatabaseWaitBounds::initTestCase()
 {
@@ -67,43 +64,9 @@ void TestDatabaseWaitBounds::init()
 
 void TestDatabaseWaitBounds::cleanup()
 {
-    releaseLock();
+    m_lock.release();
     m_db.reset();
     DeploymentConfig::instance().setValue(QStringLiteral("database/lockWaitSeconds"), QString());
-}
-
-bool TestDatabaseWaitBounds::takeLock(const QString &lockStatements)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("MYSQL_PWD"), m_fixture.testDb.password());
-    m_locker.setProcessEnvironment(environment);
-    m_locker.setProcessChannelMode(QProcess::MergedChannels);
-    m_locker.start(QStringLiteral("mariadb"),
-                   {QStringLiteral("--no-defaults"), QStringLiteral("--unbuffered"),
-                    QStringLiteral("--skip-column-names"),
-                    QStringLiteral("--host=%1").arg(m_fixture.testDb.host()),
-                    QStringLiteral("--port=%1").arg(m_fixture.testDb.port()),
-                    QStringLiteral("--user=%1").arg(m_fixture.testDb.user()),
-                    m_fixture.testDb.databaseName(), QStringLiteral("-e"),
-                    QStringLiteral("%1; SELECT 'locked'; SELECT SLEEP(%2);")
-                        .arg(lockStatements)
-                        .arg(HangBoundSeconds)});
-    QByteArray said;
-    while (!said.contains("locked") && m_locker.waitForReadyRead(20000))
-        said += m_locker.readAll();
-    if (said.contains("locked"))
-        return true;
-    qWarning().noquote() << "The lock was not taken:" << said << m_locker.errorString();
-    return false;
-}
-
-void TestDatabaseWaitBounds::releaseLock()
-{
-    // The lock goes with the locker's session, however the test ended.
-    if (m_locker.state() != QProcess::NotRunning) {
-        m_locker.kill();
-        m_locker.waitForFinished(20000);
-    }
 }
 
 void TestDatabaseWaitBounds::seedVenues()
@@ -155,7 +118,7 @@ void TestDatabaseWaitBounds::heldUpStatementEndsAtTheBound()
         QVERIFY(m_fixture.testDb.execute(QStringLiteral("KILL %1").arg(sessionId.toLongLong())));
     }
 
-    QVERIFY(takeLock(lock));
+    QVERIFY(m_lock.take(lock));
 
     QElapsedTimer clock;
     clock.start();
@@ -180,7 +143,7 @@ void TestDatabaseWaitBounds::heldUpStatementEndsAtTheBound()
         error = outcome.text;
     }
     const qint64 waited = clock.elapsed();
-    releaseLock();
+    m_lock.release();
 
     QVERIFY2(!done, "the held-up statement was not told as failed");
     // The program's bound, not the server's default of a year, ended the wait: the server

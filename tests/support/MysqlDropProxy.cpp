@@ -111,6 +111,7 @@ struct MysqlDropProxy::Link
     int serverFd = -1;
     QByteArray fromClient;      // bytes of an incomplete client packet
     bool dropOnAnswer = false;  // the next server bytes are the answer to drop at
+    bool silent = false;        // nothing of the server's reaches the client any more
     QString preparing;          // the statement whose preparation the server answers next
     QByteArray fromServer;      // that answer, until its first packet is whole
     QHash<quint32, QString> prepared; // the statements prepared, by the server's id
@@ -181,6 +182,10 @@ void MysqlDropProxy::reset()
     m_emptyOccurrence = 0;
     m_emptySeen = 0;
     m_emptied = false;
+    m_silenceMatches = nullptr;
+    m_silenceOccurrence = 0;
+    m_silenceSeen = 0;
+    m_silenced = false;
 }
 
 void MysqlDropProxy::dropAt(const QString &command, int occurrence, Drop when)
@@ -210,6 +215,15 @@ void MysqlDropProxy::answerEmptyAt(std::function<bool(const Command &)> matches,
     m_emptyOccurrence = occurrence;
     m_emptySeen = 0;
     m_emptied = false;
+}
+
+void MysqlDropProxy::silenceAt(std::function<bool(const Command &)> matches, int occurrence)
+{
+    QMutexLocker lock(&m_mutex);
+    m_silenceMatches = std::move(matches);
+    m_silenceOccurrence = occurrence;
+    m_silenceSeen = 0;
+    m_silenced = false;
 }
 
 QStringList MysqlDropProxy::commands() const
@@ -391,6 +405,12 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
                 link.leavingOut = Link::Rows::ColumnCount;
                 link.fromServer.clear();
             }
+            if (failure.isEmpty() && !m_silenced && m_silenceMatches && !hasNoAnswer(payload.at(0))
+                && m_silenceMatches(command) && ++m_silenceSeen == m_silenceOccurrence) {
+                command.failed = true;
+                m_silenced = true;
+                link.silent = true;
+            }
             if (!failure.isEmpty() || payload.isEmpty() || payload.at(0) != 0x16)
                 link.preparing.clear();
             else
@@ -428,6 +448,9 @@ bool MysqlDropProxy::forwardFromServer(Link &link)
     const QByteArray received = receiveSome(link.serverFd);
     if (received.isEmpty())
         return false;
+    if (link.silent)
+        // What the server says is never heard.
+        return true;
     if (link.dropOnAnswer) {
         // The server has answered, so it ran the command; the client never hears of it.
         m_dropped = true;

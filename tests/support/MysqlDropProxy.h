@@ -13,7 +13,8 @@
 // A TCP proxy between a MySQL client and the test server that drops the connection at a
 // chosen client command, to show what a write does when its connection goes away, or answers
 // a chosen command with an error of the server's protocol, or with its result less its rows,
-// to show what a failed read does.
+// to show what a failed read does, or lets the server fall silent from a chosen command on,
+// to show what a wait for a server that does not answer does.
 // It runs on a thread of its own (the client blocks in the driver on the test thread), passes
 // every connection through unchanged, and numbers the client's commands from the last reset
 // on, over every connection. The traffic must be plain (no TLS): commands are read from it.
@@ -80,6 +81,13 @@ public:
     // nothing, as for a record that is not there. It is noted as failed. matches runs on the
     // proxy's thread.
     void answerEmptyAt(std::function<bool(const Command &)> matches, int occurrence);
+    // The server falls silent on the connection of the occurrence-th command since reset (from
+    // 1) for which matches holds: the command reaches the server, but nothing the server sends
+    // on that connection reaches the client any more, while the connection stays open until
+    // the client closes it. matches runs on the proxy's thread.
+    void silenceAt(std::function<bool(const Command &)> matches, int occurrence);
+    // True once the chosen command has gone unanswered.
+    bool hasSilenced() const { return m_silenced; }
 
 private:
     struct Link;
@@ -107,6 +115,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_dropped{false};
     std::atomic<bool> m_failed{false};
+    std::atomic<bool> m_silenced{false};
     std::thread m_thread;
 
     mutable QMutex m_mutex;
@@ -123,4 +132,7 @@ private:
     int m_emptyOccurrence = 0;
     int m_emptySeen = 0;
     bool m_emptied = false;
+    std::function<bool(const Command &)> m_silenceMatches;
+    int m_silenceOccurrence = 0;
+    int m_silenceSeen = 0;
 };
