@@ -57,7 +57,7 @@ void TARNAdmin::openConsoleManagement(const QString &objectName, const QString &
     dialog.setVisibleVenues(venues);
     // Forced deployment reaches the venues the administrator sees, whatever the dialog's country.
     if (!admin.seesEveryVenue())
-        dialog.limitForcedDeploymentTo(venues.keys());
+        dialog.limitForcedDeploymentTo(venues);
     TARNCommon::showBusyScreenText(false);
     if (dialog.loaded)
         dialog.exec();

@@ -47,7 +47,7 @@ public:
     // Takes the selected items from their venues after asking; true when the server did.
     [[nodiscard]] bool doremoveFromStadium(bool announce);
     // Marks one venue dirty, so its console downloads a clean database at its next start;
-    // false, after a warning, when the mark was not accepted.
+    // false, after a warning that names the venue, when the mark was not accepted.
     [[nodiscard]] bool dosetStadiumDirty(int stadiumId);
 
     // Venue console tables (ManageConsoleDlgVenueTables.cpp): creates the venue's tables,
@@ -70,7 +70,7 @@ public:
 
     // Limits "Force Deployment To All Stadiums" to these venues, one request each, for an
     // administrator who does not see every venue; otherwise it marks every venue at once.
-    void limitForcedDeploymentTo(const QList<int> &venueIds);
+    void limitForcedDeploymentTo(const QMap<int, VenueRecord> &venues);
     // The venues the administrator may see, whichever country the dialog shows: the items,
     // faults and records that the windows opened from the inventory list and link are theirs
     // (and spares'). Until set, the dialog's own venues.
@@ -156,6 +156,9 @@ private:
     [[nodiscard]] bool confirmRemoval();
     // The removal without its question (ManageConsoleDlgInventoryCommands.cpp).
     [[nodiscard]] bool removeSelectedItems(bool announce);
+    // A venue as the venue list names it, "Name (user id)", from the venues the dialog knows;
+    // its id where it knows none of that id.
+    QString venueListName(int venueId) const;
 
     // The six trees whose column widths are remembered, in the order they are saved.
     QList<QTreeView *> rememberedTrees() const;
@@ -208,7 +211,7 @@ private:
     QString country;
     // Set by limitForcedDeploymentTo.
     bool forcedDeploymentLimited = false;
-    QList<int> forcedDeploymentVenueIds;
+    QMap<int, VenueRecord> forcedDeploymentVenues;
 
     // Tests reach the members that the commands of the other tabs work on.
     friend class ManageConsoleDlgTestAccess;

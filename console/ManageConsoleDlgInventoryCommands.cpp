@@ -116,8 +116,22 @@ bool ManageConsoleDlg::dosetStadiumDirty(int stadiumId)
     call.withData({{"stadiumId", stadiumId}});
     if (call.run())
         return true;
-    call.showChangeFailure(nullptr, tr("Error setting stadium dirty"), QStringLiteral("%1"));
+    // A removal marks each venue its items left: the box says whose mark this was.
+    call.showChangeFailure(nullptr, tr("Error setting stadium dirty"), QStringLiteral("%1"),
+                           QMessageBox::Warning,
+                           tr("This was the mark of %1.").arg(venueListName(stadiumId)));
     return false;
+}
+
+QString ManageConsoleDlg::venueListName(int venueId) const
+{
+    const VenueRecord venue = forcedDeploymentVenues.value(
+        venueId, visibleVenues.venues().value(venueId, venues.value(venueId)));
+    if (venue.venueDbId != venueId || venue.name.isEmpty())
+        return tr("the venue with id %1").arg(venueId);
+    // Two venues may bear one name.
+    return venue.userId.isEmpty() ? venue.name
+                                  : QStringLiteral("%1 (%2)").arg(venue.name, venue.userId);
 }
 
 void ManageConsoleDlg::on_pushButtonForceCleanDownloadOfDatabase_clicked()
@@ -139,10 +153,10 @@ void ManageConsoleDlg::on_pushButtonForceCleanDownloadOfDatabase_clicked()
             .arg(venueName));
 }
 
-void ManageConsoleDlg::limitForcedDeploymentTo(const QList<int> &venueIds)
+void ManageConsoleDlg::limitForcedDeploymentTo(const QMap<int, VenueRecord> &venues)
 {
     forcedDeploymentLimited = true;
-    forcedDeploymentVenueIds = venueIds;
+    forcedDeploymentVenues = venues;
 }
 
 void ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked()
@@ -150,10 +164,14 @@ void ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked()
     // An empty object marks every venue, also those the administrator may not see; a limited
     // administrator marks the venues they see, each on its own.
     QList<QJsonObject> marks;
+    QStringList markedVenues; // the venue of each mark, by name; empty for every venue
     if (!forcedDeploymentLimited)
         marks.append(QJsonObject());
-    for (int venueId : qAsConst(forcedDeploymentVenueIds))
+    const QList<int> venueIds = forcedDeploymentVenues.keys();
+    for (int venueId : venueIds) {
         marks.append(QJsonObject{{"stadiumId", venueId}});
+        markedVenues.append(venueListName(venueId));
+    }
     if (marks.isEmpty()) {
         Kalvex::FittedMessageBox::information(nullptr, tr("No Venues"),
                                               tr("There is no venue to set dirty."));
@@ -171,16 +189,32 @@ void ManageConsoleDlg::on_pushButtonTrainingForceDeployment_clicked()
             continue;
         }
         TARNCommon::showBusyScreenText(false);
-        // How far it got is told whether this mark failed or may have been made.
-        const QString doneBefore = marked > 0
-            ? tr("%1 of %2 venues had been set to dirty before this.").arg(marked).arg(marks.size())
-            : QString();
+        // Which venues were marked, whose mark this is (failed, or not known to be made) and
+        // which were never tried: the run stops here.
+        QString howFar;
+        if (!markedVenues.isEmpty()) {
+            QStringList parts{tr("This was the mark of %1.").arg(markedVenues.at(marked))};
+            if (marked > 0)
+                parts << tr("Set to dirty before it: %1.").arg(markedVenues.mid(0, marked).join(QStringLiteral(", ")));
+            if (marked + 1 < markedVenues.size())
+                parts << tr("Not tried: %1.").arg(markedVenues.mid(marked + 1).join(QStringLiteral(", ")));
+            howFar = parts.join(QLatin1Char('\n'));
+        }
         call.showChangeFailure(nullptr, tr("Error setting stadiums dirty"), QStringLiteral("%1"),
-                               QMessageBox::Warning, doneBefore);
+                               QMessageBox::Warning, howFar);
         return;
     }
     TARNCommon::showBusyScreenText(false);
+    if (markedVenues.isEmpty()) {
+        Kalvex::FittedMessageBox::information(
+            nullptr, tr("All stadiums dirty"),
+            tr("All stadiums set to dirty - they will download fresh information on next startup"));
+        return;
+    }
+    // Only the venues the administrator sees were marked: "all stadiums" would not be true.
     Kalvex::FittedMessageBox::information(
-        nullptr, tr("All stadiums dirty"),
-        tr("All stadiums set to dirty - they will download fresh information on next startup"));
+        nullptr, tr("Stadiums dirty"),
+        tr("Set to dirty: %1 - they will download fresh information on next startup. Venues you "
+           "may not see were not marked.")
+            .arg(markedVenues.join(QStringLiteral(", "))));
 }

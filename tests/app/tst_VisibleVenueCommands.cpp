@@ -530,21 +530,31 @@ void TestVisibleVenueCommands::forcedDeploymentMarksOnlyVisibleVenues_data()
     QTest::addColumn<QString>("button");
     // The "data" of each mark sent, as JSON text.
     QTest::addColumn<QStringList>("marks");
+    // The box that closes the run: the venues marked, named, unless every venue was.
+    QTest::addColumn<QString>("box");
 
     const QStringList newZealand{R"({"stadiumId":2})", R"({"stadiumId":4})"};
+    const QString after = " - they will download fresh information on next startup. Venues you "
+                          "may not see were not marked.";
+    const QString newZealandMarked = "Stadiums dirty: Set to dirty: Albany (alb), Rotorua (rot)" + after;
     // Australia's console is not offered to him (commandsOfUnseenCountriesAreNotOffered).
     QTest::newRow("New Zealand, console of all venues")
-        << "kiwi" << "pushButtonManageConsoleStuff" << newZealand;
+        << "kiwi" << "pushButtonManageConsoleStuff" << newZealand << newZealandMarked;
     QTest::newRow("New Zealand, console of New Zealand")
-        << "kiwi" << "pushButtonManageConsoleStuffNZ" << newZealand;
+        << "kiwi" << "pushButtonManageConsoleStuffNZ" << newZealand << newZealandMarked;
     QTest::newRow("one venue") << "albanyonly" << "pushButtonManageConsoleStuffNZ"
-                               << QStringList{R"({"stadiumId":2})"};
+                               << QStringList{R"({"stadiumId":2})"}
+                               << "Stadiums dirty: Set to dirty: Albany (alb)" + after;
+    // Two venues of one name are told apart.
     QTest::newRow("every venue but the test venues")
         << "notest" << "pushButtonManageConsoleStuffAU"
         << QStringList{R"({"stadiumId":1})", R"({"stadiumId":2})", R"({"stadiumId":4})",
-                       R"({"stadiumId":5})"};
+                       R"({"stadiumId":5})"}
+        << "Stadiums dirty: Set to dirty: Penrith (pen), Albany (alb), Rotorua (rot), Rotorua (rau)" + after;
     // Who sees every venue marks every venue, with the one request that does.
-    QTest::newRow("every venue") << "boss" << "pushButtonManageConsoleStuffAU" << QStringList{"{}"};
+    QTest::newRow("every venue") << "boss" << "pushButtonManageConsoleStuffAU" << QStringList{"{}"}
+                                 << "All stadiums dirty: All stadiums set to dirty - they will "
+                                    "download fresh information on next startup";
 }
 
 // "Force Deployment To All Stadiums" reaches the venues the administrator sees, whatever the
@@ -554,6 +564,7 @@ void TestVisibleVenueCommands::forcedDeploymentMarksOnlyVisibleVenues()
     QFETCH(QString, user);
     QFETCH(QString, button);
     QFETCH(QStringList, marks);
+    QFETCH(QString, box);
     const int before = server->requestCount();
     const Opened opened = openCommand(user, button, [](QWidget *dialog) {
         // The button is on the training documents' tab.
@@ -576,8 +587,7 @@ void TestVisibleVenueCommands::forcedDeploymentMarksOnlyVisibleVenues()
                     .toJson(QJsonDocument::Compact));
     }
     QCOMPARE(sent, marks);
-    QCOMPARE(opened.boxes, QStringList{"All stadiums dirty: All stadiums set to dirty - they will "
-                                       "download fresh information on next startup"});
+    QCOMPARE(opened.boxes, QStringList{box});
 }
 
 void TestVisibleVenueCommands::venueEditorOffersOnlyCountriesSeen_data()

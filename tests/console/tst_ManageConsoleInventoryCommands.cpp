@@ -22,6 +22,7 @@ private slots:
     void assignWithPickerCancelledOnlyReloads();
     void assignMarksTheVenueDirty_data();
     void assignMarksTheVenueDirty();
+    void removalMarksEachVenueInReplyOrder_data();
     void removalMarksEachVenueInReplyOrder();
     void removalAnsweredNoSendsNothing();
     void moveAsksOnceAndAssignsTheSameItems();
@@ -115,13 +116,34 @@ void TestManageConsoleInventoryCommands::assignMarksTheVenueDirty()
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }
 
+void TestManageConsoleInventoryCommands::removalMarksEachVenueInReplyOrder_data()
+{
+    // The replies to the marks in turn; success once they run out.
+    QTest::addColumn<QList<FakeReply>>("markReplies");
+    QTest::addColumn<QStringList>("titles");
+    // The box of a mark not made, naming its venue.
+    QTest::addColumn<QString>("markFailure");
+    QTest::newRow("each venue marked") << QList<FakeReply>() << QStringList{"Remove Item", "Removed"}
+                                       << QString();
+    QTest::newRow("first mark refused")
+        << QList<FakeReply>{FakeReply::json(R"({"success": false, "error": "venue locked"})")}
+        << QStringList{"Remove Item", "Error setting stadium dirty", "Removed"}
+        << "venue locked\n\nThis was the mark of Tarn North (u13).";
+}
+
 void TestManageConsoleInventoryCommands::removalMarksEachVenueInReplyOrder()
 {
+    QFETCH(QList<FakeReply>, markReplies);
+    QFETCH(QStringList, titles);
+    QFETCH(QString, markFailure);
     auto dialog = openDialog();
     m_server.setRoute("/removeInventoryFromStadium.php",
                       FakeReply::json(R"({"success": true, "stadiumIdsUpdated": [13, 12]})"));
+    for (const FakeReply &reply : markReplies)
+        m_server.queueReply(reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
     QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
     const QList<ScriptRequest> requests = scriptRequests(m_server);
@@ -130,7 +152,9 @@ void TestManageConsoleInventoryCommands::removalMarksEachVenueInReplyOrder()
     QCOMPARE(requests.at(0).data, (QJsonObject{{"serialNumbers", QJsonArray{"S-1", "S-3"}}}));
     QCOMPARE(requests.at(1).data.value("stadiumId").toInt(), 13);
     QCOMPARE(requests.at(2).data.value("stadiumId").toInt(), 12);
-    QCOMPARE(answerer.seenTitles(), (QStringList{"Remove Item", "Removed"}));
+    QCOMPARE(answerer.seenTitles(), titles);
+    if (!markFailure.isEmpty())
+        QCOMPARE(answerer.seenTexts().value(1), markFailure);
     QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }
@@ -203,17 +227,28 @@ void TestManageConsoleInventoryCommands::limitedDeploymentMarksEachVenueSeen_dat
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
     const QList<FakeReply> accepted;
-    QTest::newRow("each venue seen") << QList<int>{12, 13, 21} << accepted << QList<int>{12, 13, 21}
-                                     << "All stadiums dirty"
-                                     << "All stadiums set to dirty - they will download fresh information on next startup";
+    // Only the venues seen were marked, each named: never "all stadiums".
+    QTest::newRow("each venue seen")
+        << QList<int>{12, 13, 21} << accepted << QList<int>{12, 13, 21} << "Stadiums dirty"
+        << "Set to dirty: Tarn (u12), Tarn North (u13), Tarn South (u21) - they will download "
+           "fresh information on next startup. Venues you may not see were not marked.";
     QTest::newRow("no venue seen") << QList<int>() << accepted << QList<int>() << "No Venues"
                                    << "There is no venue to set dirty.";
+    // The run stops at a failed mark; the box names whose it was, those marked before it and
+    // those never tried.
+    QTest::newRow("first refused")
+        << QList<int>{12, 13, 21}
+        << QList<FakeReply>{FakeReply::json(R"({"success": false, "error": "venue locked"})")}
+        << QList<int>{12} << "Error setting stadiums dirty"
+        << "venue locked\n\nThis was the mark of Tarn (u12).\nNot tried: Tarn North (u13), "
+           "Tarn South (u21).";
     QTest::newRow("second refused")
         << QList<int>{12, 13, 21}
         << QList<FakeReply>{FakeReply::json(R"({"success": true})"),
                             FakeReply::json(R"({"success": false, "error": "venue locked"})")}
         << QList<int>{12, 13} << "Error setting stadiums dirty"
-        << "venue locked\n\n1 of 3 venues had been set to dirty before this.";
+        << "venue locked\n\nThis was the mark of Tarn North (u13).\nSet to dirty before it: "
+           "Tarn (u12).\nNot tried: Tarn South (u21).";
     // Whether the third mark was made is not known: the box says so, and how far it got.
     QTest::newRow("third answered with nothing")
         << QList<int>{12, 13, 21}
@@ -223,8 +258,8 @@ void TestManageConsoleInventoryCommands::limitedDeploymentMarksEachVenueSeen_dat
         << "The change sent to the console server was not confirmed: "
            "no answer said whether it arrived, so it may have been done all the same.  Check the "
            "consoles' data in this dialog once it has reloaded before you try again.\n\nThe "
-           "console server's answer was empty.\n\n2 of 3 venues had been set to dirty before "
-           "this.";
+           "console server's answer was empty.\n\nThis was the mark of Tarn South (u21).\nSet "
+           "to dirty before it: Tarn (u12), Tarn North (u13).";
 }
 
 // An administrator who does not see every venue marks those they see, and no others: never
@@ -240,7 +275,17 @@ void TestManageConsoleInventoryCommands::limitedDeploymentMarksEachVenueSeen()
     for (const FakeReply &reply : replies)
         m_server.queueReply(reply);
     m_server.setDefaultReply(FakeReply::json(R"({"success": true})"));
-    dialog->limitForcedDeploymentTo(seen);
+    QMap<int, VenueRecord> seenVenues;
+    for (int id : seen) {
+        VenueRecord venue = venues().value(id);
+        if (venue.venueDbId != id) {
+            venue.venueDbId = id;
+            venue.name = QStringLiteral("Tarn South");
+            venue.userId = QStringLiteral("u%1").arg(id);
+        }
+        seenVenues.insert(id, venue);
+    }
+    dialog->limitForcedDeploymentTo(seenVenues);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     Access::ui(*dialog).pushButtonTrainingForceDeployment->click();
