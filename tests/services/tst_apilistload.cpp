@@ -129,7 +129,7 @@ private slots:
             << "The server's answer holds no list." << false;
         for (const NotAListReply &notAList : notAListReplies())
             QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << notAList.reason << false;
-        // An HTTP error status fails the load whatever the body says.
+        // An HTTP error status or a redirect fails the load whatever the body says.
         const QJsonArray documents{QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")}}};
         for (const FailedCallReply &failed : failedCallReplies(documents))
             QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.serverMessage << true;
@@ -154,8 +154,9 @@ private slots:
 
         QVERIFY(!result.ok);
         QVERIFY(result.rows.isEmpty());
-        // A failed status is named after the server's words, as a whole phrase no port can hold.
-        const bool failedStatus = reply.status >= 400;
+        // A failed status (any but 2xx, a redirect too) is named after the server's words, as a
+        // whole phrase no port can hold.
+        const bool failedStatus = reply.status < 200 || reply.status >= 300;
         const QString status = QStringLiteral("HTTP status %1").arg(reply.status);
         if (failedStatus) {
             // Where the body gives no words of the server's, the call error is the reason.

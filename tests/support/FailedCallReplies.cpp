@@ -17,6 +17,7 @@ QList<FailedCallReply> failedCallReplies(const QJsonValue &resource)
 {
     const QString status500 = QStringLiteral("HTTP status 500");
     const QString status400 = QStringLiteral("HTTP status 400");
+    const QString status302 = QStringLiteral("HTTP status 302");
     return {
         {QStringLiteral("500 with the server's message only"),
          FakeReply::withStatus(500, body({{"message", "probe failure"}}, resource)),
@@ -29,6 +30,10 @@ QList<FailedCallReply> failedCallReplies(const QJsonValue &resource)
         {QStringLiteral("500 saying success"),
          FakeReply::withStatus(500, body({{"success", true}, {"message", ""}}, resource)),
          status500, status500, QString()},
+        // A proxy or a lapsed sign-in sends the request elsewhere; what it sends is no answer.
+        {QStringLiteral("302 saying success"),
+         FakeReply::withStatus(302, body({{"success", true}}, resource)).withHeader("Location", "/login"),
+         status302, status302, QString()},
     };
 }
 

@@ -7,8 +7,8 @@
 #include <QList>
 #include <QString>
 
-// Replies of the API server whose HTTP error status alone tells the failure: the body says
-// nothing of it, or says success. A client that decides on the body would take each as a
+// Replies of the API server whose HTTP status alone (an error, or a redirect) tells the
+// failure: the body says nothing of it, or says success. A client that decides on the body would take each as a
 // good read; each must fail it, with the server's message where the body gives one and the
 // status. Tests add one row per reply to their own tables.
 struct FailedCallReply
