@@ -92,14 +92,19 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
     // again never moves a venue twice.
     Database::GmtShiftStep failedStep = Database::GmtShiftStep::None;
     QStringList withoutOffset;
+    int outOfSight = 0;
     const WriteOutcome outcome = db->adjustGmtOffsetForRegionsAndCountries(
-        regions, countries, hours, offsetsSeen, visible, &failedStep, &withoutOffset);
-    // A venue with no offset stored was not moved: "all venues" would not be true.
-    const QString leftAlone = withoutOffset.isEmpty()
-        ? QString()
-        : tr("Not updated, as no time offset is stored for them: %1. Set their offsets in Edit "
-             "Venue Details.")
-              .arg(withoutOffset.join(QStringLiteral(", ")));
+        regions, countries, hours, offsetsSeen, visible, &failedStep, &withoutOffset, &outOfSight);
+    // A venue with no offset stored was not moved, nor was one the administrator may not see:
+    // "all venues" would not be true.
+    QStringList leftAloneLines;
+    if (!withoutOffset.isEmpty())
+        leftAloneLines << tr("Not updated, as no time offset is stored for them: %1. Set their "
+                             "offsets in Edit Venue Details.")
+                              .arg(withoutOffset.join(QStringLiteral(", ")));
+    if (outOfSight > 0)
+        leftAloneLines << tr("Venues you may not see were left as they are.");
+    const QString leftAlone = leftAloneLines.join(QLatin1Char('\n'));
     if (outcome.result != WriteOutcome::Result::Done) {
         if (outcome.result == WriteOutcome::Result::AlreadyDone) {
             // The change asked for is in place: nothing is left to do here.
@@ -129,9 +134,18 @@ void DaylightSavingsDlg::adjustGmtOffsets(int hours)
                                       QMessageBox::Ok);
     else
         FittedMessageBox::warning(nullptr, tr("Not All Updated"),
-                                  tr("The other venues in the selected areas have been updated.\n%1")
-                                      .arg(leftAlone));
+                                  QStringLiteral("%1\n%2").arg(updatedText(withoutOffset, outOfSight),
+                                                               leftAlone));
     accept();
+}
+
+QString DaylightSavingsDlg::updatedText(const QStringList &withoutOffset, int outOfSight)
+{
+    if (outOfSight == 0)
+        return tr("The other venues in the selected areas have been updated.");
+    return withoutOffset.isEmpty()
+        ? tr("The venues you may see in the selected areas have been updated.")
+        : tr("The other venues you may see in the selected areas have been updated.");
 }
 
 void DaylightSavingsDlg::on_pushButtonPlus1Hour_clicked()

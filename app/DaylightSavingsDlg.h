@@ -36,6 +36,9 @@ private:
     QList<QCheckBox *> regionBoxes() const;
     // Unticks and disables the areas in which the administrator may see no venue.
     void offerVisibleAreas();
+    // What a change that left some venues as they are says of the others: those without an
+    // offset are named beside it, those out of sight (outOfSight of them) only counted.
+    static QString updatedText(const QStringList &withoutOffset, int outOfSight);
 
     Database *db;
     VisibleVenues visible;

@@ -201,13 +201,15 @@ public:
     // first one that would run, a failed commit against the last); empty lists run nothing,
     // not even the connection check. lastError holds the outcome's text. A venue of the areas
     // whose offset is NULL has nothing to move and is left as it is: venuesWithoutOffset gets
-    // their names (those the plan found; empty when it could not be made).
+    // their names (those the plan found; empty when it could not be made). venuesOutOfSight
+    // gets how many venues of the areas lie outside within and were left as they are, unnamed.
     [[nodiscard]] WriteOutcome adjustGmtOffsetForRegionsAndCountries(const QStringList &regions,
                                                const QStringList &countries, int hours,
                                                const QMap<int, double> &offsetsSeen,
                                                const VisibleVenues &within,
                                                GmtShiftStep *failedStep = nullptr,
-                                               QStringList *venuesWithoutOffset = nullptr);
+                                               QStringList *venuesWithoutOffset = nullptr,
+                                               int *venuesOutOfSight = nullptr);
     // Stamps invoiceLastGeneratedDateTimeUTC (UTC) of the venues; an empty list does nothing.
     void setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
 
@@ -542,6 +544,7 @@ private:
         QStringList alreadyMoved; // names of the venues moved already
         QStringList changed;      // names of the venues whose offset is neither
         QStringList withoutOffset; // names of the venues that have no offset to move
+        int outOfSight = 0;        // venues of the areas that the administrator may not see
     };
     // Venues outside within are left out of the plan.
     [[nodiscard]] bool planGmtOffsetShift(DatabaseTransaction &transaction, const QStringList &regions,

@@ -198,6 +198,7 @@ public:
     // Which shift a failure belongs to.
     Database::GmtShiftStep failedStep;
     QStringList venuesWithoutOffset() const { return plan.withoutOffset; }
+    int venuesOutOfSight() const { return plan.outOfSight; }
 
 protected:
     QString request() const override { return QStringLiteral("time-zone change"); }
@@ -278,12 +279,15 @@ WriteOutcome Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &
                                                              const QMap<int, double> &offsetsSeen,
                                                              const VisibleVenues &within,
                                                              GmtShiftStep *failedStep,
-                                                             QStringList *venuesWithoutOffset)
+                                                             QStringList *venuesWithoutOffset,
+                                                             int *venuesOutOfSight)
 {
     if (failedStep)
         *failedStep = GmtShiftStep::None;
     if (venuesWithoutOffset)
         venuesWithoutOffset->clear();
+    if (venuesOutOfSight)
+        *venuesOutOfSight = 0;
     lastError.clear();
     // Nothing ticked is nothing to do, even with the connection down.
     if (regions.isEmpty() && countries.isEmpty()) {
@@ -299,6 +303,8 @@ WriteOutcome Database::adjustGmtOffsetForRegionsAndCountries(const QStringList &
         *failedStep = shift.failedStep;
     if (venuesWithoutOffset)
         *venuesWithoutOffset = shift.venuesWithoutOffset();
+    if (venuesOutOfSight)
+        *venuesOutOfSight = shift.venuesOutOfSight();
     return outcome;
 }
 
@@ -338,9 +344,12 @@ bool Database::planGmtOffsetShift(DatabaseTransaction &transaction, const QStrin
     const auto same = [](double a, double b) { return qAbs(a - b) < 1e-6; };
     while (query.next()) {
         const int id = query.value(0).toInt();
-        // A venue out of the administrator's sight is neither moved nor told of.
-        if (!within.contains(id))
+        // A venue out of the administrator's sight is neither moved nor named; that some were
+        // left is told, so that "all venues" is not said of the areas.
+        if (!within.contains(id)) {
+            ++plan.outOfSight;
             continue;
+        }
         const QString name = query.value(1).toString().isEmpty()
             ? QStringLiteral("venue %1").arg(id)
             : query.value(1).toString();

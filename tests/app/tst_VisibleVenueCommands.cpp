@@ -168,6 +168,7 @@ private slots:
     void commandShowsOnlyVisibleVenues();
     void commandsOfUnseenCountriesAreNotOffered_data();
     void commandsOfUnseenCountriesAreNotOffered();
+    void daylightSavingMovesOnlyVisibleVenues_data();
     void daylightSavingMovesOnlyVisibleVenues();
     void forcedDeploymentMarksOnlyVisibleVenues_data();
     void forcedDeploymentMarksOnlyVisibleVenues();
@@ -495,10 +496,31 @@ void TestVisibleVenueCommands::commandsOfUnseenCountriesAreNotOffered()
     QCOMPARE(answerer.seenTitles(), refusals);
 }
 
+void TestVisibleVenueCommands::daylightSavingMovesOnlyVisibleVenues_data()
+{
+    QTest::addColumn<QString>("user");
+    // Penrith's, Albany's and Rotorua's (New Zealand) offsets after the press.
+    QTest::addColumn<QString>("offsetsAfter");
+    QTest::addColumn<QStringList>("boxes");
+    // He sees every venue of New Zealand: all of them moved.
+    QTest::newRow("a country's manager")
+        << "kiwi" << "10|13|13"
+        << QStringList{"Done: All venues in the selected areas have been updated!"};
+    // New Zealand holds a venue she may not see: it is left as it is, and "all venues" is not
+    // said; it is not named.
+    QTest::newRow("one venue's manager")
+        << "albanyonly" << "10|13|12"
+        << QStringList{"Not All Updated: The venues you may see in the selected areas have been "
+                       "updated.\nVenues you may not see were left as they are."};
+}
+
 // The daylight-saving change moves only the venues the administrator may see, whatever areas
-// are ticked.
+// are ticked, and says so where the areas hold others.
 void TestVisibleVenueCommands::daylightSavingMovesOnlyVisibleVenues()
 {
+    QFETCH(QString, user);
+    QFETCH(QString, offsetsAfter);
+    QFETCH(QStringList, boxes);
     const auto offsets = [this] {
         return QStringLiteral("%1|%2|%3")
             .arg(database->scalar("SELECT gmtOffsetHours FROM Venue WHERE venueDbId = 1").toDouble())
@@ -507,21 +529,21 @@ void TestVisibleVenueCommands::daylightSavingMovesOnlyVisibleVenues()
     };
     QCOMPARE(offsets(), QStringLiteral("10|12|12"));
     QStringList ticked;
-    const Opened opened = openCommand(QStringLiteral("kiwi"),
-                                      QStringLiteral("pushButtonDaylightSavingsTimeAdjustment"),
+    const Opened opened = openCommand(user, QStringLiteral("pushButtonDaylightSavingsTimeAdjustment"),
                                       [&ticked](QWidget *dialog) {
-                                          // The New Zealand manager is offered New Zealand alone.
+                                          // A New Zealand manager is offered New Zealand alone.
                                           for (QAbstractButton *box : dialog->findChildren<QAbstractButton *>()) {
                                               if (box->isCheckable() && box->isChecked())
                                                   ticked << box->objectName();
                                           }
                                           userClick(dialog->findChild<QPushButton *>("pushButtonPlus1Hour"));
                                       });
+    const QString afterPress = offsets();
+    QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = 12 WHERE venueDbId IN (2, 4)"));
     QCOMPARE(opened.dialogClass, QStringLiteral("DaylightSavingsDlg"));
     QCOMPARE(ticked, QStringList{"checkBoxNZ"});
-    QCOMPARE(opened.boxes, QStringList{"Done: All venues in the selected areas have been updated!"});
-    QCOMPARE(offsets(), QStringLiteral("10|13|13"));
-    QVERIFY(database->execute("UPDATE Venue SET gmtOffsetHours = gmtOffsetHours - 1 WHERE venueDbId IN (2, 4)"));
+    QCOMPARE(opened.boxes, boxes);
+    QCOMPARE(afterPress, offsetsAfter);
 }
 
 void TestVisibleVenueCommands::forcedDeploymentMarksOnlyVisibleVenues_data()
