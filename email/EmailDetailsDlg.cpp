@@ -302,8 +302,19 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
                                    tr("There was an error setting the Booking Email template\n\n%1").arg(message));
         return;
     }
-    editor->setText(Kalvex::APICall::getResourceObject(reply).value(QStringLiteral("templateId")).toString());
+    // A reply without the new template's id leaves the row as it was: an empty id put in its
+    // place would be saved over the template the venue uses.
+    const Kalvex::ReplyReader reader(reply);
+    const QString templateId = reader.resource().object()[QStringLiteral("templateId")].text();
+    if (!reader.failed() && templateId.trimmed().isEmpty())
+        reader.fail(TARNCommon::notThereReason(tr("The new template's id")));
     hideBusy();
+    if (reader.failed()) {
+        FittedMessageBox::critical(this, tr("Template Error"),
+                                   tr("There was an error setting the Booking Email template\n\n%1").arg(reader.failure()));
+        return;
+    }
+    editor->setText(templateId);
 }
 
 void EmailDetailsDlg::openTemplate(const QString &settingName)

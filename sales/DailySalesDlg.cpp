@@ -294,14 +294,14 @@ void DailySalesDlg::loadStaff()
     const QList<QLabel *> countLabels = staffCountLabels();
     const QList<QWidget *> staffViews = staffLists();
     QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, errorText);
-    // Each staff type's name and list as the server sends them: a list told as an object is
-    // not read, never a type with nobody signed on.
+    // Each staff type's name and list as the server sends them: a list told as an object, or
+    // a reply without its list of types, is not read, never a day with nobody signed on.
     const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
                                QStringLiteral("Reception Staff"), QStringLiteral("Duty Manager")};
     QList<QPair<int, QJsonArray>> staffLists;
     if (errorMessage.isEmpty()) {
         const Kalvex::ReplyReader reader(reply);
-        for (const Kalvex::ReplyValue &entry : reader.resource().optionalList()) {
+        for (const Kalvex::ReplyValue &entry : reader.resource().list()) {
             const int type = types.indexOf(entry[QStringLiteral("staffType")].text());
             const QJsonArray staff = entry[QStringLiteral("staff")].listAsItCame();
             if (type >= 0 && !reader.failed())

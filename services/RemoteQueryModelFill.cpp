@@ -59,7 +59,7 @@ bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
     // record, or a value that is a list or an object, fails the read.
     const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(reply, QStringLiteral("runDatabaseQuery"));
     QList<QList<QStandardItem *>> rows;
-    for (const Kalvex::ReplyValue &row : reader.root()[QStringLiteral("results")].optionalList()) {
+    for (const Kalvex::ReplyValue &row : reader.root()[QStringLiteral("results")].list()) {
         QList<QStandardItem *> items;
         items.reserve(keys.size());
         for (const QString &key : keys)

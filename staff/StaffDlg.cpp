@@ -192,7 +192,7 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
     // there, and its venue for one without a console.
     QStringList tables;
     const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(reply, QStringLiteral("runDatabaseQuery"));
-    for (const Kalvex::ReplyValue &row : reader.root()[QStringLiteral("results")].optionalList())
+    for (const Kalvex::ReplyValue &row : reader.root()[QStringLiteral("results")].list())
         tables.append(row[QStringLiteral("Tables_in_tarnconsole")].text());
     if (reader.failed()) {
         TARNCommon::showRemoteQueryFailure(tr("The staff"), tr("Couldn't get tables from server."), QJsonObject(),
@@ -214,7 +214,7 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
     // Each record's venue by its id: a record whose id cannot be read could be any venue's.
     const Kalvex::ReplyReader records = Kalvex::ReplyReader::ofValue(recorded, QStringLiteral("runDatabaseQuery"));
     QSet<int> recordedIds;
-    for (const Kalvex::ReplyValue &row : records.root()[QStringLiteral("results")].optionalList())
+    for (const Kalvex::ReplyValue &row : records.root()[QStringLiteral("results")].list())
         recordedIds.insert(int(row[QStringLiteral("venueDbId")].id()));
     if (records.failed()) {
         TARNCommon::showRemoteQueryFailure(tr("The staff"),

@@ -68,12 +68,12 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
         return false;
 
     // Rows of one order arrive side by side; each order's sums start from zero. Every value is
-    // read as the server sends it: a row whose figures do not read fails the whole read, so no
-    // order is plotted as $0.00 or left out of a total.
+    // read as the server sends it: a row whose figures do not read (or a reply without its
+    // list of rows) fails the whole read, so no order is plotted as $0.00 or left out.
     OrderSummary summary;
     QList<OrderSummary> read;
     const Kalvex::ReplyReader reader(reply);
-    for (const Kalvex::ReplyValue &row : reader.resource().optionalList()) {
+    for (const Kalvex::ReplyValue &row : reader.resource().list()) {
         QCoreApplication::processEvents();
         const qint64 orderDbId = row[QStringLiteral("orderDbId")].id();
         if (orderDbId != summary.orderDbId) {

@@ -62,18 +62,6 @@ const char *const FailedReadText = "The demo made this read fail.";
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
-    {QStringLiteral("daily sales print | api: GET /api/Staff/getStadiumStaffDetails/# | resource null"),
-     QStringLiteral("a reply without its list of staff types (or with null) reads as no staff: the staff lists are left empty with no mark and no box")},
-    {QStringLiteral("daily sales print | api: GET /api/Staff/getStadiumStaffDetails/# | resource removed"),
-     QStringLiteral("a reply without its list of staff types (or with null) reads as no staff: the staff lists are left empty with no mark and no box")},
-    {QStringLiteral("sales history plot | api: GET /api/Sales/detailedOrders/# | resource null"),
-     QStringLiteral("a reply without its list of orders (or with null) reads as no orders: the graph is left empty with no mark and no box")},
-    {QStringLiteral("sales history plot | api: GET /api/Sales/detailedOrders/# | resource removed"),
-     QStringLiteral("a reply without its list of orders (or with null) reads as no orders: the graph is left empty with no mark and no box")},
-    {QStringLiteral("staff print | scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_1, TrainingDocument, StaffTrainingDocuments_1, Inventory, StadiumEquipment, Staff_1, StaffType, VenueData | results null"),
-     QStringLiteral("a remote query reply without its rows (or with null) reads as no staff: the list is left empty with no mark and no box")},
-    {QStringLiteral("staff print | scripts: POST /runDatabaseQuery.php SELECT FROM StaffSignon_1, TrainingDocument, StaffTrainingDocuments_1, Inventory, StadiumEquipment, Staff_1, StaffType, VenueData | results removed"),
-     QStringLiteral("a remote query reply without its rows (or with null) reads as no staff: the list is left empty with no mark and no box")},
 };
 
 // Something that went on while a flow ran, on the steady clock: a read (as the table names

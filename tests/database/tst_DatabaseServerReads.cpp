@@ -243,6 +243,12 @@ void TestDatabaseServerReads::detailedOrdersFailures_data()
     for (const NotAListReply &notAList : notAListReplies())
         QTest::newRow(qPrintable(notAList.tag)) << notAList.reply.body << notAList.reply.status
                                                 << "\nError getting DetailedOrders.\nError is " + notAList.reason << false;
+    // Nor are orders left out of the reply, or told as null.
+    const QString unread = QStringLiteral("\nError getting DetailedOrders.\nError is The server's answer could not be "
+                                          "read: its member resource is ");
+    QTest::newRow("orders null") << QByteArray(R"({"success": true, "resource": null})") << 200 << unread + "null"
+                                 << false;
+    QTest::newRow("orders left out") << QByteArray(R"({"success": true})") << 200 << unread + "missing" << false;
 }
 
 // A value of another form fails the read, naming it: no order is plotted as $0.00, left out,

@@ -690,6 +690,24 @@ void TestBookingEmail::createAndOpenFailuresAreShown_data()
     QTest::newRow("create refused by status") << "pushButtonCreateTemplate" << QByteArray("POST") << create
                                               << FakeReply::withStatus(400, "bad") << "Template Error"
                                               << "There was an error setting the Booking Email template\n\n";
+    // A created template whose id the reply does not hold leaves the row's id as it was:
+    // saved, an empty id would replace it.
+    const QString createdUnread = QStringLiteral("There was an error setting the Booking Email template\n\n"
+                                                 "The server's answer could not be read: its member resource");
+    QTest::newRow("create answered without an id") << "pushButtonCreateTemplate" << QByteArray("POST") << create
+                                                   << FakeReply::json(envelope(QJsonObject())) << "Template Error"
+                                                   << createdUnread + ".templateId is missing";
+    QTest::newRow("create answered with an id number") << "pushButtonCreateTemplate" << QByteArray("POST") << create
+                                                       << FakeReply::json(envelope(QJsonObject{{"templateId", 5}}))
+                                                       << "Template Error" << createdUnread + ".templateId is a number";
+    QTest::newRow("create answered with null") << "pushButtonCreateTemplate" << QByteArray("POST") << create
+                                               << FakeReply::json(envelope(QJsonValue::Null)) << "Template Error"
+                                               << createdUnread + " is null";
+    QTest::newRow("create answered with an empty id") << "pushButtonCreateTemplate" << QByteArray("POST") << create
+                                                      << FakeReply::json(envelope(QJsonObject{{"templateId", ""}}))
+                                                      << "Template Error"
+                                                      << "There was an error setting the Booking Email template\n\n"
+                                                         "The new template's id could not be read: it is not there.";
     QTest::newRow("open refused") << "pushButtonOpenTemplate" << QByteArray("GET") << version
                                   << FakeReply::json(failure("no such template")) << "Template Version Error"
                                   << "The latest version of the Booking Email template could not be read.\n\nno such template";

@@ -334,6 +334,14 @@ void TestDailySalesDlg::staffReplies_data()
     for (const NotAListReply &notAList : notAListReplies())
         QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << countsNotRead << notRead
                                                 << QList<bool>({false, false, false, false}) << notAList.reason;
+    // A reply without its list of staff types, or with null for it, is not read: never a day
+    // on which nobody signed on.
+    QTest::newRow("staff types null")
+        << FakeReply::json(R"({"success": true, "resource": null})")
+        << countsNotRead << notRead << QList<bool>({false, false, false, false}) << "resource is null";
+    QTest::newRow("staff types left out")
+        << FakeReply::json(R"({"success": true})")
+        << countsNotRead << notRead << QList<bool>({false, false, false, false}) << "resource is missing";
     // A type's staff told as an object, or a type that is no text, is not read either.
     QTest::newRow("a type's staff as an object")
         << FakeReply::json(R"({"success": true, "resource": [{"staffType": "Setup Staff", "staff": {"staffName": "Ann"}}]})")

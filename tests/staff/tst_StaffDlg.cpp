@@ -477,6 +477,16 @@ void TestStaffDlg::failuresAreTold_data()
     QTest::newRow("list, a row that is no record") << 11 << QByteArray(R"({"status":"OK","results":["Ann"]})")
                                                    << "Couldn't get staff data from server.\nThe server's answer "
                                                       "could not be read: its member results[0] is a text";
+    // Rows left out of the reply, or told as null, are not read: never no staff or no tables.
+    const QString unread = QStringLiteral("The server's answer could not be read: its member results is ");
+    QTest::newRow("list, rows null") << 11 << QByteArray(R"({"status":"OK","results":null})")
+                                     << "Couldn't get staff data from server.\n" + unread + "null";
+    QTest::newRow("list, rows left out") << 11 << QByteArray(R"({"status":"OK"})")
+                                         << "Couldn't get staff data from server.\n" + unread + "missing";
+    QTest::newRow("tables, rows null") << -1 << QByteArray(R"({"status":"OK","results":null})")
+                                       << "Couldn't get tables from server.\n" + unread + "null";
+    QTest::newRow("tables, rows left out") << -1 << QByteArray(R"({"status":"OK"})")
+                                           << "Couldn't get tables from server.\n" + unread + "missing";
     QTest::newRow("tables, a name that is a list")
         << -1 << QByteArray(R"({"status":"OK","results":[{"Tables_in_tarnconsole":["stadiumequipmentlog_12"]}]})")
         << "Couldn't get tables from server.\nThe server's answer could not be read: its member "
