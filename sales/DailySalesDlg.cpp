@@ -30,6 +30,8 @@
 
 namespace {
 const int StaffRequestTimeoutMs = 20000;
+// The form in which the service sends a staff member's date of birth and sign-on time.
+const QString StaffDateTimeForm = QStringLiteral("yyyy-MM-ddThh:mm:ss");
 
 void setLabelColour(QLabel *label, const QColor &colour)
 {
@@ -237,9 +239,8 @@ QVariant DailySalesDlg::formatStaffDates(const QVariant &value, const QModelInde
         format = QStringLiteral("dd/MM/yyyy hh:mm");
     else
         return value;
-    // Text that is no date shows as an empty cell.
-    return QDateTime::fromString(value.toString(), QStringLiteral("yyyy-MM-ddThh:mm:ss"))
-        .toString(format);
+    // The lists hold only times that were read in this form (see loadStaff).
+    return QDateTime::fromString(value.toString(), StaffDateTimeForm).toString(format);
 }
 
 void DailySalesDlg::updateDailySales()
@@ -303,9 +304,19 @@ void DailySalesDlg::loadStaff()
         const Kalvex::ReplyReader reader(reply);
         for (const Kalvex::ReplyValue &entry : reader.resource().list()) {
             const int type = types.indexOf(entry[QStringLiteral("staffType")].text());
-            const QJsonArray staff = entry[QStringLiteral("staff")].listAsItCame();
-            if (type >= 0 && !reader.failed())
-                staffLists.append({type, staff});
+            const Kalvex::ReplyValue staff = entry[QStringLiteral("staff")];
+            const QJsonArray signOns = staff.listAsItCame();
+            if (type < 0)
+                continue;
+            // The lists show each sign-on as it came, so each is first read in the service's
+            // form: a name or a time of another form is not read, never an empty cell.
+            for (const Kalvex::ReplyValue &signOn : staff.list()) {
+                signOn[QStringLiteral("staffName")].text();
+                signOn[QStringLiteral("dob")].dateTime(StaffDateTimeForm);
+                signOn[QStringLiteral("signonDateTimeSystem")].dateTime(StaffDateTimeForm);
+            }
+            if (!reader.failed())
+                staffLists.append({type, signOns});
         }
         if (reader.failed())
             errorMessage = reader.failure();

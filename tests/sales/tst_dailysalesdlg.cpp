@@ -23,6 +23,8 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -121,6 +123,8 @@ private slots:
     void periodEnd();
     void staffReplies_data();
     void staffReplies();
+    void staffMembersOfAnotherForm_data();
+    void staffMembersOfAnotherForm();
     void staffReadAgainSaysNotReadNoMore();
     void typeLeftOutByALaterReadCountsNobody();
     void summaryOfSeveralVenuesListsNoVenuesStaff_data();
@@ -396,6 +400,91 @@ void TestDailySalesDlg::staffReplies()
                      QString("Date/Time Signed On"));
         }
     }
+}
+
+// Each sign-on's name, date of birth and sign-on time is shown and printed as the service sent
+// it, in its form; one of another form, or left out, is not read: one box names the member and
+// its record, the lists say they were not read and print makes no report of them.
+void TestDailySalesDlg::staffMembersOfAnotherForm_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("json"); // the member's value in the second sign-on; empty: left out
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown"); // as the list shows it; empty where it is not read
+    QTest::newRow("date of birth") << "dob" << R"("1990-01-15T00:00:00")" << 1 << "15/01/1990";
+    QTest::newRow("sign-on time") << "signonDateTimeSystem" << R"("2024-03-10T09:05:00")" << 2
+                                  << "10/03/2024 09:05";
+    QTest::newRow("name") << "staffName" << R"("Jo Smith")" << 0 << "Jo Smith";
+    const QStringList otherDates = {R"("15/01/1990")", R"("1990-01-15")", R"("1990-01-15 00:00:00")",
+                                    R"("1990-02-30T00:00:00")", R"("")", "null", "19900115",
+                                    R"(["1990-01-15T00:00:00"])", ""};
+    for (const char *member : {"dob", "signonDateTimeSystem"}) {
+        for (const QString &json : otherDates) {
+            QTest::addRow("%s %s", member, json.isEmpty() ? "left out" : qPrintable(json))
+                << member << json << (QString(member) == "dob" ? 1 : 2) << "";
+        }
+    }
+    for (const QString &json : {QString("7"), QString("null"), QString(R"({"first": "Jo"})"), QString()})
+        QTest::addRow("staffName %s", json.isEmpty() ? "left out" : qPrintable(json))
+            << "staffName" << json << 0 << "";
+}
+
+void TestDailySalesDlg::staffMembersOfAnotherForm()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, json);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QJsonObject second{{"staffName", "Jo Smith"}, {"dob", "1990-01-15T00:00:00"},
+                       {"signonDateTimeSystem", "2024-03-10T09:05:00"}};
+    second.remove(member);
+    QString secondText = QString::fromUtf8(QJsonDocument(second).toJson(QJsonDocument::Compact));
+    if (!json.isEmpty())
+        secondText.replace(0, 1, QString(R"({"%1": %2, )").arg(member, json));
+    const QString reply =
+        QString(R"({"success": true, "resource": [{"staffType": "Setup Staff", "staff": []},)"
+                R"( {"staffType": "Floor Staff", "staff": [{"staffName": "Ann Lee", "dob": "1991-02-15T00:00:00",)"
+                R"( "signonDateTimeSystem": "2024-03-10T08:55:00"}, %1]}]})")
+            .arg(secondText);
+    fixture.server.setDefaultReply(FakeReply::json(reply.toUtf8()));
+    ModalAnswerer answerer;
+    SeenMessageBox box;
+    if (shown.isEmpty())
+        answerer.handle(noteMessageBox(&box));
+    auto dialog = openDialog(false, true, "Venue");
+    QTableView *floor = view(dialog.get(), "tableViewFloorStaff");
+    QCOMPARE(answerer.pendingCount(), 0);
+    if (!shown.isEmpty()) {
+        QCOMPARE(answerer.seenTitles(), QStringList());
+        QCOMPARE(label(dialog.get(), "labelNumFloorStaff")->text(), QString("(2)"));
+        QCOMPARE(floor->model()->index(1, column).data().toString(), shown);
+        const PrintedText printed = printedReport(dialog.get());
+        QVERIFY2(printed.contains("Ann Lee") && printed.contains(shown), qPrintable(printed.asRead()));
+        return;
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList("Staff Not Read"));
+    QVERIFY2(box.text.startsWith("The staff signed on could not be read."), qPrintable(box.text));
+    const QString path = "resource[1].staff[1]." + member;
+    QVERIFY2((box.text + box.details).contains(path), qPrintable(box.text + "\n" + box.details));
+    QVERIFY2(box.fitsScreen(), qPrintable(box.sizeText()));
+    for (const char *name : {"tableViewSetupStaff", "tableViewFloorStaff", "tableViewReceptionStaff",
+                             "tableViewDutyManager"}) {
+        QCOMPARE(view(dialog.get(), name)->model()->rowCount(), 0);
+        QCOMPARE(notReadMarkText(view(dialog.get(), name)), QString("The staff signed on could not be read."));
+    }
+    QCOMPARE(label(dialog.get(), "labelNumFloorStaff")->text(), QString("Not read"));
+    // Print makes no report of lists that were not read.
+    OpenedUrlRecorder opened;
+    ModalAnswerer refusal;
+    SeenMessageBox refused;
+    refusal.handle(noteMessageBox(&refused));
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
+    QCOMPARE(refusal.pendingCount(), 0);
+    QCOMPARE(refused.title, QString("Report Not Made"));
+    QVERIFY2(refused.text.contains("The staff signed on could not be read"), qPrintable(refused.text));
+    QCOMPARE(opened.urls(), QList<QUrl>());
 }
 
 // Staff read after a failure: the lists lose their marks, and a count the reply leaves out
