@@ -92,7 +92,25 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Orders"), QStringLiteral("ordersForCountry/%1").arg(country), query,
         &callError, 30000);
-    const QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, callError);
+    QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, callError);
+    QJsonArray orders;
+    if (errorMessage.isEmpty()) {
+        // The table shows each order as it came, so each is first read in the service's form:
+        // an order without its id (by which its details are asked) or with a date of another
+        // form is not read, never an order 0 or an empty date.
+        const Kalvex::ReplyReader reader(reply);
+        const Kalvex::ReplyValue list = reader.resource();
+        for (const Kalvex::ReplyValue &order : list.list()) {
+            order[QStringLiteral("orderDbId")].id();
+            order[QStringLiteral("venueName")].text();
+            order[QStringLiteral("orderedDateTimeUtc")].date();
+            order[QStringLiteral("orderedByStaffName")].shownText();
+            order[QStringLiteral("extraInformation")].shownText();
+        }
+        orders = list.listAsItCame();
+        if (reader.failed())
+            errorMessage = reader.failure();
+    }
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting ProductOrders";
         qDebug() << "Call Error: " << callError;
@@ -111,7 +129,7 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
     TARNCommon::clearNotReadMark(ui->treeViewProductOrders);
     orderDetailsNotRead().clear();
     model->clear();
-    model->populateFromJsonArray(Kalvex::APICall::getResourceArray(reply),
+    model->populateFromJsonArray(orders,
                                  {QStringLiteral("orderDbId"), QStringLiteral("venueName"),
                                   QStringLiteral("orderedDateTimeUtc"),
                                   QStringLiteral("orderedByStaffName"),

@@ -11,6 +11,9 @@
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -34,6 +37,8 @@ private slots:
     void errorReplyIsShownWithTheBusyScreenHidden();
     void failedListShowsNoOtherRange_data();
     void failedListShowsNoOtherRange();
+    void ordersOfAnotherForm_data();
+    void ordersOfAnotherForm();
     void sortsByDateNotByDayName();
     void toolTipAsksOncePerOrder();
     void toolTipEscapesServerNames();
@@ -160,10 +165,17 @@ void TestProductOrdersDlg::listFillsTheTable()
                                        "Extra Information"}));
         QVERIFY(view->isColumnHidden(0));
     }
-    // A list without a resource array leaves the table empty.
+    // A list without a resource array is not read: the table is emptied and says so, never a
+    // range without orders.
     m_server.setRoute(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"),
                       FakeReply::json(R"({"success": true})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
     QCOMPARE(loadedModel(dialog)->rowCount(), 0);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
+    QVERIFY2(answerer.seenTexts().value(0).contains("resource is missing"),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(notReadMarkText(view), QStringLiteral("The product orders could not be read."));
 }
 
 void TestProductOrdersDlg::listKeepsTheVisibleVenuesOfTheCountry_data()
@@ -271,6 +283,67 @@ void TestProductOrdersDlg::failedListShowsNoOtherRange()
     QCOMPARE(view->model()->rowCount(), 3);
     QCOMPARE(notReadMarkText(view), QString());
     QCOMPARE(answerer.seenTitles().size(), 1);
+}
+
+// Each order is listed as the service sent it: its id whole (its details are asked by it) and
+// its date in the service's form; an order without its id, or with a date or a venue of another
+// form, is not read: the box names the member and its order, and the list shows no order.
+void TestProductOrdersDlg::ordersOfAnotherForm_data()
+{
+    QTest::addColumn<QString>("member");
+    QTest::addColumn<QString>("json"); // the member's value in the second order; empty: left out
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("shown"); // as the list shows it; empty where it is not read
+    QTest::newRow("date with a T") << "orderedDateTimeUtc" << R"("2026-01-07T23:30:00")" << 2
+                                   << "Wed Jan 7 2026";
+    QTest::newRow("id beyond 32 bits") << "orderDbId" << "4294967297" << 0 << "4294967297";
+    QTest::newRow("id as a text of digits") << "orderDbId" << R"("902")" << 0 << "902";
+    for (const char *json : {R"("07/01/2026 23:30")", R"("Jan 7 2026")", R"("2026-02-30 10:00:00")",
+                             R"("")", "null", "20260107", ""})
+        QTest::addRow("date %s", *json ? json : "left out") << "orderedDateTimeUtc" << json << 2 << "";
+    for (const char *json : {"null", "0", "-902", "902.5", R"("902a")", R"("")", ""})
+        QTest::addRow("id %s", *json ? json : "left out") << "orderDbId" << json << 0 << "";
+    for (const char *json : {"7", "null", ""})
+        QTest::addRow("venue %s", *json ? json : "left out") << "venueName" << json << 1 << "";
+}
+
+void TestProductOrdersDlg::ordersOfAnotherForm()
+{
+    QFETCH(QString, member);
+    QFETCH(QString, json);
+    QFETCH(int, column);
+    QFETCH(QString, shown);
+    QJsonObject reply = QJsonDocument::fromJson(OrderList).object();
+    QJsonArray orders = reply.value("resource").toArray();
+    QJsonObject second = orders.at(1).toObject();
+    if (json.isEmpty())
+        second.remove(member);
+    else
+        second.insert(member, QJsonDocument::fromJson(("[" + json + "]").toUtf8()).array().at(0));
+    orders.replace(1, second);
+    reply.insert("resource", orders);
+    m_server.setRoute(QStringLiteral("/api/Orders/ordersForCountry/New Zealand"),
+                      FakeReply::json(QJsonDocument(reply).toJson()));
+    ProductOrdersDlg dialog(QStringLiteral("New Zealand"), listedVenues());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *view = dialog.findChild<QTreeView *>(QStringLiteral("treeViewProductOrders"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonGo")));
+    if (!shown.isEmpty()) {
+        QCOMPARE(answerer.seenTitles(), QStringList());
+        QCOMPARE(view->model()->rowCount(), 3);
+        view->sortByColumn(1, Qt::AscendingOrder); // Eastside, Northside, Southside
+        QCOMPARE(view->model()->index(2, column).data().toString(), shown);
+        return;
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Information")});
+    const QString text = answerer.seenTexts().value(0);
+    QVERIFY2(text.startsWith(QStringLiteral("The product orders could not be read.")), qPrintable(text));
+    QVERIFY2(text.contains("resource[1]." + member), qPrintable(text));
+    QCOMPARE(view->model()->rowCount(), 0);
+    QCOMPARE(notReadMarkText(view), QStringLiteral("The product orders could not be read."));
 }
 
 void TestProductOrdersDlg::sortsByDateNotByDayName()
