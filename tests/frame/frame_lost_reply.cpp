@@ -4,12 +4,12 @@
 // manager when the application ends, so no leak checker reports it: the program must fail,
 // naming it. Built with FRAME_RELEASES_REPLY, the reply is released and the program passes.
 
+#include "ClosedPort.h"
 #include "HttpRequestRunner.h"
 #include "TestEnvironment.h"
 
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -20,12 +20,8 @@ class FrameLostReply : public QObject
 private slots:
     void failedCallKeepsItsReply()
     {
-        quint16 port = 0;
-        {
-            QTcpServer probe;
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            port = probe.serverPort();
-        }
+        const quint16 port = closedLoopbackPort();
+        QVERIFY(port != 0);
         QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
         QNetworkReply *reply = Kalvex::buildNetworkRequest(
             QUrl(QStringLiteral("http://127.0.0.1:%1/lost").arg(port)), {}, Kalvex::HttpGet, {}, {},

@@ -1,5 +1,6 @@
 #include "FakeHttpServer.h"
 
+#include "ProgramThreads.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -269,6 +270,7 @@ void FakeHttpServer::start(const QString &certificateFile, const QString &keyFil
 {
     m_defaultReply = FakeReply::ok(QByteArray());
     m_thread = new QThread;
+    ProgramThreads::runsForAFixture(m_thread);
     m_worker = new FakeHttpServerWorker(this, certificateFile, keyFile);
     m_worker->moveToThread(m_thread);
     m_thread->start();

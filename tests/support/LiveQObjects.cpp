@@ -1,6 +1,5 @@
 #include "LiveQObjects.h"
 
-#include <QCoreApplication>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QObject>
@@ -15,15 +14,9 @@ QSet<QObject *> liveObjects;
 QHooks::AddQObjectCallback previousAdd = nullptr;
 QHooks::RemoveQObjectCallback previousRemove = nullptr;
 
-bool onGuiThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 void objectAdded(QObject *object)
 {
-    if (onGuiThread()) {
+    {
         QMutexLocker locker(&objectsLock);
         liveObjects.insert(object);
     }
@@ -42,13 +35,6 @@ void objectRemoved(QObject *object)
 }
 
 } // namespace
-
-// The objects counted include those of Qt WebEngine, whose classes are built without run-time
-// type information: the sanitizer's check of the dynamic type of an object that a member is
-// called on cannot read their vtables and would take each for a broken object. Only the
-// functions that call members of any object counted leave that check out (Qt's inline
-// members keep it, so these call none).
-#define TARN_OBJECTS_OF_ANY_LIBRARY __attribute__((no_sanitize("vptr")))
 
 namespace {
 
@@ -103,4 +89,14 @@ TARN_OBJECTS_OF_ANY_LIBRARY QList<QObject *> LiveQObjects::objectsOf(const char 
             found << object;
     }
     return found;
+}
+
+TARN_OBJECTS_OF_ANY_LIBRARY void
+LiveQObjects::visitOnAnyThread(const char *className, const std::function<void(QObject *)> &visit)
+{
+    QMutexLocker locker(&objectsLock);
+    for (QObject *object : qAsConst(liveObjects)) {
+        if (inheritsClass(object, className))
+            visit(object);
+    }
 }

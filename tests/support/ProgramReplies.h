@@ -5,7 +5,8 @@
 // replies belong to an access manager that lives as long as the application, which frees them
 // when it ends: a reply that the program never releases is not reported by any leak checker,
 // while the program, left open all day, keeps one for each such call. This check reports it,
-// with its address and, in the sanitizer build, the stack that made it.
+// with its address and, in the sanitizer build, the stack that made it. A reply left on a worker
+// thread that has ended is never answered or released: any such reply is reported the same way.
 class ProgramReplies
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "ModalDeadline.h"
 #include "ProgramReplies.h"
+#include "ProgramThreads.h"
 #include "ProgramWidgets.h"
 #include "ScreenTies.h"
 #include "TestDatabase.h"
@@ -105,6 +106,8 @@ void TestEnvironment::checkLeaksNow()
 int TestEnvironment::finish(int testResult)
 {
     bool failed = !ProgramWidgets::checkAtEnd();
+    // First, for the global pool's threads release what they made as they end.
+    failed = !ProgramThreads::checkAtEnd() || failed;
     failed = !ProgramReplies::checkAtEnd() || failed;
     // The leak check at exit sees the program's objects that were tied to a screen.
     ScreenTies::cut();

@@ -32,9 +32,10 @@ public:
     // The process's exit code once its tests ran (after cleanupTestCase, while the test object
     // lives): a failure as well when a test database could not be made on the configured
     // server, whatever the tests made of that, when widgets of the program outlived their
-    // test function or are still alive (ProgramWidgets), or when network replies of the
-    // program are still alive (ProgramReplies). It cuts the ties of the program's objects to
-    // the screens, so that the leak check at exit sees them (ScreenTies).
+    // test function or are still alive (ProgramWidgets), when threads of the program still
+    // run (ProgramThreads), or when network replies of the program are still alive
+    // (ProgramReplies). It cuts the ties of the program's objects to the screens, so that the
+    // leak check at exit sees them (ScreenTies).
     static int finish(int testResult);
 
 private:
