@@ -4,6 +4,7 @@
 #include "RightButtonTableView.h"
 #include "RightButtonTreeView.h"
 #include "ScrollAreaFit.h"
+#include "SignalSpyByName.h"
 #include "TestEnvironment.h"
 #include "ViewRowsShown.h"
 
@@ -179,7 +180,8 @@ private slots:
         view->resize(400, 300);
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view));
-        QSignalSpy spy(view, SIGNAL(rightButtonPressed(QModelIndex)));
+        // Both views declare the signal alike, with no base class of their own to reach it.
+        auto spy = TARN_SPY_BY_NAME(view, SIGNAL(rightButtonPressed(QModelIndex)));
         // Count the base handling: a left release selects through it, and it comes second.
         const QModelIndex target = model.index(1, 1);
         const QPoint position = onItem ? view->visualRect(target).center()

@@ -78,15 +78,16 @@ public:
     // The user asks for the dialog's printed report and its export while its sales are not
     // read, or not read yet: each is refused in a box whose text begins with textStart, no
     // report is opened and no busy screen shown. Returns what went otherwise, empty when none.
-    static QString reportsRefused(QWidget *dialog, const QString &textStart)
+    template <typename Dialog>
+    static QString reportsRefused(Dialog *dialog, const QString &textStart)
     {
         OpenedUrlRecorder opened;
-        QSignalSpy busy(dialog, SIGNAL(showBusyScreen(bool)));
+        QSignalSpy busy(dialog, &Dialog::showBusyScreen);
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
         answerer.pressButton(QMessageBox::Ok);
         for (const char *name : {"pushButtonPrintReport", "pushButtonExportAsCSV"})
-            UserDuringWork::click(dialog->findChild<QPushButton *>(QLatin1String(name)));
+            UserDuringWork::click(dialog->template findChild<QPushButton *>(QLatin1String(name)));
         QStringList problems;
         if (answerer.pendingCount() != 0 || answerer.seenTitles() != QStringList({"Report Not Made", "Report Not Made"}))
             problems << QStringLiteral("the boxes were: %1").arg(answerer.seenTitles().join(QStringLiteral(", ")));

@@ -151,7 +151,7 @@ void TestQtApplication::signalsReachTheSlots()
 {
     QtApplication *app = QtApplication::instance();
     BusySignalSource source;
-    connect(&source, SIGNAL(showBusyScreen(bool)), app, SLOT(showBusyScreen(bool)));
+    connect(&source, &BusySignalSource::showBusyScreen, app, &QtApplication::showBusyScreen);
     emit source.showBusyScreen(true);
     QVERIFY(app->busyScreen() && app->busyScreen()->isVisible());
     emit source.showBusyScreen(false);

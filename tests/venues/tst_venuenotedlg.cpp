@@ -854,7 +854,7 @@ void TestVenueNoteDlg::noteRowsUnderEachVenue()
     QVERIFY(findItemText(tree, QStringLiteral("Albany (u2) (1 Venue Note(s))")).isValid());
     QVERIFY(findItemText(tree, QStringLiteral("Manly (u3) (1 Venue Note(s))")).isValid());
 
-    QSignalSpy loaded(m_dialog.data(), SIGNAL(showBusyScreen(bool)));
+    QSignalSpy loaded(m_dialog.data(), &VenueNoteDlg::showBusyScreen);
     clickTreeRow(QStringLiteral("2024-03-01 - Fan fixed"));
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/7")).size(), 1);
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/7")).first().query.queryItemValue("noteDbId"),
