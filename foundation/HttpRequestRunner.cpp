@@ -2,6 +2,7 @@
 
 #include "AsyncCallDelivery.h"
 #include "CommandInputGuard.h"
+#include "ReachabilityWait.h"
 #include "ReplyReadObserver.h"
 #include "RequestAccessManagers.h"
 #include "SingleReadBody.h"
@@ -26,6 +27,7 @@ const char *const JsonPostDataField = "Kalvex_RunQNetworkRequest_JsonPostData_Fi
 namespace {
 
 std::atomic<int> waitLimitMs{0};
+std::atomic<int> reachabilityWaitMs{ReachabilityWaitMs};
 
 bool callerGaveContentType(const HttpHeaders &headers, const HttpRawHeaders &rawHeaders)
 {
@@ -468,6 +470,11 @@ int effectiveWaitMs(int timeoutMs)
     return limit > 0 ? qMin(limit, timeoutMs) : timeoutMs;
 }
 
+void setReachabilityWaitForTesting(int waitMs)
+{
+    reachabilityWaitMs = waitMs > 0 ? waitMs : ReachabilityWaitMs;
+}
+
 bool isUrlReachable(const QString &url)
 {
     QUrl target(url, QUrl::TolerantMode);
@@ -484,7 +491,7 @@ bool isUrlReachable(const QString &url)
     QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
     QObject::connect(&manager, &QNetworkAccessManager::finished, &loop, &QEventLoop::quit);
     QNetworkReply *reply = manager.get(request);
-    timer.start(2000);
+    timer.start(reachabilityWaitMs);
     {
         const CommandInputGuard oneCommandAtATime;
         loop.exec();

@@ -5,6 +5,7 @@
 #include "ConfiguredCaTrust.h"
 #include "DemoShownData.h"
 #include "DeploymentConfig.h"
+#include "HtmlEditor.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
@@ -88,13 +89,14 @@ void pickFirstOfLastMonth(QCalendarWidget *calendar)
     UserDuringWork::clickDate(calendar, QDate(calendar->yearShown(), calendar->monthShown(), 1));
 }
 
-// Data that comes from work in the background is waited for this long at most; any other
-// is there when the dialog shows.
-const int BackgroundDataWaitMs = 10000;
+// Data that comes from work in the background is waited for this long at most (a hang, as
+// its calls are answered); any other is there when the dialog shows.
+const int BackgroundDataWaitMs = TestBudgets::AnsweredCallMs;
 // A command that has not ended by then is ended by closing what it left open. Generous, as it
 // costs nothing when met: the sanitizer build's slow unwinding makes a year of sales history
-// take more than 20 s, and so may a loaded machine.
-const int CommandBudgetMs = 60000;
+// take more than 20 s, and a machine busy with a build of its own made Daily Sales take more
+// than a minute.
+const int CommandBudgetMs = 120000;
 
 } // namespace
 
@@ -116,6 +118,9 @@ void DemoSession::startDemo()
     // (UserDuringWork): the commands go through many windows, and what these tests check has
     // nothing to do with double clicks.
     QGuiApplication::styleHints()->setMouseDoubleClickInterval(QuickReaderMs);
+    // The summary editor's page answers its read-back; the program's 5 s are no bound for a
+    // loaded machine.
+    HtmlEditor::toHtmlTimeoutMs = TestBudgets::AnsweredCallMs;
     headOffice = new TestDatabase({QStringLiteral("database/schema/headoffice.sql"),
                                    QStringLiteral("deploy/demo-data.sql")});
     if (!TestDatabase::serverConfigured())
@@ -167,8 +172,8 @@ void DemoSession::startDemo()
                     "--log-requests", "--fail-request", failedRequestFile});
     QElapsedTimer started;
     started.start();
-    QVERIFY(services.waitForStarted(5000));
-    while (!services.canReadLine() && services.state() == QProcess::Running && started.elapsed() < 20000)
+    QVERIFY2(services.waitForStarted(TestBudgets::AnsweredCallMs), "the demo's stand-ins did not start");
+    while (!services.canReadLine() && services.state() == QProcess::Running && started.elapsed() < TestBudgets::AnsweredCallMs)
         services.waitForReadyRead(200);
     QVERIFY2(services.readLine().trimmed() == "ready", services.readAllStandardError().constData());
 

@@ -6,6 +6,7 @@
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
 #include "QtAppTestMain.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "VisibleVenues.h"
@@ -490,7 +491,7 @@ void TestDaylightSavingsDlg::doubleClickShiftsOnce()
     user.tapAt(150, dialog.findChild<QPushButton *>(button));
     user.play();
     QVERIFY2(user.finishPlaying(), "the taps were not taken");
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog.isVisible(), TestBudgets::ComingMs);
     QCOMPARE(answerer.seenTitles(), QStringList{"Done"});
     QMap<QString, double> expected = startingOffsets();
     for (const char *name : {"Canberra", "Penrith", "Adelaide", "Hobart", "Geelong", "Auckland"})

@@ -13,6 +13,7 @@
 #include "SummaryMaterial.h"
 #include "TARNAdmin.h"
 #include "TestDatabase.h"
+#include "TestBudgets.h"
 #include "UserDuringWork.h"
 
 #include <qcustomplot.h>
@@ -285,7 +286,7 @@ private:
                 auto *shown = box->findChild<QTextEdit *>();
                 QElapsedTimer waited;
                 waited.start();
-                while ((!shown || !shown->isVisible()) && waited.elapsed() < 5000)
+                while ((!shown || !shown->isVisible()) && waited.elapsed() < TestBudgets::ComingMs)
                     QTest::qWait(10);
                 watch->faults << boxTooLarge(box, QStringLiteral(" with its details shown"));
             }

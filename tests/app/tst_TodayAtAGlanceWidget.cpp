@@ -11,6 +11,7 @@
 #include "ModalAnswerer.h"
 #include "ReadFailure.h"
 #include "SalesHistoryDlg.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "TodayAtAGlanceWidget.h"
@@ -652,7 +653,7 @@ void TestTodayAtAGlanceWidget::buttonsOpenTheirDialogs()
     auto *pushButton = panel.findChild<QPushButton *>(button);
     QVERIFY(pushButton->isEnabled());
     pushButton->click();
-    QTRY_COMPARE(answerer.pendingCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.pendingCount(), 0, TestBudgets::ComingMs);
 
     QCOMPARE(seenClass, dialogClass);
     QCOMPARE(seenTitle, title);

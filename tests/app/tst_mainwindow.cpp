@@ -509,7 +509,7 @@ private slots:
         }
         // The release check asked first; the clean-up call goes out a second after start.
         QCOMPARE(server->requests().first().path, QString(releasePath));
-        QVERIFY(server->waitForRequests(2, 4000));
+        QVERIFY2(server->waitForRequests(2), "the clean-up call did not go out");
         QCOMPARE(server->requests().at(1).path, QStringLiteral("/removeDuplicateEmptyOrders.php"));
         QCOMPARE(server->requests().at(1).method, QByteArray("GET"));
     }
@@ -900,7 +900,9 @@ private slots:
         server->setRoute(sendPath, FakeReply::json(R"({"response": {}})").heldUntilReleased());
         server->setRoute("/" + script, reply);
         answerer.clearSeen();
-        Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+        // Only the call that is never answered meets the limit: the e-mail, held until the user
+        // has clicked, is waited for.
+        Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
         const auto noWaitLimit = qScopeGuard([] { Kalvex::setWaitLimitForTesting(0); });
 
         // Nobody waits for the e-mail: a click made while it is on its way reaches its button.
@@ -1332,7 +1334,7 @@ private slots:
         QVERIFY(button->isEnabled());
         QVERIFY(button->toolTip().isEmpty());
         button->click();
-        QTRY_COMPARE(answerer.pendingCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.pendingCount(), 0, TestBudgets::ComingMs);
         QCOMPARE(seenClass, QStringLiteral("SalesHistoryDlg"));
         QVERIFY2(seenTitle.startsWith("Sales History - Albany"), qPrintable(seenTitle));
         QCOMPARE(seenVenue, 2);
@@ -1409,7 +1411,7 @@ private slots:
                 TARN_CALL_BY_NAME(opened, "reject");
             });
             UserDuringWork::click(panel->findChild<QPushButton *>(QLatin1String(name)));
-            QTRY_COMPARE(answerer.pendingCount(), 0);
+            QTRY_COMPARE_WITH_TIMEOUT(answerer.pendingCount(), 0, TestBudgets::ComingMs);
             QCOMPARE(seen, QStringList{QStringLiteral("box: No Venue Chosen")});
             QVERIFY2(told.contains(QStringLiteral("not a country or region")), qPrintable(told));
             QCOMPARE(title->title(), QStringLiteral("Today At A Glance - No Venue Chosen"));

@@ -3,6 +3,7 @@
 #include "GuestListData.h"
 #include "QtAppTestMain.h"
 #include "TARNConsoleDB_Public.h"
+#include "TestBudgets.h"
 #include "UserDuringWork.h"
 
 #include <QDialog>
@@ -203,8 +204,8 @@ void TestDatabaseInputWait::inputDuringASlowStatementIsDropped()
         UserDuringWork::click(button);
     else
         QTimer::singleShot(0, &window, command);
-    QTRY_VERIFY2_WITH_TIMEOUT(runs > 0, "the command did not start", 5000);
-    QVERIFY2(user.finishPlaying(8000), "the input was not taken");
+    QTRY_VERIFY2_WITH_TIMEOUT(runs > 0, "the command did not start", TestBudgets::ComingMs);
+    QVERIFY2(user.finishPlaying(), "the input was not taken");
     QVERIFY2(done, "the operation failed");
     QCOMPARE(field->text(), QStringLiteral("abdé"));
     QCOMPARE(runs, 1);

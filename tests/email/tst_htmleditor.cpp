@@ -4,6 +4,7 @@
 #include "HtmlEditorDlg.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
+#include "TestBudgets.h"
 #include "WebEngineTestMain.h"
 
 #include <QComboBox>
@@ -69,6 +70,8 @@ private:
 void TestHtmlEditor::initTestCase()
 {
     Q_INIT_RESOURCE(HtmlEditor);
+    // The page answers each read-back: the program's 5 s are no bound for a loaded machine.
+    HtmlEditor::toHtmlTimeoutMs = LoadTimeoutMs;
     QVERIFY(m_dir.isValid());
     // One editor serves the tests of the page, so Chromium starts a page once.
     m_editor = new HtmlEditor;
@@ -186,9 +189,9 @@ void TestHtmlEditor::fontSizes()
     QCOMPARE(answerer.seenTitles(), QStringList{"Font Size"});
     QCOMPARE(current, QStringLiteral("medium"));
     if (fontTag.isEmpty())
-        QTRY_VERIFY2_WITH_TIMEOUT(!editor->toHtml().contains("40px"), qPrintable(editor->toHtml()), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(!editor->toHtml().contains("40px"), qPrintable(editor->toHtml()), LoadTimeoutMs);
     else
-        QTRY_VERIFY2_WITH_TIMEOUT(editor->toHtml().contains(fontTag), qPrintable(editor->toHtml()), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(editor->toHtml().contains(fontTag), qPrintable(editor->toHtml()), LoadTimeoutMs);
     QVERIFY(editor->toHtml().contains("Sized"));
 }
 
@@ -223,7 +226,7 @@ void TestHtmlEditor::images()
                      .arg(size.width())
                      .arg(size.height()));
     const QString source = QUrl::fromLocalFile(path).toString();
-    QTRY_VERIFY2_WITH_TIMEOUT(editor->toHtml().contains(source), qPrintable(editor->toHtml() + " " + source), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(editor->toHtml().contains(source), qPrintable(editor->toHtml() + " " + source), LoadTimeoutMs);
 
     // No file at the path: nothing happens.
     editor->insertImageFile(m_dir.filePath("missing.png"));
@@ -379,7 +382,7 @@ void TestHtmlEditor::hideAttachmentsKeepsAddedButtons()
     QCOMPARE(attachments.size(), 1);
     QCOMPARE(attachments.first()->text(), QStringLiteral("report.pdf"));
     QCOMPARE(attachments.first()->toolTip(), m_dir.filePath("report.pdf"));
-    QTRY_VERIFY(attachments.first()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(attachments.first()->isVisible(), TestBudgets::ComingMs);
     QCOMPARE(editor.attachmentPaths(), QStringList{m_dir.filePath("report.pdf")});
 }
 

@@ -16,6 +16,7 @@
 #include "SendTemplateEmailDlg.h"
 #include "SendgridInterface.h"
 #include "SignedScriptCalls.h"
+#include "TestBudgets.h"
 #include "TARNCommonFolders.h"
 #include "TestDatabase.h"
 #include "UserDuringWork.h"
@@ -226,7 +227,8 @@ void TestTemplateCampaign::initTestCase()
     Kalvex::SendgridInterface::setRecipientPauseStepMsForTesting(0);
     Q_INIT_RESOURCE(HtmlEditor);
     Q_INIT_RESOURCE(Campaigns);
-    HtmlEditor::toHtmlTimeoutMs = 3000;
+    // The editor's page answers its read-back: its limit bounds a hang, not the machine's speed.
+    HtmlEditor::toHtmlTimeoutMs = TestBudgets::AnsweredCallMs;
     m_testDb = new TestDatabase;
     TARN_REQUIRE_DATABASE(*m_testDb);
     m_testDb->configureDeployment();
@@ -439,7 +441,7 @@ void TestTemplateCampaign::testModeFollowsTheGroup()
     QVERIFY(testAccount->isChecked());
     QVERIFY(dialog->findChild<QWidget *>("frameTestProcess")->isVisible());
     QCOMPARE(dialog->findChild<QLineEdit *>("lineEditReplaceDomainWith")->text(), QStringLiteral("test.invalid"));
-    QTRY_COMPARE(answerer.seenTitles(), QStringList{"In Test Mode"});
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{"In Test Mode"}, TestBudgets::ComingMs);
     minutes->setValue(5);
     QCOMPARE(minutes->value(), 5);
     QTest::keyClick(group, Qt::Key_Space);
@@ -1242,7 +1244,7 @@ void TestTemplateCampaign::marketingCountsAndLogName()
     auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
     QCOMPARE(campaigns->text(), QStringLiteral("<calculating - will take a minute>"));
     QTimer::singleShot(0, &dialog, [&] {
-        (void)QTest::qWaitFor([&] { return campaigns->text() == "500" && lists->text() == "2"; }, 10000);
+        (void)QTest::qWaitFor([&] { return campaigns->text() == "500" && lists->text() == "2"; }, TestBudgets::AnsweredCallMs);
         dialog.accept();
     });
     dialog.exec();
@@ -1290,8 +1292,8 @@ void TestTemplateCampaign::closingBeforeTheCountsArrive()
         dialog.exec();
     }
     // The tasks end after the dialog has gone, touching nothing of it.
-    QVERIFY(m_fake->server.waitForRequests(2, 5000));
-    QThreadPool::globalInstance()->waitForDone(5000);
+    QVERIFY2(m_fake->server.waitForRequests(2, TestBudgets::AnsweredCallMs), "the counts were not asked for");
+    QVERIFY2(QThreadPool::globalInstance()->waitForDone(TestBudgets::AnsweredCallMs), "the count tasks did not end");
 }
 
 // An administrator who does not see Australia's venues is shown nothing of the marketing
@@ -1317,7 +1319,7 @@ void TestTemplateCampaign::accountOutOfSightIsNeitherCountedNorOffered()
     dialog.exec();
     QCOMPARE(shown, QStringList());
     QVERIFY(campaignOffered);
-    QThreadPool::globalInstance()->waitForDone(5000);
+    QVERIFY2(QThreadPool::globalInstance()->waitForDone(TestBudgets::AnsweredCallMs), "the dialog's tasks did not end");
     QCOMPARE(m_fake->actions, QStringList());
     QVERIFY2(dialog.findChild<QLabel *>("labelCountsStart")->text().contains(QStringLiteral("Australia")),
              qPrintable(dialog.findChild<QLabel *>("labelCountsStart")->text()));
@@ -1342,10 +1344,10 @@ void TestTemplateCampaign::failedCountIsShownByTheDialog()
     auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
     auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
     dialog.loadCounts();
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{"Get Campaigns Error"}, 10000);
-    QTRY_COMPARE(lists->text(), QStringLiteral("0"));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{"Get Campaigns Error"}, TestBudgets::AnsweredCallMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lists->text(), QStringLiteral("0"), TestBudgets::ComingMs);
     // The worker showed nothing: the box belongs to the dialog, on the GUI thread.
-    QTRY_VERIFY(boxParent == &dialog);
+    QTRY_VERIFY_WITH_TIMEOUT(boxParent == &dialog, TestBudgets::ComingMs);
     QCOMPARE(icon, QMessageBox::Warning);
     QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral("The campaigns could not be read.\n\n")),
              qPrintable(answerer.seenTexts().value(0)));
@@ -1369,8 +1371,8 @@ void TestTemplateCampaign::partlyReadCountSaysNotRead()
     auto *campaigns = dialog.findChild<QLabel *>("labelCampaignCount");
     auto *lists = dialog.findChild<QLabel *>("labelContactListCount");
     dialog.loadCounts();
-    QTRY_VERIFY_WITH_TIMEOUT(!answerer.seenTitles().isEmpty(), 10000);
-    QTRY_COMPARE(lists->text(), QStringLiteral("0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!answerer.seenTitles().isEmpty(), TestBudgets::AnsweredCallMs);
+    QTRY_COMPARE_WITH_TIMEOUT(lists->text(), QStringLiteral("0"), TestBudgets::ComingMs);
     QCOMPARE(campaigns->text(), QStringLiteral("Not read"));
     QCOMPARE(answerer.seenTitles(), QStringList{"Get Campaigns Error"});
     const QString told = answerer.seenTexts().value(0);

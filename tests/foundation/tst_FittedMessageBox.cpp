@@ -1,6 +1,7 @@
 #include "CallByName.h"
 #include "FittedMessageBox.h"
 #include "ModalAnswerer.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -43,7 +44,7 @@ SeenBox look(QMessageBox *box)
         for (QAbstractButton *button : shown->buttons())
             if (shown->buttonRole(button) == QMessageBox::ActionRole) {
                 UserDuringWork::click(button);
-                QTRY_VERIFY_WITH_TIMEOUT(shown->frameGeometry() != seen.shown, 2000);
+                QTRY_VERIFY_WITH_TIMEOUT(shown->frameGeometry() != seen.shown, TestBudgets::ComingMs);
                 seen.expanded = shown->frameGeometry();
             }
         TARN_CALL_BY_NAME(shown, "accept");

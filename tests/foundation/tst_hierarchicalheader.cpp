@@ -1,5 +1,6 @@
 #include "HierarchicalHeaderView.h"
 #include "ProxyModelWithHeaderModels.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -244,7 +245,7 @@ private slots:
         PaintRecorder recorder;
         fixture.headerView->viewport()->installEventFilter(&recorder);
         fixture.headerView->resizeSection(4, fixture.headerView->sectionSize(4) + 30);
-        QTRY_VERIFY(!recorder.painted.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!recorder.painted.isEmpty(), TestBudgets::ComingMs);
         QApplication::processEvents();
         const int groupLeft = fixture.headerView->sectionViewportPosition(2);
         QVERIFY(recorder.painted.contains(QPoint(groupLeft + 2, 2)));

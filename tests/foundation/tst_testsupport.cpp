@@ -6,6 +6,7 @@
 #include "ModalWindowKinds.h"
 #include "PdfReadBack.h"
 #include "TestDatabase.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -439,7 +440,7 @@ private slots:
             UserDuringWork user;
             user.tapAt(0, &target);
             user.play();
-            QVERIFY2(user.finishPlaying(int(readingMs) + 5000), "the tap was not taken");
+            QVERIFY2(user.finishPlaying(int(readingMs) + TestBudgets::ComingMs), "the tap was not taken");
         } else {
             UserDuringWork::click(&target);
         }

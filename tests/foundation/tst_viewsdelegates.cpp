@@ -5,6 +5,7 @@
 #include "RightButtonTreeView.h"
 #include "ScrollAreaFit.h"
 #include "SignalSpyByName.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 #include "ViewRowsShown.h"
 
@@ -144,7 +145,7 @@ private slots:
                                 "that cannot fit</div>"));
         QCOMPARE(toolTipFor(&view, model.index(1, 0)), QStringLiteral("own tip"));
         toolTipFor(&view, model.index(2, 0));
-        QTRY_VERIFY(!QToolTip::isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), TestBudgets::ComingMs);
         view.setColumnWidth(0, 40);
         QCOMPARE(toolTipFor(&view, model.index(3, 0)), QStringLiteral("<div>$1,234,567.00</div>"));
         QToolTip::hideText();

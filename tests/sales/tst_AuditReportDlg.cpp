@@ -719,7 +719,7 @@ void TestAuditReportDlg::clickDuringTheBookingsWaitStartsNothing()
         site->releaseHeldReplies();
     });
     UserDuringWork::clickDate(from, QDate(2024, 3, 9));
-    QTRY_COMPARE(user.done(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(user.done(), 1, TestBudgets::ComingMs);
     QCoreApplication::processEvents();
 
     // The first click's summary stands whole: the calendar, the range that Print uses and the

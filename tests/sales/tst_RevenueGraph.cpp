@@ -17,6 +17,7 @@
 #include "RevenueGraphWidget.h"
 #include "RevenueReportPrinter.h"
 #include "SeenMessageBox.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
@@ -897,7 +898,7 @@ void TestRevenueGraph::unreadYearIsNoYear()
     if (addsAnother)
         answerer.reject();
     UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonYearlyComparisons")));
-    QTRY_VERIFY2(answerer.pendingCount() == 0, qPrintable(answerer.seenTitles().join(QLatin1String(", "))));
+    QTRY_VERIFY2_WITH_TIMEOUT(answerer.pendingCount() == 0, qPrintable(answerer.seenTitles().join(QLatin1String(", "))), TestBudgets::ComingMs);
     QCOMPARE(years, QStringList{QStringLiteral("Not read")});
     const QString selectorTitle = answerer.seenTitles().value(0);
     QCOMPARE(answerer.seenTitles().mid(1, 2), (QStringList{QStringLiteral("Not Saved"), selectorTitle}));

@@ -15,6 +15,7 @@
 #include "SalesTestFixture.h"
 #include "SeenMessageBox.h"
 #include "ShownList.h"
+#include "TestBudgets.h"
 #include "UserDuringWork.h"
 
 #include <QtCrypto>
@@ -807,7 +808,7 @@ void TestDailySalesDlg::csvCancelledOrUnwritable()
     OpenedUrlRecorder opened;
     QSignalSpy busy(dialog.get(), &DailySalesDlg::showBusyScreen);
     dialog->findChild<QPushButton *>("pushButtonExportAsCSV")->click();
-    QTRY_COMPARE(answerer.pendingCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.pendingCount(), 0, TestBudgets::ComingMs);
     QVERIFY(opened.urls().isEmpty());
     QVERIFY(!QFile::exists(path));
     QCOMPARE(busy.count(), cancel ? 0 : 2);

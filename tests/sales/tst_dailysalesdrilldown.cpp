@@ -8,6 +8,7 @@
 #include "PreBookingsDlg.h"
 #include "SalesHistoryDlg.h"
 #include "SalesTestFixture.h"
+#include "TestBudgets.h"
 
 #include <QtCrypto>
 #include <QtTest>
@@ -165,7 +166,7 @@ void TestDailySalesDrillDown::actions()
         qobject_cast<QDialog *>(opened)->reject();
     });
     chosen->trigger();
-    QTRY_COMPARE(answerer.pendingCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.pendingCount(), 0, TestBudgets::ComingMs);
     QCOMPARE(seenClass, dialogClass);
     QCOMPARE(seenTitle, title);
     QCOMPARE(seenVenue, 2);

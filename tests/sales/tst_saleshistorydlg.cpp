@@ -14,6 +14,7 @@
 #include "SalesHistoryDlg.h"
 #include "SalesTestFixture.h"
 #include "SeenMessageBox.h"
+#include "TestBudgets.h"
 #include "TransactionHistoryDlg.h"
 #include "UserDuringWork.h"
 
@@ -407,7 +408,7 @@ void TestSalesHistoryDlg::transactionHistoryGetsTheCalendarsDates()
         qobject_cast<QDialog *>(opened)->reject();
     });
     UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonViewTransactionHistory"));
-    QTRY_COMPARE(answerer.pendingCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.pendingCount(), 0, TestBudgets::ComingMs);
     QCOMPARE(seenClass, QStringLiteral("TransactionHistoryDlg"));
     QCOMPARE(shownStart, QDateTime(QDate(2024, 3, 1), QTime(0, 0)));
     QCOMPARE(shownEnd, QDateTime(QDate(2024, 3, 10), QTime(23, 59, 59, 999)));
@@ -432,7 +433,7 @@ void TestSalesHistoryDlg::comparisonGraphsOpen()
         qobject_cast<QDialog *>(opened)->reject();
     });
     UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonViewComparisonGraphs"));
-    QTRY_COMPARE(answerer.pendingCount(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.pendingCount(), 0, TestBudgets::ComingMs);
     QCOMPARE(seenClass, QStringLiteral("RevenueComparisonDlg"));
     QCOMPARE(seenVenue, 1);
 }

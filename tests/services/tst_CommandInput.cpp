@@ -4,6 +4,7 @@
 #include "HttpRequestRunner.h"
 #include "QtAppTestMain.h"
 #include "RunsOnceCommand.h"
+#include "TestBudgets.h"
 #include "UserDuringWork.h"
 
 #include <QAction>
@@ -388,7 +389,7 @@ void TestCommandInput::queuedInputMethodTextIsDroppedWhenTheWaitEnds()
         workLettingNoEventsThrough(work);
     };
     QTimer::singleShot(50, m_window, [this] { m_window->run(); });
-    QTRY_VERIFY2_WITH_TIMEOUT(m_window->runs > 0, "the work did not start", 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window->runs > 0, "the work did not start", TestBudgets::ComingMs);
     QVERIFY2(user.finishPlaying(), "the text was not taken");
     QCOMPARE(field->text(), kept);
 }
@@ -422,11 +423,18 @@ void TestCommandInput::waitInADialogOfAWaitingCommandDropsItsInput()
     // meanwhile is dropped when it comes in.
     CommandWindow inner;
     int ran = 0;
-    connect(inner.plain, &QPushButton::clicked, &inner, [&ran] {
+    bool tappedDuringWait = false;
+    connect(inner.plain, &QPushButton::clicked, &inner, [&] {
         if (++ran > 1)
             return;
         Kalvex::CommandInputGuard::waitOnDatabase();
-        QThread::msleep(400);
+        // The second tap is made while the statement waits, however late the first came in:
+        // a moment after the wait began (input made at its very start counts as made before
+        // it), and the wait lasts until the tap is queued.
+        UserDuringWork again;
+        again.tapAt(100, inner.plain);
+        again.play();
+        tappedDuringWait = again.finishQueueing();
     });
     bool shown = false;
     bool played = false;
@@ -438,14 +446,14 @@ void TestCommandInput::waitInADialogOfAWaitingCommandDropsItsInput()
             return;
         UserDuringWork user;
         user.tapAt(0, inner.plain);
-        user.tapAt(200, inner.plain);
         user.play();
         played = user.finishPlaying();
         inner.hide();
     };
     UserDuringWork::click(m_window->go);
     QVERIFY2(shown, "the dialog was not shown");
-    QVERIFY2(played, "the taps were not taken");
+    QVERIFY2(played, "the first tap was not taken");
+    QVERIFY2(tappedDuringWait, "the second tap was not made");
     QCOMPARE(ran, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
 #include "QtAppTestMain.h"
+#include "TestBudgets.h"
 #include "UserDuringWork.h"
 
 #include <QAction>
@@ -456,7 +457,7 @@ void settle(UserDuringWork &user, bool actionsDue)
 {
     QElapsedTimer waited;
     waited.start();
-    while (actionsDue && user.pending() > 0 && waited.elapsed() < 5000)
+    while (actionsDue && user.pending() > 0 && waited.elapsed() < TestBudgets::ComingMs)
         QTest::qWait(10);
     for (int i = 0; i < 5; ++i)
         QTest::qWait(10);

@@ -2,6 +2,7 @@
 #include "ModalAnswerer.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -89,7 +90,7 @@ private slots:
         QVERIFY(mark->isVisible());
         QCOMPARE(mark->geometry(), area->rect());
         widget->resize(520, 340);
-        QTRY_COMPARE_WITH_TIMEOUT(mark->geometry(), area->rect(), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(mark->geometry(), area->rect(), TestBudgets::ComingMs);
         QCOMPARE(model.rowCount(), list ? 0 : 1);
         QVERIFY(TARNCommon::isNotRead(widget.get()));
         TARNCommon::clearNotReadMark(widget.get());

@@ -631,7 +631,7 @@ void TestSendgridCampaigns::listingFromAWorkerThread()
     });
     const ThreadWorkGuard listingEnds(listing);
     const ThreadWorkGuard countingEnds(counting);
-    QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished() && counting.isFinished(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished() && counting.isFinished(), TestBudgets::AnsweredCallMs);
     QVERIFY(listThread && listThread != guiThread);
     QCOMPARE(listing.result(), lists);
     QCOMPARE(counting.result().size(), 2);
@@ -654,7 +654,7 @@ void TestSendgridCampaigns::failedListingOnAWorkerThreadShowsItsBoxOnTheGuiThrea
         return SendgridInterface::getAllContactLists(key, m_logFile, &errors);
     });
     const ThreadWorkGuard listingEnds(listing);
-    QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(listing.isFinished(), TestBudgets::AnsweredCallMs);
     QVERIFY(listing.result().isEmpty());
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Get Lists Error")});
     QCOMPARE(boxThread, qApp->thread());

@@ -498,7 +498,8 @@ void TestSendgridInterface::sendOfUnknownOutcomeIsPostedOnce()
             return reply;
         return FakeReply::json(R"({"response": {}})");
     });
-    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+    // Only the call that is never answered meets the limit; one that is answered is waited for.
+    Kalvex::setWaitLimitForTesting(callError ? 0 : TestBudgets::TimedOutCallMs);
     const auto result = SendgridInterface::sendEmailMessage(
         QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
         ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
@@ -548,7 +549,8 @@ void TestSendgridInterface::automaticEmailIsPostedAgainAfterAFailure()
         return FakeReply::json(R"({"response": {}})");
     });
     const QScopedPointer<SendgridInterface> mailer(newMailer());
-    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+    // Only the post that is never answered meets the limit; one that is answered is waited for.
+    Kalvex::setWaitLimitForTesting(firstReply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     if (sender == QLatin1String("sendAutomaticEmail"))
         mailer->sendAutomaticEmail(QStringLiteral("Report"), QStringLiteral("Body"));
     else if (sender == QLatin1String("sendDebugEmail"))
@@ -602,20 +604,19 @@ void TestSendgridInterface::automaticEmailLeavesTheUserFree()
         UserDuringWork::click(window.button);
         server->releaseHeldReplies();
     });
-    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
-    QElapsedTimer clock;
-    clock.start();
+    // Only the post that is never answered meets the limit; one held until the user clicked is
+    // waited for.
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     mailer->sendAutomaticEmail(QStringLiteral("Report"), QStringLiteral("Body"));
-    QVERIFY2(clock.elapsed() < TestBudgets::TimedOutCallMs,
-             qPrintable(QStringLiteral("the e-mail kept the program waiting for %1 ms")
-                            .arg(clock.elapsed())));
+    // However slow the machine, the program did not wait for the e-mail: it is still under way.
+    QVERIFY2(Kalvex::BackgroundSend::pendingCount() == 1, "the e-mail kept the program waiting until it was over");
     QTRY_VERIFY_WITH_TIMEOUT(user.done() == 1, TestBudgets::AnsweredCallMs);
     QCOMPARE(window.clicks, 1);
 
     QVERIFY(backgroundSendsFinish());
     Kalvex::setWaitLimitForTesting(0);
     QCOMPARE(posts(*m_server).size(), expectedPosts);
-    QDeadlineTimer deadline(8000);
+    QDeadlineTimer deadline(TestBudgets::AnsweredCallMs);
     while (LiveQObjects::countsOf(HeldKinds) != before && !deadline.hasExpired())
         QTest::qWait(20);
     QVERIFY2(LiveQObjects::countsOf(HeldKinds) == before,

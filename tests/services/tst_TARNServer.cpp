@@ -282,7 +282,8 @@ void TestTARNServer::changesReachTheServerOnce()
     QFETCH(FakeReply, reply);
     QFETCH(bool, unconfirmed);
     m_server->setDefaultReply(reply);
-    Kalvex::setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+    // Only the call that is never answered meets the limit; one that is answered is waited for.
+    Kalvex::setWaitLimitForTesting(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs : 0);
     QString errorText;
     bool seenUnconfirmed = !unconfirmed;
     if (isDelete)

@@ -418,7 +418,9 @@ void TestObjectStorage::silentServiceTimesOut()
     QVERIFY(connection->getCloudDirContents(QLatin1String(Bucket)).isEmpty());
     QCOMPARE(connection->cloudFileSize(QLatin1String(Bucket), QStringLiteral("tarn_a_1")),
              qint64(-1));
-    QVERIFY(clock.elapsed() < 5000);
+    // Either call waiting its default time-out instead would take longer, however quick the
+    // machine.
+    QVERIFY2(clock.elapsed() < QDreamhostConnection::DefaultTimeoutMs, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(errors.count(), 2);
     QVERIFY(errors.at(0).at(0).toString().contains(QStringLiteral("300 ms")));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestBudgets.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -87,8 +89,9 @@ public:
     QList<FakeRequest> requests() const;
     FakeRequest lastRequest() const;
     int requestCount() const;
-    // Processes events until at least count requests arrived; false on time-out.
-    bool waitForRequests(int count, int timeoutMs = 5000) const;
+    // Processes events until at least count requests arrived; false when none came within
+    // timeoutMs (a hang).
+    bool waitForRequests(int count, int timeoutMs = TestBudgets::ComingMs) const;
     // Sends the replies held back so far (heldUntilReleased); callable from any thread.
     void releaseHeldReplies();
     // Forgets requests, queue, routes and handler.

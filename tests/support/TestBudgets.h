@@ -7,6 +7,9 @@ namespace TestBudgets {
 
 // A call that is answered: its time-out is not reached, so it may be long.
 constexpr int AnsweredCallMs = 20000;
+// A wait for something that comes (a request, a window, input taken): it ends when it comes,
+// so its bound only ends a hang and may be long.
+constexpr int ComingMs = 20000;
 // A call that is meant to time out, whose request must reach the server first over a new
 // connection, its TLS handshake included.
 constexpr int TimedOutCallMs = 2000;

@@ -3,8 +3,10 @@
 #include "ModalDeadline.h"
 #include "ProgramReplies.h"
 #include "ProgramThreads.h"
+#include "ReachabilityWait.h"
 #include "ProgramWidgets.h"
 #include "ScreenTies.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "ProgramResources.h"
 
@@ -64,6 +66,9 @@ void TestEnvironment::prepareApplication()
     QSslConfiguration::setDefaultConfiguration(config);
     ModalDeadline::install();
     ProgramReplies::startCounting();
+    // The test servers answer the program's reachability probe: its 2 s are no bound for a
+    // loaded machine or the sanitizer build. A test of the probe's time-out sets its own.
+    Kalvex::setReachabilityWaitForTesting(TestBudgets::AnsweredCallMs);
 }
 
 QString TestEnvironment::home()

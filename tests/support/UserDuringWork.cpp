@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QMimeData>
@@ -512,4 +513,9 @@ bool UserDuringWork::finishPlaying(int timeoutMs)
         QThread::msleep(2);
     }
     return false;
+}
+
+bool UserDuringWork::finishQueueing(int timeoutMs)
+{
+    return !m_player || m_player->wait(QDeadlineTimer(timeoutMs));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TestBudgets.h"
+
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QList>
@@ -117,8 +119,11 @@ public:
     // the user has.
     void play();
     // True once every step has been queued and the program has taken it; waits at most
-    // timeoutMs, processing events.
-    bool finishPlaying(int timeoutMs = 5000);
+    // timeoutMs (a hang), processing events.
+    bool finishPlaying(int timeoutMs = TestBudgets::ComingMs);
+    // True once every step has been queued, the program taking no events meanwhile: input
+    // made while the program is busy (from inside a handler), which comes in after it.
+    bool finishQueueing(int timeoutMs = TestBudgets::ComingMs);
 
 private:
     struct Pending

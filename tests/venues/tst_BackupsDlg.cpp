@@ -5,6 +5,7 @@
 #include "ModalAnswerer.h"
 #include "SeenMessageBox.h"
 #include "TARNBackupProcess.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 #include "UserDuringWork.h"
 
@@ -402,7 +403,7 @@ void TestBackupsDlg::sizesNotFetchedAlikeAreToldOnce()
     SeenMessageBox seen;
     answerer.handle(noteMessageBox(&seen));
     UserDuringWork::click(dlg.findChild<QPushButton *>("pushButtonRefreshWithFileSizes"));
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{QStringLiteral("Backup Result")}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{QStringLiteral("Backup Result")}, TestBudgets::AnsweredCallMs);
     const QString summary = seen.text;
     const QString details = seen.details;
     QVERIFY2(seen.fitsScreen(), qPrintable(seen.sizeText()));

@@ -5,6 +5,7 @@
 #include "InventoryDataModel.h"
 #include "ModalAnswerer.h"
 #include "QtAppTestMain.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -311,7 +312,7 @@ void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox()
     QVERIFY2(QRegularExpression(told).match(text.mid(lead.size())).hasMatch(), qPrintable(text));
     QCOMPARE(answerer.seenIcons(), QList<QMessageBox::Icon>{QMessageBox::Warning});
     QVERIFY(busyHiddenDuringBox);
-    QTRY_VERIFY(busy->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(busy->isVisible(), TestBudgets::ComingMs);
     TARNCommon::showBusyScreenText(false);
     QCOMPARE(m_model.rowCount(), 1);
     QCOMPARE(m_model.index(0, 2).data().toString(), QStringLiteral("KEEP-1"));
