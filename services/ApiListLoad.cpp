@@ -21,19 +21,23 @@ ApiListReply fetchApiList(const ApiListRequest &request)
         result.rows = Kalvex::APICall::getResourceArray(result.body);
         return result;
     }
+    tellApiListFailure(request, result.callError, result.errorMessage);
+    return result;
+}
 
+void tellApiListFailure(const ApiListRequest &request, const QString &callError, const QString &errorMessage)
+{
     qDebug().noquote() << request.debugTitle;
-    qDebug().noquote() << QStringLiteral("Call Error: ") + result.callError;
-    qDebug().noquote() << result.errorMessage;
+    qDebug().noquote() << QStringLiteral("Call Error: ") + callError;
+    qDebug().noquote() << errorMessage;
     if (!request.logQualifiedName.isEmpty())
         appendToLogFile(desktopLocation(), QStringLiteral("logfile.txt"),
                         QStringLiteral("%1->%2")
                             .arg(request.logQualifiedName)
                             .arg(request.logLineNumber),
-                        request.logQualifiedName, result.errorMessage);
+                        request.logQualifiedName, errorMessage);
     showReadFailure(nullptr, QCoreApplication::translate("TARNCommon", "Error Getting Information"),
-                    request.what, request.failureText.arg(result.errorMessage), request.views);
-    return result;
+                    request.what, request.failureText.arg(errorMessage), request.views);
 }
 
 void fillListModel(Kalvex::JsonStandardItemModel *model, const QJsonArray &rows,

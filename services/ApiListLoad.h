@@ -47,6 +47,9 @@ struct [[nodiscard]] ApiListReply
 // Runs the request; on a reply that carries an error message (an empty or unreadable reply
 // included) writes the debug lines, tells the read failure and returns ok false with no rows.
 ApiListReply fetchApiList(const ApiListRequest &request);
+// Tells the list's failure as fetchApiList does: the debug lines, the log line where the request
+// asks for one, and the read failure. For a caller that found the failure in the rows it read.
+void tellApiListFailure(const ApiListRequest &request, const QString &callError, const QString &errorMessage);
 
 // Clears the model, fills it from the rows (one column per key) and sets the header labels.
 void fillListModel(Kalvex::JsonStandardItemModel *model, const QJsonArray &rows,

@@ -17,10 +17,10 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QMenu>
 #include <QTemporaryFile>
 #include <QUrlQuery>
+#include <QVector>
 
 #include <functional>
 
@@ -79,12 +79,69 @@ QUrlQuery serialNumberQuery(const QString &serialNumber)
     return query;
 }
 
-QString displayedDateTime(const QJsonObject &object, const QString &member,
-                          const QString &displayFormat)
+// A time of a record as the server writes it.
+QDateTime serverDateTime(const Kalvex::ReplyValue &record, const QString &member)
 {
-    return QDateTime::fromString(object.value(member).toString(),
-                                 QLatin1String(ServerDateTimeFormat))
-        .toString(displayFormat);
+    return record[member].dateTime(QLatin1String(ServerDateTimeFormat));
+}
+
+// An annual inspection as its list gives it.
+struct AnnualInspection
+{
+    QDateTime venueTime;
+    QDateTime utcTime;
+};
+
+// A data record as its list gives it.
+struct DataRecordEntry
+{
+    QDateTime added;
+    QString summary;
+    qint64 id = 0;
+};
+
+// A supplementary document as its list gives it.
+struct SupplementaryDocumentEntry
+{
+    QString name;
+    QString type;
+    QString comments;
+    bool ofSerialNumberAlone = false;
+    qint64 id = 0;
+};
+
+// A training document as its list gives it: a web address, or, where that is empty, the id of
+// the stored file.
+struct TrainingDocumentEntry
+{
+    QString name;
+    bool ofSerialNumberAlone = false;
+    QString url;
+    qint64 id = 0;
+};
+
+// A document without an equipment code (null or missing) belongs to the serial number alone;
+// a code, where there is one, is a text.
+bool ofSerialNumberAlone(const Kalvex::ReplyValue &document)
+{
+    const Kalvex::ReplyValue equipmentCode = document[QStringLiteral("equipmentCode")];
+    if (!equipmentCode.isPresent())
+        return true;
+    equipmentCode.text();
+    return false;
+}
+
+TrainingDocumentEntry readTrainingDocument(const Kalvex::ReplyValue &document)
+{
+    TrainingDocumentEntry entry;
+    entry.name = document[QStringLiteral("docName")].text();
+    entry.ofSerialNumberAlone = ofSerialNumberAlone(document);
+    entry.url = document[QStringLiteral("trainingDocumentURL")].text();
+    // The stored file's id is what opens a document without an address; one with an address
+    // needs none.
+    if (entry.url.isEmpty())
+        entry.id = document[QStringLiteral("trainingDocumentDbId")].id();
+    return entry;
 }
 
 // A link from the server is opened only when it leads to a web page.
@@ -101,10 +158,12 @@ void openServerUrl(const QString &text)
                                   .arg(url.scheme());
 }
 
-// Fetches a list of documents of a serial number; on a reply error it writes the debug lines
-// and the log-file line, tells the read failure and returns false.
+// Fetches a list of documents of a serial number and reads each of its records with read; on
+// a reply error, or a record that does not read, it writes the debug lines and the log-file
+// line, tells the read failure and returns false with no records.
+template <typename Record>
 [[nodiscard]] bool fetchDocumentList(const DocumentListCall &call, const QString &serialNumber,
-                       QJsonArray *list)
+                                     Record (*read)(const Kalvex::ReplyValue &), QVector<Record> *records)
 {
     ApiListRequest request;
     request.resource = QLatin1String(call.resource);
@@ -117,8 +176,16 @@ void openServerUrl(const QString &text)
     request.logQualifiedName = QLatin1String(call.qualifiedName);
     request.logLineNumber = call.logLineNumber;
     const ApiListReply reply = fetchApiList(request);
-    *list = reply.rows;
-    return reply.ok;
+    if (!reply.ok)
+        return false;
+    const Kalvex::ReplyReader reader(reply.body);
+    for (const Kalvex::ReplyValue &item : reader.resource().list())
+        records->append(read(item.object()));
+    if (!reader.failed())
+        return true;
+    records->clear();
+    tellApiListFailure(request, QString(), reader.failure());
+    return false;
 }
 
 // Adds the submenu when it has entries and lets it go with the context menu; drops it
@@ -135,15 +202,14 @@ void attachSubmenuIfFilled(QMenu *menu, QMenu *submenu)
 
 // Documents of the serial number alone (no equipment code) go straight into the menu, those
 // of its equipment type into the submenu.
-void addDocumentEntries(QMenu *menu, const QString &submenuTitle, const QJsonArray &documents,
-                        const std::function<QAction *(const QJsonObject &)> &makeEntry)
+template <typename Document>
+void addDocumentEntries(QMenu *menu, const QString &submenuTitle, const QVector<Document> &documents,
+                        const std::function<QAction *(const Document &)> &makeEntry)
 {
     auto *submenu = new QMenu(submenuTitle);
-    for (const QJsonValue &value : documents) {
-        const QJsonObject document = value.toObject();
+    for (const Document &document : documents) {
         QAction *entry = makeEntry(document);
-        const QJsonValue equipmentCode = document.value(QStringLiteral("equipmentCode"));
-        if (equipmentCode.isNull() || equipmentCode.isUndefined())
+        if (document.ofSerialNumberAlone)
             menu->addAction(entry);
         else
             submenu->addAction(entry);
@@ -221,24 +287,30 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
         return;
     }
 
-    const QJsonArray inspections = Kalvex::APICall::getResourceArray(reply);
+    const Kalvex::ReplyReader reader(reply);
+    QVector<AnnualInspection> inspections;
+    for (const Kalvex::ReplyValue &item : reader.resource().list()) {
+        const Kalvex::ReplyValue inspection = item.object();
+        inspections.append({serverDateTime(inspection, QStringLiteral("dateTimeVenueTimezone")),
+                            serverDateTime(inspection, QStringLiteral("dateTimeUtc"))});
+    }
+    if (reader.failed()) {
+        showReadFailure(nullptr, QStringLiteral("error"), what, reader.failure());
+        return;
+    }
+
     auto *submenu = new QMenu(QStringLiteral("Annual Inspections"));
     QObject::connect(menu, &QObject::destroyed, submenu, &QObject::deleteLater);
     if (inspections.isEmpty())
         submenu->addAction(QStringLiteral("None"))->setEnabled(false);
-    for (const QJsonValue &value : inspections) {
-        const QJsonObject inspection = value.toObject();
-        const QString text =
-            QStringLiteral("%1 (%2)")
-                .arg(serialNumber, displayedDateTime(inspection,
-                                                     QStringLiteral("dateTimeVenueTimezone"),
-                                                     QStringLiteral("dd/MM/yyyy")));
-        submenu->addAction(newEntry(text, parent, [serialNumber, inspection]() {
+    for (const AnnualInspection &inspection : qAsConst(inspections)) {
+        const QString text = QStringLiteral("%1 (%2)").arg(
+            serialNumber, inspection.venueTime.toString(QStringLiteral("dd/MM/yyyy")));
+        const QString utcTimeText = inspection.utcTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        submenu->addAction(newEntry(text, parent, [serialNumber, utcTimeText]() {
             showBusyScreenText(
                 true, QStringLiteral("Generating Annual Inspection Document...please wait"));
-            openAnnualInspectionReport(serialNumber,
-                                       displayedDateTime(inspection, QStringLiteral("dateTimeUtc"),
-                                                         QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            openAnnualInspectionReport(serialNumber, utcTimeText);
             showBusyScreenText(false);
         }));
     }
@@ -248,19 +320,20 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
 
 void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent)
 {
-    QJsonArray records;
-    if (!fetchDocumentList(DataRecordsCall, serialNumber, &records))
+    const auto read = [](const Kalvex::ReplyValue &record) {
+        return DataRecordEntry{serverDateTime(record, QStringLiteral("addedDateTimeUTC")),
+                               record[QStringLiteral("summary")].text(),
+                               record[QStringLiteral("equipmentDataRecordDbId")].id()};
+    };
+    QVector<DataRecordEntry> records;
+    if (!fetchDocumentList<DataRecordEntry>(DataRecordsCall, serialNumber, read, &records))
         return;
 
     auto *submenu = new QMenu(QStringLiteral("Data Records"));
-    for (const QJsonValue &value : records) {
-        const QJsonObject record = value.toObject();
-        const QString text =
-            QStringLiteral("(%1) %2")
-                .arg(displayedDateTime(record, QStringLiteral("addedDateTimeUTC"),
-                                       QStringLiteral("ddd dd/MM/yy")),
-                     record.value(QStringLiteral("summary")).toString());
-        const int recordId = record.value(QStringLiteral("equipmentDataRecordDbId")).toInt();
+    for (const DataRecordEntry &record : qAsConst(records)) {
+        const QString text = QStringLiteral("(%1) %2").arg(
+            record.added.toString(QStringLiteral("ddd dd/MM/yy")), record.summary);
+        const qint64 recordId = record.id;
         submenu->addAction(newEntry(text, parent, [recordId]() {
             showBusyScreenText(true, QStringLiteral("Fetching Data Record...please wait"));
             openDataRecordReport(recordId);
@@ -272,26 +345,31 @@ void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *par
 
 void addSupplementaryDocumentsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent)
 {
-    QJsonArray documents;
-    if (!fetchDocumentList(SupplementaryDocumentsCall, serialNumber, &documents))
+    const auto read = [](const Kalvex::ReplyValue &document) {
+        SupplementaryDocumentEntry entry;
+        entry.name = document[QStringLiteral("documentName")].text();
+        entry.type = document[QStringLiteral("documentType")].text();
+        entry.comments = document[QStringLiteral("documentComments")].text();
+        entry.ofSerialNumberAlone = ofSerialNumberAlone(document);
+        entry.id = document[QStringLiteral("supplementaryDocumentDbId")].id();
+        return entry;
+    };
+    QVector<SupplementaryDocumentEntry> documents;
+    if (!fetchDocumentList<SupplementaryDocumentEntry>(SupplementaryDocumentsCall, serialNumber, read, &documents))
         return;
 
-    addDocumentEntries(menu, QStringLiteral("Equipment Docs"), documents,
-                       [parent](const QJsonObject &document) {
-                           const int documentId =
-                               document.value(QStringLiteral("supplementaryDocumentDbId")).toInt();
+    addDocumentEntries<SupplementaryDocumentEntry>(menu, QStringLiteral("Equipment Docs"), documents,
+                       [parent](const SupplementaryDocumentEntry &document) {
+                           const qint64 documentId = document.id;
                            QAction *entry = newEntry(
-                               QStringLiteral("%1 (%2)").arg(
-                                   document.value(QStringLiteral("documentName")).toString(),
-                                   document.value(QStringLiteral("documentType")).toString()),
+                               QStringLiteral("%1 (%2)").arg(document.name, document.type),
                                parent, [documentId]() {
                                    showBusyScreenText(true, QStringLiteral(
                                        "Fetching Supplementary Document...please wait"));
                                    openSupplementaryDocument(documentId);
                                    showBusyScreenText(false);
                                });
-                           entry->setToolTip(
-                               document.value(QStringLiteral("documentComments")).toString());
+                           entry->setToolTip(document.comments);
                            return entry;
                        });
 }
@@ -299,21 +377,23 @@ void addSupplementaryDocumentsToMenu(QMenu *menu, const QString &serialNumber, Q
 void addTrainingDocumentsToMenuForSerialNumber(QMenu *menu, const QString &serialNumber,
                                                QObject *parent)
 {
-    QJsonArray documents;
-    if (!fetchDocumentList(TrainingDocumentsCall, serialNumber, &documents))
+    QVector<TrainingDocumentEntry> documents;
+    if (!fetchDocumentList<TrainingDocumentEntry>(TrainingDocumentsCall, serialNumber, &readTrainingDocument,
+                                                  &documents))
         return;
 
-    addDocumentEntries(menu, QStringLiteral("Training Docs"), documents,
-                       [parent](const QJsonObject &document) {
-                           QAction *entry = newEntry(
-                               document.value(QStringLiteral("docName")).toString(), parent,
-                               [document]() { openTrainingDocument(document); });
+    addDocumentEntries<TrainingDocumentEntry>(menu, QStringLiteral("Training Docs"), documents,
+                       [parent](const TrainingDocumentEntry &document) {
+                           const QString url = document.url;
+                           const qint64 id = document.id;
+                           QAction *entry = newEntry(document.name, parent,
+                                                     [url, id]() { openTrainingDocument(url, id); });
                            entry->setToolTip(QStringLiteral("Training Document"));
                            return entry;
                        });
 }
 
-QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int documentId)
+QString getDocumentSasUrl(const QString &resource, const QString &endpoint, qint64 documentId)
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
@@ -329,22 +409,29 @@ QString getDocumentSasUrl(const QString &resource, const QString &endpoint, int 
                         apiReadFailureReason(reply, callError));
         return QString();
     }
-    // A reply without a link names no document: nothing would open, without a word.
-    const QString link = Kalvex::APICall::getResourceString(reply);
-    if (link.isEmpty())
+    // A reply without a link names no document: nothing would open, without a word. A link of
+    // another form is not read.
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue linkValue = reader.resource();
+    const QString link = linkValue.isPresent() ? linkValue.text() : QString();
+    if (reader.failed() || link.isEmpty()) {
         showReadFailure(nullptr, QCoreApplication::translate("TARNCommon", "Error Getting Information"),
                         QCoreApplication::translate("TARNCommon", "The document's link"),
-                        notThereReason(QCoreApplication::translate("TARNCommon", "The document %1").arg(documentId)));
+                        reader.failed() ? reader.failure()
+                                        : notThereReason(QCoreApplication::translate("TARNCommon", "The document %1")
+                                                             .arg(documentId)));
+        return QString();
+    }
     return link;
 }
 
-QString getTrainingDocumentSasUrl(int trainingDocumentId)
+QString getTrainingDocumentSasUrl(qint64 trainingDocumentId)
 {
     return getDocumentSasUrl(QStringLiteral("TrainingDocuments"),
                              QStringLiteral("getTrainingDocumentSAS"), trainingDocumentId);
 }
 
-void openSupplementaryDocument(int supplementaryDocumentId)
+void openSupplementaryDocument(qint64 supplementaryDocumentId)
 {
     openServerUrl(getDocumentSasUrl(QStringLiteral("SupplementaryDocuments"),
                                     QStringLiteral("getSupplementaryDocumentSAS"),
@@ -354,12 +441,21 @@ void openSupplementaryDocument(int supplementaryDocumentId)
 
 void openTrainingDocument(const QJsonObject &document)
 {
+    const Kalvex::ReplyReader reader =
+        Kalvex::ReplyReader::ofValue(document, QStringLiteral("getTrainingDocuments"));
+    const TrainingDocumentEntry entry = readTrainingDocument(reader.root());
+    if (reader.failed()) {
+        showReadFailure(nullptr, QCoreApplication::translate("TARNCommon", "Error Getting Information"),
+                        QCoreApplication::translate("TARNCommon", "The training document"), reader.failure());
+        return;
+    }
+    openTrainingDocument(entry.url, entry.id);
+}
+
+void openTrainingDocument(const QString &url, qint64 trainingDocumentId)
+{
     showBusyScreenText(true, QStringLiteral("Opening Training Document...please wait"));
-    QString url = document.value(QStringLiteral("trainingDocumentURL")).toString();
-    if (url.isEmpty())
-        url = getTrainingDocumentSasUrl(
-            document.value(QStringLiteral("trainingDocumentDbId")).toInt());
-    openServerUrl(url);
+    openServerUrl(url.isEmpty() ? getTrainingDocumentSasUrl(trainingDocumentId) : url);
     showBusyScreenText(false);
 }
 
@@ -395,7 +491,7 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
     Kalvex::DesktopOpener::openFile(file.fileName());
 }
 
-void openDataRecordReport(int dataRecordId)
+void openDataRecordReport(qint64 dataRecordId)
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(

@@ -198,6 +198,10 @@ void TestManageConsoleInventoryMenus::oneItemInAVenue()
 
 void TestManageConsoleInventoryMenus::oneItemInNoVenue()
 {
+    // The item was never inspected: its dates are an empty list (a reply without the list is
+    // not read).
+    m_server.setRoute(QStringLiteral("/api/Inventory/annualInspectionDates/S-4"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray())));
     auto dialog = openDialog();
     Kalvex::RightButtonTreeView *tree = Access::ui(*dialog).treeView_inventory_Inventory;
     const QModelIndex clicked = selectRow(tree, InventoryDataModel::SerialNumberColumn, "S-4", QItemSelectionModel::Select);

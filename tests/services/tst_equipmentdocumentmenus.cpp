@@ -135,6 +135,12 @@ private slots:
     void listFailuresShowBoxAndLog_data();
     void listFailuresShowBoxAndLog();
 
+    void recordsOfAnotherFormAddNothing_data();
+    void recordsOfAnotherFormAddNothing();
+    void idsKeepTheirWidth_data();
+    void idsKeepTheirWidth();
+    void trainingDocumentOfAnotherFormOpensNothing();
+
     void failedLinkOpensNothing_data();
     void failedLinkOpensNothing();
     void failuresOfOneMenuShowOneBox();
@@ -598,6 +604,155 @@ void TestEquipmentDocumentMenus::listFailuresShowBoxAndLog()
     QVERIFY2(withCodePlacesMarked(logFileText()).contains(logContext), qPrintable(logFileText()));
 }
 
+// Each menu's list with one record whose member came in another form: the menu tells the list
+// as not read, naming the member, and adds no entry (none with a default in the member's place).
+void TestEquipmentDocumentMenus::recordsOfAnotherFormAddNothing_data()
+{
+    QTest::addColumn<int>("builder"); // 0-2 as listBuilders, 3 the annual inspections
+    QTest::addColumn<QByteArray>("resource");
+    QTest::addColumn<QString>("told"); // what the box says after the list's name
+    const auto dataRecord = [](const char *member, const QJsonValue &value) {
+        QJsonObject record{{QStringLiteral("addedDateTimeUTC"), QStringLiteral("2024-03-05T23:30:00")},
+                           {QStringLiteral("summary"), QStringLiteral("Blower check")},
+                           {QStringLiteral("equipmentDataRecordDbId"), 17}};
+        if (value.isUndefined())
+            record.remove(QLatin1String(member));
+        else
+            record.insert(QLatin1String(member), value);
+        return QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Compact);
+    };
+    const auto supplementary = [](const char *member, const QJsonValue &value) {
+        QJsonObject document = supplementaryDocument(QStringLiteral("Manual"), QJsonValue::Null, 12);
+        document.insert(QLatin1String(member), value);
+        return QJsonDocument(QJsonArray{document}).toJson(QJsonDocument::Compact);
+    };
+    const auto training = [](const char *member, const QJsonValue &value) {
+        QJsonObject document = trainingDocument(QStringLiteral("Guide"), QJsonValue::Null, QString(), 2);
+        document.insert(QLatin1String(member), value);
+        return QJsonDocument(QJsonArray{document}).toJson(QJsonDocument::Compact);
+    };
+    const auto inspection = [](const char *member, const QJsonValue &value) {
+        QJsonObject object{{QStringLiteral("dateTimeVenueTimezone"), QStringLiteral("2024-03-05T10:00:00")},
+                           {QStringLiteral("dateTimeUtc"), QStringLiteral("2024-03-04T23:00:00")}};
+        object.insert(QLatin1String(member), value);
+        return QJsonDocument(QJsonArray{object}).toJson(QJsonDocument::Compact);
+    };
+    const QString unread = QStringLiteral("The server's answer could not be read: its member ");
+    QTest::newRow("data records null") << 0 << QByteArray("null") << unread + "resource is null, not a list (null).";
+    QTest::newRow("data record without its id")
+        << 0 << dataRecord("equipmentDataRecordDbId", QJsonValue::Undefined)
+        << unread + "resource[0].equipmentDataRecordDbId is missing.";
+    QTest::newRow("data record id a fraction")
+        << 0 << dataRecord("equipmentDataRecordDbId", 17.5) << unread + "resource[0].equipmentDataRecordDbId is no whole number (17.5).";
+    QTest::newRow("data record id negative")
+        << 0 << dataRecord("equipmentDataRecordDbId", -3) << unread + "resource[0].equipmentDataRecordDbId is no record's id (-3).";
+    QTest::newRow("data record summary a number")
+        << 0 << dataRecord("summary", 12) << unread + "resource[0].summary is a number, not a text (12).";
+    QTest::newRow("data record date of another form")
+        << 0 << dataRecord("addedDateTimeUTC", QStringLiteral("05/03/2024 23:30"))
+        << unread + "resource[0].addedDateTimeUTC is no time of the form yyyy-MM-ddThh:mm:ss (\"05/03/2024 23:30\").";
+    QTest::newRow("supplementary document a text") << 1 << QByteArray(R"(["Manual"])")
+                                                   << unread + "resource[0] is a text, not a record (\"Manual\").";
+    QTest::newRow("supplementary document id a text")
+        << 1 << supplementary("supplementaryDocumentDbId", QStringLiteral("twelve"))
+        << unread + "resource[0].supplementaryDocumentDbId is no whole number (\"twelve\").";
+    QTest::newRow("supplementary document name null")
+        << 1 << supplementary("documentName", QJsonValue::Null) << unread + "resource[0].documentName is null, not a text (null).";
+    QTest::newRow("supplementary document code a number")
+        << 1 << supplementary("equipmentCode", 7) << unread + "resource[0].equipmentCode is a number, not a text (7).";
+    QTest::newRow("training document id missing with no address")
+        << 2 << training("trainingDocumentDbId", QJsonValue::Null) << unread + "resource[0].trainingDocumentDbId is null, not a whole number (null).";
+    QTest::newRow("training document address a number")
+        << 2 << training("trainingDocumentURL", 5) << unread + "resource[0].trainingDocumentURL is a number, not a text (5).";
+    QTest::newRow("inspection time of another form")
+        << 3 << inspection("dateTimeUtc", QStringLiteral("2024-03-04 23:00"))
+        << unread + "resource[0].dateTimeUtc is no time of the form yyyy-MM-ddThh:mm:ss (\"2024-03-04 23:00\").";
+    QTest::newRow("inspection date missing")
+        << 3 << inspection("dateTimeVenueTimezone", QJsonValue::Null)
+        << unread + "resource[0].dateTimeVenueTimezone is null, not a time (null).";
+}
+
+void TestEquipmentDocumentMenus::recordsOfAnotherFormAddNothing()
+{
+    QFETCH(int, builder);
+    QFETCH(QByteArray, resource);
+    QFETCH(QString, told);
+    m_server.setDefaultReply(FakeReply::json(R"({"success": true, "resource": )" + resource + "}"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QMenu menu;
+    menu.addAction(QStringLiteral("Existing"));
+    if (builder == 3)
+        TARNCommon::addAnnualInspectionsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    else
+        listBuilders[builder](&menu, QStringLiteral("SN1"), &m_entryParent);
+
+    QCOMPARE(entryTexts(menu), QStringList{QStringLiteral("Existing")});
+    QCOMPARE(answerer.seenTexts().size(), 1);
+    QVERIFY2(answerer.seenTexts().first().endsWith(told), qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(m_server.requestCount(), 1);
+}
+
+// An id is sent on as the list gave it: one beyond 32 bits whole, one sent as its digits as
+// that number.
+void TestEquipmentDocumentMenus::idsKeepTheirWidth_data()
+{
+    QTest::addColumn<QJsonValue>("id");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("beyond 32 bits") << QJsonValue(4294967313.0) << QStringLiteral("4294967313");
+    QTest::newRow("digits") << QJsonValue(QStringLiteral("17")) << QStringLiteral("17");
+}
+
+void TestEquipmentDocumentMenus::idsKeepTheirWidth()
+{
+    QFETCH(QJsonValue, id);
+    QFETCH(QString, sent);
+    const QByteArray pdf("%PDF-1.4 data record");
+    m_server.setHandler([id, pdf](const FakeRequest &request) {
+        if (request.path == QLatin1String("/api/DataRecords"))
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
+                {QStringLiteral("addedDateTimeUTC"), QStringLiteral("2024-03-05T23:30:00")},
+                {QStringLiteral("summary"), QStringLiteral("Blower check")},
+                {QStringLiteral("equipmentDataRecordDbId"), id}}}));
+        if (request.path == QLatin1String("/api/SupplementaryDocuments")) {
+            QJsonObject document = supplementaryDocument(QStringLiteral("Manual"), QJsonValue::Null, 0);
+            document.insert(QStringLiteral("supplementaryDocumentDbId"), id);
+            return FakeReply::json(ApiEnvelope::success(QJsonArray{document}));
+        }
+        if (request.path.contains(QLatin1String("SAS")))
+            return FakeReply::json(ApiEnvelope::success(QStringLiteral("https://files.example.test/doc.pdf")));
+        return FakeReply::json(pdfReply(pdf));
+    });
+    QMenu menu;
+    TARNCommon::addDataRecordsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    TARNCommon::addSupplementaryDocumentsToMenu(&menu, QStringLiteral("SN1"), &m_entryParent);
+    QCOMPARE(entryTexts(menu), (QStringList{QStringLiteral("Data Records>"), QStringLiteral("Manual (Manual)")}));
+
+    submenu(menu, QStringLiteral("Data Records"))->actions().first()->trigger();
+    QCOMPARE(m_server.lastRequest().path, QStringLiteral("/api/Inventory/dataRecord/") + sent);
+    entry(&menu, QStringLiteral("Manual (Manual)"))->trigger();
+    QCOMPARE(m_server.lastRequest().path, QStringLiteral("/api/SupplementaryDocuments/getSupplementaryDocumentSAS/") + sent);
+    QCOMPARE(m_opened.urls.size(), 2);
+    QFile::remove(m_opened.urls.first().toLocalFile());
+}
+
+// A training document handed over from another list is read as the menu reads its own: one
+// without an address or an id opens nothing and says why.
+void TestEquipmentDocumentMenus::trainingDocumentOfAnotherFormOpensNothing()
+{
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QJsonObject document = trainingDocument(QStringLiteral("Guide"), QJsonValue::Null, QString(), 2);
+    document.remove(QStringLiteral("trainingDocumentDbId"));
+    TARNCommon::openTrainingDocument(document);
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{QStringLiteral("The training document could not be read.\n\n"
+                                        "The server's answer could not be read: its member trainingDocumentDbId is missing.")});
+    QCOMPARE(m_server.requestCount(), 0);
+    QVERIFY(m_opened.urls.isEmpty());
+    QVERIFY(!app()->busyScreen());
+}
+
 void TestEquipmentDocumentMenus::failedLinkOpensNothing_data()
 {
     QTest::addColumn<QByteArray>("reply");
@@ -606,6 +761,9 @@ void TestEquipmentDocumentMenus::failedLinkOpensNothing_data()
     // A document removed since the menu was read: no link, and no silence either.
     QTest::newRow("not there") << ApiEnvelope::success(QJsonValue::Null)
                                << "The document 5 could not be read: it is not there.";
+    // A link of another form is no link either, not an empty one.
+    QTest::newRow("a number") << ApiEnvelope::success(5)
+                              << "The server's answer could not be read: its member resource is a number, not a text (5).";
 }
 
 // A link that could not be read opens nothing and says why.
