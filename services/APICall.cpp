@@ -1,6 +1,7 @@
 #include "APICall.h"
 
 #include "CommandInputGuard.h"
+#include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "WholeText.h"
 
@@ -60,6 +61,15 @@ QString invalidJsonText(const QByteArray &reply)
 {
     return QStringLiteral("Invalid Json Response From Server: %1")
         .arg(Kalvex::wholeUtf8Text(reply));
+}
+
+// The server's own words in a member of its reply: a text, or an error told as an object with
+// its text in its own "message". Words of another form say nothing: the failure is then told
+// by the call's status or in the program's words, never by a default.
+QString wordsIn(const ReplyValue &member)
+{
+    const ReplyValue words = member.raw().isObject() ? member[QStringLiteral("message")] : member;
+    return words.raw().isString() ? words.text() : QString();
 }
 
 // The reply's "resource"; undefined when the reply is not JSON or has none.
@@ -282,8 +292,11 @@ QString APICall::getErrorMessage(const QByteArray &reply)
     if (!object.contains(QStringLiteral("success")) || success == QJsonValue(true))
         return QString();
     // A failure must never read as success, so a missing message gets a text of its own.
-    // A message of blanks alone says nothing either.
-    const QString message = object.value(QStringLiteral("message")).toString();
+    // A message of blanks alone says nothing either; one of another form is not read.
+    const ReplyReader reader(reply);
+    const QString message = reader.root()[QStringLiteral("message")].optionalText();
+    if (reader.failed())
+        return QStringLiteral("The server reported a failure. %1").arg(reader.failure());
     return message.trimmed().isEmpty() ? noMessageText() : message;
 }
 
@@ -329,12 +342,9 @@ QString APICall::serverMessage(const QByteArray &reply)
     QJsonObject object;
     if (!parseReply(reply, &object))
         return QString();
+    const ReplyReader reader(reply);
     for (const QString &member : {QStringLiteral("message"), QStringLiteral("error")}) {
-        const QJsonValue value = object.value(member);
-        // An error told as an object carries its text in its own "message".
-        const QString text = value.isObject()
-                                 ? value.toObject().value(QStringLiteral("message")).toString()
-                                 : value.toString();
+        const QString text = wordsIn(reader.root()[member]);
         if (!text.trimmed().isEmpty())
             return text;
     }

@@ -58,7 +58,8 @@ public:
                                      const HttpHeaders &headers, QString *errorText,
                                      int timeoutMs, bool *unconfirmed = nullptr);
 
-    // Empty when the reply reports success.
+    // Empty when the reply reports success; a failure's message of another form than a text
+    // is told as not read.
     static QString getErrorMessage(const QByteArray &reply);
     // The same for a finished call. A failed call (no connection, a time-out, an HTTP error
     // status) is a failure whatever the body says: where no reply came, the call's own error
@@ -71,7 +72,7 @@ public:
     // Why a healthy reply is no answer to a list read.
     static QString notAListText();
     // The server's own words in a JSON reply: its "message", else its "error" (a text, or an
-    // object with a "message"); empty when it gives none.
+    // object with a "message"); empty when it gives none, or none as a text.
     static QString serverMessage(const QByteArray &reply);
     // The reply's part of a box that shows the call's error beside it: where no reply came,
     // the call error says it all, and this says only that there was no reply.

@@ -2,6 +2,7 @@
 
 #include "APICall.h"
 #include "DeploymentConfig.h"
+#include "ReplyReader.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -232,11 +233,13 @@ QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
     const QJsonObject reply = document.object();
     const QJsonValue status = reply.value(QStringLiteral("status"));
     if (status != QJsonValue(QStringLiteral("OK")) && errorText) {
-        const QString statusText = status.toString();
-        *errorText = !statusText.trimmed().isEmpty()
-                         ? statusText
-                         : QStringLiteral("Error running query - %1")
-                               .arg(QStringLiteral("the reply carries no status"));
+        // A status of another form names no error of the database's, and is not read as none.
+        const Kalvex::ReplyReader reader(body);
+        const QString statusText = reader.root()[QStringLiteral("status")].optionalText();
+        *errorText = reader.failed()                    ? QStringLiteral("Error running query - %1").arg(reader.failure())
+                     : !statusText.trimmed().isEmpty() ? statusText
+                                                       : QStringLiteral("Error running query - %1")
+                                                             .arg(QStringLiteral("the reply carries no status"));
     }
     // Rows told as anything but a list would pass for none found.
     const QJsonValue results = reply.value(QStringLiteral("results"));

@@ -43,6 +43,10 @@ private slots:
     void envelopeGetters_data();
     void envelopeGetters();
     void resourceGetters();
+    void failureMessageOfAnotherForm_data();
+    void failureMessageOfAnotherForm();
+    void serverWordsBesideAFailedCall_data();
+    void serverWordsBesideAFailedCall();
 
 private:
     FakeHttpServer *m_server = nullptr;
@@ -387,6 +391,53 @@ void TestAPICall::resourceGetters()
     QVERIFY(APICall::getResourceString(arrayReply).isEmpty());
     QCOMPARE(APICall::stringToJsonObject(QStringLiteral(R"({"a": 1})")).value(QStringLiteral("a")).toInt(), 1);
     QVERIFY(APICall::stringToJsonObject(QStringLiteral("[1]")).isEmpty());
+}
+
+// A failure's message of another form is not read as none: the failure names the member.
+void TestAPICall::failureMessageOfAnotherForm_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a number") << QByteArray(R"({"success": false, "message": 42})")
+                              << "The server reported a failure. The server's answer could not be read: its member "
+                                 "message is a number, not a text (42).";
+    QTest::newRow("a list") << QByteArray(R"({"success": false, "message": ["No such venue"]})")
+                            << "The server reported a failure. The server's answer could not be read: its member "
+                               "message is a list, not a text.";
+}
+
+void TestAPICall::failureMessageOfAnotherForm()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, told);
+    QCOMPARE(APICall::getErrorMessage(reply), told);
+}
+
+// A failed call is told by the server's words where it gave them as a text (its "message",
+// else its "error", a text or an object with a "message"), and by the call's status where its
+// words are of another form: never by nothing.
+void TestAPICall::serverWordsBesideAFailedCall_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("told");
+    const QString status = QStringLiteral("error code: HTTP status 400 Bad Request");
+    QTest::newRow("message") << QByteArray(R"({"success": false, "message": "No such venue"})")
+                             << "No such venue\n" + status;
+    QTest::newRow("message a number") << QByteArray(R"({"success": false, "message": 42})") << status;
+    QTest::newRow("message a number, error a text")
+        << QByteArray(R"({"success": false, "message": 42, "error": "Quota exceeded"})") << "Quota exceeded\n" + status;
+    QTest::newRow("error an object") << QByteArray(R"({"error": {"message": "Denied", "code": 7}})")
+                                     << "Denied\n" + status;
+    QTest::newRow("error an object with a number") << QByteArray(R"({"error": {"message": 7}})") << status;
+    QTest::newRow("error a list") << QByteArray(R"({"error": ["Denied"]})") << status;
+    QTest::newRow("message of blanks") << QByteArray(R"({"message": "  "})") << status;
+}
+
+void TestAPICall::serverWordsBesideAFailedCall()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, told);
+    QCOMPARE(APICall::getErrorMessage(reply, QStringLiteral("error code: HTTP status 400 Bad Request")), told);
 }
 
 TARN_TEST_MAIN(TestAPICall)

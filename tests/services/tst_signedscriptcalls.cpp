@@ -309,6 +309,17 @@ void TestSignedScriptCalls::remoteQueryReplies_data()
     QTest::newRow("status of blanks")
         << QByteArray("{\"status\": \"  \", \"results\": []}")
         << QStringLiteral("Error running query - the reply carries no status") << true;
+    // A status of another form is no status text, nor a missing one: the failure names it.
+    QTest::newRow("status a number")
+        << QByteArray("{\"status\": 500, \"results\": []}")
+        << QStringLiteral("Error running query - The server's answer could not be read: its member status is "
+                          "a number, not a text (500).")
+        << true;
+    QTest::newRow("status an object")
+        << QByteArray("{\"status\": {\"code\": 1146}, \"results\": []}")
+        << QStringLiteral("Error running query - The server's answer could not be read: its member status is "
+                          "an object, not a text.")
+        << true;
     // Rows that are no list are none read, not none found.
     QTest::newRow("results an object")
         << QByteArray("{\"status\": \"OK\", \"results\": {\"name\": \"Mia\"}}")

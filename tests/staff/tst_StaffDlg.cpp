@@ -462,8 +462,11 @@ void TestStaffDlg::failuresAreTold_data()
     // An object without a usable status still carries the reason the query call found.
     QTest::newRow("list, no status") << 11 << QByteArray(R"({"results":[]})")
                                      << "Couldn't get staff data from server.\n" + noStatus;
-    QTest::newRow("list, status a number") << 11 << QByteArray(R"({"status":5,"results":[]})")
-                                           << "Couldn't get staff data from server.\n" + noStatus;
+    // A status of another form is named, not taken for a missing one.
+    QTest::newRow("list, status a number")
+        << 11 << QByteArray(R"({"status":5,"results":[]})")
+        << QStringLiteral("Couldn't get staff data from server.\nError running query - The server's answer could not be "
+                          "read: its member status is a number, not a text (5).");
     QTest::newRow("tables, empty status") << -1 << QByteArray(R"({"status":""})")
                                           << "Couldn't get tables from server.\n" + noStatus;
     QTest::newRow("tables, status of blanks") << -1 << QByteArray(R"({"status":"   "})")
