@@ -4,6 +4,7 @@
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "InvoicingRegion.h"
+#include "ReplyReader.h"
 #include "WholeText.h"
 
 #include <QDebug>
@@ -69,7 +70,7 @@ void DraftInvoiceSubmission::appendError(QString *runErrorText, const QString &d
 
 bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErrorText)
 {
-    const int invoicesSent = request.value(QStringLiteral("invoices")).toArray().size();
+    const int invoicesSent = request.value(QStringLiteral("invoices")).toArray().size(); // own JSON: the request it builds
     const QString configError = configurationError(endpoint);
     if (!configError.isEmpty()) {
         appendError(runErrorText, configError);
@@ -119,9 +120,9 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
                                          "does not confirm the invoices."));
         return false;
     }
-    const QJsonObject replyObject = Kalvex::APICall::stringToJsonObject(QString::fromLatin1(reply.constData(), reply.size()));
-    const QJsonValue confirmed = replyObject.value(QStringLiteral("invoices"));
-    if (!confirmed.isArray() || confirmed.toArray().size() != invoicesSent) {
+    const Kalvex::ReplyReader reader(reply);
+    const int invoicesConfirmed = reader.root()[QStringLiteral("invoices")].list().size();
+    if (reader.failed() || invoicesConfirmed != invoicesSent) {
         // Shown as the text it is (UTF-8), though it was parsed byte for byte.
         appendError(runErrorText, Kalvex::wholeUtf8Text(reply));
         return false;

@@ -6,6 +6,7 @@
 #include "DeploymentConfig.h"
 #include "FittedMessageBox.h"
 #include "HttpRequestRunner.h"
+#include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "UnconfirmedChange.h"
 #include "WholeText.h"
@@ -144,12 +145,15 @@ void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, i
         return;
     }
 
-    const QJsonObject result = reply.object();
-    if (result.value(QStringLiteral("success")).toBool()) {
+    // Only true is success; a "success" of another form says neither, and is told as not read.
+    const Kalvex::ReplyReader reader(body);
+    const Kalvex::ReplyValue success = reader.root()[QStringLiteral("success")];
+    if (success.isPresent() && success.flag()) {
         FittedMessageBox::information(nullptr, tr("Updated"), tr("The requested action was successful."));
         return;
     }
     FittedMessageBox::critical(nullptr, tr("Not Updated"),
                                tr("There was an error for %1.\n\n%2")
-                                   .arg(venueName, ConsoleScriptCall::replyReason(result)));
+                                   .arg(venueName, reader.failed() ? reader.failure()
+                                                                   : ConsoleScriptCall::replyReason(reply.object())));
 }

@@ -5,6 +5,7 @@
 #include "ConsoleTableResolver.h"
 #include "DatabaseStatement.h"
 #include "RecordedConsoles.h"
+#include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
 #include "VenueUnionBuilder.h"
@@ -130,11 +131,19 @@ QDateTime TARNConsoleDB_Public::getLastEquipmentLogSubmitDateTime(const QString 
         qDebug().noquote() << errorText;
         return QDateTime();
     }
+    // The time is the database's ("yyyy-MM-dd hh:mm:ss"), or null where no log was submitted;
+    // a time of another form is not read as none.
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(reply, QStringLiteral("runDatabaseQuery"));
+    const QVector<Kalvex::ReplyValue> results = reader.root()[QStringLiteral("results")].list();
+    const std::optional<QDateTime> last =
+        results.isEmpty() ? std::nullopt
+                          : results.first()[QStringLiteral("lastSubmitDateTime")].optionalDateTime(
+                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    if (reader.failed()) {
+        qDebug().noquote() << reader.failure();
+        return QDateTime();
+    }
     if (ok)
         *ok = true;
-    const QJsonArray results = reply.value(QStringLiteral("results")).toArray();
-    if (results.isEmpty())
-        return QDateTime();
-    return Kalvex::SQL::getDateTimeFromVariant(
-        results.first().toObject().value(QStringLiteral("lastSubmitDateTime")).toVariant());
+    return last.value_or(QDateTime());
 }

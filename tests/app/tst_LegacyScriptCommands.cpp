@@ -255,6 +255,18 @@ void TestLegacyScriptCommands::blockOutcomes_data()
     QTest::newRow("success missing, error of blanks")
         << FakeReply::json(R"({"error": "   "})") << "Not Updated"
         << "There was an error for Penrith.\n\nThe console server's answer named no result." << true;
+    // A success of another form than true or false is neither: it is named, not taken as a
+    // refusal without a reason.
+    QTest::newRow("success as a text")
+        << FakeReply::json(R"({"success": "true"})") << "Not Updated"
+        << "There was an error for Penrith.\n\nThe server's answer could not be read: its member success is a "
+           "text, not true or false (\"true\")."
+        << true;
+    QTest::newRow("success as a number")
+        << FakeReply::json(R"({"success": 1})") << "Not Updated"
+        << "There was an error for Penrith.\n\nThe server's answer could not be read: its member success is a "
+           "number, not true or false (1)."
+        << true;
     QTest::newRow("answer that is no JSON")
         << FakeReply::ok("<html>maintenance</html>") << "Not Updated"
         << "There was an error for Penrith.\n\nThe server's answer could not be read:\n"

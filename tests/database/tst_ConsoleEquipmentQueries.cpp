@@ -490,6 +490,15 @@ private slots:
             << QByteArray(R"({"status":"OK","results":[{"lastSubmitDateTime":"2021-03-04 05:06:07"}]})")
             << true << QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7));
         QTest::newRow("OK, no rows") << QByteArray(R"({"status":"OK","results":[]})") << true << QDateTime();
+        QTest::newRow("no log submitted yet")
+            << QByteArray(R"({"status":"OK","results":[{"lastSubmitDateTime":null}]})") << true << QDateTime();
+        // A time of another form, or rows left out, are not read as "never submitted".
+        QTest::newRow("a time of another form")
+            << QByteArray(R"({"status":"OK","results":[{"lastSubmitDateTime":"04/03/2021 05:06"}]})") << false
+            << QDateTime();
+        QTest::newRow("a time as a number")
+            << QByteArray(R"({"status":"OK","results":[{"lastSubmitDateTime":1614834367}]})") << false << QDateTime();
+        QTest::newRow("OK without its rows") << QByteArray(R"({"status":"OK"})") << false << QDateTime();
         QTest::newRow("another status") << QByteArray(R"({"status":"ERROR","results":[]})") << false
                                         << QDateTime();
         QTest::newRow("not JSON") << QByteArray("<html>") << false << QDateTime();
