@@ -423,6 +423,11 @@ QJsonArray ReplyValue::listAsItCame() const
     return fits(m_value.isArray(), QStringLiteral("list")) ? m_value.toArray() : QJsonArray();
 }
 
+QJsonObject ReplyValue::objectAsItCame() const
+{
+    return fits(m_value.isObject(), QStringLiteral("object")) ? m_value.toObject() : QJsonObject();
+}
+
 QVector<ReplyValue> ReplyValue::optionalList() const
 {
     if (absent()) {

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 #include <QStringList>
@@ -98,6 +99,9 @@ public:
     // A list handed on as it came, to a view that shows each of its records as they came;
     // anything but a list fails.
     QJsonArray listAsItCame() const;
+    // A record handed on as it came, to a reader of its members of its own (ofValue); anything
+    // but an object fails.
+    QJsonObject objectAsItCame() const;
     // A list that may be absent: missing or null read as no items.
     QVector<ReplyValue> optionalList() const;
     // Requires an object (the value itself, for reading its members); its member names.

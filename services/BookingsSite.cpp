@@ -3,6 +3,7 @@
 #include "APICall.h"
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
+#include "ReplyReader.h"
 #include "WholeText.h"
 
 #include <QCoreApplication>
@@ -79,22 +80,30 @@ QJsonObject sitesOf(const QByteArray &reply, QString *errorText)
 {
     QString failure;
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(reply, &parseError);
-    const QJsonValue sites = document.object().value(QStringLiteral("sites"));
+    QJsonDocument::fromJson(reply, &parseError);
     if (parseError.error != QJsonParseError::NoError)
         failure = QCoreApplication::translate("BookingsSite", "The reply is not readable: %1.")
                       .arg(parseError.errorString());
     else
         // The site's own words on a failure say more than any text of ours.
         failure = Kalvex::APICall::getErrorMessage(reply);
-    if (failure.isEmpty() && !sites.isObject())
-        failure = QCoreApplication::translate("BookingsSite", "The reply holds no sites.");
+    QJsonObject sites;
+    if (failure.isEmpty()) {
+        const Kalvex::ReplyReader reader(reply);
+        const Kalvex::ReplyValue sitesValue = reader.root()[QStringLiteral("sites")];
+        sites = sitesValue.objectAsItCame();
+        const QJsonValue given = sitesValue.raw();
+        if (reader.failed())
+            failure = given.isUndefined() || given.isNull()
+                          ? QCoreApplication::translate("BookingsSite", "The reply holds no sites.")
+                          : reader.failure();
+    }
     if (!failure.isEmpty()) {
         if (errorText)
             *errorText = failure;
         return QJsonObject();
     }
-    return sites.toObject();
+    return sites;
 }
 
 } // namespace BookingsSite

@@ -34,59 +34,79 @@ bool SendgridInterface::SilentOnThisThread::isActive()
     return silentThread;
 }
 
-QJsonObject SendgridCampaignCall::Reply::response() const
+namespace {
+// A value of a reply as the JSON text it came as, for an error that the gateway told in a shape
+// of its own.
+QString compactJsonText(const QJsonValue &value)
 {
-    return object.value(QStringLiteral("response")).toObject();
+    const QString text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+    return text.mid(1, text.size() - 2);
+}
+} // namespace
+
+ReplyValue SendgridCampaignCall::Reply::response() const
+{
+    return reader().root()[QStringLiteral("response")];
 }
 
-QJsonArray SendgridCampaignCall::Reply::errors() const
+bool SendgridCampaignCall::Reply::responseIsNull() const
 {
-    return errorsIn(response().value(QStringLiteral("errors")));
+    // Only whether it is null is asked: no value of it is taken.
+    return QJsonDocument::fromJson(body).object().value(QStringLiteral("response")).isNull();
+}
+
+QVector<ReplyValue> SendgridCampaignCall::Reply::errors() const
+{
+    return errorsIn(response()[QStringLiteral("errors")]);
 }
 
 bool SendgridCampaignCall::Reply::hasErrors() const
 {
-    return response().contains(QStringLiteral("errors"));
+    return !response()[QStringLiteral("errors")].raw().isUndefined();
 }
 
 QStringList SendgridCampaignCall::Reply::errorMessages() const
 {
-    return messagesOf(response().value(QStringLiteral("errors")));
+    return messagesOf(response()[QStringLiteral("errors")]);
 }
 
-QJsonArray SendgridCampaignCall::Reply::errorsIn(const QJsonValue &errors)
+QVector<ReplyValue> SendgridCampaignCall::Reply::errorsIn(const ReplyValue &errors)
 {
-    const QJsonArray list = errors.isArray() ? errors.toArray() : QJsonArray{errors};
-    QJsonArray told;
-    for (const QJsonValue &error : list) {
+    const QVector<ReplyValue> list = errors.raw().isArray() ? errors.list() : QVector<ReplyValue>{errors};
+    QVector<ReplyValue> told;
+    for (const ReplyValue &error : list) {
         if (!errorTextOf(error).isEmpty())
             told.append(error);
     }
     return told;
 }
 
-QStringList SendgridCampaignCall::Reply::messagesOf(const QJsonValue &errors)
+QStringList SendgridCampaignCall::Reply::messagesOf(const ReplyValue &errors)
 {
     QStringList messages;
-    for (const QJsonValue &error : errorsIn(errors))
+    for (const ReplyValue &error : errorsIn(errors))
         messages << errorTextOf(error);
     return messages;
 }
 
-QString SendgridCampaignCall::Reply::errorTextOf(const QJsonValue &error)
+QString SendgridCampaignCall::Reply::errorTextOf(const ReplyValue &error)
 {
+    // Whatever its shape, an error is the gateway's complaint: each shape is read as what it
+    // is, and one that says nothing (null, false, an empty object or list) is none.
+    const QJsonValue value = error.raw();
     QString text;
-    if (error.isString()) {
-        text = error.toString();
-    } else if (error.isObject()) {
-        const QJsonValue message = error.toObject().value(QStringLiteral("message"));
-        text = message.isString() && !message.toString().isEmpty()
-                   ? message.toString()
-                   : QString::fromUtf8(QJsonDocument(error.toObject()).toJson(QJsonDocument::Compact));
-    } else if (error.isArray()) {
-        text = QString::fromUtf8(QJsonDocument(error.toArray()).toJson(QJsonDocument::Compact));
-    } else if (!error.isNull() && !error.isUndefined() && error != QJsonValue(false)) {
-        text = error.toVariant().toString();
+    if (value.isString()) {
+        text = error.text();
+    } else if (value.isObject()) {
+        const ReplyValue message = error[QStringLiteral("message")];
+        if (message.raw().isString())
+            text = message.text();
+        if (text.isEmpty())
+            text = compactJsonText(value);
+    } else if (value.isArray()) {
+        text = compactJsonText(value);
+    } else if (value.isDouble() || value == QJsonValue(true)) {
+        text = error.shownText();
     }
     if (text == QLatin1String("{}") || text == QLatin1String("[]"))
         return QString();
@@ -180,12 +200,12 @@ SendgridCampaignCall::Reply SendgridCampaignCall::postOnce(const QUrlQuery &form
     return reply;
 }
 
-void SendgridCampaignCall::Reply::readBody(const QByteArray &body)
+void SendgridCampaignCall::Reply::readBody(const QByteArray &replyBody)
 {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(replyBody, &parseError);
     isJson = parseError.error == QJsonParseError::NoError && document.isObject();
-    object = document.object();
+    body = replyBody;
 }
 
 QString SendgridCampaignCall::failureText(const Reply &reply, const QString &plainText,

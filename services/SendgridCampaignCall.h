@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QJsonObject>
+#include "ReplyReader.h"
+
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -28,25 +29,30 @@ public:
         QString errorText;    // the runner's error text of a failed post
         QString text;         // the reply body as text
         bool isJson = false;  // the body is a JSON object
-        QJsonObject object;   // the body's object (empty when not JSON)
+        QByteArray body;      // the body as it came
 
-        QJsonObject response() const;
+        // A reader of the body, for the values taken of it; each read of its own.
+        ReplyReader reader() const { return ReplyReader(body); }
+        // The body's "response", read by reader().
+        ReplyValue response() const;
+        // The gateway's word that a change was done: a "response" of null.
+        bool responseIsNull() const;
         // The errors the response tells, in any shape the gateway uses: as a rule an array of
         // objects, each with its "message", but a text, an object or an array of texts is
         // its complaint too. Only a value with nothing in it is no error.
-        QJsonArray errors() const;
+        QVector<ReplyValue> errors() const;
         bool hasErrors() const;
         // The text of each error of the response.
         QStringList errorMessages() const;
         // The same for a value of "errors" given as it stands.
-        static QJsonArray errorsIn(const QJsonValue &errors);
-        static QStringList messagesOf(const QJsonValue &errors);
+        static QVector<ReplyValue> errorsIn(const ReplyValue &errors);
+        static QStringList messagesOf(const ReplyValue &errors);
         // One error's text: its "message", else the error itself as text; empty for a value
         // with nothing in it.
-        static QString errorTextOf(const QJsonValue &error);
+        static QString errorTextOf(const ReplyValue &error);
         // The error text for a reply that cannot be used ("not JSON", a time-out...).
         QString unusableText() const;
-        // Fills isJson and object from the body.
+        // Fills isJson and body.
         void readBody(const QByteArray &body);
     };
 

@@ -2,6 +2,7 @@
 
 #include "BackgroundSend.h"
 #include "DeploymentConfig.h"
+#include "ReplyReader.h"
 #include "SendgridCampaignCall.h"
 #include "WholeText.h"
 
@@ -35,7 +36,7 @@ QJsonObject contactJson(const SendgridInterface::ContactData &contact)
 
 // The gateway's messages, one a line; a message of blanks alone says nothing and is left out.
 // A failure always says why, even where no message says anything.
-QString joinedErrorMessages(const QJsonValue &errors)
+QString joinedErrorMessages(const ReplyValue &errors)
 {
     QStringList messages;
     for (const QString &message : SendgridCampaignCall::Reply::messagesOf(errors)) {
@@ -289,7 +290,7 @@ QUrlQuery SendgridInterface::sendForm(const QCA::SecureArray &apiKey, const QJso
 
 int SendgridInterface::sendTimeoutMs(const QJsonObject &document)
 {
-    const int attachmentCount = document.value(QStringLiteral("attachments")).toArray().size();
+    const int attachmentCount = document.value(QStringLiteral("attachments")).toArray().size(); // own JSON: the message it builds
     return SendTimeoutMs + TimeoutPerAttachmentMs * attachmentCount;
 }
 
@@ -382,20 +383,28 @@ SendgridInterface::SendResult SendgridInterface::resultOf(const SingleDeliveryRe
         return result;
     }
 
-    const QJsonObject replyObject = QJsonDocument::fromJson(reply).object();
-    if (!replyObject.contains(QStringLiteral("response"))) {
-        // The gateway took the post but said nothing usable: the message may be on its way.
+    // The gateway took the post but said nothing usable (no "response", or one that is no
+    // object): the message may be on its way, and is not taken as sent.
+    const ReplyReader reader(reply);
+    const ReplyValue response = reader.root()[QStringLiteral("response")];
+    if (response.raw().isUndefined()) {
         result.unconfirmed = true;
         return result;
     }
-    const QJsonObject response = replyObject.value(QStringLiteral("response")).toObject();
-    if (!response.contains(QStringLiteral("errors"))) {
+    const QJsonObject responseObject = response.objectAsItCame();
+    if (reader.failed()) {
+        result.unconfirmed = true;
+        result.message = reader.failure();
+        return result;
+    }
+    const ReplyValue errors = response[QStringLiteral("errors")];
+    if (errors.raw().isUndefined()) {
         result.success = true;
         return result;
     }
 
-    result.response = response;
-    result.message = joinedErrorMessages(response.value(QStringLiteral("errors")));
+    result.response = responseObject;
+    result.message = joinedErrorMessages(errors);
     if (reportFailures)
         sendFailureReport(document, result.message);
     else
@@ -417,7 +426,7 @@ void SendgridInterface::sendFailureReport(const QJsonObject &failedDocument,
         return;
     }
 
-    QString body = failedDocument.value(QStringLiteral("debugEmailContent")).toString();
+    QString body = failedDocument.value(QStringLiteral("debugEmailContent")).toString(); // own JSON: the message it built
     body.replace(QLatin1String(ErrorMessageMarker), errors);
     const QJsonObject report = buildMessageJson(
         ContactData(reportAddress, QStringLiteral("Sendgrid Interface")),

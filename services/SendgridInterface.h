@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpRequestRunner.h"
+#include "ReplyReader.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -165,7 +166,7 @@ public:
                                       QStringList *errors, const QString &logFilePath,
                                       CampaignOutcome *outcome = nullptr);
     // "key: value" for each member of each SendGrid error object.
-    static QStringList errorLines(const QJsonArray &errors);
+    static QStringList errorLines(const QVector<ReplyValue> &errors);
 
     // While one lives, the contact list and campaign operations of this thread show no box:
     // their failures stay in the caller's error list and the log, for the caller to show on

@@ -38,40 +38,42 @@ void SendgridInterface::setRecipientPauseStepMsForTesting(int stepMs)
 
 namespace {
 
-// A stored recipient's id: a text or a number. Anything else (true, null, an object) names
-// no recipient, and is empty like a blank text.
-QString idText(const QJsonValue &value)
+// A stored recipient's id: a text or a number (its digits). Anything else (true, null, an
+// object) names no recipient, and is empty like a blank text.
+QString idText(const ReplyValue &value)
 {
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return value.toVariant().toString();
+    const QJsonValue id = value.raw();
+    if (id.isString() || id.isDouble())
+        return value.shownText();
     return QString();
 }
 
-
-// The reply's "id" when it has a usable one.
-bool replyId(const SendgridCampaignCall::Reply &reply, int *id)
+// The reply's "id" when it has a usable one: a record's id, in its whole width.
+bool replyId(const SendgridCampaignCall::Reply &reply, qint64 *id)
 {
-    const QJsonValue value = reply.response().value(QStringLiteral("id"));
-    bool ok = false;
-    *id = value.toVariant().toString().toInt(&ok);
-    return reply.isJson && ok && *id > 0;
+    const ReplyReader reader = reply.reader();
+    *id = reader.root()[QStringLiteral("response")][QStringLiteral("id")].id();
+    return reply.isJson && !reader.failed();
 }
 } // namespace
 
-QStringList SendgridInterface::errorLines(const QJsonArray &errors)
+QStringList SendgridInterface::errorLines(const QVector<ReplyValue> &errors)
 {
     QStringList lines;
-    for (const QJsonValue &error : errors) {
+    for (const ReplyValue &error : errors) {
         // An error told as a text is its own line.
-        if (!error.isObject()) {
+        if (!error.raw().isObject()) {
             lines.append(SendgridCampaignCall::Reply::errorTextOf(error));
             continue;
         }
-        const QJsonObject object = error.toObject();
-        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-            lines.append(QStringLiteral("%1: %2").arg(it.key(), it.value().toString()));
+        // Each member as it came: a text, a number's digits, a list or an object as its JSON.
+        for (const QString &key : error.keys()) {
+            const ReplyValue member = error[key];
+            const QJsonValue value = member.raw();
+            const QString text = value.isArray() || value.isObject() ? SendgridCampaignCall::Reply::errorTextOf(member)
+                                                                     : member.shownText();
+            lines.append(QStringLiteral("%1: %2").arg(key, text));
+        }
     }
     return lines;
 }
@@ -123,19 +125,21 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
         if (message != QLatin1String(DuplicatedEmailMessage))
             call.addError(message);
     }
-    const QJsonArray persisted = reply.response().value(QStringLiteral("persisted_recipients")).toArray();
-    for (const QJsonValue &id : persisted) {
+    const ReplyReader reader = reply.reader();
+    for (const ReplyValue &id : reader.root()[QStringLiteral("response")][QStringLiteral("persisted_recipients")].optionalList()) {
         const QString text = idText(id);
         if (!text.isEmpty())
             ids.append(text);
     }
-    if (ids.isEmpty()) {
+    if (ids.isEmpty() || reader.failed()) {
+        ids.clear();
         // A batch that stored nobody has failed, whatever else the reply said; a reply that
         // named no error is quoted, so that the user sees what came back.
         const QString storedNone =
             tr("The e-mail gateway stored no contact of this batch of %1.").arg(recipients.size());
-        const QString error =
-            messages.isEmpty() ? storedNone + QLatin1Char(' ') + tr("Its reply was: %1").arg(reply.text) : storedNone;
+        const QString error = reader.failed()     ? storedNone + QLatin1Char(' ') + reader.failure()
+                              : messages.isEmpty() ? storedNone + QLatin1Char(' ') + tr("Its reply was: %1").arg(reply.text)
+                                                   : storedNone;
         // The reply itself is in the log already.
         call.fail(error, failureLine + storedNone, tr("Add Contact Error"), tr("Error adding contacts.  Aborting."));
         return ids;
@@ -172,7 +176,7 @@ bool SendgridInterface::createAndSendCampaign(
         return false;
     }
     call.log(QStringLiteral("\n") + listReply.text);
-    int listId = 0;
+    qint64 listId = 0;
     if (listReply.errors().isEmpty()) {
         // No list may be filled or used under an id the reply did not give.
         if (!replyId(listReply, &listId)) {
@@ -222,7 +226,7 @@ bool SendgridInterface::createAndSendCampaign(
         return false;
     }
     call.log(QStringLiteral("\n") + addReply.text);
-    if (!addReply.isJson || !addReply.object.value(QStringLiteral("response")).isNull()) {
+    if (!addReply.isJson || !addReply.responseIsNull()) {
         call.log(QStringLiteral("\nError adding contacts to list: ") + addReply.text);
         call.critical(tr("Add Contacts To List Error"),
                       SendgridCampaignCall::failureText(addReply, tr("There was an error...\n%1").arg(addReply.text),
@@ -271,7 +275,7 @@ bool SendgridInterface::createAndSendCampaign(
                      tr("Error adding campaign.  Error returned was:\n%1"));
         return false;
     }
-    int campaignId = 0;
+    qint64 campaignId = 0;
     if (!replyId(campaignReply, &campaignId)) {
         call.fail(campaignReply.unusableText(), campaignFailureLine + campaignReply.unusableText(),
                   tr("Add Campaign Error"),
@@ -369,7 +373,8 @@ bool SendgridInterface::createAndSendCampaign(
                          .arg(campaignName, sendReply.unusableText()));
         return false;
     }
-    const QString status = sendReply.response().value(QStringLiteral("status")).toString();
+    // For the debug stream alone: a status of another form is shown as it came, where it can be.
+    const QString status = sendReply.response()[QStringLiteral("status")].shownText();
     call.debug(QStringLiteral("sendCampaign: ") + sendReply.text);
     call.debug(QStringLiteral("status: ") + status);
     if (outcome)

@@ -107,16 +107,19 @@ QJsonArray SendgridInterface::getAllCampaigns(int numberPerPage, int pageToGet,
             return failed(reply.errorText);
         // A page that cannot be read, or that came with the gateway's errors, must not end
         // the listing as if it were the last one, nor pass for part of a whole listing.
-        const QJsonValue result = reply.response().value(QStringLiteral("result"));
         if (!reply.errors().isEmpty())
             return failed(reply.errorMessages().join(QLatin1Char('\n')));
-        if (!reply.isJson || !result.isArray())
+        if (!reply.isJson)
             return failed(reply.unusableText());
+        const ReplyReader reader = reply.reader();
+        const QJsonArray items = reader.root()[QStringLiteral("response")][QStringLiteral("result")].listAsItCame();
+        if (reader.failed())
+            return failed(reply.unusableText() + QLatin1Char('\n') + reader.failure());
 
-        const QJsonArray items = result.toArray();
         for (const QJsonValue &item : items)
             campaigns.append(item);
-        call.debug(QStringLiteral("Called ") + reply.object.value(QStringLiteral("url_called")).toString());
+        // For the debug stream alone, as it came where it can be shown.
+        call.debug(QStringLiteral("Called ") + reply.reader().root()[QStringLiteral("url_called")].shownText());
         call.debug(QStringLiteral("got %1 new items, so total is now %2")
                        .arg(items.size())
                        .arg(campaigns.size()));
@@ -162,14 +165,17 @@ QJsonArray SendgridInterface::readContactLists(const QCA::SecureArray &apiKey,
     if (reply.transportFailed)
         return failed(reply.errorText);
     // Lists that came with the gateway's errors are no complete listing.
-    const QJsonValue lists = reply.response().value(QStringLiteral("lists"));
     if (!reply.errors().isEmpty())
         return failed(reply.errorMessages().join(QLatin1Char('\n')));
-    if (!reply.isJson || !lists.isArray())
+    if (!reply.isJson)
         return failed(reply.unusableText());
+    const ReplyReader reader = reply.reader();
+    const QJsonArray lists = reader.root()[QStringLiteral("response")][QStringLiteral("lists")].listAsItCame();
+    if (reader.failed())
+        return failed(reply.unusableText() + QLatin1Char('\n') + reader.failure());
 
     *ok = true;
-    return lists.toArray();
+    return lists;
 }
 
 bool SendgridInterface::deleteCampaign(qint64 campaignId, const QCA::SecureArray &apiKey,
@@ -194,7 +200,7 @@ bool SendgridInterface::deleteCampaign(qint64 campaignId, const QCA::SecureArray
                       tr("Deleting campaign %1").arg(campaignId), tr("the gateway's campaign list")));
         return false;
     }
-    if (reply.object.value(QStringLiteral("response")).isNull())
+    if (reply.responseIsNull())
         return true;
 
     call.log(QStringLiteral("\nError deleting campaign: %1.").arg(campaignId));
@@ -227,7 +233,7 @@ bool SendgridInterface::deleteContactList(qint64 listId, const QString &listName
                           tr("the gateway's contact lists")));
             return false;
         }
-        if (reply.object.value(QStringLiteral("response")).isNull())
+        if (reply.responseIsNull())
             return true;
 
         call.log(QStringLiteral("\nError deleting list: %1 (%2).").arg(listName, QString::number(listId)));

@@ -12,7 +12,7 @@ using Kalvex::ReplyValue;
 // Each form the reader knows, asked of one member "v" of {"resource": {"v": ...}}.
 namespace {
 
-enum class Form { Id, Whole, Count, Number, Text, TextOrNumber, Flag, Date, DateTime, List, Object,
+enum class Form { Id, Whole, Count, Number, Text, TextOrNumber, Flag, Date, DateTime, List, Object, ObjectAsItCame,
                   Base64, Shown, OptionalId, OptionalCount, OptionalNumber, OptionalText, OptionalDate };
 
 // What a read gave, as text, or "FAILED".
@@ -59,6 +59,9 @@ QString readAs(Form form, const QByteArray &member, QString *failure)
         break;
     case Form::Object:
         shown = value.keys().join(QLatin1Char(','));
+        break;
+    case Form::ObjectAsItCame:
+        shown = value.objectAsItCame().keys().join(QLatin1Char(','));
         break;
     case Form::Base64:
         shown = QString::fromLatin1(value.base64Content());
@@ -179,6 +182,10 @@ private slots:
         QTest::newRow("object") << Form::Object << QByteArray("{\"a\":1,\"b\":2}") << "a,b";
         QTest::newRow("object as list") << Form::Object << QByteArray("[]") << failed;
         QTest::newRow("object null") << Form::Object << QByteArray("null") << failed;
+        QTest::newRow("object as it came") << Form::ObjectAsItCame << QByteArray("{\"a\":[1],\"b\":{}}") << "a,b";
+        QTest::newRow("object as it came, a list") << Form::ObjectAsItCame << QByteArray("[{}]") << failed;
+        QTest::newRow("object as it came, a text") << Form::ObjectAsItCame << QByteArray("\"{}\"") << failed;
+        QTest::newRow("object as it came, missing") << Form::ObjectAsItCame << QByteArray() << failed;
         // File content: never an empty file.
         QTest::newRow("base64") << Form::Base64 << QByteArray("\"aGVsbG8=\"") << "hello";
         QTest::newRow("base64 empty") << Form::Base64 << QByteArray("\"\"") << failed;

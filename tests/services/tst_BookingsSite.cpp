@@ -84,6 +84,40 @@ private slots:
                                 BookingsSite::AccessTokenKey})
             QVERIFY2(!example.value(QLatin1String(key)).toString().isEmpty(), key);
     }
+
+    // The sites of a reply, or why there are none: the site's own words, a reply without
+    // sites, or sites of another form than an object of venues, named as such.
+    void sitesOfReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("sites");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("sites") << QByteArray(R"({"sites": {"101": {"Confirmed": 2}, "7": {}}})")
+                               << QStringList{"101", "7"} << QString();
+        QTest::newRow("no sites") << QByteArray(R"({"sites": {}})") << QStringList() << QString();
+        QTest::newRow("refused") << QByteArray(R"({"success": false, "message": "Bookings offline"})")
+                                 << QStringList() << "Bookings offline";
+        QTest::newRow("not JSON") << QByteArray("<html>") << QStringList()
+                                  << "The reply is not readable: illegal value.";
+        QTest::newRow("sites missing") << QByteArray(R"({"counts": {}})") << QStringList()
+                                       << "The reply holds no sites.";
+        QTest::newRow("sites null") << QByteArray(R"({"sites": null})") << QStringList()
+                                    << "The reply holds no sites.";
+        QTest::newRow("sites a list") << QByteArray(R"({"sites": [{"101": {}}]})") << QStringList()
+                                      << "The server's answer could not be read: its member sites is a list, not a record.";
+        QTest::newRow("sites a text") << QByteArray(R"({"sites": "101"})") << QStringList()
+                                      << "The server's answer could not be read: its member sites is a text, not a record (\"101\").";
+    }
+
+    void sitesOfReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, sites);
+        QFETCH(QString, failure);
+        QString errorText;
+        QCOMPARE(BookingsSite::sitesOf(reply, &errorText).keys(), sites);
+        QCOMPARE(errorText, failure);
+    }
 };
 
 TARN_TEST_MAIN(TestBookingsSite)

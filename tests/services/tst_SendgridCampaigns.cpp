@@ -21,6 +21,7 @@
 #include <QtCrypto>
 #include <QtTest>
 
+using Kalvex::ReplyReader;
 using Kalvex::SendgridInterface;
 
 namespace {
@@ -106,6 +107,8 @@ private slots:
     void repliesAreQuotedWhole_data();
     void repliesAreQuotedWhole();
     void campaignIsCreatedTestedAndScheduled();
+    void idsKeepTheirWidth_data();
+    void idsKeepTheirWidth();
     void noAfterTheTestStopsTheRun();
     void eachFailedStepGivesItsErrorLine_data();
     void sendsOfUnknownOutcome_data();
@@ -928,6 +931,59 @@ void TestSendgridCampaigns::campaignIsCreatedTestedAndScheduled()
     QCOMPARE(sendItems.at(4), qMakePair(QStringLiteral("data"), QStringLiteral("{\n}\n")));
 }
 
+// The list's and the campaign's ids are sent on as the gateway gave them: beyond 32 bits
+// whole, as a text of digits as that number; an id of another form stops the run before the
+// list is filled.
+void TestSendgridCampaigns::idsKeepTheirWidth_data()
+{
+    QTest::addColumn<QByteArray>("listId");
+    QTest::addColumn<QByteArray>("campaignId");
+    QTest::addColumn<QStringList>("actions");
+    QTest::addColumn<QString>("sentListId");
+    QTest::addColumn<QString>("sentCampaignId");
+    const QStringList all{"addList", "addToList", "createCampaign", "sendTestCampaign", "sendCampaign"};
+    QTest::newRow("beyond 32 bits") << QByteArray("4294967297") << QByteArray("4294967298") << all
+                                    << "4294967297" << "4294967298";
+    QTest::newRow("digits") << QByteArray(R"("987")") << QByteArray(R"("654")") << all << "987" << "654";
+    QTest::newRow("list id a fraction") << QByteArray("987.5") << QByteArray("654") << QStringList{"addList"}
+                                        << QString() << QString();
+    QTest::newRow("campaign id null") << QByteArray("987") << QByteArray("null")
+                                      << QStringList{"addList", "addToList", "createCampaign"} << "987" << QString();
+}
+
+void TestSendgridCampaigns::idsKeepTheirWidth()
+{
+    QFETCH(QByteArray, listId);
+    QFETCH(QByteArray, campaignId);
+    QFETCH(QStringList, actions);
+    QFETCH(QString, sentListId);
+    QFETCH(QString, sentCampaignId);
+    scriptSuccessfulSteps();
+    m_gateway->script(QStringLiteral("addList"), R"({"response": {"id": )" + listId + "}}");
+    m_gateway->script(QStringLiteral("createCampaign"), R"({"response": {"id": )" + campaignId + "}}");
+    const bool whole = actions.size() == 5;
+    ModalAnswerer answerer;
+    answerer.pressButton(whole ? QMessageBox::Yes : QMessageBox::Ok);
+    bool result = false;
+    QCOMPARE(runCampaign(&result), actions);
+    QCOMPARE(result, whole);
+    const QString told = whole ? QStringLiteral("Test OK")
+                         : sentListId.isEmpty() ? QStringLiteral("Add List Error")
+                                                : QStringLiteral("Add Campaign Error");
+    QCOMPARE(answerer.seenTitles(), QStringList{told});
+    if (!sentListId.isEmpty()) {
+        QCOMPARE(m_gateway->forms(QStringLiteral("addToList")).first().queryItemValue(QStringLiteral("listId")), sentListId);
+        QCOMPARE(FakeGateway::data(m_gateway->forms(QStringLiteral("createCampaign")).first()).object().value("list_ids"),
+                 QJsonValue(QJsonArray{sentListId}));
+    }
+    if (!sentCampaignId.isEmpty()) {
+        QCOMPARE(m_gateway->forms(QStringLiteral("sendTestCampaign")).first().queryItemValue(QStringLiteral("campaignId")),
+                 sentCampaignId);
+        QCOMPARE(m_gateway->forms(QStringLiteral("sendCampaign")).first().queryItemValue(QStringLiteral("campaignId")),
+                 sentCampaignId);
+    }
+}
+
 void TestSendgridCampaigns::noAfterTheTestStopsTheRun()
 {
     scriptSuccessfulSteps();
@@ -1269,12 +1325,18 @@ void TestSendgridCampaigns::createStepsOfUnknownOutcomeArePostedOnce()
     QVERIFY2(answerer.seenTexts().value(0).startsWith(textStart), qPrintable(answerer.seenTexts().value(0)));
 }
 
+// Each member of an error is shown as the gateway sent it: a number by its digits, a list as
+// its JSON, never as an empty text.
 void TestSendgridCampaigns::errorLines()
 {
     const QJsonArray errors{QJsonObject{{"message", "Bad"}, {"field", "title"}},
-                            QJsonObject{{"message", "Worse"}, {"error_id", 17}}};
-    QCOMPARE(SendgridInterface::errorLines(errors),
-             (QStringList{"field: title", "message: Bad", "error_id: ", "message: Worse"}));
+                            QJsonObject{{"message", "Worse"}, {"error_id", 17}, {"fields", QJsonArray{"a", "b"}}},
+                            "Quota exceeded"};
+    const ReplyReader reader = ReplyReader::ofValue(errors, QStringLiteral("createCampaign"), QStringLiteral("response.errors"));
+    QCOMPARE(SendgridInterface::errorLines(reader.root().list()),
+             (QStringList{"field: title", "message: Bad", "error_id: 17", R"(fields: ["a","b"])", "message: Worse",
+                          "Quota exceeded"}));
+    QVERIFY2(!reader.failed(), qPrintable(reader.failure()));
 }
 
 TARN_TEST_MAIN(TestSendgridCampaigns)

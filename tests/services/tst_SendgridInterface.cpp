@@ -742,22 +742,38 @@ void TestSendgridInterface::failureReportIsPostedAgainAfterAFailure()
 void TestSendgridInterface::replyWithoutResponseIsFailureWithoutReport_data()
 {
     QTest::addColumn<QByteArray>("reply");
-    QTest::newRow("object without response") << QByteArray(R"({"status": "ok"})");
-    QTest::newRow("not json") << QByteArray("<html>Gateway down</html>");
-    QTest::newRow("empty") << QByteArray();
+    QTest::addColumn<QString>("told");
+    QTest::newRow("object without response") << QByteArray(R"({"status": "ok"})") << QString();
+    QTest::newRow("not json") << QByteArray("<html>Gateway down</html>") << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+    // A "response" that is no object says neither that the message went nor why not: the send
+    // is not taken as done, and the reply is named.
+    QTest::newRow("response a text")
+        << QByteArray(R"({"response": "queued"})")
+        << "The server's answer could not be read: its member response is a text, not a record (\"queued\").";
+    QTest::newRow("response null")
+        << QByteArray(R"({"response": null})")
+        << "The server's answer could not be read: its member response is null, not a record (null).";
+    QTest::newRow("response a list")
+        << QByteArray(R"({"response": [{"errors": []}]})")
+        << "The server's answer could not be read: its member response is a list, not a record.";
 }
 
 void TestSendgridInterface::replyWithoutResponseIsFailureWithoutReport()
 {
     QFETCH(QByteArray, reply);
+    QFETCH(QString, told);
     m_server->setRoute(SendPath, FakeReply::ok(reply));
     const auto result = SendgridInterface::sendEmailMessage(
         QCA::SecureArray(ProgramKey.toUtf8()), ContactData(QStringLiteral("f@x.test"), QString()),
         ContactData(QStringLiteral("t@x.test"), QString()), QStringLiteral("Hello"), QStringLiteral("Body"),
         QStringList(), ContactDataList(), ContactDataList(), ContactDataList(), true);
     QVERIFY(!result.success);
-    QVERIFY(result.message.isEmpty());
+    // The gateway took the post: the message may be on its way all the same.
+    QVERIFY(result.unconfirmed);
+    QCOMPARE(result.message, told);
     QVERIFY(result.callError.isEmpty());
+    QVERIFY(backgroundSendsFinish());
     QCOMPARE(posts(*m_server).size(), 1);
 }
 
