@@ -5,6 +5,7 @@
 #include "FittedMessageBox.h"
 #include "HttpRequestRunner.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "TARNCommonFolders.h"
 #include "UnconfirmedChange.h"
@@ -22,16 +23,19 @@ QString formatJsonErrorDetail(const QJsonObject &reply, const QString &key)
 {
     if (!reply.contains(key))
         return QString();
-    const QJsonValue member = reply.value(key);
-    if (member.isArray()) {
+    // Read for the debug stream alone: the texts as they came, any other element as nothing.
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(reply, QString());
+    const Kalvex::ReplyValue member = reader.root()[key];
+    const QJsonValue value = reply.value(key);
+    if (value.isArray()) {
         QString text = QStringLiteral("Array:");
-        const QJsonArray elements = member.toArray();
-        for (const QJsonValue &element : elements)
-            text += QStringLiteral("\n  ") + element.toString();
+        const QVector<Kalvex::ReplyValue> elements = member.list();
+        for (int index = 0; index < elements.size(); ++index)
+            text += QStringLiteral("\n  ") + (value[index].isString() ? elements.at(index).text() : QString());
         return text;
     }
-    if (member.isString())
-        return member.toString();
+    if (value.isString())
+        return member.text();
     return QStringLiteral("COULDN'T DEBUG - NOT AN ARRAY OR STRING");
 }
 
@@ -79,7 +83,7 @@ QJsonValue memberAt(const QJsonObject &reply, const QString &path)
     for (const QString &name : names) {
         if (!value.isObject())
             return value;
-        value = value.toObject().value(name);
+        value = value[name];
         if (value.isUndefined() || value.isNull())
             return value;
     }
@@ -173,7 +177,7 @@ bool ConsoleScriptCall::run()
     }
     // A failed HTTP status is the reason where the reply gives none, and is named beside the
     // reason the reply gives.
-    if (m_reply.value(QStringLiteral("error")).toString().trimmed().isEmpty() && !m_transportError.isEmpty())
+    if (errorText(m_reply).isEmpty() && !m_transportError.isEmpty())
         m_userText = m_transportError;
     else if (!m_transportError.isEmpty())
         m_userText = replyReason(m_reply) + QLatin1Char('\n') + m_transportError;
@@ -183,10 +187,18 @@ bool ConsoleScriptCall::run()
     return false;
 }
 
+QString ConsoleScriptCall::errorText(const QJsonObject &reply)
+{
+    // An error told in another form than a text is told as such, never as no reason.
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(reply, QString());
+    const QString error = reader.root()[QStringLiteral("error")].optionalText().trimmed();
+    return reader.failed() ? reader.failure() : error;
+}
+
 QString ConsoleScriptCall::replyReason(const QJsonObject &reply)
 {
     // A reason of blanks alone says nothing: it counts as none.
-    const QString error = reply.value(QStringLiteral("error")).toString().trimmed();
+    const QString error = errorText(reply);
     if (!error.isEmpty())
         return error;
     // A failure always says why, even where the server said nothing of it.

@@ -84,6 +84,10 @@ public:
     static QUrlQuery form(const QJsonObject *data);
 
 private:
+    // The reply's "error" text without its surrounding blanks, empty where it has none; an
+    // error told in another form than a text is told as that.
+    static QString errorText(const QJsonObject &reply);
+
     QString m_scriptName;
     QString m_callerName;
     int m_callerLine;

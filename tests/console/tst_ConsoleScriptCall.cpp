@@ -103,6 +103,14 @@ private slots:
         QTest::newRow("sql number") << 200 << QByteArray(R"({"success":false,"error":"E","sql":3})")
                                     << 0 << false << true << "E"
                                     << "COULDN'T DEBUG - NOT AN ARRAY OR STRING" << false;
+        // An error told in another form than a text is told as such, never as no reason.
+        QTest::newRow("error a number") << 200 << QByteArray(R"({"success":false,"error":7})") << 0 << false
+                                        << true
+                                        << "The server's answer could not be read: its member error is a number, not a text (7)."
+                                        << "" << false;
+        QTest::newRow("error a list") << 200 << QByteArray(R"({"success":false,"error":["E1"]})") << 0 << false
+                                      << true << "The server's answer could not be read: its member error is a list, not a text."
+                                      << "" << false;
         QTest::newRow("not json") << 200 << QByteArray("<html>Fatal error</html>") << 0 << false
                                   << false << "" << "" << false;
         QTest::newRow("transport error") << 500 << QByteArray("Internal error") << 0 << false
