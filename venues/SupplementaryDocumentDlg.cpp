@@ -7,6 +7,7 @@
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
+#include "ReplyReader.h"
 #include "RunsOnceCommand.h"
 #include "TARNConsoleDB_Public.h"
 #include "TARNServer.h"
@@ -24,6 +25,8 @@
 #include <QSettings>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <limits>
 
 using Kalvex::FittedMessageBox;
 
@@ -211,16 +214,19 @@ void SupplementaryDocumentDlg::accept()
         return;
     }
     QString message = Kalvex::APICall::getErrorMessage(reply, callError);
-    bool idGiven = false;
-    const int newDocumentDbId = Kalvex::APICall::getResourceObject(reply)
-                                    .value(QStringLiteral("supplementaryDocumentDbId"))
-                                    .toVariant()
-                                    .toInt(&idGiven);
     // Without the new document's id nothing can open it or link it to a record, so a reply
-    // that says "success" but names no document is a failed upload too.
-    if (message.isEmpty() && callError.isEmpty() && (!idGiven || newDocumentDbId <= 0)) {
+    // that says "success" but names no document (or an id of another form, or one beyond what
+    // a record's link holds) is a failed upload too.
+    const Kalvex::ReplyReader reader(reply);
+    qint64 newDocumentDbId = 0;
+    if (message.isEmpty() && callError.isEmpty())
+        newDocumentDbId = reader.resource().object()[QStringLiteral("supplementaryDocumentDbId")].id();
+    if (message.isEmpty() && callError.isEmpty()
+        && (reader.failed() || newDocumentDbId > std::numeric_limits<int>::max())) {
         message = Kalvex::APICall::getMessage(reply);
         callError = tr("The server did not give the new document's id.");
+        if (reader.failed())
+            callError += QLatin1Char('\n') + reader.failure();
     }
     if (!message.isEmpty() || !callError.isEmpty()) {
         qDebug().noquote() << "Error adding supplementary document";
@@ -234,7 +240,7 @@ void SupplementaryDocumentDlg::accept()
         return;
     }
 
-    documentDbId = newDocumentDbId;
+    documentDbId = int(newDocumentDbId);
     documentName = ui->lineEditDocumentName->text();
     TARNCommon::showBusyScreenText(false);
     FittedMessageBox::information(nullptr, tr("Document Added"),

@@ -36,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtCrypto>
+#include <QJsonArray>
 #include <QtTest>
 
 #include <memory>
@@ -517,6 +518,16 @@ void TestSupplementaryDialogs::failedUploadEndsRejected_data()
         << "did not give the new document's id";
     QTest::newRow("id zero")
         << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 0}}))
+        << "did not give the new document's id";
+    // An id of another form is no document's id: never one cut to another document's.
+    QTest::newRow("id with a fraction")
+        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9.5}}))
+        << "resource.supplementaryDocumentDbId";
+    QTest::newRow("id beyond 32 bits")
+        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 4294967305.0}}))
+        << "did not give the new document's id";
+    QTest::newRow("the document as a list")
+        << FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{{"supplementaryDocumentDbId", 9}}}))
         << "did not give the new document's id";
 }
 
