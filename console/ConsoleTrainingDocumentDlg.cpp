@@ -9,6 +9,7 @@
 #include "BusyScreen.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
 #include "WindowSettings.h"
@@ -19,6 +20,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
 #include <QUrl>
 
@@ -107,14 +109,24 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     const bool typesRead = staffTypes.run();
     qDebug() << "callError: " << staffTypes.transportError();
     qDebug() << "response: " << staffTypes.body();
+    // Each staff type's name and id as the script sends them: a type of another form is not
+    // offered (a document would be filed under id 0), the list is not read.
+    const Kalvex::ReplyReader typesReader =
+        Kalvex::ReplyReader::ofValue(staffTypes.reply(), QStringLiteral("getAllStaffTypes.php"));
+    QList<QPair<QString, qint64>> types;
     if (typesRead) {
-        const QJsonArray types = staffTypes.reply().value(QStringLiteral("staffTypes")).toArray();
-        for (const QJsonValue &type : types) {
-            const QJsonObject object = type.toObject();
-            auto *item = new QStandardItem(object.value(QStringLiteral("staffType")).toString());
-            item->setData(object.value(QStringLiteral("staffTypeDbId")).toInt(), StaffTypeIdRole);
+        for (const Kalvex::ReplyValue &type : typesReader.root()[QStringLiteral("staffTypes")].optionalList())
+            types.append({type[QStringLiteral("staffType")].text(), type[QStringLiteral("staffTypeDbId")].id()});
+    }
+    if (typesRead && !typesReader.failed()) {
+        for (const auto &type : qAsConst(types)) {
+            auto *item = new QStandardItem(type.first);
+            item->setData(type.second, StaffTypeIdRole);
             staffTypeModel.appendRow(item);
         }
+    } else if (typesRead) {
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Data"), tr("The staff types"), typesReader.failure(),
+                                    {ui.comboBoxStaffType});
     } else {
         staffTypes.showReadFailure(nullptr, tr("The staff types"), {ui.comboBoxStaffType});
     }
@@ -128,8 +140,18 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     request.failureText = tr("Sorry - I couldn't get Equipment Information.  Please try again.\n\n%1");
     request.views = {ui.comboBoxEquipment};
     const TARNCommon::ApiListReply equipment = TARNCommon::fetchApiList(request);
-    for (const QJsonValue &kind : equipment.rows)
-        equipmentCodeModel.appendRow(new QStandardItem(kind.toObject().value(QStringLiteral("equipmentCode")).toString()));
+    // Each kind's code as the server sends it: a code of another form is no code to choose.
+    const Kalvex::ReplyReader kinds =
+        Kalvex::ReplyReader::ofValue(equipment.rows, QStringLiteral("allEquipment"), QStringLiteral("resource"));
+    QStringList codes;
+    for (const Kalvex::ReplyValue &kind : kinds.root().list())
+        codes.append(kind[QStringLiteral("equipmentCode")].text());
+    if (equipment.ok && kinds.failed())
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"), request.what, kinds.failure(),
+                                    request.views);
+    else
+        for (const QString &code : qAsConst(codes))
+            equipmentCodeModel.appendRow(new QStandardItem(code));
 
     ui.frameFile->setMaximumAttachments(1);
     connect(ui.frameFile, &Kalvex::DropableFrame::itemAdded, this, [this](const QString &path) {
@@ -155,7 +177,36 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
     }
-    const QJsonObject document = Kalvex::APICall::getResourceObject(reply);
+    // The document's values as the server sends them: a value of another form (a release time
+    // in another form, a current flag that is no flag) fails the read, never a default in the
+    // form that would be released in the stored document's place.
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue document = reader.resource();
+    const bool documentThere = replyError.isEmpty() && document.isPresent() && !document.object().keys().isEmpty();
+    const auto read = [&document](const char *member) { return document[QLatin1String(member)]; };
+    QString nameText, versionText, address, filePath, staffTypeText, equipmentCodeText;
+    QDateTime releasedAt;
+    qint64 countryCode = 0;
+    bool isCurrent = false;
+    if (documentThere) {
+        nameText = read("docName").optionalText();
+        releasedAt = read("releaseDateUTC").dateTime(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+        versionText = read("version").optionalText();
+        address = read("trainingDocumentURL").optionalText();
+        if (address.isEmpty())
+            filePath = document[QStringLiteral("dataFilePath")].optionalText();
+        staffTypeText = read("staffType").optionalText();
+        equipmentCodeText = read("equipmentCode").optionalText();
+        countryCode = read("countryCode").wholeNumber();
+        isCurrent = read("current").flag();
+    }
+    // Each value as it came too, to go back as stored.
+    QHash<QString, QJsonValue> stored;
+    if (documentThere && !reader.failed()) {
+        for (const char *member : {"docName", "releaseDateUTC", "version", "trainingDocumentURL", "staffType",
+                                   "equipmentCode", "countryCode", "current"})
+            stored.insert(QLatin1String(member), read(member).raw());
+    }
     // A reply without the document named is no document: its blank fields would be released
     // in the stored document's place.
     const QString failure =
@@ -164,7 +215,8 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
                   .arg(Kalvex::wholeUtf8Text(reply))
                   // A failed call names its status beside the body, which may say nothing of it.
                   + (errorText.isEmpty() ? QString() : QLatin1Char('\n') + errorText)
-            : document.isEmpty()
+            : reader.failed() ? reader.failure()
+            : !documentThere
                 ? TARNCommon::notThereReason(tr("The training document %1").arg(trainingDocumentDbId))
                 : QString();
     if (!failure.isEmpty()) {
@@ -178,53 +230,45 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     // changes it: a release time, an address with its scheme, an equipment code, staff type or
     // country code not in its list are shown as stored (marked where the field cannot show
     // them as they are) and kept.
-    const QJsonValue name = document.value(QStringLiteral("docName"));
-    storedFields.showReplyValue(ui.lineEditDocumentName, name, name.toString());
-    const QJsonValue released = document.value(QStringLiteral("releaseDateUTC"));
-    const QDateTime releasedAt = QDateTime::fromString(released.toString(), QStringLiteral("yyyy-MM-ddThh:mm:ss"));
-    storedFields.show(ui.dateTimeEditReleaseDateUTC, QVariant(released), releasedAt, releasedAt.isValid());
-    const QJsonValue version = document.value(QStringLiteral("version"));
-    storedFields.showReplyValue(ui.lineEditVersion, version, version.toString());
-    const QJsonValue url = document.value(QStringLiteral("trainingDocumentURL"));
-    const QString address = url.toString();
-    storedFields.showReplyValue(ui.lineEditURL, url, address);
+    storedFields.showReplyValue(ui.lineEditDocumentName, stored.value(QStringLiteral("docName")), nameText);
+    storedFields.show(ui.dateTimeEditReleaseDateUTC, QVariant(stored.value(QStringLiteral("releaseDateUTC"))), releasedAt,
+                      releasedAt.isValid());
+    storedFields.showReplyValue(ui.lineEditVersion, stored.value(QStringLiteral("version")), versionText);
+    storedFields.showReplyValue(ui.lineEditURL, stored.value(QStringLiteral("trainingDocumentURL")), address);
     storedAsWebpage = !address.isEmpty();
     if (address.isEmpty()) {
         ui.radioButtonFile->setChecked(true);
-        ui.frameFile->addStoredAttachment(trainingDocumentDbId,
-                                          document.value(QStringLiteral("dataFilePath")).toString(), -1);
+        ui.frameFile->addStoredAttachment(trainingDocumentDbId, filePath, -1);
     } else {
         ui.radioButtonWebpage->setChecked(true);
     }
     // A choice whose list was not read keeps saying so.
-    const QJsonValue staffType = document.value(QStringLiteral("staffType"));
+    const QJsonValue storedStaffType = stored.value(QStringLiteral("staffType"));
     if (!TARNCommon::isNotRead(ui.comboBoxStaffType))
-        storedFields.show(ui.comboBoxStaffType, QVariant(staffType), staffType.isNull() ? QVariant(QVariant::String) : QVariant(staffType.toString()));
+        storedFields.show(ui.comboBoxStaffType, QVariant(storedStaffType),
+                          storedStaffType.isNull() ? QVariant(QVariant::String) : QVariant(staffTypeText));
 
-    const QJsonValue equipmentCode = document.value(QStringLiteral("equipmentCode"));
-    const bool equipmentSpecific = !equipmentCode.isNull() && !equipmentCode.isUndefined();
+    const QJsonValue storedEquipmentCode = stored.value(QStringLiteral("equipmentCode"));
+    const bool equipmentSpecific = !storedEquipmentCode.isNull() && !storedEquipmentCode.isUndefined();
     if (equipmentSpecific && !TARNCommon::isNotRead(ui.comboBoxEquipment))
-        storedFields.show(ui.comboBoxEquipment, QVariant(equipmentCode), equipmentCode.toString());
+        storedFields.show(ui.comboBoxEquipment, QVariant(storedEquipmentCode), equipmentCodeText);
     ui.checkBoxEquipmentSpecific->setChecked(equipmentSpecific);
     ui.comboBoxEquipment->setEnabled(equipmentSpecific);
 
-    const QJsonValue country = document.value(QStringLiteral("countryCode"));
-    const int countryCode = country.toInt();
     if (countryCode != 0)
-        storedFields.show(ui.comboBoxCountryCode, QVariant(country), QString::number(countryCode));
+        storedFields.show(ui.comboBoxCountryCode, QVariant(stored.value(QStringLiteral("countryCode"))), QString::number(countryCode));
     ui.checkBoxCountrySpecific->setChecked(countryCode != 0);
     ui.comboBoxCountryCode->setEnabled(countryCode != 0);
 
     ui.checkBoxNonSetupStaff->setChecked(false);
     ui.checkBoxNonSetupStaff->setEnabled(false);
     ui.checkBoxNonSetupStaff->setToolTip(tr("Can't set for multiple staff types when editing"));
-    const QJsonValue current = document.value(QStringLiteral("current"));
-    storedFields.show(ui.checkBoxCurrent, QVariant(current), current.toBool(), current.isBool());
+    storedFields.show(ui.checkBoxCurrent, QVariant(stored.value(QStringLiteral("current"))), isCurrent);
 }
 
-int ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const
+qint64 ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const
 {
-    return staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data(StaffTypeIdRole).toInt();
+    return staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data(StaffTypeIdRole).toLongLong();
 }
 
 QList<QWidget *> ConsoleTrainingDocumentDlg::releasedViews() const
@@ -257,7 +301,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
                 const QModelIndex staffType = staffTypeModel.index(row, 0);
                 if (staffType.data().toString() == QLatin1String(SetupStaff))
                     continue;
-                if (!uploadTrainingDocument(staffType.data(StaffTypeIdRole).toInt(), -1))
+                if (!uploadTrainingDocument(staffType.data(StaffTypeIdRole).toLongLong(), -1))
                     allUploaded = false;
             }
             return allUploaded;
@@ -333,7 +377,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
     return true;
 }
 
-bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId)
+bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, int previousTrainingDocumentDbId)
 {
     // What the user left alone of a document read goes as the document held it.
     const auto value = [this](const QWidget *field, const QJsonValue &given) {
@@ -403,19 +447,27 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(int staffTypeDbId, int p
                                               .arg(Kalvex::wholeUtf8Text(reply)));
         return false;
     }
-    const QJsonObject result = Kalvex::APICall::getResourceObject(reply);
+    // What the server tells of the entry, each member as it sends it: the entry is in, so an
+    // account of another form is told as not read, never as no duplicates.
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue result = reader.resource();
     QString extra;
-    if (result.contains(QStringLiteral("existingFile")))
+    const Kalvex::ReplyValue existingFile = result[QStringLiteral("existingFile")];
+    if (existingFile.isPresent())
         extra = tr(".  File NOT uploaded though.  I used existing file %1\n\nIf you're adding for all non setup staff, this is expected on the 2nd and 3rd occurrences of this dialog.")
-                    .arg(result.value(QStringLiteral("existingFile")).toString());
-    if (result.contains(QStringLiteral("numDuplicateEntries"))) {
-        const int duplicates = result.value(QStringLiteral("numDuplicateEntries")).toInt();
-        if (previousTrainingDocumentDbId == -1 || duplicates > 2)
-            extra += QStringLiteral("\n\n%1").arg(result.value(QStringLiteral("numDuplicateEntriesMessage")).toString());
-        if (previousTrainingDocumentDbId != -1 && duplicates != 2
-            && result.value(QStringLiteral("duplicateEntriesDbIds")).toArray().contains(previousTrainingDocumentDbId))
+                    .arg(existingFile.text());
+    const std::optional<qint64> duplicates = result[QStringLiteral("numDuplicateEntries")].optionalCount();
+    if (duplicates) {
+        if (previousTrainingDocumentDbId == -1 || *duplicates > 2)
+            extra += QStringLiteral("\n\n%1").arg(result[QStringLiteral("numDuplicateEntriesMessage")].optionalText());
+        bool previousListed = false;
+        for (const Kalvex::ReplyValue &id : result[QStringLiteral("duplicateEntriesDbIds")].optionalList())
+            previousListed = id.id() == previousTrainingDocumentDbId || previousListed;
+        if (previousTrainingDocumentDbId != -1 && *duplicates != 2 && previousListed)
             extra += tr("\n\nEntry %1 is about to be archived.").arg(previousTrainingDocumentDbId);
     }
+    if (reader.failed())
+        extra += tr("\n\nWhat the server told of the entry could not be read: %1").arg(reader.failure());
     Kalvex::FittedMessageBox::information(nullptr, tr("Inserted"), tr("Entry Inserted%1").arg(extra));
     return true;
 }

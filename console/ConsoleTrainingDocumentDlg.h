@@ -42,10 +42,10 @@ private:
     void loadStaffTypesAndEquipment();
     void loadExistingDocument();
     // Uploads the form as a new entry for one staff type; false when it was not stored.
-    [[nodiscard]] bool uploadTrainingDocument(int staffTypeDbId, int previousTrainingDocumentDbId);
+    [[nodiscard]] bool uploadTrainingDocument(qint64 staffTypeDbId, int previousTrainingDocumentDbId);
     // Checks, questions, uploads and archiving; false keeps the dialog open.
     [[nodiscard]] bool doApply();
-    int currentStaffTypeDbId() const;
+    qint64 currentStaffTypeDbId() const;
     // The views read before a release sends them: the document's fields, the staff types and,
     // for a document of one kind of equipment, the equipment codes.
     QList<QWidget *> releasedViews() const;

@@ -17,6 +17,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace Kalvex {
+class ReplyValue;
+}
+
 // Head office's window onto the venues' consoles: the equipment catalogue and the inventory
 // deployed to the venues, the consoles' equipment questions, the staff training documents and
 // the consoles' administrator users, one tab each.
@@ -159,6 +163,9 @@ private:
     // A venue as the venue list names it, "Name (user id)", from the venues the dialog knows;
     // its id where it knows none of that id.
     QString venueListName(int venueId) const;
+    // A record's id that the consoles' venues and documents hold in 32 bits: one beyond them
+    // fails the id's reader, as one of another form does, never cut to another record's id.
+    static int storedId(const Kalvex::ReplyValue &id);
 
     // The six trees whose column widths are remembered, in the order they are saved.
     QList<QTreeView *> rememberedTrees() const;
@@ -198,7 +205,7 @@ private:
     QMap<int, VenueRecord> venues;
     VisibleVenues visibleVenues;
     // Question ids mapped to each equipment code, as the last load listed them.
-    QMultiMap<QString, int> questionMappings;
+    QMultiMap<QString, qint64> questionMappings;
     bool questionMappingChanged = false;
     QString currentQuestionEquipmentCode;
     int selectedTrainingDocumentDbId = -1;

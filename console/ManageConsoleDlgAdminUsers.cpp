@@ -6,6 +6,7 @@
 #include "FittedMessageBox.h"
 #include "PasswordHash.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -30,19 +31,31 @@ void ManageConsoleDlg::populateAdminUsers()
     ConsoleScriptCall call(QStringLiteral("getAdminUsers.php"),
                            QStringLiteral("ManageConsoleDlg::populateAdminUsers"), __LINE__);
     call.readsOnly().readsLists({QStringLiteral("adminUsers")});
-    if (call.run()) {
+    const bool answered = call.run();
+    // The users as read, one a row of the list, in the same order: a user's values go back as
+    // they came unless the user changes them. An answer without its list of users, or a user
+    // told as anything but a record, is not read: never a list of no users.
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(call.reply(), QStringLiteral("getAdminUsers.php"));
+    QJsonArray users;
+    if (answered) {
+        for (const Kalvex::ReplyValue &user : reader.root()[QStringLiteral("adminUsers")].list())
+            users.append(user.object().raw());
+    }
+    if (answered && !reader.failed()) {
         const QStringList keys = {QStringLiteral("adminUserDbId"), QStringLiteral("name"),
                                   QStringLiteral("userId"), QStringLiteral("email"),
                                   QStringLiteral("qualifications")};
-        // The users as read, one a row of the list, in the same order: a user's values go back
-        // as they came unless the user changes them.
-        adminUsersRead = call.reply().value(QStringLiteral("adminUsers")).toArray();
+        adminUsersRead = users;
         adminUserModel.populateFromJsonArray(adminUsersRead, keys, {});
         adminUserModel.setHorizontalHeaderLabels(keys);
         TARNCommon::clearNotReadMark(ui.treeView_admin_AdminUsers);
     } else {
         adminUsersRead = QJsonArray();
-        call.showReadFailure(nullptr, tr("The admin users"), {ui.treeView_admin_AdminUsers});
+        if (answered)
+            TARNCommon::showReadFailure(nullptr, tr("Error Getting Data"), tr("The admin users"), reader.failure(),
+                                        {ui.treeView_admin_AdminUsers});
+        else
+            call.showReadFailure(nullptr, tr("The admin users"), {ui.treeView_admin_AdminUsers});
     }
     on_pushButton_admin_clearUserDetails_clicked();
     restoreLayout();
@@ -59,11 +72,13 @@ void ManageConsoleDlg::on_treeView_admin_AdminUsers_clicked(const QModelIndex &)
     for (const QModelIndex &index : selected) {
         // The row's user as the reply held it.
         const int row = adminUserProxy.mapToSource(index).row();
-        const QJsonObject user = row >= 0 && row < adminUsersRead.size() ? adminUsersRead.at(row).toObject() : QJsonObject();
+        const Kalvex::ReplyReader user = Kalvex::ReplyReader::ofValue(
+            row >= 0 && row < adminUsersRead.size() ? adminUsersRead.at(row) : QJsonValue(QJsonObject()),
+            QStringLiteral("getAdminUsers.php"), QStringLiteral("adminUsers[%1]").arg(row));
         if (index.column() == 0)
             selectedAdminUserDbId = index.data().toInt();
         else if (index.column() < 5)
-            adminUserFields.showReplyValue(fields[index.column()], user.value(QLatin1String(keys[index.column()])),
+            adminUserFields.showReplyValue(fields[index.column()], user.root()[QLatin1String(keys[index.column()])].raw(),
                                            index.data().toString());
     }
 }

@@ -5,9 +5,12 @@
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
 #include "FittedMessageBox.h"
+#include "ReplyReader.h"
 #include "SelectVenueDlg.h"
 
 #include <QJsonArray>
+
+#include <limits>
 
 namespace {
 
@@ -92,10 +95,26 @@ bool ManageConsoleDlg::removeSelectedItems(bool announce)
     call.withData({{"serialNumbers", textArray(selectedSerialNumbers)}});
     const bool removed = call.run();
     if (removed) {
-        const QJsonArray updated = call.reply().value(QStringLiteral("stadiumIdsUpdated")).toArray();
-        // A mark that is not accepted has been told; the other venues are marked all the same.
-        for (const QJsonValue &id : updated)
-            static_cast<void>(dosetStadiumDirty(id.toInt()));
+        // The venues the items left, as the script names them: an id of another form is no
+        // venue to mark (never the venue 0), and the user is told that none was marked.
+        const Kalvex::ReplyReader reader =
+            Kalvex::ReplyReader::ofValue(call.reply(), QStringLiteral("removeInventoryFromStadium.php"));
+        QList<int> venuesLeft;
+        for (const Kalvex::ReplyValue &id : reader.root()[QStringLiteral("stadiumIdsUpdated")].list())
+            venuesLeft.append(storedId(id));
+        if (reader.failed()) {
+            TARNCommon::showBusyScreenText(false);
+            Kalvex::FittedMessageBox::showBox(
+                nullptr, QMessageBox::Warning, tr("Venues Not Set Dirty"),
+                tr("The items were removed, but the venues they were taken from could not be read, so none was "
+                   "set to dirty: force a clean download at each venue the items stood at.\n\n%1")
+                    .arg(reader.failure()),
+                QString(), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+        } else {
+            // A mark that is not accepted has been told; the other venues are marked all the same.
+            for (int venueId : qAsConst(venuesLeft))
+                static_cast<void>(dosetStadiumDirty(venueId));
+        }
         if (announce)
             Kalvex::FittedMessageBox::information(
                 nullptr, tr("Removed"), tr("Item removed from stadium.  This event has been archived."));
@@ -121,6 +140,16 @@ bool ManageConsoleDlg::dosetStadiumDirty(int stadiumId)
                            QMessageBox::Warning,
                            tr("This was the mark of %1.").arg(venueListName(stadiumId)));
     return false;
+}
+
+int ManageConsoleDlg::storedId(const Kalvex::ReplyValue &id)
+{
+    const qint64 read = id.id();
+    if (read > std::numeric_limits<int>::max())
+        id.reader().fail(tr("The server's answer could not be read: its member %1 is beyond the ids this program keeps (%2).")
+                             .arg(id.path())
+                             .arg(read));
+    return int(read);
 }
 
 QString ManageConsoleDlg::venueListName(int venueId) const

@@ -11,6 +11,7 @@
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
+#include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "SupplementaryDataRecordDlg.h"
 #include "SupplementaryDocumentDlg.h"
@@ -167,28 +168,51 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
     if (!documentList.ok || !trainingList.ok)
         return;
 
-    for (const QJsonValue &value : documentList.rows) {
-        const QJsonObject document = value.toObject();
-        const int documentId = document.value(QStringLiteral("supplementaryDocumentDbId")).toInt();
-        QAction *entry = menu.addAction(
-            QStringLiteral("%1 (%2)").arg(document.value(QStringLiteral("documentName")).toString(),
-                                          document.value(QStringLiteral("documentType")).toString()),
-            this, [documentId]() {
-                TARNCommon::showBusyScreenText(true,
-                                               tr("Fetching Supplementary Document...please wait"));
-                // Also removes the busy screen.
-                TARNCommon::openSupplementaryDocument(documentId);
-            });
-        entry->setToolTip(document.value(QStringLiteral("documentComments")).toString());
+    // Each document's id, name, type and comments, and each training document's name, as the
+    // server sends them: a document of another form is not offered (never the document 0).
+    struct Document
+    {
+        int id;
+        QString text, comments;
+    };
+    QList<Document> supplementary;
+    const Kalvex::ReplyReader documentReader =
+        Kalvex::ReplyReader::ofValue(documentList.rows, QStringLiteral("getSupplementaryDocuments"), QStringLiteral("resource"));
+    for (const Kalvex::ReplyValue &document : documentReader.root().list())
+        supplementary.append({storedId(document[QStringLiteral("supplementaryDocumentDbId")]),
+                              QStringLiteral("%1 (%2)").arg(document[QStringLiteral("documentName")].text(),
+                                                            document[QStringLiteral("documentType")].text()),
+                              document[QStringLiteral("documentComments")].text()});
+    QStringList trainingNames;
+    const Kalvex::ReplyReader trainingReader = Kalvex::ReplyReader::ofValue(
+        trainingList.rows, QStringLiteral("getTrainingDocumentsForEquipmentCode"), QStringLiteral("resource"));
+    for (const Kalvex::ReplyValue &document : trainingReader.root().list())
+        trainingNames.append(document[QStringLiteral("docName")].text());
+    if (documentReader.failed() || trainingReader.failed()) {
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"),
+                                    documentReader.failed() ? documents.what : training.what,
+                                    documentReader.failed() ? documentReader.failure() : trainingReader.failure());
+        return;
+    }
+
+    for (const Document &document : qAsConst(supplementary)) {
+        const int documentId = document.id;
+        QAction *entry = menu.addAction(document.text, this, [documentId]() {
+            TARNCommon::showBusyScreenText(true, tr("Fetching Supplementary Document...please wait"));
+            // Also removes the busy screen.
+            TARNCommon::openSupplementaryDocument(documentId);
+        });
+        entry->setToolTip(document.comments);
     }
 
     QMenu trainingMenu(tr("Training Docs"));
+    int row = 0;
     for (const QJsonValue &value : trainingList.rows) {
+        // The document goes whole to the opener, which reads its address.
         const QJsonObject document = value.toObject();
         // The opener shows the busy screen, opens only web addresses and removes it again.
-        QAction *entry = trainingMenu.addAction(
-            document.value(QStringLiteral("docName")).toString(), this,
-            [document]() { TARNCommon::openTrainingDocument(document); });
+        QAction *entry = trainingMenu.addAction(trainingNames.at(row++), this,
+                                                [document]() { TARNCommon::openTrainingDocument(document); });
         entry->setToolTip(tr("Training Document"));
     }
     if (!trainingMenu.actions().isEmpty())
@@ -254,15 +278,12 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
     }
 
     // A logbook that did not arrive whole is reported instead of opened as a broken file.
-    const QByteArray::FromBase64Result pdf = QByteArray::fromBase64Encoding(
-        Kalvex::APICall::getResourceObject(reply)
-            .value(QStringLiteral("base64"))
-            .toString()
-            .toUtf8(),
-        QByteArray::AbortOnBase64DecodingErrors);
-    if (!pdf || pdf.decoded.isEmpty()) {
+    const Kalvex::ReplyReader reader(reply);
+    const QByteArray pdf = reader.resource()[QStringLiteral("base64")].base64Content();
+    if (reader.failed()) {
         TARNCommon::showReadFailure(nullptr, tr("Logbook Not Received"), what,
-                                    tr("The server sent it empty or unreadable, so nothing was opened."));
+                                    tr("The server sent it empty or unreadable, so nothing was opened.\n\n%1")
+                                        .arg(reader.failure()));
         return;
     }
 
@@ -282,5 +303,5 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
             .arg(QLatin1String(LogbookPrefix), serialNumber,
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
     // A file that cannot be written is reported by the writer and nothing is opened.
-    Kalvex::TempFileOpener::writeAndOpen(name, pdf.decoded);
+    Kalvex::TempFileOpener::writeAndOpen(name, pdf);
 }

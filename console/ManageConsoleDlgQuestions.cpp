@@ -5,6 +5,7 @@
 #include "ConsoleScriptCall.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
+#include "ReplyReader.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -23,23 +24,37 @@ void ManageConsoleDlg::populateQuestions()
     ConsoleScriptCall call(QStringLiteral("getEquipmentQuestions.php"),
                            QStringLiteral("ManageConsoleDlg::populateQuestions"), __LINE__);
     call.readsOnly().readsLists({QStringLiteral("equipmentQuestions"), QStringLiteral("equipmentQuestionMappings")});
-    if (call.run()) {
+    // The questions are shown as they came; an answer without them is no list of no questions.
+    // Each mapping's code and question id as the script sends them (a console without mappings
+    // may leave them out): a mapping of another form ticks no question (never the question 0),
+    // the questions are not read.
+    const bool answered = call.run();
+    const Kalvex::ReplyReader reader =
+        Kalvex::ReplyReader::ofValue(call.reply(), QStringLiteral("getEquipmentQuestions.php"));
+    QJsonArray questions;
+    QMultiMap<QString, qint64> mappings;
+    if (answered) {
+        for (const Kalvex::ReplyValue &question : reader.root()[QStringLiteral("equipmentQuestions")].list())
+            questions.append(question.object().raw());
+        for (const Kalvex::ReplyValue &mapping : reader.root()[QStringLiteral("equipmentQuestionMappings")].optionalList()) {
+            QCoreApplication::processEvents();
+            mappings.insert(mapping[QStringLiteral("equipmentCode")].text(),
+                            mapping[QStringLiteral("equipmentQuestionDbId")].id());
+        }
+    }
+    if (answered && !reader.failed()) {
         const QStringList keys = {QStringLiteral("equipmentQuestionDbId"), QStringLiteral("questionText"),
                                   QStringLiteral("responseType"), QStringLiteral("compulsory"),
                                   QStringLiteral("buttonText"), QStringLiteral("buttonSlotString"),
                                   QStringLiteral("responseTypeSlots")};
-        questionModel.populateFromJsonArray(call.reply().value(QStringLiteral("equipmentQuestions")).toArray(),
-                                            keys, {});
+        questionModel.populateFromJsonArray(questions, keys, {});
         questionModel.setHorizontalHeaderLabels({tr("Id"), tr("Text"), tr("Response Type"), tr("compulsory"),
                                                  tr("button text"), tr("button slot"), tr("responsetype slots")});
-        const QJsonArray mappings = call.reply().value(QStringLiteral("equipmentQuestionMappings")).toArray();
-        for (const QJsonValue &mapping : mappings) {
-            QCoreApplication::processEvents();
-            const QJsonObject object = mapping.toObject();
-            questionMappings.insert(object.value(QStringLiteral("equipmentCode")).toString(),
-                                    object.value(QStringLiteral("equipmentQuestionDbId")).toInt());
-        }
+        questionMappings = mappings;
         TARNCommon::clearNotReadMark(ui.treeView_questions_questions);
+    } else if (answered) {
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Data"), tr("The equipment questions"), reader.failure(),
+                                    {ui.treeView_questions_questions});
     } else {
         call.showReadFailure(nullptr, tr("The equipment questions"), {ui.treeView_questions_questions});
     }
@@ -59,10 +74,10 @@ void ManageConsoleDlg::on_treeView_questions_Equipment_clicked(const QModelIndex
             break;
         }
     }
-    const QList<int> mapped = questionMappings.values(currentQuestionEquipmentCode);
+    const QList<qint64> mapped = questionMappings.values(currentQuestionEquipmentCode);
     for (int row = 0; row < questionModel.rowCount(); ++row) {
         const QModelIndex index = questionProxy.index(row, 0);
-        if (mapped.contains(index.data().toInt()))
+        if (mapped.contains(index.data().toLongLong()))
             ticks->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     questionMappingChanged = false;
@@ -95,28 +110,28 @@ void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes) {
         // QMultiMap hands back the most recent entry first; the list keeps the reply's order.
-        QList<int> toRemove = questionMappings.values(currentQuestionEquipmentCode);
+        QList<qint64> toRemove = questionMappings.values(currentQuestionEquipmentCode);
         std::reverse(toRemove.begin(), toRemove.end());
         // A question the list does not show could be neither seen nor unticked: its mapping
         // stays as it is stored.
-        QSet<int> listed;
+        QSet<qint64> listed;
         for (int row = 0; row < questionModel.rowCount(); ++row)
-            listed.insert(questionModel.index(row, 0).data().toInt());
-        toRemove.erase(std::remove_if(toRemove.begin(), toRemove.end(), [&listed](int id) { return !listed.contains(id); }),
+            listed.insert(questionModel.index(row, 0).data().toLongLong());
+        toRemove.erase(std::remove_if(toRemove.begin(), toRemove.end(), [&listed](qint64 id) { return !listed.contains(id); }),
                        toRemove.end());
         QJsonArray toAdd;
         const QModelIndexList ticked = ui.treeView_questions_questions->selectionModel()->selectedIndexes();
         for (const QModelIndex &index : ticked) {
             if (index.column() != 0)
                 continue;
-            const int id = index.data().toInt();
+            const qint64 id = index.data().toLongLong();
             if (toRemove.contains(id))
                 toRemove.removeAll(id);
             else
                 toAdd.append(id);
         }
         QJsonArray removeArray;
-        for (int id : qAsConst(toRemove))
+        for (qint64 id : qAsConst(toRemove))
             removeArray.append(id);
 
         ConsoleScriptCall call(QStringLiteral("updateQuestionsForEquipment.php"),

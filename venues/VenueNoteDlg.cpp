@@ -6,6 +6,7 @@
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
+#include "ReplyReader.h"
 #include "SelectResourceDlg.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
@@ -100,12 +101,23 @@ void VenueNoteDlg::loadNoteTypes()
                                     {ui->comboBoxNoteType});
         return;
     }
+    // Each type's name and id as the server sends them: a type of another form is not offered
+    // (a note would be saved under id 0), the list is not read.
+    QList<QPair<QString, qint64>> types;
+    const Kalvex::ReplyReader reader(reply);
+    for (const Kalvex::ReplyValue &type : reader.resource().list())
+        types.append({type[QStringLiteral("noteType")].text(), type[QStringLiteral("noteTypeDbId")].id()});
+    if (reader.failed()) {
+        qDebug().noquote() << "Error getting Note Types";
+        qDebug().noquote() << reader.failure();
+        TARNCommon::showReadFailure(this, tr("Note Types Not Read"), tr("The note types"), reader.failure(),
+                                    {ui->comboBoxNoteType});
+        return;
+    }
     ui->comboBoxNoteType->addItem(QStringLiteral("<Select Type>"));
-    for (const QJsonValue &value : Kalvex::APICall::getResourceArray(reply)) {
-        const QJsonObject type = value.toObject();
-        const QString name = type.value(QStringLiteral("noteType")).toString();
-        ui->comboBoxNoteType->addItem(name);
-        noteTypeIds.insert(name, type.value(QStringLiteral("noteTypeDbId")).toInt());
+    for (const auto &type : qAsConst(types)) {
+        ui->comboBoxNoteType->addItem(type.first);
+        noteTypeIds.insert(type.first, type.second);
     }
 }
 
@@ -237,13 +249,18 @@ void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
         LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     emit showBusyScreen(false);
-    const QJsonObject sender = Kalvex::APICall::getResourceObject(reply);
-    if (message.isEmpty() && !sender.isEmpty()) {
+    // The sender's address as the server sends it: an administrator the server does not have,
+    // or an address of another form, is no sender.
+    const Kalvex::ReplyReader reader(reply);
+    const Kalvex::ReplyValue sender = reader.resource();
+    const bool senderThere = message.isEmpty() && sender.isPresent() && !sender.object().keys().isEmpty();
+    const QString address = senderThere ? sender[QStringLiteral("emailAddress")].text() : QString();
+    if (senderThere && !reader.failed()) {
         TARNCommon::clearNotReadMark(ui->labelEmailFromText);
         ui->labelEmailFromText->setText(
             tr("Email will report as coming from %1, and a copy will also be sent to that "
                "address for your records.")
-                .arg(sender.value(QStringLiteral("emailAddress")).toString()));
+                .arg(address));
         ui->labelEmailFromText->show();
     } else {
         qDebug().noquote() << "Error getting Admin User Details";
@@ -254,8 +271,9 @@ void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
         ui->labelEmailFromText->show();
         TARNCommon::showReadFailure(
             this, tr("Sender Not Read"), tr("The address the e-mail is sent from"),
-            message.isEmpty() ? TARNCommon::notThereReason(tr("The administrator %1").arg(adminUserDbId))
-                              : TARNCommon::apiReadFailureReason(reply, callError),
+            !message.isEmpty() ? TARNCommon::apiReadFailureReason(reply, callError)
+            : reader.failed()  ? reader.failure()
+                               : TARNCommon::notThereReason(tr("The administrator %1").arg(adminUserDbId)),
             {ui->labelEmailFromText});
     }
 }

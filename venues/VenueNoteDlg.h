@@ -73,7 +73,7 @@ private:
     void loadNoteTypes();
 
     Ui::VenueNoteDlg *ui;
-    QMap<QString, int> noteTypeIds;
+    QMap<QString, qint64> noteTypeIds;
     QMap<int, VenueRecord> *venues;
     QStandardItemModel recipientModel;
     int adminUserDbId;

@@ -487,6 +487,29 @@ void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing_data()
                                                 << FakeReply::json(R"({"success": true, "resource": null})") << notThere;
     QTest::newRow("not there, apply") << "pushButtonApply" << FakeReply::json(R"({"success": true, "resource": {}})")
                                       << notThere;
+    // A value of another form fails the read: never a release time of today, an unticked
+    // "current" or a document that is no longer country-specific released in its place.
+    const QJsonObject stored{{"docName", "Blower safety"}, {"releaseDateUTC", "2024-05-06T08:00:00"},
+                             {"version", "2.1"}, {"trainingDocumentURL", "files.example.test/x.html"},
+                             {"staffType", "Floor Staff"}, {"equipmentCode", "BLOWER"}, {"countryCode", 64},
+                             {"current", true}};
+    const auto changed = [&stored](const QString &member, const QJsonValue &value) {
+        QJsonObject document = stored;
+        if (value.isUndefined())
+            document.remove(member);
+        else
+            document.insert(member, value);
+        return FakeReply::json(envelope(document));
+    };
+    const QString unread = QStringLiteral("^The server's answer could not be read: its member resource\\.");
+    QTest::newRow("release time in another form")
+        << "pushButtonApply" << changed("releaseDateUTC", "06/05/2024 08:00") << unread + "releaseDateUTC ";
+    QTest::newRow("current as a text") << "pushButtonApply" << changed("current", "yes") << unread + "current ";
+    QTest::newRow("current missing") << "pushButtonOK" << changed("current", QJsonValue::Undefined)
+                                     << unread + "current is missing";
+    QTest::newRow("country code as words") << "pushButtonApply" << changed("countryCode", "NZ")
+                                           << unread + "countryCode ";
+    QTest::newRow("name a number") << "pushButtonApply" << changed("docName", 12) << unread + "docName ";
     // An HTTP error status fails the read whatever the body says, even with a document in it.
     const QJsonObject document{{"docName", "Other manual"}, {"version", "9"},
                                {"trainingDocumentURL", "https://docs.example.test/other"}};
@@ -594,6 +617,18 @@ void TestConsoleTrainingDocumentDlg::unreadChoiceSendsNothing_data()
         << "Error Getting Data" << "comboBoxStaffType" << "The staff types" << false;
     QTest::newRow("equipment codes refused")
         << equipmentPath() << FakeReply::json(R"({"success": false, "message": "no equipment"})")
+        << "Error Getting Information" << "comboBoxEquipment" << "The equipment codes" << false;
+    // A staff type or an equipment code of another form is no choice: never a type filed under
+    // id 0 or an empty code.
+    QTest::newRow("a staff type id as words")
+        << "/getAllStaffTypes.php"
+        << FakeReply::json(R"({"success": true, "staffTypes": [{"staffTypeDbId": "two", "staffType": "Floor Staff"}]})")
+        << "Error Getting Data" << "comboBoxStaffType" << "The staff types" << false;
+    QTest::newRow("a staff type without its name, all non-setup staff")
+        << "/getAllStaffTypes.php" << FakeReply::json(R"({"success": true, "staffTypes": [{"staffTypeDbId": 2}]})")
+        << "Error Getting Data" << "comboBoxStaffType" << "The staff types" << true;
+    QTest::newRow("an equipment code that is a number")
+        << equipmentPath() << FakeReply::json(R"({"success": true, "resource": [{"equipmentCode": 7}]})")
         << "Error Getting Information" << "comboBoxEquipment" << "The equipment codes" << false;
 }
 

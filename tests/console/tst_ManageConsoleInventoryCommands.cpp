@@ -24,6 +24,8 @@ private slots:
     void assignMarksTheVenueDirty();
     void removalMarksEachVenueInReplyOrder_data();
     void removalMarksEachVenueInReplyOrder();
+    void removalWithVenuesOfAnotherFormMarksNone_data();
+    void removalWithVenuesOfAnotherFormMarksNone();
     void removalAnsweredNoSendsNothing();
     void moveAsksOnceAndAssignsTheSameItems();
     void moveWithPickerCancelledRemovesNothing();
@@ -155,6 +157,42 @@ void TestManageConsoleInventoryCommands::removalMarksEachVenueInReplyOrder()
     QCOMPARE(answerer.seenTitles(), titles);
     if (!markFailure.isEmpty())
         QCOMPARE(answerer.seenTexts().value(1), markFailure);
+    QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+void TestManageConsoleInventoryCommands::removalWithVenuesOfAnotherFormMarksNone_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    // Where the failure names the venues the script gave.
+    QTest::addColumn<QString>("member");
+    QTest::newRow("an id as words") << QByteArray(R"({"success": true, "stadiumIdsUpdated": [13, "twelve"]})")
+                                    << "stadiumIdsUpdated[1] ";
+    QTest::newRow("an id of 0") << QByteArray(R"({"success": true, "stadiumIdsUpdated": [13, 0]})")
+                                << "stadiumIdsUpdated[1] ";
+    QTest::newRow("an id beyond 32 bits")
+        << QByteArray(R"({"success": true, "stadiumIdsUpdated": [13, 4294967309]})") << "stadiumIdsUpdated[1] ";
+    QTest::newRow("the ids as an object") << QByteArray(R"({"success": true, "stadiumIdsUpdated": {"13": 13}})")
+                                          << "stadiumIdsUpdated ";
+    QTest::newRow("the ids missing") << QByteArray(R"({"success": true})") << "stadiumIdsUpdated is missing";
+}
+
+// The items are removed, but venues that the script names in another form are no venues to
+// mark: none is set dirty (never the venue 0 or a venue of a cut id), and the user is told.
+void TestManageConsoleInventoryCommands::removalWithVenuesOfAnotherFormMarksNone()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, member);
+    auto dialog = openDialog();
+    m_server.setRoute("/removeInventoryFromStadium.php", FakeReply::json(reply));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    answerer.pressButton(QMessageBox::Ok);
+    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
+    QCOMPARE(scriptNames(m_server), QStringList{"removeInventoryFromStadium.php"});
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Remove Item", "Venues Not Set Dirty", "Removed"}));
+    QVERIFY2(answerer.seenTexts().value(1).contains(member), qPrintable(answerer.seenTexts().value(1)));
     QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }

@@ -261,11 +261,34 @@ void TestManageConsoleInventoryMenus::catalogueMenu_data()
     QTest::addColumn<QJsonArray>("documentList");
     QTest::addColumn<QJsonArray>("trainingList");
     QTest::addColumn<QStringList>("entries");
+    // How the box that tells a list not read begins; empty where none is told.
+    QTest::addColumn<QString>("boxText");
     QTest::newRow("documents and training")
         << documents() << QJsonArray{QJsonObject{{"docName", "Safety"}, {"trainingDocumentURL", "https://x.test/s"}}}
         << QStringList{"Add Document", "-", "Manual (Schematics)", "Cert (Item Registration Certificate)",
-                       ">Training Docs"};
-    QTest::newRow("nothing stored") << QJsonArray() << QJsonArray() << QStringList{"Add Document", "-"};
+                       ">Training Docs"}
+        << QString();
+    QTest::newRow("nothing stored") << QJsonArray() << QJsonArray() << QStringList{"Add Document", "-"} << QString();
+    // A document of another form is not offered (never the document 0, or another one of a
+    // cut id): the menu does not open, and the box names the member.
+    const auto document = [](const QString &member, const QJsonValue &value) {
+        QJsonObject manual = documents().first().toObject();
+        manual.insert(member, value);
+        return QJsonArray{manual};
+    };
+    const QString unread = QStringLiteral("could not be read.\n\nThe server's answer could not be read: its member ");
+    QTest::newRow("a document id as words")
+        << document("supplementaryDocumentDbId", "three") << QJsonArray() << QStringList()
+        << "The supplementary documents " + unread + "resource[0].supplementaryDocumentDbId ";
+    QTest::newRow("a document id beyond 32 bits")
+        << document("supplementaryDocumentDbId", 4294967299.0) << QJsonArray() << QStringList()
+        << "The supplementary documents " + unread + "resource[0].supplementaryDocumentDbId is beyond";
+    QTest::newRow("a document name that is a number")
+        << document("documentName", 5) << QJsonArray() << QStringList()
+        << "The supplementary documents " + unread + "resource[0].documentName ";
+    QTest::newRow("a training document's name missing")
+        << QJsonArray() << QJsonArray{QJsonObject{{"trainingDocumentURL", "https://x.test/s"}}} << QStringList()
+        << "The training documents " + unread + "resource[0].docName is missing.";
 }
 
 void TestManageConsoleInventoryMenus::catalogueMenu()
@@ -273,6 +296,7 @@ void TestManageConsoleInventoryMenus::catalogueMenu()
     QFETCH(QJsonArray, documentList);
     QFETCH(QJsonArray, trainingList);
     QFETCH(QStringList, entries);
+    QFETCH(QString, boxText);
     m_server.setRoute(DocumentsPath, FakeReply::json(ApiEnvelope::success(documentList)));
     m_server.setRoute(CodeTrainingPath, FakeReply::json(ApiEnvelope::success(trainingList)));
     auto dialog = openDialog();
@@ -280,9 +304,16 @@ void TestManageConsoleInventoryMenus::catalogueMenu()
     selectRow(tree, 0, "CASTLE-A", QItemSelectionModel::ClearAndSelect);
     QStringList seen;
     ModalAnswerer answerer;
+    if (!boxText.isEmpty())
+        answerer.pressButton(QMessageBox::Ok);
+    // A menu shown after a box would be answered here too.
     answerMenu(answerer, &seen);
     emit tree->rightButtonPressed(QModelIndex());
     QCOMPARE(seen, entries);
+    if (!boxText.isEmpty()) {
+        QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
+        QVERIFY2(answerer.seenTexts().value(0).startsWith(boxText), qPrintable(answerer.seenTexts().value(0)));
+    }
     for (const FakeRequest &request : m_server.requests()) {
         if (request.path == QLatin1String(DocumentsPath) || request.path == QLatin1String(CodeTrainingPath))
             QCOMPARE(request.query.queryItemValue(QStringLiteral("equipmentCode")), QStringLiteral("CASTLE-A"));
@@ -444,6 +475,8 @@ void TestManageConsoleInventoryMenus::logbook_data()
                                   << "Logbook Not Received" << false;
     QTest::newRow("undecodable base64") << "S-1" << "" << ApiEnvelope::success(QJsonObject{{"base64", "@@not base64@@"}})
                                         << "Logbook Not Received" << false;
+    QTest::newRow("base64 a number") << "S-1" << "" << ApiEnvelope::success(QJsonObject{{"base64", 12}})
+                                     << "Logbook Not Received" << false;
     QTest::newRow("server error") << "S-1" << "" << ApiEnvelope::failure("Nope") << "error" << false;
 }
 
@@ -521,7 +554,11 @@ void TestManageConsoleInventoryMenus::logbook()
         QCOMPARE(answerer.seenTexts().last(),
                  QStringLiteral("The logbook is being created.  When it is ready, it will be emailed to me@x.test."));
     if (!logbookFailureText(boxTitle).isEmpty()) {
-        QCOMPARE(answerer.seenTexts().last(), logbookFailureText(boxTitle));
+        // The reason goes on to name the member of the answer that was not read.
+        QVERIFY2(answerer.seenTexts().last().startsWith(logbookFailureText(boxTitle)), qPrintable(answerer.seenTexts().last()));
+        if (boxTitle == QLatin1String("Logbook Not Received"))
+            QVERIFY2(answerer.seenTexts().last().contains(QLatin1String("resource.base64 ")),
+                     qPrintable(answerer.seenTexts().last()));
         QCOMPARE(answerer.seenIcons().last(), QMessageBox::Warning);
         QCOMPARE(answerer.seenTitles().count(boxTitle), 1);
     }

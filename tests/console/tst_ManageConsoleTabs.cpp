@@ -540,6 +540,34 @@ void TestManageConsoleTabs::failedListReads_data()
         << QStringList{"Error Getting Data"}
         << "The equipment questions could not be read.\n\nThe server's answer holds no list."
         << "treeView_questions_questions" << "";
+    // A record of another form is not read either: never a row of nothing, or a question
+    // mapped under the id 0.
+    QTest::newRow("an admin user that is no record")
+        << "/getAdminUsers.php" << FakeReply::json(R"({"success": true, "adminUsers": ["Mia"]})")
+        << QStringList{"Error Getting Data"}
+        << "The admin users could not be read.\n\nThe server's answer could not be read: its member adminUsers[0] is a text"
+        << "treeView_admin_AdminUsers" << "";
+    QTest::newRow("a question that is no record")
+        << "/getEquipmentQuestions.php" << FakeReply::json(R"({"success": true, "equipmentQuestions": [5]})")
+        << QStringList{"Error Getting Data"}
+        << "The equipment questions could not be read.\n\nThe server's answer could not be read: its member "
+           "equipmentQuestions[0] is a number"
+        << "treeView_questions_questions" << "";
+    QTest::newRow("a question mapping's id as words")
+        << "/getEquipmentQuestions.php"
+        << FakeReply::json(R"({"success": true, "equipmentQuestions": [{"equipmentQuestionDbId": 5}],
+                              "equipmentQuestionMappings": [{"equipmentCode": "CASTLE-A", "equipmentQuestionDbId": "five"}]})")
+        << QStringList{"Error Getting Data"}
+        << "The equipment questions could not be read.\n\nThe server's answer could not be read: its member "
+           "equipmentQuestionMappings[0].equipmentQuestionDbId "
+        << "treeView_questions_questions" << "";
+    QTest::newRow("a question mapping without its code")
+        << "/getEquipmentQuestions.php"
+        << FakeReply::json(R"({"success": true, "equipmentQuestions": [], "equipmentQuestionMappings": [{"equipmentQuestionDbId": 5}]})")
+        << QStringList{"Error Getting Data"}
+        << "The equipment questions could not be read.\n\nThe server's answer could not be read: its member "
+           "equipmentQuestionMappings[0].equipmentCode is missing."
+        << "treeView_questions_questions" << "";
     QTest::newRow("training documents refused")
         << TrainingListPath << FakeReply::json(R"({"success": false, "message": "db offline"})")
         << QStringList{"Error Getting Information"}

@@ -349,13 +349,21 @@ void TestVenueNoteDlg::removingARecipientCountsAndMarksChanged()
 void TestVenueNoteDlg::postedNote_data()
 {
     QTest::addColumn<bool>("withRecipientsAndAttachment");
-    QTest::newRow("two recipients, one attachment, e-mailed") << true;
-    QTest::newRow("one recipient, nothing attached") << false;
+    // The chosen type's id as the server gave it: it goes with the note whole.
+    QTest::addColumn<qint64>("typeId");
+    QTest::newRow("two recipients, one attachment, e-mailed") << true << qint64(4);
+    QTest::newRow("one recipient, nothing attached") << false << qint64(4);
+    QTest::newRow("a type id beyond 32 bits") << false << qint64(4294967297);
 }
 
 void TestVenueNoteDlg::postedNote()
 {
     QFETCH(bool, withRecipientsAndAttachment);
+    QFETCH(qint64, typeId);
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteTypes"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{
+                          QJsonObject{{QStringLiteral("noteTypeDbId"), 1}, {QStringLiteral("noteType"), QStringLiteral("General")}},
+                          QJsonObject{{QStringLiteral("noteTypeDbId"), typeId}, {QStringLiteral("noteType"), QStringLiteral("Maintenance")}}})));
     makeDialog();
     const QString attachment = m_files.filePath(QStringLiteral("photo one.jpg"));
     {
@@ -390,7 +398,7 @@ void TestVenueNoteDlg::postedNote()
     QCOMPARE(posts.size(), 1);
     QCOMPARE(posts.first().method, QByteArray("POST"));
     const QJsonObject note = QJsonDocument::fromJson(posts.first().body).object();
-    QCOMPARE(note.value("noteTypeDbId").toInt(), 4);
+    QCOMPARE(note.value("noteTypeDbId").toDouble(), double(typeId));
     QCOMPARE(note.value("noteDate").toString(), QDate::currentDate().toString("yyyy-MM-dd"));
     QCOMPARE(note.value("summary").toString(), QStringLiteral("Blower check"));
     QVERIFY(note.value("details").toString().contains(QStringLiteral("<a href=")));
@@ -510,6 +518,22 @@ void TestVenueNoteDlg::failedListReads_data()
             << QStringList{"<Select Type>", "General", "Maintenance"} << "Australia (Venue Note(s): Not read)"
             << "Penrith (u1) (Venue Note(s): Not read)" << "Type Not Selected";
     }
+    // A type of another form is not offered: a note would be saved under no type's id.
+    const auto typesWith = [](const QJsonValue &id, const QJsonValue &name) {
+        return FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{{"noteTypeDbId", 1}, {"noteType", "General"}},
+                                                               QJsonObject{{"noteTypeDbId", id}, {"noteType", name}}}));
+    };
+    const QString unread = QStringLiteral("The note types could not be read.\n\nThe server's answer could not be read: its member ");
+    QTest::newRow("note types: an id as words")
+        << "/api/Notes/getNoteTypes" << typesWith("four", "Maintenance") << "Note Types Not Read"
+        << unread + "resource[1].noteTypeDbId " << QStringList{"Not read"} << counted << "Penrith (u1)" << "Not Saved";
+    QTest::newRow("note types: an id missing")
+        << "/api/Notes/getNoteTypes" << typesWith(QJsonValue::Undefined, "Maintenance") << "Note Types Not Read"
+        << unread + "resource[1].noteTypeDbId is missing" << QStringList{"Not read"} << counted << "Penrith (u1)"
+        << "Not Saved";
+    QTest::newRow("note types: a name that is a number")
+        << "/api/Notes/getNoteTypes" << typesWith(4, 12) << "Note Types Not Read" << unread + "resource[1].noteType "
+        << QStringList{"Not read"} << counted << "Penrith (u1)" << "Not Saved";
 }
 
 void TestVenueNoteDlg::failedListReads()
@@ -700,6 +724,13 @@ void TestVenueNoteDlg::senderNotReadIsTold_data()
     // An administrator the server does not have: the e-mail would come from nobody.
     QTest::newRow("not there") << ApiEnvelope::success(QJsonValue::Null)
                                << "The administrator 5 could not be read: it is not there.";
+    // An address of another form, or none, names no sender.
+    QTest::newRow("address a number")
+        << ApiEnvelope::success(QJsonObject{{QStringLiteral("emailAddress"), 7}})
+        << "The server's answer could not be read: its member resource.emailAddress is a number, not a text (7).";
+    QTest::newRow("address missing")
+        << ApiEnvelope::success(QJsonObject{{QStringLiteral("name"), QStringLiteral("Me")}})
+        << "The server's answer could not be read: its member resource.emailAddress is missing.";
 }
 
 void TestVenueNoteDlg::senderNotReadIsTold()
