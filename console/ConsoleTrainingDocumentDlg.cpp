@@ -188,17 +188,21 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     QDateTime releasedAt;
     qint64 countryCode = 0;
     bool isCurrent = false;
+    bool currentStored = false;
     if (documentThere) {
         nameText = read("docName").optionalText();
-        releasedAt = read("releaseDateUTC").dateTime(QStringLiteral("yyyy-MM-ddThh:mm:ss"));
+        // A record may hold no release time, no country and no current flag: each is shown as
+        // stored (marked where the field cannot show it) and kept, a country as none.
+        releasedAt = read("releaseDateUTC").optionalDateTime(QStringLiteral("yyyy-MM-ddThh:mm:ss")).value_or(QDateTime());
         versionText = read("version").optionalText();
         address = read("trainingDocumentURL").optionalText();
         if (address.isEmpty())
             filePath = document[QStringLiteral("dataFilePath")].optionalText();
         staffTypeText = read("staffType").optionalText();
         equipmentCodeText = read("equipmentCode").optionalText();
-        countryCode = read("countryCode").wholeNumber();
-        isCurrent = read("current").flag();
+        countryCode = read("countryCode").isPresent() ? read("countryCode").wholeNumber() : 0;
+        currentStored = read("current").isPresent();
+        isCurrent = currentStored && read("current").flag();
     }
     // Each value as it came too, to go back as stored.
     QHash<QString, QJsonValue> stored;
@@ -263,7 +267,7 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     ui.checkBoxNonSetupStaff->setChecked(false);
     ui.checkBoxNonSetupStaff->setEnabled(false);
     ui.checkBoxNonSetupStaff->setToolTip(tr("Can't set for multiple staff types when editing"));
-    storedFields.show(ui.checkBoxCurrent, QVariant(stored.value(QStringLiteral("current"))), isCurrent);
+    storedFields.show(ui.checkBoxCurrent, QVariant(stored.value(QStringLiteral("current"))), isCurrent, currentStored);
 }
 
 qint64 ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const

@@ -488,25 +488,22 @@ void TestConsoleTrainingDocumentDlg::failedLoadReleasesNothing_data()
     QTest::newRow("not there, apply") << "pushButtonApply" << FakeReply::json(R"({"success": true, "resource": {}})")
                                       << notThere;
     // A value of another form fails the read: never a release time of today, an unticked
-    // "current" or a document that is no longer country-specific released in its place.
+    // "current" or a document that is no longer country-specific released in its place (a
+    // record without them is shown as stored, see untouchedReplacementKeepsTheStoredValues).
     const QJsonObject stored{{"docName", "Blower safety"}, {"releaseDateUTC", "2024-05-06T08:00:00"},
                              {"version", "2.1"}, {"trainingDocumentURL", "files.example.test/x.html"},
                              {"staffType", "Floor Staff"}, {"equipmentCode", "BLOWER"}, {"countryCode", 64},
                              {"current", true}};
     const auto changed = [&stored](const QString &member, const QJsonValue &value) {
         QJsonObject document = stored;
-        if (value.isUndefined())
-            document.remove(member);
-        else
-            document.insert(member, value);
+        document.insert(member, value);
         return FakeReply::json(envelope(document));
     };
     const QString unread = QStringLiteral("^The server's answer could not be read: its member resource\\.");
     QTest::newRow("release time in another form")
         << "pushButtonApply" << changed("releaseDateUTC", "06/05/2024 08:00") << unread + "releaseDateUTC ";
     QTest::newRow("current as a text") << "pushButtonApply" << changed("current", "yes") << unread + "current ";
-    QTest::newRow("current missing") << "pushButtonOK" << changed("current", QJsonValue::Undefined)
-                                     << unread + "current is missing";
+    QTest::newRow("current a number") << "pushButtonOK" << changed("current", 1) << unread + "current ";
     QTest::newRow("country code as words") << "pushButtonApply" << changed("countryCode", "NZ")
                                            << unread + "countryCode ";
     QTest::newRow("name a number") << "pushButtonApply" << changed("docName", 12) << unread + "docName ";
