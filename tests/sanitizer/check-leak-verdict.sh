@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# check-leak-verdict.sh PROBE timer|expose|paint|fontconfig|screen|clean
+# check-leak-verdict.sh PROBE timer|expose|paint|fontconfig|screen|screenFilter|screenContext|
+#                       clean
 # Runs a leak probe under the sanitizer options of the environment (those test.sh sets, with
 # the suppressions the test was given) on the platform QT_QPA_PLATFORM names (offscreen when
 # unset) and checks the verdict: a leak of a program object planted while Qt delivers a timer,
@@ -23,7 +24,7 @@ fontconfig)
     lost_by=loseFontPattern
     handler="ProbeWindow"
     ;;
-screen)
+screen | screenFilter | screenContext)
     lost_by=tieObjectToScreen
     handler="showEvent"
     ;;

@@ -14,6 +14,7 @@
 // it when a leak is planted, and a clean end when none is.
 
 #include "SimpleUpdater.h"
+#include "StaleStack.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -26,7 +27,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -48,14 +48,6 @@ __attribute__((noinline)) void loseFontPattern()
 {
     FcPattern *lost = FcPatternCreate();
     FcPatternAddString(lost, FC_FAMILY, reinterpret_cast<const FcChar8 *>("Liberation Sans"));
-}
-
-// Overwrites the stack below the caller, so that no stale copy of the lost address is left
-// there for the leak check to find.
-__attribute__((noinline)) void clearStaleStack()
-{
-    volatile char area[64 * 1024];
-    std::memset(const_cast<char *>(area), 0, sizeof area);
 }
 
 // Plants the leak while the window's first Expose event is delivered.

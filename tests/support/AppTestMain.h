@@ -34,6 +34,7 @@
         TestEnvironment::prepareApplication();                                                 \
         WidgetCheckedTest<TestClass> test;                                                     \
         const int result = QTest::qExec(&test, argc, argv);                                    \
+        const int exitCode = TestEnvironment::finish(result);                                  \
         TestEnvironment::checkLeaksNow();                                                      \
-        return TestEnvironment::finish(result);                                                \
+        return exitCode;                                                                       \
     }

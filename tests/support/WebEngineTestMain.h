@@ -37,6 +37,7 @@ inline void prepareWebEngineProcess()
         WidgetCheckedTest<TestClass> tc;                                                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                             \
         const int result = QTest::qExec(&tc, argc, argv);                                      \
+        const int exitCode = TestEnvironment::finish(result);                                  \
         TestEnvironment::checkLeaksNow();                                                      \
-        return TestEnvironment::finish(result);                                                \
+        return exitCode;                                                                       \
     }
