@@ -203,9 +203,9 @@ void TestVisibleVenueCommands::initTestCase()
     server = new FakeHttpServer;
     QMap<QString, FakeReply> routes;
     routes.insert("/api/Orders/ordersForCountry/Australia", FakeReply::json(ordersOf({"Penrith"})));
-    // An order whose venue name is no text.
+    // An order that names no venue.
     QByteArray newZealandOrders = ordersOf({"Albany", "Rotorua"});
-    newZealandOrders.replace("}]}", "}, {\"orderDbId\": 990, \"venueName\": true, \"orderedDateTimeUtc\": "
+    newZealandOrders.replace("}]}", "}, {\"orderDbId\": 990, \"venueName\": \"\", \"orderedDateTimeUtc\": "
                                     "\"2026-03-10 03:00:00\", \"orderedByStaffName\": \"Staff of Nowhere\", "
                                     "\"extraInformation\": \"\"}]}");
     routes.insert("/api/Orders/ordersForCountry/New Zealand", FakeReply::json(newZealandOrders));

@@ -650,9 +650,13 @@ private slots:
         QFETCH(QString, country);
         QFETCH(QStringList, venues);
         answerApiWith(FakeReply::json(R"({"success": true, "resource": []})"));
-        // The console scripts (questions, admin users) answer from the same server.
+        // The console scripts (questions, admin users) answer from the same server, with their
+        // lists empty.
         DeploymentConfig::instance().setValue("legacy/apiHost", server->hostAndPort());
         DeploymentConfig::instance().setValue("legacy/scriptsKey", "0123456789abcdef0123456789abcdef");
+        server->setRoute("/getAdminUsers.php", FakeReply::json(R"({"success": true, "adminUsers": []})"));
+        server->setRoute("/getEquipmentQuestions.php",
+                         FakeReply::json(R"({"success": true, "equipmentQuestions": []})"));
         ModalAnswerer answerer;
         answerLogin(answerer, "alice", "secret");
         TARNAdmin window;
