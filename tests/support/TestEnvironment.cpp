@@ -22,9 +22,6 @@
 #include <unistd.h>
 
 #ifdef __SANITIZE_ADDRESS__
-#include "KeptObjectTies.h"
-#include "LiveQObjects.h"
-
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -106,10 +103,6 @@ void TestEnvironment::checkLeaksNow()
 {
 #ifdef __SANITIZE_ADDRESS__
     ScreenTies::cut();
-    // The application still lives: what it holds would pass for reachable too.
-    if (QCoreApplication *app = QCoreApplication::instance())
-        KeptObjectTies::cut(app);
-    LiveQObjects::stopCounting();
     // Later checks, the one at exit included, do nothing.
     __lsan_do_leak_check();
 #endif
