@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "CutOffControls.h"
 #include "Database.h"
 #include "DatabaseTestFixture.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -520,10 +520,8 @@ void TestDaylightSavingsDlg::unreachableDatabase()
     QFETCH(bool, accepted);
 
     // A port that nothing listens on any more: every connection attempt is refused.
-    QTcpServer probe;
-    QVERIFY(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
+    const quint16 closedPort = closedLoopbackPort();
+    QVERIFY2(closedPort != 0, "no free loopback port");
     DeploymentConfig::instance().setValue(QStringLiteral("database/port"),
                                           QString::number(closedPort));
     QString error;

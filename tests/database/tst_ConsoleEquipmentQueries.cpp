@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "ConsoleTableResolver.h"
 #include "ConsoleTestDatabase.h"
 #include "ConsoleVenueTables.h"
@@ -17,7 +18,6 @@
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -533,10 +533,8 @@ private slots:
 
     void lastEquipmentLogTimeWithoutNetwork()
     {
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        const quint16 port = closed.serverPort();
-        closed.close();
+        const quint16 port = closedLoopbackPort();
+        QVERIFY2(port != 0, "no free loopback port");
         DeploymentConfig::instance().setValue(QStringLiteral("legacy/scriptsHost"),
                                               QStringLiteral("127.0.0.1:%1").arg(port));
         QElapsedTimer timer;

@@ -1,3 +1,4 @@
+#include "ClosedPort.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
 #include "LiveQObjects.h"
@@ -17,7 +18,6 @@
 #include <QUuid>
 #include <QtConcurrent>
 #include <QtCrypto>
-#include <QTcpServer>
 #include <QtTest>
 
 #include <memory>
@@ -103,15 +103,6 @@ private:
         };
         return QStringLiteral("still alive: %1; before the call: %2")
             .arg(countsText(after), countsText(before));
-    }
-
-    // A port on this machine where nothing listens.
-    static quint16 closedPort()
-    {
-        QTcpServer probe;
-        if (!probe.listen(QHostAddress::LocalHost))
-            return 0;
-        return probe.serverPort();
     }
 
     // Opens the runner's connection to server, TLS handshake and all, so that a timed call
@@ -310,7 +301,7 @@ private slots:
 
     void changeThatNeverLeftIsSentOnceMore()
     {
-        const quint16 port = closedPort();
+        const quint16 port = closedLoopbackPort();
         QVERIFY(port != 0);
         QStringList heard;
         const SingleDeliveryReply refused = sendOnceRetryingUnsent(
@@ -333,7 +324,7 @@ private slots:
 
     void postOnceThatNeverLeftSaysSo()
     {
-        const quint16 port = closedPort();
+        const quint16 port = closedLoopbackPort();
         QVERIFY(port != 0);
         const SingleDeliveryReply refused = postOnce(
             QUrl(QStringLiteral("http://127.0.0.1:%1/send").arg(port)), QUrlQuery(), 3000);
@@ -739,7 +730,7 @@ private slots:
             server.setDefaultReply(FakeReply::never());
         QUrl url = server.url(QStringLiteral("/call"));
         if (outcome == QLatin1String("refused")) {
-            const quint16 port = closedPort();
+            const quint16 port = closedLoopbackPort();
             QVERIFY(port != 0);
             url = QUrl(QStringLiteral("http://127.0.0.1:%1/call").arg(port));
         }

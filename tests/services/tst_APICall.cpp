@@ -1,10 +1,10 @@
 #include "APICall.h"
+#include "ClosedPort.h"
 #include "FakeHttpServer.h"
 #include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QJsonDocument>
-#include <QTcpServer>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -282,10 +282,9 @@ void TestAPICall::failedCallsSayWhatHappened()
     QString url = m_server->baseUrl() + QStringLiteral("/api/Slow");
     if (!serverListens) {
         // A port that was free a moment ago: the connection is refused.
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        url = QStringLiteral("https://127.0.0.1:%1/api/Slow").arg(closed.serverPort());
-        closed.close();
+        const quint16 port = closedLoopbackPort();
+        QVERIFY2(port != 0, "no free loopback port");
+        url = QStringLiteral("https://127.0.0.1:%1/api/Slow").arg(port);
     }
     APICall call;
     QString errorText = KeepText;

@@ -615,7 +615,8 @@ int main(int argc, char *argv[])
         QApplication app(argc, argv);
         app.setAttribute(Qt::AA_Use96Dpi, true);
         TestEnvironment::prepareApplication();
-        return printPlainQtOutcomes();
+        // The plain run makes widgets and input too: what it leaves behind fails it alike.
+        return TestEnvironment::finish(printPlainQtOutcomes());
     }
     const auto app = makeTestQtApplication(argc, argv);
     TestEnvironment::prepareApplication();
