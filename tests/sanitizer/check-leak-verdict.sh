@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
 # check-leak-verdict.sh PROBE timer|expose|paint|fontconfig|screen|screenFilter|screenContext|
-#                       clean
+#                       appSignal|appReceiver|appContext|appFilter|appParent|clean SOURCE
 # Runs a leak probe under the sanitizer options of the environment (those test.sh sets, with
 # the suppressions the test was given) on the platform QT_QPA_PLATFORM names (offscreen when
 # unset) and checks the verdict: a leak of a program object planted while Qt delivers a timer,
 # the window's first Expose event or its first paint event, a font pattern lost in the
-# window's constructor (leak_probe), or an object tied to its screen by a box as it is shown
-# (screen_tie_probe), fails the run with a report whose stack reaches the function that lost
-# it and the handler that called that; without it the run ends cleanly, so the suppressions
-# cover what Qt keeps until the end.
+# window's constructor (leak_probe), an object tied to its screen by a box as it is shown
+# (screen_tie_probe), or an object tied to the application in a test of a web view
+# (application_tie_probe), fails the run with a report whose stack reaches the function that
+# lost it and the handler in the probe's SOURCE file that called that; without it the run ends
+# cleanly, so the suppressions cover what Qt keeps until the end.
 set -u
 probe=$1
 case=$2
 platform=${QT_QPA_PLATFORM:-offscreen}
-source_name=$(basename "$probe").cpp
+source_name=$3
 
 lost_by=plantLeakedProgramObject
 case "$case" in
@@ -27,6 +28,10 @@ fontconfig)
 screen | screenFilter | screenContext)
     lost_by=tieObjectToScreen
     handler="showEvent"
+    ;;
+appSignal | appReceiver | appContext | appFilter | appParent)
+    lost_by=tieObjectToApplication
+    handler="viewShowsAPage"
     ;;
 clean) ;;
 *)

@@ -13,6 +13,7 @@
 // (plantLeakedProgramObject or loseFontPattern) and the handler or constructor that called
 // it when a leak is planted, and a clean end when none is.
 
+#include "PlantedLeak.h"
 #include "SimpleUpdater.h"
 #include "StaleStack.h"
 
@@ -20,7 +21,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QTimer>
-#include <QVariant>
 #include <QWindow>
 
 #include <fontconfig/fontconfig.h>
@@ -37,9 +37,7 @@ namespace {
 __attribute__((noinline)) void plantLeakedProgramObject()
 {
     auto *lost = new Kalvex::SimpleUpdater;
-    lost->setObjectName(QStringLiteral("planted leak"));
-    auto *lostBytes = new QByteArray(64, 'x');
-    lost->setProperty("planted bytes", QVariant::fromValue(static_cast<void *>(lostBytes)));
+    markPlantedLeak(lost, QStringLiteral("planted leak"));
 }
 
 // The pattern is lost when this returns, as one would be that the program made and forgot to

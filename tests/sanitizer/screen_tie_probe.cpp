@@ -9,6 +9,7 @@
 // The run must fail with a report that reaches tieObjectToScreen and the box's showEvent.
 // Without it the box ties nothing and the run must end cleanly.
 
+#include "PlantedLeak.h"
 #include "StaleStack.h"
 #include "TestEnvironment.h"
 
@@ -25,9 +26,7 @@ namespace {
 __attribute__((noinline)) void tieObjectToScreen(QScreen *screen, const QByteArray &tie)
 {
     auto *lost = new QObject;
-    lost->setObjectName(QStringLiteral("tied to the screen"));
-    auto *lostBytes = new QByteArray(64, 'x');
-    lost->setProperty("planted bytes", QVariant::fromValue(static_cast<void *>(lostBytes)));
+    markPlantedLeak(lost, QStringLiteral("tied to the screen"));
     if (tie == "screenFilter") {
         screen->installEventFilter(lost);
     } else if (tie == "screenContext") {

@@ -50,4 +50,9 @@ void KeptObjectTies::cut(QObject *kept)
     const QObjectList children = kept->children();
     for (QObject *child : children)
         child->setParent(nullptr);
+#ifdef __SANITIZE_ADDRESS__
+    // The list keeps its array, whose slots past the end still hold the children's addresses:
+    // the leak check would take them for reachable.
+    QObjectPrivate::get(kept)->children = QObjectList();
+#endif
 }

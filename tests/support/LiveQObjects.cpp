@@ -61,6 +61,19 @@ void LiveQObjects::startCounting()
     qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(&objectAdded);
 }
 
+#ifdef __SANITIZE_ADDRESS__
+void LiveQObjects::stopCounting()
+{
+    if (qtHookData[QHooks::AddQObject] != reinterpret_cast<quintptr>(&objectAdded))
+        return;
+    qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(previousAdd);
+    qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(previousRemove);
+    QMutexLocker locker(&objectsLock);
+    // Assigned, not cleared, so that the table that held the addresses is freed as well.
+    liveObjects = QSet<QObject *>();
+}
+#endif
+
 TARN_OBJECTS_OF_ANY_LIBRARY QMap<QString, int> LiveQObjects::countsOf(const QStringList &classNames)
 {
     QMap<QString, int> counts;

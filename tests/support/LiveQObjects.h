@@ -23,6 +23,11 @@ class LiveQObjects
 public:
     // From now on new objects are counted; call it before the baseline is taken.
     static void startCounting();
+#ifdef __SANITIZE_ADDRESS__
+    // Stops counting and forgets the objects counted: the leak check would take every object
+    // in the count for reachable, a lost one too. Call it once no count is asked for.
+    static void stopCounting();
+#endif
     // The number of counted objects that inherit each of the given classes.
     static QMap<QString, int> countsOf(const QStringList &classNames);
     // The counted objects on this thread that inherit className.

@@ -22,6 +22,10 @@
 #include <unistd.h>
 
 #ifdef __SANITIZE_ADDRESS__
+#include "KeptObjectTies.h"
+#include "LiveQObjects.h"
+#include "StaleRegisters.h"
+
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -103,6 +107,13 @@ void TestEnvironment::checkLeaksNow()
 {
 #ifdef __SANITIZE_ADDRESS__
     ScreenTies::cut();
+    // The application still lives: what it holds would pass for reachable too.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        KeptObjectTies::cut(app);
+    LiveQObjects::stopCounting();
+    // Cutting the ties left the addresses of the objects it let go in the registers that
+    // moved the application's list of children.
+    clearStaleRegisters();
     // Later checks, the one at exit included, do nothing.
     __lsan_do_leak_check();
 #endif

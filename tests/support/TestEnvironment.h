@@ -26,9 +26,10 @@ public:
     static void clearSettings();
     // In a build with AddressSanitizer: checks for leaks now, while the application and what
     // it loaded still exist, instead of when the process ends (a report ends the process with
-    // a failure, as at the end), the program's objects tied to a screen included (ScreenTies):
-    // call it last, after finish(), for the screens are left without their ties. Elsewhere it
-    // does nothing.
+    // a failure, as at the end), the program's objects tied to a screen or to the application
+    // included (ScreenTies, KeptObjectTies), with the live objects no longer counted
+    // (LiveQObjects): call it last, after finish(), for the screens and the application are
+    // left without their ties. Elsewhere it does nothing.
     static void checkLeaksNow();
     // The process's exit code once its tests ran (after cleanupTestCase, while the test object
     // lives): a failure as well when a test database could not be made on the configured

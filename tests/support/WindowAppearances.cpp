@@ -7,6 +7,10 @@
 #include <QVariant>
 #include <QWindow>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 const char *const ShownAtProperty = "userDuringWorkShownAt";
@@ -29,7 +33,12 @@ WindowAppearances::WindowAppearances(QObject *parent) : QObject(parent)
 void WindowAppearances::install()
 {
     QCoreApplication *app = QCoreApplication::instance();
-    app->installEventFilter(new WindowAppearances(app));
+    auto *appearances = new WindowAppearances(app);
+    app->installEventFilter(appearances);
+#ifdef __SANITIZE_ADDRESS__
+    // Kept to the end, while the leak check cuts the application's ties.
+    __lsan_ignore_object(appearances);
+#endif
 }
 
 qint64 WindowAppearances::shownAt(const QWindow *window)
