@@ -6,6 +6,7 @@
 #include "ConsoleCallLog.h"
 #include "ConsoleVenueTables.h"
 #include "FittedMessageBox.h"
+#include "ReplyReader.h"
 #include "SelectVenueDlg.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
@@ -39,16 +40,22 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
             QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklist_clicked"),
             __LINE__, errorText);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
-    if (unconfirmed) {
+    // The service's own account of what it set up, read as the text it sends. An answer that
+    // says success but cannot be read so leaves open what the service did: told as not
+    // confirmed, and the console tables wait until the user has checked.
+    const Kalvex::ReplyReader reader(reply);
+    const bool answered = !unconfirmed && errorText.isEmpty() && replyError.isEmpty();
+    const QString setUp = answered ? Kalvex::APICall::getResourceString(reader) : QString();
+    if (unconfirmed || (answered && reader.failed())) {
         TARNCommon::showBusyScreenText(false);
         TARNCommon::showUnconfirmedChange(
             tr("Venue Safety Data Not Confirmed"),
             tr("The safety data for %1").arg(venues.value(stadiumId).name),
             tr("the venue's equipment before you add it again (its console tables were not made)"),
-            replyError);
+            answered ? reader.failure() : replyError);
         return;
     }
-    bool added = errorText.isEmpty() && replyError.isEmpty();
+    bool added = answered;
     QString message;
     if (!added) {
         qDebug() << "Error setting Facility Safety";
@@ -56,7 +63,7 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
         qDebug() << errorText;
         message = replyError.isEmpty() ? errorText : replyError;
     } else {
-        message = Kalvex::APICall::getResourceString(reply);
+        message = setUp;
         // The venue is only set up once its console tables exist too; the box of the failed
         // statement has told what went wrong, the last box tells what the service did.
         added = createVenueConsoleTables(stadiumId, false);

@@ -369,12 +369,9 @@ QString APICall::postErrorText(const QString &callError, const QString &serverEr
     return parts.isEmpty() ? noMessageText() : parts.join(QStringLiteral("\n\n"));
 }
 
-QString APICall::getMessage(const QByteArray &reply)
+QString APICall::getMessage(const ReplyReader &reader)
 {
-    QJsonObject object;
-    if (!parseReply(reply, &object))
-        return invalidJsonText(reply);
-    return object.value(QStringLiteral("message")).toString();
+    return reader.root()[QStringLiteral("message")].optionalText();
 }
 
 QJsonArray APICall::getResourceArray(const QByteArray &reply)
@@ -382,14 +379,9 @@ QJsonArray APICall::getResourceArray(const QByteArray &reply)
     return resourceOf(reply).toArray();
 }
 
-QJsonObject APICall::getResourceObject(const QByteArray &reply)
+QString APICall::getResourceString(const ReplyReader &reader)
 {
-    return resourceOf(reply).toObject();
-}
-
-QString APICall::getResourceString(const QByteArray &reply)
-{
-    return resourceOf(reply).toString();
+    return reader.resource().text();
 }
 
 } // namespace Kalvex

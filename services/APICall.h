@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpRequestRunner.h"
+#include "ReplyReader.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -80,10 +81,14 @@ public:
     // The text of a box that tells a failed call: "Post Error: <the call's error>" and "Error
     // from server: <the reply's>", each only where it says something.
     static QString postErrorText(const QString &callError, const QString &serverError);
-    static QString getMessage(const QByteArray &reply);
+    // The reply's "message" whatever "success" says; empty where it gives none (or null). A
+    // message of another form than a text, or a reply that is no JSON object, fails the
+    // reader's read, naming the member: the empty text then stands for nothing.
+    static QString getMessage(const ReplyReader &reader);
     static QJsonArray getResourceArray(const QByteArray &reply);
-    static QJsonObject getResourceObject(const QByteArray &reply);
-    static QString getResourceString(const QByteArray &reply);
+    // The reply's "resource" as a text; one missing, null or of another form fails the
+    // reader's read, naming the member, never an empty text standing for it.
+    static QString getResourceString(const ReplyReader &reader);
 
     // The error text a reply gets when it reports failure without saying why.
     static QString noMessageText();

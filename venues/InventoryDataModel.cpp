@@ -176,7 +176,12 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
     QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("getStadiumInventoryAndInspectionInfo"), query,
         &errorText, InventoryTimeoutMs);
-    const QString replyError = Kalvex::APICall::getListErrorMessage(reply, errorText);
+    QString replyError = Kalvex::APICall::getListErrorMessage(reply, errorText);
+    // A message of another form than a text is no word of the server's: the read fails.
+    const Kalvex::ReplyReader reader(reply);
+    const QString message = replyError.isEmpty() ? Kalvex::APICall::getMessage(reader) : QString();
+    if (replyError.isEmpty() && reader.failed())
+        replyError = reader.failure();
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting Stadiums Inventory and Inspection Data";
         qDebug() << "Call Error: " << errorText;
@@ -188,7 +193,6 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
                 .arg(replyError));
         return false;
     }
-    const QString message = Kalvex::APICall::getMessage(reply);
     if (!message.isEmpty()) {
         FittedMessageBox::warning(nullptr, tr("Warning"),
                                   tr("There was a message from getting data.  I am continuing anyway.  "

@@ -223,10 +223,15 @@ void SupplementaryDocumentDlg::accept()
         newDocumentDbId = reader.resource().object()[QStringLiteral("supplementaryDocumentDbId")].id();
     if (message.isEmpty() && callError.isEmpty()
         && (reader.failed() || newDocumentDbId > std::numeric_limits<int>::max())) {
-        message = Kalvex::APICall::getMessage(reply);
+        // The server's words beside it, read on their own: a message of another form is named
+        // too, never told as no message.
+        const Kalvex::ReplyReader words(reply);
+        message = Kalvex::APICall::getMessage(words);
         callError = tr("The server did not give the new document's id.");
-        if (reader.failed())
-            callError += QLatin1Char('\n') + reader.failure();
+        for (const Kalvex::ReplyReader *failedRead : {&reader, &words}) {
+            if (failedRead->failed())
+                callError += QLatin1Char('\n') + failedRead->failure();
+        }
     }
     if (!message.isEmpty() || !callError.isEmpty()) {
         qDebug().noquote() << "Error adding supplementary document";

@@ -42,6 +42,8 @@ private slots:
 
     void checklistCancelledOrVenueZero();
     void checklistApiFailureCreatesNoTables();
+    void checklistAnswerNotReadCreatesNoTables_data();
+    void checklistAnswerNotReadCreatesNoTables();
     void checklistCreatesTablesGrantsAndVersion();
     void checklistRegistrationFailureIsTold();
 
@@ -219,6 +221,42 @@ void TestManageConsoleLabelsAndTables::checklistApiFailureCreatesNoTables()
     QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Couldn't add venue.\n\nchecklist exists"));
     QCOMPARE(m_consoleDb.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
                                 "AND table_name = 'Staff_12'").toInt(), 0);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+}
+
+// The service's account of what it set up is a text: an answer that says success with one of
+// another form (or none) leaves open what the service did, so it is told as not confirmed,
+// naming the member, and the venue's console tables wait.
+void TestManageConsoleLabelsAndTables::checklistAnswerNotReadCreatesNoTables_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("a number") << QByteArray(R"({"success": true, "resource": 12})")
+                              << "its member resource is a number, not a text (12).";
+    QTest::newRow("an object") << QByteArray(R"({"success": true, "resource": {}})")
+                               << "its member resource is an object, not a text.";
+    QTest::newRow("a list") << QByteArray(R"({"success": true, "resource": ["added"]})")
+                            << "its member resource is a list, not a text.";
+    QTest::newRow("null") << QByteArray(R"({"success": true, "resource": null})") << "its member resource is null";
+    QTest::newRow("missing") << QByteArray(R"({"success": true})") << "its member resource is missing.";
+}
+
+void TestManageConsoleLabelsAndTables::checklistAnswerNotReadCreatesNoTables()
+{
+    TARN_REQUIRE_DATABASE(m_consoleDb);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, told);
+    auto dialog = openDialog();
+    m_server.setRoute("/api/Equipment/AddFacilitySafety/12", FakeReply::json(reply));
+    ModalAnswerer answerer;
+    answerVenuePicker(answerer, "Tarn (u12)");
+    answerer.pressButton(QMessageBox::Ok);
+    Access::ui(*dialog).pushButton_inventory_createVenueFacilitySafetyChecklist->click();
+    QCOMPARE(answerer.seenTitles().mid(1), QStringList{"Venue Safety Data Not Confirmed"});
+    QVERIFY2(answerer.seenTexts().last().contains(told), qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(m_consoleDb.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
+                                "AND table_name = 'Staff_12'").toInt(), 0);
+    QCOMPARE(m_consoleDb.scalar("SELECT COUNT(*) FROM VenueVersion WHERE stadiumId = 12").toInt(), 0);
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }
 

@@ -43,6 +43,8 @@ private slots:
     void envelopeGetters_data();
     void envelopeGetters();
     void resourceGetters();
+    void resourceString_data();
+    void resourceString();
     void failureMessageOfAnotherForm_data();
     void failureMessageOfAnotherForm();
     void serverWordsBesideAFailedCall_data();
@@ -336,29 +338,40 @@ void TestAPICall::envelopeGetters_data()
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<QString>("errorMessage");
     QTest::addColumn<QString>("message");
+    // The failure the message's read tells; empty where the message was read.
+    QTest::addColumn<QString>("messageNotRead");
 
     QTest::newRow("success") << QByteArray(R"({"success": true, "message": "saved", "resource": []})")
-                             << QString() << "saved";
-    QTest::newRow("no success member") << QByteArray(R"({"resource": {}})") << QString() << QString();
+                             << QString() << "saved" << QString();
+    QTest::newRow("no success member") << QByteArray(R"({"resource": {}})") << QString() << QString() << QString();
     QTest::newRow("failure with message") << QByteArray(R"({"success": false, "message": "No such venue"})")
-                                          << "No such venue" << "No such venue";
+                                          << "No such venue" << "No such venue" << QString();
     QTest::newRow("failure without message") << QByteArray(R"({"success": false})")
-                                             << APICall::noMessageText() << QString();
+                                             << APICall::noMessageText() << QString() << QString();
     QTest::newRow("failure with empty message") << QByteArray(R"({"success": false, "message": ""})")
-                                                << APICall::noMessageText() << QString();
+                                                << APICall::noMessageText() << QString() << QString();
     QTest::newRow("failure with a message of blanks") << QByteArray(R"({"success": false, "message": " \n "})")
-                                                      << APICall::noMessageText() << QString(" \n ");
+                                                      << APICall::noMessageText() << QString(" \n ") << QString();
     QTest::newRow("success as a string") << QByteArray(R"({"success": "true", "message": "odd"})")
-                                         << "odd" << "odd";
+                                         << "odd" << "odd" << QString();
+    QTest::newRow("a message that is null") << QByteArray(R"({"success": true, "message": null})")
+                                            << QString() << QString() << QString();
+    // Words of another form are no words of the server's: never an empty message.
+    QTest::newRow("success with a message that is a number")
+        << QByteArray(R"({"success": true, "message": 42})") << QString() << QString()
+        << "The server's answer could not be read: its member message is a number, not a text (42).";
+    QTest::newRow("success with a message that is a list")
+        << QByteArray(R"({"success": true, "message": ["late"]})") << QString() << QString()
+        << "The server's answer could not be read: its member message is a list, not a text.";
     QTest::newRow("not json") << QByteArray("<html>502 Bad Gateway</html>")
-                              << "Invalid Json Response From Server: <html>502 Bad Gateway</html>"
-                              << "Invalid Json Response From Server: <html>502 Bad Gateway</html>";
-    QTest::newRow("empty") << QByteArray() << "Invalid Json Response From Server: "
-                           << "Invalid Json Response From Server: ";
+                              << "Invalid Json Response From Server: <html>502 Bad Gateway</html>" << QString()
+                              << "The server's answer is no JSON document (illegal value at character 1).";
+    QTest::newRow("empty") << QByteArray() << "Invalid Json Response From Server: " << QString()
+                           << "The server's answer is empty.";
     // Every reply of the server is an object: an array is no reply to a request, and is not
     // an object without members that reads as success.
     QTest::newRow("an array") << QByteArray(R"([{"id": 1}])") << R"(Invalid Json Response From Server: [{"id": 1}])"
-                              << R"(Invalid Json Response From Server: [{"id": 1}])";
+                              << QString() << "The server's answer could not be read: it is a list, not a record.";
 }
 
 void TestAPICall::envelopeGetters()
@@ -366,8 +379,11 @@ void TestAPICall::envelopeGetters()
     QFETCH(QByteArray, reply);
     QFETCH(QString, errorMessage);
     QFETCH(QString, message);
+    QFETCH(QString, messageNotRead);
     QCOMPARE(APICall::getErrorMessage(reply), errorMessage);
-    QCOMPARE(APICall::getMessage(reply), message);
+    const Kalvex::ReplyReader reader(reply);
+    QCOMPARE(APICall::getMessage(reader), message);
+    QCOMPARE(reader.failure(), messageNotRead);
     // A failure never reads as success.
     if (reply.contains("\"success\": false"))
         QVERIFY(!APICall::getErrorMessage(reply).isEmpty());
@@ -376,20 +392,48 @@ void TestAPICall::envelopeGetters()
 void TestAPICall::resourceGetters()
 {
     const QByteArray arrayReply(R"({"success": true, "resource": [{"id": 1}, {"id": 2}]})");
-    const QByteArray objectReply(R"({"success": true, "resource": {"id": 7}})");
-    const QByteArray stringReply(R"({"success": true, "resource": "https://x.test/doc.pdf"})");
     const QByteArray noResource(R"({"success": true})");
 
     QCOMPARE(APICall::getResourceArray(arrayReply).size(), 2);
-    QCOMPARE(APICall::getResourceObject(objectReply).value(QStringLiteral("id")).toInt(), 7);
-    QCOMPARE(APICall::getResourceString(stringReply), QStringLiteral("https://x.test/doc.pdf"));
     QTest::ignoreMessage(QtDebugMsg, "No resource object in response!");
     QVERIFY(APICall::getResourceArray(noResource).isEmpty());
-    QVERIFY(APICall::getResourceObject(QByteArray("not json")).isEmpty());
     QVERIFY(APICall::getResourceArray(QByteArray()).isEmpty());
-    QVERIFY(APICall::getResourceString(arrayReply).isEmpty());
     QCOMPARE(APICall::stringToJsonObject(QStringLiteral(R"({"a": 1})")).value(QStringLiteral("a")).toInt(), 1);
     QVERIFY(APICall::stringToJsonObject(QStringLiteral("[1]")).isEmpty());
+}
+
+// The resource text is read as the text the server sends; a resource of another form, or none,
+// fails the read naming it, never an empty text standing for it.
+void TestAPICall::resourceString_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("notRead");
+    const QString member = QStringLiteral("The server's answer could not be read: its member resource ");
+    QTest::newRow("a text") << QByteArray(R"({"success": true, "resource": "https://x.test/doc.pdf"})")
+                            << "https://x.test/doc.pdf" << QString();
+    QTest::newRow("an empty text") << QByteArray(R"({"success": true, "resource": ""})") << QString() << QString();
+    QTest::newRow("a list") << QByteArray(R"({"success": true, "resource": [{"id": 1}]})") << QString()
+                            << member + "is a list, not a text.";
+    QTest::newRow("an object") << QByteArray(R"({"success": true, "resource": {}})") << QString()
+                               << member + "is an object, not a text.";
+    QTest::newRow("a number") << QByteArray(R"({"success": true, "resource": 12})") << QString()
+                              << member + "is a number, not a text (12).";
+    QTest::newRow("null") << QByteArray(R"({"success": true, "resource": null})") << QString()
+                          << member + "is null, not a text (null).";
+    QTest::newRow("missing") << QByteArray(R"({"success": true})") << QString() << member + "is missing.";
+    QTest::newRow("not json") << QByteArray("not json") << QString()
+                              << "The server's answer is no JSON document (illegal value at character 1).";
+}
+
+void TestAPICall::resourceString()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, text);
+    QFETCH(QString, notRead);
+    const Kalvex::ReplyReader reader(reply);
+    QCOMPARE(APICall::getResourceString(reader), text);
+    QCOMPARE(reader.failure(), notRead);
 }
 
 // A failure's message of another form is not read as none: the failure names the member.

@@ -306,7 +306,9 @@ void TestTARNServer::readsKeepQtsResend()
     QString errorText;
     const QByteArray body =
         TARNServer::instance()->getCall(QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &errorText, 5000);
-    QCOMPARE(APICall::getResourceString(body), QStringLiteral("again"));
+    const Kalvex::ReplyReader reader(body);
+    QCOMPARE(APICall::getResourceString(reader), QStringLiteral("again"));
+    QVERIFY2(!reader.failed(), qPrintable(reader.failure()));
     QCOMPARE(m_server->requestCount(), 2);
 }
 

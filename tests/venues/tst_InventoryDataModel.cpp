@@ -280,6 +280,14 @@ void TestInventoryDataModel::failedLoadLeavesModelAndShowsBox_data()
     // An HTTP error status fails the load whatever the body says, even with items in it.
     for (const FailedCallReply &failed : failedCallReplies(QJsonArray{item("NEW-1", daysAgo(1), daysAgo(1), daysAgo(1))}))
         QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.told;
+    // The server's words of another form are not read as no words, and the items beside them
+    // are not loaded as if all were well.
+    QJsonObject numberMessage = QJsonDocument::fromJson(envelope({item("NEW-1", daysAgo(1), daysAgo(1), daysAgo(1))})).object();
+    numberMessage.insert("message", 42);
+    QTest::newRow("a message that is a number")
+        << FakeReply::json(QJsonDocument(numberMessage).toJson())
+        << "^" + QRegularExpression::escape(QStringLiteral("The server's answer could not be read: its member message is a number, "
+                                                          "not a text (42).")) + "$";
     // Items that are no list are not read, not an empty inventory.
     for (const NotAListReply &notAList : notAListReplies())
         QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << "^" + QRegularExpression::escape(notAList.reason) + "$";

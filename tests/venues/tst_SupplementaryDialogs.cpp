@@ -513,6 +513,9 @@ void TestSupplementaryDialogs::failedUploadEndsRejected_data()
         << "Stored in the archive";
     QTest::newRow("success without a resource")
         << FakeReply::json(R"({"success": true, "message": "Queued"})") << "did not give the new document's id";
+    // Words of another form than a text are named, never told as no words.
+    QTest::newRow("success without the id, its message a number")
+        << FakeReply::json(R"({"success": true, "message": 7, "resource": {}})") << "its member message is a number";
     QTest::newRow("id that is no number")
         << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", "pending"}}))
         << "did not give the new document's id";
