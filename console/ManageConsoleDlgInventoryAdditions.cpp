@@ -4,6 +4,8 @@
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
 #include "FittedMessageBox.h"
+#include "ReadFailure.h"
+#include "ReplyReader.h"
 #include "SelectVenueDlg.h"
 
 #include <QInputDialog>
@@ -14,14 +16,16 @@ namespace {
 const char *const BlowerCode = "BLOWER";
 
 // The highest running number of the venue's blowers whose serial number starts with prefix;
-// a rest that is not a number counts as 0.
-int highestBlowerNumber(const QJsonObject &reply, const QString &prefix)
+// a rest that is not a number counts as 0. The blowers are read as the script sends them (the
+// inventory an object of lists by equipment type, each blower a record with its serial number
+// as a text): any other form fails the reader, for it would number the new blowers from one
+// already on a label.
+int highestBlowerNumber(const Kalvex::ReplyReader &reader, const QString &prefix)
 {
     int highest = 0;
-    const QJsonArray blowers = reply.value(QStringLiteral("inventory")).toObject()
-                                   .value(QStringLiteral("Blower")).toArray();
-    for (const QJsonValue &blower : blowers) {
-        const QString serial = blower.toObject().value(QStringLiteral("serialNumber")).toString();
+    const Kalvex::ReplyValue blowers = reader.root()[QStringLiteral("inventory")].object()[QStringLiteral("Blower")];
+    for (const Kalvex::ReplyValue &blower : blowers.list()) {
+        const QString serial = blower.object()[QStringLiteral("serialNumber")].text();
         if (!serial.startsWith(prefix))
             continue;
         highest = qMax(highest, serial.mid(prefix.size()).toInt());
@@ -93,7 +97,12 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
         read.showReadFailure(nullptr, tr("The venue's blowers"));
         return;
     }
-    const int highest = highestBlowerNumber(read.reply(), prefix);
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(read.reply(), QStringLiteral("getStadiumInventory.php"));
+    const int highest = highestBlowerNumber(reader, prefix);
+    if (reader.failed()) {
+        TARNCommon::showReadFailure(nullptr, tr("Error Getting Data"), tr("The venue's blowers"), reader.failure());
+        return;
+    }
 
     bool ok = false;
     const int count = QInputDialog::getInt(nullptr, tr("Blowers"), tr("How many blowers do you want to add?"),

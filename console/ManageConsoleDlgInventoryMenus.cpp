@@ -183,11 +183,17 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
                               QStringLiteral("%1 (%2)").arg(document[QStringLiteral("documentName")].text(),
                                                             document[QStringLiteral("documentType")].text()),
                               document[QStringLiteral("documentComments")].text()});
-    QStringList trainingNames;
+    // Each training document goes whole to the opener, which reads its address.
+    struct TrainingDocument
+    {
+        QString name;
+        QJsonObject document;
+    };
+    QList<TrainingDocument> trainingDocuments;
     const Kalvex::ReplyReader trainingReader = Kalvex::ReplyReader::ofValue(
         trainingList.rows, QStringLiteral("getTrainingDocumentsForEquipmentCode"), QStringLiteral("resource"));
     for (const Kalvex::ReplyValue &document : trainingReader.root().list())
-        trainingNames.append(document[QStringLiteral("docName")].text());
+        trainingDocuments.append({document[QStringLiteral("docName")].text(), document.objectAsItCame()});
     if (documentReader.failed() || trainingReader.failed()) {
         TARNCommon::showReadFailure(nullptr, tr("Error Getting Information"),
                                     documentReader.failed() ? documents.what : training.what,
@@ -206,12 +212,10 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
     }
 
     QMenu trainingMenu(tr("Training Docs"));
-    int row = 0;
-    for (const QJsonValue &value : trainingList.rows) {
-        // The document goes whole to the opener, which reads its address.
-        const QJsonObject document = value.toObject();
+    for (const TrainingDocument &entryDocument : qAsConst(trainingDocuments)) {
+        const QJsonObject document = entryDocument.document;
         // The opener shows the busy screen, opens only web addresses and removes it again.
-        QAction *entry = trainingMenu.addAction(trainingNames.at(row++), this,
+        QAction *entry = trainingMenu.addAction(entryDocument.name, this,
                                                 [document]() { TARNCommon::openTrainingDocument(document); });
         entry->setToolTip(tr("Training Document"));
     }

@@ -438,6 +438,25 @@ void TestManageConsoleInventoryCommands::blowers_data()
         << QStringList{} << notRead + "The server's answer holds no list.";
     QTest::newRow("inventory as a text") << QByteArray(R"({"success": true, "inventory": "BLOWER-12-004"})") << 1
                                          << QStringList{} << notRead + "The server's answer holds no list.";
+    // An inventory or a list of blowers that is not there, a blower that is no record, or a
+    // serial number of another form would number the new blowers from one already on a label.
+    const QString member = notRead + QStringLiteral("The server's answer could not be read: its member ");
+    QTest::newRow("no inventory") << QByteArray(R"({"success": true})") << 1 << QStringList{}
+                                  << member + "inventory is missing.";
+    QTest::newRow("inventory as a list of rows")
+        << QByteArray(R"({"success": true, "inventory": [{"serialNumber": "BLOWER-12-004", "equipmentCode": "BLOWER"}]})")
+        << 1 << QStringList{} << member + "inventory is a list, not a record.";
+    QTest::newRow("no blowers list") << QByteArray(R"({"success": true, "inventory": {"Castle": []}})") << 1
+                                     << QStringList{} << member + "inventory.Blower is missing.";
+    QTest::newRow("a blower that is no record")
+        << QByteArray(R"({"success": true, "inventory": {"Blower": ["BLOWER-12-004"]}})") << 1 << QStringList{}
+        << member + "inventory.Blower[0] is a text, not a record (\"BLOWER-12-004\").";
+    QTest::newRow("a serial number that is a number")
+        << QByteArray(R"({"success": true, "inventory": {"Blower": [{"serialNumber": 4}]}})") << 1 << QStringList{}
+        << member + "inventory.Blower[0].serialNumber is a number, not a text (4).";
+    QTest::newRow("a blower without its serial number")
+        << QByteArray(R"({"success": true, "inventory": {"Blower": [{"serialNumber": "BLOWER-12-004"}, {}]}})") << 1
+        << QStringList{} << member + "inventory.Blower[1].serialNumber is missing.";
 }
 
 void TestManageConsoleInventoryCommands::blowers()

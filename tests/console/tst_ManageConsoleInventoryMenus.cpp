@@ -286,6 +286,10 @@ void TestManageConsoleInventoryMenus::catalogueMenu_data()
     QTest::newRow("a document name that is a number")
         << document("documentName", 5) << QJsonArray() << QStringList()
         << "The supplementary documents " + unread + "resource[0].documentName ";
+    // A training document that is no record is not handed to the opener.
+    QTest::newRow("a training document that is no record")
+        << QJsonArray() << QJsonArray{QStringLiteral("https://x.test/s")} << QStringList()
+        << "The training documents " + unread + "resource[0] is a text, not a record";
     QTest::newRow("a training document's name missing")
         << QJsonArray() << QJsonArray{QJsonObject{{"trainingDocumentURL", "https://x.test/s"}}} << QStringList()
         << "The training documents " + unread + "resource[0].docName is missing.";
