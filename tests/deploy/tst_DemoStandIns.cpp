@@ -640,7 +640,8 @@ private slots:
     {
         QTest::addColumn<QString>("service");
         QTest::addColumn<FakeRequest>("request");
-        // "empty", "member:name" (a whole number above 0 or a text in the resource), "link".
+        // "empty", "member:name" (a whole number above 0 or a text in the resource), "link",
+        // "text" (the resource is a text that says what was done).
         QTest::addColumn<QString>("done");
         FakeRequest testEmail = get(QStringLiteral("/api/BookingEmail/SendPartyReminderEmail"));
         testEmail.method = "POST";
@@ -657,6 +658,10 @@ private slots:
                                            << "link";
         QTest::newRow("a training document's link")
             << "api" << get(QStringLiteral("/api/TrainingDocuments/getTrainingDocumentSAS/2")) << "link";
+        FakeRequest checklist = testEmail;
+        checklist.path = QStringLiteral("/api/Equipment/AddFacilitySafety/6");
+        checklist.body = R"({"astring":"Parramatta"})";
+        QTest::newRow("a venue's safety checklist") << "api" << checklist << "text";
         QTest::newRow("a campaign logged") << "scripts"
                                            << post(QStringLiteral("/db_campaign_support.php"),
                                                    QUrlQuery(QStringLiteral("data=%7B%7D&action=logCampaign")))
@@ -676,6 +681,8 @@ private slots:
         const QJsonValue resource = envelope.value(QStringLiteral("resource"));
         if (done == QLatin1String("empty")) {
             QVERIFY2(reply.body.isEmpty(), reply.body.constData());
+        } else if (done == QLatin1String("text")) {
+            QVERIFY2(resource.isString() && !resource.toString().trimmed().isEmpty(), reply.body.constData());
         } else if (done == QLatin1String("link")) {
             QVERIFY2(resource.toString().startsWith(QStringLiteral("https://")), reply.body.constData());
         } else {
@@ -799,6 +806,52 @@ private slots:
         const FakeReply reply = answer(service, request);
         QCOMPARE(reply.status, 200);
         QCOMPARE(QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("invoices")).toArray().size(), invoices);
+    }
+
+    // A venue's inventory comes as the console script sends it: one member per equipment type
+    // of the catalogue (an empty list where the venue has none of it), each item a record with
+    // its serial number; the blowers are those of that venue alone.
+    void venueInventoryByEquipmentType()
+    {
+        const FakeReply reply =
+            answer(QStringLiteral("legacy"), scriptPost(QStringLiteral("/getStadiumInventory.php"), {{"stadiumId", 6}}));
+        QCOMPARE(reply.status, 200);
+        const QJsonValue inventory = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("inventory"));
+        QVERIFY2(inventory.isObject(), reply.body.left(500).constData());
+        QSqlQuery types(console->connection(QStringLiteral("tarn-test-console")));
+        QVERIFY(types.exec(QStringLiteral("SELECT DISTINCT equipmentType FROM Equipment ORDER BY equipmentType")));
+        QStringList catalogue;
+        while (types.next())
+            catalogue << types.value(0).toString();
+        QVERIFY(catalogue.contains(QStringLiteral("Blower")));
+        QStringList answered = inventory.toObject().keys();
+        answered.sort();
+        QCOMPARE(answered, catalogue);
+        for (const QString &type : qAsConst(catalogue))
+            QVERIFY2(inventory[type].isArray(), qPrintable(type));
+        const QJsonArray blowers = inventory[QStringLiteral("Blower")].toArray();
+        QVERIFY2(!blowers.isEmpty(), reply.body.left(500).constData());
+        for (const QJsonValue &blower : blowers) {
+            QVERIFY2(blower[QStringLiteral("serialNumber")].isString(), reply.body.left(500).constData());
+            QVERIFY2(blower[QStringLiteral("serialNumber")].toString().startsWith(QStringLiteral("TRN-06-")),
+                     reply.body.left(500).constData());
+            QCOMPARE(blower[QStringLiteral("equipmentCode")].toString(), QStringLiteral("BLOWER-1"));
+        }
+    }
+
+    // The consoles' administrators come with the members the admin users' list shows and its
+    // form edits, each a text but the id.
+    void adminUsersCarryWhatTheListShows()
+    {
+        const FakeReply reply = answer(QStringLiteral("legacy"), scriptPost(QStringLiteral("/getAdminUsers.php")));
+        QCOMPARE(reply.status, 200);
+        const QJsonArray users = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("adminUsers")).toArray();
+        QVERIFY2(!users.isEmpty(), reply.body.constData());
+        for (const QJsonValue &user : users) {
+            QVERIFY2(user[QStringLiteral("adminUserDbId")].toInt() > 0, reply.body.constData());
+            for (const char *member : {"name", "userId", "email", "qualifications"})
+                QVERIFY2(user[QLatin1String(member)].isString(), member);
+        }
     }
 
     // A routes file changed while the stand-ins run answers from the next request on.
