@@ -1,11 +1,12 @@
-// Loads a JSON array of N objects with ten members into JsonStandardItemModel, with a
+// Loads a reply's list of N objects with ten members into JsonStandardItemModel, with a
 // sorting and filtering proxy and a table attached as a dialog has them, then sorts and
 // filters through the proxy. Usage: bench_json_model [N ...] (default 20000 100000);
 // the ratios compare the last size with the first, in processor time.
 
 #include "JsonStandardItemModel.h"
-#include "SortFilterProxyModel.h"
 #include "ProcessorTime.h"
+#include "ReplyReader.h"
+#include "SortFilterProxyModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -70,7 +71,9 @@ Timings run(int count, QTextStream &out)
     QElapsedTimer timer;
     timer.start();
     double cpu = cpuMs();
-    model.populateFromJsonArray(array, QStringList(), filters);
+    const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(array, QStringLiteral("bench"), QStringLiteral("resource"));
+    if (!model.populateFromReply(reader.root(), QStringList(), filters, {QStringLiteral("serialNumber")}))
+        out << "not read: " << reader.failure() << "\n";
     const qint64 populated = timer.elapsed();
     const double populatedCpu = cpuMs() - cpu;
 

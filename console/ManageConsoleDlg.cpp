@@ -180,17 +180,26 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     if (!reply.ok)
         return failed();
 
+    // Each kind's code is what the lists select and send on: a kind without it is not read.
     const QString typeKey = QStringLiteral("equipmentType");
-    TARNCommon::fillListModel(
-        &equipmentModel, reply.rows,
-        {QStringLiteral("equipmentCode"), QStringLiteral("equipmentName"), QStringLiteral("numSuppDocs"),
-         QStringLiteral("numTrainingDocs")},
-        {tr("Code"), tr("Name"), tr("Num Supp Docs"), tr("Num Training Docs")},
-        {{typeKey, QStringLiteral("Blower"), Kalvex::JsonStandardItemModel::NotEqual},
-         {typeKey, QStringLiteral("Venue"), Kalvex::JsonStandardItemModel::NotEqual}});
-    TARNCommon::fillListModel(&questionEquipmentModel, reply.rows,
-                              {QStringLiteral("equipmentCode"), QStringLiteral("equipmentName")},
-                              {tr("Code"), tr("Name")});
+    const QString codeKey = QStringLiteral("equipmentCode");
+    const Kalvex::ReplyValue equipment = reply.list();
+    const bool filled =
+        TARNCommon::fillListModel(&questionEquipmentModel, equipment, {codeKey, QStringLiteral("equipmentName")},
+                                  {tr("Code"), tr("Name")}, {}, {codeKey})
+        && TARNCommon::fillListModel(&equipmentModel, equipment,
+                                     {codeKey, QStringLiteral("equipmentName"), QStringLiteral("numSuppDocs"),
+                                      QStringLiteral("numTrainingDocs")},
+                                     {tr("Code"), tr("Name"), tr("Num Supp Docs"), tr("Num Training Docs")},
+                                     {{typeKey, QStringLiteral("Blower"), Kalvex::JsonStandardItemModel::NotEqual},
+                                      {typeKey, QStringLiteral("Venue"), Kalvex::JsonStandardItemModel::NotEqual}},
+                                     {codeKey});
+    if (!filled) {
+        equipmentModel.clear();
+        questionEquipmentModel.clear();
+        TARNCommon::tellApiListFailure(request, QString(), equipment.reader().failure());
+        return failed();
+    }
 
     TARNCommon::showBusyScreenText(true, tr("Populating Inventory"));
     QCoreApplication::processEvents();

@@ -36,17 +36,16 @@ void ManageConsoleDlg::populateAdminUsers()
     // they came unless the user changes them. An answer without its list of users, or a user
     // told as anything but a record, is not read: never a list of no users.
     const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(call.reply(), QStringLiteral("getAdminUsers.php"));
+    const Kalvex::ReplyValue listed = reader.root()[QStringLiteral("adminUsers")];
     QJsonArray users;
     if (answered) {
-        for (const Kalvex::ReplyValue &user : reader.root()[QStringLiteral("adminUsers")].list())
+        for (const Kalvex::ReplyValue &user : listed.list())
             users.append(user.object().raw());
     }
-    if (answered && !reader.failed()) {
-        const QStringList keys = {QStringLiteral("adminUserDbId"), QStringLiteral("name"),
-                                  QStringLiteral("userId"), QStringLiteral("email"),
-                                  QStringLiteral("qualifications")};
+    const QStringList keys = {QStringLiteral("adminUserDbId"), QStringLiteral("name"), QStringLiteral("userId"),
+                              QStringLiteral("email"), QStringLiteral("qualifications")};
+    if (answered && !reader.failed() && adminUserModel.populateFromReply(listed, keys, {})) {
         adminUsersRead = users;
-        adminUserModel.populateFromJsonArray(adminUsersRead, keys, {});
         adminUserModel.setHorizontalHeaderLabels(keys);
         TARNCommon::clearNotReadMark(ui.treeView_admin_AdminUsers);
     } else {

@@ -31,28 +31,30 @@ void ManageConsoleDlg::populateQuestions()
     const bool answered = call.run();
     const Kalvex::ReplyReader reader =
         Kalvex::ReplyReader::ofValue(call.reply(), QStringLiteral("getEquipmentQuestions.php"));
-    QJsonArray questions;
+    const QStringList keys = {QStringLiteral("equipmentQuestionDbId"), QStringLiteral("questionText"),
+                              QStringLiteral("responseType"), QStringLiteral("compulsory"),
+                              QStringLiteral("buttonText"), QStringLiteral("buttonSlotString"),
+                              QStringLiteral("responseTypeSlots")};
     QMultiMap<QString, qint64> mappings;
+    bool filled = false;
     if (answered) {
-        for (const Kalvex::ReplyValue &question : reader.root()[QStringLiteral("equipmentQuestions")].list())
-            questions.append(question.object().raw());
+        // A question's id is what ticks it and what its mapping sends: a question without it
+        // is not read.
+        filled = questionModel.populateFromReply(reader.root()[QStringLiteral("equipmentQuestions")], keys, {},
+                                                 {QStringLiteral("equipmentQuestionDbId")});
         for (const Kalvex::ReplyValue &mapping : reader.root()[QStringLiteral("equipmentQuestionMappings")].optionalList()) {
             QCoreApplication::processEvents();
             mappings.insert(mapping[QStringLiteral("equipmentCode")].text(),
                             mapping[QStringLiteral("equipmentQuestionDbId")].id());
         }
     }
-    if (answered && !reader.failed()) {
-        const QStringList keys = {QStringLiteral("equipmentQuestionDbId"), QStringLiteral("questionText"),
-                                  QStringLiteral("responseType"), QStringLiteral("compulsory"),
-                                  QStringLiteral("buttonText"), QStringLiteral("buttonSlotString"),
-                                  QStringLiteral("responseTypeSlots")};
-        questionModel.populateFromJsonArray(questions, keys, {});
+    if (filled && !reader.failed()) {
         questionModel.setHorizontalHeaderLabels({tr("Id"), tr("Text"), tr("Response Type"), tr("compulsory"),
                                                  tr("button text"), tr("button slot"), tr("responsetype slots")});
         questionMappings = mappings;
         TARNCommon::clearNotReadMark(ui.treeView_questions_questions);
     } else if (answered) {
+        questionModel.clear();
         TARNCommon::showReadFailure(nullptr, tr("Error Getting Data"), tr("The equipment questions"), reader.failure(),
                                     {ui.treeView_questions_questions});
     } else {

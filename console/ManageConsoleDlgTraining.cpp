@@ -47,7 +47,10 @@ void ManageConsoleDlg::populateTrainingDocuments()
                               QStringLiteral("docName"), QStringLiteral("version"), QStringLiteral("staffType"),
                               QStringLiteral("equipmentCode"), QStringLiteral("countryCode"),
                               QStringLiteral("current")};
-    if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys).ok)
+    // A document's id is what opens it and what its current flag is sent by.
+    if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys, {},
+                                {QStringLiteral("trainingDocumentDbId")})
+            .ok)
         TARNCommon::clearNotReadMark(ui.treeView_training_TrainingDocuments);
     restoreLayout();
     if (ui.radioButtonTrainingDocumentsAll->isChecked())

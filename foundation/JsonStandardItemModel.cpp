@@ -1,37 +1,14 @@
 #include "JsonStandardItemModel.h"
 
+#include "ReplyReader.h"
+
 #include <QCoreApplication>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QSignalBlocker>
 #include <QVector>
-
-#include <cmath>
 
 namespace Kalvex {
 
 namespace {
-
-// Whole numbers up to this size are exact in a double and are shown digit for digit.
-constexpr double LargestExactWholeNumber = 9007199254740992.0; // 2^53
-
-QVariant filterValue(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Bool:
-        return value.toBool();
-    case QJsonValue::Double:
-        return value.toDouble();
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Object:
-    case QJsonValue::Array:
-        // Present, but of a kind no filter asks for: neither missing nor any name or number.
-        return QVariant::fromValue(value);
-    default:
-        return QVariant();
-    }
-}
 
 // QVariant equality, where an invalid variant equals only another invalid one, and an object
 // or an array equals nothing.
@@ -83,61 +60,59 @@ bool passesFilter(const QVariant &value, const JsonStandardItemModel::Filter &fi
 
 JsonStandardItemModel::JsonStandardItemModel() = default;
 
-QString JsonStandardItemModel::cellText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        // Ids and counts must read exactly; six significant digits would turn 1234567
-        // into 1.23457e+06.
-        if (std::trunc(number) == number && std::fabs(number) <= LargestExactWholeNumber)
-            return QString::number(static_cast<qint64>(number));
-        return QString::number(number, 'g', 6);
-    }
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::String:
-        return value.toString();
-    default:
-        return QString();
-    }
-}
-
-bool JsonStandardItemModel::passesFilters(const QJsonObject &object,
-                                          const QList<Filter> &filters)
+bool JsonStandardItemModel::passesFilters(const ReplyValue &record, const QList<Filter> &filters)
 {
     for (const Filter &filter : filters) {
-        if (!passesFilter(filterValue(object.value(filter.key)), filter))
+        if (!passesFilter(record[filter.key].comparable(), filter))
             return false;
     }
     return true;
 }
 
-void JsonStandardItemModel::populateFromJsonArray(const QJsonArray &array, QStringList keys,
-                                                  QList<Filter> filters)
+bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringList keys,
+                                              const QList<Filter> &filters, const QStringList &requiredKeys)
 {
     clear();
 
     // The rows are made first and added in one reset: added one by one, every attached proxy
     // and view would rework its whole mapping per row, which grows with the square of the
     // row count. Until then the model stays empty, as its views believe while events run.
+    const ReplyReader &reader = list.reader();
+    const QVector<ReplyValue> records = list.list();
     QVector<QList<QStandardItem *>> rows;
-    rows.reserve(array.size());
-    for (const QJsonValue &element : array) {
+    rows.reserve(records.size());
+    QVector<bool> required;
+    for (const ReplyValue &listed : records) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const QJsonObject object = element.toObject();
+        const ReplyValue record = listed.object();
+        if (reader.failed())
+            break;
         if (keys.isEmpty())
-            keys = object.keys();
-        if (!passesFilters(object, filters))
+            keys = record.keys();
+        if (required.size() != keys.size()) {
+            required.clear();
+            for (const QString &key : qAsConst(keys))
+                required.append(requiredKeys.contains(key));
+        }
+        if (!passesFilters(record, filters))
             continue;
         QList<QStandardItem *> row;
         row.reserve(keys.size());
-        for (const QString &key : qAsConst(keys))
-            row.append(new QStandardItem(cellText(object.value(key))));
+        for (int column = 0; column < keys.size(); ++column) {
+            const ReplyValue cell = record[keys.at(column)];
+            row.append(new QStandardItem(required.at(column) ? cell.requiredShownText() : cell.shownText()));
+        }
         rows.append(row);
+        if (reader.failed())
+            break;
+    }
+    if (reader.failed()) {
+        for (const QList<QStandardItem *> &row : qAsConst(rows))
+            qDeleteAll(row);
+        return false;
     }
     if (rows.isEmpty())
-        return;
+        return true;
 
     beginResetModel();
     {
@@ -146,6 +121,7 @@ void JsonStandardItemModel::populateFromJsonArray(const QJsonArray &array, QStri
             appendRow(row);
     }
     endResetModel();
+    return true;
 }
 
 } // namespace Kalvex

@@ -2,17 +2,16 @@
 
 #include "CustomFormatStandardItemModel.h"
 
-#include <QJsonArray>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
 
-class QJsonValue;
-
 namespace Kalvex {
 
-// Shows a JSON array of objects as rows, one column per chosen member, keeping only the
-// objects that pass the row filters.
+class ReplyValue;
+
+// Shows a reply's list of records as rows, one column per chosen member, keeping only the
+// records that pass the row filters.
 class JsonStandardItemModel : public CustomFormatStandardItemModel
 {
     Q_OBJECT
@@ -35,15 +34,20 @@ public:
 
     JsonStandardItemModel();
 
-    // Replaces the whole content (header labels included, so callers set them afterwards).
-    // With an empty key list the columns are the first non-empty object's members in
-    // ascending order of name. Pending events are processed while the array loads.
-    void populateFromJsonArray(const QJsonArray &array, QStringList keys, QList<Filter> filters);
+    // Replaces the whole content (header labels included, so callers set them afterwards) with
+    // the records of a reply's list, each value read once through the list's reader. With an
+    // empty key list the columns are the first non-empty record's members in ascending order
+    // of name. A cell shows its member as it came, a member left out or null as empty; the
+    // members named in requiredKeys are those the caller acts on, which must be there. A
+    // list that is no list, a record that is no object, or a cell of a kind that no cell shows
+    // (a list, an object) or a required member missing fails the reader: the model is left
+    // empty and false returned, for the caller to tell the reader's failure. Pending events
+    // are processed while the list loads.
+    [[nodiscard]] bool populateFromReply(const ReplyValue &list, QStringList keys, const QList<Filter> &filters,
+                                         const QStringList &requiredKeys = {});
 
-    // The text a cell shows for a JSON value.
-    static QString cellText(const QJsonValue &value);
-    // True when the object's members pass every filter.
-    static bool passesFilters(const QJsonObject &object, const QList<Filter> &filters);
+    // True when the record's members pass every filter.
+    static bool passesFilters(const ReplyValue &record, const QList<Filter> &filters);
 };
 
 } // namespace Kalvex

@@ -23,7 +23,8 @@ struct ReplyMemberRead
     QString member;
     // The form the reader asked for: "id", "count", "wholeNumber", "number", "text",
     // "optionalText", "textOrNumber", "flag", "date", "dateTime", "list", "object",
-    // "base64", "raw", and "optional ..." where the member may be absent.
+    // "base64", "raw", "shown" (a value a list shows as it came, absent as empty), "required
+    // shown" (one a view needs), and "optional ..." where the member may be absent.
     QString form;
     // Whether the value had that form.
     bool fits = true;

@@ -90,6 +90,7 @@ QString formName(const QString &form)
         {QStringLiteral("list"), QT_TRANSLATE_NOOP("Kalvex::ReplyReader", "a list")},
         {QStringLiteral("object"), QT_TRANSLATE_NOOP("Kalvex::ReplyReader", "a record")},
         {QStringLiteral("base64"), QT_TRANSLATE_NOOP("Kalvex::ReplyReader", "a file's content")},
+        {QStringLiteral("required shown"), QT_TRANSLATE_NOOP("Kalvex::ReplyReader", "a value to show")},
     };
     const char *name = names.value(form);
     return name ? tr(name) : form;
@@ -465,17 +466,14 @@ QByteArray ReplyValue::base64Content() const
     return fits(!content.isEmpty(), QStringLiteral("base64"), why) ? content : QByteArray();
 }
 
-QString ReplyValue::shownText() const
+std::optional<QString> ReplyValue::showable() const
 {
     switch (m_value.type()) {
     case QJsonValue::String:
-        fits(true, QStringLiteral("shown"));
         return m_value.toString();
     case QJsonValue::Bool:
-        fits(true, QStringLiteral("shown"));
         return m_value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
-        fits(true, QStringLiteral("shown"));
         // Ids and counts must read exactly; six significant digits would turn 1234567 into
         // 1.23457e+06.
         const QVariant variant = m_value.toVariant();
@@ -488,14 +486,33 @@ QString ReplyValue::shownText() const
     }
     case QJsonValue::Null:
     case QJsonValue::Undefined:
-        fits(true, QStringLiteral("shown"));
-        return QString();
     case QJsonValue::Array:
     case QJsonValue::Object:
         break;
     }
+    return std::nullopt;
+}
+
+QString ReplyValue::shownText() const
+{
+    if (absent()) {
+        fits(true, QStringLiteral("shown"));
+        return QString();
+    }
+    const std::optional<QString> text = showable();
+    if (text) {
+        fits(true, QStringLiteral("shown"));
+        return *text;
+    }
     fits(false, QStringLiteral("shown"), tr("is %1, not a value to show").arg(typeName(m_value)));
     return QString();
+}
+
+QString ReplyValue::requiredShownText() const
+{
+    const std::optional<QString> text = absent() ? std::nullopt : showable();
+    const QString why = absent() || text ? QString() : tr("is %1, not a value to show").arg(typeName(m_value));
+    return fits(text.has_value(), QStringLiteral("required shown"), why) ? *text : QString();
 }
 
 QVariant ReplyValue::comparable() const

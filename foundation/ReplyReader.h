@@ -113,6 +113,9 @@ public:
     // A value that a list shows as it came: a text, a number (a whole one digit for digit),
     // true or false; empty where it is missing or null. A list or an object fails.
     QString shownText() const;
+    // A value that a view needs shown (a key it selects or sends on): as shownText, but missing
+    // or null fails too.
+    QString requiredShownText() const;
     // The value as a filter compares it: a text, a number or true/false; invalid where it is
     // missing or null; a list or an object as the QJsonValue itself (equal to nothing).
     QVariant comparable() const;
@@ -139,6 +142,8 @@ private:
     bool fits(bool ok, const QString &form, const QString &why = QString()) const;
     bool absent() const { return m_missing || m_value.isNull(); }
     QString shown() const;
+    // The text a view shows for a text, a number or true/false; none for any other kind.
+    std::optional<QString> showable() const;
     std::optional<qint64> whole(QString *why) const;
     // None where the value is missing or null, else what read gives (none where it fails).
     template <typename T, typename Read>

@@ -93,7 +93,6 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
         QStringLiteral("Orders"), QStringLiteral("ordersForCountry/%1").arg(country), query,
         &callError, 30000);
     QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, callError);
-    QJsonArray orders;
     if (errorMessage.isEmpty()) {
         // The table shows each order as it came, so each is first read in the service's form:
         // an order without its id (by which its details are asked) or with a date of another
@@ -107,9 +106,19 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
             order[QStringLiteral("orderedByStaffName")].shownText();
             order[QStringLiteral("extraInformation")].shownText();
         }
-        orders = list.listAsItCame();
-        if (reader.failed())
+        model->clear();
+        const bool filled =
+            !reader.failed()
+            && model->populateFromReply(list,
+                                        {QStringLiteral("orderDbId"), QStringLiteral("venueName"),
+                                         QStringLiteral("orderedDateTimeUtc"), QStringLiteral("orderedByStaffName"),
+                                         QStringLiteral("extraInformation")},
+                                        {visible.nameFilter(QStringLiteral("venueName"), country)},
+                                        {QStringLiteral("orderDbId")});
+        if (!filled) {
             errorMessage = reader.failure();
+            model->clear();
+        }
     }
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting ProductOrders";
@@ -128,13 +137,6 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
 
     TARNCommon::clearNotReadMark(ui->treeViewProductOrders);
     orderDetailsNotRead().clear();
-    model->clear();
-    model->populateFromJsonArray(orders,
-                                 {QStringLiteral("orderDbId"), QStringLiteral("venueName"),
-                                  QStringLiteral("orderedDateTimeUtc"),
-                                  QStringLiteral("orderedByStaffName"),
-                                  QStringLiteral("extraInformation")},
-                                 {visible.nameFilter(QStringLiteral("venueName"), country)});
     model->setHorizontalHeaderLabels({tr("orderdbid"), tr("Venue"), tr("Date/Time Ordered"),
                                       tr("Ordered By"), tr("Extra Information")});
     ui->treeViewProductOrders->hideColumn(OrderIdColumn);

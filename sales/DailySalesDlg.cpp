@@ -28,6 +28,9 @@
 #include <QSqlQuery>
 #include <QUrlQuery>
 
+#include <utility>
+#include <vector>
+
 namespace {
 const int StaffRequestTimeoutMs = 20000;
 // The form in which the service sends a staff member's date of birth and sign-on time.
@@ -299,27 +302,34 @@ void DailySalesDlg::loadStaff()
     // a reply without its list of types, is not read, never a day with nobody signed on.
     const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
                                QStringLiteral("Reception Staff"), QStringLiteral("Duty Manager")};
-    QList<QPair<int, QJsonArray>> staffLists;
     if (errorMessage.isEmpty()) {
         const Kalvex::ReplyReader reader(reply);
+        std::vector<std::pair<int, Kalvex::ReplyValue>> staffLists;
         for (const Kalvex::ReplyValue &entry : reader.resource().list()) {
             const int type = types.indexOf(entry[QStringLiteral("staffType")].text());
             const Kalvex::ReplyValue staff = entry[QStringLiteral("staff")];
-            const QJsonArray signOns = staff.listAsItCame();
+            const QVector<Kalvex::ReplyValue> signOns = staff.list();
             if (type < 0)
                 continue;
             // The lists show each sign-on as it came, so each is first read in the service's
             // form: a name or a time of another form is not read, never an empty cell.
-            for (const Kalvex::ReplyValue &signOn : staff.list()) {
+            for (const Kalvex::ReplyValue &signOn : signOns) {
                 signOn[QStringLiteral("staffName")].text();
                 signOn[QStringLiteral("dob")].dateTime(StaffDateTimeForm);
                 signOn[QStringLiteral("signonDateTimeSystem")].dateTime(StaffDateTimeForm);
             }
             if (!reader.failed())
-                staffLists.append({type, signOns});
+                staffLists.emplace_back(type, staff);
         }
-        if (reader.failed())
+        for (const auto &staffList : staffLists) {
+            if (reader.failed() || !models.at(staffList.first)->populateFromReply(staffList.second, staffKeys, {}))
+                break;
+        }
+        if (reader.failed()) {
             errorMessage = reader.failure();
+            for (Kalvex::JsonStandardItemModel *model : models)
+                model->clear();
+        }
     }
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting Staff Details" << errorMessage << errorText;
@@ -335,8 +345,6 @@ void DailySalesDlg::loadStaff()
         for (QLabel *label : countLabels)
             TARNCommon::clearNotReadMark(label);
         const QList<QLabel *> typeLabels = staffTypeLabels();
-        for (const auto &staffList : qAsConst(staffLists))
-            models.at(staffList.first)->populateFromJsonArray(staffList.second, staffKeys, {});
         // A type that the reply leaves out had nobody sign on: its count is of this read, never
         // one of an earlier read.
         for (int type = 0; type < types.size(); ++type) {

@@ -72,18 +72,6 @@ QString wordsIn(const ReplyValue &member)
     return words.raw().isString() ? words.text() : QString();
 }
 
-// The reply's "resource"; undefined when the reply is not JSON or has none.
-QJsonValue resourceOf(const QByteArray &reply)
-{
-    QJsonObject object;
-    if (!parseReply(reply, &object))
-        return QJsonValue();
-    if (!object.contains(QStringLiteral("resource"))) {
-        qDebug().noquote() << "No resource object in response!";
-        return QJsonValue();
-    }
-    return object.value(QStringLiteral("resource"));
-}
 } // namespace
 
 APICall::APICall() : QObject(nullptr) {}
@@ -372,11 +360,6 @@ QString APICall::postErrorText(const QString &callError, const QString &serverEr
 QString APICall::getMessage(const ReplyReader &reader)
 {
     return reader.root()[QStringLiteral("message")].optionalText();
-}
-
-QJsonArray APICall::getResourceArray(const QByteArray &reply)
-{
-    return resourceOf(reply).toArray();
 }
 
 QString APICall::getResourceString(const ReplyReader &reader)

@@ -85,7 +85,6 @@ public:
     // message of another form than a text, or a reply that is no JSON object, fails the
     // reader's read, naming the member: the empty text then stands for nothing.
     static QString getMessage(const ReplyReader &reader);
-    static QJsonArray getResourceArray(const QByteArray &reply);
     // The reply's "resource" as a text; one missing, null or of another form fails the
     // reader's read, naming the member, never an empty text standing for it.
     static QString getResourceString(const ReplyReader &reader);

@@ -10,6 +10,11 @@
 
 namespace TARNCommon {
 
+Kalvex::ReplyValue ApiListReply::list() const
+{
+    return Kalvex::ReplyReader(body).resource();
+}
+
 ApiListReply fetchApiList(const ApiListRequest &request)
 {
     ApiListReply result;
@@ -17,9 +22,15 @@ ApiListReply fetchApiList(const ApiListRequest &request)
                                                   &result.callError, request.timeoutMs);
     result.errorMessage = Kalvex::APICall::getListErrorMessage(result.body, result.callError);
     if (result.errorMessage.isEmpty()) {
-        result.ok = true;
-        result.rows = Kalvex::APICall::getResourceArray(result.body);
-        return result;
+        // A reply without its list (or with null) is not a list of no rows.
+        const Kalvex::ReplyReader reader(result.body);
+        const QJsonArray rows = reader.resource().listAsItCame();
+        if (!reader.failed()) {
+            result.ok = true;
+            result.rows = rows;
+            return result;
+        }
+        result.errorMessage = reader.failure();
     }
     tellApiListFailure(request, result.callError, result.errorMessage);
     return result;
@@ -40,24 +51,32 @@ void tellApiListFailure(const ApiListRequest &request, const QString &callError,
                     request.what, request.failureText.arg(errorMessage), request.views);
 }
 
-void fillListModel(Kalvex::JsonStandardItemModel *model, const QJsonArray &rows,
+bool fillListModel(Kalvex::JsonStandardItemModel *model, const Kalvex::ReplyValue &rows,
                    const QStringList &keys, const QStringList &headers,
-                   const QList<Kalvex::JsonStandardItemModel::Filter> &filters)
+                   const QList<Kalvex::JsonStandardItemModel::Filter> &filters, const QStringList &requiredKeys)
 {
     model->clear();
-    model->populateFromJsonArray(rows, keys, filters);
+    const bool filled = model->populateFromReply(rows, keys, filters, requiredKeys);
     model->setHorizontalHeaderLabels(headers);
+    return filled;
 }
 
 ApiListReply loadApiList(const ApiListRequest &request, Kalvex::JsonStandardItemModel *model,
                          const QStringList &keys, const QStringList &headers,
-                         const QList<Kalvex::JsonStandardItemModel::Filter> &filters)
+                         const QList<Kalvex::JsonStandardItemModel::Filter> &filters,
+                         const QStringList &requiredKeys)
 {
     ApiListReply result = fetchApiList(request);
-    if (result.ok)
-        fillListModel(model, result.rows, keys, headers, filters);
-    else
-        model->removeRows(0, model->rowCount());
+    if (result.ok) {
+        const Kalvex::ReplyValue rows = result.list();
+        if (fillListModel(model, rows, keys, headers, filters, requiredKeys))
+            return result;
+        result.ok = false;
+        result.rows = QJsonArray();
+        result.errorMessage = rows.reader().failure();
+        tellApiListFailure(request, QString(), result.errorMessage);
+    }
+    model->removeRows(0, model->rowCount());
     return result;
 }
 

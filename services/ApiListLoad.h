@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JsonStandardItemModel.h"
+#include "ReplyReader.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -41,25 +42,36 @@ struct [[nodiscard]] ApiListReply
     QByteArray body;
     QString callError;
     QString errorMessage;
+    // The reply's list as it came (empty where the request failed).
     QJsonArray rows;
+
+    // The reply's list, whose records are read through a reader of the reply, which names the
+    // request.
+    Kalvex::ReplyValue list() const;
 };
 
-// Runs the request; on a reply that carries an error message (an empty or unreadable reply
-// included) writes the debug lines, tells the read failure and returns ok false with no rows.
+// Runs the request and reads the reply's "resource" as the list, which must be there; on a
+// reply that carries an error message (an empty or unreadable reply included) or holds no list,
+// writes the debug lines, tells the read failure and returns ok false with no rows.
 ApiListReply fetchApiList(const ApiListRequest &request);
 // Tells the list's failure as fetchApiList does: the debug lines, the log line where the request
 // asks for one, and the read failure. For a caller that found the failure in the rows it read.
 void tellApiListFailure(const ApiListRequest &request, const QString &callError, const QString &errorMessage);
 
-// Clears the model, fills it from the rows (one column per key) and sets the header labels.
-void fillListModel(Kalvex::JsonStandardItemModel *model, const QJsonArray &rows,
-                   const QStringList &keys, const QStringList &headers,
-                   const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {});
+// Clears the model, fills it from the list's records (one column per key; the required keys
+// must be there) and sets the header labels. A record that does not read as the model shows it
+// fails the list's reader: the model is left empty and false returned.
+[[nodiscard]] bool fillListModel(Kalvex::JsonStandardItemModel *model, const Kalvex::ReplyValue &rows,
+                                 const QStringList &keys, const QStringList &headers,
+                                 const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {},
+                                 const QStringList &requiredKeys = {});
 
-// fetchApiList, then fillListModel on success; on failure the model is emptied, so rows of an
-// earlier load are never shown as this one's.
+// fetchApiList, then fillListModel; a record that does not read is told as fetchApiList tells a
+// failure. On failure the model is emptied, so rows of an earlier load are never shown as this
+// one's.
 ApiListReply loadApiList(const ApiListRequest &request, Kalvex::JsonStandardItemModel *model,
                          const QStringList &keys, const QStringList &headers,
-                         const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {});
+                         const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {},
+                         const QStringList &requiredKeys = {});
 
 } // namespace TARNCommon

@@ -176,6 +176,13 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
     QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"), QStringLiteral("getStadiumInventoryAndInspectionInfo"), query,
         &errorText, InventoryTimeoutMs);
+    const auto tellFailure = [](const QString &why) {
+        // The views of the model are the caller's to mark.
+        TARNCommon::showReadFailure(
+            nullptr, tr("Error Getting Information"), tr("The inventory"),
+            tr("Sorry - I couldn't access the inventory information.  Please try again.\n\n%1").arg(why));
+        return false;
+    };
     QString replyError = Kalvex::APICall::getListErrorMessage(reply, errorText);
     // A message of another form than a text is no word of the server's: the read fails.
     const Kalvex::ReplyReader reader(reply);
@@ -186,12 +193,7 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
         qDebug() << "Error getting Stadiums Inventory and Inspection Data";
         qDebug() << "Call Error: " << errorText;
         qDebug() << replyError;
-        // The views of the model are the caller's to mark.
-        TARNCommon::showReadFailure(
-            nullptr, tr("Error Getting Information"), tr("The inventory"),
-            tr("Sorry - I couldn't access the inventory information.  Please try again.\n\n%1")
-                .arg(replyError));
-        return false;
+        return tellFailure(replyError);
     }
     if (!message.isEmpty()) {
         FittedMessageBox::warning(nullptr, tr("Warning"),
@@ -205,7 +207,14 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
 
     // The server writes this where an item has no date; without it the cell stays empty.
     reply.replace("0001-01-01", "");
-    populateFromJsonArray(Kalvex::APICall::getResourceArray(reply), jsonKeys(), rowFilters);
+    // A reply without its list of items is no inventory without items; an item's serial number
+    // is what its menus and tool tip ask by, so an item without it is not read.
+    const Kalvex::ReplyReader items(reply, QStringLiteral("/api/Inventory/getStadiumInventoryAndInspectionInfo"));
+    if (!populateFromReply(items.resource(), jsonKeys(), rowFilters, {QStringLiteral("serialNumber")})) {
+        qDebug() << "Error reading Stadiums Inventory and Inspection Data";
+        qDebug().noquote() << items.failure();
+        return tellFailure(items.failure());
+    }
     setHorizontalHeaderLabels({tr("Code"), tr("Name"), tr("Serial No"), tr("Stadium"),
                                tr("Date Deployed"), tr("Last Inspected"),
                                tr("Last Annual Inspection"),

@@ -29,8 +29,8 @@ public:
     ~InventoryDataModel() override;
 
     // Fetches the inventory (stadiumId -1: every venue; empty country: every country) and
-    // fills the model with the items that pass rowFilters; false, with the model untouched,
-    // when the request failed.
+    // fills the model with the items that pass rowFilters; false, told in a box, when the
+    // request failed (the model untouched) or its items did not read (the model empty).
     [[nodiscard]] bool populateData(QProgressDialog *busyDialog, int stadiumId, QString country,
                       const QList<Filter> &rowFilters = {});
 };

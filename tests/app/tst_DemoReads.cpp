@@ -62,14 +62,10 @@ const char *const FailedReadText = "The demo made this read fail.";
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
-    {QStringLiteral("console training document OK | api: GET /api/Equipment/allEquipment | resource null"),
-     QStringLiteral("a reply without its list of equipment (or with null) reads as no equipment: the console window's equipment lists are left empty with no mark and no box")},
-    {QStringLiteral("console training document OK | api: GET /api/Equipment/allEquipment | resource removed"),
-     QStringLiteral("a reply without its list of equipment (or with null) reads as no equipment: the console window's equipment lists are left empty with no mark and no box")},
-    {QStringLiteral("console training document OK | api: GET /api/Equipment/allEquipment | resource[0].equipmentCode null"),
-     QStringLiteral("the console window's equipment lists show a kind without its code (or with null) as a blank code, with no mark and no box")},
-    {QStringLiteral("console training document OK | api: GET /api/Equipment/allEquipment | resource[0].equipmentCode removed"),
-     QStringLiteral("the console window's equipment lists show a kind without its code (or with null) as a blank code, with no mark and no box")},
+    {QStringLiteral("console print equipment | api: GET /api/TrainingDocuments/getTrainingDocuments | resource[0].current removed"),
+     QStringLiteral("a training document without its current flag (or with null) is read, but the list's choice of current documents leaves it out with no mark")},
+    {QStringLiteral("console print equipment | api: GET /api/TrainingDocuments/getTrainingDocuments | resource[0].current null"),
+     QStringLiteral("a training document without its current flag (or with null) is read, but the list's choice of current documents leaves it out with no mark")},
 };
 
 // Something that went on while a flow ran, on the steady clock: a read (as the table names

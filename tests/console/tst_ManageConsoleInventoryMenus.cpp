@@ -147,6 +147,8 @@ void TestManageConsoleInventoryMenus::init()
                           QJsonObject{{"dateTimeVenueTimezone", "2026-02-03T10:00:00"},
                                       {"dateTimeUtc", "2026-02-03T00:00:00"}}})));
     m_server.setRoute(DocumentsPath, FakeReply::json(ApiEnvelope::success(documents())));
+    // No training documents for a catalogue code, unless a test lists some.
+    m_server.setRoute(CodeTrainingPath, FakeReply::json(ApiEnvelope::success(QJsonArray())));
     m_server.setRoute(SerialTrainingPath,
                       FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
                           {"docName", "Safety"}, {"trainingDocumentURL", "https://files.test/s"},

@@ -2,6 +2,7 @@
 #include "CustomFormatStandardItemModel.h"
 #include "JsonStandardItemModel.h"
 #include "ModelSearch.h"
+#include "ReplyReader.h"
 #include "SortFilterProxyModel.h"
 #include "TestEnvironment.h"
 
@@ -64,9 +65,10 @@ QVariant appendAll(const QVariant &value, const QModelIndex &, int role, bool *h
     return role == Qt::DisplayRole ? QVariant(value.toString() + QLatin1Char('*')) : value;
 }
 
-QJsonArray parseArray(const char *json)
+// The list of a reply {"resource": json}, to be read through the reply's reader.
+Kalvex::ReplyValue listOf(const QByteArray &json)
 {
-    return QJsonDocument::fromJson(json).array();
+    return Kalvex::ReplyReader(QByteArray("{\"resource\": ") + json + '}').resource();
 }
 
 } // namespace
@@ -119,12 +121,12 @@ private slots:
     {
         JsonStandardItemModel model;
         model.setHorizontalHeaderLabels({QStringLiteral("old")});
-        model.populateFromJsonArray(parseArray(R"([
-            {}, "not an object",
+        QVERIFY(model.populateFromReply(listOf(R"([
+            {}, {},
             {"zeta": "z1", "alpha": 1, "mid": true},
             {"alpha": 2, "extra": "ignored"}
         ])"),
-                                    QStringList(), QList<Filter>());
+                                        QStringList(), QList<Filter>()));
         QCOMPARE(model.columnCount(), 3);
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("1"));
         // Two objects come before any key: they make rows with no cells.
@@ -147,9 +149,8 @@ private slots:
         QTest::newRow("true") << "true" << "true";
         QTest::newRow("false") << "false" << "false";
         QTest::newRow("string date") << "\"2023-05-01 10:00:00\"" << "2023-05-01 10:00:00";
+        QTest::newRow("empty text") << "\"\"" << "";
         QTest::newRow("null") << "null" << "";
-        QTest::newRow("array") << "[1,2]" << "";
-        QTest::newRow("object") << "{\"a\":1}" << "";
     }
 
     void cellTexts()
@@ -157,11 +158,82 @@ private slots:
         QFETCH(QString, json);
         QFETCH(QString, expected);
         JsonStandardItemModel model;
-        model.populateFromJsonArray(
-            parseArray(QStringLiteral("[{\"value\": %1}]").arg(json).toUtf8().constData()),
-            QStringList(), QList<Filter>());
+        const Kalvex::ReplyValue list = listOf(QStringLiteral("[{\"id\": 1, \"value\": %1}, {\"id\": 2}]").arg(json).toUtf8());
+        QVERIFY2(model.populateFromReply(list, {QStringLiteral("value"), QStringLiteral("id")}, QList<Filter>()),
+                 qPrintable(list.reader().failure()));
+        QCOMPARE(rowTexts(model), (QStringList{expected + QStringLiteral("|1"), QStringLiteral("|2")}));
+    }
+
+    // A list that is no list, a record that is no object, a cell that no cell can show (a list,
+    // an object) or a member the caller requires left out is not read: the fill names it
+    // and leaves no row, not one of an earlier fill either, where such a record became an empty
+    // row and such a cell an empty cell. A record the filters leave out is not read.
+    void aListThatDoesNotReadFillsNothing_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QStringList>("required");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("failure");
+        const QString notRead = QStringLiteral("The server's answer could not be read: its member ");
+        const auto listed = [](const char *records) {
+            return QByteArray(R"({"success": true, "resource": [{"code": "C1", "type": "Castle"}, )") + records + "]}";
+        };
+        const QStringList code{QStringLiteral("code")};
+        QTest::newRow("a record that is a text") << listed(R"("C2")") << QStringList() << QStringList()
+                                                 << notRead + R"(resource[1] is a text, not a record ("C2").)";
+        QTest::newRow("a record that is null") << listed("null") << QStringList() << QStringList()
+                                               << notRead + "resource[1] is null, not a record (null).";
+        QTest::newRow("a record that is a list") << listed(R"(["C2"])") << QStringList() << QStringList()
+                                                 << notRead + "resource[1] is a list, not a record.";
+        QTest::newRow("a cell holding a list") << listed(R"({"code": ["C2"]})") << QStringList() << QStringList()
+                                               << notRead + "resource[1].code is a list, not a value to show.";
+        QTest::newRow("a cell holding an object") << listed(R"({"code": {"text": "C2"}})") << QStringList()
+                                                  << QStringList()
+                                                  << notRead + "resource[1].code is an object, not a value to show.";
+        QTest::newRow("a required cell left out") << listed(R"({"type": "Slide"})") << code << QStringList()
+                                                  << notRead + "resource[1].code is missing.";
+        QTest::newRow("a required cell null") << listed(R"({"code": null})") << code << QStringList()
+                                              << notRead + "resource[1].code is null, not a value to show (null).";
+        QTest::newRow("a required cell holding a list") << listed(R"({"code": []})") << code << QStringList()
+                                                        << notRead + "resource[1].code is a list, not a value to show.";
+        QTest::newRow("no list") << QByteArray(R"({"success": true})") << QStringList() << QStringList()
+                                 << notRead + "resource is missing.";
+        QTest::newRow("a list that is null") << QByteArray(R"({"success": true, "resource": null})") << QStringList()
+                                             << QStringList() << notRead + "resource is null, not a list (null).";
+        QTest::newRow("a list told as an object")
+            << QByteArray(R"({"success": true, "resource": {"0": {"code": "C1"}}})") << QStringList() << QStringList()
+            << notRead + "resource is an object, not a list.";
+        // What reads: a cell the caller does not require left out or null, a required one of
+        // any kind a cell shows, and a record that the filters leave out, whatever it holds.
+        QTest::newRow("a cell left out") << listed(R"({"type": "Slide"})") << QStringList()
+                                         << QStringList{"C1|Castle", "|Slide"} << QString();
+        QTest::newRow("a cell null") << listed(R"({"code": null, "type": "Slide"})") << QStringList()
+                                     << QStringList{"C1|Castle", "|Slide"} << QString();
+        QTest::newRow("a required cell that is an empty text")
+            << listed(R"({"code": "", "type": "Slide"})") << code << QStringList{"C1|Castle", "|Slide"} << QString();
+        QTest::newRow("a required cell that is a number")
+            << listed(R"({"code": 4294967297, "type": "Slide"})") << code
+            << QStringList{"C1|Castle", "4294967297|Slide"} << QString();
+        QTest::newRow("a record left out by the filters")
+            << listed(R"({"code": ["B1"], "type": "Blower"})") << code << QStringList{"C1|Castle"} << QString();
+    }
+
+    void aListThatDoesNotReadFillsNothing()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QStringList, required);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, failure);
+        JsonStandardItemModel model;
+        const QStringList keys{QStringLiteral("code"), QStringLiteral("type")};
+        const QList<Filter> filters{{QStringLiteral("type"), QStringLiteral("Blower"), JsonStandardItemModel::NotEqual}};
+        QVERIFY(model.populateFromReply(listOf(R"([{"code": "E1", "type": "Castle"}])"), keys, filters));
         QCOMPARE(model.rowCount(), 1);
-        QCOMPARE(model.index(0, 0).data().toString(), expected);
+
+        const Kalvex::ReplyReader reader(reply);
+        QCOMPARE(model.populateFromReply(reader.resource(), keys, filters, required), failure.isEmpty());
+        QCOMPARE(reader.failure(), failure);
+        QCOMPARE(rowTexts(model), rows);
     }
 
     void filters_data()
@@ -217,7 +289,7 @@ private slots:
         QFETCH(QList<Filter>, filters);
         QFETCH(QStringList, expected);
         JsonStandardItemModel model;
-        model.populateFromJsonArray(parseArray(R"([
+        QVERIFY(model.populateFromReply(listOf(R"([
             {"id": 1, "equipmentType": "Castle"},
             {"id": 2, "equipmentType": "Blower"},
             {"id": 3, "equipmentType": "Venue"},
@@ -225,7 +297,7 @@ private slots:
             {"id": 5},
             {"id": 6, "equipmentType": {"name": "Venue"}}
         ])"),
-                                    {QStringLiteral("id")}, filters);
+                                        {QStringLiteral("id")}, filters));
         QCOMPARE(rowTexts(model), expected);
     }
 
@@ -249,7 +321,7 @@ private slots:
         QFETCH(QStringList, expected);
         JsonStandardItemModel model;
         const QVariantList names{QStringLiteral("Auckland"), QStringLiteral("12"), QVariant()};
-        model.populateFromJsonArray(parseArray(R"([
+        QVERIFY(model.populateFromReply(listOf(R"([
             {"id": 1, "venueName": "Auckland"},
             {"id": 2, "venueName": "auckland"},
             {"id": 3, "venueName": true},
@@ -262,8 +334,8 @@ private slots:
             {"id": 10, "venueName": {}},
             {"id": 11, "venueName": []}
         ])"),
-                                    {QStringLiteral("id")},
-                                    {{QStringLiteral("venueName"), names, JsonStandardItemModel::FilterMode(mode)}});
+                                        {QStringLiteral("id")},
+                                        {{QStringLiteral("venueName"), names, JsonStandardItemModel::FilterMode(mode)}}));
         QCOMPARE(rowTexts(model), expected);
     }
 
@@ -273,8 +345,7 @@ private slots:
         int rowsSeenMeanwhile = -1;
         QMetaObject::invokeMethod(
             &model, [&] { rowsSeenMeanwhile = model.rowCount(); }, Qt::QueuedConnection);
-        model.populateFromJsonArray(parseArray(R"([{"a": 1}, {"a": 2}])"), QStringList(),
-                                    QList<Filter>());
+        QVERIFY(model.populateFromReply(listOf(R"([{"a": 1}, {"a": 2}])"), QStringList(), QList<Filter>()));
         // The queued call ran during the fill, while the model still looked empty.
         QCOMPARE(rowsSeenMeanwhile, 0);
         QCOMPARE(model.rowCount(), 2);
@@ -289,18 +360,17 @@ private slots:
         view.setModel(&proxy);
         view.setSortingEnabled(true);
         view.sortByColumn(0, Qt::DescendingOrder);
-        model.populateFromJsonArray(parseArray(R"([{"n": "b"}, {"n": "c"}])"), QStringList(),
-                                    QList<Filter>());
+        QVERIFY(model.populateFromReply(listOf(R"([{"n": "b"}, {"n": "c"}])"), QStringList(), QList<Filter>()));
         QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
-        model.populateFromJsonArray(parseArray(R"([{"n": "a"}, {"n": "d"}, {"n": "b"}])"),
-                                    QStringList(), QList<Filter>());
+        QVERIFY(model.populateFromReply(listOf(R"([{"n": "a"}, {"n": "d"}, {"n": "b"}])"), QStringList(),
+                                        QList<Filter>()));
         QCOMPARE(inserted.count(), 0);
         QCOMPARE(reset.count(), 2); // the clearing and the filled model
         QCOMPARE(rowTexts(proxy), QStringList({"d", "b", "a"}));
         QCOMPARE(view.verticalHeader()->count(), 3);
 
-        model.populateFromJsonArray(QJsonArray(), QStringList(), QList<Filter>());
+        QVERIFY(model.populateFromReply(listOf("[]"), QStringList(), QList<Filter>()));
         QCOMPARE(proxy.rowCount(), 0);
         QCOMPARE(view.verticalHeader()->count(), 0);
     }

@@ -391,13 +391,6 @@ void TestAPICall::envelopeGetters()
 
 void TestAPICall::resourceGetters()
 {
-    const QByteArray arrayReply(R"({"success": true, "resource": [{"id": 1}, {"id": 2}]})");
-    const QByteArray noResource(R"({"success": true})");
-
-    QCOMPARE(APICall::getResourceArray(arrayReply).size(), 2);
-    QTest::ignoreMessage(QtDebugMsg, "No resource object in response!");
-    QVERIFY(APICall::getResourceArray(noResource).isEmpty());
-    QVERIFY(APICall::getResourceArray(QByteArray()).isEmpty());
     QCOMPARE(APICall::stringToJsonObject(QStringLiteral(R"({"a": 1})")).value(QStringLiteral("a")).toInt(), 1);
     QVERIFY(APICall::stringToJsonObject(QStringLiteral("[1]")).isEmpty());
 }

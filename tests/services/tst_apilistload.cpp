@@ -129,6 +129,24 @@ private slots:
             << "The server's answer holds no list." << false;
         for (const NotAListReply &notAList : notAListReplies())
             QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << notAList.reason << false;
+        // A reply without its list is no list of no rows, and a record is read as the list
+        // shows it: one of another form, or without the member the list requires, is not read.
+        const QString notRead = QStringLiteral("The server's answer could not be read: its member ");
+        QTest::newRow("no list") << FakeReply::json(R"({"success": true})") << notRead + "resource is missing."
+                                 << false;
+        QTest::newRow("a list that is null") << FakeReply::json(ApiEnvelope::success(QJsonValue::Null))
+                                             << notRead + "resource is null, not a list (null)." << false;
+        QTest::newRow("a record that is a text")
+            << FakeReply::json(ApiEnvelope::success(QJsonArray{QStringLiteral("Manual")}))
+            << notRead + R"(resource[0] is a text, not a record ("Manual").)" << false;
+        QTest::newRow("a name told as a list")
+            << FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{{QStringLiteral("name"), QJsonArray{QStringLiteral("Manual")}}}}))
+            << notRead + "resource[0].name is a list, not a value to show." << false;
+        QTest::newRow("a record without the name it requires")
+            << FakeReply::json(ApiEnvelope::success(QJsonArray{
+                   QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")}},
+                   QJsonObject{{QStringLiteral("title"), QStringLiteral("Poster")}}}))
+            << notRead + "resource[1].name is missing." << false;
         // An HTTP error status or a redirect fails the load whatever the body says.
         const QJsonArray documents{QJsonObject{{QStringLiteral("name"), QStringLiteral("Manual")}}};
         for (const FailedCallReply &failed : failedCallReplies(documents))
@@ -150,7 +168,7 @@ private slots:
         request.logQualifiedName = QStringLiteral("ManageConsoleDlg::populateTrainingDocuments");
         request.logLineNumber = 812;
         const TARNCommon::ApiListReply result = TARNCommon::loadApiList(
-            request, &model, {QStringLiteral("name")}, {QStringLiteral("Name")});
+            request, &model, {QStringLiteral("name")}, {QStringLiteral("Name")}, {}, {QStringLiteral("name")});
 
         QVERIFY(!result.ok);
         QVERIFY(result.rows.isEmpty());
