@@ -39,5 +39,5 @@ QString SelectResourceDlg::getResourceTag() const
         return QString();
     // The brackets are entities so that the tag survives insertion into the editor as HTML.
     return QStringLiteral("&lt;&lt;VHA_INSERT_RESOURCE %1&gt;&gt;")
-        .arg(rows.first().data().toString().toInt());
+        .arg(rows.first().data().toString().toLongLong());
 }

@@ -835,6 +835,10 @@ void TestVenueNoteDlg::resourcePicker_data()
                                QJsonObject{{"trackableDocumentDbId", 12}, {"name", "Manual"}, {"url", "v"}, {"documentType", "PDF"}}};
     QTest::newRow("chosen") << FakeReply::json(ApiEnvelope::success(documents)) << true << 2 << headers
                             << "&lt;&lt;VHA_INSERT_RESOURCE 3&gt;&gt;" << QStringList();
+    QTest::newRow("id beyond 32 bits")
+        << FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{{"trackableDocumentDbId", 4294967297.0}, {"name", "Poster"},
+                                                                       {"url", "u"}, {"documentType", "Image"}}}))
+        << true << 1 << headers << "&lt;&lt;VHA_INSERT_RESOURCE 4294967297&gt;&gt;" << QStringList();
     QTest::newRow("none chosen") << FakeReply::json(ApiEnvelope::success(documents)) << false << 2 << headers << ""
                                  << QStringList();
     QTest::newRow("empty list") << FakeReply::json(ApiEnvelope::success(QJsonArray())) << false << 0 << headers << ""
