@@ -72,7 +72,7 @@ ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(const QString &equipmentC
     ui.checkBoxCurrent->setChecked(true);
 }
 
-ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(int trainingDocumentDbId, QWidget *parent)
+ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(qint64 trainingDocumentDbId, QWidget *parent)
     : QDialog(parent)
     , trainingDocumentDbId(trainingDocumentDbId)
 {
@@ -161,7 +161,7 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
         ui.dateTimeEditReleaseDateUTC->setDate(QDate::currentDate());
     });
     connect(ui.frameFile, &Kalvex::DropableFrame::itemDoubleClicked, this,
-            [this](int dbId, const QString &name, qlonglong) { showAttachmentFile(dbId, name); });
+            [this](qint64 dbId, const QString &name, qlonglong) { showAttachmentFile(dbId, name); });
     Kalvex::WindowSettings(QString::fromLatin1(SettingsGroup)).restoreWindowGeometry(this);
 }
 
@@ -381,7 +381,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
     return true;
 }
 
-bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, int previousTrainingDocumentDbId)
+bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qint64 previousTrainingDocumentDbId)
 {
     // What the user left alone of a document read goes as the document held it.
     const auto value = [this](const QWidget *field, const QJsonValue &given) {
@@ -525,7 +525,7 @@ void ConsoleTrainingDocumentDlg::on_pushButtonTestWebpage_clicked()
     Kalvex::DesktopOpener::open(url, this);
 }
 
-void ConsoleTrainingDocumentDlg::showAttachmentFile(int dbId, const QString &name)
+void ConsoleTrainingDocumentDlg::showAttachmentFile(qint64 dbId, const QString &name)
 {
     Q_UNUSED(dbId)
     Q_UNUSED(name)

@@ -20,7 +20,7 @@ public:
     ConsoleTrainingDocumentDlg(const QString &equipmentCode, const QString &equipmentName,
                                const QString &equipmentType, QWidget *parent = nullptr);
     // An existing document, loaded for replacement.
-    ConsoleTrainingDocumentDlg(int trainingDocumentDbId, QWidget *parent = nullptr);
+    ConsoleTrainingDocumentDlg(qint64 trainingDocumentDbId, QWidget *parent = nullptr);
     // A new document.
     explicit ConsoleTrainingDocumentDlg(QWidget *parent = nullptr);
     ~ConsoleTrainingDocumentDlg() override;
@@ -36,13 +36,13 @@ private slots:
     void on_checkBoxCountrySpecific_clicked(bool ticked);
     void on_checkBoxNonSetupStaff_stateChanged(int state);
     void on_pushButtonTestWebpage_clicked();
-    void showAttachmentFile(int dbId, const QString &name);
+    void showAttachmentFile(qint64 dbId, const QString &name);
 
 private:
     void loadStaffTypesAndEquipment();
     void loadExistingDocument();
     // Uploads the form as a new entry for one staff type; false when it was not stored.
-    [[nodiscard]] bool uploadTrainingDocument(qint64 staffTypeDbId, int previousTrainingDocumentDbId);
+    [[nodiscard]] bool uploadTrainingDocument(qint64 staffTypeDbId, qint64 previousTrainingDocumentDbId);
     // Checks, questions, uploads and archiving; false keeps the dialog open.
     [[nodiscard]] bool doApply();
     qint64 currentStaffTypeDbId() const;
@@ -56,7 +56,7 @@ private:
     Ui::ConsoleTrainingDocumentDlg ui;
     QStandardItemModel staffTypeModel;
     QStandardItemModel equipmentCodeModel;
-    int trainingDocumentDbId = -1;
+    qint64 trainingDocumentDbId = -1;
     // The local file the user added to the frame, as opposed to the stored entry of an
     // existing document, whose path names a file on the server.
     QString addedFilePath;

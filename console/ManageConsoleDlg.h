@@ -208,9 +208,9 @@ private:
     QMultiMap<QString, qint64> questionMappings;
     bool questionMappingChanged = false;
     QString currentQuestionEquipmentCode;
-    int selectedTrainingDocumentDbId = -1;
+    qint64 selectedTrainingDocumentDbId = -1;
     bool selectedTrainingDocumentCurrent = false;
-    int selectedAdminUserDbId = -1;
+    qint64 selectedAdminUserDbId = -1;
     // The administrators as the last list read them, in the list's order, and the chosen one's
     // values as shown in the fields.
     QJsonArray adminUsersRead;

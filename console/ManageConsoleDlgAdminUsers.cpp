@@ -75,7 +75,7 @@ void ManageConsoleDlg::on_treeView_admin_AdminUsers_clicked(const QModelIndex &)
             row >= 0 && row < adminUsersRead.size() ? adminUsersRead.at(row) : QJsonValue(QJsonObject()),
             QStringLiteral("getAdminUsers.php"), QStringLiteral("adminUsers[%1]").arg(row));
         if (index.column() == 0)
-            selectedAdminUserDbId = index.data().toInt();
+            selectedAdminUserDbId = index.data().toString().toLongLong();
         else if (index.column() < 5)
             adminUserFields.showReplyValue(fields[index.column()], user.root()[QLatin1String(keys[index.column()])].raw(),
                                            index.data().toString());

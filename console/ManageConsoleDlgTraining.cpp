@@ -91,7 +91,7 @@ void ManageConsoleDlg::on_treeView_training_TrainingDocuments_rightButtonPressed
     const QModelIndexList selected = ui.treeView_training_TrainingDocuments->selectionModel()->selectedIndexes();
     for (const QModelIndex &index : selected) {
         if (index.column() == 0)
-            selectedTrainingDocumentDbId = index.data().toInt();
+            selectedTrainingDocumentDbId = index.data().toString().toLongLong();
         else if (index.column() == CurrentColumn)
             selectedTrainingDocumentCurrent = index.data().toString() == QLatin1String("true");
     }

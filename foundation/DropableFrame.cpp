@@ -82,7 +82,7 @@ void DropableFrame::addLocalFile(const QString &path, qint64 size)
     emit itemAdded(name->text());
 }
 
-void DropableFrame::addStoredAttachment(int attachmentDbId, const QString &name, qint64 size)
+void DropableFrame::addStoredAttachment(qint64 attachmentDbId, const QString &name, qint64 size)
 {
     addEntry(new QStandardItem(name), new QStandardItem(QString::number(attachmentDbId)), size);
 }
@@ -180,7 +180,7 @@ void DropableFrame::on_treeViewAttachments_doubleClicked(const QModelIndex &inde
     const QStandardItem *dbId = entries.item(row, DbIdColumn);
     if (!dbId)
         return;
-    emit itemDoubleClicked(dbId->text().toInt(), entries.item(row, NameColumn)->text(),
+    emit itemDoubleClicked(dbId->text().toLongLong(), entries.item(row, NameColumn)->text(),
                            entries.item(row, SizeColumn)->text().toLongLong());
 }
 

@@ -24,7 +24,7 @@ public:
     ~DropableFrame() override;
 
     void addLocalFile(const QString &path, qint64 size);
-    void addStoredAttachment(int attachmentDbId, const QString &name, qint64 size);
+    void addStoredAttachment(qint64 attachmentDbId, const QString &name, qint64 size);
     void clear();
     // Column-0 texts in row order: native paths of local files, names of stored ones.
     QStringList attachmentPaths() const;
@@ -37,7 +37,7 @@ public:
 
 signals:
     void itemAdded(QString path);
-    void itemDoubleClicked(int dbId, QString name, qlonglong size);
+    void itemDoubleClicked(qint64 dbId, QString name, qlonglong size);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

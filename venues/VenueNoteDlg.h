@@ -39,7 +39,7 @@ private slots:
     void on_textEditDetails_textChanged();
     void on_pushButtonClear_clicked();
     void updateFromNote(int noteDbId);
-    void openAttachmentDbId(int noteAttachmentDbId, QString name, qlonglong sizeBytes);
+    void openAttachmentDbId(qint64 noteAttachmentDbId, QString name, qlonglong sizeBytes);
     void on_pushButtonAddNoteToDatabase_clicked();
     void on_pushButtonResendNote_clicked();
     void on_checkBoxEmailRecipients_toggled(bool checked);

@@ -174,7 +174,7 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
 
         ui->frameAttachments->clear();
         for (const StoredAttachment &attachment : qAsConst(attachments))
-            ui->frameAttachments->addStoredAttachment(int(attachment.id), attachment.name, attachment.sizeBytes);
+            ui->frameAttachments->addStoredAttachment(attachment.id, attachment.name, attachment.sizeBytes);
         for (const Contact &contact : qAsConst(contacts)) {
             // A note can go to venues beyond the administrator's sight: their contacts are not
             // shown.
@@ -190,7 +190,7 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
     currentNoteDbId = noteDbId;
 }
 
-void VenueNoteDlg::openAttachmentDbId(int noteAttachmentDbId, QString, qlonglong sizeBytes)
+void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlonglong sizeBytes)
 {
     emit showBusyScreen(true);
     if (QProgressDialog *busy = TARNCommon::busyDialog()) {

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <limits>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -20,9 +21,9 @@ namespace {
 const char *const TrainingListPath = "/api/TrainingDocuments/getTrainingDocuments";
 const char *const StatusPath = "/api/TrainingDocuments/changeTrainingDocumentCurrentStatus";
 
-QJsonObject document(int id, const QJsonValue &current)
+QJsonObject document(qint64 id, const QJsonValue &current)
 {
-    QJsonObject object{{"trainingDocumentDbId", id}, {"releaseDateUTC", "2026-01-0" + QString::number(id)},
+    QJsonObject object{{"trainingDocumentDbId", id}, {"releaseDateUTC", "2026-01-0" + QString::number(id % 10)},
                        {"docName", QStringLiteral("Doc %1").arg(id)}, {"version", "1"}, {"staffType", "Floor Staff"}};
     if (!current.isUndefined())
         object.insert("current", current);
@@ -196,6 +197,7 @@ void TestManageConsoleTabs::toggleSendsTheOppositeState_data()
     QTest::addColumn<bool>("newState");
     QTest::newRow("current") << "1" << "Make Document Uncurrent" << false;
     QTest::newRow("not current") << "2" << "Make Document Current" << true;
+    QTest::newRow("id beyond 32 bits") << "4294967297" << "Make Document Current" << true;
 }
 
 void TestManageConsoleTabs::toggleSendsTheOppositeState()
@@ -203,6 +205,8 @@ void TestManageConsoleTabs::toggleSendsTheOppositeState()
     QFETCH(QString, id);
     QFETCH(QString, entry);
     QFETCH(bool, newState);
+    if (id.toLongLong() > std::numeric_limits<int>::max())
+        m_server.setRoute(TrainingListPath, FakeReply::json(envelope(QJsonArray{document(id.toLongLong(), !newState)})));
     auto dialog = openDialog();
     Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
     ui.radioButtonTrainingDocumentsAll->click();
@@ -215,7 +219,7 @@ void TestManageConsoleTabs::toggleSendsTheOppositeState()
     QCOMPARE(answerer.seenTexts().first(), QStringLiteral("View|") + entry);
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Done"));
     QCOMPARE(QJsonDocument::fromJson(m_server.requests().at(m_server.requestCount() - 2).body).object(),
-             (QJsonObject{{"trainingDocumentDbId", id.toInt()}, {"newCurrentState", newState}}));
+             (QJsonObject{{"trainingDocumentDbId", id.toLongLong()}, {"newCurrentState", newState}}));
     QCOMPARE(requestsTo(m_server, TrainingListPath), listsBefore + 1);
 }
 

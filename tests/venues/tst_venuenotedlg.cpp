@@ -1079,7 +1079,7 @@ void TestVenueNoteDlg::attachments()
     OpenedUrlRecorder recorder;
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 70),
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 70),
                                       Q_ARG(QString, QStringLiteral("ignored")), Q_ARG(qlonglong, 7)));
     const QString path = QDir(TestEnvironment::userFilesDir()).filePath(fileName);
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getNoteAttachment")).first().query.queryItemValue("noteAttachmentDbId"),
@@ -1105,7 +1105,7 @@ void TestVenueNoteDlg::attachmentCopyInUse()
     OpenedUrlRecorder recorder;
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 71),
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 71),
                                       Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
     QCOMPARE(answerer.seenTitles(), QStringList{"Temp File Exists"});
     QVERIFY(recorder.urls().isEmpty());
@@ -1114,7 +1114,7 @@ void TestVenueNoteDlg::attachmentCopyInUse()
     m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), FakeReply::json(ApiEnvelope::failure("No such attachment")));
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 72),
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 72),
                                       Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
     QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
     QVERIFY(answerer.seenTexts().first().contains(QStringLiteral("No such attachment")));
@@ -1124,7 +1124,7 @@ void TestVenueNoteDlg::attachmentCopyInUse()
     m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), FakeReply::json(ApiEnvelope::success(QJsonValue::Null)));
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 73),
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 73),
                                       Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
     QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
     QCOMPARE(answerer.seenTexts().first(),
@@ -1163,7 +1163,7 @@ void TestVenueNoteDlg::failedAttachmentCallWritesNothing()
     OpenedUrlRecorder recorder;
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(int, 74),
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 74),
                                       Q_ARG(QString, QString()), Q_ARG(qlonglong, 7)));
     QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
     QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral("The attachment could not be read.")),
