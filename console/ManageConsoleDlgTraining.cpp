@@ -47,9 +47,11 @@ void ManageConsoleDlg::populateTrainingDocuments()
                               QStringLiteral("docName"), QStringLiteral("version"), QStringLiteral("staffType"),
                               QStringLiteral("equipmentCode"), QStringLiteral("countryCode"),
                               QStringLiteral("current")};
-    // A document's id is what opens it and what its current flag is sent by.
+    // A document's id is what opens it and what its current flag is sent by; the flag is what
+    // the choice of current or non-current documents shows it by and what the menu changes. A
+    // document without it would be left out of both choices and offered as not current.
     if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys, {},
-                                {QStringLiteral("trainingDocumentDbId")})
+                                {QStringLiteral("trainingDocumentDbId"), QStringLiteral("current")})
             .ok)
         TARNCommon::clearNotReadMark(ui.treeView_training_TrainingDocuments);
     restoreLayout();

@@ -62,10 +62,6 @@ const char *const FailedReadText = "The demo made this read fail.";
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
-    {QStringLiteral("console print equipment | api: GET /api/TrainingDocuments/getTrainingDocuments | resource[0].current removed"),
-     QStringLiteral("a training document without its current flag (or with null) is read, but the list's choice of current documents leaves it out with no mark")},
-    {QStringLiteral("console print equipment | api: GET /api/TrainingDocuments/getTrainingDocuments | resource[0].current null"),
-     QStringLiteral("a training document without its current flag (or with null) is read, but the list's choice of current documents leaves it out with no mark")},
 };
 
 // Something that went on while a flow ran, on the steady clock: a read (as the table names

@@ -130,7 +130,7 @@ void TestManageConsoleTabs::init()
     TestEnvironment::clearSettings();
     answerLoads(m_server);
     m_server.setRoute(TrainingListPath, FakeReply::json(envelope(QJsonArray{
-                                            document(1, true), document(2, false), document(3, QJsonValue::Undefined)})));
+                                            document(1, true), document(2, false), document(3, false)})));
     m_server.setRoute("/getEquipmentQuestions.php",
                       FakeReply::json(questions({{"CASTLE-A", 5}, {"CASTLE-A", 6}, {"CASTLE-A", 6}, {"GHOST", 7}})));
     m_server.setRoute("/getAdminUsers.php", FakeReply::json(adminUsers()));
@@ -173,8 +173,8 @@ void TestManageConsoleTabs::trainingStatusFilter_data()
     QTest::addColumn<QString>("radio");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("current") << "radioButtonTrainingDocumentsCurrent" << QStringList{"1"};
-    QTest::newRow("non current") << "radioButtonTrainingDocumentsNonCurrent" << QStringList{"2"};
-    QTest::newRow("all, current missing too") << "radioButtonTrainingDocumentsAll" << QStringList{"1", "2", "3"};
+    QTest::newRow("non current") << "radioButtonTrainingDocumentsNonCurrent" << QStringList{"2", "3"};
+    QTest::newRow("all") << "radioButtonTrainingDocumentsAll" << QStringList{"1", "2", "3"};
 }
 
 void TestManageConsoleTabs::trainingStatusFilter()
@@ -577,6 +577,15 @@ void TestManageConsoleTabs::failedListReads_data()
         << QStringList{"Error Getting Information"}
         << "Sorry - I couldn't get Training Document Information (1).  Please try again.\n\ndb offline"
         << "treeView_training_TrainingDocuments" << "ManageConsoleDlg::populateTrainingDocuments - db offline";
+    // The status choice and the menu act on the current flag: a document without it is not
+    // left out of both choices, nor offered as not current.
+    for (const QJsonValue &flag : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null)})
+        QTest::newRow(flag.isNull() ? "a training document whose current flag is null" : "a training document without its current flag")
+            << TrainingListPath
+            << FakeReply::json(envelope(QJsonArray{document(1, true), document(2, false), document(3, flag)}))
+            << QStringList{"Error Getting Information"}
+            << (flag.isNull() ? "its member resource[2].current is null" : "its member resource[2].current is missing.")
+            << "treeView_training_TrainingDocuments" << "ManageConsoleDlg::populateTrainingDocuments";
 }
 
 void TestManageConsoleTabs::failedListReads()
