@@ -44,7 +44,9 @@ void ManageConsoleDlg::populateAdminUsers()
     }
     const QStringList keys = {QStringLiteral("adminUserDbId"), QStringLiteral("name"), QStringLiteral("userId"),
                               QStringLiteral("email"), QStringLiteral("qualifications")};
-    if (answered && !reader.failed() && adminUserModel.populateFromReply(listed, keys, {})) {
+    // A user's id is what a change of the user is sent by: a user without one is not read.
+    if (answered && !reader.failed()
+        && adminUserModel.populateFromReply(listed, keys, {}, {}, {QStringLiteral("adminUserDbId")})) {
         adminUsersRead = users;
         adminUserModel.setHorizontalHeaderLabels(keys);
         TARNCommon::clearNotReadMark(ui.treeView_admin_AdminUsers);

@@ -38,9 +38,9 @@ void ManageConsoleDlg::populateQuestions()
     QMultiMap<QString, qint64> mappings;
     bool filled = false;
     if (answered) {
-        // A question's id is what ticks it and what its mapping sends: a question without it
+        // A question's id is what ticks it and what its mapping sends: a question without one
         // is not read.
-        filled = questionModel.populateFromReply(reader.root()[QStringLiteral("equipmentQuestions")], keys, {},
+        filled = questionModel.populateFromReply(reader.root()[QStringLiteral("equipmentQuestions")], keys, {}, {},
                                                  {QStringLiteral("equipmentQuestionDbId")});
         for (const Kalvex::ReplyValue &mapping : reader.root()[QStringLiteral("equipmentQuestionMappings")].optionalList()) {
             QCoreApplication::processEvents();

@@ -50,8 +50,8 @@ void ManageConsoleDlg::populateTrainingDocuments()
     // A document's id is what opens it and what its current flag is sent by; the flag is what
     // the choice of current or non-current documents shows it by and what the menu changes. A
     // document without it would be left out of both choices and offered as not current.
-    if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys, {},
-                                {QStringLiteral("trainingDocumentDbId"), QStringLiteral("current")})
+    if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys, {}, {QStringLiteral("current")},
+                                {QStringLiteral("trainingDocumentDbId")})
             .ok)
         TARNCommon::clearNotReadMark(ui.treeView_training_TrainingDocuments);
     restoreLayout();

@@ -70,7 +70,8 @@ bool JsonStandardItemModel::passesFilters(const ReplyValue &record, const QList<
 }
 
 bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringList keys,
-                                              const QList<Filter> &filters, const QStringList &requiredKeys)
+                                              const QList<Filter> &filters, const QStringList &requiredKeys,
+                                              const QStringList &idKeys)
 {
     clear();
 
@@ -81,7 +82,8 @@ bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringLis
     const QVector<ReplyValue> records = list.list();
     QVector<QList<QStandardItem *>> rows;
     rows.reserve(records.size());
-    QVector<bool> required;
+    enum class CellForm { Shown, Required, Id };
+    QVector<CellForm> forms;
     for (const ReplyValue &listed : records) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const ReplyValue record = listed.object();
@@ -89,10 +91,12 @@ bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringLis
             break;
         if (keys.isEmpty())
             keys = record.keys();
-        if (required.size() != keys.size()) {
-            required.clear();
+        if (forms.size() != keys.size()) {
+            forms.clear();
             for (const QString &key : qAsConst(keys))
-                required.append(requiredKeys.contains(key));
+                forms.append(idKeys.contains(key)          ? CellForm::Id
+                             : requiredKeys.contains(key) ? CellForm::Required
+                                                          : CellForm::Shown);
         }
         if (!passesFilters(record, filters))
             continue;
@@ -100,7 +104,17 @@ bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringLis
         row.reserve(keys.size());
         for (int column = 0; column < keys.size(); ++column) {
             const ReplyValue cell = record[keys.at(column)];
-            row.append(new QStandardItem(required.at(column) ? cell.requiredShownText() : cell.shownText()));
+            switch (forms.at(column)) {
+            case CellForm::Shown:
+                row.append(new QStandardItem(cell.shownText()));
+                break;
+            case CellForm::Required:
+                row.append(new QStandardItem(cell.requiredShownText()));
+                break;
+            case CellForm::Id:
+                row.append(new QStandardItem(QString::number(cell.id())));
+                break;
+            }
         }
         rows.append(row);
         if (reader.failed())

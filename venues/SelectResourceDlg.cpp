@@ -18,12 +18,12 @@ SelectResourceDlg::SelectResourceDlg(QWidget *parent)
     request.failureText = tr("Sorry - I couldn't get Tracked Documents.  Please try again.\n\n%1");
     request.views = {ui->treeViewResources};
     // A failed load has been told and leaves the list empty and marked not read, so nothing of
-    // it can be chosen. The id is what the chosen document's tag names: a document without it
+    // it can be chosen. The id is what the chosen document's tag names: a document without one
     // is not read.
     static_cast<void>(TARNCommon::loadApiList(request, &resourceModel,
                             {QStringLiteral("trackableDocumentDbId"), QStringLiteral("name"),
                              QStringLiteral("url"), QStringLiteral("documentType")},
-                            {tr("id"), tr("Name"), tr("Url"), tr("Document Type")}, {},
+                            {tr("id"), tr("Name"), tr("Url"), tr("Document Type")}, {}, {},
                             {QStringLiteral("trackableDocumentDbId")}));
 }
 

@@ -586,6 +586,25 @@ void TestManageConsoleTabs::failedListReads_data()
             << QStringList{"Error Getting Information"}
             << (flag.isNull() ? "its member resource[2].current is null" : "its member resource[2].current is missing.")
             << "treeView_training_TrainingDocuments" << "ManageConsoleDlg::populateTrainingDocuments";
+    // The ids a list's records are opened, changed or sent by must be ids: never a record sent
+    // as id 0.
+    QTest::newRow("a training document whose id is words")
+        << TrainingListPath
+        << FakeReply::json(envelope(QJsonArray{document(1, true), QJsonObject{{"trainingDocumentDbId", "three"}, {"current", true}}}))
+        << QStringList{"Error Getting Information"} << "its member resource[1].trainingDocumentDbId "
+        << "treeView_training_TrainingDocuments" << "ManageConsoleDlg::populateTrainingDocuments";
+    QTest::newRow("an admin user without an id")
+        << "/getAdminUsers.php"
+        << FakeReply::json(R"({"success": true, "adminUsers": [{"name": "Mia", "userId": "mia", "email": "m@example.test"}]})")
+        << QStringList{"Error Getting Data"}
+        << "The admin users could not be read.\n\nThe server's answer could not be read: its member adminUsers[0].adminUserDbId is missing."
+        << "treeView_admin_AdminUsers" << "";
+    QTest::newRow("a question whose id is 0")
+        << "/getEquipmentQuestions.php" << FakeReply::json(R"({"success": true, "equipmentQuestions": [{"equipmentQuestionDbId": 0}]})")
+        << QStringList{"Error Getting Data"}
+        << "The equipment questions could not be read.\n\nThe server's answer could not be read: its member "
+           "equipmentQuestions[0].equipmentQuestionDbId "
+        << "treeView_questions_questions" << "";
 }
 
 void TestManageConsoleTabs::failedListReads()

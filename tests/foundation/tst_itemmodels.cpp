@@ -236,6 +236,42 @@ private slots:
         QCOMPARE(rowTexts(model), rows);
     }
 
+    // A cell the caller sends or opens its record by must hold the record's id: a whole number
+    // above 0 (or a text of its digits), shown as its digits; anything else is not read, where
+    // it was shown as it came and taken as id 0.
+    void idCellsHoldIds_data()
+    {
+        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<QString>("shown"); // empty where the list is not read
+        QTest::addColumn<QString>("failure");
+        const QString notRead = QStringLiteral("The server's answer could not be read: its member resource[0].id ");
+        QTest::newRow("a number") << QByteArray("12") << "12" << QString();
+        QTest::newRow("beyond 32 bits") << QByteArray("4294967297") << "4294967297" << QString();
+        QTest::newRow("a text of digits") << QByteArray(R"("12")") << "12" << QString();
+        QTest::newRow("words") << QByteArray(R"("twelve")") << QString() << notRead + "is no whole number (\"twelve\").";
+        QTest::newRow("0") << QByteArray("0") << QString() << notRead + "is no record's id (0).";
+        QTest::newRow("negative") << QByteArray("-12") << QString() << notRead + "is no record's id (-12).";
+        QTest::newRow("a fraction") << QByteArray("1.5") << QString() << notRead + "is no whole number (1.5).";
+        QTest::newRow("left out") << QByteArray() << QString() << notRead + "is missing.";
+        QTest::newRow("null") << QByteArray("null") << QString() << notRead + "is null, not a whole number (null).";
+    }
+
+    void idCellsHoldIds()
+    {
+        QFETCH(QByteArray, id);
+        QFETCH(QString, shown);
+        QFETCH(QString, failure);
+        const QByteArray record = id.isEmpty() ? QByteArray(R"({"name": "Poster"})")
+                                               : QByteArray(R"({"name": "Poster", "id": )") + id + "}";
+        const Kalvex::ReplyReader reader(QByteArray(R"({"success": true, "resource": [)") + record + "]}");
+        JsonStandardItemModel model;
+        QCOMPARE(model.populateFromReply(reader.resource(), {QStringLiteral("id"), QStringLiteral("name")}, {}, {},
+                                         {QStringLiteral("id")}),
+                 failure.isEmpty());
+        QCOMPARE(reader.failure(), failure);
+        QCOMPARE(rowTexts(model), shown.isEmpty() ? QStringList() : QStringList{shown + QStringLiteral("|Poster")});
+    }
+
     void filters_data()
     {
         QTest::addColumn<QList<Filter>>("filters");

@@ -839,6 +839,18 @@ void TestVenueNoteDlg::resourcePicker_data()
         << FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{{"trackableDocumentDbId", 4294967297.0}, {"name", "Poster"},
                                                                        {"url", "u"}, {"documentType", "Image"}}}))
         << true << 1 << headers << "&lt;&lt;VHA_INSERT_RESOURCE 4294967297&gt;&gt;" << QStringList();
+    // The tag names the document by its id: an id sent as a text of its digits is that id, and
+    // a document whose id is no id (words, 0) is not read, never tagged as resource 0.
+    const auto documentWithId = [](const QJsonValue &id) {
+        return FakeReply::json(ApiEnvelope::success(QJsonArray{
+            QJsonObject{{"trackableDocumentDbId", id}, {"name", "Poster"}, {"url", "u"}, {"documentType", "Image"}}}));
+    };
+    QTest::newRow("id as a text of digits") << documentWithId("12") << true << 1 << headers
+                                            << "&lt;&lt;VHA_INSERT_RESOURCE 12&gt;&gt;" << QStringList();
+    QTest::newRow("id as words") << documentWithId("poster") << true << 0 << headers << ""
+                                 << QStringList{"Error Getting Information"};
+    QTest::newRow("id 0") << documentWithId(0) << true << 0 << headers << ""
+                          << QStringList{"Error Getting Information"};
     QTest::newRow("none chosen") << FakeReply::json(ApiEnvelope::success(documents)) << false << 2 << headers << ""
                                  << QStringList();
     QTest::newRow("empty list") << FakeReply::json(ApiEnvelope::success(QJsonArray())) << false << 0 << headers << ""
