@@ -72,7 +72,8 @@ Timings run(int count, QTextStream &out)
     timer.start();
     double cpu = cpuMs();
     const Kalvex::ReplyReader reader = Kalvex::ReplyReader::ofValue(array, QStringLiteral("bench"), QStringLiteral("resource"));
-    if (!model.populateFromReply(reader.root(), QStringList(), filters, {QStringLiteral("serialNumber")}))
+    if (!model.populateFromReply(reader.root(), QStringList(), filters,
+                                 {{QStringLiteral("serialNumber"), Kalvex::JsonStandardItemModel::Required::Shown}}))
         out << "not read: " << reader.failure() << "\n";
     const qint64 populated = timer.elapsed();
     const double populatedCpu = cpuMs() - cpu;

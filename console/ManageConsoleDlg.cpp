@@ -186,14 +186,14 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
     const Kalvex::ReplyValue equipment = reply.list();
     const bool filled =
         TARNCommon::fillListModel(&questionEquipmentModel, equipment, {codeKey, QStringLiteral("equipmentName")},
-                                  {tr("Code"), tr("Name")}, {}, {codeKey})
+                                  {tr("Code"), tr("Name")}, {}, {{codeKey, Kalvex::JsonStandardItemModel::Required::Shown}})
         && TARNCommon::fillListModel(&equipmentModel, equipment,
                                      {codeKey, QStringLiteral("equipmentName"), QStringLiteral("numSuppDocs"),
                                       QStringLiteral("numTrainingDocs")},
                                      {tr("Code"), tr("Name"), tr("Num Supp Docs"), tr("Num Training Docs")},
                                      {{typeKey, QStringLiteral("Blower"), Kalvex::JsonStandardItemModel::NotEqual},
                                       {typeKey, QStringLiteral("Venue"), Kalvex::JsonStandardItemModel::NotEqual}},
-                                     {codeKey});
+                                     {{codeKey, Kalvex::JsonStandardItemModel::Required::Shown}});
     if (!filled) {
         equipmentModel.clear();
         questionEquipmentModel.clear();

@@ -46,7 +46,8 @@ void ManageConsoleDlg::populateAdminUsers()
                               QStringLiteral("email"), QStringLiteral("qualifications")};
     // A user's id is what a change of the user is sent by: a user without one is not read.
     if (answered && !reader.failed()
-        && adminUserModel.populateFromReply(listed, keys, {}, {}, {QStringLiteral("adminUserDbId")})) {
+        && adminUserModel.populateFromReply(listed, keys, {},
+                                            {{QStringLiteral("adminUserDbId"), Kalvex::JsonStandardItemModel::Required::Id}})) {
         adminUsersRead = users;
         adminUserModel.setHorizontalHeaderLabels(keys);
         TARNCommon::clearNotReadMark(ui.treeView_admin_AdminUsers);

@@ -40,8 +40,9 @@ void ManageConsoleDlg::populateQuestions()
     if (answered) {
         // A question's id is what ticks it and what its mapping sends: a question without one
         // is not read.
-        filled = questionModel.populateFromReply(reader.root()[QStringLiteral("equipmentQuestions")], keys, {}, {},
-                                                 {QStringLiteral("equipmentQuestionDbId")});
+        filled = questionModel.populateFromReply(reader.root()[QStringLiteral("equipmentQuestions")], keys, {},
+                                                 {{QStringLiteral("equipmentQuestionDbId"),
+                                                   Kalvex::JsonStandardItemModel::Required::Id}});
         for (const Kalvex::ReplyValue &mapping : reader.root()[QStringLiteral("equipmentQuestionMappings")].optionalList()) {
             QCoreApplication::processEvents();
             mappings.insert(mapping[QStringLiteral("equipmentCode")].text(),

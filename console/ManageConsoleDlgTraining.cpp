@@ -49,9 +49,11 @@ void ManageConsoleDlg::populateTrainingDocuments()
                               QStringLiteral("current")};
     // A document's id is what opens it and what its current flag is sent by; the flag is what
     // the choice of current or non-current documents shows it by and what the menu changes. A
-    // document without it would be left out of both choices and offered as not current.
-    if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys, {}, {QStringLiteral("current")},
-                                {QStringLiteral("trainingDocumentDbId")})
+    // document without a flag (or with one of another form) would be left out of both choices
+    // and offered as not current.
+    if (TARNCommon::loadApiList(request, &trainingDocumentModel, keys, keys, {},
+                                {{QStringLiteral("trainingDocumentDbId"), Kalvex::JsonStandardItemModel::Required::Id},
+                                 {QStringLiteral("current"), Kalvex::JsonStandardItemModel::Required::Flag}})
             .ok)
         TARNCommon::clearNotReadMark(ui.treeView_training_TrainingDocuments);
     restoreLayout();

@@ -60,6 +60,21 @@ bool passesFilter(const QVariant &value, const JsonStandardItemModel::Filter &fi
 
 JsonStandardItemModel::JsonStandardItemModel() = default;
 
+QString JsonStandardItemModel::cellText(const ReplyValue &cell, std::optional<Required> form)
+{
+    if (!form)
+        return cell.shownText();
+    switch (*form) {
+    case Required::Shown:
+        break;
+    case Required::Id:
+        return QString::number(cell.id());
+    case Required::Flag:
+        return cell.flag() ? QStringLiteral("true") : QStringLiteral("false");
+    }
+    return cell.requiredShownText();
+}
+
 bool JsonStandardItemModel::passesFilters(const ReplyValue &record, const QList<Filter> &filters)
 {
     for (const Filter &filter : filters) {
@@ -70,8 +85,7 @@ bool JsonStandardItemModel::passesFilters(const ReplyValue &record, const QList<
 }
 
 bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringList keys,
-                                              const QList<Filter> &filters, const QStringList &requiredKeys,
-                                              const QStringList &idKeys)
+                                              const QList<Filter> &filters, const RequiredMembers &required)
 {
     clear();
 
@@ -82,8 +96,8 @@ bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringLis
     const QVector<ReplyValue> records = list.list();
     QVector<QList<QStandardItem *>> rows;
     rows.reserve(records.size());
-    enum class CellForm { Shown, Required, Id };
-    QVector<CellForm> forms;
+    // Each column's form: none (a cell shown as it came, or empty) or that of a required member.
+    QVector<std::optional<Required>> forms;
     for (const ReplyValue &listed : records) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         const ReplyValue record = listed.object();
@@ -94,9 +108,7 @@ bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringLis
         if (forms.size() != keys.size()) {
             forms.clear();
             for (const QString &key : qAsConst(keys))
-                forms.append(idKeys.contains(key)          ? CellForm::Id
-                             : requiredKeys.contains(key) ? CellForm::Required
-                                                          : CellForm::Shown);
+                forms.append(required.contains(key) ? std::optional<Required>(required.value(key)) : std::nullopt);
         }
         if (!passesFilters(record, filters))
             continue;
@@ -104,17 +116,7 @@ bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringLis
         row.reserve(keys.size());
         for (int column = 0; column < keys.size(); ++column) {
             const ReplyValue cell = record[keys.at(column)];
-            switch (forms.at(column)) {
-            case CellForm::Shown:
-                row.append(new QStandardItem(cell.shownText()));
-                break;
-            case CellForm::Required:
-                row.append(new QStandardItem(cell.requiredShownText()));
-                break;
-            case CellForm::Id:
-                row.append(new QStandardItem(QString::number(cell.id())));
-                break;
-            }
+            row.append(new QStandardItem(cellText(cell, forms.at(column))));
         }
         rows.append(row);
         if (reader.failed())

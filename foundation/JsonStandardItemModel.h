@@ -2,9 +2,12 @@
 
 #include "CustomFormatStandardItemModel.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+
+#include <optional>
 
 namespace Kalvex {
 
@@ -32,24 +35,32 @@ public:
         FilterMode mode;
     };
 
+    // How a member that the caller acts on (selects, filters by, opens or sends its record by)
+    // must read: there, and shown as it came; a record's id (a whole number above 0, or a text of
+    // its digits), shown as its digits; or a flag (true or false), shown as "true" or "false".
+    enum class Required { Shown, Id, Flag };
+    using RequiredMembers = QHash<QString, Required>;
+
     JsonStandardItemModel();
 
     // Replaces the whole content (header labels included, so callers set them afterwards) with
     // the records of a reply's list, each value read once through the list's reader. With an
     // empty key list the columns are the first non-empty record's members in ascending order
     // of name. A cell shows its member as it came, a member left out or null as empty; the
-    // members named in requiredKeys are those the caller acts on, which must be there, and of
-    // those named in idKeys the records' ids that the caller sends or opens them by, which must
-    // be ids (a whole number above 0, or a text of its digits: shown as its digits). A list
-    // that is no list, a record that is no object, a cell of a kind that no cell shows (a
-    // list, an object), a required member missing or an id that is none fails the reader: the
-    // model is left empty and false returned, for the caller to tell the reader's failure.
-    // Pending events are processed while the list loads.
+    // members in required are those the caller acts on, each read in its form. A list that is
+    // no list, a record that is no object, a cell of a kind that no cell shows (a list, an
+    // object) or a required member missing or not of its form fails the reader: the model is
+    // left empty and false returned, for the caller to tell the reader's failure. Pending events
+    // are processed while the list loads.
     [[nodiscard]] bool populateFromReply(const ReplyValue &list, QStringList keys, const QList<Filter> &filters,
-                                         const QStringList &requiredKeys = {}, const QStringList &idKeys = {});
+                                         const RequiredMembers &required = {});
 
     // True when the record's members pass every filter.
     static bool passesFilters(const ReplyValue &record, const QList<Filter> &filters);
+
+private:
+    // A cell's text: as it came where the member is not required, else read in its form.
+    static QString cellText(const ReplyValue &cell, std::optional<Required> form);
 };
 
 } // namespace Kalvex

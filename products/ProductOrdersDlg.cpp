@@ -100,7 +100,6 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
         const Kalvex::ReplyReader reader(reply);
         const Kalvex::ReplyValue list = reader.resource();
         for (const Kalvex::ReplyValue &order : list.list()) {
-            order[QStringLiteral("orderDbId")].id();
             order[QStringLiteral("venueName")].text();
             order[QStringLiteral("orderedDateTimeUtc")].date();
             order[QStringLiteral("orderedByStaffName")].shownText();
@@ -114,7 +113,7 @@ void ProductOrdersDlg::on_pushButtonGo_clicked()
                                          QStringLiteral("orderedDateTimeUtc"), QStringLiteral("orderedByStaffName"),
                                          QStringLiteral("extraInformation")},
                                         {visible.nameFilter(QStringLiteral("venueName"), country)},
-                                        {QStringLiteral("orderDbId")});
+                                        {{QStringLiteral("orderDbId"), Kalvex::JsonStandardItemModel::Required::Id}});
         if (!filled) {
             errorMessage = reader.failure();
             model->clear();

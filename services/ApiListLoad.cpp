@@ -53,11 +53,11 @@ void tellApiListFailure(const ApiListRequest &request, const QString &callError,
 
 bool fillListModel(Kalvex::JsonStandardItemModel *model, const Kalvex::ReplyValue &rows,
                    const QStringList &keys, const QStringList &headers,
-                   const QList<Kalvex::JsonStandardItemModel::Filter> &filters, const QStringList &requiredKeys,
-                   const QStringList &idKeys)
+                   const QList<Kalvex::JsonStandardItemModel::Filter> &filters,
+                   const Kalvex::JsonStandardItemModel::RequiredMembers &required)
 {
     model->clear();
-    const bool filled = model->populateFromReply(rows, keys, filters, requiredKeys, idKeys);
+    const bool filled = model->populateFromReply(rows, keys, filters, required);
     model->setHorizontalHeaderLabels(headers);
     return filled;
 }
@@ -65,12 +65,12 @@ bool fillListModel(Kalvex::JsonStandardItemModel *model, const Kalvex::ReplyValu
 ApiListReply loadApiList(const ApiListRequest &request, Kalvex::JsonStandardItemModel *model,
                          const QStringList &keys, const QStringList &headers,
                          const QList<Kalvex::JsonStandardItemModel::Filter> &filters,
-                         const QStringList &requiredKeys, const QStringList &idKeys)
+                         const Kalvex::JsonStandardItemModel::RequiredMembers &required)
 {
     ApiListReply result = fetchApiList(request);
     if (result.ok) {
         const Kalvex::ReplyValue rows = result.list();
-        if (fillListModel(model, rows, keys, headers, filters, requiredKeys, idKeys))
+        if (fillListModel(model, rows, keys, headers, filters, required))
             return result;
         result.ok = false;
         result.rows = QJsonArray();

@@ -59,12 +59,12 @@ ApiListReply fetchApiList(const ApiListRequest &request);
 void tellApiListFailure(const ApiListRequest &request, const QString &callError, const QString &errorMessage);
 
 // Clears the model, fills it from the list's records (one column per key; the required keys
-// must be there, the id keys must be records' ids) and sets the header labels. A record that does not read as the model shows it
+// must read in their forms) and sets the header labels. A record that does not read as the model shows it
 // fails the list's reader: the model is left empty and false returned.
 [[nodiscard]] bool fillListModel(Kalvex::JsonStandardItemModel *model, const Kalvex::ReplyValue &rows,
                                  const QStringList &keys, const QStringList &headers,
                                  const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {},
-                                 const QStringList &requiredKeys = {}, const QStringList &idKeys = {});
+                                 const Kalvex::JsonStandardItemModel::RequiredMembers &required = {});
 
 // fetchApiList, then fillListModel; a record that does not read is told as fetchApiList tells a
 // failure. On failure the model is emptied, so rows of an earlier load are never shown as this
@@ -72,6 +72,6 @@ void tellApiListFailure(const ApiListRequest &request, const QString &callError,
 ApiListReply loadApiList(const ApiListRequest &request, Kalvex::JsonStandardItemModel *model,
                          const QStringList &keys, const QStringList &headers,
                          const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {},
-                         const QStringList &requiredKeys = {}, const QStringList &idKeys = {});
+                         const Kalvex::JsonStandardItemModel::RequiredMembers &required = {});
 
 } // namespace TARNCommon

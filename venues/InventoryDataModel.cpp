@@ -210,7 +210,7 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
     // A reply without its list of items is no inventory without items; an item's serial number
     // is what its menus and tool tip ask by, so an item without it is not read.
     const Kalvex::ReplyReader items(reply, QStringLiteral("/api/Inventory/getStadiumInventoryAndInspectionInfo"));
-    if (!populateFromReply(items.resource(), jsonKeys(), rowFilters, {QStringLiteral("serialNumber")})) {
+    if (!populateFromReply(items.resource(), jsonKeys(), rowFilters, {{QStringLiteral("serialNumber"), Required::Shown}})) {
         qDebug() << "Error reading Stadiums Inventory and Inspection Data";
         qDebug().noquote() << items.failure();
         return tellFailure(items.failure());

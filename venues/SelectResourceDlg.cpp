@@ -23,8 +23,8 @@ SelectResourceDlg::SelectResourceDlg(QWidget *parent)
     static_cast<void>(TARNCommon::loadApiList(request, &resourceModel,
                             {QStringLiteral("trackableDocumentDbId"), QStringLiteral("name"),
                              QStringLiteral("url"), QStringLiteral("documentType")},
-                            {tr("id"), tr("Name"), tr("Url"), tr("Document Type")}, {}, {},
-                            {QStringLiteral("trackableDocumentDbId")}));
+                            {tr("id"), tr("Name"), tr("Url"), tr("Document Type")}, {},
+                            {{QStringLiteral("trackableDocumentDbId"), Kalvex::JsonStandardItemModel::Required::Id}}));
 }
 
 SelectResourceDlg::~SelectResourceDlg()

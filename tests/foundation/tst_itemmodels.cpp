@@ -28,6 +28,7 @@ using Kalvex::JsonStandardItemModel;
 using Filter = Kalvex::JsonStandardItemModel::Filter;
 
 Q_DECLARE_METATYPE(QList<Filter>)
+Q_DECLARE_METATYPE(JsonStandardItemModel::Required)
 
 namespace {
 
@@ -231,42 +232,56 @@ private slots:
         QCOMPARE(model.rowCount(), 1);
 
         const Kalvex::ReplyReader reader(reply);
-        QCOMPARE(model.populateFromReply(reader.resource(), keys, filters, required), failure.isEmpty());
+        JsonStandardItemModel::RequiredMembers members;
+        for (const QString &key : qAsConst(required))
+            members.insert(key, JsonStandardItemModel::Required::Shown);
+        QCOMPARE(model.populateFromReply(reader.resource(), keys, filters, members), failure.isEmpty());
         QCOMPARE(reader.failure(), failure);
         QCOMPARE(rowTexts(model), rows);
     }
 
-    // A cell the caller sends or opens its record by must hold the record's id: a whole number
-    // above 0 (or a text of its digits), shown as its digits; anything else is not read, where
-    // it was shown as it came and taken as id 0.
-    void idCellsHoldIds_data()
+    // A member the caller acts on reads in its form: an id it sends or opens its record by is a
+    // whole number above 0 (or a text of its digits), shown as its digits; a flag it filters by
+    // is true or false. Anything else is not read, where it was shown as it came and then taken
+    // as id 0 or as not set.
+    void requiredMembersReadInTheirForm_data()
     {
-        QTest::addColumn<QByteArray>("id");
+        QTest::addColumn<JsonStandardItemModel::Required>("form");
+        QTest::addColumn<QByteArray>("value");
         QTest::addColumn<QString>("shown"); // empty where the list is not read
         QTest::addColumn<QString>("failure");
-        const QString notRead = QStringLiteral("The server's answer could not be read: its member resource[0].id ");
-        QTest::newRow("a number") << QByteArray("12") << "12" << QString();
-        QTest::newRow("beyond 32 bits") << QByteArray("4294967297") << "4294967297" << QString();
-        QTest::newRow("a text of digits") << QByteArray(R"("12")") << "12" << QString();
-        QTest::newRow("words") << QByteArray(R"("twelve")") << QString() << notRead + "is no whole number (\"twelve\").";
-        QTest::newRow("0") << QByteArray("0") << QString() << notRead + "is no record's id (0).";
-        QTest::newRow("negative") << QByteArray("-12") << QString() << notRead + "is no record's id (-12).";
-        QTest::newRow("a fraction") << QByteArray("1.5") << QString() << notRead + "is no whole number (1.5).";
-        QTest::newRow("left out") << QByteArray() << QString() << notRead + "is missing.";
-        QTest::newRow("null") << QByteArray("null") << QString() << notRead + "is null, not a whole number (null).";
+        const QString notRead = QStringLiteral("The server's answer could not be read: its member resource[0].value ");
+        const auto id = JsonStandardItemModel::Required::Id;
+        const auto flag = JsonStandardItemModel::Required::Flag;
+        QTest::newRow("id, a number") << id << QByteArray("12") << "12" << QString();
+        QTest::newRow("id beyond 32 bits") << id << QByteArray("4294967297") << "4294967297" << QString();
+        QTest::newRow("id, a text of digits") << id << QByteArray(R"("12")") << "12" << QString();
+        QTest::newRow("id, words") << id << QByteArray(R"("twelve")") << QString() << notRead + "is no whole number (\"twelve\").";
+        QTest::newRow("id 0") << id << QByteArray("0") << QString() << notRead + "is no record's id (0).";
+        QTest::newRow("id, negative") << id << QByteArray("-12") << QString() << notRead + "is no record's id (-12).";
+        QTest::newRow("id, a fraction") << id << QByteArray("1.5") << QString() << notRead + "is no whole number (1.5).";
+        QTest::newRow("id left out") << id << QByteArray() << QString() << notRead + "is missing.";
+        QTest::newRow("id null") << id << QByteArray("null") << QString() << notRead + "is null, not a whole number (null).";
+        QTest::newRow("flag true") << flag << QByteArray("true") << "true" << QString();
+        QTest::newRow("flag false") << flag << QByteArray("false") << "false" << QString();
+        QTest::newRow("flag, a text") << flag << QByteArray(R"("yes")") << QString() << notRead + "is a text, not true or false (\"yes\").";
+        QTest::newRow("flag, a number") << flag << QByteArray("1") << QString() << notRead + "is a number, not true or false (1).";
+        QTest::newRow("flag left out") << flag << QByteArray() << QString() << notRead + "is missing.";
+        QTest::newRow("flag null") << flag << QByteArray("null") << QString() << notRead + "is null, not true or false (null).";
     }
 
-    void idCellsHoldIds()
+    void requiredMembersReadInTheirForm()
     {
-        QFETCH(QByteArray, id);
+        QFETCH(JsonStandardItemModel::Required, form);
+        QFETCH(QByteArray, value);
         QFETCH(QString, shown);
         QFETCH(QString, failure);
-        const QByteArray record = id.isEmpty() ? QByteArray(R"({"name": "Poster"})")
-                                               : QByteArray(R"({"name": "Poster", "id": )") + id + "}";
+        const QByteArray record = value.isEmpty() ? QByteArray(R"({"name": "Poster"})")
+                                                  : QByteArray(R"({"name": "Poster", "value": )") + value + "}";
         const Kalvex::ReplyReader reader(QByteArray(R"({"success": true, "resource": [)") + record + "]}");
         JsonStandardItemModel model;
-        QCOMPARE(model.populateFromReply(reader.resource(), {QStringLiteral("id"), QStringLiteral("name")}, {}, {},
-                                         {QStringLiteral("id")}),
+        QCOMPARE(model.populateFromReply(reader.resource(), {QStringLiteral("value"), QStringLiteral("name")}, {},
+                                         {{QStringLiteral("value"), form}}),
                  failure.isEmpty());
         QCOMPARE(reader.failure(), failure);
         QCOMPARE(rowTexts(model), shown.isEmpty() ? QStringList() : QStringList{shown + QStringLiteral("|Poster")});

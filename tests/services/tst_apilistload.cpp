@@ -168,7 +168,8 @@ private slots:
         request.logQualifiedName = QStringLiteral("ManageConsoleDlg::populateTrainingDocuments");
         request.logLineNumber = 812;
         const TARNCommon::ApiListReply result = TARNCommon::loadApiList(
-            request, &model, {QStringLiteral("name")}, {QStringLiteral("Name")}, {}, {QStringLiteral("name")});
+            request, &model, {QStringLiteral("name")}, {QStringLiteral("Name")}, {},
+            {{QStringLiteral("name"), Kalvex::JsonStandardItemModel::Required::Shown}});
 
         QVERIFY(!result.ok);
         QVERIFY(result.rows.isEmpty());
