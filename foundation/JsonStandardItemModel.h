@@ -58,8 +58,8 @@ public:
     // True when the record's members pass every filter.
     static bool passesFilters(const ReplyValue &record, const QList<Filter> &filters);
 
-private:
-    // A cell's text: as it came where the member is not required, else read in its form.
+    // A cell's text: as it came where the member is not required, else read in its form. For
+    // other models filled from a reply's records too.
     static QString cellText(const ReplyValue &cell, std::optional<Required> form);
 };
 

@@ -34,7 +34,8 @@ bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
                               const QJsonArray &boundValues, const QString &databaseName,
                               const QStringList &keys, const QString &what,
                               const QString &failureLead, const QList<QWidget *> &views,
-                              const std::function<bool(QString *what, QString *reason)> &betterFailure)
+                              const std::function<bool(QString *what, QString *reason)> &betterFailure,
+                              const Kalvex::JsonStandardItemModel::RequiredMembers &required)
 {
     QString errorText;
     QJsonObject reply = runDatabaseQuery(sql, boundValues, databaseName, &errorText);
@@ -62,8 +63,12 @@ bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
     for (const Kalvex::ReplyValue &row : reader.root()[QStringLiteral("results")].list()) {
         QList<QStandardItem *> items;
         items.reserve(keys.size());
-        for (const QString &key : keys)
-            items.append(new QStandardItem(row.object()[key].shownText()));
+        for (const QString &key : keys) {
+            const auto form = required.contains(key)
+                                  ? std::optional<Kalvex::JsonStandardItemModel::Required>(required.value(key))
+                                  : std::nullopt;
+            items.append(new QStandardItem(Kalvex::JsonStandardItemModel::cellText(row.object()[key], form)));
+        }
         rows.append(items);
     }
     if (reader.failed()) {

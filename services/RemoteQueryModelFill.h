@@ -1,5 +1,7 @@
 #pragma once
 
+#include "JsonStandardItemModel.h"
+
 #include <QJsonArray>
 #include <QList>
 #include <QString>
@@ -25,12 +27,15 @@ namespace TARNCommon {
 // the server answered with a status (the database refused the statement), betterFailure may
 // tell it better, changing what was not read and the reason given in the status's place (a
 // statement over several venues names the venue that could not be read); false keeps them.
-// Returns true on success.
+// The columns the caller acts on (an id it asks further by) are named in required with the form
+// each must read in (see JsonStandardItemModel::populateFromReply); a value of another form
+// fails the read. Returns true on success.
 [[nodiscard]] bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
                               const QJsonArray &boundValues, const QString &databaseName,
                               const QStringList &keys, const QString &what,
                               const QString &failureLead, const QList<QWidget *> &views = {},
-                              const std::function<bool(QString *what, QString *reason)> &betterFailure = {});
+                              const std::function<bool(QString *what, QString *reason)> &betterFailure = {},
+                              const Kalvex::JsonStandardItemModel::RequiredMembers &required = {});
 
 // Only the failure rule: the failed runDatabaseQuery (the reply and the error text it left)
 // told as above. Used where a reply is read other than into a model.

@@ -286,7 +286,9 @@ void StaffDlg::populateStaff(const QDate &forDay)
                                                     QLatin1String(ConsoleDatabase), staffKeys(),
                                                     staffWhat(QString()),
                                                     tr("Couldn't get staff data from server."),
-                                                    {ui->tableViewData}, venuesNotRead);
+                                                    {ui->tableViewData}, venuesNotRead,
+                                                    {{QStringLiteral("thisStadiumId"), Kalvex::JsonStandardItemModel::Required::Id},
+                                                     {QStringLiteral("staffDbId"), Kalvex::JsonStandardItemModel::Required::Id}});
         if (read)
             presentStaff();
     }
@@ -372,9 +374,10 @@ void StaffDlg::on_pushButtonPrintReport_clicked()
     emit showBusyScreen(false);
 }
 
-int StaffDlg::clickedInt(int column) const
+qint64 StaffDlg::clickedId(int column) const
 {
-    return sortProxy.index(rightClickedIndex.row(), column).data().toString().toInt();
+    // An id column holds an id's digits: the list is not read otherwise.
+    return sortProxy.index(rightClickedIndex.row(), column).data().toString().toLongLong();
 }
 
 QString StaffDlg::clickedText(int column) const

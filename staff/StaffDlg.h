@@ -55,7 +55,7 @@ private:
     // What a failed read of the list names: the staff, of the venues not read where the failure
     // was theirs (in the box and in the view).
     static QString staffWhat(const QString &venuesNotRead);
-    int clickedInt(int column) const;
+    qint64 clickedId(int column) const;
     QString clickedText(int column) const;
 
     Ui::StaffDlg *ui;

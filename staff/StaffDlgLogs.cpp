@@ -40,8 +40,8 @@ void showLog(StaffDlg *staffDialog, QStandardItemModel *model, const QString &ca
 void StaffDlg::viewSignins()
 {
     emit showBusyScreen(true);
-    const int stadiumId = clickedInt(StadiumIdColumn);
-    const int staffId = clickedInt(StaffIdColumn);
+    const int stadiumId = int(clickedId(StadiumIdColumn)); // one of the venues the list was asked for
+    const qint64 staffId = clickedId(StaffIdColumn);
     const QString name = clickedText(NameColumn);
 
     const QString statement = buildSelectStatement(
@@ -66,8 +66,8 @@ void StaffDlg::viewSignins()
 void StaffDlg::viewTrainingLog()
 {
     emit showBusyScreen(true);
-    const int stadiumId = clickedInt(StadiumIdColumn);
-    const int staffId = clickedInt(StaffIdColumn);
+    const int stadiumId = int(clickedId(StadiumIdColumn)); // one of the venues the list was asked for
+    const qint64 staffId = clickedId(StaffIdColumn);
     const QString name = clickedText(NameColumn);
     const QString lastSignon = clickedText(LastSignonColumn);
     const int countryCode = venueCountryCode(venues->value(stadiumId));

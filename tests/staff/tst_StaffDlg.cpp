@@ -490,6 +490,20 @@ void TestStaffDlg::failuresAreTold_data()
                                        << "Couldn't get tables from server.\n" + unread + "null";
     QTest::newRow("tables, rows left out") << -1 << QByteArray(R"({"status":"OK"})")
                                            << "Couldn't get tables from server.\n" + unread + "missing";
+    // The venue and staff ids are what the sign-in and training logs are asked by: a person
+    // without them is not read, never one whose logs are those of staff 0.
+    QTest::newRow("list, a staff id that is words")
+        << 11 << QByteArray(R"({"status":"OK","results":[{"thisStadiumId":"11","staffDbId":"Ann","name":"Ann"}]})")
+        << "Couldn't get staff data from server.\nThe server's answer could not be read: its member "
+           "results[0].staffDbId is no whole number";
+    QTest::newRow("list, a staff id left out")
+        << 11 << QByteArray(R"({"status":"OK","results":[{"thisStadiumId":"11","name":"Ann"}]})")
+        << "Couldn't get staff data from server.\nThe server's answer could not be read: its member "
+           "results[0].staffDbId is missing";
+    QTest::newRow("list, a venue id that is null")
+        << 11 << QByteArray(R"({"status":"OK","results":[{"thisStadiumId":null,"staffDbId":"4","name":"Ann"}]})")
+        << "Couldn't get staff data from server.\nThe server's answer could not be read: its member "
+           "results[0].thisStadiumId is null";
     QTest::newRow("tables, a name that is a list")
         << -1 << QByteArray(R"({"status":"OK","results":[{"Tables_in_tarnconsole":["stadiumequipmentlog_12"]}]})")
         << "Couldn't get tables from server.\nThe server's answer could not be read: its member "
