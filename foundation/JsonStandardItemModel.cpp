@@ -65,12 +65,12 @@ QString JsonStandardItemModel::cellText(const ReplyValue &cell, std::optional<Re
     if (!form)
         return cell.shownText();
     switch (*form) {
-    case Required::Shown:
-        break;
     case Required::Id:
         return QString::number(cell.id());
     case Required::Flag:
         return cell.flag() ? QStringLiteral("true") : QStringLiteral("false");
+    case Required::Shown:
+        break;
     }
     return cell.requiredShownText();
 }

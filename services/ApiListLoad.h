@@ -58,9 +58,9 @@ ApiListReply fetchApiList(const ApiListRequest &request);
 // asks for one, and the read failure. For a caller that found the failure in the rows it read.
 void tellApiListFailure(const ApiListRequest &request, const QString &callError, const QString &errorMessage);
 
-// Clears the model, fills it from the list's records (one column per key; the required keys
-// must read in their forms) and sets the header labels. A record that does not read as the model shows it
-// fails the list's reader: the model is left empty and false returned.
+// Clears the model, fills it from the list's records (one column per key; the required members
+// must read in their forms) and sets the header labels. A record that does not read as the
+// model shows it fails the list's reader: the model is left empty and false returned.
 [[nodiscard]] bool fillListModel(Kalvex::JsonStandardItemModel *model, const Kalvex::ReplyValue &rows,
                                  const QStringList &keys, const QStringList &headers,
                                  const QList<Kalvex::JsonStandardItemModel::Filter> &filters = {},
