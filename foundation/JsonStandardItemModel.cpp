@@ -75,6 +75,13 @@ QString JsonStandardItemModel::cellText(const ReplyValue &cell, std::optional<Re
     return cell.requiredShownText();
 }
 
+std::optional<JsonStandardItemModel::Required> JsonStandardItemModel::formOf(const RequiredMembers &required,
+                                                                            const QString &key)
+{
+    const auto found = required.constFind(key);
+    return found == required.constEnd() ? std::nullopt : std::optional<Required>(found.value());
+}
+
 bool JsonStandardItemModel::passesFilters(const ReplyValue &record, const QList<Filter> &filters)
 {
     for (const Filter &filter : filters) {
@@ -108,7 +115,7 @@ bool JsonStandardItemModel::populateFromReply(const ReplyValue &list, QStringLis
         if (forms.size() != keys.size()) {
             forms.clear();
             for (const QString &key : qAsConst(keys))
-                forms.append(required.contains(key) ? std::optional<Required>(required.value(key)) : std::nullopt);
+                forms.append(formOf(required, key));
         }
         if (!passesFilters(record, filters))
             continue;

@@ -61,6 +61,8 @@ public:
     // A cell's text: as it came where the member is not required, else read in its form. For
     // other models filled from a reply's records too.
     static QString cellText(const ReplyValue &cell, std::optional<Required> form);
+    // The form a member must read in: none where it is not required.
+    static std::optional<Required> formOf(const RequiredMembers &required, const QString &key);
 };
 
 } // namespace Kalvex

@@ -63,12 +63,9 @@ bool fillModelFromRemoteQuery(QStandardItemModel *model, const QString &sql,
     for (const Kalvex::ReplyValue &row : reader.root()[QStringLiteral("results")].list()) {
         QList<QStandardItem *> items;
         items.reserve(keys.size());
-        for (const QString &key : keys) {
-            const auto form = required.contains(key)
-                                  ? std::optional<Kalvex::JsonStandardItemModel::Required>(required.value(key))
-                                  : std::nullopt;
-            items.append(new QStandardItem(Kalvex::JsonStandardItemModel::cellText(row.object()[key], form)));
-        }
+        for (const QString &key : keys)
+            items.append(new QStandardItem(Kalvex::JsonStandardItemModel::cellText(
+                row.object()[key], Kalvex::JsonStandardItemModel::formOf(required, key))));
         rows.append(items);
     }
     if (reader.failed()) {
