@@ -193,7 +193,7 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
         nameText = read("docName").optionalText();
         // A record may hold no release time, no country and no current flag: each is shown as
         // stored (marked where the field cannot show it) and kept, a country as none.
-        releasedAt = read("releaseDateUTC").optionalDateTime(QStringLiteral("yyyy-MM-ddThh:mm:ss")).value_or(QDateTime());
+        releasedAt = read("releaseDateUTC").optionalDateTime(QStringLiteral("yyyy-MM-ddThh:mm:ss"), Kalvex::WallClock::Utc).value_or(QDateTime());
         versionText = read("version").optionalText();
         address = read("trainingDocumentURL").optionalText();
         if (address.isEmpty())

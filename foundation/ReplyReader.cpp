@@ -1,6 +1,7 @@
 #include "ReplyReader.h"
 
 #include "ReplyReadObserver.h"
+#include "WallClock.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -392,14 +393,11 @@ QDate ReplyValue::date(const QString &format) const
     return fits(date.isValid(), QStringLiteral("date"), why) ? date : QDate();
 }
 
-QDateTime ReplyValue::dateTime(const QString &format) const
+QDateTime ReplyValue::dateTime(const QString &format, int offsetSeconds) const
 {
     QDateTime moment;
-    if (m_value.isString()) {
-        const QString text = m_value.toString();
-        moment = format.isEmpty() ? QDateTime::fromString(text, Qt::ISODate)
-                                  : QDateTime::fromString(text, format);
-    }
+    if (m_value.isString())
+        moment = WallClock::parsed(m_value.toString(), format, offsetSeconds);
     const QString why = m_value.isString()
                             ? tr("is no time of the form %1")
                                   .arg(format.isEmpty() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss") : format)
@@ -566,9 +564,9 @@ std::optional<QDate> ReplyValue::optionalDate(const QString &format) const
     return optional<QDate>("date", [this, &format] { return date(format); });
 }
 
-std::optional<QDateTime> ReplyValue::optionalDateTime(const QString &format) const
+std::optional<QDateTime> ReplyValue::optionalDateTime(const QString &format, int offsetSeconds) const
 {
-    return optional<QDateTime>("dateTime", [this, &format] { return dateTime(format); });
+    return optional<QDateTime>("dateTime", [this, &format, offsetSeconds] { return dateTime(format, offsetSeconds); });
 }
 
 QJsonValue ReplyValue::raw() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "WallClock.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -90,10 +92,13 @@ public:
     // number without a fraction); keep raw() where it is sent back.
     QString textOrNumber() const;
     bool flag() const;
-    // A date or a time in the service's form (QDate/QDateTime format strings, Qt::ISODate
-    // where format is empty).
+    // A date in the service's form (a QDate format string, Qt::ISODate where format is empty).
     QDate date(const QString &format = QString()) const;
-    QDateTime dateTime(const QString &format = QString()) const;
+    // A time in the service's form (a QDateTime format string, Qt::ISODate where format is
+    // empty), read in the zone it was sent in: a text that names its zone keeps it, one that
+    // names none is a wall-clock time offsetSeconds east of UTC (WallClock::Utc for UTC, a
+    // venue's offset for its own clock), never a local time of this computer.
+    QDateTime dateTime(const QString &format, int offsetSeconds) const;
     // A list's items; anything but a list fails.
     QVector<ReplyValue> list() const;
     // A list handed on as it came, to a view that shows each of its records as they came;
@@ -125,7 +130,7 @@ public:
     std::optional<qint64> optionalCount() const;
     std::optional<double> optionalNumber() const;
     std::optional<QDate> optionalDate(const QString &format = QString()) const;
-    std::optional<QDateTime> optionalDateTime(const QString &format = QString()) const;
+    std::optional<QDateTime> optionalDateTime(const QString &format, int offsetSeconds) const;
 
     // The value as it came, to be handed on unchanged (sent back as it was read, kept in a
     // model for a view that shows it as it came). Counted as read.

@@ -14,6 +14,7 @@
 #include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
+#include "WallClock.h"
 
 #include <QDebug>
 #include <QDir>
@@ -41,6 +42,17 @@ const char *const Windows[][2] = {
 
 const double MinimumDeposit = 0.001;
 const double AmountTolerance = 0.00001;
+
+// The offset from UTC of the venue whose booking-site id is siteKey: a party's time is that
+// venue's wall clock. A site of none of the venues is left out of the check.
+int siteOffsetSeconds(const QMap<int, VenueRecord> &venues, const QString &siteKey)
+{
+    for (const VenueRecord &venue : venues) {
+        if (QString::number(venue.bookingSiteUniqueId) == siteKey)
+            return Kalvex::WallClock::offsetOfHours(venue.gmtOffsetHours);
+    }
+    return Kalvex::WallClock::Utc;
+}
 
 bool sameBooking(const DepositBooking &a, const DepositBooking &b)
 {
@@ -121,12 +133,16 @@ bool AuditReportDlg::fetchBookingDetails(const QString &from, const QString &to,
             site.value(), QStringLiteral("bookings-details"), QStringLiteral("sites.") + site.key());
         const Kalvex::ReplyValue bookings = reader.root()[QStringLiteral("bookings")];
         const QStringList bookingKeys = bookings.isPresent() ? bookings.keys() : QStringList();
+        const int venueOffset = siteOffsetSeconds(venues, site.key());
         for (const QString &key : bookingKeys) {
             const Kalvex::ReplyValue booking = bookings[key];
             DepositBooking record;
             record.amount = booking[QStringLiteral("deposit")].number();
-            record.partyDate = booking[QStringLiteral("datetime")].dateTime(QStringLiteral("yyyyMMddhhmm"));
-            record.lastUpdateDate = booking[QStringLiteral("lastupdate")].dateTime(QStringLiteral("dd-MM-yyyy hh:mm:ss"));
+            // The party's time is the venue's clock; the last change is taken as the time the
+            // deposit was received, in UTC, as the add link sends it on.
+            record.partyDate = booking[QStringLiteral("datetime")].dateTime(QStringLiteral("yyyyMMddhhmm"), venueOffset);
+            record.lastUpdateDate = booking[QStringLiteral("lastupdate")].dateTime(QStringLiteral("dd-MM-yyyy hh:mm:ss"),
+                                                                                   Kalvex::WallClock::Utc);
             record.ref = booking[QStringLiteral("ref")].text();
             record.refId = site.key().left(2) + booking[QStringLiteral("refid")].textOrNumber();
             if (record.amount > MinimumDeposit)
@@ -252,8 +268,9 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
             DepositBooking booking;
             booking.refId = query.value(1).toString();
             booking.ref = query.value(2).toString();
-            booking.partyDate = query.value(3).toDateTime();
-            booking.lastUpdateDate = query.value(4).toDateTime();
+            booking.partyDate = Kalvex::WallClock::stored(query.value(3),
+                                                          siteOffsetSeconds(venues, query.value(0).toString()));
+            booking.lastUpdateDate = Kalvex::WallClock::stored(query.value(4), Kalvex::WallClock::Utc);
             booking.amount = query.value(5).toDouble();
             allDatabaseBookings.insert(query.value(0).toString(), booking);
         }

@@ -20,6 +20,7 @@
 #include "TARNHtmlReportFormatter.h"
 #include "TARNServer.h"
 #include "ViewRowsShown.h"
+#include "WallClock.h"
 #include "WindowSettings.h"
 
 #include <QDebug>
@@ -242,8 +243,9 @@ QVariant DailySalesDlg::formatStaffDates(const QVariant &value, const QModelInde
         format = QStringLiteral("dd/MM/yyyy hh:mm");
     else
         return value;
-    // The lists hold only times that were read in this form (see loadStaff).
-    return QDateTime::fromString(value.toString(), StaffDateTimeForm).toString(format);
+    // The lists hold only times that were read in this form (see loadStaff); each is shown as
+    // the venue's clock gave it, a time this computer's clock skips included.
+    return Kalvex::WallClock::parsed(value.toString(), StaffDateTimeForm, Kalvex::WallClock::Utc).toString(format);
 }
 
 void DailySalesDlg::updateDailySales()
@@ -313,10 +315,13 @@ void DailySalesDlg::loadStaff()
                 continue;
             // The lists show each sign-on as it came, so each is first read in the service's
             // form: a name or a time of another form is not read, never an empty cell.
+            // A sign-on's time is the venue's console clock and a date of birth a day: both are
+            // only shown as sent, so their fields are read on a fixed clock (UTC), which skips
+            // no hour.
             for (const Kalvex::ReplyValue &signOn : signOns) {
                 signOn[QStringLiteral("staffName")].text();
-                signOn[QStringLiteral("dob")].dateTime(StaffDateTimeForm);
-                signOn[QStringLiteral("signonDateTimeSystem")].dateTime(StaffDateTimeForm);
+                signOn[QStringLiteral("dob")].dateTime(StaffDateTimeForm, Kalvex::WallClock::Utc);
+                signOn[QStringLiteral("signonDateTimeSystem")].dateTime(StaffDateTimeForm, Kalvex::WallClock::Utc);
             }
             if (!reader.failed())
                 staffLists.emplace_back(type, staff);

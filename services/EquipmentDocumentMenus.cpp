@@ -79,10 +79,10 @@ QUrlQuery serialNumberQuery(const QString &serialNumber)
     return query;
 }
 
-// A time of a record as the server writes it.
-QDateTime serverDateTime(const Kalvex::ReplyValue &record, const QString &member)
+// A time of a record as the server writes it, a wall-clock time offsetSeconds east of UTC.
+QDateTime serverDateTime(const Kalvex::ReplyValue &record, const QString &member, int offsetSeconds)
 {
-    return record[member].dateTime(QLatin1String(ServerDateTimeFormat));
+    return record[member].dateTime(QLatin1String(ServerDateTimeFormat), offsetSeconds);
 }
 
 // An annual inspection as its list gives it.
@@ -291,8 +291,10 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
     QVector<AnnualInspection> inspections;
     for (const Kalvex::ReplyValue &item : reader.resource().list()) {
         const Kalvex::ReplyValue inspection = item.object();
-        inspections.append({serverDateTime(inspection, QStringLiteral("dateTimeVenueTimezone")),
-                            serverDateTime(inspection, QStringLiteral("dateTimeUtc"))});
+        // The venue's own clock, of a venue the list does not name: only its date is shown.
+        inspections.append({serverDateTime(inspection, QStringLiteral("dateTimeVenueTimezone"),
+                                           Kalvex::WallClock::Utc),
+                            serverDateTime(inspection, QStringLiteral("dateTimeUtc"), Kalvex::WallClock::Utc)});
     }
     if (reader.failed()) {
         showReadFailure(nullptr, QStringLiteral("error"), what, reader.failure());
@@ -321,7 +323,7 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
 void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *parent)
 {
     const auto read = [](const Kalvex::ReplyValue &record) {
-        return DataRecordEntry{serverDateTime(record, QStringLiteral("addedDateTimeUTC")),
+        return DataRecordEntry{serverDateTime(record, QStringLiteral("addedDateTimeUTC"), Kalvex::WallClock::Utc),
                                record[QStringLiteral("summary")].text(),
                                record[QStringLiteral("equipmentDataRecordDbId")].id()};
     };

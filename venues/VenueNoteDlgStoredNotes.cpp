@@ -42,6 +42,13 @@ QString attachmentFileName(const QString &serverName)
     return Kalvex::TempFileOpener::cleanFileName(name, QLatin1String(FallbackAttachmentName));
 }
 
+// The day a note is dated: a date the user chose, which the server sends as a time without a
+// zone; it is that day whatever this computer's clock skips or repeats.
+QDate noteDay(const Kalvex::ReplyValue &note)
+{
+    return note[QStringLiteral("noteDate")].dateTime(QLatin1String(ServerDateTimeFormat), Kalvex::WallClock::Utc).date();
+}
+
 } // namespace
 
 void VenueNoteDlg::loadNotesSummary()
@@ -65,7 +72,7 @@ void VenueNoteDlg::loadNotesSummary()
         VenueChildItem row;
         row.itemId = int(note[QStringLiteral("noteDbId")].id());
         row.text = QStringLiteral("%1 - %2").arg(
-            note[QStringLiteral("noteDate")].dateTime(QLatin1String(ServerDateTimeFormat)).date().toString(QStringLiteral("yyyy-MM-dd")),
+            noteDay(note).toString(QStringLiteral("yyyy-MM-dd")),
             note[QStringLiteral("summary")].text());
         for (const Kalvex::ReplyValue &venueId : note[QStringLiteral("venues")].list())
             noteRows.insert(int(venueId.id()), row);
@@ -127,7 +134,7 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
     QList<StoredAttachment> attachments;
     QList<Contact> contacts;
     if (noteThere) {
-        noteDate = note[QStringLiteral("noteDate")].dateTime(QLatin1String(ServerDateTimeFormat)).date();
+        noteDate = noteDay(note);
         noteType = note[QStringLiteral("noteType")].text();
         summary = note[QStringLiteral("summary")].text();
         details = note[QStringLiteral("details")].text();

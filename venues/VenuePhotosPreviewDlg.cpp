@@ -123,9 +123,12 @@ void VenuePhotosPreviewDlg::updateModel()
     for (const Kalvex::ReplyValue &venue : reader.resource().optionalList()) {
         const QString stadiumName = venue[QStringLiteral("stadiumName")].text();
         QList<Photo> photos;
+        // A photo's time is the venue's console clock, of a venue the reply names only by its
+        // name: it is only shown as sent, so its fields are read on a fixed clock (UTC).
         for (const Kalvex::ReplyValue &photo : venue[QStringLiteral("itemsAndPhotos")].list())
             photos.append({photoCaption(stadiumName, photo[QStringLiteral("serialNumber")].text(),
-                                        photo[QStringLiteral("dateTimeSystem")].dateTime(QStringLiteral("yyyy-MM-ddThh:mm:ss"))),
+                                        photo[QStringLiteral("dateTimeSystem")].dateTime(
+                                            QStringLiteral("yyyy-MM-ddThh:mm:ss"), Kalvex::WallClock::Utc)),
                            photo[QStringLiteral("imageAsBase64")].optionalText()});
         read.append({stadiumName, photos});
     }

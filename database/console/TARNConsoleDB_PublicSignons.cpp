@@ -138,7 +138,7 @@ QDateTime TARNConsoleDB_Public::getLastEquipmentLogSubmitDateTime(const QString 
     const std::optional<QDateTime> last =
         results.isEmpty() ? std::nullopt
                           : results.first()[QStringLiteral("lastSubmitDateTime")].optionalDateTime(
-                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                              QStringLiteral("yyyy-MM-dd hh:mm:ss"), Kalvex::WallClock::Utc);
     if (reader.failed()) {
         qDebug().noquote() << reader.failure();
         return QDateTime();

@@ -81,7 +81,7 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
                 read.append(summary);
             summary.clear();
             summary.orderDbId = orderDbId;
-            summary.setDateTimeUTC(row[QStringLiteral("dateTimeUTC")].dateTime(serverDateTimeFormat), offsetSeconds);
+            summary.setDateTimeUTC(row[QStringLiteral("dateTimeUTC")].dateTime(serverDateTimeFormat, Kalvex::WallClock::Utc), offsetSeconds);
             summary.message = row[QStringLiteral("message")].optionalText();
         }
         // An order's lines may take wristbands and people off (a refund): whole numbers, signed.
@@ -113,7 +113,7 @@ QDate Database::getFirstOrderDate()
     // A venue without orders has none; a date in another form is not read, never taken for
     // "no orders" (which would offer the current year alone).
     const Kalvex::ReplyReader reader(reply);
-    const std::optional<QDateTime> first = reader.resource().optionalDateTime(serverDateTimeFormat);
+    const std::optional<QDateTime> first = reader.resource().optionalDateTime(serverDateTimeFormat, Kalvex::WallClock::Utc);
     if (reader.failed()) {
         lastError = QStringLiteral("%1\nError getting First Order Data.\nError is %2")
                         .arg(errorContext(QStringLiteral("Database::getFirstOrderDate"), __LINE__), reader.failure());

@@ -1,4 +1,5 @@
 #include "ReplyReadObserver.h"
+#include "LocalTimeZone.h"
 #include "ReplyReader.h"
 #include "TestEnvironment.h"
 
@@ -52,7 +53,7 @@ QString readAs(Form form, const QByteArray &member, QString *failure)
         shown = value.date(QStringLiteral("yyyy-MM-dd")).toString(Qt::ISODate);
         break;
     case Form::DateTime:
-        shown = value.dateTime(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toString(Qt::ISODate);
+        shown = value.dateTime(QStringLiteral("yyyy-MM-dd HH:mm:ss"), Kalvex::WallClock::Utc).toString(Qt::ISODate);
         break;
     case Form::List:
         shown = QString::number(value.list().size());
@@ -169,7 +170,7 @@ private slots:
         QTest::newRow("date impossible") << Form::Date << QByteArray("\"2026-02-30\"") << failed;
         QTest::newRow("date empty") << Form::Date << QByteArray("\"\"") << failed;
         QTest::newRow("date number") << Form::Date << QByteArray("20261102") << failed;
-        QTest::newRow("time") << Form::DateTime << QByteArray("\"2026-11-02 09:00:00\"") << "2026-11-02T09:00:00";
+        QTest::newRow("time") << Form::DateTime << QByteArray("\"2026-11-02 09:00:00\"") << "2026-11-02T09:00:00Z";
         QTest::newRow("time other form") << Form::DateTime << QByteArray("\"02/11/2026 09:00\"") << failed;
         QTest::newRow("time null") << Form::DateTime << QByteArray("null") << failed;
         // Lists as lists, objects as objects.
@@ -230,6 +231,97 @@ private slots:
             QVERIFY2(failure.contains(QLatin1String("resource.v")), qPrintable(failure));
         else
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A time is read in the zone it was sent in, with this computer in a zone whose clocks
+    // change: a time of the service's that falls in the local gap (Sydney skips 02:00 to 03:00
+    // on 4 October 2026) or overlap (02:00 to 03:00 twice on 5 April 2026) reads as sent, a
+    // text with its own offset keeps it, and seconds added across a change move it by those
+    // seconds. Shown as ISO with milliseconds and the zone, beside the moment it stands for.
+    void timesInTheZoneSent_data()
+    {
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("offsetSeconds"); // the zone the service means where the text names none
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("addedSeconds");
+        QTest::addColumn<QString>("expectedAfter");
+
+        const QString iso = QStringLiteral("yyyy-MM-ddThh:mm:ss");
+        const int utc = Kalvex::WallClock::Utc;
+        const int sydneyWinter = 10 * 3600;
+        QTest::newRow("gap, UTC") << QByteArray("\"2026-10-04T02:30:00\"") << iso << utc
+                                  << "2026-10-04T02:30:00.000Z" << 60 << "2026-10-04T02:31:00.000Z";
+        QTest::newRow("gap, ISO form") << QByteArray("\"2026-10-04T02:30:00\"") << QString() << utc
+                                       << "2026-10-04T02:30:00.000Z" << 0 << "2026-10-04T02:30:00.000Z";
+        QTest::newRow("gap, venue's offset") << QByteArray("\"2026-10-04T02:30:00\"") << iso << sydneyWinter
+                                             << "2026-10-04T02:30:00.000+10:00" << 0
+                                             << "2026-10-04T02:30:00.000+10:00";
+        QTest::newRow("gap, bookings form") << QByteArray("\"04-10-2026 02:30:00\"")
+                                            << QStringLiteral("dd-MM-yyyy hh:mm:ss") << utc
+                                            << "2026-10-04T02:30:00.000Z" << 0 << "2026-10-04T02:30:00.000Z";
+        QTest::newRow("gap, digits only") << QByteArray("\"202610040230\"") << QStringLiteral("yyyyMMddhhmm")
+                                          << sydneyWinter << "2026-10-04T02:30:00.000+10:00" << 0
+                                          << "2026-10-04T02:30:00.000+10:00";
+        QTest::newRow("overlap, UTC") << QByteArray("\"2026-04-05T02:30:00\"") << iso << utc
+                                      << "2026-04-05T02:30:00.000Z" << 3600 << "2026-04-05T03:30:00.000Z";
+        QTest::newRow("overlap, ISO form") << QByteArray("\"2026-04-05T02:30:00\"") << QString() << utc
+                                           << "2026-04-05T02:30:00.000Z" << 0 << "2026-04-05T02:30:00.000Z";
+        QTest::newRow("offset of the text kept") << QByteArray("\"2026-04-05T02:30:00+11:00\"") << QString()
+                                                 << utc << "2026-04-05T02:30:00.000+11:00" << 3600
+                                                 << "2026-04-05T03:30:00.000+11:00";
+        QTest::newRow("UTC of the text kept") << QByteArray("\"2026-10-04T02:30:00Z\"") << QString()
+                                              << sydneyWinter << "2026-10-04T02:30:00.000Z" << 0
+                                              << "2026-10-04T02:30:00.000Z";
+        QTest::newRow("zone of a format kept") << QByteArray("\"2026-10-04 02:30 +10:00\"")
+                                               << QStringLiteral("yyyy-MM-dd hh:mm t") << utc
+                                               << "2026-10-04T02:30:00.000+10:00" << 0
+                                               << "2026-10-04T02:30:00.000+10:00";
+        QTest::newRow("across the October change") << QByteArray("\"2026-10-04T01:30:00\"") << iso << utc
+                                                   << "2026-10-04T01:30:00.000Z" << 3600
+                                                   << "2026-10-04T02:30:00.000Z";
+        QTest::newRow("across the April change") << QByteArray("\"2026-04-05T01:30:00\"") << iso << utc
+                                                 << "2026-04-05T01:30:00.000Z" << 7200
+                                                 << "2026-04-05T03:30:00.000Z";
+        QTest::newRow("back across the October change") << QByteArray("\"2026-10-04T03:30:00\"") << iso
+                                                        << utc << "2026-10-04T03:30:00.000Z" << -3600
+                                                        << "2026-10-04T02:30:00.000Z";
+        QTest::newRow("no such hour") << QByteArray("\"2026-10-04T24:30:00\"") << iso << utc
+                                      << "FAILED" << 0 << "FAILED";
+        QTest::newRow("zone where the form has none") << QByteArray("\"2026-10-04T02:30:00 Z\"") << iso
+                                                      << utc << "FAILED" << 0 << "FAILED";
+    }
+
+    void timesInTheZoneSent()
+    {
+        QFETCH(QByteArray, member);
+        QFETCH(QString, format);
+        QFETCH(int, offsetSeconds);
+        QFETCH(QString, expected);
+        QFETCH(int, addedSeconds);
+        QFETCH(QString, expectedAfter);
+        const LocalTimeZone zone("Australia/Sydney");
+        const auto shown = [](const ReplyReader &reader, const QDateTime &time) {
+            return reader.failed() ? QStringLiteral("FAILED") : time.toString(Qt::ISODateWithMs);
+        };
+
+        const ReplyReader reader("{\"resource\":{\"v\":" + member + "}}");
+        const QDateTime read = reader.resource()[QStringLiteral("v")].dateTime(format, offsetSeconds);
+        QCOMPARE(shown(reader, read), expected);
+        QCOMPARE(shown(reader, read.addSecs(addedSeconds)), expectedAfter);
+        if (reader.failed()) {
+            QVERIFY2(reader.failure().contains(QLatin1String("resource.v is no time of the form")),
+                     qPrintable(reader.failure()));
+            return;
+        }
+        // The moment is the one the text names in that zone, whatever this computer's zone.
+        QCOMPARE(read.toMSecsSinceEpoch(), QDateTime::fromString(expected, Qt::ISODateWithMs).toMSecsSinceEpoch());
+
+        const ReplyReader optionalReader("{\"resource\":{\"v\":" + member + "}}");
+        const std::optional<QDateTime> optional =
+            optionalReader.resource()[QStringLiteral("v")].optionalDateTime(format, offsetSeconds);
+        QVERIFY(optional.has_value());
+        QCOMPARE(shown(optionalReader, *optional), expected);
     }
 
     // The first value that does not fit is the one told, naming its record; what is read after

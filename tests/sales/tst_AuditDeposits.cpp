@@ -2,6 +2,7 @@
 #include "ApiEnvelope.h"
 #include "AuditTestFixture.h"
 #include "HiddenTable.h"
+#include "LocalTimeZone.h"
 #include "ModalAnswerer.h"
 #include "OpenedUrlRecorder.h"
 #include "SeenMessageBox.h"
@@ -30,6 +31,8 @@ private slots:
 
     void check_data();
     void check();
+    void timesOfThisComputersClockChange_data();
+    void timesOfThisComputersClockChange();
     void requestsAreSignedPerWindow();
     void offeredBookingIsPlainSelectableText();
     void failedStatementEndsTheCheck();
@@ -234,6 +237,58 @@ void TestAuditDeposits::check()
     for (const QString &link : links)
         expectedLog += link + QStringLiteral("\r\n");
     QCOMPARE(logText(), expectedLog);
+}
+
+// The check as above with this computer in Sydney: a booking whose times fall in the hour
+// Sydney's clock skips (02:00 to 03:00 on 4 October 2026) or runs twice (5 April 2026), from
+// the bookings site or from OrdersToAdd, is read, offered and sent on as the site gave it.
+void TestAuditDeposits::timesOfThisComputersClockChange_data()
+{
+    QTest::addColumn<WindowReplies>("replies");
+    QTest::addColumn<QString>("orders");
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("links");
+
+    const QString one = QStringLiteral("There are 1 bookings not in the database");
+    const QString sizes = QStringLiteral("allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 1");
+    // Every window answers with the booking: the check offers it once.
+    const auto everyWindow = [](const QString &reply) {
+        WindowReplies replies;
+        for (const char *first : {"28/10/2016", "10/11/2016", "25/11/2016", "05/12/2016", "19/12/2016",
+                                  "31/12/2016", "15/01/2017", "31/01/2017", "15/02/2017"})
+            replies << QLatin1String(first) + QLatin1Char('|') + reply;
+        return replies;
+    };
+    const auto link = [](const QString &party, const QString &received) {
+        return Script + "bookingSiteUniqueId=101&bookingReferenceId=1055&bookingReferenceText=Smith"
+                        "&dateTimeForBooking=" + party + "&price=50&details=&dateTimeDepositReceivedUTC=" + received;
+    };
+    QTest::newRow("updated in the gap")
+        << everyWindow(siteReply("101", {{"55", "Smith", "50", "201611051030", "04-10-2026 02:30:00"}})) << QString()
+        << QStringList{"OK", "Add", "OK"} << QStringList{one, "1055", sizes}
+        << QStringList{link("201611051030", "202610040230")};
+    QTest::newRow("party in the gap")
+        << everyWindow(siteReply("101", {{"55", "Smith", "50", "202610040230", "04-10-2026 03:00:00"}})) << QString()
+        << QStringList{"OK", "Add", "OK"} << QStringList{one, "1055", sizes}
+        << QStringList{link("202610040230", "202610040300")};
+    QTest::newRow("updated in the overlap")
+        << everyWindow(siteReply("101", {{"55", "Smith", "50", "202604050230", "05-04-2026 02:30:00"}})) << QString()
+        << QStringList{"OK", "Add", "OK"} << QStringList{one, "1055", sizes}
+        << QStringList{link("202604050230", "202604050230")};
+    QTest::newRow("stored in the gap")
+        << everyWindow(siteReply("101", {{"55", "Smith", "50", "202610040230", "04-10-2026 02:30:00"}}))
+        << QStringLiteral("INSERT INTO OrdersToAdd (venueDbId, bookingSiteUniqueId, bookingReferenceId, "
+                          "bookingReferenceText, dateTimeOfOrderLocal, dateTimeOrderReceivedUTC, price) VALUES "
+                          "(1, 101, '1055', 'Smith', '2026-10-04 02:30:00', '2026-10-04 02:30:00', 50)")
+        << QStringList{"OK", "OK"} << QStringList{"There are 0 bookings not in the database", "Good"}
+        << QStringList();
+}
+
+void TestAuditDeposits::timesOfThisComputersClockChange()
+{
+    const LocalTimeZone zone("Australia/Sydney");
+    check();
 }
 
 void TestAuditDeposits::requestsAreSignedPerWindow()

@@ -7,6 +7,7 @@
 #include "FailedCallReplies.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
+#include "LocalTimeZone.h"
 #include "MRichTextEdit.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
@@ -127,6 +128,8 @@ private slots:
     void resourcePicker();
 
     void noteRowsUnderEachVenue();
+    void noteDatedInThisComputersClockChange_data();
+    void noteDatedInThisComputersClockChange();
     void storedNoteIsShownReadOnly();
     void storedNoteListsOnlyTheVisibleVenuesContacts();
     void loadingAnotherNoteAsksFirst();
@@ -907,6 +910,46 @@ void TestVenueNoteDlg::noteRowsUnderEachVenue()
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/7")).first().query.queryItemValue("noteDbId"),
              QStringLiteral("7"));
     QCOMPARE(loaded.size(), 2);
+}
+
+// A note's date is the day the server sends, with this computer in Sydney: a time of that day
+// which Sydney's clock skips (02:00 to 03:00 on 4 October 2026) or runs twice (on 5 April 2026)
+// lists the note under its day and opens it, with no box.
+void TestVenueNoteDlg::noteDatedInThisComputersClockChange_data()
+{
+    QTest::addColumn<QString>("noteDate");
+    QTest::addColumn<QDate>("day");
+    QTest::newRow("in the gap") << "2026-10-04T02:30:00" << QDate(2026, 10, 4);
+    QTest::newRow("in the overlap") << "2026-04-05T02:30:00" << QDate(2026, 4, 5);
+    QTest::newRow("before the gap") << "2026-10-04T01:59:59" << QDate(2026, 10, 4);
+}
+
+void TestVenueNoteDlg::noteDatedInThisComputersClockChange()
+{
+    QFETCH(QString, noteDate);
+    QFETCH(QDate, day);
+    const LocalTimeZone zone("Australia/Sydney");
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{
+                          QJsonObject{{"noteDbId", 7}, {"noteDate", noteDate}, {"summary", "Opening hours"},
+                                      {"venues", QJsonArray{1}}}})));
+    QJsonObject note = storedNote(true);
+    note.insert(QStringLiteral("noteDate"), noteDate);
+    m_server.setRoute(QStringLiteral("/api/Notes/7"), FakeReply::json(ApiEnvelope::success(note)));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    makeDialog();
+    QCOMPARE(answerer.seenTitles(), QStringList());
+
+    const QString row = QStringLiteral("%1 - Opening hours").arg(day.toString(QStringLiteral("yyyy-MM-dd")));
+    const QModelIndex penrith = findItemText(venueTree(), QStringLiteral("Penrith (u1) (1 Venue Note(s))"));
+    QVERIFY2(penrith.isValid(), qPrintable(childTexts(venueTree(), QModelIndex()).join(QLatin1String(" | "))));
+    QCOMPARE(childTexts(venueTree(), penrith), QStringList{row});
+
+    clickTreeRow(row);
+    QCOMPARE(answerer.seenTitles(), QStringList());
+    QCOMPARE(child<QDateEdit>("dateEditNoteDate")->date(), day);
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
 }
 
 void TestVenueNoteDlg::storedNoteIsShownReadOnly()
