@@ -1,12 +1,12 @@
 #pragma once
 
+#include "StoredTimesSqlQueryModel.h"
 #include "TARNConsoleDB_Public.h"
 #include "VenueRecord.h"
 
 #include <QDialog>
 #include <QMap>
 #include <QSortFilterProxyModel>
-#include <QSqlQueryModel>
 
 namespace Ui {
 class SynchroniseLogDlg;
@@ -34,6 +34,6 @@ private:
 
     Ui::SynchroniseLogDlg *ui;
     TARNConsoleDB_Public consoleDb;
-    QSqlQueryModel logModel;
+    Kalvex::StoredTimesSqlQueryModel logModel;
     QSortFilterProxyModel filterProxy;
 };

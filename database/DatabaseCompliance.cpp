@@ -7,6 +7,7 @@
 #include "HeadOfficeWrite.h"
 #include "ReadFailure.h"
 #include "SqlHelpers.h"
+#include "WallClock.h"
 
 #include <QDebug>
 #include <QHash>
@@ -355,11 +356,11 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
     if (submissionFound) {
         submission->managerOnDuty = submissionQuery.value(1).toString();
         submission->tarnConsoleStateAtSubmission = submissionQuery.value(2).toString();
-        submission->operationStartDateTimeUTC = submissionQuery.value(3).toDateTime();
-        submission->operationEndDateTimeUTC = submissionQuery.value(4).toDateTime();
+        submission->operationStartDateTimeUTC = Kalvex::WallClock::stored(submissionQuery.value(3), Kalvex::WallClock::Utc);
+        submission->operationEndDateTimeUTC = Kalvex::WallClock::stored(submissionQuery.value(4), Kalvex::WallClock::Utc);
         submission->additionalComments = submissionQuery.value(5).toString();
-        submission->updatedDateTimeUTC = submissionQuery.value(6).toDateTime();
-        submission->submittedDateTimeUTC = submissionQuery.value(7).toDateTime();
+        submission->updatedDateTimeUTC = Kalvex::WallClock::stored(submissionQuery.value(6), Kalvex::WallClock::Utc);
+        submission->submittedDateTimeUTC = Kalvex::WallClock::stored(submissionQuery.value(7), Kalvex::WallClock::Utc);
 
         answerColumns = QStringLiteral(", %1, %2 ")
                             .arg(column(QStringLiteral("%1response")),

@@ -1,4 +1,5 @@
 #include "VenueRecord.h"
+#include "WallClock.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -68,7 +69,7 @@ void VenueRecord::fillDetails(const QSqlQuery &query, int firstColumn)
     region = next().toString();
     sessionDurationMinutes = next().toInt();
     xeroCustomerId = next().toString();
-    invoiceLastGeneratedDateTimeUTC = next().toDateTime();
+    invoiceLastGeneratedDateTimeUTC = Kalvex::WallClock::stored(next(), Kalvex::WallClock::Utc);
     bookingsURL = next().toString();
     stadiumEmailAddress = next().toString();
     licenseeEmailAddress = next().toString();

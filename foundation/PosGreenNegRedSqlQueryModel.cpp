@@ -5,7 +5,7 @@
 namespace Kalvex {
 
 PosGreenNegRedSqlQueryModel::PosGreenNegRedSqlQueryModel(int signColumn)
-    : QSqlQueryModel(nullptr)
+    : StoredTimesSqlQueryModel(nullptr)
     , signColumn(signColumn)
 {
 }
@@ -21,7 +21,7 @@ QVariant PosGreenNegRedSqlQueryModel::data(const QModelIndex &index, int role) c
         if (sign < 0)
             return QColor(Qt::red);
     }
-    return QSqlQueryModel::data(index, role);
+    return StoredTimesSqlQueryModel::data(index, role);
 }
 
 QVariant PosGreenNegRedSqlQueryModel::headerData(int section, Qt::Orientation orientation,

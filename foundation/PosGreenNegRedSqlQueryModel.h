@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QSqlQueryModel>
+#include "StoredTimesSqlQueryModel.h"
 
 namespace Kalvex {
 
 // A query model that colours each row's text dark green or red by the sign of the number
-// in one column of that row.
-class PosGreenNegRedSqlQueryModel : public QSqlQueryModel
+// in one column of that row; its times are shown as stored.
+class PosGreenNegRedSqlQueryModel : public StoredTimesSqlQueryModel
 {
     Q_OBJECT
 public:

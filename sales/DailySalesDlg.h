@@ -1,10 +1,11 @@
 #pragma once
 
+#include "StoredTimesSqlQueryModel.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QDialog>
 #include <QModelIndex>
-#include <QSqlQueryModel>
 #include <QStringList>
 
 class Database;
@@ -85,9 +86,9 @@ private:
 
     Ui::DailySalesDlg *ui;
     Database *database;
-    QSqlQueryModel salesModel;
+    Kalvex::StoredTimesSqlQueryModel salesModel;
     RankedSortFilterProxyModel *rankedProxy;
-    QSqlQueryModel totalsModel;
+    Kalvex::StoredTimesSqlQueryModel totalsModel;
     Kalvex::JsonStandardItemModel *setupStaffModel;
     Kalvex::JsonStandardItemModel *floorStaffModel;
     Kalvex::JsonStandardItemModel *receptionStaffModel;

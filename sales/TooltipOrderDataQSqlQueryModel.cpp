@@ -28,7 +28,7 @@ QString toolTipOf(const QList<OrderProductDetails> &lines)
 } // namespace
 
 TooltipOrderDataQSqlQueryModel::TooltipOrderDataQSqlQueryModel(Database *database, QObject *parent)
-    : QSqlQueryModel(parent)
+    : Kalvex::StoredTimesSqlQueryModel(parent)
     , database(database)
 {
 }
@@ -59,7 +59,7 @@ bool TooltipOrderDataQSqlQueryModel::readOrderLines(QString *errorText)
 QVariant TooltipOrderDataQSqlQueryModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::ToolTipRole)
-        return QSqlQueryModel::data(index, role);
+        return Kalvex::StoredTimesSqlQueryModel::data(index, role);
     if (!linesRead)
         return TARNCommon::couldNotBeRead(tr("The product lines of this order"));
     return toolTips.value(index.row());

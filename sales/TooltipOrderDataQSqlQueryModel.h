@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoredTimesSqlQueryModel.h"
+
 #include <QSqlQueryModel>
 #include <QStringList>
 
@@ -7,8 +9,8 @@ class Database;
 
 // The transaction history's query model: one row per order, whose tool tip lists the order's
 // product lines. The lines are read once, with the rows (readOrderLines), so that resting on a
-// row asks the database nothing.
-class TooltipOrderDataQSqlQueryModel : public QSqlQueryModel
+// row asks the database nothing. Its times are shown as stored.
+class TooltipOrderDataQSqlQueryModel : public Kalvex::StoredTimesSqlQueryModel
 {
     Q_OBJECT
 public:

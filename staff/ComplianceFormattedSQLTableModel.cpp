@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "QueryModelRows.h"
 #include "VisibleVenues.h"
+#include "WallClock.h"
 
 #include <QSqlError>
 
@@ -111,7 +112,8 @@ QVariant ComplianceFormattedSQLTableModel::data(const QModelIndex &index, int ro
     const QVariant value = QSqlQueryModel::data(index, role);
     if (!index.isValid() || role != Qt::DisplayRole)
         return value;
-    const QDateTime dateTime = value.toDateTime();
+    // The times are the UTC ones stored, a time this computer's clock skips included.
+    const QDateTime dateTime = Kalvex::WallClock::stored(value, Kalvex::WallClock::Utc);
     if (dateTime.isValid()) {
         return toLocalDateTime(dateTime).toString(tr("ddd dd MMM yyyy, h:mm AP"));
     }

@@ -7,6 +7,7 @@
 #include "ReportCellText.h"
 #include "ReportFormatter.h"
 #include "SqlHelpers.h"
+#include "WallClock.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -147,8 +148,9 @@ void tellReadFailure(const QString &what, const QString &reason)
          QStringLiteral("serialNumber"), log + QStringLiteral(".stadiumEquipmentLogDbId")});
     for (const StadiumEquipmentRecord &item : equipment)
         query.addBindValue(item.serialNumber);
-    query.addBindValue(QDateTime(day, QTime(0, 0)));
-    query.addBindValue(QDateTime(day.addDays(1), QTime(0, 0)));
+    // The log's times are the console's own clock: its midnights, on a clock that skips none.
+    query.addBindValue(Kalvex::WallClock::at(day, QTime(0, 0), Kalvex::WallClock::Utc));
+    query.addBindValue(Kalvex::WallClock::at(day.addDays(1), QTime(0, 0), Kalvex::WallClock::Utc));
     qDebug().noquote() << executedQueryText(query);
     if (!query.exec()) {
         const QString error = consoleDb.withoutConnectionValues(query.lastError().text());
@@ -159,7 +161,7 @@ void tellReadFailure(const QString &what, const QString &reason)
     while (query.next()) {
         LogRow row;
         row.entry = query.value(LogIdColumn).toLongLong();
-        row.dateTime = query.value(DateTimeColumn).toDateTime();
+        row.dateTime = Kalvex::WallClock::stored(query.value(DateTimeColumn), Kalvex::WallClock::Utc);
         row.serialNumber = query.value(SerialColumn).toString();
         row.equipmentCode = query.value(EquipmentCodeColumn).toString();
         if (!query.isNull(LogQuestionColumn))

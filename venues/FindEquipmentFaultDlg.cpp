@@ -10,6 +10,7 @@
 #include "VenueUnionBuilder.h"
 #include "VisibleVenues.h"
 #include "WindowSettings.h"
+#include "WallClock.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -180,7 +181,7 @@ void FindEquipmentFaultDlg::accept()
         LinkedFault fault;
         fault.inventoryFaultDbId = faultModel.index(row, 1).data().toString().toInt();
         fault.faultTableId = faultModel.index(row, 0).data().toString().toInt();
-        fault.submittedDateTimeUTC = faultModel.index(row, 3).data().toDateTime();
+        fault.submittedDateTimeUTC = Kalvex::WallClock::stored(faultModel.index(row, 3).data(), Kalvex::WallClock::Utc);
         fault.comments = faultModel.index(row, 5).data().toString();
         selectedFaults.append(fault);
     }

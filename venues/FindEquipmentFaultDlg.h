@@ -1,10 +1,10 @@
 #pragma once
 
 #include "LinkedFault.h"
+#include "StoredTimesSqlQueryModel.h"
 
 #include <QDialog>
 #include <QList>
-#include <QSqlQueryModel>
 
 namespace Ui {
 class FindEquipmentFaultDlg;
@@ -39,5 +39,5 @@ private:
 
     Ui::FindEquipmentFaultDlg *ui;
     TARNConsoleDB_Public *consoleDb;
-    QSqlQueryModel faultModel;
+    Kalvex::StoredTimesSqlQueryModel faultModel;
 };

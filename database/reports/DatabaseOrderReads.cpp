@@ -6,6 +6,7 @@
 #include "ClockHelpers.h"
 #include "ReportSqlTemplates.h"
 #include "SqlHelpers.h"
+#include "WallClock.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -118,7 +119,7 @@ bool Database::getPreBookedOrders(const QDateTime &startUtc, const QDateTime &en
     while (query.next()) {
         OrderSummary summary;
         summary.orderDbId = query.value(0).toLongLong();
-        summary.setDateTimeUTC(query.value(1).toDateTime(), offsetSeconds);
+        summary.setDateTimeUTC(Kalvex::WallClock::stored(query.value(1), Kalvex::WallClock::Utc), offsetSeconds);
         summary.message = query.value(2).toString();
         summary.preBookedIsFinalised = query.value(3).toBool();
         summary.numberOfWristbands = query.value(4).toInt();

@@ -5,6 +5,7 @@
 #include "ReadFailure.h"
 
 #include "ClockHelpers.h"
+#include "WallClock.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,7 +32,7 @@ bool Database::getLastInvoiceDateTimeFromServer(int venueDbId, QDateTime *lastIn
             TARNCommon::notThereReason(QStringLiteral("The venue %1").arg(venueDbId)));
         return false;
     }
-    *lastInvoiced = query.value(0).toDateTime();
+    *lastInvoiced = Kalvex::WallClock::stored(query.value(0), Kalvex::WallClock::Utc);
     return true;
 }
 
@@ -59,7 +60,7 @@ QDateTime Database::getLastUpdatedFromVenueDateTime()
             TARNCommon::notThereReason(QStringLiteral("The venue %1").arg(venueId)));
         return QDateTime();
     }
-    return query.value(0).toDateTime();
+    return Kalvex::WallClock::stored(query.value(0), Kalvex::WallClock::Utc);
 }
 
 bool Database::getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &latestDate)
@@ -79,7 +80,7 @@ bool Database::getMinMaxComplianceSubmissionDates(QDate &earliestDate, QDate &la
                              withoutConnectionValues(query.lastError().text()));
         return false;
     }
-    earliestDate = toLocalDateTime(query.value(0).toDateTime()).date();
-    latestDate = toLocalDateTime(query.value(1).toDateTime()).date();
+    earliestDate = toLocalDateTime(Kalvex::WallClock::stored(query.value(0), Kalvex::WallClock::Utc)).date();
+    latestDate = toLocalDateTime(Kalvex::WallClock::stored(query.value(1), Kalvex::WallClock::Utc)).date();
     return true;
 }

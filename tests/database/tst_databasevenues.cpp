@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "DeploymentConfig.h"
 #include "HiddenTable.h"
+#include "LocalTimeZone.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -51,6 +52,8 @@ private slots:
     void gmtShiftOverEmptyOrUnknownNamesChangesNothing();
     void lastInvoiceStampTouchesOnlyTheGivenVenues();
     void lastInvoiceStampWithEmptyListRunsNothing();
+    void storedTimesReadAsStored_data();
+    void storedTimesReadAsStored();
 
 private:
     std::unique_ptr<Database> makeDatabase();
@@ -558,6 +561,50 @@ void TestDatabaseVenues::lastInvoiceStampWithEmptyListRunsNothing()
                                         "invoiceLastGeneratedDateTimeUTC IS NOT NULL"))
                  .toInt(),
              1);
+}
+
+// A DATETIME the database holds is read with the date and time of day stored, as the UTC time
+// its column names, with this computer in Sydney: a time in the hour Sydney's clock skips
+// (02:00 to 03:00 on 4 October 2026) or runs twice (5 April 2026) is read as stored, not
+// lost or moved, and written back as it was read.
+void TestDatabaseVenues::storedTimesReadAsStored_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("in the gap") << "2026-10-04 02:30:00";
+    QTest::newRow("in the overlap") << "2026-04-05 02:30:00";
+    QTest::newRow("ordinary") << "2026-06-30 14:00:00";
+}
+
+void TestDatabaseVenues::storedTimesReadAsStored()
+{
+    QFETCH(QString, stored);
+    const LocalTimeZone zone("Australia/Sydney");
+    QString error;
+    QVERIFY2(m_db.execute(QStringLiteral("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC = '%1', "
+                                         "venueLastSuccessfulSynchronisedDateTimeUTC = '%1' WHERE venueDbId = 1")
+                              .arg(stored),
+                          &error),
+             qPrintable(error));
+    // The stored date and time of day, in UTC.
+    const QString expected = QString(stored).replace(QLatin1Char(' '), QLatin1Char('T')) + QLatin1Char('Z');
+
+    std::unique_ptr<Database> db = makeDatabase();
+    QVERIFY(db->setVenueId(1));
+    const QDateTime synchronised = db->getLastUpdatedFromVenueDateTime();
+    QCOMPARE(db->lastError, QString());
+    QCOMPARE(synchronised.toString(Qt::ISODate), expected);
+    QDateTime invoiced;
+    QVERIFY(db->getLastInvoiceDateTimeFromServer(1, &invoiced));
+    QCOMPARE(invoiced.toString(Qt::ISODate), expected);
+    QCOMPARE(db->getVenue().invoiceLastGeneratedDateTimeUTC.toString(Qt::ISODate), expected);
+
+    // Written back, it is stored as it was read.
+    db->setLastInvoiceDateTimeUTC({2}, invoiced);
+    QCOMPARE(db->lastError, QString());
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT CAST(invoiceLastGeneratedDateTimeUTC AS CHAR) FROM Venue "
+                                        "WHERE venueDbId = 2"))
+                 .toString(),
+             stored);
 }
 
 TARN_TEST_MAIN(TestDatabaseVenues)

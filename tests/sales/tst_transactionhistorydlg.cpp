@@ -3,6 +3,7 @@
 
 #include "CutOffControls.h"
 #include "HiddenTable.h"
+#include "LocalTimeZone.h"
 #include "SummaryMaterial.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
@@ -19,6 +20,7 @@
 #include <QCalendarWidget>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 namespace {
@@ -62,6 +64,8 @@ private slots:
     void orderLinesAreReadOnceWhenTheTableFills();
     void unreadOrderLinesAreToldOnce();
     void calendarsAndKeyboard();
+    void venueTimeInThisComputersClockChange_data();
+    void venueTimeInThisComputersClockChange();
 
 private:
     SalesTestFixture fixture;
@@ -330,6 +334,47 @@ void TestTransactionHistoryDlg::calendarsAndKeyboard()
     QCOMPARE(busy.count(), 0);
     SalesTestFixture::clickDate(&dialog, "calendarWidgetFrom", Day);
     QCOMPARE(busy.count(), 2);
+}
+
+// An order's time at its venue (UTC and the venue's ten hours) is shown as the database gives
+// it, with this computer in Sydney: a time in the hour Sydney's clock skips (02:00 to 03:00
+// on 6 October 2024) is shown, not left empty, and an ordinary one as before.
+void TestTransactionHistoryDlg::venueTimeInThisComputersClockChange_data()
+{
+    QTest::addColumn<QString>("utc");
+    QTest::addColumn<QDateTime>("venueTime");
+    QTest::newRow("in the gap") << "2024-10-05 16:30:00" << QDateTime(QDate(2024, 10, 6), QTime(2, 30), Qt::UTC);
+    QTest::newRow("after the gap") << "2024-10-05 20:00:00" << QDateTime(QDate(2024, 10, 6), QTime(6, 0), Qt::UTC);
+}
+
+void TestTransactionHistoryDlg::venueTimeInThisComputersClockChange()
+{
+    QFETCH(QString, utc);
+    QFETCH(QDateTime, venueTime);
+    const LocalTimeZone zone("Australia/Sydney");
+    QVERIFY(fixture.testDb.execute(QStringLiteral("UPDATE `Order` SET dateTimeUTC = '%1' WHERE orderDbId = 1001").arg(utc)));
+    const auto restore = qScopeGuard([this] {
+        fixture.testDb.execute(QStringLiteral("UPDATE `Order` SET dateTimeUTC = '2024-03-10 02:00:00' WHERE orderDbId = 1001"));
+    });
+    TransactionHistoryDlg dialog(fixture.db.get(), QDate(2024, 10, 5), QDate(2024, 10, 6));
+    QAbstractItemModel *model = table(&dialog)->model();
+    int column = -1;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == QLatin1String("Date/Time Of Order"))
+            column = c;
+    }
+    QVERIFY(column >= 0);
+    const int row = rowOfOrder(model, 1001);
+    QVERIFY(row >= 0);
+    const QModelIndex cell = model->index(row, column);
+    auto *delegate = qobject_cast<QStyledItemDelegate *>(table(&dialog)->itemDelegate(cell));
+    QVERIFY(delegate);
+    // As the view writes a time of those fields, whatever clock it is on.
+    const QString expected = QLocale().toString(venueTime, QLocale::ShortFormat);
+    QVERIFY(!expected.isEmpty());
+    QCOMPARE(delegate->displayText(cell.data(), QLocale()), expected);
+    QCOMPARE(cell.data().toDateTime().date(), venueTime.date());
+    QCOMPARE(cell.data().toDateTime().time(), venueTime.time());
 }
 
 TARN_TEST_MAIN(TestTransactionHistoryDlg)
