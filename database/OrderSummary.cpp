@@ -1,5 +1,7 @@
 #include "OrderSummary.h"
 
+#include "WallClock.h"
+
 void OrderSummary::clear()
 {
     orderDbId = -1;
@@ -13,6 +15,8 @@ void OrderSummary::clear()
 
 void OrderSummary::setDateTimeUTC(const QDateTime &utc, int offsetSeconds)
 {
-    dateTimeUTC = utc.isValid() ? utc : QDateTime();
-    dateTimeLocal = utc.isValid() ? utc.addSecs(-offsetSeconds) : QDateTime();
+    // The fields are UTC's whatever zone utc was made in; the local time is the same moment
+    // on the administrator's clock, exactly offsetSeconds away on the wall clock.
+    dateTimeUTC = utc.isValid() ? Kalvex::WallClock::sameFields(utc, Kalvex::WallClock::Utc) : QDateTime();
+    dateTimeLocal = utc.isValid() ? dateTimeUTC.toOffsetFromUtc(-offsetSeconds) : QDateTime();
 }

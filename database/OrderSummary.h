@@ -18,8 +18,9 @@ struct OrderSummary
     double orderTotal = 0.0;
     bool preBookedIsFinalised = false;
 
-    // Sets the UTC date-time and the local one, which is offsetSeconds (the measured
-    // TimeDiff_Sec_From_UTC) earlier; an invalid date-time leaves both invalid.
+    // Sets the UTC date-time (utc's date and time of day, in UTC) and the local one, the same
+    // moment on a clock offsetSeconds (the measured TimeDiff_Sec_From_UTC) behind UTC; an
+    // invalid date-time leaves both invalid.
     void setDateTimeUTC(const QDateTime &utc, int offsetSeconds);
     // Empties everything but the finalised flag, so a reused record can take the next order.
     void clear();

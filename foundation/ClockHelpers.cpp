@@ -1,6 +1,7 @@
 #include "ClockHelpers.h"
 
 #include "PrivateFolder.h"
+#include "WallClock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,16 +18,20 @@ int utcOffsetSeconds()
 
 QDateTime toUtcDateTime(const QDateTime &localDateTime)
 {
-    if (!localDateTime.isValid())
+    // A time this computer's clock skips is no valid local time to Qt, but it is one on the
+    // administrator's clock, which the offset measures.
+    if (!localDateTime.date().isValid() || !localDateTime.time().isValid())
         return QDateTime();
-    return localDateTime.addSecs(utcOffsetSeconds());
+    // Seconds added to a local time of this computer move its moment, and its wall clock by an
+    // hour more or less across a change of this computer's offset.
+    return Kalvex::WallClock::sameFields(localDateTime, Kalvex::WallClock::Utc).addSecs(utcOffsetSeconds());
 }
 
 QDateTime toLocalDateTime(const QDateTime &utcDateTime)
 {
-    if (!utcDateTime.isValid())
+    if (!utcDateTime.date().isValid() || !utcDateTime.time().isValid())
         return QDateTime();
-    return utcDateTime.addSecs(-utcOffsetSeconds());
+    return Kalvex::WallClock::sameFields(utcDateTime, Kalvex::WallClock::Utc).toOffsetFromUtc(-utcOffsetSeconds());
 }
 
 namespace {

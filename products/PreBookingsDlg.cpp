@@ -13,6 +13,7 @@
 #include "PushButtonDelegate.h"
 #include "ReadFailure.h"
 #include "WristbandPrinting.h"
+#include "WallClock.h"
 
 #include <QStandardItemModel>
 
@@ -310,7 +311,7 @@ void PreBookingsDlg::on_pushButtonRemoveSelectedOrder_clicked()
         != QMessageBox::Yes)
         return;
     const QString reason = QStringLiteral("Removed by customer UTC Date Time %1")
-                               .arg(toUtcDateTime(QDateTime::currentDateTime()).toString(Qt::TextDate));
+                               .arg(Kalvex::WallClock::textDate(toUtcDateTime(QDateTime::currentDateTime())));
     if (!db->removeOrder(orderId, reason))
         Kalvex::FittedMessageBox::critical(nullptr, tr("Order Not Removed"),
                                            tr("Your order could not be removed.\n%1").arg(db->lastError));

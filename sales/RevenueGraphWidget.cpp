@@ -171,7 +171,9 @@ void RevenueGraphWidget::plotOrders(const QList<OrderSummary> &orders)
     for (const OrderSummary &order : orders) {
         if (!order.dateTimeLocal.isValid())
             continue;
-        const qint64 ms = moments.msecsSinceEpoch(order.dateTimeLocal);
+        // The graph's axis is this computer's local time: the order's time on the
+        // administrator's clock is placed there by its date and time of day.
+        const qint64 ms = moments.msecsSinceEpoch(order.dateTimeLocal.date(), order.dateTimeLocal.time());
         index.push_back({ms, order.orderTotal});
         earliestMs = std::min(earliestMs, ms);
         latestMs = std::max(latestMs, ms);

@@ -12,6 +12,7 @@
 #include "SupplementaryDocumentDlg.h"
 #include "TARNConsoleDB_Public.h"
 #include "VisibleInventory.h"
+#include "WallClock.h"
 
 #include <QPushButton>
 #include <QSqlError>
@@ -72,7 +73,7 @@ void SupplementaryDataRecordDlg::on_pushButtonLinkFault_clicked()
         return;
     for (const LinkedFault &fault : dialog.selectedFaults)
         faultsModel.appendRow(new QStandardItem(
-            QStringLiteral("%1 %2").arg(fault.submittedDateTimeUTC.toString(), fault.comments)));
+            QStringLiteral("%1 %2").arg(Kalvex::WallClock::textDate(fault.submittedDateTimeUTC), fault.comments)));
     linkedFaults.append(dialog.selectedFaults);
 }
 

@@ -5,6 +5,7 @@
 
 #include "ClockHelpers.h"
 #include "SqlHelpers.h"
+#include "WallClock.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -37,8 +38,10 @@ bool Database::getTodayAtAGlanceStatistics(
     bool result = true;
     QString debugText;
     try {
-        const QDateTime startOfToday =
-            localToUtc(QDateTime(toLocalDateTime(nowUtc).date(), QTime(0, 0)));
+        // Midnight of today on the administrator's clock.
+        const QDateTime adminNow = toLocalDateTime(nowUtc);
+        const QDateTime startOfToday = localToUtc(
+            Kalvex::WallClock::at(adminNow.date(), QTime(0, 0), adminNow.offsetFromUtc()));
         const int sessionMinutes = getVenueSessionDurationMinutes();
 
         const QString orderPrefix = QStringLiteral("%1.").arg(QStringLiteral("`Order`"));

@@ -1,5 +1,6 @@
 #include "ClockHelpers.h"
 #include "LocalTimeMoments.h"
+#include "LocalTimeZone.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QtTest>
 
 #include <ctime>
+#include <optional>
 
 class TestClockHelpers : public QObject
 {
@@ -25,31 +27,69 @@ private:
     }
 
 private slots:
+    // The measured offset moves the date and time of day shown exactly, in UTC and on the
+    // administrator's clock, whatever this computer's clock does in between: a local time that
+    // this computer skips (Sydney's 02:00 to 03:00 on 4 October 2026) or repeats (5 April 2026)
+    // converts as any other, and a conversion across a change of this computer's offset moves
+    // the wall clock by the offset, not an hour more or less.
     void conversions_data()
     {
+        QTest::addColumn<QByteArray>("zone"); // empty: the zone the test runs in
         QTest::addColumn<QVariant>("offset");
         QTest::addColumn<QDateTime>("local");
         QTest::addColumn<QDateTime>("utc");
         const QDate day(2026, 1, 31);
-        QTest::newRow("no setting") << QVariant() << QDateTime(day, QTime(9, 0))
+        QTest::newRow("no setting") << QByteArray() << QVariant() << QDateTime(day, QTime(9, 0))
                                     << QDateTime(day, QTime(9, 0));
-        QTest::newRow("ten hours") << QVariant(36000) << QDateTime(day, QTime(9, 0))
+        QTest::newRow("ten hours") << QByteArray() << QVariant(36000) << QDateTime(day, QTime(9, 0))
                                    << QDateTime(day, QTime(19, 0));
-        QTest::newRow("across month end") << QVariant(36000) << QDateTime(day, QTime(20, 30))
+        QTest::newRow("across month end") << QByteArray() << QVariant(36000) << QDateTime(day, QTime(20, 30))
                                           << QDateTime(QDate(2026, 2, 1), QTime(6, 30));
-        QTest::newRow("negative") << QVariant(-7200) << QDateTime(day, QTime(1, 0))
+        QTest::newRow("negative") << QByteArray() << QVariant(-7200) << QDateTime(day, QTime(1, 0))
                                   << QDateTime(QDate(2026, 1, 30), QTime(23, 0));
+        const QByteArray sydney("Australia/Sydney");
+        const QDate october(2026, 10, 4);
+        const QDate april(2026, 4, 5);
+        QTest::newRow("Sydney, local time in the gap") << sydney << QVariant(-36000) << QDateTime(october, QTime(2, 30))
+                                                       << QDateTime(october.addDays(-1), QTime(16, 30));
+        QTest::newRow("Sydney, across the October change") << sydney << QVariant(-36000)
+                                                           << QDateTime(october, QTime(12, 0))
+                                                           << QDateTime(october, QTime(2, 0));
+        QTest::newRow("Sydney, UTC in the gap") << sydney << QVariant(-39600) << QDateTime(october, QTime(13, 30))
+                                                << QDateTime(october, QTime(2, 30));
+        QTest::newRow("Sydney, local time in the overlap") << sydney << QVariant(-39600)
+                                                           << QDateTime(april, QTime(2, 30))
+                                                           << QDateTime(april.addDays(-1), QTime(15, 30));
+        QTest::newRow("Sydney, across the April change") << sydney << QVariant(-39600) << QDateTime(april, QTime(12, 0))
+                                                         << QDateTime(april, QTime(1, 0));
     }
     void conversions()
     {
+        QFETCH(QByteArray, zone);
         QFETCH(QVariant, offset);
         QFETCH(QDateTime, local);
         QFETCH(QDateTime, utc);
+        std::optional<LocalTimeZone> localZone;
+        if (!zone.isEmpty())
+            localZone.emplace(zone);
         setOffset(offset);
+        const auto fields = [](const QDateTime &dateTime) {
+            return dateTime.date().isValid() && dateTime.time().isValid()
+                       ? dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"))
+                       : QStringLiteral("no time");
+        };
         QCOMPARE(utcOffsetSeconds(), offset.toInt());
-        QCOMPARE(toUtcDateTime(local), utc);
-        QCOMPARE(toLocalDateTime(utc), local);
-        QCOMPARE(toUtcDateTime(local).timeSpec(), local.timeSpec());
+
+        const QDateTime toUtc = toUtcDateTime(local);
+        QCOMPARE(fields(toUtc), fields(utc));
+        QCOMPARE(toUtc.timeSpec(), Qt::UTC);
+
+        // The same moment, on the administrator's clock.
+        const QDateTime toLocal = toLocalDateTime(utc);
+        QCOMPARE(fields(toLocal), fields(local));
+        QCOMPARE(toLocal.offsetFromUtc(), -offset.toInt());
+        QCOMPARE(toLocal.toMSecsSinceEpoch(), toUtc.toMSecsSinceEpoch());
+        QCOMPARE(fields(toUtcDateTime(toLocal)), fields(utc));
     }
 
     void invalidStaysInvalid()

@@ -3,6 +3,7 @@
 #include "CutOffControls.h"
 #include "DateTimeSelector.h"
 #include "HiddenTable.h"
+#include "LocalTimeZone.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
@@ -42,6 +43,8 @@ private slots:
     void cellsByState_data();
     void cellsByState();
     void rangeChoices();
+    void timesAcrossThisComputersClockChange_data();
+    void timesAcrossThisComputersClockChange();
     void failedListing_data();
     void failedListing();
     void removalAsksAndStoresUtcReason();
@@ -289,6 +292,47 @@ void TestPreBookingsDlg::rangeChoices()
     dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetTo"))->setSelectedDate(tomorrow);
     dialog.populateUpcomingEntries();
     QCOMPARE(tree(dialog)->model()->rowCount(), 6);
+}
+
+// With this computer in Sydney and the measured offset fixed at login, an order's time on the
+// administrator's clock is its UTC time less the offset, exactly: a UTC time in the hour
+// Sydney's clock skips (02:00 to 03:00 on 4 October 2026) is read as stored, and moving a
+// time by the offset or by the rounding's minutes across a change of Sydney's offset moves
+// the shown time by those seconds, not an hour more or less.
+void TestPreBookingsDlg::timesAcrossThisComputersClockChange_data()
+{
+    QTest::addColumn<int>("offset"); // TimeDiff_Sec_From_UTC
+    QTest::addColumn<QDateTime>("utc");
+    QTest::addColumn<QDateTime>("shown");
+    const QDate october(2026, 10, 4);
+    const QDate april(2026, 4, 5);
+    const auto at = [](const QDate &day, int hour, int minute) { return QDateTime(day, QTime(hour, minute), Qt::UTC); };
+    QTest::newRow("UTC time in the gap") << -36000 << at(october, 2, 30) << at(october, 12, 30);
+    QTest::newRow("local time in the gap") << -36000 << at(october.addDays(-1), 16, 30) << at(october, 2, 30);
+    QTest::newRow("rounded into the gap") << -36000 << at(october.addDays(-1), 15, 57) << at(october, 2, 0);
+    QTest::newRow("after the October change") << -36000 << at(october, 5, 0) << at(october, 15, 0);
+    QTest::newRow("across the April change") << -39600 << at(april, 1, 0) << at(april, 12, 0);
+    QTest::newRow("local time in the overlap") << -39600 << at(april.addDays(-1), 15, 30) << at(april, 2, 30);
+}
+
+void TestPreBookingsDlg::timesAcrossThisComputersClockChange()
+{
+    QFETCH(int, offset);
+    QFETCH(QDateTime, utc);
+    QFETCH(QDateTime, shown);
+    const LocalTimeZone zone("Australia/Sydney");
+    DatabaseTestFixture::setUtcOffsetSeconds(offset);
+    QVERIFY(m_orders.insertOrder(50, utc, QStringLiteral("206:25:1:1")));
+    PreBookingsDlg dialog(m_db.get(), &m_mail.sender);
+    dialog.setViewOnly(QStringLiteral("Kew"));
+    dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetFrom"))->setSelectedDate(shown.date().addDays(-1));
+    dialog.findChild<QCalendarWidget *>(QStringLiteral("calendarWidgetTo"))->setSelectedDate(shown.date().addDays(1));
+    dialog.populateUpcomingEntries();
+    QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+    QCOMPARE(cell(dialog, 1, 2), QLocale().toString(shown, QStringLiteral("ddd dd MMM, h:mm AP")));
+    // The party has started once its moment has passed, whatever the clocks.
+    QCOMPARE(!tree(dialog)->model()->index(1, 3).data(Qt::DecorationRole).isNull(),
+             QDateTime::currentDateTimeUtc() > utc);
 }
 
 void TestPreBookingsDlg::failedListing_data()
