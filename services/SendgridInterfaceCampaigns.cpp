@@ -4,6 +4,7 @@
 #include "ReplyReader.h"
 #include "SendgridCampaignCall.h"
 #include "SendgridInterface.h"
+#include "WallClock.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -30,8 +31,14 @@ const char *const LinkedCampaignMessage =
     "This List is being used in a campaign and cannot be deleted. The campaign(s) using the "
     "List are:";
 
-// The time a list's name carries ("yyyyMMdd hhmmss" as two adjacent parts); undated names
-// count as 1 January 1900.
+// The time a list's name carries ("yyyyMMdd hhmmss" as two adjacent parts), as written: on a
+// fixed clock (UTC) that skips and repeats no hour, so names compare in the order of their
+// times. Undated names count as 1 January 1900.
+QDateTime undatedListTime()
+{
+    return Kalvex::WallClock::at(QDate(1900, 1, 1), QTime(0, 0), Kalvex::WallClock::Utc);
+}
+
 QDateTime dateInListName(const QString &name)
 {
     static const QRegularExpression digitsOnly(QStringLiteral("^[0-9]+$"));
@@ -40,17 +47,17 @@ QDateTime dateInListName(const QString &name)
         if (!digitsOnly.match(parts.at(i)).hasMatch()
             || !digitsOnly.match(parts.at(i + 1)).hasMatch())
             continue;
-        const QDateTime found = QDateTime::fromString(parts.at(i) + QLatin1Char(' ') + parts.at(i + 1),
-                                                      QStringLiteral("yyyyMMdd hhmmss"));
+        const QDateTime found = Kalvex::WallClock::parsed(parts.at(i) + QLatin1Char(' ') + parts.at(i + 1),
+                                                          QStringLiteral("yyyyMMdd hhmmss"), Kalvex::WallClock::Utc);
         if (found.isValid())
             return found;
     }
-    return QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    return undatedListTime();
 }
 
 bool isDated(const QString &name)
 {
-    return dateInListName(name) != QDateTime(QDate(1900, 1, 1), QTime(0, 0));
+    return dateInListName(name) != undatedListTime();
 }
 } // namespace
 

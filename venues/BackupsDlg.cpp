@@ -5,6 +5,7 @@
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
 #include "TARNBackupProcess.h"
+#include "WallClock.h"
 
 #include <QBrush>
 #include <QByteArray>
@@ -87,9 +88,12 @@ QString BackupsDlg::backupKey(const QString &objectName)
 
 QDateTime BackupsDlg::backupTime(const QString &objectName)
 {
+    // The time of the clock that named the backup: compared only with the other backups' and
+    // by its day, on a clock that skips no hour, so a backup named in an hour this computer's
+    // clock skips is still the newest.
     const QString timeAndExtension = backupNameParts(objectName).second;
-    return QDateTime::fromString(timeAndExtension.section(QLatin1Char('.'), 0, 0),
-                                 QStringLiteral("yyyyMMddhhmm"));
+    return Kalvex::WallClock::parsed(timeAndExtension.section(QLatin1Char('.'), 0, 0),
+                                     QStringLiteral("yyyyMMddhhmm"), Kalvex::WallClock::Utc);
 }
 
 namespace {

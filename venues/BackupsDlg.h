@@ -29,7 +29,8 @@ public:
     // key may itself hold "_" and ".", so the last "_" of the name ends it.
     // The venue key of a backup's object name; empty when the name has no "_".
     static QString backupKey(const QString &objectName);
-    // The time written in a backup's object name; invalid when the name holds none.
+    // The time written in a backup's object name, read on a fixed clock (UTC) that skips no
+    // hour; invalid when the name holds none.
     static QDateTime backupTime(const QString &objectName);
 
 private slots:

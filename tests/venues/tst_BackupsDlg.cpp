@@ -2,6 +2,7 @@
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "LocalTimeZone.h"
 #include "ModalAnswerer.h"
 #include "SeenMessageBox.h"
 #include "TARNBackupProcess.h"
@@ -161,26 +162,29 @@ void TestBackupsDlg::nameParts_data()
     QTest::addColumn<QDateTime>("time");
     QTest::newRow("blanks removed, lower case")
         << "North  Shore Park" << "tarn_northshorepark" << "tarn_northshorepark_202402291530.sql.gz"
-        << "tarn_northshorepark" << QDateTime(QDate(2024, 2, 29), QTime(15, 30));
+        << "tarn_northshorepark" << QDateTime(QDate(2024, 2, 29), QTime(15, 30), Qt::UTC);
     QTest::newRow("path before the name")
         << "Inland" << "tarn_inland" << "daily/tarn_inland_202312312359.sql" << "tarn_inland"
-        << QDateTime(QDate(2023, 12, 31), QTime(23, 59));
+        << QDateTime(QDate(2023, 12, 31), QTime(23, 59), Qt::UTC);
     QTest::newRow("no extension") << "Inland" << "tarn_inland" << "tarn_inland_202312312359"
-                                  << "tarn_inland" << QDateTime(QDate(2023, 12, 31), QTime(23, 59));
+                                  << "tarn_inland" << QDateTime(QDate(2023, 12, 31), QTime(23, 59), Qt::UTC);
     QTest::newRow("underscore in the name")
         << "North_Shore" << "tarn_north_shore" << "tarn_north_shore_202401020304.sql.gz"
-        << "tarn_north_shore" << QDateTime(QDate(2024, 1, 2), QTime(3, 4));
+        << "tarn_north_shore" << QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC);
     QTest::newRow("dot in the name")
         << "St. Kilda" << "tarn_st.kilda" << "tarn_st.kilda_202401020304.sql.gz" << "tarn_st.kilda"
-        << QDateTime(QDate(2024, 1, 2), QTime(3, 4));
+        << QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC);
     QTest::newRow("dot in a folder") << "Inland" << "tarn_inland" << "v1.2/tarn_inland_202401020304"
-                                     << "tarn_inland" << QDateTime(QDate(2024, 1, 2), QTime(3, 4));
+                                     << "tarn_inland" << QDateTime(QDate(2024, 1, 2), QTime(3, 4), Qt::UTC);
     QTest::newRow("no time part") << "Inland" << "tarn_inland" << "tarn_inland.sql" << "tarn"
                                   << QDateTime();
     QTest::newRow("time that is no time") << "Inland" << "tarn_inland" << "tarn_inland_2023ab.sql"
                                           << "tarn_inland" << QDateTime();
     QTest::newRow("no underscore at all") << "Inland" << "tarn_inland" << "inland.sql" << ""
                                           << QDateTime();
+    // The hour Sydney's clock skips (the test runs in Sydney) is a time of the name's clock.
+    QTest::newRow("time in the gap") << "Inland" << "tarn_inland" << "tarn_inland_202610040230.sql"
+                                     << "tarn_inland" << QDateTime(QDate(2026, 10, 4), QTime(2, 30), Qt::UTC);
 }
 
 void TestBackupsDlg::nameParts()
@@ -190,9 +194,12 @@ void TestBackupsDlg::nameParts()
     QFETCH(QString, objectName);
     QFETCH(QString, objectKey);
     QFETCH(QDateTime, time);
+    const LocalTimeZone zone("Australia/Sydney");
     QCOMPARE(BackupsDlg::venueKey(venueName), key);
     QCOMPARE(BackupsDlg::backupKey(objectName), objectKey);
-    QCOMPARE(BackupsDlg::backupTime(objectName), time);
+    const QDateTime read = BackupsDlg::backupTime(objectName);
+    QCOMPARE(read, time);
+    QCOMPARE(read.toString(Qt::ISODate), time.toString(Qt::ISODate));
 }
 
 void TestBackupsDlg::venuesWithTheirBackups()
