@@ -3,6 +3,7 @@
 #include "FakeGateway.h"
 #include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
+#include "LocalTimeZone.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "SendgridInterface.h"
@@ -89,6 +90,7 @@ private slots:
     void deletingAListLinkedToACampaign_data();
     void deletingAListLinkedToACampaign();
     void oldestListsAreChosenByTheDateInTheirNames();
+    void listDatesInThisComputersClockChangeAreKept();
     void atMostTenListsAreChosen();
     void cancelDeletesNothing();
     void noListOfTheKindAsksNothing();
@@ -493,6 +495,29 @@ void TestSendgridCampaigns::deletingAListLinkedToACampaign()
     }
     QCOMPARE(m_gateway->forms(QStringLiteral("deleteContactList")).first().queryItemValue(QStringLiteral("listId")),
              QStringLiteral("12"));
+}
+
+// With the computer in Sydney, a list named at a time its clock skips (02:00 to 03:00 on
+// 4 October 2026) is chosen by that time, between the lists named before and after it, not
+// taken for an undated list.
+void TestSendgridCampaigns::listDatesInThisComputersClockChangeAreKept()
+{
+    const LocalTimeZone zone("Australia/Sydney");
+    const QStringList names{QStringLiteral("Promo 20261004 023000 - Party"),
+                            QStringLiteral("Promo 20261004 033000 - Party"),
+                            QStringLiteral("Promo 20261004 013000 - Party")};
+    m_gateway->script(QStringLiteral("getAllContactLists"),
+                      json({{"response", QJsonObject{{"lists", listsNamed(names)}}}}));
+    m_gateway->script(QStringLiteral("deleteContactList"), NullResponse);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Yes);
+    QVERIFY(SendgridInterface::deleteContactListsByName(QStringLiteral(" - Party"), QCA::SecureArray(AccountKey.toUtf8()),
+                                                        &m_errors, m_logFile));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Delete List")});
+    QStringList deletedIds;
+    for (const QUrlQuery &form : m_gateway->forms(QStringLiteral("deleteContactList")))
+        deletedIds.append(form.queryItemValue(QStringLiteral("listId")));
+    QCOMPARE(deletedIds, (QStringList{"102", "100", "101"}));
 }
 
 void TestSendgridCampaigns::oldestListsAreChosenByTheDateInTheirNames()
