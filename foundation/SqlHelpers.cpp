@@ -93,8 +93,14 @@ QString executedQueryText(const QSqlQuery &query)
         QSqlField field(QString(), value.type());
         if (!value.isNull())
             field.setValue(value);
+        // A time is written with the date and time of day bound, as the server stores them,
+        // without the zone the driver would add to a UTC time.
+        const QDateTime moment = value.userType() == QMetaType::QDateTime ? value.toDateTime() : QDateTime();
         const QString formatted =
-            driver ? driver->formatValue(field, false) : value.toString();
+            moment.isValid() && moment.timeSpec() != Qt::LocalTime
+                ? QStringLiteral("'%1'").arg(moment.toString(QStringLiteral("yyyy-MM-ddThh:mm:ss")))
+            : driver ? driver->formatValue(field, false)
+                     : value.toString();
         text.replace(questionMark, 1, formatted);
         position = questionMark + formatted.size();
         ++i;

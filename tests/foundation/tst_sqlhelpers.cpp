@@ -99,6 +99,16 @@ private slots:
         QCOMPARE(executedQueryText(timed),
                  QStringLiteral("SELECT name FROM Guest WHERE '10:00:00' <> 'x' AND age IS NULL"));
 
+        // A time reads as the date and time of day bound, on whichever clock it was made.
+        QSqlQuery stamped(db);
+        QVERIFY(stamped.prepare(QStringLiteral("SELECT name FROM Guest WHERE ? < NOW() OR ? < NOW()")));
+        stamped.addBindValue(QDateTime(QDate(2026, 10, 4), QTime(2, 30), Qt::UTC));
+        stamped.addBindValue(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        QVERIFY2(stamped.exec(), qPrintable(stamped.lastError().text()));
+        QCOMPARE(executedQueryText(stamped),
+                 QStringLiteral("SELECT name FROM Guest WHERE '2026-10-04T02:30:00' < NOW() "
+                                "OR '2026-03-04T05:06:07' < NOW()"));
+
         QSqlQuery plain(db);
         QVERIFY(plain.exec(QStringLiteral("SELECT 1\nFROM DUAL")));
         QCOMPARE(executedQueryText(plain), QStringLiteral("SELECT 1FROM DUAL"));
