@@ -2,6 +2,7 @@
 #include "ConsoleTrainingDocumentDlg.h"
 #include "CutOffControls.h"
 #include "FailedCallReplies.h"
+#include "LocalTimeZone.h"
 #include "ModalAnswerer.h"
 #include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
@@ -13,6 +14,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
+
+#include <optional>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -233,21 +236,33 @@ void TestConsoleTrainingDocumentDlg::untouchedReplacementKeepsTheStoredValues_da
     QTest::addColumn<QJsonObject>("stored");
     // The box that refuses the release, naming the field; empty: the new entry is released.
     QTest::addColumn<QString>("refusal");
+    // The computer's zone; empty: the zone the test runs in.
+    QTest::addColumn<QByteArray>("zone");
     QTest::newRow("release time, address with its scheme")
         << QJsonObject{{"releaseDateUTC", "2020-05-06T10:30:45"}, {"trainingDocumentURL", "https://files.example.test/a.html"}}
-        << "";
+        << "" << QByteArray();
     QTest::newRow("equipment and country not in their lists")
-        << QJsonObject{{"equipmentCode", "GHOST"}, {"countryCode", 44}} << "";
-    QTest::newRow("a stored file, no address") << QJsonObject{{"trainingDocumentURL", QJsonValue::Null}} << "";
+        << QJsonObject{{"equipmentCode", "GHOST"}, {"countryCode", 44}} << "" << QByteArray();
+    QTest::newRow("a stored file, no address") << QJsonObject{{"trainingDocumentURL", QJsonValue::Null}} << "" << QByteArray();
     QTest::newRow("no name, a version longer than a field takes")
-        << QJsonObject{{"docName", QJsonValue::Null}, {"version", QString(40020, QLatin1Char('v'))}} << "";
-    QTest::newRow("staff type not in the list") << QJsonObject{{"staffType", "Night Staff"}} << "Staff Type Not Listed";
+        << QJsonObject{{"docName", QJsonValue::Null}, {"version", QString(40020, QLatin1Char('v'))}} << "" << QByteArray();
+    QTest::newRow("staff type not in the list") << QJsonObject{{"staffType", "Night Staff"}} << "Staff Type Not Listed" << QByteArray();
+    // A release time in the hour Sydney's clock skips (02:00 to 03:00 on 4 October 2026), or
+    // runs twice (5 April 2026), with the computer in Sydney: a time in UTC, shown and kept.
+    QTest::newRow("release time in the computer's gap")
+        << QJsonObject{{"releaseDateUTC", "2026-10-04T02:30:00"}} << "" << QByteArray("Australia/Sydney");
+    QTest::newRow("release time in the computer's overlap")
+        << QJsonObject{{"releaseDateUTC", "2026-04-05T02:30:00"}} << "" << QByteArray("Australia/Sydney");
 }
 
 void TestConsoleTrainingDocumentDlg::untouchedReplacementKeepsTheStoredValues()
 {
     QFETCH(QJsonObject, stored);
     QFETCH(QString, refusal);
+    QFETCH(QByteArray, zone);
+    std::optional<LocalTimeZone> computerZone;
+    if (!zone.isEmpty())
+        computerZone.emplace(zone);
     QJsonObject document{{"docName", "Blower safety"}, {"releaseDateUTC", QDate::currentDate().toString("yyyy-MM-ddT08:00:00")},
                          {"version", "2.1"}, {"trainingDocumentURL", "files.example.test/x.html"}, {"staffType", "Floor Staff"},
                          {"equipmentCode", "BLOWER"}, {"countryCode", 64}, {"current", true}};
