@@ -1,4 +1,5 @@
 #include "VenueRecord.h"
+
 #include "WallClock.h"
 
 #include <QSqlQuery>

@@ -12,8 +12,8 @@
 #include "OrderSummary.h"
 #include "PushButtonDelegate.h"
 #include "ReadFailure.h"
-#include "WristbandPrinting.h"
 #include "WallClock.h"
+#include "WristbandPrinting.h"
 
 #include <QStandardItemModel>
 

@@ -9,8 +9,8 @@
 #include "TARNConsoleDB_Public.h"
 #include "VenueUnionBuilder.h"
 #include "VisibleVenues.h"
-#include "WindowSettings.h"
 #include "WallClock.h"
+#include "WindowSettings.h"
 
 #include <QDebug>
 #include <QHeaderView>
