@@ -82,6 +82,7 @@ private slots:
     void countryCodeFiltersDocuments();
     void allVenuesTakeOnlyVenuesWithConsoleTables();
     void lowerCaseMarkerTableCounts();
+    void consoleRecordBeyond32BitsIsNoKnownVenue();
     void venueMissingATableIsNotLeftOut_data();
     void venueMissingATableIsNotLeftOut();
     void venueWhoseStaffMayNotBeReadIsNamed_data();
@@ -276,6 +277,25 @@ void TestStaffDlg::lowerCaseMarkerTableCounts()
     const QString staffQuery = service->statements().value(2).queryString;
     QVERIFY(staffQuery.contains(QLatin1String("Staff_12")));
     QVERIFY(!staffQuery.contains(QLatin1String("Staff_11")));
+    QCOMPARE(rowsOf(tableOf(&dialog)->model(), {5}), (QList<QStringList>{{"Cat Kiwi"}}));
+}
+
+// A console record whose venue id goes beyond 32 bits is the record of no venue of the list:
+// 4294967307 cut to 32 bits is Penrith's 11, whose console the server lists nothing of.
+void TestStaffDlg::consoleRecordBeyond32BitsIsNoKnownVenue()
+{
+    service->queueScriptedReply(FakeReply::json(
+        R"({"status":"OK","numRowsAffected":0,"results":[{"Tables_in_tarnconsole":"Staff_12"},)"
+        R"({"Tables_in_tarnconsole":"StaffSignon_12"},{"Tables_in_tarnconsole":"StaffTrainingDocuments_12"}]})"));
+    service->queueScriptedReply(FakeReply::json(
+        R"({"status":"OK","numRowsAffected":0,"results":[{"venueDbId":"12"},{"venueDbId":4294967307}]})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    StaffDlg dialog(&venues, -1);
+    QCOMPARE(answerer.seenTexts(), QStringList());
+    const QString staffQuery = service->statements().value(2).queryString;
+    QVERIFY2(staffQuery.contains(QLatin1String("Staff_12")), qPrintable(staffQuery));
+    QVERIFY2(!staffQuery.contains(QLatin1String("Staff_11")), qPrintable(staffQuery));
     QCOMPARE(rowsOf(tableOf(&dialog)->model(), {5}), (QList<QStringList>{{"Cat Kiwi"}}));
 }
 
