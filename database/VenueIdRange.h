@@ -14,3 +14,10 @@ bool isVenueOf(const QMap<int, Value> &venues, qint64 id)
     return id >= std::numeric_limits<int>::min() && id <= std::numeric_limits<int>::max()
            && venues.contains(static_cast<int>(id));
 }
+
+// The venue of a map that id, read whole, names; a default value where it names none.
+template <typename Value>
+Value venueOf(const QMap<int, Value> &venues, qint64 id)
+{
+    return isVenueOf(venues, id) ? venues.value(static_cast<int>(id)) : Value();
+}
