@@ -1,6 +1,7 @@
 #include "CommissionInvoiceBuilder.h"
 
 #include "CustomFormatDelegate.h"
+#include "NumberText.h"
 
 #include <QtMath>
 
@@ -125,7 +126,7 @@ QJsonObject CommissionInvoiceBuilder::productLine(const CommissionSalesRow &row,
     }
     const double amount = row.totalPriceExGst;
     const QString desc = QStringLiteral("%1 (%2%3% Commission of %4)")
-                             .arg(row.product, prefix, QString::number(rate), asCurrency(amount));
+                             .arg(row.product, prefix, Kalvex::numberText(rate), asCurrency(amount));
     return lineWith(desc, rate / 100 * amount, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "DateSelectorDlg.h"
 #include "DraftInvoiceSubmission.h"
 #include "FittedMessageBox.h"
+#include "NumberText.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
 #include "VerifyStadiumCommissionsDlg.h"
@@ -52,13 +53,13 @@ QStringList CommissionInvoiceRun::verificationLines(
     QStringList lines;
     for (const VenueRecord &venue : venues) {
         lines.append(QStringLiteral("%1 @ %2%").arg(venue.name,
-                                                    QString::number(venue.siteCommissionRate)));
+                                                    Kalvex::numberText(venue.siteCommissionRate)));
         // values() lists the most recently recorded first.
         for (const CommissionVariation &variation : variations.values(venue.venueDbId)) {
             if (variation.commissionPercent < venue.siteCommissionRate)
                 lines.append(QStringLiteral("        %1 @ %2% (%3)")
                                  .arg(variation.date.toString(Qt::TextDate),
-                                      QString::number(variation.commissionPercent),
+                                      Kalvex::numberText(variation.commissionPercent),
                                       variation.reason));
         }
     }

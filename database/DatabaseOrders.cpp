@@ -202,7 +202,7 @@ protected:
         lines.addBindValue(guestList.cateredPartyProductDbId);
         if (!read(transaction, lines))
             return false;
-        QMap<QPair<int, double>, int> expected;
+        QMap<QPair<qint64, double>, int> expected;
         for (const auto &[productDbId, price, quantity] :
              {std::make_tuple(guestList.overAgeProductDbId, guestList.overAgeProductPrice,
                               guestList.overAgeQuantity),
@@ -214,9 +214,9 @@ protected:
             if (quantity > 0)
                 expected[qMakePair(productDbId, price)] += quantity;
         }
-        QMap<QPair<int, double>, int> stored;
+        QMap<QPair<qint64, double>, int> stored;
         while (lines.next())
-            stored[qMakePair(lines.value(0).toInt(), lines.value(1).toDouble())]
+            stored[qMakePair(lines.value(0).toLongLong(), lines.value(1).toDouble())]
                 = lines.value(2).toInt();
         same = same && stored == expected;
         return true;
@@ -465,7 +465,7 @@ bool Database::insertAllocatedGuests(DatabaseTransaction &transaction,
     struct Allocation
     {
         int quantity;
-        int productDbId;
+        qint64 productDbId;
         double price;
     };
     const Allocation allocations[] = {

@@ -343,7 +343,7 @@ WHERE v.country <> 'Test';
 INSERT INTO `ComplianceSubmissionResponse` (`venueDbId`, `complianceSubmissionDbId`,
     `complianceQuestionDbId`, `response`, `responseComments`)
 SELECT c.venueDbId, c.complianceSubmissionDbId, q.complianceQuestionDbId,
-       CASE q.responseFormat WHEN 'YES_NO' THEN 'Yes' WHEN 'CHECK' THEN 'true'
+       CASE q.responseFormat WHEN 'YES_NO' THEN 'Yes' WHEN 'CHECK' THEN 'CHECKED'
             WHEN 'TEXT' THEN 'Done' WHEN 'LABEL' THEN '' ELSE '41' END,
        CASE q.complianceQuestionDbId WHEN 5 THEN 'Chris Tan' WHEN 6 THEN 'Pat Kim' ELSE '' END
 FROM `ComplianceSubmission` c

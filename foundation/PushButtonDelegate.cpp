@@ -151,7 +151,7 @@ bool PushButtonDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     QString id = cellSection(cellText(index), IdSection);
     if (id.isEmpty())
         id = QStringLiteral("-1");
-    emit buttonClicked(index, id.toInt());
+    emit buttonClicked(index, id.toLongLong());
     return true;
 }
 

@@ -38,7 +38,7 @@ public:
     QStyle::State buttonState;
 
 signals:
-    void buttonClicked(QModelIndex index, int id);
+    void buttonClicked(QModelIndex index, qint64 id);
 
 private:
     bool isFirstRowOfGroup(const QModelIndex &index) const;

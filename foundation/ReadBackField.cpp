@@ -2,18 +2,22 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
+#include <QButtonGroup>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QLayout>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStringListModel>
 
@@ -91,6 +95,11 @@ QStringListModel *ReadBackField::listModel(const QWidget *editor)
     return view ? qobject_cast<QStringListModel *>(view->model()) : nullptr;
 }
 
+QList<QRadioButton *> ReadBackField::radioChoices(const QWidget *editor)
+{
+    return qobject_cast<const QGroupBox *>(editor) ? editor->findChildren<QRadioButton *>() : QList<QRadioButton *>();
+}
+
 ReadBackField::ReadBackField(QWidget *editor, const QVariant &stored, const QVariant &shownAs,
                              bool shownAsStored, QObject *parent)
     : QObject(parent), m_editor(editor), m_stored(stored)
@@ -119,7 +128,10 @@ ReadBackField::ReadBackField(QWidget *editor, const QVariant &stored, const QVar
         connect(moment, &QDateTimeEdit::dateTimeChanged, this, note);
     else if (auto *calendar = qobject_cast<QCalendarWidget *>(editor))
         connect(calendar, &QCalendarWidget::selectionChanged, this, note);
-    else if (QStringListModel *entries = listModel(editor)) {
+    else if (!radioChoices(editor).isEmpty()) {
+        for (QRadioButton *choice : radioChoices(editor))
+            connect(choice, &QRadioButton::toggled, this, note);
+    } else if (QStringListModel *entries = listModel(editor)) {
         connect(entries, &QAbstractItemModel::rowsInserted, this, note);
         connect(entries, &QAbstractItemModel::rowsRemoved, this, note);
         connect(entries, &QAbstractItemModel::dataChanged, this, note);
@@ -172,7 +184,7 @@ QString ReadBackField::numberText(double number) const
 void ReadBackField::showInEditor(const QVariant &shown)
 {
     QWidget *editor = m_editor;
-    if (shown.isNull() && !qobject_cast<QComboBox *>(editor)) {
+    if (shown.isNull() && !qobject_cast<QComboBox *>(editor) && radioChoices(editor).isEmpty()) {
         // No value: the editor shows none where it can, and the mark says that none is stored.
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             line->clear();
@@ -194,6 +206,12 @@ void ReadBackField::showInEditor(const QVariant &shown)
         if (!showInComboBox(shown))
             mark(shown.isNull() ? noValueNote()
                                 : tr("Stored as \"%1\", which is not in this list.  It is kept "
+                                     "unless you choose another.")
+                                      .arg(shown.toString()));
+    } else if (!radioChoices(editor).isEmpty()) {
+        if (!showInRadioChoices(shown))
+            mark(shown.isNull() ? noValueNote()
+                                : tr("Stored as \"%1\", which is none of these choices.  It is kept "
                                      "unless you choose another.")
                                       .arg(shown.toString()));
     } else if (qobject_cast<QLineEdit *>(editor)) {
@@ -290,6 +308,44 @@ bool ReadBackField::showInComboBox(const QVariant &shown)
     return false;
 }
 
+bool ReadBackField::showInRadioChoices(const QVariant &shown)
+{
+    const QList<QRadioButton *> choices = radioChoices(m_editor);
+    const QString text = shown.toString();
+    if (shown.isNull()) {
+        // No value: no button is chosen, which an exclusive group allows only while it is not.
+        for (QRadioButton *choice : choices) {
+            QButtonGroup *group = choice->group();
+            const bool autoExclusive = choice->autoExclusive();
+            if (group)
+                group->setExclusive(false);
+            choice->setAutoExclusive(false);
+            choice->setChecked(false);
+            choice->setAutoExclusive(autoExclusive);
+            if (group)
+                group->setExclusive(true);
+        }
+        return false;
+    }
+    for (QRadioButton *choice : choices) {
+        if (choice->text() == text) {
+            choice->setChecked(true);
+            return true;
+        }
+    }
+    // The stored value becomes a choice of its own, after the others, and is chosen.
+    auto *stored = new QRadioButton(text, m_editor);
+    if (QButtonGroup *group = choices.first()->group())
+        group->addButton(stored);
+    if (QLayout *layout = m_editor->layout())
+        layout->addWidget(stored);
+    // A button added to a box already on screen is shown with it at once.
+    stored->show();
+    stored->setChecked(true);
+    m_storedChoiceButton = stored;
+    return false;
+}
+
 bool ReadBackField::showInLineEdit(const QVariant &shown)
 {
     auto *line = static_cast<QLineEdit *>(m_editor.data());
@@ -381,6 +437,8 @@ bool ReadBackField::eventFilter(QObject *watched, QEvent *event)
 
 bool ReadBackField::isStoredChoiceCurrent() const
 {
+    if (m_storedChoiceButton)
+        return m_storedChoiceButton->isChecked();
     auto *choice = qobject_cast<QComboBox *>(m_editor.data());
     return choice && choice->currentIndex() >= 0
            && choice->itemData(choice->currentIndex(), StoredChoiceRole).toBool();
@@ -413,7 +471,12 @@ QVariant ReadBackField::editorValue(const QWidget *editor)
         return calendar->selectedDate();
     if (QStringListModel *entries = listModel(editor))
         return entries->stringList();
-    return QVariant();
+    const QList<QRadioButton *> choices = radioChoices(editor);
+    for (const QRadioButton *choice : choices) {
+        if (choice->isChecked())
+            return choice->text();
+    }
+    return choices.isEmpty() ? QVariant() : QVariant(QString());
 }
 
 } // namespace Kalvex

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QWidget>
 
+class QRadioButton;
 class QStringListModel;
 
 namespace Kalvex {
@@ -19,8 +20,10 @@ namespace Kalvex {
 // keeps its own range, list and length for what the user enters.
 //
 // Editors: QLineEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QComboBox, QCheckBox,
-// QDateTimeEdit (and QDateEdit, QTimeEdit), QCalendarWidget, and a list view of texts (a view
-// whose model is a QStringListModel: the value is the list).
+// QDateTimeEdit (and QDateEdit, QTimeEdit), QCalendarWidget, a list view of texts (a view
+// whose model is a QStringListModel: the value is the list), and a group box of radio buttons
+// (the value is the text of the button chosen; a stored choice that none of them names gets a
+// button of its own, as a choice not in a combo box's list does).
 class ReadBackField : public QObject
 {
     Q_OBJECT
@@ -64,10 +67,13 @@ signals:
 
 private:
     static QStringListModel *listModel(const QWidget *editor);
+    // The radio buttons of a group box that is an editor; none for any other widget.
+    static QList<QRadioButton *> radioChoices(const QWidget *editor);
     void showInEditor(const QVariant &shown);
     bool showInSpinBox(const QVariant &shown);
     bool showInComboBox(const QVariant &shown);
     bool showInLineEdit(const QVariant &shown);
+    bool showInRadioChoices(const QVariant &shown);
     void mark(const QString &note);
     void unmark();
     void noteChange();
@@ -93,8 +99,10 @@ private:
     bool m_spinShowsStored = false;
     double m_spinNearest = 0;
     QString m_specialTextBefore;
-    // The item added to a choice for a stored value not in its list.
+    // The item added to a choice for a stored value not in its list, and the button added to a
+    // group of radio buttons for one that none of them names.
     int m_storedChoiceIndex = -1;
+    QPointer<QRadioButton> m_storedChoiceButton;
 };
 
 } // namespace Kalvex

@@ -1,5 +1,6 @@
 #include "ReplyReader.h"
 
+#include "NumberText.h"
 #include "ReplyReadObserver.h"
 #include "WallClock.h"
 
@@ -369,7 +370,7 @@ QString ReplyValue::textOrNumber() const
         const std::optional<qint64> number = whole(&why);
         if (number)
             return QString::number(*number);
-        return QString::number(m_value.toDouble(), 'g', 17);
+        return numberText(m_value.toDouble());
     }
     fits(false, QStringLiteral("textOrNumber"),
          m_missing ? tr("is missing") : tr("is %1, not a text or a number").arg(typeName(m_value)));
@@ -472,15 +473,15 @@ std::optional<QString> ReplyValue::showable() const
     case QJsonValue::Bool:
         return m_value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Double: {
-        // Ids and counts must read exactly; six significant digits would turn 1234567 into
-        // 1.23457e+06.
+        // Ids, counts and amounts must read exactly; six significant digits would turn 1234567
+        // into 1.23457e+06.
         const QVariant variant = m_value.toVariant();
         if (variant.userType() == QMetaType::LongLong)
             return QString::number(variant.toLongLong());
         const double number = m_value.toDouble();
         if (std::trunc(number) == number && std::fabs(number) <= ExactDoubleLimit)
             return QString::number(static_cast<qint64>(number));
-        return QString::number(number, 'g', 6);
+        return numberText(number);
     }
     case QJsonValue::Null:
     case QJsonValue::Undefined:

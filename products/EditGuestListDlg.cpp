@@ -83,7 +83,7 @@ void EditGuestListDlg::showPartyRows()
             label->hide();
     }
 
-    auto showProductRow = [](int productDbId, const QString &name, double price,
+    auto showProductRow = [](qint64 productDbId, const QString &name, double price,
                              const QList<QLabel *> &row) {
         if (productDbId < 1) {
             for (QLabel *label : row)

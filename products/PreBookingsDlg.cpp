@@ -242,9 +242,9 @@ QString PreBookingsDlg::titleOfRow(const QModelIndex &index) const
     return gap < 0 ? QString() : caption.mid(gap + CaptionGap.size());
 }
 
-void PreBookingsDlg::editGuestList(QModelIndex index, int orderId)
+void PreBookingsDlg::editGuestList(QModelIndex index, qint64 orderId)
 {
-    // The button reports an int; the row keeps the full 64-bit id.
+    // The order is the row's, whose id the row keeps as it was read.
     Q_UNUSED(orderId)
     const QString title = titleOfRow(index);
     EditGuestListDlg guests(db, errorMailer, orderIdOfRow(index), title, false);
@@ -252,7 +252,7 @@ void PreBookingsDlg::editGuestList(QModelIndex index, int orderId)
         TARNCommon::printWristbands(guests.numberToPrint(), title, QString());
 }
 
-void PreBookingsDlg::finaliseGuestList(QModelIndex index, int orderId)
+void PreBookingsDlg::finaliseGuestList(QModelIndex index, qint64 orderId)
 {
     Q_UNUSED(orderId)
     EditGuestListDlg guests(db, errorMailer, orderIdOfRow(index), titleOfRow(index), true);

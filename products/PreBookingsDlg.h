@@ -55,8 +55,8 @@ signals:
 
 public slots:
     void populateUpcomingEntries();
-    void editGuestList(QModelIndex index, int orderId);
-    void finaliseGuestList(QModelIndex index, int orderId);
+    void editGuestList(QModelIndex index, qint64 orderId);
+    void finaliseGuestList(QModelIndex index, qint64 orderId);
     void updateSelection(QModelIndex index);
 
 private slots:

@@ -3,16 +3,18 @@
 
 #include "CustomFormatDelegate.h"
 #include "FittedMessageBox.h"
+#include "NumberText.h"
 
 #include <QDoubleValidator>
 #include <QLocale>
 
 namespace {
 
-// The negated amount, shortest form with up to 6 significant digits; zero stays "0".
+// The negated amount as the shortest text that reads back as it, so the price charged is the
+// price keyed with its sign turned; zero stays "0".
 QString negatedText(double value)
 {
-    return QString::number(value == 0.0 ? 0.0 : -value, 'g', 6);
+    return Kalvex::numberText(value == 0.0 ? 0.0 : -value);
 }
 
 // The price as the field shows it: the list price comes with the locale's group separators

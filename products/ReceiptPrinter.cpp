@@ -41,7 +41,7 @@ void addLine(std::vector<ReportTableRow> &rows, const std::string &description,
 }
 
 // A product charged per guest: printed whenever the product exists, also for 0 guests.
-double addGuestLine(std::vector<ReportTableRow> &rows, int productDbId, const QString &name,
+double addGuestLine(std::vector<ReportTableRow> &rows, qint64 productDbId, const QString &name,
                     double price, int quantity)
 {
     if (productDbId <= 0)

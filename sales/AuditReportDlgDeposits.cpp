@@ -10,6 +10,7 @@
 #include "DeploymentConfig.h"
 #include "DesktopOpener.h"
 #include "FittedMessageBox.h"
+#include "NumberText.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 #include "SignedScriptCalls.h"
@@ -91,7 +92,7 @@ QUrl addOrderLink(const QUrl &script, const QString &siteKey, const DepositBooki
                        "&dateTimeForBooking=%4&price=%5&details=&dateTimeDepositReceivedUTC=%6")
             .arg(encodedValue(siteKey), encodedValue(booking.refId), encodedValue(booking.ref),
                  encodedValue(booking.partyDate.toString(format)),
-                 encodedValue(QString::number(booking.amount, 'g', 6)),
+                 encodedValue(Kalvex::numberText(booking.amount)),
                  encodedValue(booking.lastUpdateDate.toString(format)));
     QUrl link = script;
     link.setQuery(query, QUrl::StrictMode);
@@ -340,7 +341,7 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
                                             .arg(booking.ref, booking.refId,
                                                  booking.partyDate.toString(shownFormat),
                                                  booking.lastUpdateDate.toString(shownFormat),
-                                                 QString::number(booking.amount, 'g', 6));
+                                                 Kalvex::numberText(booking.amount));
             const QUrl link = addOrderLink(addOrderScript, key, booking);
             const QString linkText = link.toString(QUrl::FullyEncoded);
             qDebug().noquote() << linkText;

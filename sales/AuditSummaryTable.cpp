@@ -1,6 +1,7 @@
 #include "AuditSummaryTable.h"
 
 #include "CustomFormatDelegate.h"
+#include "NumberText.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 
@@ -116,7 +117,7 @@ void AuditSummaryTable::addRow(int venueId, const QString &venueName, const QStr
     if (category == QLatin1String(WristbandsDispensed)) {
         const double sold = count.toDouble();
         const double printed = value.toDouble();
-        setText(row, column + 1, QString::number(printed, 'g', 6));
+        setText(row, column + 1, Kalvex::numberText(printed));
         setText(row, column + 2, wristbandDifference(sold, printed));
     }
 

@@ -103,7 +103,11 @@ void ComplianceDlg::loadComplianceQuestions()
     if (db->getComplianceQuestions(&questions, submissionId, &submission)) {
         showQuestionsForPage(2);
         ui->lineEditManagerOnDuty->setText(submission.managerOnDuty);
-        ui->textEditAdditionalComments->setHtml(submission.additionalComments);
+        // Shown as the kind of text it is stored as: the form stores plain text.
+        if (isStoredRichText(submission.additionalComments))
+            ui->textEditAdditionalComments->setHtml(submission.additionalComments);
+        else
+            ui->textEditAdditionalComments->setPlainText(submission.additionalComments);
         makeReadOnly();
     } else {
         questions.clear();
@@ -247,12 +251,18 @@ void ComplianceDlg::showQuestionsForPage(int page)
             group->addButton(no);
             layout->addWidget(yes);
             layout->addWidget(no);
-            yes->setChecked(answer.response == QLatin1String("Yes"));
-            no->setChecked(answer.response == QLatin1String("No"));
+            // "Yes" or "No" ticks its button; another stored answer is shown as stored, a
+            // choice of its own, and marked.
+            if (!answer.response.isEmpty())
+                storedAnswers.show(box, answer.response);
             answerWidget = box;
         } else if (format == QLatin1String("CHECK")) {
             auto *check = new QCheckBox(tr("OK!"), ui->scrollAreaWidgetContents);
-            check->setChecked(answer.response == QLatin1String("CHECKED"));
+            const bool ticked = answer.response == QLatin1String("CHECKED");
+            // A stored answer other than "CHECKED" or none is no tick the box can show: it
+            // stays unticked and is marked with the stored answer.
+            storedAnswers.show(check, answer.response, ticked,
+                               ticked || answer.response.isEmpty());
             answerWidget = check;
         } else if (format.startsWith(QLatin1String("NUMBER_"))) {
             auto *spin = new QSpinBox(ui->scrollAreaWidgetContents);
@@ -262,8 +272,10 @@ void ComplianceDlg::showQuestionsForPage(int page)
                 spin->setMinimum(bound);
             if (readsAsInteger(parts.value(2), &bound))
                 spin->setMaximum(bound);
+            // A stored number the box cannot take (beyond its range, a fraction, words) is
+            // shown as stored and marked, never as the nearest it holds.
             if (!answer.response.isEmpty())
-                spin->setValue(answer.response.toInt());
+                storedAnswers.show(spin, answer.response);
             answerWidget = spin;
         } else if (format == QLatin1String("TEXT") && !hasAnswer) {
             commentField = new QLineEdit(ui->scrollAreaWidgetContents);

@@ -2,6 +2,7 @@
 
 #include "ComplianceQuestionRecord.h"
 #include "ComplianceSubmissionRecord.h"
+#include "ReadBackForm.h"
 #include "WriteAttempt.h"
 
 #include <QDialog>
@@ -79,6 +80,9 @@ private:
     ComplianceSubmissionRecord submission;
     QMap<int, QWidget *> answerWidgets;
     QMap<int, QLineEdit *> commentFields;
+    // The stored answers as the answer widgets show them, a stored answer they cannot show
+    // marked.
+    Kalvex::ReadBackForm storedAnswers;
     // Stands in the questions' place when they could not be read; null when they were.
     QWidget *checklistNotRead = nullptr;
     QStandardItemModel openHourModel;

@@ -118,7 +118,7 @@ QVariant ComplianceFormattedSQLTableModel::data(const QModelIndex &index, int ro
         return toLocalDateTime(dateTime).toString(tr("ddd dd MMM yyyy, h:mm AP"));
     }
     const QString text = value.toString();
-    if (text.startsWith(QLatin1String("<!DOCTYPE HTML PUBLIC")))
+    if (isStoredRichText(text))
         return htmlToPlainText(text);
     return value;
 }

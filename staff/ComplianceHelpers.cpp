@@ -15,3 +15,13 @@ QString htmlToPlainText(const QString &html)
     document.setHtml(html);
     return document.toPlainText();
 }
+
+bool isStoredRichText(const QString &stored)
+{
+    return stored.startsWith(QLatin1String("<!DOCTYPE HTML PUBLIC"));
+}
+
+QString storedTextAsPlain(const QString &stored)
+{
+    return isStoredRichText(stored) ? htmlToPlainText(stored) : stored;
+}

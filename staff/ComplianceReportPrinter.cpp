@@ -95,8 +95,9 @@ void ComplianceReportPrinter::buildComplianceCertificate()
 
     addBreak(formatter);
     formatter->addHeading3(tr("Comments:").toStdString(), false, 0, 255, 255, 255, 0, 0, 0);
-    // The comments are shown as the words they read as; line ends stay line ends.
-    const QString comments = htmlToPlainText(submission.additionalComments).toHtmlEscaped();
+    // The comments are shown as the words they read as, "<" and "&" of a plain text included;
+    // line ends stay line ends.
+    const QString comments = storedTextAsPlain(submission.additionalComments).toHtmlEscaped();
     formatter->addParagraph(QString(comments).replace(QLatin1Char('\n'), QLatin1String("<br>")).toStdString(),
                             false, 0, 255, 255, 255, 0, 0, 0, 0);
 }

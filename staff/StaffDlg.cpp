@@ -213,9 +213,9 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
     }
     // Each record's venue by its id: a record whose id cannot be read could be any venue's.
     const Kalvex::ReplyReader records = Kalvex::ReplyReader::ofValue(recorded, QStringLiteral("runDatabaseQuery"));
-    QSet<int> recordedIds;
+    QSet<qint64> recordedIds;
     for (const Kalvex::ReplyValue &row : records.root()[QStringLiteral("results")].list())
-        recordedIds.insert(int(row[QStringLiteral("venueDbId")].id()));
+        recordedIds.insert(row[QStringLiteral("venueDbId")].id());
     if (records.failed()) {
         TARNCommon::showRemoteQueryFailure(tr("The staff"),
                                            tr("Couldn't get the venues' console records from server."),

@@ -5,6 +5,7 @@
 #include "SqlHelpers.h"
 #include "StandardItemTableViewDlg.h"
 #include "VenueCountryCode.h"
+#include "VenueIdRange.h"
 #include "WindowSettings.h"
 
 namespace {
@@ -40,7 +41,9 @@ void showLog(StaffDlg *staffDialog, QStandardItemModel *model, const QString &ca
 void StaffDlg::viewSignins()
 {
     emit showBusyScreen(true);
-    const int stadiumId = int(clickedId(StadiumIdColumn)); // one of the venues the list was asked for
+    // The venue's id kept whole: an id beyond 32 bits names tables of its own (none), never
+    // those of the venue that its lower 32 bits name.
+    const qint64 stadiumId = clickedId(StadiumIdColumn);
     const qint64 staffId = clickedId(StaffIdColumn);
     const QString name = clickedText(NameColumn);
 
@@ -66,11 +69,11 @@ void StaffDlg::viewSignins()
 void StaffDlg::viewTrainingLog()
 {
     emit showBusyScreen(true);
-    const int stadiumId = int(clickedId(StadiumIdColumn)); // one of the venues the list was asked for
+    const qint64 stadiumId = clickedId(StadiumIdColumn);
     const qint64 staffId = clickedId(StaffIdColumn);
     const QString name = clickedText(NameColumn);
     const QString lastSignon = clickedText(LastSignonColumn);
-    const int countryCode = venueCountryCode(venues->value(stadiumId));
+    const int countryCode = venueCountryCode(venueOf(*venues, stadiumId));
 
     // Only integers read from the list are written into the statement.
     const QString staff = QStringLiteral("Staff_%1").arg(stadiumId);

@@ -1,6 +1,7 @@
 #include "InventoryDataModel.h"
 
 #include "FittedMessageBox.h"
+#include "NumberText.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 #include "TARNServer.h"
@@ -84,7 +85,7 @@ QString fetchOperatingHoursToolTip(const QString &serialNumber)
             .arg(serialNumber.toHtmlEscaped(), reader.failure().toHtmlEscaped());
     }
     return QObject::tr("Total operating time for <b>%1</b><br/><em>%2 hours</em><br/>%3 sessions")
-        .arg(serialNumber.toHtmlEscaped(), QString::number(operatingHours, 'g', 12), QString::number(sessions));
+        .arg(serialNumber.toHtmlEscaped(), Kalvex::numberText(operatingHours), QString::number(sessions));
 }
 
 } // namespace

@@ -123,7 +123,7 @@ QList<int> SelectVenueWidget::getSelectedVenues() const
     return ids;
 }
 
-int SelectVenueWidget::setVenueChildItems(const QMultiMap<int, VenueChildItem> &items,
+int SelectVenueWidget::setVenueChildItems(const QMultiMap<qint64, VenueChildItem> &items,
                                           const QString &caption)
 {
     childCaption = caption;
@@ -132,7 +132,7 @@ int SelectVenueWidget::setVenueChildItems(const QMultiMap<int, VenueChildItem> &
 }
 
 int SelectVenueWidget::addChildItems(QStandardItem *parent,
-                                     const QMultiMap<int, VenueChildItem> &items)
+                                     const QMultiMap<qint64, VenueChildItem> &items)
 {
     int total = 0;
     const int rows = parent ? parent->rowCount() : itemModel.rowCount();
@@ -143,7 +143,7 @@ int SelectVenueWidget::addChildItems(QStandardItem *parent,
             total += addChildItems(item, items);
         if (!idItem)
             continue;
-        const int venueId = idItem->text().toInt();
+        const qint64 venueId = idItem->text().toLongLong();
         int added = 0;
         for (auto it = items.constFind(venueId); it != items.cend() && it.key() == venueId; ++it) {
             auto *childText = new QStandardItem(it.value().text);
@@ -193,7 +193,7 @@ void SelectVenueWidget::on_treeViewVenueFilter_clicked(const QModelIndex &index)
     }
     const QModelIndex idIndex = index.sibling(index.row(), 1);
     if (!index.sibling(index.row(), 2).isValid() && idIndex.isValid())
-        emit itemForVenueSelected(idIndex.data().toInt());
+        emit itemForVenueSelected(idIndex.data().toLongLong());
 }
 
 void SelectVenueWidget::on_lineEditVenueFilter_textChanged(const QString &text)

@@ -12,10 +12,10 @@ namespace Ui {
 class SelectVenueWidget;
 }
 
-// One child entry shown under a venue row (for example a venue note).
+// One child entry shown under a venue row (for example a venue note), by its whole id.
 struct VenueChildItem
 {
-    int itemId = 0;
+    qint64 itemId = 0;
     QString text;
 };
 
@@ -33,7 +33,10 @@ public:
     void populateTree();
     bool getSelectedVenue(int *venueId, QString *venueName) const;
     QList<int> getSelectedVenues() const;
-    int setVenueChildItems(const QMultiMap<int, VenueChildItem> &items, const QString &caption);
+    // The items by the id of the venue each belongs to: an id of no venue of the tree (beyond the
+    // venues this administrator sees, or beyond the venue ids there are) lists its items
+    // nowhere.
+    int setVenueChildItems(const QMultiMap<qint64, VenueChildItem> &items, const QString &caption);
     // The owner could not read the child items: no row counts them (a count would read as
     // none), every group, region and venue row says instead that they were not read.
     void markVenueChildItemsNotRead(const QString &caption);
@@ -46,14 +49,14 @@ public:
 signals:
     void venueSelected(int venueId);
     void venueSelected(const QString &text);
-    void itemForVenueSelected(int itemId);
+    void itemForVenueSelected(qint64 itemId);
 
 private slots:
     void on_treeViewVenueFilter_clicked(const QModelIndex &index);
     void on_lineEditVenueFilter_textChanged(const QString &text);
 
 private:
-    int addChildItems(QStandardItem *parent, const QMultiMap<int, VenueChildItem> &items);
+    int addChildItems(QStandardItem *parent, const QMultiMap<qint64, VenueChildItem> &items);
     void markRowsNotRead(QStandardItem *parent);
     void selectBelow(const QModelIndex &proxyIndex);
 

@@ -38,7 +38,7 @@ private slots:
     void on_lineEditSummary_textEdited(const QString &text);
     void on_textEditDetails_textChanged();
     void on_pushButtonClear_clicked();
-    void updateFromNote(int noteDbId);
+    void updateFromNote(qint64 noteDbId);
     void openAttachmentDbId(qint64 noteAttachmentDbId, QString name, qlonglong sizeBytes);
     void on_pushButtonAddNoteToDatabase_clicked();
     void on_pushButtonResendNote_clicked();
@@ -78,5 +78,5 @@ private:
     QStandardItemModel recipientModel;
     int adminUserDbId;
     bool noteChanged = false;
-    int currentNoteDbId = -1;
+    qint64 currentNoteDbId = -1;
 };

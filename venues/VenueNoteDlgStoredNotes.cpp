@@ -9,6 +9,7 @@
 #include "ReplyReader.h"
 #include "TARNServer.h"
 #include "TempFileOpener.h"
+#include "VenueIdRange.h"
 
 #include <QDebug>
 #include <QDir>
@@ -66,16 +67,16 @@ void VenueNoteDlg::loadNotesSummary()
     }
     // Each note's id, date, summary and venues as the server sends them: a note of another form
     // is not listed under today's date or under no venue, the list is not read.
-    QMultiMap<int, VenueChildItem> noteRows;
+    QMultiMap<qint64, VenueChildItem> noteRows;
     const Kalvex::ReplyReader reader(reply);
     for (const Kalvex::ReplyValue &note : reader.resource().optionalList()) {
         VenueChildItem row;
-        row.itemId = int(note[QStringLiteral("noteDbId")].id());
+        row.itemId = note[QStringLiteral("noteDbId")].id();
         row.text = QStringLiteral("%1 - %2").arg(
             noteDay(note).toString(QStringLiteral("yyyy-MM-dd")),
             note[QStringLiteral("summary")].text());
         for (const Kalvex::ReplyValue &venueId : note[QStringLiteral("venues")].list())
-            noteRows.insert(int(venueId.id()), row);
+            noteRows.insert(venueId.id(), row);
     }
     if (reader.failed()) {
         ui->widgetSelectVenueWidget->markVenueChildItemsNotRead(tr(" Venue Note(s)"));
@@ -85,7 +86,7 @@ void VenueNoteDlg::loadNotesSummary()
     ui->widgetSelectVenueWidget->setVenueChildItems(noteRows, tr(" Venue Note(s)"));
 }
 
-void VenueNoteDlg::updateFromNote(int noteDbId)
+void VenueNoteDlg::updateFromNote(qint64 noteDbId)
 {
     if (ui->pushButtonAddNoteToDatabase->isVisible() && noteChanged) {
         const QMessageBox::StandardButton answer = FittedMessageBox::question(
@@ -184,8 +185,8 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
             ui->frameAttachments->addStoredAttachment(attachment.id, attachment.name, attachment.sizeBytes);
         for (const Contact &contact : qAsConst(contacts)) {
             // A note can go to venues beyond the administrator's sight: their contacts are not
-            // shown.
-            if (!venues->contains(int(contact.venueId)))
+            // shown. Venue ids are whole numbers of 32 bits: an id beyond them is no venue here.
+            if (!isVenueOf(*venues, contact.venueId))
                 continue;
             recipientModel.appendRow({new QStandardItem(QString::number(contact.venueId)),
                                       new QStandardItem(contact.venueName), new QStandardItem(contact.name),

@@ -22,11 +22,11 @@ RecordedConsoles::RecordedConsoles(const TARNConsoleDB_Public &consoleDb)
         return;
     }
     while (query.next())
-        m_names.insert(query.value(0).toInt(), query.value(1).toString());
+        m_names.insert(query.value(0).toLongLong(), query.value(1).toString());
 }
 
-RecordedConsoles::RecordedConsoles(const QSet<int> &venueIds)
+RecordedConsoles::RecordedConsoles(const QSet<qint64> &venueIds)
 {
-    for (int id : venueIds)
+    for (qint64 id : venueIds)
         m_names.insert(id, QString());
 }

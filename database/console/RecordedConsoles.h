@@ -15,8 +15,9 @@ class RecordedConsoles
 public:
     // Reads the rows over the console connection; failure() tells why they could not be.
     explicit RecordedConsoles(const TARNConsoleDB_Public &consoleDb);
-    // The venues read otherwise (a remote query).
-    explicit RecordedConsoles(const QSet<int> &venueIds);
+    // The venues read otherwise (a remote query), by their ids read whole: an id beyond the
+    // venue ids there are is recorded as it is, and matches no venue.
+    explicit RecordedConsoles(const QSet<qint64> &venueIds);
 
     bool isRead() const { return m_failure.isEmpty(); }
     // Why the records could not be read; empty when they were.
@@ -26,6 +27,6 @@ public:
     QString name(int stadiumId) const { return m_names.value(stadiumId); }
 
 private:
-    QMap<int, QString> m_names;
+    QMap<qint64, QString> m_names;
     QString m_failure;
 };

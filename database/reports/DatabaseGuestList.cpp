@@ -29,7 +29,7 @@ QStringList productColumns(const QString &numbersPrefix, const QString &namePref
 // One product row of those queries, by column position.
 struct ProductLine
 {
-    int productDbId = 0;
+    qint64 productDbId = 0;
     QString name;
     int people = 0;
     int wristbands = 0;
@@ -37,7 +37,7 @@ struct ProductLine
     QString status;
 
     explicit ProductLine(const QSqlQuery &query)
-        : productDbId(query.value(0).toInt()),
+        : productDbId(query.value(0).toLongLong()),
           name(query.value(1).toString()),
           people(query.value(2).toInt()),
           wristbands(query.value(3).toInt()),
@@ -47,7 +47,7 @@ struct ProductLine
     }
 };
 
-void setProduct(int &id, QString &name, double &price, const ProductLine &line)
+void setProduct(qint64 &id, QString &name, double &price, const ProductLine &line)
 {
     id = line.productDbId;
     name = line.name;
@@ -219,7 +219,7 @@ bool Database::readDefaultGuestProducts(GuestListData *guestList, bool party)
         const ProductLine row(query);
         if (party) {
             // The venue's current party products win over those on the order's lines.
-            const auto takeProduct = [this, &row](const char *field, int &id, QString &name,
+            const auto takeProduct = [this, &row](const char *field, qint64 &id, QString &name,
                                                   double &price) {
                 if (id >= 1 && id != row.productDbId)
                     lastError += QStringLiteral("%1 is already %2, but we have just found it to "

@@ -40,8 +40,8 @@ QString lineText(const QJsonValue &value)
     const QJsonObject line = value.toObject();
     return QStringLiteral("%1|%2|%3")
         .arg(line.value(QStringLiteral("desc")).toString(),
-             QString::number(line.value(QStringLiteral("unitCost")).toDouble()),
-             QString::number(line.value(QStringLiteral("quantity")).toDouble()));
+             line.value(QStringLiteral("unitCost")).toVariant().toString(),
+             line.value(QStringLiteral("quantity")).toVariant().toString());
 }
 
 // Sales rows for a fake reader: "20240301-20240316|Product|total|exGst|rate" with an empty
@@ -261,6 +261,15 @@ private slots:
                            "Commission for the Period: 31 Mar 2024-31 Mar 2024 (Standard)|0|0",
                            "Total Sales: $50.00 ex GST|0|0",
                            "Entry (5% Commission of $50.00)|2.5|1"}
+            << true;
+
+        // The rate as the product holds it, every digit: six significant ones said 12.3457%.
+        QTest::newRow("a product rate of more than six significant digits")
+            << 20.0 << QStringList()
+            << QStringList{"whole|Entry|110|100|12.3456789", "20240301-20240331|Entry|110|100|12.3456789"}
+            << QStringList{"Commission for the Period: 01 Mar 2024-31 Mar 2024|0|0",
+                           "Total Sales: $100.00 ex GST|0|0",
+                           "Entry (12.3456789% Commission of $100.00)|12.3456789|1"}
             << true;
 
         QTest::newRow("a row too small for a line still counts as something to invoice")

@@ -208,6 +208,32 @@ private slots:
         QVERIFY2(testDb->execute(QString::fromLatin1(RunData), &error), qPrintable(error));
     }
 
+    void verificationShowsRatesWhole_data()
+    {
+        QTest::addColumn<double>("standard");
+        QTest::addColumn<double>("variation");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("whole and half") << 10.0 << 7.5 << QStringList{"Kew @ 10%", "        Sun Mar 17 2024 @ 7.5% (Fair)"};
+        // Six significant digits showed 12.3457% and 9.87654%.
+        QTest::newRow("rates of more than six significant digits")
+            << 12.3456789 << 9.87654321 << QStringList{"Kew @ 12.3456789%", "        Sun Mar 17 2024 @ 9.87654321% (Fair)"};
+    }
+
+    // The rates the user confirms before a run are the rates the run charges.
+    void verificationShowsRatesWhole()
+    {
+        QFETCH(double, standard);
+        QFETCH(double, variation);
+        QFETCH(QStringList, lines);
+        VenueRecord kew;
+        kew.venueDbId = 3;
+        kew.name = QStringLiteral("Kew");
+        kew.siteCommissionRate = standard;
+        QMultiMap<int, CommissionVariation> variations;
+        variations.insert(3, CommissionVariation{QDate(2024, 3, 17), variation, QStringLiteral("Fair")});
+        QCOMPARE(CommissionInvoiceRun::verificationLines({{3, kew}}, variations), lines);
+    }
+
     void onlyConfirmedVenuesAreStamped()
     {
         liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"n":1},{"n":2}]})"));

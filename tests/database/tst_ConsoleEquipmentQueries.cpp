@@ -314,18 +314,18 @@ private slots:
         const QStringList bases{QStringLiteral("StaffSignon"), QStringLiteral("Staff")};
         {
             // Venue 40 still has other tables of its own: it has a console by those too.
-            const RecordedConsoles none(QSet<int>{});
+            const RecordedConsoles none(QSet<qint64>{});
             VenueUnionBuilder builder(resolver, none, m_console->connectionType, statement, bases);
             QVERIFY(!builder.addVenue(40));
             QCOMPARE(builder.unreadVenues().venues(), QList<int>{40});
         }
         {
             // Venue 5 has no table of its own: only its record gives it a console.
-            const RecordedConsoles none(QSet<int>{});
+            const RecordedConsoles none(QSet<qint64>{});
             VenueUnionBuilder builder(resolver, none, m_console->connectionType, statement, bases);
             QVERIFY(!builder.addVenue(5));
             QVERIFY(builder.unreadVenues().isEmpty());
-            const RecordedConsoles recorded(QSet<int>{5});
+            const RecordedConsoles recorded(QSet<qint64>{5});
             VenueUnionBuilder recordedBuilder(resolver, recorded, m_console->connectionType, statement, bases);
             QVERIFY(!recordedBuilder.addVenue(5));
             QCOMPARE(recordedBuilder.unreadVenues().reason({}),

@@ -21,6 +21,7 @@ private slots:
     void classifiesOrderLines_data();
     void classifiesOrderLines();
     void extraGuestProductsOnEqualPrices();
+    void productIdsBeyond32BitsAreKept();
     void storedRowIsCreatedOnceThenRead();
     void storedCountsReplaceDerivedOnes();
     void readFailures_data();
@@ -261,8 +262,24 @@ void TestDatabaseGuestList::extraGuestProductsOnEqualPrices()
     insertOrder(kOrder, QString());
     GuestListData guests;
     QCOMPARE(m_db->getGuestListData(kOrder, &guests), QString());
-    QCOMPARE(guests.overAgeProductDbId, 207);
-    QCOMPARE(guests.underAgeProductDbId, 208);
+    QCOMPARE(guests.overAgeProductDbId, qint64(207));
+    QCOMPARE(guests.underAgeProductDbId, qint64(208));
+}
+
+// Product ids are 64 bits: the guest products of a party are the products of their whole ids,
+// never those their ids cut to 32 bits name (201 to 204).
+void TestDatabaseGuestList::productIdsBeyond32BitsAreKept()
+{
+    QVERIFY(m_fixture.testDb.execute(QStringLiteral(
+        "UPDATE Product SET venueProductDbId = venueProductDbId + 4294967296 "
+        "WHERE venueProductDbId BETWEEN 201 AND 204")));
+    insertOrder(kOrder, QStringLiteral("4294967497:300:10:10, 4294967498:20:1:1"));
+    GuestListData guests;
+    QCOMPARE(m_db->getGuestListData(kOrder, &guests), QString());
+    QCOMPARE(describe(guests),
+             QStringLiteral("included 10, recorded 11, nonParty 0, deposits 0, party 4294967497 Party Pack 300, "
+                            "over 4294967498 Extra Adult 20 x0, under 4294967499 Extra Child 15 x0, "
+                            "catered 4294967500 Catered Guest 25 x0, people 11, wristbands 11"));
 }
 
 void TestDatabaseGuestList::storedRowIsCreatedOnceThenRead()
@@ -378,7 +395,7 @@ void TestDatabaseGuestList::unreachableDatabaseLeavesRecordAlone()
     QVERIFY2(error.contains(QStringLiteral("Can't open database")), qPrintable(error));
     QVERIFY(!readInFull);
     QCOMPARE(guests.guestsRecorded, 3);
-    QCOMPARE(guests.overAgeProductDbId, -1);
+    QCOMPARE(guests.overAgeProductDbId, qint64(-1));
 }
 
 TARN_TEST_MAIN(TestDatabaseGuestList)

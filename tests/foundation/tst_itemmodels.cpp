@@ -145,8 +145,9 @@ private slots:
         QTest::newRow("id shown exactly") << "1234567" << "1234567";
         QTest::newRow("one million exactly") << "1000000" << "1000000";
         QTest::newRow("negative whole") << "-2500000" << "-2500000";
-        QTest::newRow("large fraction keeps six digits") << "1234567.5" << "1.23457e+06";
-        QTest::newRow("beyond exact doubles") << "1e20" << "1e+20";
+        // A fraction shows every digit it came with, never six significant ones (1.23457e+06).
+        QTest::newRow("large fraction shown whole") << "1234567.5" << "1234567.5";
+        QTest::newRow("beyond exact doubles") << "1e20" << "100000000000000000000";
         QTest::newRow("true") << "true" << "true";
         QTest::newRow("false") << "false" << "false";
         QTest::newRow("string date") << "\"2023-05-01 10:00:00\"" << "2023-05-01 10:00:00";

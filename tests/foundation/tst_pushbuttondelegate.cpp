@@ -49,14 +49,16 @@ private slots:
         QTest::addColumn<QString>("cellText");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<bool>("enabled");
-        QTest::addColumn<int>("clickedId"); // -2: no signal
-        QTest::newRow("id caption enabled") << "17;;Edit;;1" << "Edit" << true << 17;
-        QTest::newRow("caption only") << "Finalise" << "Finalise" << true << 0;
-        QTest::newRow("disabled") << "5;;Pay;;0" << "Pay" << false << -2;
-        QTest::newRow("enabled flag other than 0") << "6;;Pay;;no" << "Pay" << true << 6;
-        QTest::newRow("empty caption shows whole text") << "8;;;;1" << "8;;;;1" << true << 8;
-        QTest::newRow("two-line caption") << "9;;Guest\nList" << "Guest\nList" << true << 9;
-        QTest::newRow("empty cell reports -1") << "" << "" << true << -1;
+        QTest::addColumn<qint64>("clickedId"); // -2: no signal
+        QTest::newRow("id caption enabled") << "17;;Edit;;1" << "Edit" << true << qint64(17);
+        // An order's id is 64 bits: the button reports it whole, never cut to 1.
+        QTest::newRow("id beyond 32 bits") << "4294967297;;Edit;;1" << "Edit" << true << qint64(4294967297LL);
+        QTest::newRow("caption only") << "Finalise" << "Finalise" << true << qint64(0);
+        QTest::newRow("disabled") << "5;;Pay;;0" << "Pay" << false << qint64(-2);
+        QTest::newRow("enabled flag other than 0") << "6;;Pay;;no" << "Pay" << true << qint64(6);
+        QTest::newRow("empty caption shows whole text") << "8;;;;1" << "8;;;;1" << true << qint64(8);
+        QTest::newRow("two-line caption") << "9;;Guest\nList" << "Guest\nList" << true << qint64(9);
+        QTest::newRow("empty cell reports -1") << "" << "" << true << qint64(-1);
     }
 
     void cellTextDescribesTheButton()
@@ -64,7 +66,7 @@ private slots:
         QFETCH(QString, cellText);
         QFETCH(QString, caption);
         QFETCH(bool, enabled);
-        QFETCH(int, clickedId);
+        QFETCH(qint64, clickedId);
         ButtonTable table(cellText);
         QVERIFY(QTest::qWaitForWindowExposed(&table.view));
         const QModelIndex cell = table.model.index(0, 1);
@@ -81,7 +83,7 @@ private slots:
         } else {
             QCOMPARE(clicked.count(), 1);
             QCOMPARE(clicked.first().at(0).value<QModelIndex>(), cell);
-            QCOMPARE(clicked.first().at(1).toInt(), clickedId);
+            QCOMPARE(clicked.first().at(1).toLongLong(), clickedId);
             QCOMPARE(table.delegate->buttonState, QStyle::State(QStyle::State_Raised));
         }
     }

@@ -158,6 +158,10 @@ private slots:
         QTest::newRow("text or number: number") << Form::TextOrNumber << QByteArray("7") << "7";
         QTest::newRow("text or number: big number") << Form::TextOrNumber << QByteArray("4294967497") << "4294967497";
         QTest::newRow("text or number: fraction") << Form::TextOrNumber << QByteArray("0.5") << "0.5";
+        // A fraction as the shortest text that reads back as it: never six significant digits
+        // (12345.7), nor seventeen (0.10000000000000001).
+        QTest::newRow("text or number: fraction of 7 digits") << Form::TextOrNumber << QByteArray("12345.67") << "12345.67";
+        QTest::newRow("text or number: tenth") << Form::TextOrNumber << QByteArray("0.1") << "0.1";
         QTest::newRow("text or number: text") << Form::TextOrNumber << QByteArray("\"x\"") << "x";
         QTest::newRow("text or number: null") << Form::TextOrNumber << QByteArray("null") << failed;
         QTest::newRow("text or number: object") << Form::TextOrNumber << QByteArray("{}") << failed;
@@ -198,6 +202,9 @@ private slots:
         QTest::newRow("shown whole number") << Form::Shown << QByteArray("1234567") << "1234567";
         QTest::newRow("shown beyond 2^53") << Form::Shown << QByteArray("9007199254740993") << "9007199254740993";
         QTest::newRow("shown fraction") << Form::Shown << QByteArray("2.5") << "2.5";
+        QTest::newRow("shown fraction of 8 digits") << Form::Shown << QByteArray("1234567.5") << "1234567.5";
+        QTest::newRow("shown number beyond 64 bits") << Form::Shown << QByteArray("1e20") << "100000000000000000000";
+        QTest::newRow("shown small fraction") << Form::Shown << QByteArray("0.000123456789") << "0.000123456789";
         QTest::newRow("shown true") << Form::Shown << QByteArray("true") << "true";
         QTest::newRow("shown null") << Form::Shown << QByteArray("null") << "";
         QTest::newRow("shown missing") << Form::Shown << QByteArray() << "";

@@ -25,8 +25,8 @@ private slots:
     void keysAndAccept();
     void quickTapsAllCount_data();
     void quickTapsAllCount();
-    void negationKeepsSixSignificantDigits_data();
-    void negationKeepsSixSignificantDigits();
+    void negationKeepsTheWholeNumber_data();
+    void negationKeepsTheWholeNumber();
     void typedMinusRefusedForOrdinaryProduct();
     void startingCounts_data();
     void startingCounts();
@@ -171,17 +171,20 @@ void TestProductCostOverrideDlg::quickTapsAllCount()
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditPrice"))->text(), shown);
 }
 
-void TestProductCostOverrideDlg::negationKeepsSixSignificantDigits_data()
+void TestProductCostOverrideDlg::negationKeepsTheWholeNumber_data()
 {
     QTest::addColumn<bool>("deduction");
     QTest::addColumn<QString>("entered");
     QTest::addColumn<QString>("accepted");
-    QTest::newRow("long negative") << false << "-1234567.891" << "1.23457e+06";
+    // The price keyed is the price charged, its sign turned: six significant digits charged
+    // 1234570 and -98.7654.
+    QTest::newRow("long negative") << false << "-1234567.891" << "1234567.891";
     QTest::newRow("short negative") << false << "-0.5" << "0.5";
-    QTest::newRow("long positive deduction") << true << "98.7654321" << "-98.7654";
+    QTest::newRow("long positive deduction") << true << "98.7654321" << "-98.7654321";
+    QTest::newRow("a million, no exponent") << false << "-1000000" << "1000000";
 }
 
-void TestProductCostOverrideDlg::negationKeepsSixSignificantDigits()
+void TestProductCostOverrideDlg::negationKeepsTheWholeNumber()
 {
     QFETCH(bool, deduction);
     QFETCH(QString, entered);

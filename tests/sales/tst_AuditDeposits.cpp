@@ -162,6 +162,20 @@ void TestAuditDeposits::check_data()
         << WindowReplies{"28/10/2016|" + smith} << QString() << QStringList{"OK", "Add", "OK"}
         << QStringList{one, "1055", "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 1"}
         << QStringList{smithLink};
+    // The deposit goes into the link and the log as the site sent it, never cut to six
+    // significant digits (12345.7, 1e+06).
+    const auto depositLink = [](const QString &price) {
+        return Script
+            + "bookingSiteUniqueId=101&bookingReferenceId=1055&bookingReferenceText=Smith"
+              "&dateTimeForBooking=201611051030&price=" + price + "&details=&dateTimeDepositReceivedUTC=201611010915";
+    };
+    for (const QString &deposit : {QStringLiteral("12345.67"), QStringLiteral("1000000"), QStringLiteral("0.25")}) {
+        QTest::addRow("deposit of %s added whole", qPrintable(deposit))
+            << WindowReplies{"28/10/2016|" + siteReply("101", {{"55", "Smith", deposit}})} << QString()
+            << QStringList{"OK", "Add", "OK"}
+            << QStringList{one, "1055", "allDatabaseBookings.keys().size() is 0, and allServerBookings.keys().size() is 1"}
+            << QStringList{depositLink(deposit)};
+    }
     QTest::newRow("amounts within 0.00001 match")
         << WindowReplies{"28/10/2016|" + smith}
         << orderValues + "(1, 101, '1055', 'Smith & Sons+#1', '2016-11-05 10:30:00', '2016-11-01 09:15:00', 25),"

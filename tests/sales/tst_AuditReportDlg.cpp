@@ -41,6 +41,8 @@ private slots:
     void wristbandDifference_data();
     void wristbandDifference();
     void lateCategoryAndGapFill();
+    void printedWristbandsShownWhole_data();
+    void printedWristbandsShownWhole();
 
     void summaryOfAllSources();
     void requestDays_data();
@@ -249,6 +251,38 @@ void TestAuditReportDlg::lateCategoryAndGapFill()
     QCOMPARE(table.rowCount(), 0);
     QCOMPARE(table.columnCount(), 20);
     QCOMPARE(header.columnCount(), 10);
+}
+
+void TestAuditReportDlg::printedWristbandsShownWhole_data()
+{
+    QTest::addColumn<double>("printed");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a few") << 4.0 << "4";
+    // Six significant digits showed 1.23457e+06 and 12345.7.
+    QTest::newRow("seven digits") << 1234567.0 << "1234567";
+    QTest::newRow("a million") << 1000000.0 << "1000000";
+    QTest::newRow("a fraction of seven digits") << 12345.67 << "12345.67";
+}
+
+// The printers' count of wristbands is shown as the database sums it.
+void TestAuditReportDlg::printedWristbandsShownWhole()
+{
+    QFETCH(double, printed);
+    QFETCH(QString, text);
+    QStandardItemModel table;
+    QStandardItemModel header;
+    AuditSummaryTable summary(&table, &header);
+    summary.begin(QJsonObject(), {}, {});
+    summary.addRow(5, QStringLiteral("Five"), QStringLiteral("Wristbands Dispensed"), 2, printed);
+    summary.finish();
+    int column = -1;
+    for (int group = 0, leaf = 0; group < header.columnCount(); ++group) {
+        if (header.item(0, group)->text() == QLatin1String("Wristbands Dispensed"))
+            column = leaf;
+        leaf += qMax(1, header.item(0, group)->columnCount());
+    }
+    QVERIFY2(column >= 0, "no column of wristbands dispensed");
+    QCOMPARE(table.index(0, column + 1).data().toString(), text);
 }
 
 void TestAuditReportDlg::summaryOfAllSources()

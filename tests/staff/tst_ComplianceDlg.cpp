@@ -12,6 +12,7 @@
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
 #include "ReadFailure.h"
+#include "ReadBackField.h"
 #include "RecordingReportFormatter.h"
 #include "StatementSummary.h"
 #include "TestEnvironment.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -95,6 +97,51 @@ void chooseHours(ComplianceDlg &dialog, const QString &open, const QString &open
     pick("comboBoxCloseAMPM", closeHalf);
 }
 
+// Stores, while it lives, a submission of venue 1 (id 30) with the comments given and answers
+// "question id:response" to its questions; an empty response is no answer.
+class StoredSubmission
+{
+public:
+    StoredSubmission(TestDatabase &database, const QString &comments, const QStringList &answers)
+        : m_database(database)
+    {
+        QString values;
+        for (const QString &answer : answers)
+            values += QStringLiteral("%1(1, 30, %2, '%3', '')")
+                          .arg(values.isEmpty() ? QString() : QStringLiteral(", "), answer.section(QLatin1Char(':'), 0, 0),
+                               answer.section(QLatin1Char(':'), 1));
+        QString statement = QStringLiteral(
+                                "INSERT INTO ComplianceSubmission (complianceSubmissionDbId, venueDbId, managerOnDuty, "
+                                "tarnConsoleStateAtSubmission, additionalComments, updatedDateTimeUTC, submittedDateTimeUTC) "
+                                "VALUES (30, 1, 'Kim', 'Completed', %1, '2026-03-09 21:00:00', '2026-03-09 21:05:00');")
+                                .arg(quoted(comments));
+        if (!values.isEmpty())
+            statement += QStringLiteral("INSERT INTO ComplianceSubmissionResponse (venueDbId, complianceSubmissionDbId, "
+                                        "complianceQuestionDbId, response, responseComments) VALUES %1;")
+                             .arg(values);
+        m_stored = m_database.execute(statement, &m_error);
+    }
+    ~StoredSubmission()
+    {
+        m_database.execute(QStringLiteral("DELETE FROM ComplianceSubmissionResponse WHERE complianceSubmissionDbId = 30;"
+                                          "DELETE FROM ComplianceSubmission WHERE complianceSubmissionDbId = 30"));
+    }
+    bool isStored() const { return m_stored; }
+    QString error() const { return m_error; }
+
+private:
+    // A text as an SQL literal: its quotes and backslashes escaped.
+    static QString quoted(QString text)
+    {
+        text.replace(QLatin1Char('\\'), QLatin1String("\\\\")).replace(QLatin1Char('\''), QLatin1String("\\'"));
+        return QStringLiteral("'%1'").arg(text);
+    }
+
+    TestDatabase &m_database;
+    bool m_stored = false;
+    QString m_error;
+};
+
 // Fills what a new submission needs: the manager, the hours (morning to afternoon) and the
 // console confirmation.
 void fillRequired(ComplianceDlg &dialog, const QString &manager, const QString &openHour,
@@ -120,6 +167,10 @@ private slots:
     void viewStartsAtPageTwoAndContinueAppendsPageThree();
     void answerFormats_data();
     void answerFormats();
+    void storedAnswerTheFormCannotShowIsMarked_data();
+    void storedAnswerTheFormCannotShowIsMarked();
+    void storedCommentsShownAndPrintedAsTheirKind_data();
+    void storedCommentsShownAndPrintedAsTheirKind();
     void textQuestionWithoutAnswerGetsAnEmptyField();
     void storedHoursInVenueTime_data();
     void storedHoursInVenueTime();
@@ -247,6 +298,104 @@ void TestComplianceDlg::answerFormats()
     int span = 0;
     besideQuestion(dialog, QStringLiteral("Safety"), 1, &span);
     QCOMPARE(span, 3);
+}
+
+void TestComplianceDlg::storedAnswerTheFormCannotShowIsMarked_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("answer"); // question id:response
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("marked"); // the text the mark names; empty: no mark
+    QTest::newRow("Yes") << "Fire exits clear?" << "3:Yes" << "Yes" << "";
+    // Shown as stored, as a choice of its own, never as neither box ticked.
+    QTest::newRow("yes in small letters") << "Fire exits clear?" << "3:yes" << "yes" << "yes";
+    QTest::newRow("Y") << "Fire exits clear?" << "3:Y" << "Y" << "Y";
+    QTest::newRow("ticked") << "Blowers on" << "4:CHECKED" << "checked" << "";
+    QTest::newRow("ticked in another word") << "Blowers on" << "4:true" << "unchecked" << "true";
+    QTest::newRow("number") << "Number of staff" << "5:7" << "7" << "";
+    // A number beyond the box's range, or no whole number, is shown as stored, not the
+    // nearest the box takes.
+    QTest::newRow("number beyond the range") << "Number of staff" << "5:25" << "25" << "25";
+    QTest::newRow("fraction") << "Number of staff" << "5:7.5" << "7.5" << "7.5";
+}
+
+void TestComplianceDlg::storedAnswerTheFormCannotShowIsMarked()
+{
+    QFETCH(QString, question);
+    QFETCH(QString, answer);
+    QFETCH(QString, state);
+    QFETCH(QString, marked);
+    StoredSubmission stored(fixture.testDb, QStringLiteral("Fine"), {answer});
+    QVERIFY2(stored.isStored(), qPrintable(stored.error()));
+    ComplianceDlg dialog(db, 30);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QWidget *widget = besideQuestion(dialog, question, 1);
+    QVERIFY(widget);
+    QString seen;
+    if (auto *box = qobject_cast<QGroupBox *>(widget)) {
+        for (QRadioButton *radio : box->findChildren<QRadioButton *>()) {
+            if (radio->isChecked())
+                seen += radio->text();
+            QVERIFY2(radio->isVisible(), qPrintable(radio->text()));
+        }
+    } else if (auto *check = qobject_cast<QCheckBox *>(widget)) {
+        seen = check->checkState() == Qt::Checked ? QStringLiteral("checked") : QStringLiteral("unchecked");
+    } else if (auto *spin = qobject_cast<QSpinBox *>(widget)) {
+        seen = spin->text();
+    }
+    QCOMPARE(seen, state);
+    const QString note = widget->property(Kalvex::ReadBackField::MarkProperty).toString();
+    if (marked.isEmpty())
+        QVERIFY2(note.isEmpty(), qPrintable(note));
+    else
+        QVERIFY2(note.contains(QStringLiteral("Stored as")) && note.contains(marked), qPrintable(note));
+    QVERIFY(!widget->isEnabled());
+}
+
+void TestComplianceDlg::storedCommentsShownAndPrintedAsTheirKind_data()
+{
+    QTest::addColumn<QString>("comments");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("notPrinted");
+    // The form stores its comments as plain text: "<", "&" and line breaks are the words'
+    // own, never read as markup.
+    const QString plain = QStringLiteral("Water temp < 5 & > 2 ok\nSecond line\n<b>bold?</b>");
+    QTest::newRow("plain text") << plain << plain
+                                << QStringList{"Water temp < 5 & > 2 ok", "Second line", "<b>bold?</b>"}
+                                << QStringList{"&lt;", "&amp;"};
+    QTest::newRow("plain text of one word in brackets") << "<p>" << "<p>" << QStringList{"<p>"} << QStringList();
+    // A rich-text document, as a rich-text editor writes one, is shown and printed as rich text.
+    QTest::newRow("rich text document")
+        << "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\"><html><body><p>Fans &amp; <b>blowers</b> ok</p></body></html>"
+        << "Fans & blowers ok" << QStringList{"Fans & blowers ok"} << QStringList{"<b>", "DOCTYPE"};
+}
+
+// A stored comment is shown and printed as the kind of text it is stored as.
+void TestComplianceDlg::storedCommentsShownAndPrintedAsTheirKind()
+{
+    QFETCH(QString, comments);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, notPrinted);
+    StoredSubmission stored(fixture.testDb, comments, {QStringLiteral("3:Yes")});
+    QVERIFY2(stored.isStored(), qPrintable(stored.error()));
+    ComplianceDlg dialog(db, 30);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.findChild<QTextEdit *>(QStringLiteral("textEditAdditionalComments"))->toPlainText(), shown);
+
+    OpenedUrlRecorder opened;
+    UserDuringWork::click(button(dialog, "pushButtonPrint"));
+    QCOMPARE(opened.urls().size(), 1);
+    const PrintedText text = PdfReadBack::printedText(opened.urls().first().toLocalFile());
+    QVERIFY2(text.contains(QStringLiteral("Comments:")), qPrintable(text.asRead()));
+    const int comment = text.indexOf(QStringLiteral("Comments:"));
+    for (const QString &phrase : printed)
+        QVERIFY2(text.indexOf(phrase, comment) > comment, qPrintable(phrase + QStringLiteral(" in ") + text.asRead()));
+    for (const QString &phrase : notPrinted)
+        QVERIFY2(!text.contains(phrase), qPrintable(phrase + QStringLiteral(" in ") + text.asRead()));
 }
 
 void TestComplianceDlg::textQuestionWithoutAnswerGetsAnEmptyField()

@@ -82,6 +82,7 @@ private slots:
     void countryCodeFiltersDocuments();
     void allVenuesTakeOnlyVenuesWithConsoleTables();
     void lowerCaseMarkerTableCounts();
+    void consoleRecordBeyond32BitsIsNoKnownVenue();
     void venueMissingATableIsNotLeftOut_data();
     void venueMissingATableIsNotLeftOut();
     void venueWhoseStaffMayNotBeReadIsNamed_data();
@@ -97,6 +98,8 @@ private slots:
     void dayReadHidesTheColumnsOfItsMode();
 
     void signinLogNewestFirst();
+    void logsOfAVenueBeyond32BitsReadNoOtherVenue_data();
+    void logsOfAVenueBeyond32BitsReadNoOtherVenue();
     void trainingLogStatuses();
     void trainingLogAtTestVenue();
     void logFailuresAreTold_data();
@@ -276,6 +279,25 @@ void TestStaffDlg::lowerCaseMarkerTableCounts()
     const QString staffQuery = service->statements().value(2).queryString;
     QVERIFY(staffQuery.contains(QLatin1String("Staff_12")));
     QVERIFY(!staffQuery.contains(QLatin1String("Staff_11")));
+    QCOMPARE(rowsOf(tableOf(&dialog)->model(), {5}), (QList<QStringList>{{"Cat Kiwi"}}));
+}
+
+// A console record whose venue id goes beyond 32 bits is the record of no venue of the list:
+// 4294967307 cut to 32 bits is Penrith's 11, whose console the server lists nothing of.
+void TestStaffDlg::consoleRecordBeyond32BitsIsNoKnownVenue()
+{
+    service->queueScriptedReply(FakeReply::json(
+        R"({"status":"OK","numRowsAffected":0,"results":[{"Tables_in_tarnconsole":"Staff_12"},)"
+        R"({"Tables_in_tarnconsole":"StaffSignon_12"},{"Tables_in_tarnconsole":"StaffTrainingDocuments_12"}]})"));
+    service->queueScriptedReply(FakeReply::json(
+        R"({"status":"OK","numRowsAffected":0,"results":[{"venueDbId":"12"},{"venueDbId":4294967307}]})"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    StaffDlg dialog(&venues, -1);
+    QCOMPARE(answerer.seenTexts(), QStringList());
+    const QString staffQuery = service->statements().value(2).queryString;
+    QVERIFY2(staffQuery.contains(QLatin1String("Staff_12")), qPrintable(staffQuery));
+    QVERIFY2(!staffQuery.contains(QLatin1String("Staff_11")), qPrintable(staffQuery));
     QCOMPARE(rowsOf(tableOf(&dialog)->model(), {5}), (QList<QStringList>{{"Cat Kiwi"}}));
 }
 
@@ -678,6 +700,39 @@ void TestStaffDlg::signinLogNewestFirst()
     QCOMPARE(service->statements().value(0).queryParams, QJsonArray{1});
     QVERIFY(!busy.isEmpty());
     QCOMPARE(busy.last().at(0).toBool(), false);
+}
+
+void TestStaffDlg::logsOfAVenueBeyond32BitsReadNoOtherVenue_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("sign-ins") << "View Signin Log";
+    QTest::newRow("training") << "View Training Log";
+}
+
+// A row whose venue id goes beyond 32 bits is asked of that venue's tables, never of the venue
+// its id cut to 32 bits names: 4294967307 is Penrith's 11 so cut.
+void TestStaffDlg::logsOfAVenueBeyond32BitsReadNoOtherVenue()
+{
+    QFETCH(QString, action);
+    service->queueScriptedReply(FakeReply::json(
+        R"({"status":"OK","numRowsAffected":0,"results":[{"thisStadiumId":4294967307,"thisVenueName":"Far",)"
+        R"("staffDbId":1,"staffTypeDbId":1,"staffType":"Floor Staff","name":"Far Away","dateOfBirth":"2001-04-05",)"
+        R"("emailAddress":"far@example.org","lastLoginDateTime":"","totalLogins":0,"numUnreadDocuments":0}]})"));
+    StaffDlg dialog(&venues, 11);
+    const int far = rowOf(tableOf(&dialog)->model(), 5, QStringLiteral("Far Away"));
+    QVERIFY(far >= 0);
+    service->clear();
+    QList<QStringList> rows;
+    QStringList boxTexts;
+    openLog(dialog, far, action, &rows, nullptr, &boxTexts);
+    QVERIFY(!service->statements().isEmpty());
+    for (const auto &statement : service->statements()) {
+        QVERIFY2(!statement.queryString.contains(QLatin1String("_11")), qPrintable(statement.queryString));
+        QVERIFY2(statement.queryString.contains(QLatin1String("_4294967307")), qPrintable(statement.queryString));
+    }
+    // No such tables: the log is told as not read, never filled from Penrith's.
+    QVERIFY(rows.isEmpty());
+    QVERIFY2(!boxTexts.isEmpty(), "the failed read was not told");
 }
 
 void TestStaffDlg::trainingLogStatuses()

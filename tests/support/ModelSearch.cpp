@@ -1,17 +1,33 @@
 #include "ModelSearch.h"
 
-QModelIndex findItemText(const QAbstractItemModel *model, const QString &text,
-                         const QModelIndex &parent)
+namespace {
+
+template <typename Matches>
+QModelIndex findItem(const QAbstractItemModel *model, const Matches &matches, const QModelIndex &parent)
 {
     for (int row = 0; row < model->rowCount(parent); ++row) {
         const QModelIndex index = model->index(row, 0, parent);
-        if (index.data().toString() == text)
+        if (matches(index.data().toString()))
             return index;
-        const QModelIndex below = findItemText(model, text, index);
+        const QModelIndex below = findItem(model, matches, index);
         if (below.isValid())
             return below;
     }
     return {};
+}
+
+} // namespace
+
+QModelIndex findItemText(const QAbstractItemModel *model, const QString &text,
+                         const QModelIndex &parent)
+{
+    return findItem(model, [&text](const QString &shown) { return shown == text; }, parent);
+}
+
+QModelIndex findItemTextStart(const QAbstractItemModel *model, const QString &start,
+                              const QModelIndex &parent)
+{
+    return findItem(model, [&start](const QString &shown) { return shown.startsWith(start); }, parent);
 }
 
 QStringList rowTexts(const QAbstractItemModel &model)

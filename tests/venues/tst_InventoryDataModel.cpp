@@ -191,16 +191,18 @@ void TestInventoryDataModel::operatingHoursAskedOncePerSerialNumber()
     m_server.setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
                       FakeReply::json(envelope({item(serial, daysAgo(1), daysAgo(1), daysAgo(1))})));
     m_server.setRoute("/api/Equipment/operatingHours/" + serial,
-                      FakeReply::json(R"({"success": true, "resource": {"totalOperatingTimeHours": 12.5,
+                      FakeReply::json(R"({"success": true, "resource": {"totalOperatingTimeHours": 1234.56789012345,
                                           "totalNumberOfOperatingDays": 7}})"));
     QVERIFY(load());
     m_server.reset();
     m_server.setRoute("/api/Equipment/operatingHours/" + serial,
-                      FakeReply::json(R"({"success": true, "resource": {"totalOperatingTimeHours": 12.5,
+                      FakeReply::json(R"({"success": true, "resource": {"totalOperatingTimeHours": 1234.56789012345,
                                           "totalNumberOfOperatingDays": 7}})"));
 
+    // The hours as the server sent them, every digit (twelve significant ones showed
+    // 1234.56789012).
     const QString expected = QStringLiteral(
-        "Total operating time for <b>&lt;b&gt;OH/1?x</b><br/><em>12.5 hours</em><br/>7 sessions");
+        "Total operating time for <b>&lt;b&gt;OH/1?x</b><br/><em>1234.56789012345 hours</em><br/>7 sessions");
     QCOMPARE(m_model.index(0, 3).data(Qt::ToolTipRole).toString(), expected);
     QCOMPARE(m_model.index(0, 8).data(Qt::ToolTipRole).toString(), expected);
     QCOMPARE(m_server.requestCount(), 1);

@@ -200,7 +200,7 @@ private slots:
         QMap<int, VenueRecord> venues = sampleVenues();
         SelectVenueWidget widget;
         widget.setVenues(&venues);
-        QMultiMap<int, VenueChildItem> notes;
+        QMultiMap<qint64, VenueChildItem> notes;
         notes.insert(12, {501, QStringLiteral("Roof leak")});
         notes.insert(12, {502, QStringLiteral("New fence")});
         notes.insert(21, {503, QStringLiteral("Signage")});
@@ -234,7 +234,7 @@ private slots:
         venues.insert(11, venue(11, name, "Australia", "New South Wales"));
         SelectVenueWidget widget;
         widget.setVenues(&venues);
-        QMultiMap<int, VenueChildItem> notes;
+        QMultiMap<qint64, VenueChildItem> notes;
         notes.insert(11, {501, QStringLiteral("Roof leak")});
         QCOMPARE(widget.setVenueChildItems(notes, QStringLiteral(" Venue Note(s)")), 1);
         const QAbstractItemModel *model = widget.findChild<QTreeView *>()->model();

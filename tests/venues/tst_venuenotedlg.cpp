@@ -17,6 +17,7 @@
 #include "SelectVenueWidget.h"
 #include "TempFileOpener.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 #include "VenueNoteDlg.h"
 
 #include <QCheckBox>
@@ -130,7 +131,11 @@ private slots:
     void noteRowsUnderEachVenue();
     void noteDatedInThisComputersClockChange_data();
     void noteDatedInThisComputersClockChange();
+    void noteListedUnderItsOwnVenuesOnly_data();
+    void noteListedUnderItsOwnVenuesOnly();
+    void noteIdBeyond32BitsIsOpenedAndResentWhole();
     void storedNoteIsShownReadOnly();
+    void storedNoteListsOnlyTheVisibleVenuesContacts_data();
     void storedNoteListsOnlyTheVisibleVenuesContacts();
     void loadingAnotherNoteAsksFirst();
     void failedLoadHidesResend_data();
@@ -794,7 +799,7 @@ void TestVenueNoteDlg::closingQuestions()
     else if (change == QLatin1String("details"))
         child<MRichTextEdit>("textEditDetails")->setText(QStringLiteral("typed"));
     else if (change == QLatin1String("stored"))
-        QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+        QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
     ModalAnswerer answerer;
     for (int i = 0; i < 3; ++i)
         answerer.pressButton(i == 0 ? QMessageBox::StandardButton(answer) : QMessageBox::Ok);
@@ -952,11 +957,74 @@ void TestVenueNoteDlg::noteDatedInThisComputersClockChange()
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
 }
 
+void TestVenueNoteDlg::noteListedUnderItsOwnVenuesOnly_data()
+{
+    QTest::addColumn<QJsonArray>("venueIds");
+    QTest::addColumn<QStringList>("listedUnder");
+    // 4294967297 and 4294967299 are 1 (Penrith) and 3 (Manly) cut to 32 bits: venues this
+    // program does not know, so the note is listed under neither.
+    QTest::newRow("a venue beyond 32 bits beside a known one")
+        << QJsonArray{2, 4294967297LL} << QStringList{"Albany (u2) (1 Venue Note(s))"};
+    // Sent to venues beyond this administrator's sight only: listed under none he sees.
+    QTest::newRow("venues beyond sight only") << QJsonArray{5, 4294967299LL} << QStringList();
+    QTest::newRow("a known venue twice over") << QJsonArray{3, 4294967299LL, 4294967297LL}
+                                               << QStringList{"Manly (u3) (1 Venue Note(s))"};
+}
+
+void TestVenueNoteDlg::noteListedUnderItsOwnVenuesOnly()
+{
+    QFETCH(QJsonArray, venueIds);
+    QFETCH(QStringList, listedUnder);
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
+                          {"noteDbId", 7}, {"noteDate", "2024-03-01T09:15:00"}, {"summary", "Fan fixed"}, {"venues", venueIds}}})));
+    makeDialog();
+    // A venue row shows its count of notes only when it has any.
+    QStringList listed;
+    for (const QString &row : QStringList{"Penrith (u1)", "Albany (u2)", "Manly (u3)"}) {
+        const QModelIndex venueRow = findItemTextStart(venueTree(), row);
+        QVERIFY2(venueRow.isValid(), qPrintable(row));
+        if (venueRow.data().toString() != row)
+            listed << venueRow.data().toString();
+    }
+    QCOMPARE(listed, listedUnder);
+}
+
+// A note whose id goes beyond 32 bits is opened and resent by its whole id, never as the note
+// its id cut to 32 bits names (note 1).
+void TestVenueNoteDlg::noteIdBeyond32BitsIsOpenedAndResentWhole()
+{
+    const QString wholeId = QStringLiteral("4294967297");
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
+                          {"noteDbId", 4294967297LL}, {"noteDate", "2024-05-02T10:00:00"}, {"summary", "Far note"}, {"venues", QJsonArray{1}}}})));
+    QJsonObject farNote = storedNote(true);
+    farNote.insert(QStringLiteral("summary"), QStringLiteral("Far note"));
+    m_server.setRoute("/api/Notes/" + wholeId, FakeReply::json(ApiEnvelope::success(farNote)));
+    m_server.setRoute(QStringLiteral("/api/Notes/1"), FakeReply::json(ApiEnvelope::success(storedNote(true))));
+    makeDialog();
+    auto *tree = child<QTreeView>("treeViewVenueFilter");
+    const QModelIndex row = findItemText(tree->model(), QStringLiteral("2024-05-02 - Far note"));
+    QVERIFY2(row.isValid(), "the note is not listed");
+    ModalAnswerer answerer;
+    UserDuringWork::clickItem(tree, row);
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo("/api/Notes/" + wholeId).size(), 1, TestBudgets::ComingMs);
+    QCOMPARE(requestsTo("/api/Notes/" + wholeId).first().query.queryItemValue("noteDbId"), wholeId);
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Far note"));
+
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(child<QPushButton>("pushButtonResendNote"));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTitles(), QStringList{"Note Resent"}, TestBudgets::ComingMs);
+    QCOMPARE(requestsTo("/api/Notes/Resend/" + wholeId).size(), 1);
+    QVERIFY(requestsTo(QStringLiteral("/api/Notes/1")).isEmpty());
+    QVERIFY(requestsTo(QStringLiteral("/api/Notes/Resend/1")).isEmpty());
+}
+
 void TestVenueNoteDlg::storedNoteIsShownReadOnly()
 {
     makeDialog();
     QSettings().setValue(QStringLiteral("SignatureContent"), QStringLiteral("<p>SIGNATURE</p>"));
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
     QCOMPARE(child<QDateEdit>("dateEditNoteDate")->date(), QDate(2024, 3, 1));
     QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QStringLiteral("Maintenance"));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
@@ -978,12 +1046,12 @@ void TestVenueNoteDlg::storedNoteIsShownReadOnly()
     QVERIFY(child<QLineEdit>("lineEditSummary")->isReadOnly());
 
     // A note that was not e-mailed hides "Resend Note" again.
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 8)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 8)));
     QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
     QJsonObject retired = storedNote(false);
     retired.insert("noteType", "Retired type");
     m_server.setRoute(QStringLiteral("/api/Notes/8"), FakeReply::json(ApiEnvelope::success(retired)));
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 8)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 8)));
     QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QString());
 
     child<QPushButton>("pushButtonCreateNewNote")->click();
@@ -992,18 +1060,27 @@ void TestVenueNoteDlg::storedNoteIsShownReadOnly()
     QVERIFY(recipientRows().isEmpty());
 }
 
+void TestVenueNoteDlg::storedNoteListsOnlyTheVisibleVenuesContacts_data()
+{
+    QTest::addColumn<qint64>("otherVenueId");
+    QTest::newRow("a venue beyond sight") << qint64(9);
+    // Manly's id cut to 32 bits: a venue this program does not know, not Manly.
+    QTest::newRow("a venue beyond 32 bits") << qint64(4294967299LL);
+}
+
 void TestVenueNoteDlg::storedNoteListsOnlyTheVisibleVenuesContacts()
 {
+    QFETCH(qint64, otherVenueId);
     // Sent to Penrith and to Perth, a venue this administrator may not see.
     QJsonObject note = storedNote(true);
     note.insert(QStringLiteral("noteContacts"),
                 QJsonArray{QJsonObject{{"venueDbId", 1}, {"venueName", "Penrith"}, {"name", "Penrith"},
                                        {"email", "s1@x.test"}},
-                           QJsonObject{{"venueDbId", 9}, {"venueName", "Perth"}, {"name", "Pat Perth"},
+                           QJsonObject{{"venueDbId", otherVenueId}, {"venueName", "Perth"}, {"name", "Pat Perth"},
                                        {"email", "pat@perth.test"}}});
     m_server.setRoute(QStringLiteral("/api/Notes/9"), FakeReply::json(ApiEnvelope::success(note)));
     makeDialog();
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 9)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 9)));
     QCOMPARE(recipientRows(), QStringList{"1|Penrith|Penrith|s1@x.test"});
     QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("1"));
 }
@@ -1015,18 +1092,18 @@ void TestVenueNoteDlg::loadingAnotherNoteAsksFirst()
     QTest::keyClicks(child<QLineEdit>("lineEditSummary"), QStringLiteral("!"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Cancel);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("draft!"));
     QCOMPARE(answerer.seenTexts(),
              QStringList{"Would you like to save your changes before loading this note?"});
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
     QCOMPARE(answerer.seenTitles().mid(1), (QStringList{"Save Changes", "Type Not Selected", "Not Saved"}));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("draft!"));
     answerer.pressButton(QMessageBox::No);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
 }
 
@@ -1068,12 +1145,12 @@ void TestVenueNoteDlg::failedLoadHidesResend()
     QFETCH(QByteArray, reply);
     QFETCH(QString, reason);
     makeDialog();
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
     QVERIFY(child<QPushButton>("pushButtonResendNote")->isVisible());
     m_server.setRoute(QStringLiteral("/api/Notes/11"), FakeReply::json(reply));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 11)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 11)));
     QCOMPARE(answerer.seenTitles(), QStringList{"Note Not Read"});
     QCOMPARE(answerer.seenTexts().size(), 1);
     QVERIFY2(answerer.seenTexts().first().startsWith("The note could not be read.\n\n" + reason),
@@ -1245,7 +1322,7 @@ void TestVenueNoteDlg::resend()
     QFETCH(FakeReply, reply);
     QFETCH(QString, title);
     makeDialog();
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 7)));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
     m_server.setRoute(QStringLiteral("/api/Notes/Resend/7"), reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
