@@ -5,6 +5,7 @@
 // TARN_TEST_MYSQL_HOST, _PORT, _USER and _PASSWORD, and dropped again at the end.
 
 #include "Database.h"
+#include "DatabaseCharacterSet.h"
 #include "DeploymentConfig.h"
 #include "TestEnvironment.h"
 
@@ -163,8 +164,9 @@ inline QSqlDatabase createDatabase(const QString &name, int lines)
     admin.setUserName(env("TARN_TEST_MYSQL_USER"));
     admin.setPassword(env("TARN_TEST_MYSQL_PASSWORD"));
     admin.setDatabaseName(QString());
-    if (!admin.open()) {
-        std::fprintf(stderr, "Cannot reach the server: %s\n", qPrintable(admin.lastError().text()));
+    QString openError;
+    if (!DatabaseCharacterSet::open(admin, &openError)) {
+        std::fprintf(stderr, "Cannot reach the server: %s\n", qPrintable(openError));
         return QSqlDatabase();
     }
     QFile schema(schemaPath());

@@ -10,6 +10,7 @@
 // filled, the median of three runs).
 
 #include "Database.h"
+#include "DatabaseCharacterSet.h"
 #include "DeploymentConfig.h"
 #include "EditGuestListDlg.h"
 #include "PreBookingsDlg.h"
@@ -99,8 +100,9 @@ int main(int argc, char *argv[])
     admin.setPort(env("TARN_TEST_MYSQL_PORT", QStringLiteral("3306")).toInt());
     admin.setUserName(env("TARN_TEST_MYSQL_USER"));
     admin.setPassword(env("TARN_TEST_MYSQL_PASSWORD"));
-    if (!admin.open()) {
-        std::fprintf(stderr, "Cannot reach the server: %s\n", qPrintable(admin.lastError().text()));
+    QString openError;
+    if (!DatabaseCharacterSet::open(admin, &openError)) {
+        std::fprintf(stderr, "Cannot reach the server: %s\n", qPrintable(openError));
         return 1;
     }
     QFile schema(QFileInfo(QStringLiteral(__FILE__)).absolutePath()

@@ -2,6 +2,7 @@
 
 #include "ClockHelpers.h"
 #include "CommandInputGuard.h"
+#include "DatabaseCharacterSet.h"
 #include "DatabaseConnectOptions.h"
 #include "DatabaseStatement.h"
 #include "DatabaseText.h"
@@ -200,11 +201,21 @@ bool Database::ensureDbOpen()
 
 bool Database::setUpSession(bool opened)
 {
-    QString boundError;
-    if (!DatabaseWaitBounds::applyTo(database, &boundError)) {
+    QString sessionError;
+    // The character set is the client library's own: a session that it opened anew after a
+    // lost connection speaks it already.
+    if (opened && !DatabaseCharacterSet::applyTo(database, &sessionError)) {
+        // Never a statement on a session that would store "?" in a character's place.
+        database.close();
         lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2")
                         .arg(errorContext(QStringLiteral("Database::ensureDbOpen"), __LINE__),
-                             withoutConnectionValues(boundError));
+                             withoutConnectionValues(sessionError));
+        return false;
+    }
+    if (!DatabaseWaitBounds::applyTo(database, &sessionError)) {
+        lastError = QStringLiteral("%1\nCan't open database.\n\nError is %2")
+                        .arg(errorContext(QStringLiteral("Database::ensureDbOpen"), __LINE__),
+                             withoutConnectionValues(sessionError));
         return false;
     }
     if (opened)

@@ -5,7 +5,7 @@
 # faces it has.
 TARN_PACKAGES=(
     cmake g++ make ninja-build pkg-config
-    qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libqt5sql5-mysql libqt5sql5-sqlite
+    qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libqt5sql5-mysql libqt5sql5-sqlite libmariadb-dev
     qtwebengine5-dev libqca-qt5-2-dev libqca-qt5-2-plugins libqcustomplot-dev libqrencode-dev
     mariadb-server mariadb-client openssl poppler-utils xvfb xauth fonts-liberation2
 )

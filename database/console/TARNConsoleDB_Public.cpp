@@ -1,6 +1,7 @@
 #include "TARNConsoleDB_Public.h"
 
 #include "CommandInputGuard.h"
+#include "DatabaseCharacterSet.h"
 #include "DatabaseConnectOptions.h"
 #include "Database.h"
 #include "DatabaseText.h"
@@ -148,12 +149,14 @@ void TARNConsoleDB_Public::openMySql(const QCA::SecureArray &host, const QCA::Se
                         .arg(withoutConnectionValues(db.lastError().text()));
         return;
     }
-    QString boundError;
-    if (!DatabaseWaitBounds::applyTo(db, &boundError)) {
+    // Every character stored and read as it is, and no wait for ever on another's lock;
+    // otherwise the connection is not used.
+    QString sessionError;
+    if (!DatabaseCharacterSet::applyTo(db, &sessionError) || !DatabaseWaitBounds::applyTo(db, &sessionError)) {
         lastError = QStringLiteral("TARNConsoleDB_Public::TARNConsoleDB_Public->%1\n"
                                    "Can't open the console database.\nError is %2.")
                         .arg(__LINE__)
-                        .arg(withoutConnectionValues(boundError));
+                        .arg(withoutConnectionValues(sessionError));
         db.close();
         return;
     }

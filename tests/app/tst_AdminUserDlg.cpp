@@ -6,6 +6,7 @@
 #include "ReadFailure.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
@@ -141,24 +142,29 @@ void TestAdminUserDlg::failedLoadLeavesAnEmptyList()
 
 void TestAdminUserDlg::addedAdministratorIsStoredAndCanSignIn_data()
 {
+    QTest::addColumn<QString>("userName");
     QTest::addColumn<bool>("emptyTable");
     QTest::addColumn<QStringList>("ticked");
     QTest::addColumn<QString>("flags");
     QTest::newRow("two flags, existing accounts")
-        << false << QStringList{"checkBoxCanInvoice", "checkBoxCanEditPartyDetails"} << "1000000001";
+        << "priya" << false << QStringList{"checkBoxCanInvoice", "checkBoxCanEditPartyDetails"} << "1000000001";
     QTest::newRow("every flag, first account")
-        << true
+        << "priya" << true
         << QStringList{"checkBoxCanInvoice", "checkBoxCanAddNewVenues", "checkBoxCanEditVenues",
                        "checkBoxCanEditProducts", "checkBoxCanAddEditAdminUsers",
                        "checkBoxCanViewAUSalesSummary", "checkBoxCanViewNZSalesSummary",
                        "checkBoxCanManageConsoleStuff", "checkBoxCanUnblockBookingSystem",
                        "checkBoxCanEditPartyDetails"}
         << "1111111111";
-    QTest::newRow("no flags") << false << QStringList() << "0000000000";
+    QTest::newRow("no flags") << "priya" << false << QStringList() << "0000000000";
+    // Characters of four bytes in UTF-8, an emoji and one of a CJK name, beside others.
+    QTest::newRow("name of four-byte characters")
+        << QStringLiteral("🎈 O'Neil 𠜎 Zoë") << false << QStringList{"checkBoxCanInvoice"} << "1000000000";
 }
 
 void TestAdminUserDlg::addedAdministratorIsStoredAndCanSignIn()
 {
+    QFETCH(QString, userName);
     QFETCH(bool, emptyTable);
     QFETCH(QStringList, ticked);
     QFETCH(QString, flags);
@@ -168,7 +174,8 @@ void TestAdminUserDlg::addedAdministratorIsStoredAndCanSignIn()
     AdminUserDlg dialog(m_db.get());
     QCOMPARE(listedRows(dialog).isEmpty(), emptyTable);
     dialog.show();
-    fill(dialog, "lineEditUsername", QStringLiteral("priya"));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    UserDuringWork::enterText(dialog.findChild<QLineEdit *>("lineEditUsername"), userName);
     fill(dialog, "lineEditPassword", QStringLiteral("Sëcret 1"));
     fill(dialog, "lineEditEmail", QStringLiteral("priya@example.test"));
     // Filters are stored exactly as typed.
@@ -181,27 +188,32 @@ void TestAdminUserDlg::addedAdministratorIsStoredAndCanSignIn()
     answerer.pressButton(QMessageBox::Ok);
     dialog.findChild<QPushButton *>("pushButtonAddNew")->click();
     QCOMPARE(answerer.seenTitles(), QStringList{"Administrator Added"});
-    QCOMPARE(answerer.seenTexts(), QStringList{"The administrator priya has been added."});
+    QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("The administrator %1 has been added.").arg(userName)});
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
 
     QCOMPARE(storedAdministrators().last(),
-             QStringLiteral("priya|priya@example.test|%1|New Zealand| Kew'; --").arg(flags));
+             QStringLiteral("%1|priya@example.test|%2|New Zealand| Kew'; --").arg(userName, flags));
+    // The name is stored as typed, byte for byte.
+    QCOMPARE(m_testDb.scalar(QStringLiteral("SELECT HEX(userName) FROM AdminUser "
+                                            "ORDER BY adminUserDbId DESC LIMIT 1"))
+                 .toString(),
+             QString::fromLatin1(userName.toUtf8().toHex().toUpper()));
     // The password is stored only as a digest.
     QCOMPARE(m_testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM AdminUser WHERE "
-                                            "userName='priya' AND password LIKE '%Sëcret%'"))
+                                            "password LIKE '%Sëcret%'"))
                  .toInt(),
              0);
 
     // The next opening lists the account, and it signs in with the typed password.
     AdminUserDlg reopened(m_db.get());
-    QVERIFY(listedRows(reopened).last().endsWith(QLatin1String(" priya")));
+    QVERIFY(listedRows(reopened).last().endsWith(QLatin1Char(' ') + userName));
     QString email;
     QString error;
-    QVERIFY2(m_db->verifyAdminCredentials(QCA::SecureArray("priya"),
+    QVERIFY2(m_db->verifyAdminCredentials(QCA::SecureArray(userName.toUtf8()),
                                           QCA::SecureArray(QStringLiteral("Sëcret 1").toUtf8()),
                                           &email, &error),
              qPrintable(error));
-    QCOMPARE(m_db->currentAdminUser().userName, QStringLiteral("priya"));
+    QCOMPARE(m_db->currentAdminUser().userName, userName);
     QCOMPARE(m_db->currentAdminUser().emailAddress, QStringLiteral("priya@example.test"));
 }
 

@@ -28,8 +28,9 @@ bool run(QSqlQuery &query, const QString &statement, const QVariant &value = QVa
 // The proxy that answers a chosen statement with the server's error, as the demo's read test
 // uses it to fail one read at a time: the client hears the error in the server's own protocol
 // (its code and words), the statement never reaches the server, only the chosen occurrence
-// fails, and the connection goes on working. It notes every statement whole, a prepared one's
-// text with each run of it, and the values each run carried.
+// fails, and the connection goes on working; answered with the server's OK, the client takes
+// it as done. It notes every statement whole, a prepared one's text with each run of it, and
+// the values each run carried. It also plays a server that tracks no session settings.
 class TestFailedStatementProxy : public QObject
 {
     Q_OBJECT
@@ -72,23 +73,32 @@ private slots:
 
     // The chosen occurrence of an INSERT fails: the client hears the server's error, the row
     // is not stored, and the INSERTs before and after it are.
+    // Answered with the server's OK instead, the client hears no error, and still nothing is
+    // stored.
     void chosenOccurrenceFails_data()
     {
         QTest::addColumn<bool>("prepared");
         QTest::addColumn<int>("occurrence");
-        QTest::newRow("prepared, the first") << true << 1;
-        QTest::newRow("prepared, the second") << true << 2;
-        QTest::newRow("sent as it is, the second") << false << 2;
-        QTest::newRow("sent as it is, the third") << false << 3;
+        QTest::addColumn<bool>("answeredOk");
+        QTest::newRow("prepared, the first") << true << 1 << false;
+        QTest::newRow("prepared, the second") << true << 2 << false;
+        QTest::newRow("sent as it is, the second") << false << 2 << false;
+        QTest::newRow("sent as it is, the third") << false << 3 << false;
+        QTest::newRow("prepared, the first, answered OK") << true << 1 << true;
+        QTest::newRow("sent as it is, the second, answered OK") << false << 2 << true;
     }
 
     void chosenOccurrenceFails()
     {
         QFETCH(bool, prepared);
         QFETCH(int, occurrence);
+        QFETCH(bool, answeredOk);
         QVERIFY(database->execute(QStringLiteral("DELETE FROM Note")));
         proxy->reset();
-        proxy->failAt(&TestFailedStatementProxy::isInsert, occurrence, TableGone);
+        if (answeredOk)
+            proxy->answerOkAt(&TestFailedStatementProxy::isInsert, occurrence);
+        else
+            proxy->failAt(&TestFailedStatementProxy::isInsert, occurrence, TableGone);
         QStringList errors;
         for (int id = 1; id <= 3; ++id) {
             QSqlQuery query(throughProxy);
@@ -100,7 +110,8 @@ private slots:
         QVERIFY(proxy->hasFailed());
         for (int id = 1; id <= 3; ++id) {
             const bool failed = id == occurrence;
-            QCOMPARE(errors.at(id - 1), failed ? QStringLiteral("1146 The proxy made this statement fail.") : QString());
+            QCOMPARE(errors.at(id - 1), failed && !answeredOk ? QStringLiteral("1146 The proxy made this statement fail.")
+                                                              : QString());
             QCOMPARE(database->scalar(QStringLiteral("SELECT COUNT(*) FROM Note WHERE id = %1").arg(id)).toInt(), failed ? 0 : 1);
         }
         // The connection goes on.
@@ -182,6 +193,51 @@ private slots:
         QCOMPARE(runs.at(2).statement, QStringLiteral("SELECT COUNT(*) FROM Note"));
         QVERIFY(runs.at(2).values.isEmpty());
         QVERIFY(runs.at(0).at > 0 && runs.at(0).at <= runs.at(1).at && runs.at(1).at <= runs.at(2).at);
+    }
+
+    // A server that tracks the session's settings tells the client library the character set
+    // that a statement set, and the library sets it again on the session it opens anew after
+    // a lost connection; one that tracks none does not, and the new session speaks what the
+    // library was given before.
+    void sessionSettingKeptOnReconnectOnlyWhereTracked_data()
+    {
+        QTest::addColumn<bool>("tracked");
+        QTest::newRow("tracked") << true;
+        QTest::newRow("not tracked") << false;
+    }
+
+    void sessionSettingKeptOnReconnectOnlyWhereTracked()
+    {
+        QFETCH(bool, tracked);
+        MysqlDropProxy server(database->host(), database->port());
+        QVERIFY(server.isListening());
+        if (!tracked)
+            server.leaveOutSessionTracking();
+        const QString name = QStringLiteral("reconnecting");
+        {
+            // The client library as it is, with Qt's driver opening the connection.
+            QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            connection.setHostName(QStringLiteral("127.0.0.1"));
+            connection.setPort(server.port());
+            connection.setUserName(database->user());
+            connection.setPassword(database->password());
+            connection.setConnectOptions(QStringLiteral("MYSQL_OPT_RECONNECT=1"));
+            QVERIFY2(connection.open(), qPrintable(connection.lastError().text()));
+            QSqlQuery query(connection);
+            const auto spoken = [&query] {
+                return query.exec(QStringLiteral("SELECT @@character_set_client")) && query.next()
+                           ? query.value(0).toString()
+                           : query.lastError().text();
+            };
+            const QString given = spoken();
+            QVERIFY2(given != QLatin1String("utf8mb4"), qPrintable(given));
+            QVERIFY2(query.exec(QStringLiteral("SET NAMES utf8mb4")), qPrintable(query.lastError().text()));
+            QVERIFY2(query.exec(QStringLiteral("SELECT CONNECTION_ID()")) && query.next(),
+                     qPrintable(query.lastError().text()));
+            QVERIFY(database->execute(QStringLiteral("KILL %1").arg(query.value(0).toLongLong())));
+            QCOMPARE(spoken(), tracked ? QStringLiteral("utf8mb4") : given);
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 };
 

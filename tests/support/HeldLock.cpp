@@ -25,7 +25,7 @@ bool HeldLock::take(const QString &lockStatements)
     m_locker.setProcessChannelMode(QProcess::MergedChannels);
     m_locker.start(QStringLiteral("mariadb"),
                    {QStringLiteral("--no-defaults"), QStringLiteral("--unbuffered"),
-                    QStringLiteral("--skip-column-names"),
+                    QStringLiteral("--skip-column-names"), QStringLiteral("--default-character-set=utf8mb4"),
                     QStringLiteral("--host=%1").arg(m_database.host()),
                     QStringLiteral("--port=%1").arg(m_database.port()),
                     QStringLiteral("--user=%1").arg(m_database.user()),

@@ -81,6 +81,30 @@ QByteArray errorPacket(const MysqlDropProxy::ServerError &error)
     return packet + payload;
 }
 
+// The server's OK to a command that changed no row, in autocommit.
+QByteArray okPacket()
+{
+    const QByteArray payload("\x00\x00\x00\x02\x00\x00\x00", 7);
+    QByteArray packet;
+    packet.append(char(payload.size()));
+    packet.append(char(0));
+    packet.append(char(0));
+    packet.append(char(1));
+    return packet + payload;
+}
+
+// Takes the offer of session tracking (CLIENT_SESSION_TRACK, bit 23 of the capabilities) out of
+// the server's greeting: after the protocol version, the server's version up to its NUL, the
+// connection id (4 bytes), the first part of the scramble (8), a filler (1), the lower
+// capabilities (2), the character set (1) and the status (2) come the upper capabilities.
+void withoutSessionTracking(QByteArray &greeting)
+{
+    const int versionEnd = greeting.indexOf('\0', 5);
+    const int upperCapabilities = versionEnd + 1 + 4 + 8 + 1 + 2 + 1 + 2;
+    if (versionEnd > 0 && upperCapabilities < greeting.size())
+        greeting[upperCapabilities] = char(uchar(greeting.at(upperCapabilities)) & ~0x80);
+}
+
 // A length-encoded integer at the start of a payload, and its size in bytes.
 quint64 lengthEncoded(const QByteArray &payload, int *size)
 {
@@ -110,6 +134,7 @@ struct MysqlDropProxy::Link
     int clientFd = -1;
     int serverFd = -1;
     QByteArray fromClient;      // bytes of an incomplete client packet
+    bool greeted = false;       // the server's greeting has been passed on
     bool dropOnAnswer = false;  // the next server bytes are the answer to drop at
     bool silent = false;        // nothing of the server's reaches the client any more
     QString preparing;          // the statement whose preparation the server answers next
@@ -200,11 +225,22 @@ void MysqlDropProxy::dropAt(const QString &command, int occurrence, Drop when)
 
 void MysqlDropProxy::failAt(std::function<bool(const Command &)> matches, int occurrence, const ServerError &error)
 {
+    answerInPlaceAt(std::move(matches), occurrence, errorPacket(error));
+}
+
+void MysqlDropProxy::answerOkAt(std::function<bool(const Command &)> matches, int occurrence)
+{
+    answerInPlaceAt(std::move(matches), occurrence, okPacket());
+}
+
+void MysqlDropProxy::answerInPlaceAt(std::function<bool(const Command &)> matches, int occurrence,
+                                     const QByteArray &answer)
+{
     QMutexLocker lock(&m_mutex);
     m_failMatches = std::move(matches);
     m_failOccurrence = occurrence;
     m_failSeen = 0;
-    m_failError = error;
+    m_failAnswer = answer;
     m_failed = false;
 }
 
@@ -395,7 +431,7 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
             if (!m_failed && m_failMatches && !hasNoAnswer(payload.at(0)) && m_failMatches(command)
                 && ++m_failSeen == m_failOccurrence) {
                 command.failed = true;
-                failure = errorPacket(m_failError);
+                failure = m_failAnswer;
             }
             link.leavingOut = Link::Rows::None;
             if (failure.isEmpty() && !m_emptied && m_emptyMatches && !hasNoAnswer(payload.at(0))
@@ -424,7 +460,7 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
             return false;
         }
         if (!failure.isEmpty()) {
-            // The server never sees the command; its client hears the error as the server's.
+            // The server never sees the command; its client hears the answer as the server's.
             m_failed = true;
             if (!sendAll(link.clientFd, failure.constData(), failure.size()))
                 return false;
@@ -455,6 +491,18 @@ bool MysqlDropProxy::forwardFromServer(Link &link)
         // The server has answered, so it ran the command; the client never hears of it.
         m_dropped = true;
         return false;
+    }
+    if (!link.greeted) {
+        // The greeting is passed on whole, as the server it plays offers it.
+        link.fromServer += received;
+        if (link.fromServer.size() < 4 || link.fromServer.size() < 4 + payloadLength(link.fromServer))
+            return true;
+        link.greeted = true;
+        QByteArray greeting = link.fromServer;
+        link.fromServer.clear();
+        if (m_withoutSessionTracking)
+            withoutSessionTracking(greeting);
+        return sendAll(link.clientFd, greeting.constData(), greeting.size());
     }
     if (link.leavingOut != Link::Rows::None)
         return forwardWithoutRows(link, received);

@@ -14,7 +14,9 @@
 // chosen client command, to show what a write does when its connection goes away, or answers
 // a chosen command with an error of the server's protocol, or with its result less its rows,
 // to show what a failed read does, or lets the server fall silent from a chosen command on,
-// to show what a wait for a server that does not answer does.
+// to show what a wait for a server that does not answer does; or answers a chosen command with
+// the server's OK, or plays a server that tracks no session settings, to show what a session
+// whose settings do not hold does.
 // It runs on a thread of its own (the client blocks in the driver on the test thread), passes
 // every connection through unchanged, and numbers the client's commands from the last reset
 // on, over every connection. The traffic must be plain (no TLS): commands are read from it.
@@ -74,7 +76,11 @@ public:
     // error, once, instead of passing it on: the server never sees it, and the connection
     // stays. matches runs on the proxy's thread.
     void failAt(std::function<bool(const Command &)> matches, int occurrence, const ServerError &error);
-    // True once the chosen command has been answered with the error.
+    // The same with the server's OK in place of an error: the client takes the command as
+    // done, which the server never saw (a setting of the session's that does not hold). In
+    // place of a failAt; the command is noted as failed.
+    void answerOkAt(std::function<bool(const Command &)> matches, int occurrence);
+    // True once the chosen command has been answered with the error (or the OK).
     bool hasFailed() const { return m_failed; }
     // Passes the occurrence-th command since reset (from 1) for which matches holds on to the
     // server, once, and gives its client the answer without its rows: a read that finds
@@ -88,9 +94,15 @@ public:
     void silenceAt(std::function<bool(const Command &)> matches, int occurrence);
     // True once the chosen command has gone unanswered.
     bool hasSilenced() const { return m_silenced; }
+    // The connections made from now on meet a server that tracks none of the session's
+    // settings (as servers before MySQL 5.7 and MariaDB 10.2 do): its greeting offers no
+    // session tracking, so the client is never told what a statement changed in its session.
+    void leaveOutSessionTracking() { m_withoutSessionTracking = true; }
 
 private:
     struct Link;
+    // Answers the chosen command with answer (whole packets) in the server's place.
+    void answerInPlaceAt(std::function<bool(const Command &)> matches, int occurrence, const QByteArray &answer);
     void run();
     void acceptClient();
     // Passes on what one side sent; false when the link is over.
@@ -116,6 +128,7 @@ private:
     std::atomic<bool> m_dropped{false};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_silenced{false};
+    std::atomic<bool> m_withoutSessionTracking{false};
     std::thread m_thread;
 
     mutable QMutex m_mutex;
@@ -127,7 +140,7 @@ private:
     std::function<bool(const Command &)> m_failMatches;
     int m_failOccurrence = 0;
     int m_failSeen = 0;
-    ServerError m_failError;
+    QByteArray m_failAnswer;
     std::function<bool(const Command &)> m_emptyMatches;
     int m_emptyOccurrence = 0;
     int m_emptySeen = 0;

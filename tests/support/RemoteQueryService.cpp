@@ -1,5 +1,6 @@
 #include "RemoteQueryService.h"
 
+#include "DatabaseCharacterSet.h"
 #include "DeploymentConfig.h"
 #include "SignedScriptCalls.h"
 #include "TestDatabase.h"
@@ -192,8 +193,9 @@ RemoteQueryService::Result RemoteQueryService::execute(const Connection &connect
         db.setUserName(connection.user);
         db.setPassword(connection.password);
         db.setDatabaseName(connection.databaseName);
-        if (!db.open()) {
-            result.error = QStringLiteral("Error connecting: %1").arg(db.lastError().text());
+        QString openError;
+        if (!DatabaseCharacterSet::open(db, &openError)) {
+            result.error = QStringLiteral("Error connecting: %1").arg(openError);
         } else {
             QSqlQuery query(db);
             bool ran = false;

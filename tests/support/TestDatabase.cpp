@@ -2,10 +2,12 @@
 
 #include "NoTestServer.h"
 
+#include "DatabaseCharacterSet.h"
 #include "DeploymentConfig.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -96,8 +98,9 @@ TestDatabase::TestDatabase(const QStringList &sqlFiles)
     admin.setPort(port());
     admin.setUserName(user());
     admin.setPassword(password());
-    if (!admin.open()) {
-        fail(QStringLiteral("cannot be reached: ") + admin.lastError().text());
+    QString error;
+    if (!DatabaseCharacterSet::open(admin, &error)) {
+        fail(QStringLiteral("cannot be reached: ") + error);
         return;
     }
     QSqlQuery create(admin);
@@ -107,12 +110,11 @@ TestDatabase::TestDatabase(const QStringList &sqlFiles)
     }
     admin.setDatabaseName(m_name);
     admin.close();
-    if (!admin.open()) {
-        fail(QStringLiteral("cannot open %1: %2").arg(m_name, admin.lastError().text()));
+    if (!DatabaseCharacterSet::open(admin, &error)) {
+        fail(QStringLiteral("cannot open %1: %2").arg(m_name, error));
         return;
     }
     for (const QString &file : sqlFiles) {
-        QString error;
         if (!executeFile(TestEnvironment::sourceDir() + QLatin1Char('/') + file, &error)) {
             fail(QStringLiteral("loading %1 into %2 failed: %3").arg(file, m_name, error));
             return;
@@ -141,15 +143,22 @@ TestDatabase::~TestDatabase()
 
 QSqlDatabase TestDatabase::connection(const QString &connectionName)
 {
-    if (QSqlDatabase::contains(connectionName))
-        return QSqlDatabase::database(connectionName);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
-    db.setHostName(host());
-    db.setPort(port());
-    db.setUserName(user());
-    db.setPassword(password());
-    db.setDatabaseName(m_name);
-    db.open();
+    // Opened here, never by Qt on its own: a session of Qt's making would not keep every
+    // character.
+    QSqlDatabase db;
+    if (QSqlDatabase::contains(connectionName)) {
+        db = QSqlDatabase::database(connectionName, false);
+    } else {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), connectionName);
+        db.setHostName(host());
+        db.setPort(port());
+        db.setUserName(user());
+        db.setPassword(password());
+        db.setDatabaseName(m_name);
+    }
+    QString error;
+    if (!db.isOpen() && !DatabaseCharacterSet::open(db, &error))
+        qWarning().noquote() << "TestDatabase: the connection" << connectionName << "did not open:" << error;
     return db;
 }
 

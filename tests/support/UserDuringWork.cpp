@@ -345,16 +345,46 @@ void UserDuringWork::pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifier
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+// Qt's key codes of the characters a plain keyboard types without Shift are their upper-case
+// ASCII codes.
+Qt::Key plainKeyOf(QChar c)
+{
+    return Qt::Key(c.toUpper().unicode());
+}
+
+bool hasPlainKey(QChar c)
+{
+    return c.unicode() < 0x7f && !c.isUpper() && QTest::keyToAscii(plainKeyOf(c)) == c.toLatin1();
+}
+
+} // namespace
+
 void UserDuringWork::typeText(QWidget *widget, const QString &text)
 {
     widget->activateWindow();
     widget->setFocus(Qt::OtherFocusReason);
     for (const QChar c : text) {
-        // Qt's key codes of these characters are their upper-case ASCII codes.
-        const auto key = Qt::Key(c.toUpper().unicode());
-        QVERIFY2(c.unicode() < 0x7f && !c.isUpper() && QTest::keyToAscii(key) == c.toLatin1(),
-                 qPrintable(QStringLiteral("no plain key types \"%1\"").arg(c)));
-        pressKey(widget, key);
+        QVERIFY2(hasPlainKey(c), qPrintable(QStringLiteral("no plain key types \"%1\"").arg(c)));
+        pressKey(widget, plainKeyOf(c));
+    }
+}
+
+void UserDuringWork::enterText(QWidget *widget, const QString &text)
+{
+    widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    for (int start = 0; start < text.size();) {
+        const bool plain = hasPlainKey(text.at(start));
+        int end = start + 1;
+        while (end < text.size() && hasPlainKey(text.at(end)) == plain)
+            ++end;
+        if (plain)
+            typeText(widget, text.mid(start, end - start));
+        else
+            commitText(widget, text.mid(start, end - start));
+        start = end;
     }
 }
 

@@ -96,6 +96,10 @@ public:
     // Types text key by key into widget, which is given the keyboard first: digits, lower-case
     // letters, the space and the punctuation of a plain keyboard without Shift.
     static void typeText(QWidget *widget, const QString &text);
+    // Enters text into widget, which is given the keyboard first, as a user with an input
+    // method does: what typeText types key by key, each other run of characters (a capital, an
+    // accented letter, an emoji) as the text the input method commits.
+    static void enterText(QWidget *widget, const QString &text);
     // A key held down: the first press, count repeats, then the release.
     static void holdKey(QWidget *widget, Qt::Key key, int repeats,
                         Qt::KeyboardModifiers modifiers = {});

@@ -395,6 +395,10 @@ void TestVenueDlg::storedValueShownMarkedAndKept_data()
     QTest::newRow("text the field's length") << QStringLiteral("debugKeywords=REPEAT('d', 32767)") << "lineEditDebugStrings"
                                              << QString(32767, QLatin1Char('d')) << false;
     QTest::newRow("booking site below zero") << "bookingSiteUniqueId=-5" << "lineEditBookingSiteUniqueId" << "-5" << false;
+    QTest::newRow("texts of four-byte characters")
+        << QStringLiteral("defaultMessage='See you 🎈 soon!', address='3 High St 🏠, Penrith 𠜎'")
+        << "lineEditDefaultMessage|lineEditAddress" << QStringLiteral("See you 🎈 soon!|3 High St 🏠, Penrith 𠜎")
+        << false;
 
     // Values it cannot take as they are: shown as stored, marked, kept.
     QTest::newRow("commission rate with a fraction") << "siteCommissionRate=7.5" << "spinBoxCommissionRate" << "7.5" << true;
