@@ -145,8 +145,10 @@ public:
     // assignment only withPassword.
     static QString venueUpdateSetClause(bool withPassword);
     // Inserts a venue (password stored as its hexadecimal digest, '' when empty), created
-    // now and enabled.
-    [[nodiscard]] bool createVenue(const QString &name, double taxRate, int numberOfCourts,
+    // now and enabled, as one try of the user's attempt: a try of an attempt whose earlier try
+    // was stored after all adds no second venue (AlreadyDone, or Corrected to this try's
+    // values). The text of a failure is appended to lastError.
+    [[nodiscard]] WriteOutcome createVenue(const QString &name, double taxRate, int numberOfCourts,
                      const QCA::SecureArray &userId, const QCA::SecureArray &password,
                      const QString &defaultMessage, const QString &country,
                      const QString &region, const QString &address,
@@ -160,11 +162,13 @@ public:
                      const QString &nonComplianceNotificationPhones,
                      const QString &publicSiteURL, const QString &senderId,
                      bool enablePassport, int targetNumPartiesSat, int targetNumPartiesSun,
-                     bool allowInvoiceLater, bool allowUnder21SetupInspectors);
+                     bool allowInvoiceLater, bool allowUnder21SetupInspectors,
+                     WriteAttempt *attempt);
     // Writes the venue's settings; an empty password leaves the stored digest unchanged. Each
     // value is bound as it comes, so a value read from the row (no value, a fraction in a
-    // whole-number column) is written back exactly.
-    [[nodiscard]] bool updateVenue(int venueDbId, const QVariant &name, const QVariant &taxRate,
+    // whole-number column) is written back exactly. One try of the user's attempt, as for
+    // createVenue; a venue no longer there is left as it is.
+    [[nodiscard]] WriteOutcome updateVenue(int venueDbId, const QVariant &name, const QVariant &taxRate,
                      const QVariant &numberOfCourts, const QVariant &userId,
                      const QCA::SecureArray &password, const QVariant &defaultMessage,
                      const QVariant &country, const QVariant &region, const QVariant &address,
@@ -180,7 +184,7 @@ public:
                      const QVariant &publicSiteURL, const QVariant &senderId,
                      const QVariant &enablePassport, const QVariant &targetNumPartiesSat,
                      const QVariant &targetNumPartiesSun, const QVariant &allowInvoiceLater,
-                     const QVariant &allowUnder21SetupInspectors);
+                     const QVariant &allowUnder21SetupInspectors, WriteAttempt *attempt);
 
     // Shift gmtOffsetHours of every venue of the countries (regions) by hours, relative to
     // what it was. An empty list changes nothing and succeeds.
@@ -218,15 +222,17 @@ public:
     // ---------------------------------------------------------------------------------
 
     // Adds an account in the legacy password form (moved to the hexadecimal form at its
-    // first login). False, with lastError, when refused (an unusable password) or not
-    // written; lastError is emptied first.
-    [[nodiscard]] bool addAdminUser(const QString &userName, const QCA::SecureArray &password,
+    // first login), as one try of the user's attempt: a try of an attempt whose earlier try
+    // was stored after all adds no second account (AlreadyDone, or Corrected to this try's
+    // values). Refused for an unusable password; lastError (emptied first) holds the
+    // outcome's text.
+    [[nodiscard]] WriteOutcome addAdminUser(const QString &userName, const QCA::SecureArray &password,
                       const QString &emailAddress, bool canInvoice, bool canAddNewVenues,
                       bool canEditVenues, bool canEditProducts, bool canAddEditAdminUsers,
                       bool canViewAUSalesSummary, bool canViewNZSalesSummary,
                       bool canManageConsoleStuff, bool canUnblockBookingSystem,
                       bool canEditPartyDetails, const QString &venueCountryFilterString,
-                      const QString &venueFilterString);
+                      const QString &venueFilterString, WriteAttempt *attempt);
     // The signed-in administrator's new password (hexadecimal form): Done when exactly one
     // row changed; Refused for a wrong old password or an empty new one; Failed when the
     // statement failed (its reason goes to the debug log only). When the answer to the change
@@ -551,7 +557,9 @@ private:
                             const QStringList &countries, int hours,
                             const QMap<int, double> &offsetsSeen, const VisibleVenues &within,
                             GmtShiftPlan &plan);
-    void bindVenueValues(QSqlQuery &query, const QVariant &name, const QVariant &taxRate,
+    // The venue's columns and their values, in the order of venueUpdateSetClause (the
+    // password's only when a digest is given).
+    static QList<QPair<QString, QVariant>> venueColumns(const QVariant &name, const QVariant &taxRate,
                          const QVariant &numberOfCourts, const QVariant &userId,
                          const QString *passwordDigest, const QVariant &defaultMessage,
                          const QVariant &country, const QVariant &region, const QVariant &address,

@@ -4,6 +4,8 @@
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
 #include "PasswordHash.h"
+#include "RecordWrite.h"
+#include "WriteAttemptTable.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,33 +21,38 @@ const QString kAdminUserTable = QStringLiteral("AdminUser");
 
 } // namespace
 
-bool Database::addAdminUser(const QString &userName, const QCA::SecureArray &password,
-                            const QString &emailAddress, bool canInvoice, bool canAddNewVenues,
-                            bool canEditVenues, bool canEditProducts, bool canAddEditAdminUsers,
-                            bool canViewAUSalesSummary, bool canViewNZSalesSummary,
-                            bool canManageConsoleStuff, bool canUnblockBookingSystem,
-                            bool canEditPartyDetails, const QString &venueCountryFilterString,
-                            const QString &venueFilterString)
+WriteOutcome Database::addAdminUser(const QString &userName, const QCA::SecureArray &password,
+                                   const QString &emailAddress, bool canInvoice,
+                                   bool canAddNewVenues, bool canEditVenues, bool canEditProducts,
+                                   bool canAddEditAdminUsers, bool canViewAUSalesSummary,
+                                   bool canViewNZSalesSummary, bool canManageConsoleStuff,
+                                   bool canUnblockBookingSystem, bool canEditPartyDetails,
+                                   const QString &venueCountryFilterString,
+                                   const QString &venueFilterString, WriteAttempt *attempt)
 {
     lastError.clear();
     if (!ensureDbOpen())
-        return false;
+        return WriteOutcome::failed(lastError);
 
     // A new account is stored in the legacy form and moves to the hexadecimal form at its
     // first login. An empty legacy digest can never sign in, so an empty password (or the
     // rare one whose digest begins with a zero byte) is refused instead of making a dead
     // account.
+    WriteOutcome refused;
+    refused.result = WriteOutcome::Result::Refused;
     if (secureArrayText(password).isEmpty()) {
         lastError = QStringLiteral("%1\nError adding Admin User.\nThe password must not be empty.")
                         .arg(errorContext(QStringLiteral("Database::addAdminUser"), __LINE__));
-        return false;
+        refused.text = lastError;
+        return refused;
     }
     const QCA::SecureArray legacyDigest = hashPassword(password, false);
     if (legacyDigest.isEmpty()) {
         lastError = QStringLiteral("%1\nError adding Admin User.\n"
                                    "This password cannot be stored. Please choose another one.")
                         .arg(errorContext(QStringLiteral("Database::addAdminUser"), __LINE__));
-        return false;
+        refused.text = lastError;
+        return refused;
     }
 
     // The record's columns with the password after the user name and without the id.
@@ -54,29 +61,34 @@ bool Database::addAdminUser(const QString &userName, const QCA::SecureArray &pas
         = QStringList{recordColumns.at(1), column(QStringLiteral("%1password")),
                       recordColumns.at(2)}
         + recordColumns.mid(3);
-    QSqlQuery query(database);
-    query.prepare(fillTemplate(QStringLiteral("INSERT INTO %1 SET %2=?, %3=?, %4=?, %5=?, %6=?, "
-                                              "%7=?, %8=?, %9=?, %10=?, %11=?, %12=?, %13=?, "
-                                              "%14=?, %15=?, %16=?"),
-                               QStringList{kAdminUserTable} + assignedColumns));
-    query.addBindValue(userName);
-    query.addBindValue(secureArrayText(legacyDigest));
-    query.addBindValue(emailAddress);
+    QVariantList values{userName, secureArrayText(legacyDigest), emailAddress};
     for (bool flag : {canInvoice, canAddNewVenues, canEditVenues, canEditProducts,
                       canAddEditAdminUsers, canViewAUSalesSummary, canViewNZSalesSummary,
                       canManageConsoleStuff, canUnblockBookingSystem, canEditPartyDetails})
-        query.addBindValue(flag);
-    query.addBindValue(venueCountryFilterString);
-    query.addBindValue(venueFilterString);
+        values << flag;
+    values << venueCountryFilterString << venueFilterString;
+    RecordWrite::Record account;
+    account.table = kAdminUserTable;
+    account.keyColumn = recordColumns.at(0);
+    for (int i = 0; i < assignedColumns.size(); ++i)
+        account.columns.append({assignedColumns.at(i), values.value(i)});
 
-    if (!query.exec()) {
-        // The statement carries a password digest, so only the driver's text is reported.
-        lastError = QStringLiteral("%1\nError adding Admin User.\nError is %2.")
+    RecordWrite::Texts texts;
+    texts.request = QStringLiteral("new administrator");
+    texts.alreadyDone = QCoreApplication::translate(
+        "Database", "The administrator %1 was already added by an earlier try, whose answer "
+                    "was lost: the account is stored once.").arg(userName);
+    texts.corrected = QCoreApplication::translate(
+        "Database", "The administrator was already added by an earlier try, whose answer was "
+                    "lost: the account now holds this form, and is stored once.");
+    // The statement carries a password digest, so only the driver's text is reported.
+    texts.failure = QStringLiteral("%1\nError adding Admin User.\nError is %2.")
                         .arg(errorContext(QStringLiteral("Database::addAdminUser"), __LINE__),
-                             driverErrorText(query));
-        return false;
-    }
-    return true;
+                             QStringLiteral("%1"));
+    RecordWrite write(database, lastError,
+                      [this](const QString &text) { return withoutConnectionValues(text); },
+                      QLatin1String(WriteAttemptTable::HeadOfficeSchemaFile), account, texts);
+    return write.run(attempt);
 }
 
 WriteOutcome Database::changeAdminPassword(const QCA::SecureArray &oldPassword,

@@ -81,7 +81,8 @@ bool TestDatabaseAdminUsers::addSimpleUser(const QString &name, const QString &p
 {
     return m_db->addAdminUser(name, secure(password), name + QStringLiteral("@example.com"), false,
                               false, false, false, false, false, false, false, false, false,
-                              QString(), QString());
+                              QString(), QString(), nullptr)
+        .isStored();
 }
 
 int TestDatabaseAdminUsers::insertAccount(const QString &name, const QString &passwordHash,
@@ -123,7 +124,8 @@ void TestDatabaseAdminUsers::addAdminUserStoresLegacyDigestAndNoHash()
     QVERIFY(m_db->addAdminUser(QStringLiteral("anna"), secure(QStringLiteral("s3cret!")),
                                QStringLiteral("anna@example.com"), true, false, true, false, true,
                                false, true, false, true, false, QStringLiteral("Australia"),
-                               QStringLiteral("Vornholm Alpha")));
+                               QStringLiteral("Vornholm Alpha"), nullptr)
+                .isStored());
     QVERIFY(m_db->lastError.isEmpty());
 
     const QStringList rows = m_fixture.rows(QStringLiteral(
@@ -166,7 +168,8 @@ void TestDatabaseAdminUsers::addAdminUserWritesEachFlagToItsColumn()
     f[flag] = true;
     QVERIFY(m_db->addAdminUser(QStringLiteral("flagged"), secure(QStringLiteral("pw")), QString(),
                                f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
-                               QStringLiteral("country"), QStringLiteral("venue")));
+                               QStringLiteral("country"), QStringLiteral("venue"), nullptr)
+                .isStored());
 
     // Read back through the list: insert and read must agree on the flag order.
     QMap<int, AdminUserRecord> users;
@@ -366,7 +369,9 @@ void TestDatabaseAdminUsers::getAdminUsersReadsEveryRowAndKeepsOtherEntries()
 {
     QVERIFY(m_db->addAdminUser(QStringLiteral("anna"), secure(QStringLiteral("a")),
                                QStringLiteral("a@x"), false, false, false, false, false, false,
-                               false, false, false, true, QString(), QStringLiteral("Alpha")));
+                               false, false, false, true, QString(), QStringLiteral("Alpha"),
+                               nullptr)
+                .isStored());
     QVERIFY(addSimpleUser(QStringLiteral("bert"), QStringLiteral("b")));
     const int annaId
         = m_fixture.testDb
