@@ -235,9 +235,11 @@ public:
                       const QString &venueFilterString, WriteAttempt *attempt);
     // The signed-in administrator's new password (hexadecimal form): Done when exactly one
     // row changed; Refused for a wrong old password or an empty new one; Failed when the
-    // statement failed (its reason goes to the debug log only). When the answer to the change
-    // was lost, the account is read back: Done when it holds the new password, Failed when it
-    // holds the old one, Unknown when it cannot be read (the text says what to try).
+    // statement failed (the outcome's text gives the server's reason; lastError is left
+    // alone). When the answer to the change was lost, the account is read back once the
+    // session that sent the change runs it no more: Done when it holds the new password,
+    // Failed when it holds the old one, Unknown when it cannot be read (the text says what to
+    // try).
     [[nodiscard]] WriteOutcome changeAdminPassword(const QCA::SecureArray &oldPassword,
                                                    const QCA::SecureArray &newPassword);
     // Every administrator, stored under its id (entries of other ids stay).
@@ -528,8 +530,6 @@ private:
     // the statement failed (errorText says why).
     [[nodiscard]] int checkLegacyCredentials(const QCA::SecureArray &userName,
                                              const QCA::SecureArray &password, QString *errorText);
-    // After a password change whose answer was lost: what the account holds now.
-    WriteOutcome passwordChangeReadBack(const QString &oldDigest, const QString &newDigest);
     void migrateLegacyPassword(const QString &userName, const QString &hexDigest,
                                const QString &legacyDigest);
     void storeClockOffset(int seconds, const QString &contextMethod, int line);

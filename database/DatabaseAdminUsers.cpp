@@ -2,8 +2,8 @@
 #include "Database.h"
 
 #include "DatabaseText.h"
-#include "DatabaseTransaction.h"
 #include "PasswordHash.h"
+#include "ReadBackWrite.h"
 #include "RecordWrite.h"
 #include "WriteAttemptTable.h"
 
@@ -119,43 +119,44 @@ WriteOutcome Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
     query.addBindValue(newText);
     query.addBindValue(adminUser.adminUserDbId);
     query.addBindValue(oldText);
-    if (!query.exec()) {
-        qDebug() << "Database::changeAdminPassword:" << driverErrorText(query);
-        // The server may have made the change before its answer was lost: the account says.
-        if (DatabaseTransaction::isLostConnection(query.lastError().nativeErrorCode()))
-            return passwordChangeReadBack(oldText, newText);
-        return WriteOutcome::failed(QString());
-    }
-    outcome.result = query.numRowsAffected() == 1 ? WriteOutcome::Result::Done
-                                                  : WriteOutcome::Result::Refused;
-    return outcome;
-}
-
-WriteOutcome Database::passwordChangeReadBack(const QString &oldDigest, const QString &newDigest)
-{
-    WriteOutcome outcome;
-    if (ensureDbOpen()) {
+    // The server may have made the change before its answer was lost: the account says,
+    // once nothing runs the change any more.
+    const auto accountHolds = [this, &oldText, &newText]() {
         QSqlQuery stored(database);
         stored.prepare(fillTemplate(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?"),
                                     {column(QStringLiteral("%1passwordHash")), kAdminUserTable,
                                      column(QStringLiteral("%1adminUserDbId"))}));
         stored.addBindValue(adminUser.adminUserDbId);
-        if (stored.exec() && stored.next()) {
-            const QString holds = stored.value(0).toString();
-            if (holds == newDigest) {
-                outcome.result = WriteOutcome::Result::Done;
-                return outcome;
-            }
-            if (holds == oldDigest)
-                return WriteOutcome::failed(QString());
+        if (!stored.exec() || !stored.next())
+            return ReadBackWrite::Holds::Unreadable;
+        const QString holds = stored.value(0).toString();
+        if (holds == newText)
+            return ReadBackWrite::Holds::Made;
+        return holds == oldText ? ReadBackWrite::Holds::NotMade : ReadBackWrite::Holds::Unreadable;
+    };
+    bool answered = false;
+    outcome = ReadBackWrite::run(query, database, [this]() { return ensureDbOpen(); },
+                                 accountHolds, &answered);
+    if (answered) {
+        if (query.numRowsAffected() != 1) {
+            outcome.result = WriteOutcome::Result::Refused;
+            outcome.text = QCoreApplication::translate(
+                "Database", "The old password does not match the account's.");
         }
+        return outcome;
     }
-    outcome.result = WriteOutcome::Result::Unknown;
-    outcome.text = QCoreApplication::translate(
-        "Database", "The connection to the database was lost while the password was being "
-                    "changed, and the account could not be read back: the new password may be "
-                    "in force. Sign in with the new password; if it is refused, the old one is "
-                    "still in force.");
+    // The statement carries the digests: only the driver's words are told, values hidden.
+    outcome.text = withoutConnectionValues(outcome.text);
+    if (outcome.result == WriteOutcome::Result::Unknown) {
+        outcome.text = QCoreApplication::translate(
+                           "Database",
+                           "The connection to the database was lost while the password was "
+                           "being changed, and the account could not be read back: the new "
+                           "password may be in force. Sign in with the new password; if it is "
+                           "refused, the old one is still in force.")
+            + QStringLiteral("\n(") + outcome.text + QStringLiteral(")");
+    }
+    qDebug() << "Database::changeAdminPassword:" << outcome.text;
     return outcome;
 }
 
