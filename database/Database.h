@@ -8,6 +8,7 @@
 #include "OrderSummary.h"
 #include "ProductDetails.h"
 #include "ProductEditValues.h"
+#include "ReadBackWrite.h"
 #include "VenueRecord.h"
 #include "WriteOutcome.h"
 
@@ -25,6 +26,7 @@
 #include <QUrlQuery>
 #include <QtCrypto>
 
+#include <functional>
 #include <memory>
 
 class DatabaseTransaction;
@@ -316,7 +318,10 @@ public:
     [[nodiscard]] WriteOutcome updateProductDetails(qint64 venueProductDbId, const ProductEditValues &values,
                                                     WriteAttempt *attempt);
     // Moves an order of the current venue to a date-time given on this computer's clock.
-    [[nodiscard]] bool updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
+    // Done when the update ran; when its answer was lost, the order is read back once the
+    // statement can run no more: Done or Failed as it stands, Unknown when it cannot be read.
+    // lastError holds the outcome's text.
+    [[nodiscard]] WriteOutcome updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
 
     // ---------------------------------------------------------------------------------
     // Administrator login (DatabaseLogin.cpp)
@@ -411,8 +416,10 @@ public:
     // ---------------------------------------------------------------------------------
 
     // Marks an order of the current venue removed, with the reason and, unless -1, the
-    // order that replaces it. True when the update ran (also when no row matched).
-    [[nodiscard]] bool removeOrder(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId = -1);
+    // order that replaces it. Done when the update ran (also when no row matched); when its
+    // answer was lost, read back as updateOrder is. lastError holds the outcome's text.
+    [[nodiscard]] WriteOutcome removeOrder(qint64 orderDbId, const QString &reason,
+                                           qint64 replacedByOrderDbId = -1);
     // Stores the guest counts of a parked order; returns the error text, empty on success.
     // A party finalised meanwhile is left as it was: finalisedAlready (when given) then
     // says so and the error text is empty; without it, that text is the error.
@@ -584,10 +591,18 @@ private:
     static ProductDetails productDetailsFromRow(const QSqlQuery &query);
 
     // ---- orders, guest lists and order reads (DatabaseOrders.cpp, reports/)
-    // The removal update without the connection check, so it can run inside a transaction
-    // (as one of its steps when one is given).
+    // One statement that writes, on the connection (prepared and bound): its outcome read back
+    // with readBack when its answer was lost (see ReadBackWrite), the connection reopened
+    // first. The texts are the driver's, connection values not yet hidden.
+    [[nodiscard]] WriteOutcome writeWithReadBack(QSqlQuery &statement,
+                                                 const std::function<ReadBackWrite::Holds()> &readBack);
+    // The removal update, prepared and bound; as a step of a transaction (lastError set on
+    // failure); and the text of its failure.
+    QSqlQuery orderRemoval(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId);
     [[nodiscard]] bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId,
-                          DatabaseTransaction *transaction = nullptr);
+                          DatabaseTransaction &transaction);
+    QString removalFailureText(const QString &what, const QString &reason, const QSqlQuery &query,
+                               int line) const;
     // The steps of finaliseGuestListData, run in its transaction; each appends its failure
     // to lastError. The first locks the order and says why one already finalised cannot be
     // finalised again (finalisedAlready, empty while it can).

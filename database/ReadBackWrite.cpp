@@ -46,3 +46,10 @@ WriteOutcome ReadBackWrite::run(QSqlQuery &statement, const QSqlDatabase &connec
     outcome.text += QStringLiteral(" - the change may have been made: %1").arg(why);
     return outcome;
 }
+
+ReadBackWrite::Holds ReadBackWrite::holdsBy(QSqlQuery &check)
+{
+    if (!check.exec() || !check.next() || check.isNull(0))
+        return Holds::Unreadable;
+    return check.value(0).toBool() ? Holds::Made : Holds::NotMade;
+}

@@ -29,4 +29,7 @@ public:
                                           const std::function<bool()> &reopen,
                                           const std::function<Holds()> &readBack,
                                           bool *answered);
+    // What a read-back that asks one truth value (the order stands at the new time, say)
+    // finds: check (prepared and bound) run, and its first row's value.
+    static Holds holdsBy(QSqlQuery &check);
 };
