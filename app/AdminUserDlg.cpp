@@ -2,6 +2,7 @@
 #include "ui_AdminUserDlg.h"
 
 #include "Database.h"
+#include "EarlierSaveBox.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 
@@ -56,7 +57,7 @@ void AdminUserDlg::on_pushButtonAddNew_clicked()
     }
     const QCA::SecureArray password(ui->lineEditPassword->text().toUtf8());
 
-    const bool added = db->addAdminUser(
+    const WriteOutcome outcome = db->addAdminUser(
         userName, password, ui->lineEditEmail->text(), ui->checkBoxCanInvoice->isChecked(),
         ui->checkBoxCanAddNewVenues->isChecked(), ui->checkBoxCanEditVenues->isChecked(),
         ui->checkBoxCanEditProducts->isChecked(), ui->checkBoxCanAddEditAdminUsers->isChecked(),
@@ -65,15 +66,22 @@ void AdminUserDlg::on_pushButtonAddNew_clicked()
         ui->checkBoxCanManageConsoleStuff->isChecked(),
         ui->checkBoxCanUnblockBookingSystem->isChecked(),
         ui->checkBoxCanEditPartyDetails->isChecked(),
-        ui->lineEditVenueCountryFilterString->text(), ui->lineEditVenueFilterString->text());
-    if (!added) {
-        // The dialog stays open with what was typed, so nothing has to be entered again.
+        ui->lineEditVenueCountryFilterString->text(), ui->lineEditVenueFilterString->text(),
+        &addAttempt);
+    // The dialog stays open with what was typed unless the account is known stored, so nothing
+    // has to be entered again.
+    if (outcome.result == WriteOutcome::Result::Done) {
+        FittedMessageBox::information(nullptr, tr("Administrator Added"),
+                                      tr("The administrator %1 has been added.").arg(userName));
+    } else if (!TARNCommon::showEarlierOrUnknownSave(
+                   outcome, tr("Already Added"),
+                   tr("The administrator %1 may have been added: the answer of the database was "
+                      "lost.  Press Add again to finish adding it; it will not be added twice.")
+                       .arg(userName))) {
         FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Insert Error"),
-                                  tr("The administrator could not be added."), db->lastError);
+                                  tr("The administrator could not be added."), outcome.text);
         return;
     }
-
-    FittedMessageBox::information(nullptr, tr("Administrator Added"),
-                                  tr("The administrator %1 has been added.").arg(userName));
-    accept();
+    if (outcome.isKnown())
+        accept();
 }

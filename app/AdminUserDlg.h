@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AdminUserRecord.h"
+#include "WriteAttempt.h"
 
 #include <QDialog>
 #include <QMap>
@@ -13,7 +14,7 @@ class AdminUserDlg;
 }
 
 // Lists the head-office administrator accounts and adds new ones with their permission flags
-// and venue filters.
+// and venue filters; Add again after an answer that was lost adds the account once.
 class AdminUserDlg : public QDialog
 {
     Q_OBJECT
@@ -33,4 +34,6 @@ private:
     QStandardItemModel itemModel;
     Database *db;
     QMap<int, AdminUserRecord> adminUsers;
+    // The user's request to add an account, open while it is not known whether it was stored.
+    WriteAttempt addAttempt;
 };

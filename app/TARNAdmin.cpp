@@ -584,9 +584,14 @@ void TARNAdmin::on_pushButtonChangePassword_clicked()
         FittedMessageBox::warning(nullptr, tr("Password Change Not Confirmed"), outcome.text);
         return;
     }
-    FittedMessageBox::information(nullptr, tr("Password Changed"),
-                                  outcome.isStored() ? tr("Your password has been changed")
-                                                     : tr("Your password has NOT been changed"));
+    // A change that failed says why in the details (the server's reason, a wrong old
+    // password).
+    FittedMessageBox::showBox(nullptr,
+                              outcome.isStored() ? QMessageBox::Information : QMessageBox::Warning,
+                              tr("Password Changed"),
+                              outcome.isStored() ? tr("Your password has been changed")
+                                                 : tr("Your password has NOT been changed"),
+                              outcome.isStored() ? QString() : outcome.text);
 }
 
 void TARNAdmin::on_pushButtonManageAdminUsers_clicked()

@@ -3,11 +3,14 @@
 
 #include "ConsoleTrainingDocumentDlg.h"
 #include "DatabaseStatement.h"
+#include "EarlierSaveBox.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
+#include "RecordWrite.h"
 #include "SqlHelpers.h"
 #include "TARNConsoleDB_Public.h"
 #include "WindowSettings.h"
+#include "WriteAttemptTable.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,12 +18,6 @@
 namespace {
 
 const char *const SettingsGroup = "EquipmentDlg";
-
-struct CatalogueEntry
-{
-    QString code;
-    QString name;
-};
 
 } // namespace
 
@@ -41,42 +38,60 @@ EquipmentDlg::~EquipmentDlg()
     delete ui;
 }
 
-void EquipmentDlg::accept()
+bool EquipmentDlg::readCatalogue(QList<CatalogueEntry> *entries, QString *failure) const
 {
     QSqlQuery catalogue = DatabaseStatement::on(consoleDb->db);
     catalogue.prepare(buildSelectStatement({QStringLiteral("equipmentCode"), QStringLiteral("equipmentName")},
                                            {QStringLiteral("Equipment")}, {}, {}, {}));
     if (!catalogue.exec()) {
+        *failure = tr("Couldn't check equipment.\n%1\n\n%2")
+                       .arg(consoleDb->withoutConnectionValues(catalogue.lastError().text()),
+                            executedQueryText(catalogue));
+        return false;
+    }
+    while (catalogue.next())
+        entries->append({catalogue.value(0).toString(), catalogue.value(1).toString()});
+    return true;
+}
+
+QString EquipmentDlg::refusal(const QList<CatalogueEntry> &entries, const QString &code,
+                              const QString &name, QString *title)
+{
+    // The first row that matches decides which refusal is shown.
+    for (const CatalogueEntry &entry : entries) {
+        if (entry.code.toLower() == code.toLower()) {
+            *title = tr("Code Exists");
+            return tr("The equipment code already exists in the database!  Cancelling.");
+        }
+        if (entry.name.toLower() == name.toLower()) {
+            *title = tr("Name Exists");
+            return tr("The equipment name already exists in the database!  Cancelling.");
+        }
+    }
+    return QString();
+}
+
+void EquipmentDlg::accept()
+{
+    QList<CatalogueEntry> entries;
+    QString failure;
+    if (!readCatalogue(&entries, &failure)) {
         // Without the catalogue no code or name can be checked, so nothing is added.
-        TARNCommon::showReadFailure(
-            nullptr, tr("Checking Error"), tr("The equipment catalogue"),
-            tr("Couldn't check equipment.\n%1\n\n%2")
-                .arg(consoleDb->withoutConnectionValues(catalogue.lastError().text()),
-                     executedQueryText(catalogue)));
+        TARNCommon::showReadFailure(nullptr, tr("Checking Error"), tr("The equipment catalogue"),
+                                    failure);
         return;
     }
 
     const QString code = ui->lineEditEquipmentCode->text();
     const QString name = ui->lineEditEquipmentName->text();
     const QString type = ui->comboBoxEquipmentType->currentText();
-    QList<CatalogueEntry> entries;
-    while (catalogue.next())
-        entries.append({catalogue.value(0).toString(), catalogue.value(1).toString()});
-
-    // The first row that matches decides which refusal is shown.
-    for (const CatalogueEntry &entry : qAsConst(entries)) {
-        if (entry.code.toLower() == code.toLower()) {
-            Kalvex::FittedMessageBox::warning(
-                nullptr, tr("Code Exists"),
-                tr("The equipment code already exists in the database!  Cancelling."));
-            return;
-        }
-        if (entry.name.toLower() == name.toLower()) {
-            Kalvex::FittedMessageBox::warning(
-                nullptr, tr("Name Exists"),
-                tr("The equipment name already exists in the database!  Cancelling."));
-            return;
-        }
+    // While an earlier OK may have added this very kind (its answer lost), the add itself
+    // tells that one apart from a kind of someone else's.
+    QString refusalTitle;
+    const QString refused = addAttempt.isOpen() ? QString() : refusal(entries, code, name, &refusalTitle);
+    if (!refused.isEmpty()) {
+        Kalvex::FittedMessageBox::warning(nullptr, refusalTitle, refused);
+        return;
     }
 
     if (type == QLatin1String("Castle-Addon")) {
@@ -95,21 +110,57 @@ void EquipmentDlg::accept()
             return;
     }
 
-    QSqlQuery insert = DatabaseStatement::on(consoleDb->db);
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
-                       .arg(QStringLiteral("Equipment"), QStringLiteral("equipmentCode"),
-                            QStringLiteral("equipmentName"), QStringLiteral("equipmentType")));
-    insert.addBindValue(code);
-    insert.addBindValue(name);
-    insert.addBindValue(type);
-    if (!insert.exec()) {
-        // The statement as sent is long: it stands in the details.
-        Kalvex::FittedMessageBox::showBox(
-            nullptr, QMessageBox::Warning, tr("Insert Error"),
-            tr("Couldn't add equipment.\n%1")
-                .arg(consoleDb->withoutConnectionValues(insert.lastError().text())),
-            executedQueryText(insert), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
+    // The kind is found by its code: an OK again after a lost answer is the same request
+    // while the code stays, and its name and type are put right in the kind stored.
+    RecordWrite::Record kind;
+    kind.table = QStringLiteral("Equipment");
+    kind.keyColumn = QStringLiteral("equipmentCode");
+    kind.key = code;
+    kind.columns = {{QStringLiteral("equipmentCode"), code},
+                    {QStringLiteral("equipmentName"), name},
+                    {QStringLiteral("equipmentType"), type}};
+    // Asked within the add, once no earlier OK of this request is found stored.
+    kind.refusal = [this, &code, &name, &refusalTitle]() {
+        QList<CatalogueEntry> stored;
+        QString unread;
+        if (readCatalogue(&stored, &unread))
+            return refusal(stored, code, name, &refusalTitle);
+        refusalTitle = tr("Checking Error");
+        return unread;
+    };
+    RecordWrite::Texts texts;
+    texts.request = QStringLiteral("new equipment");
+    texts.alreadyDone = tr("The equipment %1 was already added by an earlier OK, whose answer was "
+                           "lost: it is stored once.").arg(code);
+    texts.corrected = tr("The equipment %1 was already added by an earlier OK, whose answer was "
+                         "lost: it now holds this name and type, and is stored once.").arg(code);
+    texts.failure = tr("Couldn't add equipment.\n%1");
+    QString told;
+    RecordWrite write(consoleDb->db, told,
+                      [this](const QString &text) { return consoleDb->withoutConnectionValues(text); },
+                      QLatin1String(WriteAttemptTable::ConsoleSchemaFile), kind, texts);
+    const WriteOutcome outcome = write.run(&addAttempt);
+    // The code names the kind that an earlier OK may have added: it stays until that is known.
+    ui->lineEditEquipmentCode->setReadOnly(addAttempt.isOpen());
+    switch (outcome.result) {
+    case WriteOutcome::Result::Done:
+        break;
+    case WriteOutcome::Result::Refused:
+        Kalvex::FittedMessageBox::warning(nullptr, refusalTitle, told);
         return;
+    case WriteOutcome::Result::Failed:
+        // The statement as sent is long: it stands in the details.
+        Kalvex::FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Insert Error"), told,
+                                          write.failedStatement(), QMessageBox::Ok,
+                                          QMessageBox::NoButton, Qt::PlainText);
+        return;
+    default:
+        TARNCommon::showEarlierOrUnknownSave(
+            outcome, tr("Already Added"),
+            tr("The equipment %1 may have been added: the answer of the database was lost.  "
+               "Press OK again to finish adding it; it will not be added twice.").arg(code));
+        if (!outcome.isKnown())
+            return;
     }
 
     if (Kalvex::FittedMessageBox::information(nullptr, tr("Added"),

@@ -313,3 +313,11 @@ QString Database::withoutConnectionValues(const QString &text) const
     values.append(secureArrayText(TARNCommon::SERVER_DB_PRIMARYSERVERNAME()));
     return DatabaseText::hideValues(text, values);
 }
+
+WriteOutcome Database::writeWithReadBack(QSqlQuery &statement,
+                                         const std::function<ReadBackWrite::Holds()> &readBack)
+{
+    bool answered = false;
+    return ReadBackWrite::run(statement, database, [this]() { return ensureDbOpen(); }, readBack,
+                              &answered);
+}

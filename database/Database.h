@@ -8,6 +8,7 @@
 #include "OrderSummary.h"
 #include "ProductDetails.h"
 #include "ProductEditValues.h"
+#include "ReadBackWrite.h"
 #include "VenueRecord.h"
 #include "WriteOutcome.h"
 
@@ -25,6 +26,7 @@
 #include <QUrlQuery>
 #include <QtCrypto>
 
+#include <functional>
 #include <memory>
 
 class DatabaseTransaction;
@@ -145,8 +147,10 @@ public:
     // assignment only withPassword.
     static QString venueUpdateSetClause(bool withPassword);
     // Inserts a venue (password stored as its hexadecimal digest, '' when empty), created
-    // now and enabled.
-    [[nodiscard]] bool createVenue(const QString &name, double taxRate, int numberOfCourts,
+    // now and enabled, as one try of the user's attempt: a try of an attempt whose earlier try
+    // was stored after all adds no second venue (AlreadyDone, or Corrected to this try's
+    // values). The text of a failure is appended to lastError.
+    [[nodiscard]] WriteOutcome createVenue(const QString &name, double taxRate, int numberOfCourts,
                      const QCA::SecureArray &userId, const QCA::SecureArray &password,
                      const QString &defaultMessage, const QString &country,
                      const QString &region, const QString &address,
@@ -160,11 +164,13 @@ public:
                      const QString &nonComplianceNotificationPhones,
                      const QString &publicSiteURL, const QString &senderId,
                      bool enablePassport, int targetNumPartiesSat, int targetNumPartiesSun,
-                     bool allowInvoiceLater, bool allowUnder21SetupInspectors);
+                     bool allowInvoiceLater, bool allowUnder21SetupInspectors,
+                     WriteAttempt *attempt);
     // Writes the venue's settings; an empty password leaves the stored digest unchanged. Each
     // value is bound as it comes, so a value read from the row (no value, a fraction in a
-    // whole-number column) is written back exactly.
-    [[nodiscard]] bool updateVenue(int venueDbId, const QVariant &name, const QVariant &taxRate,
+    // whole-number column) is written back exactly. One try of the user's attempt, as for
+    // createVenue; a venue no longer there is left as it is.
+    [[nodiscard]] WriteOutcome updateVenue(int venueDbId, const QVariant &name, const QVariant &taxRate,
                      const QVariant &numberOfCourts, const QVariant &userId,
                      const QCA::SecureArray &password, const QVariant &defaultMessage,
                      const QVariant &country, const QVariant &region, const QVariant &address,
@@ -180,7 +186,7 @@ public:
                      const QVariant &publicSiteURL, const QVariant &senderId,
                      const QVariant &enablePassport, const QVariant &targetNumPartiesSat,
                      const QVariant &targetNumPartiesSun, const QVariant &allowInvoiceLater,
-                     const QVariant &allowUnder21SetupInspectors);
+                     const QVariant &allowUnder21SetupInspectors, WriteAttempt *attempt);
 
     // Shift gmtOffsetHours of every venue of the countries (regions) by hours, relative to
     // what it was. An empty list changes nothing and succeeds.
@@ -218,20 +224,24 @@ public:
     // ---------------------------------------------------------------------------------
 
     // Adds an account in the legacy password form (moved to the hexadecimal form at its
-    // first login). False, with lastError, when refused (an unusable password) or not
-    // written; lastError is emptied first.
-    [[nodiscard]] bool addAdminUser(const QString &userName, const QCA::SecureArray &password,
+    // first login), as one try of the user's attempt: a try of an attempt whose earlier try
+    // was stored after all adds no second account (AlreadyDone, or Corrected to this try's
+    // values). Refused for an unusable password; lastError (emptied first) holds the
+    // outcome's text.
+    [[nodiscard]] WriteOutcome addAdminUser(const QString &userName, const QCA::SecureArray &password,
                       const QString &emailAddress, bool canInvoice, bool canAddNewVenues,
                       bool canEditVenues, bool canEditProducts, bool canAddEditAdminUsers,
                       bool canViewAUSalesSummary, bool canViewNZSalesSummary,
                       bool canManageConsoleStuff, bool canUnblockBookingSystem,
                       bool canEditPartyDetails, const QString &venueCountryFilterString,
-                      const QString &venueFilterString);
+                      const QString &venueFilterString, WriteAttempt *attempt);
     // The signed-in administrator's new password (hexadecimal form): Done when exactly one
     // row changed; Refused for a wrong old password or an empty new one; Failed when the
-    // statement failed (its reason goes to the debug log only). When the answer to the change
-    // was lost, the account is read back: Done when it holds the new password, Failed when it
-    // holds the old one, Unknown when it cannot be read (the text says what to try).
+    // statement failed (the outcome's text gives the server's reason; lastError is left
+    // alone). When the answer to the change was lost, the account is read back once the
+    // session that sent the change runs it no more: Done when it holds the new password,
+    // Failed when it holds the old one, Unknown when it cannot be read (the text says what to
+    // try).
     [[nodiscard]] WriteOutcome changeAdminPassword(const QCA::SecureArray &oldPassword,
                                                    const QCA::SecureArray &newPassword);
     // Every administrator, stored under its id (entries of other ids stay).
@@ -308,7 +318,10 @@ public:
     [[nodiscard]] WriteOutcome updateProductDetails(qint64 venueProductDbId, const ProductEditValues &values,
                                                     WriteAttempt *attempt);
     // Moves an order of the current venue to a date-time given on this computer's clock.
-    [[nodiscard]] bool updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
+    // Done when the update ran; when its answer was lost, the order is read back once the
+    // statement can run no more: Done or Failed as it stands, Unknown when it cannot be read.
+    // lastError holds the outcome's text.
+    [[nodiscard]] WriteOutcome updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
 
     // ---------------------------------------------------------------------------------
     // Administrator login (DatabaseLogin.cpp)
@@ -403,8 +416,10 @@ public:
     // ---------------------------------------------------------------------------------
 
     // Marks an order of the current venue removed, with the reason and, unless -1, the
-    // order that replaces it. True when the update ran (also when no row matched).
-    [[nodiscard]] bool removeOrder(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId = -1);
+    // order that replaces it. Done when the update ran (also when no row matched); when its
+    // answer was lost, read back as updateOrder is. lastError holds the outcome's text.
+    [[nodiscard]] WriteOutcome removeOrder(qint64 orderDbId, const QString &reason,
+                                           qint64 replacedByOrderDbId = -1);
     // Stores the guest counts of a parked order; returns the error text, empty on success.
     // A party finalised meanwhile is left as it was: finalisedAlready (when given) then
     // says so and the error text is empty; without it, that text is the error.
@@ -522,8 +537,6 @@ private:
     // the statement failed (errorText says why).
     [[nodiscard]] int checkLegacyCredentials(const QCA::SecureArray &userName,
                                              const QCA::SecureArray &password, QString *errorText);
-    // After a password change whose answer was lost: what the account holds now.
-    WriteOutcome passwordChangeReadBack(const QString &oldDigest, const QString &newDigest);
     void migrateLegacyPassword(const QString &userName, const QString &hexDigest,
                                const QString &legacyDigest);
     void storeClockOffset(int seconds, const QString &contextMethod, int line);
@@ -551,7 +564,9 @@ private:
                             const QStringList &countries, int hours,
                             const QMap<int, double> &offsetsSeen, const VisibleVenues &within,
                             GmtShiftPlan &plan);
-    void bindVenueValues(QSqlQuery &query, const QVariant &name, const QVariant &taxRate,
+    // The venue's columns and their values, in the order of venueUpdateSetClause (the
+    // password's only when a digest is given).
+    static QList<QPair<QString, QVariant>> venueColumns(const QVariant &name, const QVariant &taxRate,
                          const QVariant &numberOfCourts, const QVariant &userId,
                          const QString *passwordDigest, const QVariant &defaultMessage,
                          const QVariant &country, const QVariant &region, const QVariant &address,
@@ -576,10 +591,18 @@ private:
     static ProductDetails productDetailsFromRow(const QSqlQuery &query);
 
     // ---- orders, guest lists and order reads (DatabaseOrders.cpp, reports/)
-    // The removal update without the connection check, so it can run inside a transaction
-    // (as one of its steps when one is given).
+    // One statement that writes, on the connection (prepared and bound): its outcome read back
+    // with readBack when its answer was lost (see ReadBackWrite), the connection reopened
+    // first. The texts are the driver's, connection values not yet hidden.
+    [[nodiscard]] WriteOutcome writeWithReadBack(QSqlQuery &statement,
+                                                 const std::function<ReadBackWrite::Holds()> &readBack);
+    // The removal update, prepared and bound; as a step of a transaction (lastError set on
+    // failure); and the text of its failure.
+    QSqlQuery orderRemoval(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId);
     [[nodiscard]] bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId,
-                          DatabaseTransaction *transaction = nullptr);
+                          DatabaseTransaction &transaction);
+    QString removalFailureText(const QString &what, const QString &reason, const QSqlQuery &query,
+                               int line) const;
     // The steps of finaliseGuestListData, run in its transaction; each appends its failure
     // to lastError. The first locks the order and says why one already finalised cannot be
     // finalised again (finalisedAlready, empty while it can).

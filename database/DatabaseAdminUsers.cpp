@@ -2,8 +2,10 @@
 #include "Database.h"
 
 #include "DatabaseText.h"
-#include "DatabaseTransaction.h"
 #include "PasswordHash.h"
+#include "ReadBackWrite.h"
+#include "RecordWrite.h"
+#include "WriteAttemptTable.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,33 +21,38 @@ const QString kAdminUserTable = QStringLiteral("AdminUser");
 
 } // namespace
 
-bool Database::addAdminUser(const QString &userName, const QCA::SecureArray &password,
-                            const QString &emailAddress, bool canInvoice, bool canAddNewVenues,
-                            bool canEditVenues, bool canEditProducts, bool canAddEditAdminUsers,
-                            bool canViewAUSalesSummary, bool canViewNZSalesSummary,
-                            bool canManageConsoleStuff, bool canUnblockBookingSystem,
-                            bool canEditPartyDetails, const QString &venueCountryFilterString,
-                            const QString &venueFilterString)
+WriteOutcome Database::addAdminUser(const QString &userName, const QCA::SecureArray &password,
+                                   const QString &emailAddress, bool canInvoice,
+                                   bool canAddNewVenues, bool canEditVenues, bool canEditProducts,
+                                   bool canAddEditAdminUsers, bool canViewAUSalesSummary,
+                                   bool canViewNZSalesSummary, bool canManageConsoleStuff,
+                                   bool canUnblockBookingSystem, bool canEditPartyDetails,
+                                   const QString &venueCountryFilterString,
+                                   const QString &venueFilterString, WriteAttempt *attempt)
 {
     lastError.clear();
     if (!ensureDbOpen())
-        return false;
+        return WriteOutcome::failed(lastError);
 
     // A new account is stored in the legacy form and moves to the hexadecimal form at its
     // first login. An empty legacy digest can never sign in, so an empty password (or the
     // rare one whose digest begins with a zero byte) is refused instead of making a dead
     // account.
+    WriteOutcome refused;
+    refused.result = WriteOutcome::Result::Refused;
     if (secureArrayText(password).isEmpty()) {
         lastError = QStringLiteral("%1\nError adding Admin User.\nThe password must not be empty.")
                         .arg(errorContext(QStringLiteral("Database::addAdminUser"), __LINE__));
-        return false;
+        refused.text = lastError;
+        return refused;
     }
     const QCA::SecureArray legacyDigest = hashPassword(password, false);
     if (legacyDigest.isEmpty()) {
         lastError = QStringLiteral("%1\nError adding Admin User.\n"
                                    "This password cannot be stored. Please choose another one.")
                         .arg(errorContext(QStringLiteral("Database::addAdminUser"), __LINE__));
-        return false;
+        refused.text = lastError;
+        return refused;
     }
 
     // The record's columns with the password after the user name and without the id.
@@ -54,29 +61,34 @@ bool Database::addAdminUser(const QString &userName, const QCA::SecureArray &pas
         = QStringList{recordColumns.at(1), column(QStringLiteral("%1password")),
                       recordColumns.at(2)}
         + recordColumns.mid(3);
-    QSqlQuery query(database);
-    query.prepare(fillTemplate(QStringLiteral("INSERT INTO %1 SET %2=?, %3=?, %4=?, %5=?, %6=?, "
-                                              "%7=?, %8=?, %9=?, %10=?, %11=?, %12=?, %13=?, "
-                                              "%14=?, %15=?, %16=?"),
-                               QStringList{kAdminUserTable} + assignedColumns));
-    query.addBindValue(userName);
-    query.addBindValue(secureArrayText(legacyDigest));
-    query.addBindValue(emailAddress);
+    QVariantList values{userName, secureArrayText(legacyDigest), emailAddress};
     for (bool flag : {canInvoice, canAddNewVenues, canEditVenues, canEditProducts,
                       canAddEditAdminUsers, canViewAUSalesSummary, canViewNZSalesSummary,
                       canManageConsoleStuff, canUnblockBookingSystem, canEditPartyDetails})
-        query.addBindValue(flag);
-    query.addBindValue(venueCountryFilterString);
-    query.addBindValue(venueFilterString);
+        values << flag;
+    values << venueCountryFilterString << venueFilterString;
+    RecordWrite::Record account;
+    account.table = kAdminUserTable;
+    account.keyColumn = recordColumns.at(0);
+    for (int i = 0; i < assignedColumns.size(); ++i)
+        account.columns.append({assignedColumns.at(i), values.value(i)});
 
-    if (!query.exec()) {
-        // The statement carries a password digest, so only the driver's text is reported.
-        lastError = QStringLiteral("%1\nError adding Admin User.\nError is %2.")
+    RecordWrite::Texts texts;
+    texts.request = QStringLiteral("new administrator");
+    texts.alreadyDone = QCoreApplication::translate(
+        "Database", "The administrator %1 was already added by an earlier try, whose answer "
+                    "was lost: the account is stored once.").arg(userName);
+    texts.corrected = QCoreApplication::translate(
+        "Database", "The administrator was already added by an earlier try, whose answer was "
+                    "lost: the account now holds this form, and is stored once.");
+    // The statement carries a password digest, so only the driver's text is reported.
+    texts.failure = QStringLiteral("%1\nError adding Admin User.\nError is %2.")
                         .arg(errorContext(QStringLiteral("Database::addAdminUser"), __LINE__),
-                             driverErrorText(query));
-        return false;
-    }
-    return true;
+                             QStringLiteral("%1"));
+    RecordWrite write(database, lastError,
+                      [this](const QString &text) { return withoutConnectionValues(text); },
+                      QLatin1String(WriteAttemptTable::HeadOfficeSchemaFile), account, texts);
+    return write.run(attempt);
 }
 
 WriteOutcome Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
@@ -107,43 +119,44 @@ WriteOutcome Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
     query.addBindValue(newText);
     query.addBindValue(adminUser.adminUserDbId);
     query.addBindValue(oldText);
-    if (!query.exec()) {
-        qDebug() << "Database::changeAdminPassword:" << driverErrorText(query);
-        // The server may have made the change before its answer was lost: the account says.
-        if (DatabaseTransaction::isLostConnection(query.lastError().nativeErrorCode()))
-            return passwordChangeReadBack(oldText, newText);
-        return WriteOutcome::failed(QString());
-    }
-    outcome.result = query.numRowsAffected() == 1 ? WriteOutcome::Result::Done
-                                                  : WriteOutcome::Result::Refused;
-    return outcome;
-}
-
-WriteOutcome Database::passwordChangeReadBack(const QString &oldDigest, const QString &newDigest)
-{
-    WriteOutcome outcome;
-    if (ensureDbOpen()) {
+    // The server may have made the change before its answer was lost: the account says,
+    // once nothing runs the change any more.
+    const auto accountHolds = [this, &oldText, &newText]() {
         QSqlQuery stored(database);
         stored.prepare(fillTemplate(QStringLiteral("SELECT %1 FROM %2 WHERE %3=?"),
                                     {column(QStringLiteral("%1passwordHash")), kAdminUserTable,
                                      column(QStringLiteral("%1adminUserDbId"))}));
         stored.addBindValue(adminUser.adminUserDbId);
-        if (stored.exec() && stored.next()) {
-            const QString holds = stored.value(0).toString();
-            if (holds == newDigest) {
-                outcome.result = WriteOutcome::Result::Done;
-                return outcome;
-            }
-            if (holds == oldDigest)
-                return WriteOutcome::failed(QString());
+        if (!stored.exec() || !stored.next())
+            return ReadBackWrite::Holds::Unreadable;
+        const QString holds = stored.value(0).toString();
+        if (holds == newText)
+            return ReadBackWrite::Holds::Made;
+        return holds == oldText ? ReadBackWrite::Holds::NotMade : ReadBackWrite::Holds::Unreadable;
+    };
+    bool answered = false;
+    outcome = ReadBackWrite::run(query, database, [this]() { return ensureDbOpen(); },
+                                 accountHolds, &answered);
+    if (answered) {
+        if (query.numRowsAffected() != 1) {
+            outcome.result = WriteOutcome::Result::Refused;
+            outcome.text = QCoreApplication::translate(
+                "Database", "The old password does not match the account's.");
         }
+        return outcome;
     }
-    outcome.result = WriteOutcome::Result::Unknown;
-    outcome.text = QCoreApplication::translate(
-        "Database", "The connection to the database was lost while the password was being "
-                    "changed, and the account could not be read back: the new password may be "
-                    "in force. Sign in with the new password; if it is refused, the old one is "
-                    "still in force.");
+    // The statement carries the digests: only the driver's words are told, values hidden.
+    outcome.text = withoutConnectionValues(outcome.text);
+    if (outcome.result == WriteOutcome::Result::Unknown) {
+        outcome.text = QCoreApplication::translate(
+                           "Database",
+                           "The connection to the database was lost while the password was "
+                           "being changed, and the account could not be read back: the new "
+                           "password may be in force. Sign in with the new password; if it is "
+                           "refused, the old one is still in force.")
+            + QStringLiteral("\n(") + outcome.text + QStringLiteral(")");
+    }
+    qDebug() << "Database::changeAdminPassword:" << outcome.text;
     return outcome;
 }
 

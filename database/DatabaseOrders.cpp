@@ -5,6 +5,7 @@
 #include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
 #include "HeadOfficeWrite.h"
+#include "ReadBackWrite.h"
 #include "SqlHelpers.h"
 
 #include <QDateTime>
@@ -36,15 +37,35 @@ int wristbandsPrinted(const GuestListData &guestList)
 
 } // namespace
 
-bool Database::removeOrder(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId)
+WriteOutcome Database::removeOrder(qint64 orderDbId, const QString &reason,
+                                  qint64 replacedByOrderDbId)
 {
     if (!ensureDbOpen())
-        return false;
-    return markOrderRemoved(orderDbId, reason, replacedByOrderDbId);
+        return WriteOutcome::failed(lastError);
+    QSqlQuery query = orderRemoval(orderDbId, reason, replacedByOrderDbId);
+    // After a lost answer: whether the order stands removed for this reason.
+    WriteOutcome outcome = writeWithReadBack(query, [this, orderDbId, &reason]() {
+        QSqlQuery stored(database);
+        stored.prepare(QStringLiteral("SELECT %1 AND %2<=>? FROM %3 WHERE %4=? AND %5=?")
+                           .arg(QStringLiteral("removedByCustomer"),
+                                QStringLiteral("reasonRemoved"), QStringLiteral("`Order`"),
+                                QStringLiteral("orderDbId"), QStringLiteral("venueDbId")));
+        stored.addBindValue(reason);
+        stored.addBindValue(orderDbId);
+        stored.addBindValue(venueId);
+        return ReadBackWrite::holdsBy(stored);
+    });
+    if (outcome.result == WriteOutcome::Result::Done)
+        return outcome;
+    lastError = removalFailureText(outcome.isKnown() ? QStringLiteral("Error updating order for removed status.")
+                                                     : QStringLiteral("The order may have been removed."),
+                                   outcome.text, query, __LINE__);
+    outcome.text = lastError;
+    return outcome;
 }
 
-bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
-                                qint64 replacedByOrderDbId, DatabaseTransaction *transaction)
+QSqlQuery Database::orderRemoval(qint64 orderDbId, const QString &reason,
+                                 qint64 replacedByOrderDbId)
 {
     const QString replacement = replacedByOrderDbId != -1
         ? QStringLiteral(", %1=?").arg(QStringLiteral("replacedByOrderDbId"))
@@ -63,14 +84,25 @@ bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
         query.addBindValue(replacedByOrderDbId);
     query.addBindValue(orderDbId);
     query.addBindValue(venueId);
+    return query;
+}
 
-    if (transaction ? transaction->exec(query) : query.exec())
+QString Database::removalFailureText(const QString &what, const QString &reason,
+                                     const QSqlQuery &query, int line) const
+{
+    return QStringLiteral("%1\n%2\nError is %3.\n%4")
+        .arg(errorContext(QStringLiteral("Database::removeOrder"), line), what,
+             withoutConnectionValues(reason), executedQueryText(query));
+}
+
+bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
+                                qint64 replacedByOrderDbId, DatabaseTransaction &transaction)
+{
+    QSqlQuery query = orderRemoval(orderDbId, reason, replacedByOrderDbId);
+    if (transaction.exec(query))
         return true;
-    const QString failure
-        = transaction ? transaction->failureText(query) : query.lastError().text();
-    lastError = QStringLiteral("%1\nError updating order for removed status.\nError is %2.\n%3")
-                    .arg(errorContext(QStringLiteral("Database::removeOrder"), __LINE__),
-                         withoutConnectionValues(failure), executedQueryText(query));
+    lastError = removalFailureText(QStringLiteral("Error updating order for removed status."),
+                                   transaction.failureText(query), query, __LINE__);
     return false;
 }
 
@@ -162,7 +194,7 @@ protected:
             && db.insertAllocatedGuests(transaction, guestList, newOrderDbId)
             && db.moveGuestListToReplacement(transaction, orderDbId, guestList, newOrderDbId)
             && db.markOrderRemoved(orderDbId, QStringLiteral("Party Finalised - Order Replaced"),
-                                   newOrderDbId, &transaction)
+                                   newOrderDbId, transaction)
             && db.insertNoShows(transaction, noShowCount, newOrderDbId);
     }
 

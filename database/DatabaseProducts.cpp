@@ -4,6 +4,7 @@
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
 #include "HeadOfficeWrite.h"
+#include "ReadBackWrite.h"
 #include "SqlHelpers.h"
 
 #include <QDebug>
@@ -375,26 +376,42 @@ WriteOutcome Database::updateProductDetails(qint64 venueProductDbId, const Produ
     return ProductEditWrite(*this, {venueProductDbId, values}).run(attempt);
 }
 
-bool Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal)
+WriteOutcome Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal)
 {
     if (!ensureDbOpen())
-        return false;
+        return WriteOutcome::failed(lastError);
 
+    const QDateTime newDateTimeUtc = localToUtc(newDateTimeLocal);
     QSqlQuery query(database);
     query.prepare(fillTemplate(QStringLiteral("UPDATE %1 SET %2=?, %3=? WHERE %4=? AND %5=?"),
                                {QStringLiteral("`Order`"), column(QStringLiteral("%1dateTimeUTC")),
                                 column(QStringLiteral("%1lastUpdatedDateTimeUTC")),
                                 column(QStringLiteral("%1orderDbId")),
                                 column(QStringLiteral("%1venueDbId"))}));
-    query.addBindValue(localToUtc(newDateTimeLocal));
+    query.addBindValue(newDateTimeUtc);
     query.addBindValue(localToUtc(QDateTime::currentDateTime()));
     query.addBindValue(orderDbId);
     query.addBindValue(venueId);
-    if (!query.exec()) {
-        lastError = QStringLiteral("%1\nError updating Order.\nError is %2.\nQuery is %3.")
-                        .arg(errorContext(QStringLiteral("Database::updateOrder"), 4481),
-                             driverErrorText(query), executedQueryText(query));
-        return false;
-    }
-    return true;
+    // After a lost answer: whether the order stands at the new time.
+    WriteOutcome outcome = writeWithReadBack(query, [this, orderDbId, newDateTimeUtc]() {
+        QSqlQuery stored(database);
+        stored.prepare(fillTemplate(QStringLiteral("SELECT %1=? FROM %2 WHERE %3=? AND %4=?"),
+                                    {column(QStringLiteral("%1dateTimeUTC")),
+                                     QStringLiteral("`Order`"),
+                                     column(QStringLiteral("%1orderDbId")),
+                                     column(QStringLiteral("%1venueDbId"))}));
+        stored.addBindValue(newDateTimeUtc);
+        stored.addBindValue(orderDbId);
+        stored.addBindValue(venueId);
+        return ReadBackWrite::holdsBy(stored);
+    });
+    if (outcome.result == WriteOutcome::Result::Done)
+        return outcome;
+    lastError = QStringLiteral("%1\n%2\nError is %3.\nQuery is %4.")
+                    .arg(errorContext(QStringLiteral("Database::updateOrder"), 4481),
+                         outcome.isKnown() ? QStringLiteral("Error updating Order.")
+                                           : QStringLiteral("The order may have been moved."),
+                         withoutConnectionValues(outcome.text), executedQueryText(query));
+    outcome.text = lastError;
+    return outcome;
 }

@@ -41,6 +41,11 @@ int DatabaseWaitBounds::readTimeoutSeconds()
     return seconds(ReadTimeoutKey, DefaultReadTimeoutSeconds, nullptr);
 }
 
+int DatabaseWaitBounds::lostAnswerWaitSeconds()
+{
+    return qMax(0, lockWaitSeconds()) + qMax(0, readTimeoutSeconds());
+}
+
 QString DatabaseWaitBounds::clientOptions(QString *errorText)
 {
     const int lockWait = seconds(LockWaitKey, DefaultLockWaitSeconds, errorText);

@@ -35,6 +35,14 @@ public:
 
     static int lockWaitSeconds();
     static int readTimeoutSeconds();
+    // How long a statement whose answer the client gave up on may still run on the server:
+    // it waits for another session's lock at most the lock wait, and then its work must
+    // answer within the read time-out. A read-back of a write whose answer was lost waits for
+    // the write's session that long at most before it reads anything. Both values count:
+    // the client gives up after the read time-out, which may be shorter than the lock wait,
+    // and the write still runs after that (a read time-out below the lock wait is taken,
+    // as it only makes the client give up sooner: the read-back waits for the server).
+    static int lostAnswerWaitSeconds();
 
 private:
     static int seconds(const char *key, int fallback, QString *errorText);

@@ -292,9 +292,17 @@ void PreBookingsDlg::on_pushButtonEditDateTimeOfSelected_clicked()
     // Update without another day or time chosen moves the party nowhere: nothing is written.
     if (!selector.isChanged())
         return;
-    if (!db->updateOrder(orderId, selector.getSelectedDateTime()))
+    const WriteOutcome outcome = db->updateOrder(orderId, selector.getSelectedDateTime());
+    // The list read again below shows where the order stands.
+    if (!outcome.isKnown())
+        Kalvex::FittedMessageBox::showBox(
+            nullptr, QMessageBox::Warning, tr("Order Change Not Confirmed"),
+            tr("The order may have been moved: the answer of the database was lost.  Check the "
+               "list before moving it again."),
+            outcome.text);
+    else if (!outcome.isStored())
         Kalvex::FittedMessageBox::critical(nullptr, tr("Order Not Updated"),
-                                           tr("Your order could not be updated.\n%1").arg(db->lastError));
+                                           tr("Your order could not be updated.\n%1").arg(outcome.text));
     populateUpcomingEntries();
 }
 
@@ -312,8 +320,15 @@ void PreBookingsDlg::on_pushButtonRemoveSelectedOrder_clicked()
         return;
     const QString reason = QStringLiteral("Removed by customer UTC Date Time %1")
                                .arg(Kalvex::WallClock::textDate(toUtcDateTime(QDateTime::currentDateTime())));
-    if (!db->removeOrder(orderId, reason))
+    const WriteOutcome outcome = db->removeOrder(orderId, reason);
+    if (!outcome.isKnown())
+        Kalvex::FittedMessageBox::showBox(
+            nullptr, QMessageBox::Warning, tr("Order Removal Not Confirmed"),
+            tr("The order may have been removed: the answer of the database was lost.  Check the "
+               "list before removing it again."),
+            outcome.text);
+    else if (!outcome.isStored())
         Kalvex::FittedMessageBox::critical(nullptr, tr("Order Not Removed"),
-                                           tr("Your order could not be removed.\n%1").arg(db->lastError));
+                                           tr("Your order could not be removed.\n%1").arg(outcome.text));
     populateUpcomingEntries();
 }

@@ -2,6 +2,7 @@
 #include "ui_VenueDlg.h"
 
 #include "Database.h"
+#include "EarlierSaveBox.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "ScrollAreaFit.h"
@@ -282,7 +283,7 @@ void VenueDlg::on_pushButtonOK_clicked()
     }
 
     const bool creating = venueDbId == -1;
-    const bool saved =
+    const WriteOutcome outcome =
         creating
             ? db->createVenue(value(ui->lineEditVenueName).toString(), value(ui->spinBoxTaxRate).toDouble(),
                               value(ui->spinBoxNumCourts).toInt(),
@@ -309,7 +310,7 @@ void VenueDlg::on_pushButtonOK_clicked()
                               value(ui->spinBoxTargetNumPartiesSat).toInt(),
                               value(ui->spinBoxTargetNumPartiesSun).toInt(),
                               value(ui->checkBoxEnableInvoiceLater).toBool(),
-                              value(ui->checkBoxAllowUnder21SetupInspectors).toBool())
+                              value(ui->checkBoxAllowUnder21SetupInspectors).toBool(), &saveAttempt)
             : db->updateVenue(venueDbId, value(ui->lineEditVenueName), value(ui->spinBoxTaxRate),
                               value(ui->spinBoxNumCourts), value(ui->lineEditUserId), password,
                               value(ui->lineEditDefaultMessage), value(ui->comboBoxCountry),
@@ -326,17 +327,28 @@ void VenueDlg::on_pushButtonOK_clicked()
                               value(ui->lineEditPublicSiteUrl), value(ui->lineEditSenderId),
                               value(ui->checkBoxEnablePassport), value(ui->spinBoxTargetNumPartiesSat),
                               value(ui->spinBoxTargetNumPartiesSun), value(ui->checkBoxEnableInvoiceLater),
-                              value(ui->checkBoxAllowUnder21SetupInspectors));
-    if (!saved) {
+                              value(ui->checkBoxAllowUnder21SetupInspectors), &saveAttempt);
+    if (outcome.result == WriteOutcome::Result::Done) {
+        if (creating)
+            FittedMessageBox::information(nullptr, tr("Created"), tr("Venue Created"));
+        else
+            FittedMessageBox::information(nullptr, tr("Updated"), tr("Venue Updated"));
+    } else if (!TARNCommon::showEarlierOrUnknownSave(
+                   outcome, creating ? tr("Already Created") : tr("Already Updated"),
+                   creating ? tr("The venue may have been created: the answer of the database "
+                                 "was lost.  Press OK again to finish creating it; it will not "
+                                 "be created twice.")
+                            : tr("The venue may have been updated: the answer of the database "
+                                 "was lost.  Press OK again to finish updating it."))) {
         // The statement that failed stands in the details.
         FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Error"),
                                   creating ? tr("Error creating venue.") : tr("Error updating venue."),
-                                  db->lastError);
+                                  outcome.text);
         return;
     }
-    if (creating)
-        FittedMessageBox::information(nullptr, tr("Created"), tr("Venue Created"));
-    else
-        FittedMessageBox::information(nullptr, tr("Updated"), tr("Venue Updated"));
+    // Not known to be stored: the form stays as it is, and OK again finishes this save
+    // without making it twice.
+    if (!outcome.isKnown())
+        return;
     accept();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReadBackForm.h"
+#include "WriteAttempt.h"
 
 #include <QDialog>
 #include <QMultiMap>
@@ -56,4 +57,7 @@ private:
     QStringListModel nonCompliancePhoneModel;
     // The edited venue's columns as read, given back to the save until the user changes them.
     Kalvex::ReadBackForm storedFields;
+    // The user's request to save the form, open while it is not known whether it was stored:
+    // OK again then saves it once (a new venue is never added twice).
+    WriteAttempt saveAttempt;
 };

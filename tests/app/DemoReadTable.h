@@ -22,7 +22,8 @@ struct TabledRead
 
 inline const std::vector<TabledRead> TabledReads = {
     {"venue form OK", "db: SELECT FROM Venue", 1, true},
-    {"venue form OK", "db: SELECT FROM Venue", 2},
+    {"venue form OK", "db: SELECT FROM Venue", 2, true},
+    {"venue form OK", "db: SELECT FROM Venue", 3},
     {"venue form OK", "db: UPDATE Venue", 1, false, true},
     {"party e-mail details OK", "api: GET /api/BookingEmail/Settings/#", 1},
     {"party e-mail details OK", "api: GET /api/BookingEmail/VerifyTemplatesExistWithVersions", 1},
@@ -215,6 +216,7 @@ inline const std::vector<TabledRead> TabledReads = {
     {"console equipment added", "api: GET /api/TrainingDocuments/getTrainingDocuments", 1},
     {"console equipment added", "legacy: POST /getAdminUsers.php", 1},
     {"console equipment added", "console: SELECT FROM Equipment", 1},
+    {"console equipment added", "console: SELECT FROM Equipment", 2},
     {"console equipment added", "legacy: POST /getAllStaffTypes.php", 1},
     {"console equipment added", "api: GET /api/Equipment/allEquipment", 2},
     {"console equipment added", "api: GET /api/Equipment/allEquipment", 3},

@@ -800,18 +800,21 @@ private slots:
         QTest::addColumn<QStringList>("titles");
         QTest::addColumn<QString>("outcome");
         QTest::addColumn<QString>("storedPassword");
+        // Why a change the server refused was not made, in the box's details.
+        QTest::addColumn<QString>("reason");
         QTest::newRow("changed") << QStringList{"secret", "fresh", "fresh"}
                                  << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                 << "Your password has been changed" << "fresh";
+                                 << "Your password has been changed" << "fresh" << "";
         QTest::newRow("mismatch") << QStringList{"secret", "fresh", "frsh"}
                                   << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                  << "Your password has NOT been changed" << "secret";
+                                  << "Your password has NOT been changed" << "secret" << "";
         QTest::newRow("empty new password asks no more")
             << QStringList{"secret", ""} << QStringList{"Old Password", "New Password"}
-            << "Your password has NOT been changed" << "secret";
+            << "Your password has NOT been changed" << "secret" << "";
         QTest::newRow("wrong old password") << QStringList{"guess", "fresh", "fresh"}
                                             << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                            << "Your password has NOT been changed" << "secret";
+                                            << "Your password has NOT been changed" << "secret"
+                                            << "The old password does not match";
     }
     void changePassword()
     {
@@ -819,6 +822,7 @@ private slots:
         QFETCH(QStringList, titles);
         QFETCH(QString, outcome);
         QFETCH(QString, storedPassword);
+        QFETCH(QString, reason);
         QVERIFY(database->execute("DELETE FROM AdminUser WHERE userName = 'carol'"));
         addAdmin("carol", "secret");
         ModalAnswerer answerer;
@@ -832,6 +836,9 @@ private slots:
         TARN_CALL_BY_NAME(&window, "on_pushButtonChangePassword_clicked");
         QCOMPARE(answerer.seenTitles(), titles + QStringList{"Password Changed"});
         QCOMPARE(answerer.seenTexts().last(), outcome);
+        QVERIFY2(reason.isEmpty() ? answerer.seenDetails().last().isEmpty()
+                                  : answerer.seenDetails().last().contains(reason),
+                 qPrintable(answerer.seenDetails().last()));
         QCOMPARE(database->scalar(QStringLiteral("SELECT passwordHash = MD5('%1') FROM AdminUser "
                                                  "WHERE userName = 'carol'").arg(storedPassword)).toInt(), 1);
     }

@@ -1,9 +1,15 @@
 #include "DatabaseTestFixture.h"
+#include "DeploymentConfig.h"
+#include "HeldLock.h"
 #include "MysqlDropProxy.h"
+#include "RunningStatements.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -32,6 +38,7 @@ private slots:
     void changeAdminPasswordFailedStatement();
     void changeAdminPasswordWithItsAnswerLost_data();
     void changeAdminPasswordWithItsAnswerLost();
+    void changeAdminPasswordHeldPastTheReadTimeout();
 
     void getAdminUsersReadsEveryRowAndKeepsOtherEntries();
     void getAdminUsersReadsNullsAsFalseAndEmpty();
@@ -81,7 +88,8 @@ bool TestDatabaseAdminUsers::addSimpleUser(const QString &name, const QString &p
 {
     return m_db->addAdminUser(name, secure(password), name + QStringLiteral("@example.com"), false,
                               false, false, false, false, false, false, false, false, false,
-                              QString(), QString());
+                              QString(), QString(), nullptr)
+        .isStored();
 }
 
 int TestDatabaseAdminUsers::insertAccount(const QString &name, const QString &passwordHash,
@@ -123,7 +131,8 @@ void TestDatabaseAdminUsers::addAdminUserStoresLegacyDigestAndNoHash()
     QVERIFY(m_db->addAdminUser(QStringLiteral("anna"), secure(QStringLiteral("s3cret!")),
                                QStringLiteral("anna@example.com"), true, false, true, false, true,
                                false, true, false, true, false, QStringLiteral("Australia"),
-                               QStringLiteral("Vornholm Alpha")));
+                               QStringLiteral("Vornholm Alpha"), nullptr)
+                .isStored());
     QVERIFY(m_db->lastError.isEmpty());
 
     const QStringList rows = m_fixture.rows(QStringLiteral(
@@ -166,7 +175,8 @@ void TestDatabaseAdminUsers::addAdminUserWritesEachFlagToItsColumn()
     f[flag] = true;
     QVERIFY(m_db->addAdminUser(QStringLiteral("flagged"), secure(QStringLiteral("pw")), QString(),
                                f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7], f[8], f[9],
-                               QStringLiteral("country"), QStringLiteral("venue")));
+                               QStringLiteral("country"), QStringLiteral("venue"), nullptr)
+                .isStored());
 
     // Read back through the list: insert and read must agree on the flag order.
     QMap<int, AdminUserRecord> users;
@@ -301,6 +311,8 @@ void TestDatabaseAdminUsers::changeAdminPasswordFailedStatement()
     const WriteOutcome outcome
         = m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new")));
     QVERIFY(outcome.result == WriteOutcome::Result::Failed);
+    // The server's reason is told; lastError keeps what it held.
+    QVERIFY2(outcome.text.contains(QLatin1String("injected failure")), qPrintable(outcome.text));
     QCOMPARE(m_db->lastError, QStringLiteral("earlier text"));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});
@@ -362,11 +374,64 @@ void TestDatabaseAdminUsers::changeAdminPasswordWithItsAnswerLost()
         QVERIFY2(outcome.text.contains(QStringLiteral("may be in force")), qPrintable(outcome.text));
 }
 
+void TestDatabaseAdminUsers::changeAdminPasswordHeldPastTheReadTimeout()
+{
+    // The client gives up on an answer after 2 s; the server waits 20 s for a lock: another
+    // session holds the account's row for 6 s, so the change waits on the server after the
+    // client gave up on it, and is made when the row goes.
+    const int holdSeconds = 6;
+    DeploymentConfig::instance().setValue(QStringLiteral("database/readTimeoutSeconds"),
+                                          QStringLiteral("2"));
+    DeploymentConfig::instance().setValue(QStringLiteral("database/lockWaitSeconds"),
+                                          QStringLiteral("20"));
+    const auto restore = qScopeGuard([this] { m_fixture.testDb.configureDeployment(); });
+    std::unique_ptr<Database> db = m_fixture.open();
+    QVERIFY2(db && db->lastError.isEmpty(), db ? qPrintable(db->lastError) : "no database");
+    const int anna = insertAccount(QStringLiteral("anna"), hexDigest(QStringLiteral("old")),
+                                   QStringLiteral("not used"));
+    db->adminUser.adminUserDbId = anna;
+    HeldLock heldLock(m_fixture.testDb, holdSeconds);
+    QVERIFY(heldLock.take(QStringLiteral("BEGIN; SELECT adminUserDbId FROM AdminUser WHERE "
+                                         "adminUserDbId=%1 FOR UPDATE")
+                              .arg(anna)));
+    QElapsedTimer waited;
+    waited.start();
+    const WriteOutcome outcome
+        = db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new")));
+    const qint64 waitedMs = waited.elapsed();
+    heldLock.release();
+    // What the account holds once nothing runs the change any more is what the user is told.
+    QString still;
+    QVERIFY2(RunningStatements::waitUntilNone(m_fixture.testDb, QStringLiteral("AdminUser"),
+                                              TestBudgets::ComingMs, &still),
+             qPrintable(still));
+    const QString inForce = m_fixture.testDb
+                                .scalar(QStringLiteral("SELECT passwordHash FROM AdminUser WHERE "
+                                                       "adminUserDbId=%1")
+                                            .arg(anna))
+                                .toString();
+    const QString told = QStringLiteral("told %1 after %2 ms: %3")
+                             .arg(int(outcome.result))
+                             .arg(waitedMs)
+                             .arg(outcome.text);
+    // The change was held up past the client's read time-out (the case at hand).
+    QVERIFY2(waitedMs >= 2000, qPrintable(told));
+    if (outcome.result == WriteOutcome::Result::Done)
+        QVERIFY2(inForce == hexDigest(QStringLiteral("new")), qPrintable(told));
+    else if (outcome.isKnown())
+        QVERIFY2(inForce == hexDigest(QStringLiteral("old")), qPrintable(told));
+    // Made once the row went, the change is told as made.
+    QCOMPARE(inForce, hexDigest(QStringLiteral("new")));
+    QVERIFY2(outcome.result == WriteOutcome::Result::Done, qPrintable(told));
+}
+
 void TestDatabaseAdminUsers::getAdminUsersReadsEveryRowAndKeepsOtherEntries()
 {
     QVERIFY(m_db->addAdminUser(QStringLiteral("anna"), secure(QStringLiteral("a")),
                                QStringLiteral("a@x"), false, false, false, false, false, false,
-                               false, false, false, true, QString(), QStringLiteral("Alpha")));
+                               false, false, false, true, QString(), QStringLiteral("Alpha"),
+                               nullptr)
+                .isStored());
     QVERIFY(addSimpleUser(QStringLiteral("bert"), QStringLiteral("b")));
     const int annaId
         = m_fixture.testDb

@@ -143,8 +143,8 @@ void TestDatabaseOrders::removeOrder()
     const QDateTime before = QDateTime::currentDateTime().addSecs(-36000 - 2);
 
     const QString reason = QStringLiteral("Removed by customer UTC Date Time 2024-05-04 10:00");
-    QVERIFY(replacement == -1 ? m_db->removeOrder(kOrder, reason)
-                              : m_db->removeOrder(kOrder, reason, replacement));
+    QVERIFY(replacement == -1 ? m_db->removeOrder(kOrder, reason).isStored()
+                              : m_db->removeOrder(kOrder, reason, replacement).isStored());
     QCOMPARE(m_db->lastError, QStringLiteral("left over"));
 
     const QStringList rows = m_fixture.rows(QStringLiteral(
@@ -164,14 +164,14 @@ void TestDatabaseOrders::removeOrderLeavesOtherVenuesAlone()
     const QStringList before = snapshot();
     // The other venue's order is not the current venue's: nothing changes, and that is no
     // error.
-    QVERIFY(m_db->removeOrder(kOtherOrder, QStringLiteral("not ours")));
+    QVERIFY(m_db->removeOrder(kOtherOrder, QStringLiteral("not ours")).isStored());
     QCOMPARE(snapshot(), before);
 }
 
 void TestDatabaseOrders::removeOrderFailedStatement()
 {
     m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("UPDATE"));
-    QVERIFY(!m_db->removeOrder(kOrder, QStringLiteral("reason")));
+    QVERIFY(!m_db->removeOrder(kOrder, QStringLiteral("reason")).isStored());
     QVERIFY2(m_db->lastError.startsWith(QStringLiteral("Database::removeOrder->")),
              qPrintable(m_db->lastError));
     QVERIFY(m_db->lastError.contains(
@@ -364,7 +364,7 @@ void TestDatabaseOrders::finaliseFailureRollsEverythingBack()
 
     // The connection is left usable, outside any transaction.
     m_fixture.clearInjectedFailure();
-    QVERIFY(m_db->removeOrder(kOrder, QStringLiteral("afterwards")));
+    QVERIFY(m_db->removeOrder(kOrder, QStringLiteral("afterwards")).isStored());
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT reasonRemoved FROM `Order` WHERE orderDbId=5000000001")),
              QStringList{QStringLiteral("afterwards")});
 }

@@ -293,7 +293,7 @@ void TestDatabaseProducts::updateOrderMovesOrderOfCurrentVenue()
     DatabaseTestFixture::setUtcOffsetSeconds(7200);
     const QDateTime before = QDateTime::currentDateTime().addSecs(7200 - 2);
 
-    QVERIFY(m_db->updateOrder(5000000001LL, QDateTime(QDate(2024, 6, 15), QTime(14, 30))));
+    QVERIFY(m_db->updateOrder(5000000001LL, QDateTime(QDate(2024, 6, 15), QTime(14, 30))).isStored());
     QCOMPARE(m_fixture.rows(
                  QStringLiteral("SELECT dateTimeUTC FROM `Order` WHERE orderDbId=5000000001")),
              QStringList{QStringLiteral("2024-06-15 16:30:00")});
@@ -306,7 +306,7 @@ void TestDatabaseProducts::updateOrderMovesOrderOfCurrentVenue()
              qPrintable(stamped.toString(Qt::ISODate)));
 
     // Another venue's order is not moved, and that is no failure.
-    QVERIFY(m_db->updateOrder(5000000002LL, QDateTime(QDate(2024, 6, 15), QTime(14, 30))));
+    QVERIFY(m_db->updateOrder(5000000002LL, QDateTime(QDate(2024, 6, 15), QTime(14, 30))).isStored());
     QCOMPARE(
         m_fixture.rows(QStringLiteral(
             "SELECT dateTimeUTC, lastUpdatedDateTimeUTC FROM `Order` WHERE orderDbId=5000000002")),
@@ -319,7 +319,7 @@ void TestDatabaseProducts::updateOrderFailedStatement()
         QStringLiteral("INSERT INTO `Order` (orderDbId, venueDbId, dateTimeUTC) VALUES (1, 8, "
                        "'2024-01-01 01:00:00')")));
     m_fixture.injectFailure(QStringLiteral("Order"), QStringLiteral("UPDATE"));
-    QVERIFY(!m_db->updateOrder(1, QDateTime(QDate(2024, 6, 15), QTime(14, 30))));
+    QVERIFY(!m_db->updateOrder(1, QDateTime(QDate(2024, 6, 15), QTime(14, 30))).isStored());
     QVERIFY2(withCodePlacesMarked(m_db->lastError)
                  .startsWith(QStringLiteral("<place>\nError updating Order.\nError is injected failure")),
              qPrintable(m_db->lastError));

@@ -116,7 +116,8 @@ bool TestDatabaseVenues::writeVenue(Database &db, int updateId, const QString &n
                               QStringLiteral("K1;;K2"), QStringLiteral("Xero site"), 8.5,
                               QStringLiteral("a@x.test;b@x.test"), QStringLiteral("+64 1;+64 2"),
                               QStringLiteral("https://p.test"), QStringLiteral("sender"), true,
-                              6, 4, true, false);
+                              6, 4, true, false, nullptr)
+            .isStored();
     return db.updateVenue(updateId, name, 12.5, 3, QStringLiteral("USR01"), secret, QStringLiteral("Hello"),
                           QStringLiteral("New Zealand"), QStringLiteral("Otago"),
                           QStringLiteral("1 Main St"), 45, QStringLiteral("XC"),
@@ -124,7 +125,8 @@ bool TestDatabaseVenues::writeVenue(Database &db, int updateId, const QString &n
                           QStringLiteral("l@x.test"), 13, 555, 7, 25, QStringLiteral("K1;;K2"),
                           QStringLiteral("Xero site"), 8.5, QStringLiteral("a@x.test;b@x.test"),
                           QStringLiteral("+64 1;+64 2"), QStringLiteral("https://p.test"),
-                          QStringLiteral("sender"), true, 6, 4, true, false);
+                          QStringLiteral("sender"), true, 6, 4, true, false, nullptr)
+        .isStored();
 }
 
 double TestDatabaseVenues::offsetOf(int venueDbId)

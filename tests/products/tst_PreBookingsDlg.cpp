@@ -1,14 +1,19 @@
 #include "CapturedMail.h"
 #include "CodePlaces.h"
 #include "CutOffControls.h"
+#include "DeploymentConfig.h"
 #include "DateTimeSelector.h"
+#include "HeldLock.h"
 #include "HiddenTable.h"
 #include "LocalTimeZone.h"
 #include "ModalAnswerer.h"
+#include "MysqlDropProxy.h"
 #include "NotReadMarkText.h"
 #include "OpenedUrlRecorder.h"
 #include "PartyOrdersFixture.h"
 #include "PreBookingsDlg.h"
+#include "RunningStatements.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QApplication>
@@ -16,6 +21,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QtCrypto>
@@ -49,6 +55,8 @@ private slots:
     void failedListing();
     void removalAsksAndStoresUtcReason();
     void failedRemovalIsShown();
+    void lostAnswerIsToldAsItStands_data();
+    void lostAnswerIsToldAsItStands();
     void readsWholeAtTheDesignedSize_data();
     void readsWholeAtTheDesignedSize();
     void parkingPrintsTheAddedGuests();
@@ -428,6 +436,102 @@ void TestPreBookingsDlg::failedRemovalIsShown()
     QCOMPARE(m_fixture.testDb.scalar(QStringLiteral("SELECT removedByCustomer FROM `Order`")).toInt(), 0);
     // Listed again all the same: the order is still there.
     QCOMPARE(tree(dialog)->model()->rowCount(), 2);
+}
+
+Q_DECLARE_METATYPE(MysqlDropProxy::Drop)
+
+// A date change or a removal whose answer is lost on its way back (or that another session's
+// lock holds up on the server past the client's read time-out) is read back once it can run
+// no more: the user is told what the order holds, never "not updated" for an order that moved.
+void TestPreBookingsDlg::lostAnswerIsToldAsItStands_data()
+{
+    QTest::addColumn<QString>("button");
+    // The loss: the answer dropped after the server ran the change, the change dropped before
+    // it reached the server, or the order's row held by another session.
+    QTest::addColumn<QString>("loss");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<bool>("changed");
+    const QStringList move{QStringLiteral("Date/Time of Party"), QStringLiteral("TARN")};
+    const QStringList remove{QStringLiteral("Remove Order?")};
+    QTest::newRow("date change, answer lost") << "pushButtonEditDateTimeOfSelected" << "after"
+                                              << move << true;
+    QTest::newRow("date change, lost before the server") << "pushButtonEditDateTimeOfSelected"
+                                                         << "before"
+                                                         << move + QStringList{"Order Not Updated"}
+                                                         << false;
+    QTest::newRow("date change, held past the read time-out") << "pushButtonEditDateTimeOfSelected"
+                                                              << "held" << move << true;
+    QTest::newRow("removal, answer lost") << "pushButtonRemoveSelectedOrder" << "after" << remove
+                                          << true;
+    QTest::newRow("removal, lost before the server") << "pushButtonRemoveSelectedOrder" << "before"
+                                                     << remove + QStringList{"Order Not Removed"}
+                                                     << false;
+    QTest::newRow("removal, held past the read time-out") << "pushButtonRemoveSelectedOrder"
+                                                          << "held" << remove << true;
+}
+
+void TestPreBookingsDlg::lostAnswerIsToldAsItStands()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, loss);
+    QFETCH(QStringList, titles);
+    QFETCH(bool, changed);
+    const auto restore = qScopeGuard([this] { m_fixture.testDb.configureDeployment(); });
+    if (loss == QLatin1String("held")) {
+        // The client gives up after 2 s, the server's lock wait after 20 s.
+        DeploymentConfig::instance().setValue(QStringLiteral("database/readTimeoutSeconds"),
+                                              QStringLiteral("2"));
+        DeploymentConfig::instance().setValue(QStringLiteral("database/lockWaitSeconds"),
+                                              QStringLiteral("20"));
+    }
+    MysqlDropProxy proxy(m_fixture.testDb.host(), m_fixture.testDb.port());
+    QVERIFY(proxy.isListening());
+    std::unique_ptr<Database> db = m_fixture.openThrough(proxy.port());
+    QVERIFY2(db && db->lastError.isEmpty(), db ? qPrintable(db->lastError) : "no database");
+    QVERIFY(db->setVenueId(PartyOrdersFixture::Venue));
+    QVERIFY(m_orders.insertOrder(11, today(10, 0), QStringLiteral("206:25:1:1")));
+    const QString stored = QStringLiteral("SELECT CONCAT(dateTimeUTC, '/', removedByCustomer) "
+                                          "FROM `Order` WHERE orderDbId = 11");
+    const QString before = m_fixture.testDb.scalar(stored).toString();
+    PreBookingsDlg dialog(db.get(), &m_mail.sender);
+    dialog.updateSelection(tree(dialog)->model()->index(0, 0));
+
+    // The other session holds the row for 6 s at most: the change waits on the server after
+    // the client gave up on it, and is made when the row goes.
+    HeldLock heldLock(m_fixture.testDb, 6);
+    proxy.reset();
+    if (loss == QLatin1String("held")) {
+        QVERIFY(heldLock.take(
+            QStringLiteral("BEGIN; SELECT orderDbId FROM `Order` WHERE orderDbId=11 FOR UPDATE")));
+    } else {
+        proxy.dropWhere([](const MysqlDropProxy::Command &command) {
+            return MysqlDropProxy::runs(command, QStringLiteral("UPDATE `Order`"));
+        }, 1, loss == QLatin1String("after") ? MysqlDropProxy::Drop::AfterAnswer
+                                             : MysqlDropProxy::Drop::BeforeCommand);
+    }
+    ModalAnswerer answerer;
+    answerer.handle([](QWidget *widget) {
+        if (auto *selector = qobject_cast<DateTimeSelector *>(widget)) {
+            selector->findChild<QCalendarWidget *>()->setSelectedDate(QDate::currentDate().addDays(2));
+            selector->accept();
+        } else if (auto *box = qobject_cast<QMessageBox *>(widget)) {
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    if (button == QLatin1String("pushButtonEditDateTimeOfSelected"))
+        answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    press(dialog, qPrintable(button));
+    heldLock.release();
+    QString still;
+    QVERIFY2(RunningStatements::waitUntilNone(m_fixture.testDb, QStringLiteral("`Order`"),
+                                              TestBudgets::ComingMs, &still),
+             qPrintable(still));
+    QVERIFY(loss == QLatin1String("held") || proxy.hasDropped());
+    const QString told = answerer.seenTitles().join(QStringLiteral(", ")) + QStringLiteral(": ")
+                         + answerer.seenTexts().join(QStringLiteral(" | "));
+    QCOMPARE(m_fixture.testDb.scalar(stored).toString() != before, changed);
+    QVERIFY2(answerer.seenTitles() == titles, qPrintable(told));
 }
 
 void TestPreBookingsDlg::readsWholeAtTheDesignedSize_data()

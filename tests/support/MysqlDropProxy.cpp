@@ -196,6 +196,7 @@ void MysqlDropProxy::reset()
     QMutexLocker lock(&m_mutex);
     m_commands.clear();
     m_dropCommand.clear();
+    m_dropMatches = nullptr;
     m_dropOccurrence = 0;
     m_seenOccurrences = 0;
     m_dropped = false;
@@ -217,10 +218,29 @@ void MysqlDropProxy::dropAt(const QString &command, int occurrence, Drop when)
 {
     QMutexLocker lock(&m_mutex);
     m_dropCommand = command;
+    m_dropMatches = nullptr;
     m_dropOccurrence = occurrence;
     m_seenOccurrences = 0;
     m_dropWhen = when;
     m_dropped = false;
+}
+
+void MysqlDropProxy::dropWhere(std::function<bool(const Command &)> matches, int occurrence,
+                               Drop when)
+{
+    QMutexLocker lock(&m_mutex);
+    m_dropCommand.clear();
+    m_dropMatches = std::move(matches);
+    m_dropOccurrence = occurrence;
+    m_seenOccurrences = 0;
+    m_dropWhen = when;
+    m_dropped = false;
+}
+
+bool MysqlDropProxy::runs(const Command &command, const QString &statementStart)
+{
+    return !command.description.startsWith(QLatin1String("prepare"))
+        && command.statement.trimmed().startsWith(statementStart, Qt::CaseInsensitive);
 }
 
 void MysqlDropProxy::failAt(std::function<bool(const Command &)> matches, int occurrence, const ServerError &error)
@@ -423,7 +443,8 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
                             std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count()};
-            if (!m_dropped && command.description == m_dropCommand
+            if (!m_dropped
+                && (m_dropMatches ? m_dropMatches(command) : command.description == m_dropCommand)
                 && ++m_seenOccurrences == m_dropOccurrence) {
                 dropBefore = m_dropWhen == Drop::BeforeCommand;
                 dropAfter = !dropBefore;

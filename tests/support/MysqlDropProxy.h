@@ -64,6 +64,12 @@ public:
     // the occurrence-th time since reset (from 1), once. Named by its text rather than its
     // number, a drop point stays put when a reconnect adds a command of its own before it.
     void dropAt(const QString &command, int occurrence, Drop when);
+    // The same for the occurrence-th command since reset (from 1) for which matches holds;
+    // matches runs on the proxy's thread.
+    void dropWhere(std::function<bool(const Command &)> matches, int occurrence, Drop when);
+    // Whether command runs a statement that begins so (a query, or the execute of a prepared
+    // statement; not its preparation), for the choices of failAt and dropWhere.
+    static bool runs(const Command &command, const QString &statementStart);
     // True once the chosen drop has happened.
     bool hasDropped() const { return m_dropped; }
     // The commands since reset, each as its kind and, for statements, their text
@@ -134,6 +140,7 @@ private:
     mutable QMutex m_mutex;
     QList<Command> m_commands;
     QString m_dropCommand;
+    std::function<bool(const Command &)> m_dropMatches;
     int m_dropOccurrence = 0;
     int m_seenOccurrences = 0;
     Drop m_dropWhen = Drop::BeforeCommand;
