@@ -235,7 +235,13 @@ private slots:
             QVERIFY2(query.exec(QStringLiteral("SELECT CONNECTION_ID()")) && query.next(),
                      qPrintable(query.lastError().text()));
             QVERIFY(database->execute(QStringLiteral("KILL %1").arg(query.value(0).toLongLong())));
-            QCOMPARE(spoken(), tracked ? QStringLiteral("utf8mb4") : given);
+            // The close reaches the client through the proxy a moment later: a statement sent
+            // before it arrives finds the connection lost, and the library opens a new session
+            // for the next one.
+            QString after = spoken();
+            if (after.contains(QLatin1String("Lost connection")))
+                after = spoken();
+            QCOMPARE(after, tracked ? QStringLiteral("utf8mb4") : given);
         }
         QSqlDatabase::removeDatabase(name);
     }
