@@ -278,9 +278,9 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Staff"),
-        QStringLiteral("getStadiumStaffNumbersForDay/%1/%2")
-            .arg(venueId)
-            .arg(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
+        Kalvex::UrlMaker("getStadiumStaffNumbersForDay")
+            .segment(venueId)
+            .segment(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
         &errorText, staffRequestTimeoutMs);
 
     QString message = Kalvex::APICall::getListErrorMessage(reply, errorText);

@@ -133,7 +133,7 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
 
     TARNCommon::ApiListRequest request;
     request.resource = QStringLiteral("Equipment");
-    request.action = QStringLiteral("allEquipment");
+    request.call = "allEquipment";
     request.timeoutMs = ReadTimeoutMs;
     request.debugTitle = QStringLiteral("Error getting Equipment");
     request.what = tr("The equipment codes");
@@ -169,7 +169,7 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
 {
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("TrainingDocuments"), QStringLiteral("getTrainingDocument/%1").arg(trainingDocumentDbId),
+        QStringLiteral("TrainingDocuments"), Kalvex::UrlMaker("getTrainingDocument").segment(trainingDocumentDbId),
         &errorText, ReadTimeoutMs);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
@@ -356,7 +356,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
     QString errorText;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
+        QStringLiteral("TrainingDocuments"), "changeTrainingDocumentCurrentStatus",
         QJsonObject{{"trainingDocumentDbId", trainingDocumentDbId}, {"newCurrentState", false}}, &errorText,
         nullptr, WriteTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
@@ -433,7 +433,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qi
     QString errorText;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("TrainingDocuments"), QStringLiteral("AddTrainingDocument"), document, &errorText, nullptr,
+        QStringLiteral("TrainingDocuments"), "AddTrainingDocument", document, &errorText, nullptr,
         WriteTimeoutMs, &unconfirmed);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (unconfirmed) {

@@ -113,7 +113,7 @@ QNetworkRequest prepareRequest(const QUrl &url, const QUrlQuery &query, int meth
 {
     QUrl requestUrl = url;
     if (method == HttpGet || method == HttpDelete)
-        requestUrl.setQuery(query.toString(), QUrl::TolerantMode);
+        requestUrl.setQuery(query);
 
     QNetworkRequest request(requestUrl);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)

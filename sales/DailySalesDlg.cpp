@@ -284,16 +284,14 @@ void DailySalesDlg::loadStaff()
     for (Kalvex::JsonStandardItemModel *model : models)
         model->clear();
 
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDD"),
-                       periodStart.toString(QStringLiteral("yyyyMMdd")));
-    query.addQueryItem(QStringLiteral("toDateAsYYYYMMDD"),
-                       periodEnd.toString(QStringLiteral("yyyyMMdd")));
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Staff"),
-        QStringLiteral("getStadiumStaffDetails/%1").arg(database->venueId), query, &errorText,
-        StaffRequestTimeoutMs);
+        Kalvex::UrlMaker("getStadiumStaffDetails")
+            .segment(database->venueId)
+            .query(QStringLiteral("fromDateAsYYYYMMDD"), periodStart.toString(QStringLiteral("yyyyMMdd")))
+            .query(QStringLiteral("toDateAsYYYYMMDD"), periodEnd.toString(QStringLiteral("yyyyMMdd"))),
+        &errorText, StaffRequestTimeoutMs);
 
     const QList<QLabel *> countLabels = staffCountLabels();
     const QList<QWidget *> staffViews = staffLists();

@@ -48,7 +48,7 @@ void VenueNoteDlg::loadNotesSummary()
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QStringLiteral("getAllNotesSummary"), &callError, LookupTimeoutMs);
+        QStringLiteral("Notes"), "getAllNotesSummary", &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
@@ -96,11 +96,10 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
     }
 
     emit showBusyScreen(true);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("noteDbId"), QString::number(noteDbId));
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QString::number(noteDbId), query, &callError, LookupTimeoutMs);
+        QStringLiteral("Notes"), Kalvex::UrlMaker().segment(noteDbId).query(QStringLiteral("noteDbId"), noteDbId),
+        &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     emit showBusyScreen(false);
     if (!message.isEmpty())
@@ -198,12 +197,11 @@ void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlongl
         busy->setLabelText(tr("Downloading..."));
     }
 
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("noteAttachmentDbId"), QString::number(noteAttachmentDbId));
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QStringLiteral("getNoteAttachment"), query, &callError,
-        LookupTimeoutMs);
+        QStringLiteral("Notes"),
+        Kalvex::UrlMaker("getNoteAttachment").query(QStringLiteral("noteAttachmentDbId"), noteAttachmentDbId),
+        &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
@@ -263,7 +261,7 @@ void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlongl
 void VenueNoteDlg::on_pushButtonResendNote_clicked()
 {
     emit showBusyScreen(true);
-    if (!postSlowNotesCall(QStringLiteral("Resend/%1").arg(currentNoteDbId), QJsonObject(),
+    if (!postSlowNotesCall(Kalvex::UrlMaker("Resend").segment(currentNoteDbId), QJsonObject(),
                            "Error resending note", tr("Resend Note Failed"),
                            tr("There was an error resending the note"),
                            {tr("Resend Not Confirmed"), tr("Resending the note"),

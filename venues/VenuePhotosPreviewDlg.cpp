@@ -75,17 +75,17 @@ VenuePhotosPreviewDlg::~VenuePhotosPreviewDlg()
     delete ui;
 }
 
-QUrlQuery VenuePhotosPreviewDlg::requestQuery() const
+Kalvex::UrlMaker VenuePhotosPreviewDlg::previewsCall() const
 {
-    QUrlQuery query;
+    Kalvex::UrlMaker call("getStadiumEquipmentPhotoPreviews");
     for (int venueId : venueIds)
-        query.addQueryItem(QStringLiteral("stadiumIds"), QString::number(venueId));
+        call.query(QStringLiteral("stadiumIds"), venueId);
     const QString day = QDateTime(ui->calendarWidgetDate->selectedDate(), QTime(0, 0))
                             .toString(QLatin1String(RequestDateFormat));
-    query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDDHHMM"), day);
-    query.addQueryItem(QStringLiteral("toDateAsYYYYMMDDHHMM"), day);
-    query.addQueryItem(QStringLiteral("scaleWidth"), QStringLiteral("150"));
-    return query;
+    call.query(QStringLiteral("fromDateAsYYYYMMDDHHMM"), day);
+    call.query(QStringLiteral("toDateAsYYYYMMDDHHMM"), day);
+    call.query(QStringLiteral("scaleWidth"), QStringLiteral("150"));
+    return call;
 }
 
 void VenuePhotosPreviewDlg::updateModel()
@@ -95,8 +95,7 @@ void VenuePhotosPreviewDlg::updateModel()
 
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("StadiumEquipment"), QStringLiteral("getStadiumEquipmentPhotoPreviews"),
-        requestQuery(), &errorText, PhotosTimeoutMs);
+        QStringLiteral("StadiumEquipment"), previewsCall(), &errorText, PhotosTimeoutMs);
     qDebug() << "Photo previews reply size" << reply.size();
 
     const QString replyError = Kalvex::APICall::getListErrorMessage(reply, errorText);

@@ -21,14 +21,12 @@ const QString serverDateTimeFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
 
 } // namespace
 
-bool Database::getFromSalesServer(const QString &method, const QString &endpoint,
-                                  const QUrlQuery &queryItems, int timeoutMs,
+bool Database::getFromSalesServer(const QString &method, const Kalvex::UrlMaker &endpoint, int timeoutMs,
                                   const QString &debugHeading, const QString &whatFailed,
                                   SalesReply shape, QByteArray *reply)
 {
     QString callError;
-    *reply = TARNServer::instance()->getCall(QStringLiteral("Sales"), endpoint, queryItems,
-                                             &callError, timeoutMs);
+    *reply = TARNServer::instance()->getCall(QStringLiteral("Sales"), endpoint, &callError, timeoutMs);
     // A call error alone decides nothing: the reply does.
     if (!callError.isEmpty())
         appendToLogFile(TARNCommon::desktopLocation(), QStringLiteral("logfile.txt"),
@@ -52,17 +50,16 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
 {
     const int offsetSeconds = utcOffsetSeconds();
 
-    QUrlQuery queryItems;
+    Kalvex::UrlMaker endpoint("detailedOrders");
+    endpoint.segment(venueId);
     if (startUtc.isValid())
-        queryItems.addQueryItem(QStringLiteral("fromDateTimeUtc"),
-                                startUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        endpoint.query(QStringLiteral("fromDateTimeUtc"), startUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     if (endUtc.isValid())
-        queryItems.addQueryItem(QStringLiteral("toDateTimeUtc"),
-                                endUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        endpoint.query(QStringLiteral("toDateTimeUtc"), endUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 
     QByteArray reply;
     if (!getFromSalesServer(QStringLiteral("Database::getDetailedOrders"),
-                            QStringLiteral("detailedOrders/%1").arg(venueId), queryItems, 60000,
+                            endpoint, 60000,
                             QStringLiteral("Error getting sales data"),
                             QStringLiteral("DetailedOrders"), SalesReply::List, &reply))
         return false;
@@ -106,8 +103,7 @@ QDate Database::getFirstOrderDate()
 {
     QByteArray reply;
     if (!getFromSalesServer(QStringLiteral("Database::getFirstOrderDate"),
-                            QStringLiteral("firstOrderDateUtc/%1").arg(venueId), QUrlQuery(),
-                            20000, QStringLiteral("Error getting first order data"),
+                            Kalvex::UrlMaker("firstOrderDateUtc").segment(venueId), 20000, QStringLiteral("Error getting first order data"),
                             QStringLiteral("First Order Data"), SalesReply::AnyResource, &reply))
         return QDate();
     // A venue without orders has none; a date in another form is not read, never taken for

@@ -132,6 +132,8 @@ private slots:
     void deleteEmptiesRowAfterConfirmation();
     void idsStayOnePathSegment_data();
     void idsStayOnePathSegment();
+    void dotIdsAskForNothing_data();
+    void dotIdsAskForNothing();
     void testFromTemplateRowSavesFirst_data();
     void testFromTemplateRowSavesFirst();
     void serverNamesAreShownAsWritten_data();
@@ -586,6 +588,53 @@ void TestBookingEmail::idsStayOnePathSegment()
              QString::fromLatin1("https://editor.example.invalid/dynamic-templates/" + encoded
                                  + "/version/v%2F1/editor"));
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Template Deleted"));
+}
+
+// An id of "." or ".." would be a step of the path, not a name: Open Template and Delete
+// Template ask the server nothing and say why, and a version of that kind opens no editor page.
+void TestBookingEmail::dotIdsAskForNothing_data()
+{
+    QTest::addColumn<QString>("templateId");
+    QTest::addColumn<QString>("versionId");
+    QTest::newRow("template of two dots") << ".." << "v1";
+    QTest::newRow("template of one dot") << "." << "v1";
+    QTest::newRow("version of two dots") << "d-1" << "..";
+    QTest::newRow("version of one dot") << "d-1" << ".";
+}
+
+void TestBookingEmail::dotIdsAskForNothing()
+{
+    QFETCH(QString, templateId);
+    QFETCH(QString, versionId);
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", templateId}}));
+    m_fake->script("GET", "/api/BookingEmail/d-1/GetMostRecentVersionId",
+                   FakeReply::json(envelope(QJsonObject{{"versionId", versionId}})));
+    m_fake->script("DELETE", "/BookingEmail/DeleteTemplate/d-1", FakeReply::json(envelope(QJsonValue())));
+    const int loads = m_fake->server.requestCount();
+    const bool badTemplate = templateId != QLatin1String("d-1");
+    const QString refusal = QStringLiteral("\"%1\" is not an id").arg(badTemplate ? templateId : versionId);
+
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->openTemplate("Party Booking Template Id");
+    QVERIFY(opened.urls().isEmpty());
+    QCOMPARE(answerer.seenTitles(), QStringList{"Template Version Error"});
+    QVERIFY2(answerer.seenTexts().first().contains(refusal), qPrintable(answerer.seenTexts().first()));
+    // The version is asked for only where the template names one.
+    QCOMPARE(m_fake->server.requestCount(), loads + (badTemplate ? 0 : 1));
+    if (!badTemplate)
+        return;
+
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->deleteTemplate("Party Booking Template Id");
+    QCOMPARE(answerer.seenTitles(), QStringList({"Are you sure", "Delete Error"}));
+    QVERIFY2(answerer.seenTexts().last().contains(refusal), qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(m_fake->server.requestCount(), loads);
+    // The row keeps its id, which was not deleted.
+    QCOMPARE(dialog->settingEditor("Party Booking Template Id")->text(), templateId);
 }
 
 void TestBookingEmail::testFromTemplateRowSavesFirst_data()
