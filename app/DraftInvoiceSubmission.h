@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QJsonObject>
 #include <QString>
+#include <QUrl>
 
 // Posts all draft commission invoices of a run in one signed HTTPS request to the invoicing
 // interface and checks that the reply confirms every one of them.
@@ -15,7 +16,9 @@ public:
     // endpointHost: host (and optional ":port") of the invoicing endpoint, no scheme.
     explicit DraftInvoiceSubmission(const QString &endpointHost);
 
-    static QString urlFor(const QString &endpointHost);
+    // The address of the draft invoices on the endpoint; empty, with errorText saying why, where
+    // the endpoint is no host name.
+    static QUrl urlFor(const QString &endpointHost, QString *errorText = nullptr);
 
     // Empty when the endpoint, the invoicing user and the signing key are all set; otherwise a
     // text that names what is missing.

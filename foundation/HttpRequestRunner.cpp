@@ -475,11 +475,8 @@ void setReachabilityWaitForTesting(int waitMs)
     reachabilityWaitMs = waitMs > 0 ? waitMs : ReachabilityWaitMs;
 }
 
-bool isUrlReachable(const QString &url)
+bool isUrlReachable(const QUrl &target)
 {
-    QUrl target(url, QUrl::TolerantMode);
-    if (target.scheme().isEmpty())
-        target = QUrl(QStringLiteral("http://") + url, QUrl::TolerantMode);
     QNetworkRequest request(target);
     if (target.scheme() == QLatin1String("https"))
         applyVerifiedTls(request, QSsl::TlsV1_2OrLater);

@@ -226,7 +226,7 @@ private slots:
         QVERIFY(!InvoicingRegion::isSandboxEndpoint(QStringLiteral("au.invalid")));
         config.setValue(QStringLiteral("invoicing/sandboxHost"), QString());
         QVERIFY(!InvoicingRegion::isSandboxEndpoint(QString()));
-        QCOMPARE(DraftInvoiceSubmission::urlFor(QStringLiteral("nz.invalid:8443")),
+        QCOMPARE(DraftInvoiceSubmission::urlFor(QStringLiteral("nz.invalid:8443")).toString(QUrl::FullyEncoded),
                  QStringLiteral("https://nz.invalid:8443/api/Invoices/createNewDraftCustomerInvoices"));
     }
 };
