@@ -512,9 +512,9 @@ void ConsoleTrainingDocumentDlg::on_pushButtonTestWebpage_clicked()
 {
     const QString text = ui.lineEditURL->text();
     const QString filesHost = DeploymentConfig::instance().value(QString::fromLatin1(FilesHostKey));
-    const QUrl url = !filesHost.isEmpty() && text.startsWith(filesHost)
-                         ? QUrl(QStringLiteral("https://%1").arg(text))
-                         : QUrl(text);
+    // An address on the files host may be typed without its scheme.
+    const QUrl url = Kalvex::UrlMaker::typed(
+        text, !filesHost.isEmpty() && text.startsWith(filesHost) ? QStringLiteral("https") : QString());
     // Only web pages are opened; any other address could start a program or open a file.
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

@@ -77,13 +77,23 @@ QByteArray timeoutBody(int timeoutMs)
         .toLatin1();
 }
 
-QString redactedQueryText(const QUrlQuery &query)
+namespace {
+
+// The query as it may be shown: the values of secret items left out.
+QUrlQuery redactedQuery(const QUrlQuery &query)
 {
     QUrlQuery shown;
     const auto items = query.queryItems(QUrl::FullyDecoded);
     for (const auto &item : items)
         shown.addQueryItem(item.first, isSecretItem(item.first) ? QString() : item.second);
-    return shown.toString();
+    return shown;
+}
+
+} // namespace
+
+QString redactedQueryText(const QUrlQuery &query)
+{
+    return redactedQuery(query).toString();
 }
 
 QString redactedUrlText(const QUrl &url)
@@ -92,7 +102,7 @@ QString redactedUrlText(const QUrl &url)
     // an address and some words, and only its first part would be taken for the address.
     QUrl shown = url;
     if (url.hasQuery())
-        shown.setQuery(redactedQueryText(QUrlQuery(url)));
+        shown.setQuery(redactedQuery(QUrlQuery(url)));
     return shown.toString(QUrl::EncodeSpaces);
 }
 

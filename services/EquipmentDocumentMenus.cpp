@@ -135,7 +135,7 @@ TrainingDocumentEntry readTrainingDocument(const Kalvex::ReplyValue &document)
 // A link from the server is opened only when it leads to a web page.
 void openServerUrl(const QString &text)
 {
-    const QUrl url(text, QUrl::TolerantMode);
+    const QUrl url = Kalvex::UrlMaker::received(text);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         Kalvex::DesktopOpener::open(url);
