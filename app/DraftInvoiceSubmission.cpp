@@ -123,10 +123,26 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
         return false;
     }
     const Kalvex::ReplyReader reader(reply);
-    const int invoicesConfirmed = reader.root()[QStringLiteral("invoices")].list().size();
-    if (reader.failed() || invoicesConfirmed != invoicesSent) {
+    const QVector<Kalvex::ReplyValue> invoicesConfirmed = reader.root()[QStringLiteral("invoices")].list();
+    if (reader.failed() || invoicesConfirmed.size() != invoicesSent) {
         // Shown as the text it is (UTF-8), though it was parsed byte for byte.
         appendError(runErrorText, Kalvex::wholeUtf8Text(reply));
+        return false;
+    }
+    // An invoice is confirmed by the record the interface made of it, which carries its
+    // number: an element that is null, no record or without its number confirms nothing, and
+    // the invoice it stands for may not have been made.
+    for (const Kalvex::ReplyValue &invoice : invoicesConfirmed) {
+        invoice.object()[QStringLiteral("invoiceNumber")].idText();
+        if (reader.failed())
+            break;
+    }
+    if (reader.failed()) {
+        appendError(runErrorText,
+                    tr("The invoicing interface's answer does not confirm every draft invoice sent.  Check the "
+                       "invoicing system's draft invoices before you try again.\n%1\nThe invoicing interface "
+                       "answered: %2")
+                        .arg(reader.failure(), Kalvex::wholeUtf8Text(reply)));
         return false;
     }
     return accepted;

@@ -110,12 +110,13 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     qDebug() << "callError: " << staffTypes.transportError();
     qDebug() << "response: " << staffTypes.body();
     // Each staff type's name and id as the script sends them: a type of another form is not
-    // offered (a document would be filed under id 0), the list is not read.
+    // offered (a document would be filed under id 0), and a reply without its list of types
+    // is no empty list: the list is not read.
     const Kalvex::ReplyReader typesReader =
         Kalvex::ReplyReader::ofValue(staffTypes.reply(), QStringLiteral("getAllStaffTypes.php"));
     QList<QPair<QString, qint64>> types;
     if (typesRead) {
-        for (const Kalvex::ReplyValue &type : typesReader.root()[QStringLiteral("staffTypes")].optionalList())
+        for (const Kalvex::ReplyValue &type : typesReader.root()[QStringLiteral("staffTypes")].list())
             types.append({type[QStringLiteral("staffType")].text(), type[QStringLiteral("staffTypeDbId")].id()});
     }
     if (typesRead && !typesReader.failed()) {
@@ -465,6 +466,8 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qi
         if (previousTrainingDocumentDbId == -1 || *duplicates > 2)
             extra += QStringLiteral("\n\n%1").arg(result[QStringLiteral("numDuplicateEntriesMessage")].optionalText());
         bool previousListed = false;
+        // Every member of this answer is optional: the server leaves the duplicates' ids out
+        // where it names none.
         for (const Kalvex::ReplyValue &id : result[QStringLiteral("duplicateEntriesDbIds")].optionalList())
             previousListed = id.id() == previousTrainingDocumentDbId || previousListed;
         if (previousTrainingDocumentDbId != -1 && *duplicates != 2 && previousListed)

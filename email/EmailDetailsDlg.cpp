@@ -197,8 +197,8 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
                                     serverError);
         return;
     }
-    // The ids as lists of texts: lists told as anything else are not read, never taken for
-    // templates that all exist.
+    // The ids as lists of texts: lists told as anything else, or not told at all, are not read,
+    // never taken for templates that all exist.
     const Kalvex::ReplyReader reader(reply);
     const Kalvex::ReplyValue result = reader.resource().object();
     // Orange goes on second, so an id in both lists ends orange.
@@ -209,7 +209,7 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
                       {"templatesWithNoVersion", "color: orange"}};
     QList<QPair<QLineEdit *, QString>> colours;
     for (const auto &colouring : colourings) {
-        for (const Kalvex::ReplyValue &id : result[QLatin1String(colouring.member)].optionalList()) {
+        for (const Kalvex::ReplyValue &id : result[QLatin1String(colouring.member)].list()) {
             if (QLineEdit *editor = editorsByTemplateId.value(id.text()))
                 colours.append({editor, QLatin1String(colouring.styleSheet)});
         }

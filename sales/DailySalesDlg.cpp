@@ -28,6 +28,7 @@
 #include <QSqlQuery>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -304,11 +305,17 @@ void DailySalesDlg::loadStaff()
         const Kalvex::ReplyReader reader(reply);
         std::vector<std::pair<int, Kalvex::ReplyValue>> staffLists;
         for (const Kalvex::ReplyValue &entry : reader.resource().list()) {
-            const int type = types.indexOf(entry[QStringLiteral("staffType")].text());
+            const Kalvex::ReplyValue typeName = entry[QStringLiteral("staffType")];
+            const int type = types.indexOf(typeName.text());
             const Kalvex::ReplyValue staff = entry[QStringLiteral("staff")];
             const QVector<Kalvex::ReplyValue> signOns = staff.list();
             if (type < 0)
                 continue;
+            // Each type has one list and one count: a type listed twice is no list of its own.
+            const bool listedBefore = std::any_of(staffLists.cbegin(), staffLists.cend(),
+                                                  [type](const auto &listed) { return listed.first == type; });
+            if (listedBefore)
+                typeName.failAsRepeatedKey();
             // The lists show each sign-on as it came, so each is first read in the service's
             // form: a name or a time of another form is not read, never an empty cell.
             for (const Kalvex::ReplyValue &signOn : signOns) {

@@ -303,11 +303,17 @@ QString APICall::getListErrorMessage(const QByteArray &reply, const QString &cal
     const QString error = getErrorMessage(reply, callError);
     if (!error.isEmpty())
         return error;
-    // A reply without a resource holds no rows: an empty list.
+    // A reply without its list (or with null for it) says nothing of the rows: it is no empty
+    // list, and fails as the reader tells a list that is not there.
     QJsonObject object;
     const QJsonValue resource = parseReply(reply, &object) ? object.value(QStringLiteral("resource")) : QJsonValue();
-    if (resource.isArray() || resource.isNull() || resource.isUndefined())
+    if (resource.isArray())
         return QString();
+    if (resource.isNull() || resource.isUndefined()) {
+        const ReplyReader reader(reply);
+        reader.resource().list();
+        return reader.failure();
+    }
     return notAListText();
 }
 

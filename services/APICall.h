@@ -66,8 +66,9 @@ public:
     // text, said to be that; otherwise the server's own message where the body gives one,
     // then the call's error text (which names the status). Never empty when callError is not.
     static QString getErrorMessage(const QByteArray &reply, const QString &callError);
-    // The same for a read of a list: a healthy reply whose "resource" is there but is no list
-    // (an object, a text, a number) is not the list asked for, and would pass for an empty one.
+    // The same for a read of a list: a healthy reply whose "resource" is no list (an object, a
+    // text, a number), or that does not carry it (missing, or null), is not the list asked for,
+    // and would pass for an empty one.
     static QString getListErrorMessage(const QByteArray &reply, const QString &callError);
     // Why a healthy reply is no answer to a list read.
     static QString notAListText();

@@ -61,7 +61,7 @@ void VenueNoteDlg::loadNotesSummary()
     // is not listed under today's date or under no venue, the list is not read.
     QMultiMap<int, VenueChildItem> noteRows;
     const Kalvex::ReplyReader reader(reply);
-    for (const Kalvex::ReplyValue &note : reader.resource().optionalList()) {
+    for (const Kalvex::ReplyValue &note : reader.resource().list()) {
         VenueChildItem row;
         row.itemId = int(note[QStringLiteral("noteDbId")].id());
         row.text = QStringLiteral("%1 - %2").arg(
@@ -105,7 +105,8 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
     if (!message.isEmpty())
         writeFailure("Error getting Note", callError, message);
     // The note as the server sends it: a date in another form, or recipients or attachments told
-    // as anything but lists, are not read, never today's date or a note without recipients.
+    // as anything but lists (or not told at all), are not read, never today's date or a note
+    // without recipients.
     struct StoredAttachment
     {
         qint64 id;
@@ -131,11 +132,11 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
         summary = note[QStringLiteral("summary")].text();
         details = note[QStringLiteral("details")].text();
         emailed = note[QStringLiteral("recipientsEmailed")].flag();
-        for (const Kalvex::ReplyValue &attachment : note[QStringLiteral("noteAttachments")].optionalList())
+        for (const Kalvex::ReplyValue &attachment : note[QStringLiteral("noteAttachments")].list())
             attachments.append({attachment[QStringLiteral("noteAttachmentDbId")].id(),
                                 attachment[QStringLiteral("attachmentName")].text(),
                                 attachment[QStringLiteral("attachmentSizeBytes")].count()});
-        for (const Kalvex::ReplyValue &contact : note[QStringLiteral("noteContacts")].optionalList())
+        for (const Kalvex::ReplyValue &contact : note[QStringLiteral("noteContacts")].list())
             contacts.append({contact[QStringLiteral("venueDbId")].id(), contact[QStringLiteral("venueName")].text(),
                              contact[QStringLiteral("name")].text(), contact[QStringLiteral("email")].text()});
     }

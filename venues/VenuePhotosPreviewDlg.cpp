@@ -110,8 +110,8 @@ void VenuePhotosPreviewDlg::updateModel()
                                     replyError, {ui->listViewPhotos});
         return;
     }
-    // Each venue's photos as the server sends them: photos told as anything but a list, or a
-    // caption of another form, are not read, never a day without photos.
+    // Each venue's photos as the server sends them: photos told as anything but a list (or not
+    // told at all), or a caption of another form, are not read, never a day without photos.
     struct Photo
     {
         QString caption;
@@ -119,7 +119,7 @@ void VenuePhotosPreviewDlg::updateModel()
     };
     QList<QPair<QString, QList<Photo>>> read;
     const Kalvex::ReplyReader reader(reply);
-    for (const Kalvex::ReplyValue &venue : reader.resource().optionalList()) {
+    for (const Kalvex::ReplyValue &venue : reader.resource().list()) {
         const QString stadiumName = venue[QStringLiteral("stadiumName")].text();
         QList<Photo> photos;
         for (const Kalvex::ReplyValue &photo : venue[QStringLiteral("itemsAndPhotos")].list())
