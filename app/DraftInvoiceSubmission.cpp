@@ -5,6 +5,7 @@
 #include "HttpRequestRunner.h"
 #include "InvoicingRegion.h"
 #include "ReplyReader.h"
+#include "UrlMaker.h"
 #include "WholeText.h"
 
 #include <QDebug>
@@ -15,7 +16,7 @@ const char *const DraftInvoiceSubmission::SigningKeyKey = "invoicing/signingKey"
 
 namespace {
 const QString SchemeWord = QStringLiteral("xapi");
-const QString InvoicesPath = QStringLiteral("/api/Invoices/createNewDraftCustomerInvoices");
+const char *const InvoicesPath = "api/Invoices/createNewDraftCustomerInvoices";
 } // namespace
 
 DraftInvoiceSubmission::DraftInvoiceSubmission(const QString &endpointHost)
@@ -23,9 +24,9 @@ DraftInvoiceSubmission::DraftInvoiceSubmission(const QString &endpointHost)
 {
 }
 
-QString DraftInvoiceSubmission::urlFor(const QString &endpointHost)
+QUrl DraftInvoiceSubmission::urlFor(const QString &endpointHost, QString *errorText)
 {
-    return QStringLiteral("https://") + endpointHost + InvoicesPath;
+    return Kalvex::UrlMaker(InvoicesPath).onHost(endpointHost, errorText);
 }
 
 QString DraftInvoiceSubmission::configurationError(const QString &endpointHost)
@@ -71,7 +72,8 @@ void DraftInvoiceSubmission::appendError(QString *runErrorText, const QString &d
 bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErrorText)
 {
     const int invoicesSent = request.value(QStringLiteral("invoices")).toArray().size(); // own JSON: the request it builds
-    const QString configError = configurationError(endpoint);
+    QString configError = configurationError(endpoint);
+    const QUrl url = configError.isEmpty() ? urlFor(endpoint, &configError) : QUrl();
     if (!configError.isEmpty()) {
         appendError(runErrorText, configError);
         return false;
@@ -86,7 +88,7 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
 
     // Sent at most once: a repeat could raise every invoice twice.
     const Kalvex::SingleDeliveryReply delivery =
-        Kalvex::sendOnce(QUrl(urlFor(endpoint)), Kalvex::APICall::jsonToPostQuery(request),
+        Kalvex::sendOnce(url, Kalvex::APICall::jsonToPostQuery(request),
                          Kalvex::HttpPost, timeoutMs, headers, rawHeaders);
     if (delivery.unconfirmed()) {
         // The invoicing interface's own words, where it answered, say what went wrong.
@@ -121,10 +123,26 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
         return false;
     }
     const Kalvex::ReplyReader reader(reply);
-    const int invoicesConfirmed = reader.root()[QStringLiteral("invoices")].list().size();
-    if (reader.failed() || invoicesConfirmed != invoicesSent) {
+    const QVector<Kalvex::ReplyValue> invoicesConfirmed = reader.root()[QStringLiteral("invoices")].list();
+    if (reader.failed() || invoicesConfirmed.size() != invoicesSent) {
         // Shown as the text it is (UTF-8), though it was parsed byte for byte.
         appendError(runErrorText, Kalvex::wholeUtf8Text(reply));
+        return false;
+    }
+    // An invoice is confirmed by the record the interface made of it, which carries its
+    // number: an element that is null, no record or without its number confirms nothing, and
+    // the invoice it stands for may not have been made.
+    for (const Kalvex::ReplyValue &invoice : invoicesConfirmed) {
+        invoice.object()[QStringLiteral("invoiceNumber")].idText();
+        if (reader.failed())
+            break;
+    }
+    if (reader.failed()) {
+        appendError(runErrorText,
+                    tr("The invoicing interface's answer does not confirm every draft invoice sent.  Check the "
+                       "invoicing system's draft invoices before you try again.\n%1\nThe invoicing interface "
+                       "answered: %2")
+                        .arg(reader.failure(), Kalvex::wholeUtf8Text(reply)));
         return false;
     }
     return accepted;

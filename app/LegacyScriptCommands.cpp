@@ -9,6 +9,7 @@
 #include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "UnconfirmedChange.h"
+#include "UrlMaker.h"
 #include "WholeText.h"
 
 #include <QJsonDocument>
@@ -33,10 +34,9 @@ void LegacyScriptCommands::unblockBookingAccess()
     const QString host =
         DeploymentConfig::instance().requireValue(QLatin1String(StatusHostKey), &errorText);
     Kalvex::SingleDeliveryReply delivery;
-    if (!host.isEmpty()) {
-        delivery = Kalvex::postOnce(
-            QUrl(QStringLiteral("https://%1/%2").arg(host, QStringLiteral("cleanFloodTable.php"))),
-            QUrlQuery(), FloodTableTimeoutMs);
+    const QUrl url = host.isEmpty() ? QUrl() : Kalvex::UrlMaker("cleanFloodTable.php").onHost(host, &errorText);
+    if (!url.isEmpty()) {
+        delivery = Kalvex::postOnce(url, QUrlQuery(), FloodTableTimeoutMs);
         body = delivery.body;
         errorText = delivery.errorText;
     }
@@ -106,7 +106,7 @@ void LegacyScriptCommands::changeConsoleBlockStatus(ConsoleBlockAction action, i
     const QString method = QStringLiteral("TARNAdmin::on_pushButtonBlockUnblockTARNConsole_clicked");
     QString errorText;
     const QUrl url =
-        TARNCommon::legacyApiUrl(QStringLiteral("changeBlockStatusInVenueCodeForStadium.php"),
+        TARNCommon::legacyApiUrl("changeBlockStatusInVenueCodeForStadium.php",
                                  &errorText);
     QByteArray body;
     Kalvex::SingleDeliveryReply delivery;

@@ -231,7 +231,7 @@ bool TARNAdmin::checkForNewRelease(bool silent)
     Kalvex::SimpleUpdater updater;
     if (!updater.downloadLatestReleaseFile(
             DeploymentConfig::instance().value(QStringLiteral("updater/host")),
-            QStringLiteral("Software/TARNAdmin"), releaseFile))
+            "Software/TARNAdmin", releaseFile))
         return false;
     return updater.isUpdateRequired(ProgramInfo::versionMajor, ProgramInfo::versionMinor,
                                     ProgramInfo::versionBuild, silent);
@@ -432,9 +432,14 @@ void TARNAdmin::startCleanUpCall(const QString &script)
     }
     // The scripts delete rows: like every change, the call reaches the server at most once.
     QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
-    Kalvex::runQNetworkRequest(QUrl(QStringLiteral("https://%1/%2").arg(host, script)), QUrlQuery(),
-                               false, nullptr, this, 20000, false, Kalvex::HttpGet, {}, {}, protocol,
-                               nullptr, Kalvex::RequestEffect::Changes);
+    QString refusal;
+    const QUrl url = Kalvex::UrlMaker().segment(script).onHost(host, &refusal);
+    if (url.isEmpty()) {
+        qWarning().noquote() << refusal;
+        return;
+    }
+    Kalvex::runQNetworkRequest(url, QUrlQuery(), false, nullptr, this, 20000, false, Kalvex::HttpGet, {}, {},
+                               protocol, nullptr, Kalvex::RequestEffect::Changes);
 }
 
 void TARNAdmin::removeDuplicateEmptyOrders()

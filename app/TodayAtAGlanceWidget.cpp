@@ -230,6 +230,10 @@ void TodayAtAGlanceWidget::venueNotCurrent(int chosenVenueId, const QString &cho
     ui->labelVoidedWristbandsNote->hide();
     for (QLineEdit *time : {ui->lineEditExpiringTime1, ui->lineEditExpiringTime2, ui->lineEditExpiringTime3})
         time->clear();
+    // A note on a staff figure not sent was of the venue shown before.
+    for (QLineEdit *staff : {ui->lineEditNumSetupStaff, ui->lineEditNumFloorStaff, ui->lineEditNumReceptionStaff,
+                             ui->lineEditNumDutyManagers})
+        staff->setToolTip(QString());
 }
 
 void TodayAtAGlanceWidget::showNoVenue()
@@ -278,49 +282,80 @@ void TodayAtAGlanceWidget::updateStaffNumbers()
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Staff"),
-        QStringLiteral("getStadiumStaffNumbersForDay/%1/%2")
-            .arg(venueId)
-            .arg(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
+        Kalvex::UrlMaker("getStadiumStaffNumbersForDay")
+            .segment(venueId)
+            .segment(currentDateTime().date().toString(QStringLiteral("yyyyMMdd"))),
         &errorText, staffRequestTimeoutMs);
 
     QString message = Kalvex::APICall::getListErrorMessage(reply, errorText);
-    const QMap<QString, QLineEdit *> editOfType = {
+    const QList<QPair<QString, QLineEdit *>> staffTypes = {
         {QStringLiteral("Setup Staff"), ui->lineEditNumSetupStaff},
         {QStringLiteral("Floor Staff"), ui->lineEditNumFloorStaff},
         {QStringLiteral("Reception Staff"), ui->lineEditNumReceptionStaff},
         {QStringLiteral("Duty Manager"), ui->lineEditNumDutyManagers}};
+    QMap<QString, QLineEdit *> editOfType;
+    for (const auto &type : staffTypes)
+        editOfType.insert(type.first, type.second);
     // Each count as the server sends it (a whole number not below 0, or its digits as text):
-    // one of another form is not read, never shown as 0 or as a negative number of staff.
+    // one of another form is not read, never shown as 0 or as a negative number of staff. A
+    // type listed twice leaves no one figure to show for it, so the counts are not read.
     QMap<QLineEdit *, qint64> counts;
+    // Staff types that the panel does not show; the server may name one of its own in a way
+    // the panel does not know.
+    QStringList otherTypes;
     if (message.isEmpty() && errorText.isEmpty()) {
         const Kalvex::ReplyReader reader(reply);
-        for (const Kalvex::ReplyValue &staffType : reader.resource().optionalList()) {
-            QLineEdit *edit = editOfType.value(staffType[QStringLiteral("staffType")].text());
+        for (const Kalvex::ReplyValue &staffType : reader.resource().list()) {
+            const Kalvex::ReplyValue type = staffType[QStringLiteral("staffType")];
+            const QString name = type.text();
             const qint64 count = staffType[QStringLiteral("count")].count();
-            if (edit)
+            QLineEdit *edit = editOfType.value(name);
+            if (edit && counts.contains(edit))
+                type.failAsRepeatedKey();
+            else if (edit)
                 counts.insert(edit, count);
+            else if (!otherTypes.contains(name))
+                otherTypes << name;
+            if (reader.failed())
+                break;
         }
         if (reader.failed())
             message = reader.failure();
     }
-    const QList<QLineEdit *> staffEdits = {ui->lineEditNumSetupStaff, ui->lineEditNumFloorStaff,
-                                           ui->lineEditNumReceptionStaff,
-                                           ui->lineEditNumDutyManagers};
     // A transport failure counts even when its body happens to read as a success.
     if (!message.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error getting Staff numbers" << message << errorText;
         staffReadFailure = message;
         // Counts that were not read say so, as every figure of the panel does.
-        for (QLineEdit *edit : staffEdits)
-            TARNCommon::markNotRead(edit, tr("The staff numbers signed in"));
+        for (const auto &type : staffTypes) {
+            type.second->setToolTip(QString());
+            TARNCommon::markNotRead(type.second, tr("The staff numbers signed in"));
+        }
         ui->groupBoxStaffNumbers->setTitle(tr("Staff Numbers Signed In - Updated Unknown"));
         return;
     }
 
     staffReadFailure.clear();
-    for (QLineEdit *edit : staffEdits) {
-        TARNCommon::clearNotReadMark(edit);
-        edit->setText(QString::number(counts.value(edit, 0)));
+    for (const auto &type : staffTypes) {
+        QLineEdit *edit = type.second;
+        edit->setToolTip(QString());
+        if (counts.contains(edit)) {
+            TARNCommon::clearNotReadMark(edit);
+            edit->setText(QString::number(counts.value(edit)));
+        } else if (otherTypes.isEmpty()) {
+            // A type that no element names had nobody signed in.
+            TARNCommon::clearNotReadMark(edit);
+            edit->setText(QStringLiteral("0"));
+        } else {
+            // Beside types the panel does not know, one it shows that was not named was not
+            // sent: it may be among those, under a name the panel does not know.
+            TARNCommon::markNotRead(edit, tr("The number of %1 signed in").arg(type.first));
+            const QString note = tr("The server sent no figure for %1.  It named staff types this panel "
+                                    "does not show: \"%2\"")
+                                     .arg(type.first, otherTypes.join(QStringLiteral("\", \"")));
+            // Rich text, so that the names the server sent show as they are.
+            edit->setToolTip(QStringLiteral("<p>%1</p>").arg(note.toHtmlEscaped()));
+        }
     }
     ui->groupBoxStaffNumbers->setTitle(tr("Staff Numbers Signed In - Updated %1")
                                            .arg(currentDateTime().toString(QStringLiteral("hh:mm ap"))));

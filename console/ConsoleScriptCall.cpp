@@ -121,7 +121,7 @@ bool ConsoleScriptCall::run()
     m_transportError.clear();
     m_userText.clear();
 
-    const QUrl url = TARNCommon::legacyApiUrl(m_scriptName, &m_transportError);
+    const QUrl url = TARNCommon::legacyApiUrl(Kalvex::UrlMaker().segment(m_scriptName), &m_transportError);
     QString unconfirmedCause;
     if (m_transportError.isEmpty() && m_changes) {
         const Kalvex::SingleDeliveryReply delivery =

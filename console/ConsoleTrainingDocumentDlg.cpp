@@ -110,12 +110,13 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     qDebug() << "callError: " << staffTypes.transportError();
     qDebug() << "response: " << staffTypes.body();
     // Each staff type's name and id as the script sends them: a type of another form is not
-    // offered (a document would be filed under id 0), the list is not read.
+    // offered (a document would be filed under id 0), and a reply without its list of types
+    // is no empty list: the list is not read.
     const Kalvex::ReplyReader typesReader =
         Kalvex::ReplyReader::ofValue(staffTypes.reply(), QStringLiteral("getAllStaffTypes.php"));
     QList<QPair<QString, qint64>> types;
     if (typesRead) {
-        for (const Kalvex::ReplyValue &type : typesReader.root()[QStringLiteral("staffTypes")].optionalList())
+        for (const Kalvex::ReplyValue &type : typesReader.root()[QStringLiteral("staffTypes")].list())
             types.append({type[QStringLiteral("staffType")].text(), type[QStringLiteral("staffTypeDbId")].id()});
     }
     if (typesRead && !typesReader.failed()) {
@@ -133,7 +134,7 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
 
     TARNCommon::ApiListRequest request;
     request.resource = QStringLiteral("Equipment");
-    request.action = QStringLiteral("allEquipment");
+    request.call = "allEquipment";
     request.timeoutMs = ReadTimeoutMs;
     request.debugTitle = QStringLiteral("Error getting Equipment");
     request.what = tr("The equipment codes");
@@ -169,7 +170,7 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
 {
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("TrainingDocuments"), QStringLiteral("getTrainingDocument/%1").arg(trainingDocumentDbId),
+        QStringLiteral("TrainingDocuments"), Kalvex::UrlMaker("getTrainingDocument").segment(trainingDocumentDbId),
         &errorText, ReadTimeoutMs);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
@@ -356,7 +357,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
     QString errorText;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
+        QStringLiteral("TrainingDocuments"), "changeTrainingDocumentCurrentStatus",
         QJsonObject{{"trainingDocumentDbId", trainingDocumentDbId}, {"newCurrentState", false}}, &errorText,
         nullptr, WriteTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
@@ -433,7 +434,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qi
     QString errorText;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("TrainingDocuments"), QStringLiteral("AddTrainingDocument"), document, &errorText, nullptr,
+        QStringLiteral("TrainingDocuments"), "AddTrainingDocument", document, &errorText, nullptr,
         WriteTimeoutMs, &unconfirmed);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (unconfirmed) {
@@ -465,6 +466,8 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qi
         if (previousTrainingDocumentDbId == -1 || *duplicates > 2)
             extra += QStringLiteral("\n\n%1").arg(result[QStringLiteral("numDuplicateEntriesMessage")].optionalText());
         bool previousListed = false;
+        // Every member of this answer is optional: the server leaves the duplicates' ids out
+        // where it names none.
         for (const Kalvex::ReplyValue &id : result[QStringLiteral("duplicateEntriesDbIds")].optionalList())
             previousListed = id.id() == previousTrainingDocumentDbId || previousListed;
         if (previousTrainingDocumentDbId != -1 && *duplicates != 2 && previousListed)
@@ -512,9 +515,9 @@ void ConsoleTrainingDocumentDlg::on_pushButtonTestWebpage_clicked()
 {
     const QString text = ui.lineEditURL->text();
     const QString filesHost = DeploymentConfig::instance().value(QString::fromLatin1(FilesHostKey));
-    const QUrl url = !filesHost.isEmpty() && text.startsWith(filesHost)
-                         ? QUrl(QStringLiteral("https://%1").arg(text))
-                         : QUrl(text);
+    // An address on the files host may be typed without its scheme.
+    const QUrl url = Kalvex::UrlMaker::typed(
+        text, !filesHost.isEmpty() && text.startsWith(filesHost) ? QStringLiteral("https") : QString());
     // Only web pages are opened; any other address could start a program or open a file.
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {

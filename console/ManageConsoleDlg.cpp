@@ -169,8 +169,7 @@ bool ManageConsoleDlg::populateEquipmentAndInventory()
 
     TARNCommon::ApiListRequest request;
     request.resource = QStringLiteral("Equipment");
-    request.action = QStringLiteral("allEquipment");
-    request.query.addQueryItem(QStringLiteral("includeNumSuppDocs"), QStringLiteral("true"));
+    request.call = Kalvex::UrlMaker("allEquipment").query(QStringLiteral("includeNumSuppDocs"), QStringLiteral("true"));
     request.timeoutMs = EquipmentTimeoutMs;
     request.debugTitle = QStringLiteral("Error getting Equipment");
     request.what = tr("The equipment and inventory");

@@ -42,18 +42,6 @@ const char *const LogbookPrefix = "Logbook_";
 const char *const CatalogueMenuMethod =
     "ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed";
 
-QUrlQuery equipmentCodeQuery(const QString &code)
-{
-    QUrlQuery query;
-    TARNCommon::addFormItem(query, QStringLiteral("equipmentCode"), code);
-    return query;
-}
-
-// A serial number as one path segment: a "/", "?" or "#" in it cannot change the request.
-QString pathSegment(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
 
 } // namespace
 
@@ -140,7 +128,7 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
 
     TARNCommon::ApiListRequest documents;
     documents.resource = QStringLiteral("SupplementaryDocuments");
-    documents.query = equipmentCodeQuery(selectedEquipmentCode);
+    documents.call = Kalvex::UrlMaker().query(QStringLiteral("equipmentCode"), selectedEquipmentCode);
     documents.timeoutMs = MenuListTimeoutMs;
     documents.debugTitle = QStringLiteral("Error getting Supplementary Documents");
     documents.what = tr("The supplementary documents");
@@ -151,7 +139,8 @@ void ManageConsoleDlg::on_treeView_inventory_Equipment_rightButtonPressed(QModel
     // The training documents are asked for even when the documents failed.
     TARNCommon::ApiListRequest training = documents;
     training.resource = QStringLiteral("TrainingDocuments");
-    training.action = QStringLiteral("getTrainingDocumentsForEquipmentCode");
+    training.call = Kalvex::UrlMaker("getTrainingDocumentsForEquipmentCode")
+                        .query(QStringLiteral("equipmentCode"), selectedEquipmentCode);
     training.debugTitle = QStringLiteral("Error getting Training Documents");
     training.what = tr("The training documents");
     training.failureText = tr(
@@ -261,13 +250,13 @@ void ManageConsoleDlg::generateLogbook(const QString &serialNumber)
 
     TARNCommon::showBusyScreenText(
         true, tr("Generating Report...Please Wait.\n\nThis may take several minutes."));
-    QUrlQuery query;
+    Kalvex::UrlMaker logbook("logbook");
+    logbook.segment(serialNumber);
     if (!address.isEmpty())
-        TARNCommon::addFormItem(query, QStringLiteral("emailTo"), address);
+        logbook.query(QStringLiteral("emailTo"), address);
     QString callError;
-    const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Inventory"), QStringLiteral("logbook/%1").arg(pathSegment(serialNumber)),
-        query, &callError, LogbookTimeoutMs);
+    const QByteArray reply =
+        TARNServer::instance()->getCall(QStringLiteral("Inventory"), logbook, &callError, LogbookTimeoutMs);
     const QString what = tr("The logbook of %1").arg(serialNumber);
     TARNCommon::showBusyScreenText(false);
     if (TARNCommon::reportedPostReadFailure(what, "Error generating logbook", reply, callError))

@@ -39,11 +39,12 @@ void ManageConsoleDlg::populateQuestions()
     bool filled = false;
     if (answered) {
         // A question's id is what ticks it and what its mapping sends: a question without one
-        // is not read.
+        // is not read. A reply without its list of mappings is not read either, never taken for
+        // questions that no equipment asks.
         filled = questionModel.populateFromReply(reader.root()[QStringLiteral("equipmentQuestions")], keys, {},
                                                  {{QStringLiteral("equipmentQuestionDbId"),
                                                    Kalvex::JsonStandardItemModel::Required::Id}});
-        for (const Kalvex::ReplyValue &mapping : reader.root()[QStringLiteral("equipmentQuestionMappings")].optionalList()) {
+        for (const Kalvex::ReplyValue &mapping : reader.root()[QStringLiteral("equipmentQuestionMappings")].list()) {
             QCoreApplication::processEvents();
             mappings.insert(mapping[QStringLiteral("equipmentCode")].text(),
                             mapping[QStringLiteral("equipmentQuestionDbId")].id());

@@ -33,7 +33,7 @@ void ManageConsoleDlg::populateTrainingDocuments()
     trainingDocumentModel.clear();
     TARNCommon::ApiListRequest request;
     request.resource = QStringLiteral("TrainingDocuments");
-    request.action = QStringLiteral("getTrainingDocuments");
+    request.call = "getTrainingDocuments";
     request.timeoutMs = ListTimeoutMs;
     request.debugTitle = QStringLiteral("Error getting Training Documents");
     request.failureText =
@@ -131,7 +131,7 @@ void ManageConsoleDlg::toggleCurrentFlagForTrainingDocument()
     QString errorText;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("TrainingDocuments"), QStringLiteral("changeTrainingDocumentCurrentStatus"),
+        QStringLiteral("TrainingDocuments"), "changeTrainingDocumentCurrentStatus",
         QJsonObject{{"trainingDocumentDbId", selectedTrainingDocumentDbId},
                     {"newCurrentState", !selectedTrainingDocumentCurrent}},
         &errorText, nullptr, StatusTimeoutMs, &unconfirmed);

@@ -32,7 +32,7 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
     QString errorText;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("Equipment"), QStringLiteral("AddFacilitySafety/%1").arg(stadiumId),
+        QStringLiteral("Equipment"), Kalvex::UrlMaker("AddFacilitySafety").segment(stadiumId),
         QJsonObject{{"astring", venues.value(stadiumId).name}}, &errorText, nullptr,
         FacilitySafetyTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())

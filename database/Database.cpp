@@ -234,10 +234,11 @@ QString Database::lookUpFallbackHost()
     }
 
     QString requestError;
-    const QByteArray body = Kalvex::runQNetworkRequest(
-        QUrl(QStringLiteral("https://%1%2").arg(websiteHost, QLatin1String(ServerLookupPath))),
-        QUrlQuery(), true, &requestError, nullptr, ServerLookupTimeoutMs, false,
-        Kalvex::HttpPost);
+    const QUrl url = Kalvex::UrlMaker(ServerLookupPath).onHost(websiteHost, &requestError);
+    QByteArray body;
+    if (!url.isEmpty())
+        body = Kalvex::runQNetworkRequest(url, QUrlQuery(), true, &requestError, nullptr, ServerLookupTimeoutMs,
+                                          false, Kalvex::HttpPost);
 
     // A time-out text, an error page or anything else but a bare host name is never taken
     // as a host to connect to.

@@ -9,6 +9,7 @@
 #include "ProductDetails.h"
 #include "ProductEditValues.h"
 #include "ReadBackWrite.h"
+#include "UrlMaker.h"
 #include "VenueRecord.h"
 #include "WriteOutcome.h"
 
@@ -23,7 +24,6 @@
 #include <QSqlRecord>
 #include <QString>
 #include <QStringList>
-#include <QUrlQuery>
 #include <QtCrypto>
 
 #include <functional>
@@ -631,8 +631,7 @@ private:
     // for, whose resource is no list) sets lastError to "Error getting <whatFailed>." and
     // gives false.
     enum class SalesReply { AnyResource, List };
-    [[nodiscard]] bool getFromSalesServer(const QString &method, const QString &endpoint,
-                            const QUrlQuery &queryItems, int timeoutMs,
+    [[nodiscard]] bool getFromSalesServer(const QString &method, const Kalvex::UrlMaker &endpoint, int timeoutMs,
                             const QString &debugHeading, const QString &whatFailed,
                             SalesReply shape, QByteArray *reply);
 

@@ -111,7 +111,7 @@ void BookingEmailTestSettings::accept()
     bool unconfirmed = false;
     const QString recipient = ui->lineEditToEmail->text();
     const QByteArray answer = TARNServer::instance()->postCall(
-        QStringLiteral("BookingEmail"), QString::fromLatin1(QUrl::toPercentEncoding(action)),
+        QStringLiteral("BookingEmail"), Kalvex::UrlMaker().segment(action),
         requestBody(), &callError, nullptr, TestSendTimeoutMs,
         &unconfirmed);
 

@@ -33,13 +33,6 @@ const char *const SettingsGroup = "EmailDetailsDlg";
 const int ShortTimeoutMs = 10000;
 const int LongTimeoutMs = 20000;
 
-// One percent-encoded path segment, so that an id holding "/", "?" or "#" cannot reach
-// another endpoint of the server.
-QString pathSegment(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
 // A row label for a name the server chose, shown as it is written: a name holding markup
 // must not be rendered as HTML.
 QLabel *rowLabel(const QString &name, QWidget *parent)
@@ -104,8 +97,7 @@ bool EmailDetailsDlg::loadSettings()
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), QUrlQuery(),
-        &callError, ShortTimeoutMs);
+        QLatin1String(Resource), Kalvex::UrlMaker("Settings").segment(venueDbId), &callError, ShortTimeoutMs);
     const QString serverError = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         qDebug().noquote() << "Error getting Booking Email Settings";
@@ -191,14 +183,12 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
 {
     showBusy(tr("Checking validity of templates"));
     // The map's keys are the distinct ids in ascending order.
-    QUrlQuery query;
+    Kalvex::UrlMaker call("VerifyTemplatesExistWithVersions");
     for (auto it = editorsByTemplateId.cbegin(); it != editorsByTemplateId.cend(); ++it)
-        query.addQueryItem(QStringLiteral("templateIds"),
-                           QString::fromLatin1(QUrl::toPercentEncoding(it.key())));
+        call.query(QStringLiteral("templateIds"), it.key());
     QString callError;
-    const QByteArray reply = TARNServer::instance()->getCall(
-        QLatin1String(Resource), QStringLiteral("VerifyTemplatesExistWithVersions"), query,
-        &callError, LongTimeoutMs);
+    const QByteArray reply =
+        TARNServer::instance()->getCall(QLatin1String(Resource), call, &callError, LongTimeoutMs);
     hideBusy();
     const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
@@ -207,8 +197,8 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
                                     serverError);
         return;
     }
-    // The ids as lists of texts: lists told as anything else are not read, never taken for
-    // templates that all exist.
+    // The ids as lists of texts: lists told as anything else, or not told at all, are not read,
+    // never taken for templates that all exist.
     const Kalvex::ReplyReader reader(reply);
     const Kalvex::ReplyValue result = reader.resource().object();
     // Orange goes on second, so an id in both lists ends orange.
@@ -219,7 +209,7 @@ void EmailDetailsDlg::checkTemplates(const QMap<QString, QLineEdit *> &editorsBy
                       {"templatesWithNoVersion", "color: orange"}};
     QList<QPair<QLineEdit *, QString>> colours;
     for (const auto &colouring : colourings) {
-        for (const Kalvex::ReplyValue &id : result[QLatin1String(colouring.member)].optionalList()) {
+        for (const Kalvex::ReplyValue &id : result[QLatin1String(colouring.member)].list()) {
             if (QLineEdit *editor = editorsByTemplateId.value(id.text()))
                 colours.append({editor, QLatin1String(colouring.styleSheet)});
         }
@@ -248,8 +238,8 @@ bool EmailDetailsDlg::saveSettings()
     QString callError;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QLatin1String(Resource), QStringLiteral("Settings/%1").arg(venueDbId), body, &callError,
-        nullptr, LongTimeoutMs, &unconfirmed);
+        QLatin1String(Resource), Kalvex::UrlMaker("Settings").segment(venueDbId), body, &callError, nullptr,
+        LongTimeoutMs, &unconfirmed);
     hideBusy();
     if (unconfirmed) {
         TARNCommon::showUnconfirmedChange(tr("Settings Not Confirmed"),
@@ -286,7 +276,7 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
     QString callError;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QLatin1String(Resource), QStringLiteral("CreateTemplate"), body, &callError, nullptr,
+        QLatin1String(Resource), "CreateTemplate", body, &callError, nullptr,
         ShortTimeoutMs, &unconfirmed);
     QString message;
     if (callFailed(reply, callError, &message)) {
@@ -333,8 +323,8 @@ void EmailDetailsDlg::openTemplate(const QString &settingName)
     const QString templateId = editor->text();
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QLatin1String(Resource), QStringLiteral("%1/GetMostRecentVersionId").arg(pathSegment(templateId)),
-        QUrlQuery(), &callError, ShortTimeoutMs);
+        QLatin1String(Resource), Kalvex::UrlMaker().segment(templateId).steps("GetMostRecentVersionId"),
+        &callError, ShortTimeoutMs);
     const QString serverError = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!serverError.isEmpty()) {
         hideBusy();
@@ -353,9 +343,21 @@ void EmailDetailsDlg::openTemplate(const QString &settingName)
                                                     : TARNCommon::notThereReason(tr("The latest version of template %1").arg(templateId)));
         return;
     }
-    const QString page = editorBase + QStringLiteral("/dynamic-templates/%1/version/%2/editor")
-                                          .arg(pathSegment(templateId), pathSegment(versionId));
-    Kalvex::DesktopOpener::open(QUrl(page, QUrl::TolerantMode), this);
+    // A version that names no version ("..") opens no page: the editor's address would be another.
+    QString pageError;
+    const QUrl page = Kalvex::UrlMaker("dynamic-templates")
+                          .segment(templateId)
+                          .steps("version")
+                          .segment(versionId)
+                          .steps("editor")
+                          .below(editorBase, &pageError);
+    if (page.isEmpty()) {
+        hideBusy();
+        TARNCommon::showReadFailure(this, tr("Template Version Error"),
+                                    tr("The latest version of the Booking Email template"), pageError);
+        return;
+    }
+    Kalvex::DesktopOpener::open(page, this);
     hideBusy();
 }
 
@@ -378,8 +380,8 @@ void EmailDetailsDlg::deleteTemplate(const QString &settingName)
     QString callError;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->deleteCall(
-        QLatin1String(Resource), QStringLiteral("DeleteTemplate/%1").arg(pathSegment(editor->text())),
-        QUrlQuery(), &callError, ShortTimeoutMs, &unconfirmed);
+        QLatin1String(Resource), Kalvex::UrlMaker("DeleteTemplate").segment(editor->text()), &callError,
+        ShortTimeoutMs, &unconfirmed);
     QString message;
     if (callFailed(reply, callError, &message)) {
         hideBusy();

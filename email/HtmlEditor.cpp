@@ -5,6 +5,7 @@
 #include "DesktopOpener.h"
 #include "FittedMessageBox.h"
 #include "Highlighter.h"
+#include "UrlMaker.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -405,7 +406,7 @@ QUrl HtmlEditor::urlFromUserText(const QString &text)
     static const QRegularExpression schemePattern(QStringLiteral("^[a-zA-Z]+\\:.*"));
     const bool hasScheme = schemePattern.match(trimmed).hasMatch();
     if (hasScheme) {
-        const QUrl url(trimmed, QUrl::TolerantMode);
+        const QUrl url = Kalvex::UrlMaker::typed(trimmed);
         if (url.isValid())
             return url;
     }
@@ -415,11 +416,11 @@ QUrl HtmlEditor::urlFromUserText(const QString &text)
     if (!hasScheme && dot >= 0) {
         const QString first = trimmed.left(dot).toLower();
         const QString scheme = first == QLatin1String("ftp") ? QStringLiteral("ftp") : QStringLiteral("http");
-        const QUrl url(scheme + QStringLiteral("://") + trimmed, QUrl::TolerantMode);
+        const QUrl url = Kalvex::UrlMaker::typed(trimmed, scheme);
         if (url.isValid())
             return url;
     }
-    return QUrl(text, QUrl::TolerantMode);
+    return Kalvex::UrlMaker::typed(text);
 }
 
 void HtmlEditor::insertHtml()

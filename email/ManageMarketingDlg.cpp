@@ -170,30 +170,31 @@ void ManageMarketingDlg::on_pushButtonSendTemplateEmail_clicked()
     dialog.exec();
 }
 
-void ManageMarketingDlg::openPage(const char *baseKey, const QString &path)
+void ManageMarketingDlg::openPage(const char *baseKey, const Kalvex::UrlMaker &path)
 {
     QString missing;
     const QString base = DeploymentConfig::instance().requireValue(QLatin1String(baseKey), &missing);
-    if (base.isEmpty()) {
+    const QUrl page = base.isEmpty() ? QUrl() : path.below(base, &missing);
+    if (page.isEmpty()) {
         FittedMessageBox::critical(this, tr("Missing Setting"), missing);
         return;
     }
-    Kalvex::DesktopOpener::open(QUrl(base + path), this);
+    Kalvex::DesktopOpener::open(page, this);
 }
 
 void ManageMarketingDlg::on_pushButtonOpenSendgrid_clicked()
 {
-    openPage(MarketingConfig::ServiceWebAddress, QStringLiteral("/login"));
+    openPage(MarketingConfig::ServiceWebAddress, "login");
 }
 
 void ManageMarketingDlg::on_pushButtonViewSendTutorial_clicked()
 {
-    openPage(MarketingConfig::FranchiseSite, QStringLiteral("/tarn-admin/marketing-tutorial/sending/"));
+    openPage(MarketingConfig::FranchiseSite, "tarn-admin/marketing-tutorial/sending/");
 }
 
 void ManageMarketingDlg::on_pushButtonViewReviewingStatisticsTutorial_clicked()
 {
-    openPage(MarketingConfig::FranchiseSite, QStringLiteral("/tarn-admin/marketing-tutorial/viewing-statistics/"));
+    openPage(MarketingConfig::FranchiseSite, "tarn-admin/marketing-tutorial/viewing-statistics/");
 }
 
 void ManageMarketingDlg::selectedVenueChanged(int venueDbId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReadFailureGathering.h"
+#include "UrlMaker.h"
 #include "VenueRecord.h"
 
 #include <QDialog>
@@ -65,7 +66,7 @@ private:
     // current is told as a failed read, and no venue is current.
     [[nodiscard]] bool makeChosenVenueCurrent();
     void openDeletion(int itemKind);
-    void openPage(const char *baseKey, const QString &path);
+    void openPage(const char *baseKey, const Kalvex::UrlMaker &path);
 
     // What one background listing brought back: the items, and the failures it met, which
     // the GUI thread shows when the listing ends.

@@ -41,9 +41,9 @@ SendTemplateEmailDlg::SendTemplateEmailDlg(Database *db, int venueDbId, const QS
     // The form scrolls inside a window that fits a small screen; sideways it shows whole.
     Kalvex::ScrollAreaFit::keepContentsWidth(ui->scrollAreaForm);
 
-    QString missingHost;
-    const QString bookingsHost = BookingsSite::hostForCountry(database->getVenue().country, &missingHost);
-    adminExportUrl = QStringLiteral("https://%1/admin-export").arg(bookingsHost);
+    const QString bookingsHost = BookingsSite::hostForCountry(database->getVenue().country, &adminExportError);
+    if (!bookingsHost.isEmpty())
+        adminExportUrl = Kalvex::UrlMaker("admin-export").onHost(bookingsHost, &adminExportError);
 
     for (int month = 1; month <= 12; ++month) {
         const QString name = QLocale::c().standaloneMonthName(month);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QtCrypto>
 #include <functional>
 
@@ -56,7 +57,9 @@ public:
     QString campaignAudience;
     QString campaignListName;
     int campaignType = 0;
-    QString adminExportUrl;
+    QUrl adminExportUrl;
+    // Why there is no address of the export (its host is not configured); empty when there is.
+    QString adminExportError;
 
     // The reader of the bookings site's export, with the run's children per address.
     CampaignExportReader exportReader;

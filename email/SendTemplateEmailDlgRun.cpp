@@ -84,9 +84,13 @@ bool SendTemplateEmailDlg::fetchExport(const QDate &first, const QDate &last, QB
     Kalvex::HttpRawHeaders rawHeaders;
     rawHeaders.insert(QByteArrayLiteral("Authorization"),
                       "tarn " + BookingsSite::accessToken(nullptr).toByteArray());
+    if (adminExportUrl.isEmpty()) {
+        tellExportNotRead(first, last, tr("Bookings Not Read"), adminExportError);
+        return false;
+    }
     QString callError;
     QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
-    const QByteArray reply = Kalvex::runQNetworkRequest(QUrl(adminExportUrl), form, true, &callError, nullptr,
+    const QByteArray reply = Kalvex::runQNetworkRequest(adminExportUrl, form, true, &callError, nullptr,
                                                         ExportTimeoutMs, false, Kalvex::HttpPost, headers,
                                                         rawHeaders, protocol);
     if (reply == NotAuthorised) {
@@ -429,7 +433,7 @@ void SendTemplateEmailDlg::logCampaign(const QString &campaignName, int venueDbI
 
     // Signed like the other scripts-host posts.
     QString callError;
-    const QUrl url = TARNCommon::scriptsHostUrl(QStringLiteral("db_campaign_support.php"), &callError);
+    const QUrl url = TARNCommon::scriptsHostUrl("db_campaign_support.php", &callError);
     QByteArray reply;
     Kalvex::SingleDeliveryReply delivery;
     if (callError.isEmpty()) {

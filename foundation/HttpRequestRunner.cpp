@@ -77,13 +77,23 @@ QByteArray timeoutBody(int timeoutMs)
         .toLatin1();
 }
 
-QString redactedQueryText(const QUrlQuery &query)
+namespace {
+
+// The query as it may be shown: the values of secret items left out.
+QUrlQuery redactedQuery(const QUrlQuery &query)
 {
     QUrlQuery shown;
     const auto items = query.queryItems(QUrl::FullyDecoded);
     for (const auto &item : items)
         shown.addQueryItem(item.first, isSecretItem(item.first) ? QString() : item.second);
-    return shown.toString();
+    return shown;
+}
+
+} // namespace
+
+QString redactedQueryText(const QUrlQuery &query)
+{
+    return redactedQuery(query).toString();
 }
 
 QString redactedUrlText(const QUrl &url)
@@ -92,7 +102,7 @@ QString redactedUrlText(const QUrl &url)
     // an address and some words, and only its first part would be taken for the address.
     QUrl shown = url;
     if (url.hasQuery())
-        shown.setQuery(redactedQueryText(QUrlQuery(url)));
+        shown.setQuery(redactedQuery(QUrlQuery(url)));
     return shown.toString(QUrl::EncodeSpaces);
 }
 
@@ -113,7 +123,7 @@ QNetworkRequest prepareRequest(const QUrl &url, const QUrlQuery &query, int meth
 {
     QUrl requestUrl = url;
     if (method == HttpGet || method == HttpDelete)
-        requestUrl.setQuery(query.toString(), QUrl::TolerantMode);
+        requestUrl.setQuery(query);
 
     QNetworkRequest request(requestUrl);
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
@@ -475,11 +485,8 @@ void setReachabilityWaitForTesting(int waitMs)
     reachabilityWaitMs = waitMs > 0 ? waitMs : ReachabilityWaitMs;
 }
 
-bool isUrlReachable(const QString &url)
+bool isUrlReachable(const QUrl &target)
 {
-    QUrl target(url, QUrl::TolerantMode);
-    if (target.scheme().isEmpty())
-        target = QUrl(QStringLiteral("http://") + url, QUrl::TolerantMode);
     QNetworkRequest request(target);
     if (target.scheme() == QLatin1String("https"))
         applyVerifiedTls(request, QSsl::TlsV1_2OrLater);

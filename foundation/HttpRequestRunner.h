@@ -65,7 +65,7 @@ QByteArray readNetworkReply(QNetworkReply *reply, QString *errorText);
 // it said where to); empty for a 2xx status or a reply with no status.
 QString notSuccessText(const QNetworkReply *reply);
 
-bool isUrlReachable(const QString &url);
+bool isUrlReachable(const QUrl &url);
 
 // What a request sent at most once brought back.
 struct [[nodiscard]] SingleDeliveryReply

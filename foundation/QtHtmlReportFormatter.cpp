@@ -6,6 +6,7 @@
 #include "ReportTableGrid.h"
 #include "ReportTablePainter.h"
 #include "ReportTableSpans.h"
+#include "UrlMaker.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBrush>
@@ -414,7 +415,7 @@ void QtHtmlReportFormatter::addImageData(const QByteArray &imageBytes, double wi
     if (!currentSection)
         return;
     const QString name = QStringLiteral("mydata://image%1.png").arg(imageCounter);
-    currentSection->addResource(QTextDocument::ImageResource, QUrl(name), imageBytes);
+    currentSection->addResource(QTextDocument::ImageResource, UrlMaker::documentResource(name), imageBytes);
     addImage(name.toStdString(), widthPercent, false);
     ++imageCounter;
 }

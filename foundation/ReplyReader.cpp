@@ -93,6 +93,7 @@ QString formName(const QString &form)
         {QStringLiteral("object"), QT_TRANSLATE_NOOP("Kalvex::ReplyReader", "a record")},
         {QStringLiteral("base64"), QT_TRANSLATE_NOOP("Kalvex::ReplyReader", "a file's content")},
         {QStringLiteral("required shown"), QT_TRANSLATE_NOOP("Kalvex::ReplyReader", "a value to show")},
+        {QStringLiteral("none or a value"), QT_TRANSLATE_NOOP("Kalvex::ReplyReader", "a value, or null for none")},
     };
     const char *name = names.value(form);
     return name ? tr(name) : form;
@@ -193,6 +194,16 @@ ReplyValue ReplyValue::at(int index) const
         return ReplyValue(m_reader, QJsonValue(QJsonValue::Undefined), path, true);
     }
     return ReplyValue(m_reader, array.at(index), path, false);
+}
+
+bool ReplyValue::saysNone() const
+{
+    if (m_missing) {
+        fits(false, QStringLiteral("none or a value"));
+        return false;
+    }
+    fits(true, QStringLiteral("none or a value"));
+    return m_value.isNull();
 }
 
 QString ReplyValue::path() const
@@ -307,6 +318,18 @@ qint64 ReplyValue::id() const
     if (number && *number <= 0)
         why = tr("is no record's id");
     return fits(number && *number > 0, QStringLiteral("id"), why) ? *number : 0;
+}
+
+QString ReplyValue::idText() const
+{
+    if (m_value.isString()) {
+        const QString text = m_value.toString();
+        return fits(!text.trimmed().isEmpty(), QStringLiteral("id"), tr("is an empty text, which is no record's id"))
+                   ? text
+                   : QString();
+    }
+    const qint64 number = id();
+    return m_reader.failed() ? QString() : QString::number(number);
 }
 
 qint64 ReplyValue::wholeNumber() const
@@ -435,6 +458,11 @@ QVector<ReplyValue> ReplyValue::optionalList() const
         return {};
     }
     return list();
+}
+
+void ReplyValue::failAsRepeatedKey() const
+{
+    fits(false, QStringLiteral("unique key"), tr("repeats a key that an earlier record of its list holds"));
 }
 
 ReplyValue ReplyValue::object() const

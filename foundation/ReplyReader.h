@@ -75,9 +75,17 @@ public:
     bool isPresent() const;
     // The value is missing (or null) and that is as good as an empty value for this member.
     bool isMissingOrNull() const { return !isPresent(); }
+    // The value is null: the service's own word that there is none. A missing value fails
+    // the read (the service said nothing, which is not that there is none); any other value
+    // gives false, for reading in its own form.
+    bool saysNone() const;
 
     // A record's id: a whole number above 0 in 64 bits, or a text of its digits.
     qint64 id() const;
+    // A record's id that the service makes of its own (a non-blank text) or sends as a whole
+    // number above 0, read as id() reads it (its digits kept in 64 bits). A fraction, null, a
+    // number beyond what is held exactly or any other value is no id and fails.
+    QString idText() const;
     // A whole number, negative ones included, in 64 bits (or a text of its digits).
     qint64 wholeNumber() const;
     // A count: a whole number not below 0.
@@ -109,6 +117,9 @@ public:
     QJsonObject objectAsItCame() const;
     // A list that may be absent: missing or null read as no items.
     QVector<ReplyValue> optionalList() const;
+    // Fails the read for a key (this value) that an earlier record of its list holds too, where
+    // each key stands for one figure or one list of a view: neither record is that key's.
+    void failAsRepeatedKey() const;
     // Requires an object (the value itself, for reading its members); its member names.
     ReplyValue object() const;
     QStringList keys() const;

@@ -1,5 +1,7 @@
 #include "ReportCellLayout.h"
 
+#include "UrlMaker.h"
+
 #include <QBrush>
 #include <QPainter>
 #include <QPixmap>
@@ -25,7 +27,7 @@ const double GlyphOverhang = 2.0;
 QImage pictureOf(const QTextImageFormat &format, const QTextDocument *document)
 {
     const QVariant resource =
-        document->resource(QTextDocument::ImageResource, QUrl(format.name()));
+        document->resource(QTextDocument::ImageResource, UrlMaker::documentResource(format.name()));
     QImage picture;
     if (resource.canConvert<QImage>())
         picture = resource.value<QImage>();
@@ -142,7 +144,7 @@ void ReportCellLayout::readBlock(Block &block, const QTextBlock &source,
             QTextImageFormat image = piece.second.toImageFormat();
             image.clearProperty(QTextFormat::ImageWidth);
             image.clearProperty(QTextFormat::ImageHeight);
-            block.mixed->addResource(QTextDocument::ImageResource, QUrl(image.name()),
+            block.mixed->addResource(QTextDocument::ImageResource, UrlMaker::documentResource(image.name()),
                                      block.pictures[picture++]);
             cursor.insertImage(image);
         }

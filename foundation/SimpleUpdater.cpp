@@ -4,6 +4,7 @@
 #include "HttpRequestRunner.h"
 #include "ProgramExit.h"
 #include "ProgramLauncher.h"
+#include "UrlMaker.h"
 #include "WholeText.h"
 
 #include <QDebug>
@@ -40,13 +41,16 @@ QString SimpleUpdater::mandatoryUpdateQuestion() const
               "now?");
 }
 
-bool SimpleUpdater::downloadLatestReleaseFile(const QString &host, const QString &folder,
-                                              const QString &file)
+bool SimpleUpdater::downloadLatestReleaseFile(const QString &host, const char *folder, const QString &file)
 {
-    const QUrl url(QStringLiteral("https://%1/%2/%3").arg(host, folder, file));
+    QString errorText;
+    const QUrl url = UrlMaker(folder).segment(file).onHost(host, &errorText);
+    if (url.isEmpty()) {
+        qDebug().noquote() << "Error from SimpleUpdater::downloadLatestReleaseFile - " + errorText;
+        return false;
+    }
     HttpRawHeaders rawHeaders;
     rawHeaders.insert(QByteArrayLiteral("User-Agent"), QByteArrayLiteral("VeZuvAdidivo 1.0"));
-    QString errorText;
     const QByteArray body =
         runQNetworkRequest(url, QUrlQuery(), true, &errorText, nullptr, ReleaseFileTimeoutMs,
                            false, HttpGet, HttpHeaders(), rawHeaders);

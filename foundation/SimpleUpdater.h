@@ -14,9 +14,9 @@ class SimpleUpdater : public QObject
 public:
     SimpleUpdater();
 
-    // Fetches https://host/folder/file and keeps its values when the file passes every check.
-    [[nodiscard]] bool downloadLatestReleaseFile(const QString &host, const QString &folder,
-                                   const QString &file);
+    // Fetches https://host/folder/file and keeps its values when the file passes every check;
+    // the folder is the program's own, the file one segment.
+    [[nodiscard]] bool downloadLatestReleaseFile(const QString &host, const char *folder, const QString &file);
     // True when the caller is to start the update. Refusing a mandatory update ends the
     // program (through ProgramExit) before this returns.
     bool isUpdateRequired(int major, int minor, double build, bool noQuestions);

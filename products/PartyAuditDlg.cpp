@@ -3,6 +3,7 @@
 
 #include "BookingsSite.h"
 #include "ClockHelpers.h"
+#include "CountTotal.h"
 #include "CustomFormatDelegate.h"
 #include "PartyAuditReportPrinter.h"
 #include "ProxyModelWithHeaderModels.h"
@@ -140,8 +141,9 @@ void PartyAuditDlg::updatePartyAudit()
     const bool read = queryBookingsSite(siteIds.join(QLatin1Char(',')), &sites);
 
     model->clear();
-    // Each count fits an int; their sums over the statuses and the venues may not.
-    qint64 totals[LastCountColumn - 1] = {0, 0, 0, 0, 0, 0};
+    // Each count is read whole in 64 bits; a sum over the statuses or the venues that passes
+    // what 64 bits hold is not made (it would wrap round to a negative total).
+    Kalvex::CountTotal totals[LastCountColumn - 1];
     // Venues whose counts the site did not give: totals without them would pass for all.
     QStringList unreadVenues;
     int row = 0;
@@ -178,9 +180,12 @@ void PartyAuditDlg::updatePartyAudit()
         const qint64 requested = count("Requested");
         const qint64 confirmed = count("Confirmed");
         const qint64 depositPaid = count("Deposit Paid");
+        const Kalvex::CountTotal booked = Kalvex::CountTotal().add(requested).add(confirmed).add(depositPaid);
+        if (!booked.exact())
+            reader.fail(Kalvex::CountTotal::overflowText(tr("The total of its requested, confirmed and deposit "
+                                                            "paid bookings")));
         const qint64 counts[LastCountColumn - 1] = {
-            requested + confirmed + depositPaid, requested, confirmed, depositPaid,
-            count("Cancelled"), count("Unknown")};
+            booked.value(), requested, confirmed, depositPaid, count("Cancelled"), count("Unknown")};
         if (reader.failed()) {
             model->setItem(row, FirstCountColumn, new QStandardItem(TARNCommon::notReadText()));
             unreadVenues << QStringLiteral("%1: %2").arg(venue->name, reader.failure());
@@ -196,17 +201,26 @@ void PartyAuditDlg::updatePartyAudit()
                 item->setForeground(QBrush(Qt::red));
             }
             model->setItem(row, FirstCountColumn + i, item);
-            totals[i] += counts[i];
+            totals[i].add(counts[i]);
         }
     }
     model->setColumnCount(ResultColumns);
 
-    for (int column = 1; read && column <= LastCountColumn - 1; ++column)
-        totalsLabel(column)->setText(QString::number(totals[column - 1]));
+    const QStringList columnTitles{tr("Total"), tr("Requested"), tr("Confirmed"), tr("Deposit Paid"),
+                                   tr("Cancelled"), tr("Unknown")};
+    QStringList totalsNotMade;
+    QList<QWidget *> totalsNotShown;
+    for (int column = 1; read && column <= LastCountColumn - 1; ++column) {
+        const Kalvex::CountTotal &total = totals[column - 1];
+        if (total.exact()) {
+            totalsLabel(column)->setText(QString::number(total.value()));
+            continue;
+        }
+        totalsNotMade << Kalvex::CountTotal::overflowText(tr("The %1 over all venues").arg(columnTitles.at(column - 1)));
+        totalsNotShown << totalsLabel(column);
+    }
 
-    model->setHorizontalHeaderLabels({QString(), tr("Venue Name"), tr("Total"), tr("Requested"),
-                                      tr("Confirmed"), tr("Deposit Paid"), tr("Cancelled"),
-                                      tr("Unknown")});
+    model->setHorizontalHeaderLabels(QStringList{QString(), tr("Venue Name")} + columnTitles);
     ui->tableViewResults->hideColumn(0);
     // Venue names and column names read whole; widths the user saved still win below.
     ui->tableViewResults->resizeColumnsToContents();
@@ -220,6 +234,9 @@ void PartyAuditDlg::updatePartyAudit()
         TARNCommon::showReadFailure(this, tr("Error Getting Party Data"), tr("The party bookings"),
                                     tr("Not every venue could be read:\n%1").arg(unreadVenues.join(QLatin1Char('\n'))),
                                     totalsLabels());
+    else if (!totalsNotMade.isEmpty())
+        TARNCommon::showReadFailure(this, tr("Error Getting Party Data"), tr("The totals of the party bookings"),
+                                    totalsNotMade.join(QLatin1Char('\n')), totalsNotShown);
 }
 
 void PartyAuditDlg::placeTotalsLabels(int logicalIndex)

@@ -82,16 +82,16 @@ QString ProductOrdersDlg::dateFormat()
 
 void ProductOrdersDlg::on_pushButtonGo_clicked()
 {
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("fromDateyyyyMMdd"),
-                       ui->calendarWidgetFrom->selectedDate().toString(QStringLiteral("yyyyMMdd")));
-    query.addQueryItem(QStringLiteral("toDateyyyyMMdd"),
-                       ui->calendarWidgetTo->selectedDate().toString(QStringLiteral("yyyyMMdd")));
+    const Kalvex::UrlMaker call =
+        Kalvex::UrlMaker("ordersForCountry")
+            .segment(country)
+            .query(QStringLiteral("fromDateyyyyMMdd"),
+                   ui->calendarWidgetFrom->selectedDate().toString(QStringLiteral("yyyyMMdd")))
+            .query(QStringLiteral("toDateyyyyMMdd"),
+                   ui->calendarWidgetTo->selectedDate().toString(QStringLiteral("yyyyMMdd")));
 
     QString callError;
-    const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Orders"), QStringLiteral("ordersForCountry/%1").arg(country), query,
-        &callError, 30000);
+    const QByteArray reply = TARNServer::instance()->getCall(QStringLiteral("Orders"), call, &callError, 30000);
     QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (errorMessage.isEmpty()) {
         // The table shows each order as it came, so each is first read in the service's form:
@@ -184,8 +184,7 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
     ordersBeingFetched().insert(orderId);
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Orders"), QStringLiteral("orderDetails/%1").arg(orderId), QUrlQuery(),
-        &callError, 10000);
+        QStringLiteral("Orders"), Kalvex::UrlMaker("orderDetails").segment(orderId), &callError, 10000);
     ordersBeingFetched().remove(orderId);
 
     const QString errorMessage = Kalvex::APICall::getErrorMessage(reply, callError);

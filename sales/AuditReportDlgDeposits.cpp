@@ -41,6 +41,7 @@ const char *const Windows[][2] = {
     {"05/12/2016", "19/12/2016"}, {"19/12/2016", "31/12/2016"}, {"31/12/2016", "15/01/2017"},
     {"15/01/2017", "31/01/2017"}, {"31/01/2017", "15/02/2017"}, {"15/02/2017", "28/02/2017"}};
 
+const char *const AddOrderScript = "addOrder.php";
 const double MinimumDeposit = 0.001;
 const double AmountTolerance = 0.00001;
 
@@ -77,26 +78,19 @@ int showCheckBox(QMessageBox::Icon icon, QWidget *parent, const QString &title,
     return box.exec();
 }
 
-// Every character but the unreserved ones percent-encoded, so no value can add a parameter,
-// turn into a blank or cut the link short.
-QString encodedValue(const QString &value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
-
-QUrl addOrderLink(const QUrl &script, const QString &siteKey, const DepositBooking &booking)
+// Each value an encoded query item, so no value can add a parameter, turn into a blank or cut
+// the link short.
+Kalvex::UrlMaker addOrderCall(const QString &siteKey, const DepositBooking &booking)
 {
     const QString format = QStringLiteral("yyyyMMddhhmm");
-    const QString query =
-        QStringLiteral("bookingSiteUniqueId=%1&bookingReferenceId=%2&bookingReferenceText=%3"
-                       "&dateTimeForBooking=%4&price=%5&details=&dateTimeDepositReceivedUTC=%6")
-            .arg(encodedValue(siteKey), encodedValue(booking.refId), encodedValue(booking.ref),
-                 encodedValue(booking.partyDate.toString(format)),
-                 encodedValue(Kalvex::numberText(booking.amount)),
-                 encodedValue(booking.lastUpdateDate.toString(format)));
-    QUrl link = script;
-    link.setQuery(query, QUrl::StrictMode);
-    return link;
+    return Kalvex::UrlMaker(AddOrderScript)
+        .query(QStringLiteral("bookingSiteUniqueId"), siteKey)
+        .query(QStringLiteral("bookingReferenceId"), booking.refId)
+        .query(QStringLiteral("bookingReferenceText"), booking.ref)
+        .query(QStringLiteral("dateTimeForBooking"), booking.partyDate.toString(format))
+        .query(QStringLiteral("price"), Kalvex::numberText(booking.amount))
+        .query(QStringLiteral("details"), QStringLiteral(""))
+        .query(QStringLiteral("dateTimeDepositReceivedUTC"), booking.lastUpdateDate.toString(format));
 }
 
 } // namespace
@@ -173,8 +167,7 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
     if (!bookingHostError.isEmpty())
         missing << bookingHostError;
     error.clear();
-    const QUrl addOrderScript = TARNCommon::scriptsHostUrl(QStringLiteral("addOrder.php"), &error);
-    if (!error.isEmpty())
+    if (TARNCommon::scriptsHostUrl(AddOrderScript, &error).isEmpty())
         missing << error;
     error.clear();
     const QString logFolder =
@@ -342,7 +335,7 @@ void AuditReportDlg::on_pushButtonVerifyDeposits_clicked()
                                                  booking.partyDate.toString(shownFormat),
                                                  booking.lastUpdateDate.toString(shownFormat),
                                                  Kalvex::numberText(booking.amount));
-            const QUrl link = addOrderLink(addOrderScript, key, booking);
+            const QUrl link = TARNCommon::scriptsHostUrl(addOrderCall(key, booking), &error);
             const QString linkText = link.toString(QUrl::FullyEncoded);
             qDebug().noquote() << linkText;
 

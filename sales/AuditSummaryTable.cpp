@@ -1,5 +1,6 @@
 #include "AuditSummaryTable.h"
 
+#include "CountTotal.h"
 #include "CustomFormatDelegate.h"
 #include "NumberText.h"
 #include "ReadFailure.h"
@@ -219,14 +220,18 @@ QString AuditSummaryTable::bookingSiteText(const QJsonObject &sites, const QStri
         return error;
     }
     const auto count = [&site](const char *key) { return site[QLatin1String(key)].optionalCount().value_or(0); };
-    const qint64 booked = count("Confirmed") + count("Deposit Paid") + count("Paid In Full");
+    const Kalvex::CountTotal booked =
+        Kalvex::CountTotal().add(count("Confirmed")).add(count("Deposit Paid")).add(count("Paid In Full"));
     const qint64 unknown = count("Unknown");
     const qint64 requested = count("Requested");
+    if (!booked.exact())
+        reader.fail(Kalvex::CountTotal::overflowText(tr("The total of its confirmed, deposit paid and paid in full "
+                                                        "bookings")));
     if (reader.failed()) {
         *failure = reader.failure();
         return TARNCommon::notReadText();
     }
-    QString text = QString::number(booked);
+    QString text = QString::number(booked.value());
     if (unknown > 0)
         text += QStringLiteral(" (%1 Unknown)").arg(unknown);
     if (requested > 0)

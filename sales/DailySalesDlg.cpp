@@ -29,6 +29,7 @@
 #include <QSqlQuery>
 #include <QUrlQuery>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -286,16 +287,14 @@ void DailySalesDlg::loadStaff()
     for (Kalvex::JsonStandardItemModel *model : models)
         model->clear();
 
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDD"),
-                       periodStart.toString(QStringLiteral("yyyyMMdd")));
-    query.addQueryItem(QStringLiteral("toDateAsYYYYMMDD"),
-                       periodEnd.toString(QStringLiteral("yyyyMMdd")));
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Staff"),
-        QStringLiteral("getStadiumStaffDetails/%1").arg(database->venueId), query, &errorText,
-        StaffRequestTimeoutMs);
+        Kalvex::UrlMaker("getStadiumStaffDetails")
+            .segment(database->venueId)
+            .query(QStringLiteral("fromDateAsYYYYMMDD"), periodStart.toString(QStringLiteral("yyyyMMdd")))
+            .query(QStringLiteral("toDateAsYYYYMMDD"), periodEnd.toString(QStringLiteral("yyyyMMdd"))),
+        &errorText, StaffRequestTimeoutMs);
 
     const QList<QLabel *> countLabels = staffCountLabels();
     const QList<QWidget *> staffViews = staffLists();
@@ -308,11 +307,17 @@ void DailySalesDlg::loadStaff()
         const Kalvex::ReplyReader reader(reply);
         std::vector<std::pair<int, Kalvex::ReplyValue>> staffLists;
         for (const Kalvex::ReplyValue &entry : reader.resource().list()) {
-            const int type = types.indexOf(entry[QStringLiteral("staffType")].text());
+            const Kalvex::ReplyValue typeName = entry[QStringLiteral("staffType")];
+            const int type = types.indexOf(typeName.text());
             const Kalvex::ReplyValue staff = entry[QStringLiteral("staff")];
             const QVector<Kalvex::ReplyValue> signOns = staff.list();
             if (type < 0)
                 continue;
+            // Each type has one list and one count: a type listed twice is no list of its own.
+            const bool listedBefore = std::any_of(staffLists.cbegin(), staffLists.cend(),
+                                                  [type](const auto &listed) { return listed.first == type; });
+            if (listedBefore)
+                typeName.failAsRepeatedKey();
             // The lists show each sign-on as it came, so each is first read in the service's
             // form: a name or a time of another form is not read, never an empty cell.
             // A sign-on's time is the venue's console clock and a date of birth a day: both are

@@ -81,15 +81,6 @@ QString APICall::scheme() const
     return QStringLiteral("https");
 }
 
-QString APICall::buildUrl(const QString &scheme, const QString &host, const QString &path,
-                          const QString &id)
-{
-    QString url = QStringLiteral("%1://%2/%3").arg(scheme, host, path);
-    if (!id.isEmpty())
-        url += QStringLiteral("/%1").arg(id);
-    return url;
-}
-
 qint64 APICall::currentUtcSeconds()
 {
     if (clockOverride())
@@ -160,14 +151,14 @@ QString APICall::wrongClockText()
                           "again.");
 }
 
-QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
+QByteArray APICall::runWaitedCall(const QUrl &url, const QUrlQuery &query,
                                   const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
                                   QString *errorText, int timeoutMs, int method,
                                   bool *unconfirmed)
 {
     QSsl::SslProtocol protocol = defaultSslProtocol();
     const RequestEffect effect = method == HttpGet ? RequestEffect::Reads : RequestEffect::Changes;
-    QNetworkReply *reply = buildNetworkRequest(QUrl(url, QUrl::TolerantMode), query, method,
+    QNetworkReply *reply = buildNetworkRequest(url, query, method,
                                                headers, rawHeaders, protocol, nullptr, effect);
     if (!reply)
         return QByteArray();
@@ -226,7 +217,7 @@ QByteArray APICall::runWaitedCall(const QString &url, const QUrlQuery &query,
     return body;
 }
 
-QByteArray APICall::makeHttpApiGetCall(const QString &url, const QUrlQuery &query,
+QByteArray APICall::makeHttpApiGetCall(const QUrl &url, const QUrlQuery &query,
                                        const HttpRawHeaders &rawHeaders,
                                        const HttpHeaders &headers, QString *errorText,
                                        int timeoutMs)
@@ -234,7 +225,7 @@ QByteArray APICall::makeHttpApiGetCall(const QString &url, const QUrlQuery &quer
     return runWaitedCall(url, query, rawHeaders, headers, errorText, timeoutMs, HttpGet);
 }
 
-QByteArray APICall::makeHttpApiDeleteCall(const QString &url, const QUrlQuery &query,
+QByteArray APICall::makeHttpApiDeleteCall(const QUrl &url, const QUrlQuery &query,
                                           const HttpRawHeaders &rawHeaders,
                                           const HttpHeaders &headers, QString *errorText,
                                           int timeoutMs, bool *unconfirmed)
@@ -243,13 +234,13 @@ QByteArray APICall::makeHttpApiDeleteCall(const QString &url, const QUrlQuery &q
                          unconfirmed);
 }
 
-QByteArray APICall::makeHttpApiPostCall(const QString &url, const QUrlQuery &query,
+QByteArray APICall::makeHttpApiPostCall(const QUrl &url, const QUrlQuery &query,
                                         const HttpRawHeaders &rawHeaders,
                                         const HttpHeaders &headers, QString *errorText,
                                         int timeoutMs, QObject *receiver, bool *unconfirmed)
 {
-    qDebug().noquote() << "Calling " + url;
-    const QUrl target(url, QUrl::TolerantMode);
+    qDebug().noquote() << "Calling " + redactedUrlText(url);
+    const QUrl &target = url;
     QByteArray result;
     if (receiver) {
         QSsl::SslProtocol protocol = defaultSslProtocol();
@@ -267,7 +258,7 @@ QByteArray APICall::makeHttpApiPostCall(const QString &url, const QUrlQuery &que
             *unconfirmed = changeUnconfirmed(delivery);
     }
     if (errorText && !errorText->isEmpty())
-        qDebug().noquote() << "Error calling " + url + ": " + *errorText;
+        qDebug().noquote() << "Error calling " + redactedUrlText(url) + ": " + *errorText;
     return result;
 }
 
@@ -312,11 +303,17 @@ QString APICall::getListErrorMessage(const QByteArray &reply, const QString &cal
     const QString error = getErrorMessage(reply, callError);
     if (!error.isEmpty())
         return error;
-    // A reply without a resource holds no rows: an empty list.
+    // A reply without its list (or with null for it) says nothing of the rows: it is no empty
+    // list, and fails as the reader tells a list that is not there.
     QJsonObject object;
     const QJsonValue resource = parseReply(reply, &object) ? object.value(QStringLiteral("resource")) : QJsonValue();
-    if (resource.isArray() || resource.isNull() || resource.isUndefined())
+    if (resource.isArray())
         return QString();
+    if (resource.isNull() || resource.isUndefined()) {
+        const ReplyReader reader(reply);
+        reader.resource().list();
+        return reader.failure();
+    }
     return notAListText();
 }
 

@@ -8,13 +8,14 @@
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include <functional>
 
 namespace Kalvex {
 
-// Base of clients of HTTPS JSON APIs that take signed requests: URL building, the signed
+// Base of clients of HTTPS JSON APIs that take signed requests: the signed
 // Authorization header, GET/POST/DELETE with their waits, the client clock check, and the
 // reading of the reply envelope {"success", "message", "resource"}.
 class APICall : public QObject
@@ -23,8 +24,6 @@ class APICall : public QObject
 public:
     APICall();
 
-    static QString buildUrl(const QString &scheme, const QString &host, const QString &path,
-                            const QString &id);
     // Signs the body with a fresh nonce and the current UTC time.
     static QByteArray makeAuthorizationHeader(const QByteArray &body, const QString &schemeWord,
                                               const QString &userName, const QByteArray &key);
@@ -43,18 +42,18 @@ public:
 
     QString scheme() const;
 
-    QByteArray makeHttpApiGetCall(const QString &url, const QUrlQuery &query,
+    QByteArray makeHttpApiGetCall(const QUrl &url, const QUrlQuery &query,
                                   const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
                                   QString *errorText, int timeoutMs);
     // POST and DELETE change something at the server: each reaches it at most once, and
     // unconfirmed, when given, tells whether the call failed in a way that leaves open
     // whether the server did it (a time-out, a lost connection, a server or gateway error, a
     // success status with a reply that cannot be read).
-    QByteArray makeHttpApiPostCall(const QString &url, const QUrlQuery &query,
+    QByteArray makeHttpApiPostCall(const QUrl &url, const QUrlQuery &query,
                                    const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
                                    QString *errorText, int timeoutMs, QObject *receiver,
                                    bool *unconfirmed = nullptr);
-    QByteArray makeHttpApiDeleteCall(const QString &url, const QUrlQuery &query,
+    QByteArray makeHttpApiDeleteCall(const QUrl &url, const QUrlQuery &query,
                                      const HttpRawHeaders &rawHeaders,
                                      const HttpHeaders &headers, QString *errorText,
                                      int timeoutMs, bool *unconfirmed = nullptr);
@@ -67,8 +66,9 @@ public:
     // text, said to be that; otherwise the server's own message where the body gives one,
     // then the call's error text (which names the status). Never empty when callError is not.
     static QString getErrorMessage(const QByteArray &reply, const QString &callError);
-    // The same for a read of a list: a healthy reply whose "resource" is there but is no list
-    // (an object, a text, a number) is not the list asked for, and would pass for an empty one.
+    // The same for a read of a list: a healthy reply whose "resource" is no list (an object, a
+    // text, a number), or that does not carry it (missing, or null), is not the list asked for,
+    // and would pass for an empty one.
     static QString getListErrorMessage(const QByteArray &reply, const QString &callError);
     // Why a healthy reply is no answer to a list read.
     static QString notAListText();
@@ -95,7 +95,7 @@ public:
     static QString wrongClockText();
 
 private:
-    QByteArray runWaitedCall(const QString &url, const QUrlQuery &query,
+    QByteArray runWaitedCall(const QUrl &url, const QUrlQuery &query,
                              const HttpRawHeaders &rawHeaders, const HttpHeaders &headers,
                              QString *errorText, int timeoutMs, int method,
                              bool *unconfirmed = nullptr);

@@ -18,8 +18,8 @@ Kalvex::ReplyValue ApiListReply::list() const
 ApiListReply fetchApiList(const ApiListRequest &request)
 {
     ApiListReply result;
-    result.body = TARNServer::instance()->getCall(request.resource, request.action, request.query,
-                                                  &result.callError, request.timeoutMs);
+    result.body = TARNServer::instance()->getCall(request.resource, request.call, &result.callError,
+                                                  request.timeoutMs);
     result.errorMessage = Kalvex::APICall::getListErrorMessage(result.body, result.callError);
     if (result.errorMessage.isEmpty()) {
         // A reply without its list (or with null) is not a list of no rows.

@@ -2,12 +2,12 @@
 
 #include "JsonStandardItemModel.h"
 #include "ReplyReader.h"
+#include "UrlMaker.h"
 
 #include <QByteArray>
 #include <QJsonArray>
 #include <QString>
 #include <QStringList>
-#include <QUrlQuery>
 
 class QWidget;
 
@@ -19,8 +19,8 @@ namespace TARNCommon {
 struct ApiListRequest
 {
     QString resource;
-    QString action;
-    QUrlQuery query;
+    // What is asked for below the resource, with its values and query items.
+    Kalvex::UrlMaker call;
     int timeoutMs = 20000;
     // First debug line of a failure, e.g. "Error getting Documents".
     QString debugTitle;

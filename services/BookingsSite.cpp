@@ -4,6 +4,7 @@
 #include "DeploymentConfig.h"
 #include "HttpRequestRunner.h"
 #include "ReplyReader.h"
+#include "UrlMaker.h"
 #include "WholeText.h"
 
 #include <QCoreApplication>
@@ -50,10 +51,15 @@ QString requestKey(const QString &tag, const QString &ids, const QString &from,
 }
 
 QUrl signedQueryUrl(const QString &host, const QString &path, const QString &ids,
-                    const QString &from, const QString &to, const QString &key)
+                    const QString &from, const QString &to, const QString &key, QString *errorText)
 {
-    return QUrl(QStringLiteral("https://%1/%2?i=%3&f=%4&t=%5&k=%6")
-                    .arg(host, path, ids, from, to, key));
+    return Kalvex::UrlMaker()
+        .segment(path)
+        .query(QStringLiteral("i"), ids)
+        .query(QStringLiteral("f"), from)
+        .query(QStringLiteral("t"), to)
+        .query(QStringLiteral("k"), key)
+        .onHost(host, errorText);
 }
 
 QByteArray postSignedRequest(const QString &host, const QString &path, const QString &tag,
@@ -61,9 +67,11 @@ QByteArray postSignedRequest(const QString &host, const QString &path, const QSt
                              int timeoutMs, QString *errorText)
 {
     QString failure;
-    const QUrl url = signedQueryUrl(host, path, ids, from, to, requestKey(tag, ids, from, to));
-    QByteArray reply = Kalvex::runQNetworkRequest(url, QUrlQuery(), true, &failure, nullptr,
-                                                  timeoutMs, false, Kalvex::HttpPost);
+    const QUrl url = signedQueryUrl(host, path, ids, from, to, requestKey(tag, ids, from, to), &failure);
+    QByteArray reply;
+    if (!url.isEmpty())
+        reply = Kalvex::runQNetworkRequest(url, QUrlQuery(), true, &failure, nullptr, timeoutMs, false,
+                                           Kalvex::HttpPost);
     // A time-out returns its own text as the body and leaves the error text alone; it is a
     // failure like any other, not a site without bookings.
     if (failure.isEmpty() && reply == Kalvex::timeoutBody(timeoutMs))

@@ -36,10 +36,12 @@ QCA::SecureArray accessToken(QString *errorText);
 QString requestKey(const QString &tag, const QString &ids, const QString &from,
                    const QString &to);
 
-// "https://<host>/<path>?i=..&f=..&t=..&k=.." with the values put in as they stand (the site
-// reads the commas and slashes of i, f and t unescaped).
+// "https://<host>/<path>?i=..&f=..&t=..&k=..", each value an encoded query item (the commas and
+// slashes of i, f and t stay as they are, which the site reads). Empty, with errorText saying
+// why, when the host is no host name.
 QUrl signedQueryUrl(const QString &host, const QString &path, const QString &ids,
-                    const QString &from, const QString &to, const QString &key);
+                    const QString &from, const QString &to, const QString &key,
+                    QString *errorText = nullptr);
 
 // Posts the signed request for path (an empty form body, the values in the address, no retry)
 // and waits for the reply. A failure, an error status or a time-out gives an empty result with

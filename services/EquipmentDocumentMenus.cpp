@@ -66,18 +66,6 @@ const DocumentListCall TrainingDocumentsCall{
     "Sorry - I couldn't get Training Document Information.  Please try again.\n\n%1",
     "TARNCommon::addTrainingDocumentsToMenuForSerialNumber", 495};
 
-// A serial number as one path segment: a "/", "?" or "#" in it cannot change the request.
-QString pathSegment(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
-}
-
-QUrlQuery serialNumberQuery(const QString &serialNumber)
-{
-    QUrlQuery query;
-    addFormItem(query, QStringLiteral("serialNumber"), serialNumber);
-    return query;
-}
 
 // A time of a record as the server writes it, a wall-clock time offsetSeconds east of UTC.
 QDateTime serverDateTime(const Kalvex::ReplyValue &record, const QString &member, int offsetSeconds)
@@ -147,7 +135,7 @@ TrainingDocumentEntry readTrainingDocument(const Kalvex::ReplyValue &document)
 // A link from the server is opened only when it leads to a web page.
 void openServerUrl(const QString &text)
 {
-    const QUrl url(text, QUrl::TolerantMode);
+    const QUrl url = Kalvex::UrlMaker::received(text);
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         Kalvex::DesktopOpener::open(url);
@@ -167,8 +155,7 @@ template <typename Record>
 {
     ApiListRequest request;
     request.resource = QLatin1String(call.resource);
-    request.action = QLatin1String(call.id);
-    request.query = serialNumberQuery(serialNumber);
+    request.call = Kalvex::UrlMaker(call.id).query(QStringLiteral("serialNumber"), serialNumber);
     request.timeoutMs = ListTimeoutMs;
     request.debugTitle = QLatin1String(call.debugTitle);
     request.what = QCoreApplication::translate("TARNCommon", call.what);
@@ -274,8 +261,7 @@ void addAnnualInspectionsToMenu(QMenu *menu, const QString &serialNumber, QObjec
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Inventory"),
-        QStringLiteral("annualInspectionDates/") + pathSegment(serialNumber), &callError,
+        QStringLiteral("Inventory"), Kalvex::UrlMaker("annualInspectionDates").segment(serialNumber), &callError,
         AnnualInspectionDatesTimeoutMs);
     const QString what = QCoreApplication::translate("TARNCommon", "The annual inspections");
     if (reportedPostReadFailure(what, "Error generating annual inspection dates", reply, callError))
@@ -399,8 +385,7 @@ QString getDocumentSasUrl(const QString &resource, const QString &endpoint, qint
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        resource, QStringLiteral("%1/%2").arg(endpoint).arg(documentId), QUrlQuery(),
-        &callError, LinkTimeoutMs);
+        resource, Kalvex::UrlMaker().segment(endpoint).segment(documentId), &callError, LinkTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         qDebug().noquote() << "Error getting Document SAS";
@@ -466,8 +451,8 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
         QStringLiteral("Inventory"),
-        QStringLiteral("annualInspection/%1/%2").arg(pathSegment(serialNumber), utcDateTimeText),
-        &callError, AnnualInspectionReportTimeoutMs);
+        Kalvex::UrlMaker("annualInspection").segment(serialNumber).segment(utcDateTimeText), &callError,
+        AnnualInspectionReportTimeoutMs);
     const QString what = QCoreApplication::translate("TARNCommon", "The annual inspection report");
     if (reportedPostReadFailure(what, "Error generating annual inspection report", reply, callError))
         return;
@@ -497,8 +482,8 @@ void openDataRecordReport(qint64 dataRecordId)
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Inventory"), QStringLiteral("dataRecord/%1").arg(dataRecordId),
-        QUrlQuery(), &callError, DataRecordTimeoutMs);
+        QStringLiteral("Inventory"), Kalvex::UrlMaker("dataRecord").segment(dataRecordId), &callError,
+        DataRecordTimeoutMs);
     const QString what = QCoreApplication::translate("TARNCommon", "The data record");
     QByteArray report;
     if (reportedPostReadFailure(what, "Error generating Data Record", reply, callError)

@@ -4,6 +4,7 @@
 #include "DeploymentConfig.h"
 #include "HmacSHA.h"
 #include "HttpRequestRunner.h"
+#include "UrlMaker.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -69,31 +70,43 @@ QNetworkRequest QDreamhostConnection::prepareRequest(const CloudRequestParameter
     return prepareRequestAt(parameters, QDateTime::currentMSecsSinceEpoch() / 1000);
 }
 
+bool QDreamhostConnection::prepareOrTell(const CloudRequestParameters &parameters, QNetworkRequest *request)
+{
+    QString refusal;
+    *request = prepareRequestAt(parameters, QDateTime::currentMSecsSinceEpoch() / 1000, &refusal);
+    if (refusal.isEmpty())
+        return true;
+    emit cloudError(refusal);
+    return false;
+}
+
 QNetworkRequest QDreamhostConnection::prepareRequestAt(const CloudRequestParameters &parameters,
-                                                       qint64 nowSeconds) const
+                                                       qint64 nowSeconds, QString *refusal) const
 {
     const QByteArray expires = QByteArray::number(nowSeconds + SignatureLifetimeSeconds);
-    // Verb, empty Content-MD5 and Content-Type, Expires, then the resource.
-    QByteArray stringToSign = parameters.value(QStringLiteral("verb")).toLatin1() + "\n"
-                              + "\n\n" + expires + "\n";
-    QString urlText = QStringLiteral("https://");
-
+    // The object's key, encoded as the storage's rules say, is the path that is sent and, after
+    // the bucket, the resource that is signed.
+    Kalvex::UrlMaker path;
+    Kalvex::UrlMaker resource;
+    QString host = QString::fromUtf8(m_endpointHost);
     const QString bucket = parameters.value(QStringLiteral("bucket"));
     if (!bucket.isEmpty()) {
-        stringToSign += "/" + bucket.toUtf8() + "/";
+        resource.objectKey(bucket);
         if (m_virtualHostAddressing)
-            urlText += bucket + QLatin1Char('.');
-        urlText += QString::fromUtf8(m_endpointHost) + QLatin1Char('/');
-        if (parameters.contains(QStringLiteral("filename"))) {
-            const QString objectKey = parameters.value(QStringLiteral("filename"));
-            urlText += objectKey;
-            stringToSign += objectKey.toUtf8();
-        }
+            host = bucket + QLatin1Char('.') + host;
+    }
+    if (!bucket.isEmpty() && parameters.contains(QStringLiteral("filename"))) {
+        const QString objectKey = parameters.value(QStringLiteral("filename"));
+        path.objectKey(objectKey);
+        resource.objectKey(objectKey);
     } else {
-        stringToSign += "/";
-        urlText += QString::fromUtf8(m_endpointHost) + QLatin1Char('/');
+        path.endWithSlash();
+        resource.endWithSlash();
     }
 
+    // Verb, empty Content-MD5 and Content-Type, Expires, then the resource.
+    const QByteArray stringToSign = parameters.value(QStringLiteral("verb")).toLatin1() + "\n"
+                                    + "\n\n" + expires + "\n" + resource.encodedPath().toLatin1();
     QByteArray signature = HmacSHA::hash(stringToSign, m_secretKey);
     signature.replace("/", "%2F");
     signature.replace("+", "%2B");
@@ -105,11 +118,15 @@ QNetworkRequest QDreamhostConnection::prepareRequestAt(const CloudRequestParamet
     query.addQueryItem(QStringLiteral("Expires"), QString::fromLatin1(expires));
     // Where a listing goes on; not part of the signed resource.
     if (parameters.contains(QStringLiteral("marker")))
-        query.addQueryItem(QStringLiteral("marker"),
-                           QString::fromLatin1(QUrl::toPercentEncoding(
-                               parameters.value(QStringLiteral("marker")))));
+        Kalvex::UrlMaker::addQueryItem(query, QStringLiteral("marker"), parameters.value(QStringLiteral("marker")));
 
-    QUrl url(urlText, QUrl::TolerantMode);
+    QString refused;
+    QUrl url = path.onHost(host, &refused);
+    if (url.isEmpty()) {
+        if (refusal)
+            *refusal = refused;
+        return QNetworkRequest();
+    }
     url.setQuery(query);
     QNetworkRequest request(url);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -207,7 +224,10 @@ bool QDreamhostConnection::readListingPage(const QString &bucket, const QString 
                                       {QStringLiteral("bucket"), bucket}};
     if (!marker.isEmpty())
         parameters.insert(QStringLiteral("marker"), marker);
-    QNetworkReply *reply = sendGet(prepareRequest(parameters));
+    QNetworkRequest request;
+    if (!prepareOrTell(parameters, &request))
+        return false;
+    QNetworkReply *reply = sendGet(request);
     if (reply->error() != QNetworkReply::NoError || !Kalvex::notSuccessText(reply).isEmpty()) {
         const QString text = errorTextOf(reply);
         reply->deleteLater();
@@ -375,9 +395,12 @@ QStringList QDreamhostConnection::getCompleteCloudDirContents(const QString &buc
 
 qint64 QDreamhostConnection::cloudFileSize(const QString &bucket, const QString &objectKey)
 {
-    const QNetworkRequest request = prepareRequest({{QStringLiteral("verb"), QStringLiteral("GET")},
-                                                    {QStringLiteral("bucket"), bucket},
-                                                    {QStringLiteral("filename"), objectKey}});
+    QNetworkRequest request;
+    if (!prepareOrTell({{QStringLiteral("verb"), QStringLiteral("GET")},
+                        {QStringLiteral("bucket"), bucket},
+                        {QStringLiteral("filename"), objectKey}},
+                       &request))
+        return -1;
     qint64 size = 0;
     QByteArray head;
     QNetworkReply *reply = waitForReply(m_manager->get(request), &size, &head);

@@ -39,9 +39,10 @@ public:
     // The object's size in bytes (it is downloaded and counted), or -1 on error.
     [[nodiscard]] virtual qint64 cloudFileSize(const QString &bucket, const QString &objectKey);
 
-    // prepareRequest for a given current time in seconds since 1970-01-01 UTC.
-    QNetworkRequest prepareRequestAt(const CloudRequestParameters &parameters,
-                                     qint64 nowSeconds) const;
+    // prepareRequest for a given current time in seconds since 1970-01-01 UTC. An object key
+    // that cannot name an object ("." or "..") makes an empty request, with refusal saying why.
+    QNetworkRequest prepareRequestAt(const CloudRequestParameters &parameters, qint64 nowSeconds,
+                                     QString *refusal = nullptr) const;
 
     // A request that delivers no data for this long is given up.
     void setTimeoutMs(int timeoutMs) { m_timeoutMs = timeoutMs; }
@@ -53,6 +54,8 @@ public:
     bool usesVirtualHostAddressing() const { return m_virtualHostAddressing; }
 
 private:
+    // The request signed now; false, after cloudError, when it cannot be made.
+    [[nodiscard]] bool prepareOrTell(const CloudRequestParameters &parameters, QNetworkRequest *request);
     // One reply of a listing.
     struct ListingPage
     {

@@ -140,12 +140,11 @@ void SendgridCampaignCall::addDataField(QUrlQuery &form, const QJsonDocument &do
 
 bool SendgridCampaignCall::scriptUrl(QUrl *url, Reply *reply)
 {
-    const QString baseAddress = SendgridInterface::gatewayBaseAddress(&reply->errorText);
-    if (baseAddress.isEmpty()) {
+    *url = SendgridInterface::gatewayUrl(CampaignScriptPath, &reply->errorText);
+    if (url->isEmpty()) {
         reply->transportFailed = true;
         return false;
     }
-    *url = QUrl(baseAddress + QLatin1Char('/') + QLatin1String(CampaignScriptPath));
     return true;
 }
 

@@ -235,13 +235,13 @@ SendgridInterface::SendResult SendgridInterface::sendEmailMessage(
     return sendMessage(apiKey, document, blocking);
 }
 
-QString SendgridInterface::gatewayBaseAddress(QString *errorText)
+QUrl SendgridInterface::gatewayUrl(const Kalvex::UrlMaker &path, QString *errorText)
 {
     const QString host =
         DeploymentConfig::instance().requireValue(QStringLiteral("sendgrid/gatewayHost"), errorText);
     if (host.isEmpty())
-        return QString();
-    return QStringLiteral("https://") + host;
+        return QUrl();
+    return path.onHost(host, errorText);
 }
 
 QString SendgridInterface::encodedKeyField(const QCA::SecureArray &apiKey)
@@ -274,11 +274,6 @@ SendgridInterface::SendResult SendgridInterface::sendMessage(const QCA::SecureAr
     return postMessage(apiKey, document, blocking);
 }
 
-QUrl SendgridInterface::sendScriptUrl(const QString &baseAddress)
-{
-    return QUrl(baseAddress + QLatin1Char('/') + QLatin1String(SendScriptPath));
-}
-
 QUrlQuery SendgridInterface::sendForm(const QCA::SecureArray &apiKey, const QJsonObject &document)
 {
     QUrlQuery form;
@@ -306,15 +301,15 @@ void SendgridInterface::postInBackground(const QCA::SecureArray &apiKey,
                                          const QJsonObject &document, bool reportFailures)
 {
     QString configError;
-    const QString baseAddress = gatewayBaseAddress(&configError);
-    if (baseAddress.isEmpty()) {
+    const QUrl url = gatewayUrl(SendScriptPath, &configError);
+    if (url.isEmpty()) {
         qDebug().noquote() << configError;
         return;
     }
     // No reachability test first: that would be a wait of its own. A gateway that cannot be
     // reached fails the post before it leaves, and the second post tells the same.
     BackgroundSend::start(
-        sendScriptUrl(baseAddress), sendForm(apiKey, document), HttpPost, sendTimeoutMs(document),
+        url, sendForm(apiKey, document), HttpPost, sendTimeoutMs(document),
         retryNote(apiKey), [apiKey, document, reportFailures](const SingleDeliveryReply &delivery) {
             const SendResult result = resultOf(delivery, apiKey, document, reportFailures);
             if (!result.success)
@@ -332,20 +327,19 @@ SendgridInterface::SendResult SendgridInterface::postMessage(const QCA::SecureAr
 {
     SendResult result;
     QString configError;
-    const QString baseAddress = gatewayBaseAddress(&configError);
-    if (baseAddress.isEmpty()) {
+    const QUrl url = gatewayUrl(SendScriptPath, &configError);
+    if (url.isEmpty()) {
         qDebug().noquote() << configError;
         result.message = configError;
         return result;
     }
-    if (!isUrlReachable(baseAddress)) {
+    if (!isUrlReachable(gatewayUrl(Kalvex::UrlMaker()))) {
         result.message = QStringLiteral("No Internet");
         return result;
     }
 
     const QUrlQuery form = sendForm(apiKey, document);
     const int timeoutMs = sendTimeoutMs(document);
-    const QUrl url = sendScriptUrl(baseAddress);
 
     if (!blocking) {
         QSsl::SslProtocol protocol = defaultSslProtocol();

@@ -2,6 +2,7 @@
 
 #include "HttpRequestRunner.h"
 #include "ReplyReader.h"
+#include "UrlMaker.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -104,8 +105,9 @@ public:
                                     const ContactDataList &cc, const ContactDataList &bcc);
     static QJsonArray buildAttachmentsJson(const QStringList &attachmentPaths);
 
-    // "https://" and the configured gateway host; empty with errorText when not configured.
-    static QString gatewayBaseAddress(QString *errorText = nullptr);
+    // The URL of a path on the configured gateway host; empty with errorText when the host is
+    // not configured (or is no host name).
+    static QUrl gatewayUrl(const Kalvex::UrlMaker &path, QString *errorText = nullptr);
     // A JSON document's indented text, percent-encoded in full for a form's "data" field.
     static QString encodedDataField(const QJsonDocument &document);
     // The key's characters for a form's "apikey" field.
@@ -202,7 +204,6 @@ private:
     static SendResult resultOf(const SingleDeliveryReply &delivery, const QCA::SecureArray &apiKey,
                                const QJsonObject &document, bool reportFailures);
     static void sendFailureReport(const QJsonObject &failedDocument, const QString &errors);
-    static QUrl sendScriptUrl(const QString &baseAddress);
     static QUrlQuery sendForm(const QCA::SecureArray &apiKey, const QJsonObject &document);
     static int sendTimeoutMs(const QJsonObject &document);
     // Notes a failed first post before the second goes, the key hidden.

@@ -1,6 +1,7 @@
 // Campaign sending through the e-mail gateway's campaign script: recipients, list, campaign,
 // test send and the scheduled send.
 
+#include "HttpRequestRunner.h"
 #include "SendgridCampaignCall.h"
 #include "SendgridInterface.h"
 
@@ -37,16 +38,6 @@ void SendgridInterface::setRecipientPauseStepMsForTesting(int stepMs)
 }
 
 namespace {
-
-// A stored recipient's id: a text or a number (its digits). Anything else (true, null, an
-// object) names no recipient, and is empty like a blank text.
-QString idText(const ReplyValue &value)
-{
-    const QJsonValue id = value.raw();
-    if (id.isString() || id.isDouble())
-        return value.shownText();
-    return QString();
-}
 
 // The reply's "id" when it has a usable one: a record's id, in its whole width.
 bool replyId(const SendgridCampaignCall::Reply &reply, qint64 *id)
@@ -125,21 +116,30 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
         if (message != QLatin1String(DuplicatedEmailMessage))
             call.addError(message);
     }
+    // Each stored contact's id as the gateway gives it: a text of its own, or a whole number
+    // whose digits are kept. A reply without the list, or with an element that is no id (null,
+    // a fraction, true, an empty text), does not say which contacts were stored: the batch is
+    // not confirmed, and no contact is dropped without a word.
     const ReplyReader reader = reply.reader();
-    for (const ReplyValue &id : reader.root()[QStringLiteral("response")][QStringLiteral("persisted_recipients")].optionalList()) {
-        const QString text = idText(id);
-        if (!text.isEmpty())
-            ids.append(text);
+    for (const ReplyValue &id : reader.root()[QStringLiteral("response")][QStringLiteral("persisted_recipients")].list()) {
+        const QString text = id.idText();
+        if (reader.failed())
+            break;
+        ids.append(text);
     }
-    if (ids.isEmpty() || reader.failed()) {
+    if (reader.failed()) {
         ids.clear();
+        const QString error = unconfirmedChangeText(storedWhat, storedCheck, reader.failure());
+        call.fail(error, failureLine + reader.failure(), tr("Add Contact Error"), error);
+        return ids;
+    }
+    if (ids.isEmpty()) {
         // A batch that stored nobody has failed, whatever else the reply said; a reply that
         // named no error is quoted, so that the user sees what came back.
         const QString storedNone =
             tr("The e-mail gateway stored no contact of this batch of %1.").arg(recipients.size());
-        const QString error = reader.failed()     ? storedNone + QLatin1Char(' ') + reader.failure()
-                              : messages.isEmpty() ? storedNone + QLatin1Char(' ') + tr("Its reply was: %1").arg(reply.text)
-                                                   : storedNone;
+        const QString error = messages.isEmpty() ? storedNone + QLatin1Char(' ') + tr("Its reply was: %1").arg(reply.text)
+                                                 : storedNone;
         // The reply itself is in the log already.
         call.fail(error, failureLine + storedNone, tr("Add Contact Error"), tr("Error adding contacts.  Aborting."));
         return ids;

@@ -23,14 +23,6 @@ namespace {
 const char *const SignatureUser = "rkji svhe - rqc tnyjob vpxk dp wly jkfdkx";
 const int NonceLength = 16;
 
-QString escapedFormValue(const QString &value)
-{
-    QString escaped = value;
-    escaped.replace(QLatin1Char('%'), QLatin1String("%25"));
-    escaped.replace(QLatin1Char('+'), QLatin1String("%2B"));
-    return escaped;
-}
-
 // The caller's items again, each value escaped so that the posted text decodes to it exactly.
 QUrlQuery formSafeQuery(const QUrlQuery &query)
 {
@@ -52,20 +44,20 @@ QByteArray postedBody(const QUrlQuery &query, int method)
     return query.toString(QUrl::FullyEncoded).toUtf8();
 }
 
-QUrl hostUrl(const char *hostKey, const QString &scriptName, QString *errorText)
+QUrl hostUrl(const char *hostKey, const Kalvex::UrlMaker &script, QString *errorText)
 {
     const QString host = DeploymentConfig::instance().requireValue(QLatin1String(hostKey),
                                                                    errorText);
     if (host.isEmpty())
         return QUrl();
-    return QUrl(QStringLiteral("https://%1/%2").arg(host, scriptName), QUrl::TolerantMode);
+    return script.onHost(host, errorText);
 }
 
 } // namespace
 
 void addFormItem(QUrlQuery &form, const QString &name, const QString &value)
 {
-    form.addQueryItem(escapedFormValue(name), escapedFormValue(value));
+    Kalvex::UrlMaker::addQueryItem(form, name, value);
 }
 
 QString randomString(int length)
@@ -114,14 +106,14 @@ QByteArray makeSignatureHeader(const QByteArray &digest)
     return signatureHeaderFor(digest, key, nonce, timeText);
 }
 
-QUrl legacyApiUrl(const QString &scriptName, QString *errorText)
+QUrl legacyApiUrl(const Kalvex::UrlMaker &script, QString *errorText)
 {
-    return hostUrl(LegacyApiHostKey, scriptName, errorText);
+    return hostUrl(LegacyApiHostKey, script, errorText);
 }
 
-QUrl scriptsHostUrl(const QString &scriptName, QString *errorText)
+QUrl scriptsHostUrl(const Kalvex::UrlMaker &script, QString *errorText)
 {
-    return hostUrl(ScriptsHostKey, scriptName, errorText);
+    return hostUrl(ScriptsHostKey, script, errorText);
 }
 
 namespace {
@@ -190,7 +182,7 @@ QJsonObject runDatabaseQuery(const QString &sql, const QJsonArray &boundValues,
                              const QString &databaseName, QString *errorText, int timeoutMs)
 {
     QString callError;
-    const QUrl url = scriptsHostUrl(QStringLiteral("runDatabaseQuery.php"), &callError);
+    const QUrl url = scriptsHostUrl("runDatabaseQuery.php", &callError);
     if (!url.isValid() || url.isEmpty()) {
         if (errorText)
             *errorText = QStringLiteral("Error running query - %1").arg(callError);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HttpRequestRunner.h"
+#include "UrlMaker.h"
 
 #include <QByteArray>
 #include <QJsonArray>
@@ -42,10 +43,11 @@ QByteArray signatureHeaderFor(const QByteArray &bodyDigest, const QByteArray &hm
 // The HMAC key of the configured scripts key (its text read as Base64); empty when missing.
 QByteArray scriptsHmacKey();
 
-// "https://<legacy API host>/<script>" and "https://<scripts host>/<script>"; an empty URL and
-// an error naming the missing configuration key when the host is not configured.
-QUrl legacyApiUrl(const QString &scriptName, QString *errorText);
-QUrl scriptsHostUrl(const QString &scriptName, QString *errorText);
+// "https://<legacy API host>/<script>" and "https://<scripts host>/<script>", the script with
+// its query items where it has any; an empty URL and an error naming the missing configuration
+// key when the host is not configured (or why the URL is refused).
+QUrl legacyApiUrl(const Kalvex::UrlMaker &script, QString *errorText);
+QUrl scriptsHostUrl(const Kalvex::UrlMaker &script, QString *errorText);
 
 // Kalvex::runQNetworkRequest with the "trn" Authorization header added over the form body.
 QByteArray runSignedQNetworkRequest(const QUrl &url, const QUrlQuery &query, bool blocking,

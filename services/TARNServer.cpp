@@ -67,14 +67,16 @@ QByteArray TARNServer::authorizationHeader(const QByteArray &body, QString *erro
                                    key.toByteArray());
 }
 
-QByteArray TARNServer::signedGetOrDelete(const QString &path, const QString &id,
-                                         const QUrlQuery &query, QString *errorText,
+QByteArray TARNServer::signedGetOrDelete(const Kalvex::UrlMaker &call, QString *errorText,
                                          int timeoutMs, bool isDelete, bool *unconfirmed)
 {
     if (unconfirmed)
         *unconfirmed = false;
     const QString host = hostOrError(errorText);
     if (host.isEmpty())
+        return QByteArray();
+    const QUrl url = call.onHost(host, errorText, scheme());
+    if (url.isEmpty())
         return QByteArray();
     const QByteArray authorization = authorizationHeader(QByteArray(), errorText);
     if (authorization.isEmpty())
@@ -85,22 +87,16 @@ QByteArray TARNServer::signedGetOrDelete(const QString &path, const QString &id,
     Kalvex::HttpHeaders headers;
     headers.insert(QNetworkRequest::ContentTypeHeader,
                    QStringLiteral("application/x-www-form-urlencoded"));
-    const QString url = buildUrl(scheme(), host, path, id);
-    return isDelete ? makeHttpApiDeleteCall(url, query, rawHeaders, headers, errorText, timeoutMs,
-                                            unconfirmed)
+    // The call's query items go with the request (which puts them in its URL).
+    const QUrlQuery query = call.queryItems();
+    return isDelete ? makeHttpApiDeleteCall(url, query, rawHeaders, headers, errorText, timeoutMs, unconfirmed)
                     : makeHttpApiGetCall(url, query, rawHeaders, headers, errorText, timeoutMs);
 }
 
-QByteArray TARNServer::getCall(const QString &resource, const QString &id, QString *errorText,
+QByteArray TARNServer::getCall(const QString &resource, const Kalvex::UrlMaker &call, QString *errorText,
                                int timeoutMs)
 {
-    return getCall(resource, id, QUrlQuery(), errorText, timeoutMs);
-}
-
-QByteArray TARNServer::getCall(const QString &resource, const QString &id,
-                               const QUrlQuery &query, QString *errorText, int timeoutMs)
-{
-    const QByteArray body = signedGetOrDelete(QStringLiteral("api/") + resource, id, query,
+    const QByteArray body = signedGetOrDelete(Kalvex::UrlMaker("api").segment(resource).append(call),
                                               errorText, timeoutMs, false);
     if (errorText && errorText->startsWith(wrongClockText())) {
         Kalvex::FittedMessageBox::critical(nullptr, tr("Invalid Time"), *errorText, QMessageBox::Ok);
@@ -109,7 +105,7 @@ QByteArray TARNServer::getCall(const QString &resource, const QString &id,
     return body;
 }
 
-QByteArray TARNServer::postCall(const QString &resource, const QString &endpoint,
+QByteArray TARNServer::postCall(const QString &resource, const Kalvex::UrlMaker &endpoint,
                                 const QJsonObject &body, QString *errorText, QObject *receiver,
                                 int timeoutMs, bool *unconfirmed)
 {
@@ -117,6 +113,9 @@ QByteArray TARNServer::postCall(const QString &resource, const QString &endpoint
         *unconfirmed = false;
     const QString host = hostOrError(errorText);
     if (host.isEmpty())
+        return QByteArray();
+    const QUrl url = Kalvex::UrlMaker("api").segment(resource).append(endpoint).onHost(host, errorText, scheme());
+    if (url.isEmpty())
         return QByteArray();
     const QByteArray authorization = authorizationHeader(jsonToBytes(body), errorText);
     if (authorization.isEmpty())
@@ -126,14 +125,13 @@ QByteArray TARNServer::postCall(const QString &resource, const QString &endpoint
     rawHeaders.insert(QByteArrayLiteral("Authorization"), authorization);
     Kalvex::HttpHeaders headers;
     headers.insert(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    const QString url = buildUrl(scheme(), host, QStringLiteral("api/") + resource, endpoint);
     return makeHttpApiPostCall(url, jsonToPostQuery(body), rawHeaders, headers, errorText,
                                timeoutMs, receiver, unconfirmed);
 }
 
-QByteArray TARNServer::deleteCall(const QString &resource, const QString &id,
-                                  const QUrlQuery &query, QString *errorText, int timeoutMs,
-                                  bool *unconfirmed)
+QByteArray TARNServer::deleteCall(const QString &resource, const Kalvex::UrlMaker &call, QString *errorText,
+                                  int timeoutMs, bool *unconfirmed)
 {
-    return signedGetOrDelete(resource, id, query, errorText, timeoutMs, true, unconfirmed);
+    return signedGetOrDelete(Kalvex::UrlMaker().segment(resource).append(call), errorText, timeoutMs, true,
+                             unconfirmed);
 }

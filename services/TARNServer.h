@@ -1,6 +1,7 @@
 #pragma once
 
 #include "APICall.h"
+#include "UrlMaker.h"
 
 // The program's one client of the franchise's API server: the configured host, requests
 // signed with the "ta" scheme, and the end of the program on a wrong client clock.
@@ -17,17 +18,17 @@ public:
     // Empty, with errorText naming the missing key, when no signing key is configured.
     QByteArray authorizationHeader(const QByteArray &body, QString *errorText = nullptr) const;
 
-    virtual QByteArray getCall(const QString &resource, const QString &id, QString *errorText,
-                               int timeoutMs);
-    QByteArray getCall(const QString &resource, const QString &id, const QUrlQuery &query,
-                       QString *errorText, int timeoutMs);
+    // Each call names its resource and, below it, what it asks for with its values and query
+    // items (call). A call whose values the URL maker refuses is not sent: errorText says why.
+    virtual QByteArray getCall(const QString &resource, const Kalvex::UrlMaker &call,
+                               QString *errorText, int timeoutMs);
     // Every POST and DELETE changes something at the server: it is sent at most once, and
     // unconfirmed, when given, says whether its outcome is unknown (see APICall).
-    virtual QByteArray postCall(const QString &resource, const QString &endpoint,
+    virtual QByteArray postCall(const QString &resource, const Kalvex::UrlMaker &endpoint,
                                 const QJsonObject &body, QString *errorText, QObject *receiver,
                                 int timeoutMs, bool *unconfirmed = nullptr);
-    QByteArray deleteCall(const QString &resource, const QString &id, const QUrlQuery &query,
-                          QString *errorText, int timeoutMs, bool *unconfirmed = nullptr);
+    QByteArray deleteCall(const QString &resource, const Kalvex::UrlMaker &call, QString *errorText,
+                          int timeoutMs, bool *unconfirmed = nullptr);
 
 protected:
     TARNServer() = default;
@@ -35,7 +36,6 @@ protected:
 private:
     // The host, or empty with errorText naming the missing key.
     static QString hostOrError(QString *errorText);
-    QByteArray signedGetOrDelete(const QString &path, const QString &id, const QUrlQuery &query,
-                                 QString *errorText, int timeoutMs, bool isDelete,
-                                 bool *unconfirmed = nullptr);
+    QByteArray signedGetOrDelete(const Kalvex::UrlMaker &call, QString *errorText, int timeoutMs,
+                                 bool isDelete, bool *unconfirmed = nullptr);
 };

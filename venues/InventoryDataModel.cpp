@@ -59,12 +59,11 @@ int displayedDateNumber(const QModelIndex &index, int column)
 QString fetchOperatingHoursToolTip(const QString &serialNumber)
 {
     QString errorText;
-    // The serial number comes from data: encoded, it can only name the item, never change
+    // The serial number comes from data: one segment, it can only name the item, never change
     // the request's path or query.
-    const QString action = QStringLiteral("operatingHours/%1")
-                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(serialNumber)));
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Equipment"), action, &errorText, OperatingHoursTimeoutMs);
+        QStringLiteral("Equipment"), Kalvex::UrlMaker("operatingHours").segment(serialNumber), &errorText,
+        OperatingHoursTimeoutMs);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (!replyError.isEmpty()) {
         qDebug() << "Error getting operating hours";
@@ -167,16 +166,15 @@ InventoryDataModel::~InventoryDataModel() = default;
 bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId, QString country,
                                       const QList<Filter> &rowFilters)
 {
-    QUrlQuery query;
+    Kalvex::UrlMaker call("getStadiumInventoryAndInspectionInfo");
     if (stadiumId != -1)
-        query.addQueryItem(QStringLiteral("stadiumId"), QString::number(stadiumId));
+        call.query(QStringLiteral("stadiumId"), stadiumId);
     if (!country.isEmpty())
-        query.addQueryItem(QStringLiteral("country"), country);
+        call.query(QStringLiteral("country"), country);
 
     QString errorText;
-    QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Inventory"), QStringLiteral("getStadiumInventoryAndInspectionInfo"), query,
-        &errorText, InventoryTimeoutMs);
+    QByteArray reply = TARNServer::instance()->getCall(QStringLiteral("Inventory"), call, &errorText,
+                                                       InventoryTimeoutMs);
     const auto tellFailure = [](const QString &why) {
         // The views of the model are the caller's to mark.
         TARNCommon::showReadFailure(

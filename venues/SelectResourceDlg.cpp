@@ -11,7 +11,7 @@ SelectResourceDlg::SelectResourceDlg(QWidget *parent)
 
     TARNCommon::ApiListRequest request;
     request.resource = QStringLiteral("TrackedDocument");
-    request.action = QStringLiteral("TrackedDocuments");
+    request.call = "TrackedDocuments";
     request.timeoutMs = 3000;
     request.debugTitle = QStringLiteral("Error getting Documents");
     request.what = tr("The tracked documents");

@@ -201,7 +201,7 @@ void SupplementaryDocumentDlg::accept()
     QString callError;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("SupplementaryDocuments"), QString(), request, &callError, nullptr,
+        QStringLiteral("SupplementaryDocuments"), Kalvex::UrlMaker(), request, &callError, nullptr,
         UploadTimeoutMs, &unconfirmed);
     if (unconfirmed) {
         TARNCommon::showBusyScreenText(false);

@@ -90,7 +90,7 @@ void VenueNoteDlg::loadNoteTypes()
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &callError, LookupTimeoutMs);
+        QStringLiteral("Notes"), "getNoteTypes", &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         qDebug().noquote() << "Error getting Note Types";
@@ -244,9 +244,8 @@ void VenueNoteDlg::on_checkBoxEmailRecipients_toggled(bool checked)
     emit showBusyScreen(true);
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Common"),
-        QStringLiteral("getAdminUserContactDetails/%1").arg(adminUserDbId), &callError,
-        LookupTimeoutMs);
+        QStringLiteral("Common"), Kalvex::UrlMaker("getAdminUserContactDetails").segment(adminUserDbId),
+        &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     emit showBusyScreen(false);
     // The sender's address as the server sends it: an administrator the server does not have,
@@ -364,7 +363,7 @@ bool VenueNoteDlg::saveNote()
         {QStringLiteral("noteAttachments"), attachments},
         {QStringLiteral("loggedBy"), adminUserDbId},
         {QStringLiteral("emailRecipients"), ui->checkBoxEmailRecipients->isChecked()}};
-    if (!postSlowNotesCall(QString(), note, "Error adding note", tr("Note Failed"),
+    if (!postSlowNotesCall(Kalvex::UrlMaker(), note, "Error adding note", tr("Note Failed"),
                            tr("There was an error adding the new note"),
                            {tr("Note Not Confirmed"), tr("The new note"),
                             tr("the venue's notes (the list has been reloaded)"), true}))
@@ -381,7 +380,7 @@ bool VenueNoteDlg::saveNote()
     return true;
 }
 
-bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &body,
+bool VenueNoteDlg::postSlowNotesCall(const Kalvex::UrlMaker &endpoint, const QJsonObject &body,
                                      const char *failureLine, const QString &failureTitle,
                                      const QString &failureText,
                                      const UnconfirmedNotice &unconfirmedNotice)
@@ -391,7 +390,7 @@ bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &b
     QString callError;
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
-        QStringLiteral("Notes"), action, body, &callError, nullptr, SlowCallTimeoutMs,
+        QStringLiteral("Notes"), endpoint, body, &callError, nullptr, SlowCallTimeoutMs,
         &unconfirmed);
     emit showBusyScreen(false);
     qDebug().noquote() << QStringLiteral("postError: ") + callError;

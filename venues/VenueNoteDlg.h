@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UrlMaker.h"
 #include "VenueRecord.h"
 
 #include <QDialog>
@@ -60,7 +61,7 @@ private:
     // Posts to the Notes resource behind the slow-call busy text, at most once; false, after
     // the debug lines and the failure box (or the notice when the outcome is unknown), when
     // the call failed or the server refused.
-    [[nodiscard]] bool postSlowNotesCall(const QString &action, const QJsonObject &body, const char *failureLine,
+    [[nodiscard]] bool postSlowNotesCall(const Kalvex::UrlMaker &endpoint, const QJsonObject &body, const char *failureLine,
                            const QString &failureTitle, const QString &failureText,
                            const UnconfirmedNotice &unconfirmedNotice);
     void setEditable(bool editable);

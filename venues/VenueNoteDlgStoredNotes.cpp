@@ -56,7 +56,7 @@ void VenueNoteDlg::loadNotesSummary()
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QStringLiteral("getAllNotesSummary"), &callError, LookupTimeoutMs);
+        QStringLiteral("Notes"), "getAllNotesSummary", &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getListErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
@@ -69,7 +69,7 @@ void VenueNoteDlg::loadNotesSummary()
     // is not listed under today's date or under no venue, the list is not read.
     QMultiMap<qint64, VenueChildItem> noteRows;
     const Kalvex::ReplyReader reader(reply);
-    for (const Kalvex::ReplyValue &note : reader.resource().optionalList()) {
+    for (const Kalvex::ReplyValue &note : reader.resource().list()) {
         VenueChildItem row;
         row.itemId = note[QStringLiteral("noteDbId")].id();
         row.text = QStringLiteral("%1 - %2").arg(
@@ -104,17 +104,17 @@ void VenueNoteDlg::updateFromNote(qint64 noteDbId)
     }
 
     emit showBusyScreen(true);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("noteDbId"), QString::number(noteDbId));
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QString::number(noteDbId), query, &callError, LookupTimeoutMs);
+        QStringLiteral("Notes"), Kalvex::UrlMaker().segment(noteDbId).query(QStringLiteral("noteDbId"), noteDbId),
+        &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     emit showBusyScreen(false);
     if (!message.isEmpty())
         writeFailure("Error getting Note", callError, message);
     // The note as the server sends it: a date in another form, or recipients or attachments told
-    // as anything but lists, are not read, never today's date or a note without recipients.
+    // as anything but lists (or not told at all), are not read, never today's date or a note
+    // without recipients.
     struct StoredAttachment
     {
         qint64 id;
@@ -140,11 +140,11 @@ void VenueNoteDlg::updateFromNote(qint64 noteDbId)
         summary = note[QStringLiteral("summary")].text();
         details = note[QStringLiteral("details")].text();
         emailed = note[QStringLiteral("recipientsEmailed")].flag();
-        for (const Kalvex::ReplyValue &attachment : note[QStringLiteral("noteAttachments")].optionalList())
+        for (const Kalvex::ReplyValue &attachment : note[QStringLiteral("noteAttachments")].list())
             attachments.append({attachment[QStringLiteral("noteAttachmentDbId")].id(),
                                 attachment[QStringLiteral("attachmentName")].text(),
                                 attachment[QStringLiteral("attachmentSizeBytes")].count()});
-        for (const Kalvex::ReplyValue &contact : note[QStringLiteral("noteContacts")].optionalList())
+        for (const Kalvex::ReplyValue &contact : note[QStringLiteral("noteContacts")].list())
             contacts.append({contact[QStringLiteral("venueDbId")].id(), contact[QStringLiteral("venueName")].text(),
                              contact[QStringLiteral("name")].text(), contact[QStringLiteral("email")].text()});
     }
@@ -206,12 +206,11 @@ void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlongl
         busy->setLabelText(tr("Downloading..."));
     }
 
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("noteAttachmentDbId"), QString::number(noteAttachmentDbId));
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("Notes"), QStringLiteral("getNoteAttachment"), query, &callError,
-        LookupTimeoutMs);
+        QStringLiteral("Notes"),
+        Kalvex::UrlMaker("getNoteAttachment").query(QStringLiteral("noteAttachmentDbId"), noteAttachmentDbId),
+        &callError, LookupTimeoutMs);
     const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty()) {
         writeFailure("Error getting Note", callError, message);
@@ -271,7 +270,7 @@ void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlongl
 void VenueNoteDlg::on_pushButtonResendNote_clicked()
 {
     emit showBusyScreen(true);
-    if (!postSlowNotesCall(QStringLiteral("Resend/%1").arg(currentNoteDbId), QJsonObject(),
+    if (!postSlowNotesCall(Kalvex::UrlMaker("Resend").segment(currentNoteDbId), QJsonObject(),
                            "Error resending note", tr("Resend Note Failed"),
                            tr("There was an error resending the note"),
                            {tr("Resend Not Confirmed"), tr("Resending the note"),

@@ -75,17 +75,17 @@ VenuePhotosPreviewDlg::~VenuePhotosPreviewDlg()
     delete ui;
 }
 
-QUrlQuery VenuePhotosPreviewDlg::requestQuery() const
+Kalvex::UrlMaker VenuePhotosPreviewDlg::previewsCall() const
 {
-    QUrlQuery query;
+    Kalvex::UrlMaker call("getStadiumEquipmentPhotoPreviews");
     for (int venueId : venueIds)
-        query.addQueryItem(QStringLiteral("stadiumIds"), QString::number(venueId));
+        call.query(QStringLiteral("stadiumIds"), venueId);
     const QString day = QDateTime(ui->calendarWidgetDate->selectedDate(), QTime(0, 0))
                             .toString(QLatin1String(RequestDateFormat));
-    query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDDHHMM"), day);
-    query.addQueryItem(QStringLiteral("toDateAsYYYYMMDDHHMM"), day);
-    query.addQueryItem(QStringLiteral("scaleWidth"), QStringLiteral("150"));
-    return query;
+    call.query(QStringLiteral("fromDateAsYYYYMMDDHHMM"), day);
+    call.query(QStringLiteral("toDateAsYYYYMMDDHHMM"), day);
+    call.query(QStringLiteral("scaleWidth"), QStringLiteral("150"));
+    return call;
 }
 
 void VenuePhotosPreviewDlg::updateModel()
@@ -95,8 +95,7 @@ void VenuePhotosPreviewDlg::updateModel()
 
     QString errorText;
     const QByteArray reply = TARNServer::instance()->getCall(
-        QStringLiteral("StadiumEquipment"), QStringLiteral("getStadiumEquipmentPhotoPreviews"),
-        requestQuery(), &errorText, PhotosTimeoutMs);
+        QStringLiteral("StadiumEquipment"), previewsCall(), &errorText, PhotosTimeoutMs);
     qDebug() << "Photo previews reply size" << reply.size();
 
     const QString replyError = Kalvex::APICall::getListErrorMessage(reply, errorText);
@@ -111,8 +110,8 @@ void VenuePhotosPreviewDlg::updateModel()
                                     replyError, {ui->listViewPhotos});
         return;
     }
-    // Each venue's photos as the server sends them: photos told as anything but a list, or a
-    // caption of another form, are not read, never a day without photos.
+    // Each venue's photos as the server sends them: photos told as anything but a list (or not
+    // told at all), or a caption of another form, are not read, never a day without photos.
     struct Photo
     {
         QString caption;
@@ -120,7 +119,7 @@ void VenuePhotosPreviewDlg::updateModel()
     };
     QList<QPair<QString, QList<Photo>>> read;
     const Kalvex::ReplyReader reader(reply);
-    for (const Kalvex::ReplyValue &venue : reader.resource().optionalList()) {
+    for (const Kalvex::ReplyValue &venue : reader.resource().list()) {
         const QString stadiumName = venue[QStringLiteral("stadiumName")].text();
         QList<Photo> photos;
         // A photo's time is the venue's console clock, of a venue the reply names only by its

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "UrlMaker.h"
+
 #include <QDialog>
 #include <QList>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-#include <QUrlQuery>
 
 namespace Ui {
 class VenuePhotosPreviewDlg;
@@ -28,7 +29,8 @@ private slots:
     void on_lineEditFilter_textChanged(const QString &text);
 
 private:
-    QUrlQuery requestQuery() const;
+    // The previews asked for: the venues and the chosen day.
+    Kalvex::UrlMaker previewsCall() const;
 
     Ui::VenuePhotosPreviewDlg *ui;
     QStandardItemModel photosModel;

@@ -4,6 +4,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "CountTotal.h"
 #include "ReplyReader.h"
 #include "TARNCommonFolders.h"
 #include "TARNServer.h"
@@ -21,14 +22,12 @@ const QString serverDateTimeFormat = QStringLiteral("yyyy-MM-ddThh:mm:ss");
 
 } // namespace
 
-bool Database::getFromSalesServer(const QString &method, const QString &endpoint,
-                                  const QUrlQuery &queryItems, int timeoutMs,
+bool Database::getFromSalesServer(const QString &method, const Kalvex::UrlMaker &endpoint, int timeoutMs,
                                   const QString &debugHeading, const QString &whatFailed,
                                   SalesReply shape, QByteArray *reply)
 {
     QString callError;
-    *reply = TARNServer::instance()->getCall(QStringLiteral("Sales"), endpoint, queryItems,
-                                             &callError, timeoutMs);
+    *reply = TARNServer::instance()->getCall(QStringLiteral("Sales"), endpoint, &callError, timeoutMs);
     // A call error alone decides nothing: the reply does.
     if (!callError.isEmpty())
         appendToLogFile(TARNCommon::desktopLocation(), QStringLiteral("logfile.txt"),
@@ -52,17 +51,16 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
 {
     const int offsetSeconds = utcOffsetSeconds();
 
-    QUrlQuery queryItems;
+    Kalvex::UrlMaker endpoint("detailedOrders");
+    endpoint.segment(venueId);
     if (startUtc.isValid())
-        queryItems.addQueryItem(QStringLiteral("fromDateTimeUtc"),
-                                startUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        endpoint.query(QStringLiteral("fromDateTimeUtc"), startUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
     if (endUtc.isValid())
-        queryItems.addQueryItem(QStringLiteral("toDateTimeUtc"),
-                                endUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        endpoint.query(QStringLiteral("toDateTimeUtc"), endUtc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
 
     QByteArray reply;
     if (!getFromSalesServer(QStringLiteral("Database::getDetailedOrders"),
-                            QStringLiteral("detailedOrders/%1").arg(venueId), queryItems, 60000,
+                            endpoint, 60000,
                             QStringLiteral("Error getting sales data"),
                             QStringLiteral("DetailedOrders"), SalesReply::List, &reply))
         return false;
@@ -84,9 +82,19 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
             summary.setDateTimeUTC(row[QStringLiteral("dateTimeUTC")].dateTime(serverDateTimeFormat, Kalvex::WallClock::Utc), offsetSeconds);
             summary.message = row[QStringLiteral("message")].optionalText();
         }
-        // An order's lines may take wristbands and people off (a refund): whole numbers, signed.
-        summary.numberOfWristbands += row[QStringLiteral("numberWristbands")].wholeNumber();
-        summary.numberOfPeople += row[QStringLiteral("numberPeople")].wholeNumber();
+        // An order's lines may take wristbands and people off (a refund): whole numbers, signed;
+        // an order whose sums pass what 64 bits hold is not read, never summed round to the
+        // other sign.
+        const Kalvex::CountTotal wristbands =
+            Kalvex::CountTotal(summary.numberOfWristbands).add(row[QStringLiteral("numberWristbands")].wholeNumber());
+        const Kalvex::CountTotal people =
+            Kalvex::CountTotal(summary.numberOfPeople).add(row[QStringLiteral("numberPeople")].wholeNumber());
+        if (!wristbands.exact())
+            reader.fail(Kalvex::CountTotal::overflowText(QStringLiteral("The wristbands of order %1").arg(orderDbId)));
+        if (!people.exact())
+            reader.fail(Kalvex::CountTotal::overflowText(QStringLiteral("The people of order %1").arg(orderDbId)));
+        summary.numberOfWristbands = wristbands.value();
+        summary.numberOfPeople = people.value();
         summary.orderTotal += row[QStringLiteral("orderTotal")].number();
         if (reader.failed())
             break;
@@ -106,14 +114,17 @@ QDate Database::getFirstOrderDate()
 {
     QByteArray reply;
     if (!getFromSalesServer(QStringLiteral("Database::getFirstOrderDate"),
-                            QStringLiteral("firstOrderDateUtc/%1").arg(venueId), QUrlQuery(),
-                            20000, QStringLiteral("Error getting first order data"),
+                            Kalvex::UrlMaker("firstOrderDateUtc").segment(venueId), 20000, QStringLiteral("Error getting first order data"),
                             QStringLiteral("First Order Data"), SalesReply::AnyResource, &reply))
         return QDate();
-    // A venue without orders has none; a date in another form is not read, never taken for
-    // "no orders" (which would offer the current year alone).
+    // A venue without orders has none, which the server tells with null. A reply that does not
+    // carry the date says nothing of the orders, and a date in another form is not read: neither
+    // is taken for "no orders" (which would offer the current year alone).
     const Kalvex::ReplyReader reader(reply);
-    const std::optional<QDateTime> first = reader.resource().optionalDateTime(serverDateTimeFormat, Kalvex::WallClock::Utc);
+    const Kalvex::ReplyValue resource = reader.resource();
+    std::optional<QDateTime> first;
+    if (!resource.saysNone() && !reader.failed())
+        first = resource.dateTime(serverDateTimeFormat, Kalvex::WallClock::Utc);
     if (reader.failed()) {
         lastError = QStringLiteral("%1\nError getting First Order Data.\nError is %2")
                         .arg(errorContext(QStringLiteral("Database::getFirstOrderDate"), __LINE__), reader.failure());

@@ -4,6 +4,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "CountTotal.h"
 #include "SqlHelpers.h"
 #include "WallClock.h"
 
@@ -13,6 +14,7 @@
 #include <QVariant>
 
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -97,9 +99,28 @@ bool Database::getTodayAtAGlanceStatistics(
                 qDebug() << executedQueryText(query);
             if (!query.next())
                 return;
-            *first = query.value(0).toInt();
-            if (second)
-                *second = query.value(1).toInt();
+            // A sum over no rows is NULL: none. A sum beyond what a figure holds is not read,
+            // never shown as 0.
+            const auto figure = [&query](int column, int *into) {
+                const QVariant value = query.value(column);
+                if (value.isNull()) {
+                    *into = 0;
+                    return true;
+                }
+                bool ok = false;
+                const qlonglong number = value.toLongLong(&ok);
+                if (!ok || number < std::numeric_limits<int>::min() || number > std::numeric_limits<int>::max())
+                    return false;
+                *into = int(number);
+                return true;
+            };
+            if (!figure(0, first) || (second && !figure(1, second))) {
+                lastError += QStringLiteral("%1\n%2\nError is %3")
+                                 .arg(context, failure, Kalvex::CountTotal::overflowText(QStringLiteral("The sum")));
+                for (const QString &value : failureValues)
+                    lastError += QLatin1Char('\n') + value;
+                result = false;
+            }
         };
         const QString venue = QString::number(venueId);
         const QString minutes = QString::number(sessionMinutes);

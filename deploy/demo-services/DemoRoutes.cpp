@@ -204,6 +204,9 @@ QJsonValue DemoRoutes::parameter(const QJsonValue &spec, const FakeRequest &requ
         return formData(request).value(name);
     if (text.startsWith(QLatin1String("$body:")))
         return QJsonDocument::fromJson(request.body).object().value(name);
+    // The whole body as text, for a statement that reads a JSON body (JSON_TABLE).
+    if (text == QLatin1String("$bodyText"))
+        return QString::fromUtf8(request.body);
     return spec;
 }
 

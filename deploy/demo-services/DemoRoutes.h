@@ -17,7 +17,8 @@ class SentRecorder;
 // method, a path (with "*" for any text) and optionally form fields, and answers with a
 // fixed body, an API envelope around a resource, or the rows of a statement run on one of
 // the demo databases (bound values taken from the request), placed where the route's reply
-// says "$rows" or "$row"; a reply may also carry the request's own values ("$body:name"),
+// says "$rows" or "$row"; a reply may also carry the request's own values ("$body:name"; a
+// statement may take the whole body, "$bodyText"),
 // or be a body of as many bytes as the statement gives (a stored object of that size).
 // Posts, puts and deletes are recorded; nothing is passed on. A route marked "reads" answers a
 // post that only reads (a list asked for by a form), which the request log tells as a read.

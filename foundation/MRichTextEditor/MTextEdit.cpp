@@ -1,5 +1,7 @@
 #include "MTextEdit.h"
 
+#include "UrlMaker.h"
+
 #include <QBuffer>
 #include <QMimeData>
 #include <QTextCursor>
@@ -78,6 +80,6 @@ void MTextEdit::dropImage(const QImage &image, const QString &format)
     imageFormat.setWidth(image.width());
     imageFormat.setHeight(image.height());
     // The document also keeps the image itself, so the editor shows it at once.
-    document()->addResource(QTextDocument::ImageResource, QUrl(imageFormat.name()), image);
+    document()->addResource(QTextDocument::ImageResource, Kalvex::UrlMaker::documentResource(imageFormat.name()), image);
     textCursor().insertImage(imageFormat);
 }

@@ -236,7 +236,7 @@ private slots:
 
     void onlyConfirmedVenuesAreStamped()
     {
-        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"n":1},{"n":2}]})"));
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"},{"invoiceNumber":"INV-2"}]})"));
         CommissionInvoiceRun run(db.get(), marchRun({1, 2, 3, 4, 5}));
         failSalesOfVenue(run, db.get(), 3);
         // Another run invoices Camden after this one loaded its venues.
@@ -330,7 +330,7 @@ private slots:
         QFETCH(QList<int>, stamped);
         QFETCH(int, requests);
         FakeHttpServer &server = testServer ? sandboxServer : liveServer;
-        server.setDefaultReply(FakeReply::withStatus(status, R"({"invoices":[{"n":1}]})"));
+        server.setDefaultReply(FakeReply::withStatus(status, R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         CommissionInvoiceRun run(db.get(), marchRun(venues, testServer));
         failSalesOfVenue(run, db.get(), 3);
         ModalAnswerer answerer;
@@ -390,7 +390,12 @@ private slots:
         // A failed status is told by its HTTP status and the interface's own words, not by
         // Qt's number for the error (401 for any status 500, which reads as "unauthorised").
         QTest::addColumn<QString>("codeLine");
-        QTest::newRow("fewer invoices") << 200 << QByteArray(R"({"invoices":[{"n":1}]})") << "";
+        QTest::newRow("fewer invoices") << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"}]})") << "";
+        // As many elements as invoices, but one confirms nothing: no invoice stands for it.
+        QTest::newRow("an invoice answered as null")
+            << 200 << QByteArray(R"({"invoices":[null,{"invoiceNumber":"INV-2"}]})") << "";
+        QTest::newRow("an invoice without its number")
+            << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"},{"status":"DRAFT"}]})") << "";
         QTest::newRow("empty reply") << 200 << QByteArray() << "";
         QTest::newRow("server error") << 500 << QByteArray("Organisation is not subscribed")
                                       << "error code: HTTP status 500 Internal Server Error";
@@ -432,7 +437,7 @@ private slots:
 
     void sandboxRunStampsNothing()
     {
-        sandboxServer.setDefaultReply(FakeReply::json(R"({"invoices":[1,2]})"));
+        sandboxServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"},{"invoiceNumber":"INV-2"}]})"));
         CommissionInvoiceRun run(db.get(), marchRun({1, 2, 3}, true));
         ModalAnswerer answerer;
         answerOpening(answerer);
@@ -476,7 +481,7 @@ private slots:
                  qPrintable(error));
         const auto dropTrigger = qScopeGuard(
             [this] { testDb->execute(QStringLiteral("DROP TRIGGER IF EXISTS refuseInvoiceStamp")); });
-        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         CommissionInvoiceRun run(db.get(), marchRun({1}));
         ModalAnswerer answerer;
         answerOpening(answerer);
@@ -499,7 +504,7 @@ private slots:
 
     void stoppingAtAChangedVenueSendsNothing()
     {
-        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         CommissionInvoiceRun run(db.get(), marchRun({1, 5}));
         int reloads = 0;
         run.reloadVenues = [&reloads] { ++reloads; };
@@ -536,7 +541,7 @@ private slots:
         QFETCH(bool, hideVenues);
         QFETCH(QString, name);
         QFETCH(QString, reason);
-        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         CommissionInvoiceRun run(db.get(), marchRun({venue}));
         std::unique_ptr<HiddenTable> hidden;
         if (hideVenues) {
@@ -599,7 +604,7 @@ private slots:
 
     void variationsSplitTheInvoice()
     {
-        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         CommissionInvoiceRun run(db.get(), marchRun({1}));
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Yes);

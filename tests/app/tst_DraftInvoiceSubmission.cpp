@@ -83,8 +83,31 @@ private slots:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("errorPart");
 
-        QTest::newRow("one element per invoice, whatever they hold")
-            << 200 << QByteArray(R"({"invoices":[1,{"x":2}]})") << true << QString();
+        QTest::newRow("one record per invoice, with its number")
+            << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"},{"invoiceNumber":"INV-2"}]})") << true
+            << QString();
+        QTest::newRow("numbers as whole numbers")
+            << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":9007199254740993},{"invoiceNumber":"INV-2"}]})")
+            << true << QString();
+        // As many elements as invoices sent, but an element that is no invoice's record
+        // confirms nothing: the invoice it stands for may not have been made.
+        const QString unconfirmed = QStringLiteral("The invoicing interface's answer does not confirm every draft "
+                                                   "invoice sent.  Check the invoicing system's draft invoices "
+                                                   "before you try again.\nThe server's answer could not be read: "
+                                                   "its member ");
+        QTest::newRow("an invoice as null")
+            << 200 << QByteArray(R"({"invoices":[null,{"invoiceNumber":"INV-2"}]})") << false
+            << unconfirmed + "invoices[0] is null";
+        QTest::newRow("elements that are no records") << 200 << QByteArray(R"({"invoices":[1,{"x":2}]})") << false
+                                                      << unconfirmed + "invoices[0] is a number";
+        QTest::newRow("a record without its number")
+            << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"},{"x":2}]})") << false
+            << unconfirmed + "invoices[1].invoiceNumber is missing";
+        QTest::newRow("a blank number") << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"},{"invoiceNumber":""}]})")
+                                        << false << unconfirmed + "invoices[1].invoiceNumber is an empty text";
+        QTest::newRow("a number that is a fraction")
+            << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"},{"invoiceNumber":2.5}]})") << false
+            << unconfirmed + "invoices[1].invoiceNumber is no whole number";
         QTest::newRow("empty reply") << 200 << QByteArray("  \n") << false
                                      << QStringLiteral("empty reply");
         QTest::newRow("fewer invoices")
@@ -98,7 +121,7 @@ private slots:
             << 200 << QByteArray("Passerelle indisponible \xe2\x80\x93 r\xc3\xa9" "essayez") << false
             << QString::fromUtf8("Passerelle indisponible \xe2\x80\x93 r\xc3\xa9" "essayez");
         QTest::newRow("HTTP error, even with a matching body")
-            << 500 << QByteArray(R"({"invoices":[1,2]})") << false
+            << 500 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"},{"invoiceNumber":"INV-2"}]})") << false
             << QStringLiteral("Error sending full create Invoice String.");
     }
 
@@ -226,7 +249,7 @@ private slots:
         QVERIFY(!InvoicingRegion::isSandboxEndpoint(QStringLiteral("au.invalid")));
         config.setValue(QStringLiteral("invoicing/sandboxHost"), QString());
         QVERIFY(!InvoicingRegion::isSandboxEndpoint(QString()));
-        QCOMPARE(DraftInvoiceSubmission::urlFor(QStringLiteral("nz.invalid:8443")),
+        QCOMPARE(DraftInvoiceSubmission::urlFor(QStringLiteral("nz.invalid:8443")).toString(QUrl::FullyEncoded),
                  QStringLiteral("https://nz.invalid:8443/api/Invoices/createNewDraftCustomerInvoices"));
     }
 };

@@ -168,7 +168,7 @@ private slots:
 
     void australianRunUsesTheAustralianSettings()
     {
-        australia->setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        australia->setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         std::unique_ptr<TARNAdmin> window = signIn("alice", "secret");
         QVERIFY(window->isStarted());
         ModalAnswerer answerer;
@@ -189,7 +189,7 @@ private slots:
 
     void newZealandTestRunGoesToTheSandbox()
     {
-        sandbox->setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        sandbox->setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         std::unique_ptr<TARNAdmin> window = signIn("alice", "secret");
         window->findChild<QCheckBox *>("checkBoxRunOnTestServer")->setChecked(true);
         ModalAnswerer answerer;
@@ -212,7 +212,7 @@ private slots:
 
     void selectedNewZealandVenueIsDueOnMonday()
     {
-        newZealand->setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+        newZealand->setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         std::unique_ptr<TARNAdmin> window = signIn("alice", "secret");
         selectVenue(*window, QStringLiteral("Takapuna (tak)"));
         ModalAnswerer answerer;
@@ -268,7 +268,7 @@ private slots:
     {
         QFETCH(QString, slot);
         for (FakeHttpServer *server : {australia, newZealand, sandbox})
-            server->setDefaultReply(FakeReply::json(R"({"invoices":[1]})"));
+            server->setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
         std::unique_ptr<TARNAdmin> window = signIn("alice", "secret");
         QVERIFY(window->isStarted());
         selectVenue(*window, QStringLiteral("Takapuna (tak)"));

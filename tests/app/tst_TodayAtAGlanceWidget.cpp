@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QTextDocument>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -54,8 +55,11 @@ private slots:
     void fifthFailureInARowIsReported();
     void failedRefreshSaysNotRead_data();
     void failedRefreshSaysNotRead();
+    void sumsBeyondAFigureAreNotRead();
     void staffNumbers_data();
     void staffNumbers();
+    void staffTypesThePanelDoesNotShow_data();
+    void staffTypesThePanelDoesNotShow();
     void supervisorsOfTodaysChecklist();
     void lastSynchronisationInBothTimes();
     void noSynchronisationGivesEmptyTimes();
@@ -385,6 +389,24 @@ void TestTodayAtAGlanceWidget::failedRefreshSaysNotRead()
         QVERIFY2(!TARNCommon::isNotRead(panel.findChild<QWidget *>(name)), qPrintable(name));
 }
 
+// The figures are sums over the day's order lines: a sum beyond what a figure holds is not
+// read, and says so, where it read as 0.
+void TestTodayAtAGlanceWidget::sumsBeyondAFigureAreNotRead()
+{
+    // Two lines of today's 09:00 order, each at the largest number of people a line holds.
+    execute(QStringLiteral("INSERT INTO OrderProduct (orderDbId, venueDbId, numberOfPeople, numberOfWristbands, price) "
+                           "VALUES (1, 8, 2147483647, 0, 1), (1, 8, 2147483647, 0, 1)"));
+    TodayAtAGlanceWidget panel;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    panel.setDatabase(m_db.get(), true, nullptr);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Figures Not Read"});
+    const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    QVERIFY2(told.contains(QStringLiteral("The sum passes the largest number this program can hold.")), qPrintable(told));
+    QCOMPARE(text(panel, "lineEditEntrantsToday"), QStringLiteral("Not read"));
+    QVERIFY(TARNCommon::isNotRead(panel.findChild<QWidget *>("lineEditEntrantsToday")));
+}
+
 void TestTodayAtAGlanceWidget::staffNumbers_data()
 {
     QTest::addColumn<FakeReply>("reply");
@@ -392,17 +414,12 @@ void TestTodayAtAGlanceWidget::staffNumbers_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("failure"); // why they were not read, for the user
 
+    // A type that no element names had nobody signed in.
     QTest::newRow("floor and duty manager only")
         << FakeReply::json(R"({"success": true, "resource": [
                {"staffType": "Floor Staff", "count": 3},
-               {"staffType": "Duty Manager", "count": 1},
-               {"staffType": "Cleaner", "count": 9}]})")
+               {"staffType": "Duty Manager", "count": 1}]})")
         << QStringList{"0", "3", "0", "1"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
-    QTest::newRow("later element of a type wins")
-        << FakeReply::json(R"({"success": true, "resource": [
-               {"staffType": "Setup Staff", "count": 2},
-               {"staffType": "Setup Staff", "count": 4}]})")
-        << QStringList{"4", "0", "0", "0"} << "Staff Numbers Signed In - Updated 02:29 pm" << "";
     // Counts are read as the server sends them: digits as text, and beyond an int.
     QTest::newRow("counts as digits and beyond an int")
         << FakeReply::json(R"({"success": true, "resource": [
@@ -429,14 +446,86 @@ void TestTodayAtAGlanceWidget::staffNumbers_data()
     QTest::newRow("type a number") << oneStaffType(R"({"staffType": 3, "count": 1})") << unknown << unknownTitle
                                    << "resource[1].staffType";
     QTest::newRow("type is no record") << oneStaffType(R"("Setup Staff")") << unknown << unknownTitle << "resource[1]";
+    // A type listed twice has no one figure: neither count is the type's.
+    QTest::newRow("a type listed twice")
+        << FakeReply::json(R"({"success": true, "resource": [
+               {"staffType": "Setup Staff", "count": 2},
+               {"staffType": "Setup Staff", "count": 4}]})")
+        << unknown << unknownTitle << "resource[1].staffType repeats a key";
+    QTest::newRow("a type listed twice beside one the panel does not show")
+        << FakeReply::json(R"({"success": true, "resource": [
+               {"staffType": "Setup Staff", "count": 2}, {"staffType": "Floor Staff\u200f", "count": 3},
+               {"staffType": "Reception Staff", "count": 1}, {"staffType": "Duty Manager", "count": 1},
+               {"staffType": "Reception Staff", "count": 4}]})")
+        << unknown << unknownTitle << "resource[4].staffType repeats a key";
     QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "No venue"})")
                              << unknown << unknownTitle << "No venue";
     QTest::newRow("server error") << FakeReply::withStatus(500, R"({"success": true})")
                                   << unknown << unknownTitle << "Internal Server Error";
     QTest::newRow("not JSON") << FakeReply::ok("<html/>") << unknown << unknownTitle << "<html/>";
-    // Counts that are no list are none read, not none signed in.
-    for (const NotAListReply &notAList : notAListReplies())
+    // Counts that are no list, or not there at all, are none read, not none signed in.
+    for (const NotAListReply &notAList : notAListReplies() + listNotCarriedReplies())
         QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << unknown << unknownTitle << notAList.reason;
+}
+
+// A staff type the panel does not show is left out, as ever; but beside it, a type the panel
+// shows that no element names was not sent (it may be that one, under a name the panel does
+// not know), and says so, where it would show 0.
+void TestTodayAtAGlanceWidget::staffTypesThePanelDoesNotShow_data()
+{
+    QTest::addColumn<QByteArray>("types");
+    QTest::addColumn<QStringList>("numbers");
+    QTest::addColumn<QString>("named"); // the type the panel does not show, as the note names it
+
+    QTest::newRow("a type of another kind")
+        << QByteArray(R"([{"staffType": "Floor Staff", "count": 3}, {"staffType": "Duty Manager", "count": 1},
+                          {"staffType": "Cleaner", "count": 9}])")
+        << QStringList{"Not read", "3", "Not read", "1"} << "\"Cleaner\"";
+    QTest::newRow("a known type's name with an invisible mark")
+        << QByteArray(R"([{"staffType": "Setup Staff", "count": 2}, {"staffType": "Floor Staff\u200f", "count": 3},
+                          {"staffType": "Reception Staff", "count": 1}, {"staffType": "Duty Manager", "count": 1}])")
+        << QStringList{"2", "Not read", "1", "1"} << QStringLiteral("\"Floor Staff\u200f\"");
+}
+
+void TestTodayAtAGlanceWidget::staffTypesThePanelDoesNotShow()
+{
+    QFETCH(QByteArray, types);
+    QFETCH(QStringList, numbers);
+    QFETCH(QString, named);
+    m_api.setRoute(QLatin1String(kStaffPath), FakeReply::json(R"({"success": true, "resource": )" + types + "}"));
+
+    TodayAtAGlanceWidget panel;
+    panel.setDatabase(m_db.get(), false, nullptr);
+
+    const QStringList edits{"lineEditNumSetupStaff", "lineEditNumFloorStaff", "lineEditNumReceptionStaff",
+                            "lineEditNumDutyManagers"};
+    QStringList shown;
+    for (const QString &name : edits)
+        shown << text(panel, qPrintable(name));
+    QCOMPARE(shown, numbers);
+    // The read itself worked: the figures sent stand, under the time they were read.
+    QCOMPARE(text(panel, "groupBoxStaffNumbers"), QStringLiteral("Staff Numbers Signed In - Updated 02:29 pm"));
+    QCOMPARE(panel.staffNumbersFailure(), QString());
+    for (int i = 0; i < edits.size(); ++i) {
+        auto *edit = panel.findChild<QLineEdit *>(edits.at(i));
+        const bool notSent = numbers.at(i) == QLatin1String("Not read");
+        QCOMPARE(TARNCommon::isNotRead(edit), notSent);
+        QTextDocument note;
+        note.setHtml(edit->toolTip());
+        QCOMPARE(note.toPlainText().contains(named), notSent);
+    }
+
+    // A read that names only the panel's types shows each again, none of them marked.
+    m_api.setRoute(QLatin1String(kStaffPath), FakeReply::json(R"({"success": true, "resource": [
+        {"staffType": "Floor Staff", "count": 5}]})"));
+    panel.updateStaffNumbers();
+    shown.clear();
+    for (const QString &name : edits) {
+        shown << text(panel, qPrintable(name));
+        QVERIFY2(!TARNCommon::isNotRead(panel.findChild<QWidget *>(name)), qPrintable(name));
+        QVERIFY2(panel.findChild<QWidget *>(name)->toolTip().isEmpty(), qPrintable(name));
+    }
+    QCOMPARE(shown, (QStringList{"0", "5", "0", "0"}));
 }
 
 void TestTodayAtAGlanceWidget::staffNumbers()

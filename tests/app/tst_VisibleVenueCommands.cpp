@@ -214,7 +214,8 @@ void TestVisibleVenueCommands::initTestCase()
                   FakeReply::json(envelope(R"([{"equipmentCode": "CASTLE-A", "equipmentName": "Castle A",
                                               "equipmentType": "Castle", "numSuppDocs": 0, "numTrainingDocs": 0}])")));
     routes.insert("/getAdminUsers.php", FakeReply::json(R"({"success": true, "adminUsers": []})"));
-    routes.insert("/getEquipmentQuestions.php", FakeReply::json(R"({"success": true, "equipmentQuestions": []})"));
+    routes.insert("/getEquipmentQuestions.php",
+                  FakeReply::json(R"({"success": true, "equipmentQuestions": [], "equipmentQuestionMappings": []})"));
     routes.insert("/", FakeReply::ok(bucketListing({"tarn_penrith_202603100100.sql.gz",
                                                     "tarn_penrith_202603090100.sql.gz",
                                                     "tarn_albany_202603100100.sql.gz",

@@ -656,7 +656,7 @@ private slots:
         DeploymentConfig::instance().setValue("legacy/scriptsKey", "0123456789abcdef0123456789abcdef");
         server->setRoute("/getAdminUsers.php", FakeReply::json(R"({"success": true, "adminUsers": []})"));
         server->setRoute("/getEquipmentQuestions.php",
-                         FakeReply::json(R"({"success": true, "equipmentQuestions": []})"));
+                         FakeReply::json(R"({"success": true, "equipmentQuestions": [], "equipmentQuestionMappings": []})"));
         ModalAnswerer answerer;
         answerLogin(answerer, "alice", "secret");
         TARNAdmin window;

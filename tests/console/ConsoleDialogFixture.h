@@ -74,12 +74,13 @@ inline void configure(const FakeHttpServer &server)
     config.setValue(QStringLiteral("legacy/scriptsKey"), QStringLiteral("0123456789abcdef0123456789abcdef"));
 }
 
-// The catalogue and inventory load, no admin users, questions or training documents, and success
-// from every other script.
+// The catalogue and inventory load, no admin users, questions, staff types or training
+// documents, and success from every other script.
 inline void answerLoads(FakeHttpServer &server)
 {
     server.reset();
     server.setDefaultReply(FakeReply::json(R"({"success": true})"));
+    server.setRoute("/getAllStaffTypes.php", FakeReply::json(R"({"success": true, "staffTypes": []})"));
     server.setRoute("/api/TrainingDocuments/getTrainingDocuments", FakeReply::json(R"({"success": true, "resource": []})"));
     server.setRoute("/getAdminUsers.php", FakeReply::json(R"({"success": true, "adminUsers": []})"));
     server.setRoute("/getEquipmentQuestions.php",

@@ -627,6 +627,13 @@ void TestConsoleTrainingDocumentDlg::unreadChoiceSendsNothing_data()
     QTest::newRow("staff types no list")
         << "/getAllStaffTypes.php" << FakeReply::json(R"({"success": true, "staffTypes": {"staffType": "Floor"}})")
         << "Error Getting Data" << "comboBoxStaffType" << "The staff types" << false;
+    // A reply that does not carry the list of types is no empty list of them.
+    QTest::newRow("staff types left out")
+        << "/getAllStaffTypes.php" << FakeReply::json(R"({"success": true})")
+        << "Error Getting Data" << "comboBoxStaffType" << "The staff types" << false;
+    QTest::newRow("staff types null")
+        << "/getAllStaffTypes.php" << FakeReply::json(R"({"success": true, "staffTypes": null})")
+        << "Error Getting Data" << "comboBoxStaffType" << "The staff types" << true;
     QTest::newRow("equipment codes refused")
         << equipmentPath() << FakeReply::json(R"({"success": false, "message": "no equipment"})")
         << "Error Getting Information" << "comboBoxEquipment" << "The equipment codes" << false;

@@ -149,7 +149,8 @@ void TestManageConsoleDlg::init()
     m_server.reset();
     m_server.setDefaultReply(FakeReply::json(R"({"success": true, "resource": []})"));
     m_server.setRoute("/getAdminUsers.php", FakeReply::json(R"({"success": true, "adminUsers": []})"));
-    m_server.setRoute("/getEquipmentQuestions.php", FakeReply::json(R"({"success": true, "equipmentQuestions": []})"));
+    m_server.setRoute("/getEquipmentQuestions.php",
+                      FakeReply::json(R"({"success": true, "equipmentQuestions": [], "equipmentQuestionMappings": []})"));
     m_server.setRoute(EquipmentPath, FakeReply::json(envelope(equipment())));
     m_server.setRoute(InventoryPath, FakeReply::json(envelope(inventory())));
 }

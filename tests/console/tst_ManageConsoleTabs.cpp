@@ -544,6 +544,20 @@ void TestManageConsoleTabs::failedListReads_data()
         << QStringList{"Error Getting Data"}
         << "The equipment questions could not be read.\n\nThe server's answer holds no list."
         << "treeView_questions_questions" << "";
+    // Mappings that the reply does not carry are no questions that no equipment asks.
+    QTest::newRow("question mappings left out")
+        << "/getEquipmentQuestions.php" << FakeReply::json(R"({"success": true, "equipmentQuestions": []})")
+        << QStringList{"Error Getting Data"}
+        << "The equipment questions could not be read.\n\nThe server's answer could not be read: its member "
+           "equipmentQuestionMappings is missing"
+        << "treeView_questions_questions" << "";
+    QTest::newRow("question mappings null")
+        << "/getEquipmentQuestions.php"
+        << FakeReply::json(R"({"success": true, "equipmentQuestions": [], "equipmentQuestionMappings": null})")
+        << QStringList{"Error Getting Data"}
+        << "The equipment questions could not be read.\n\nThe server's answer could not be read: its member "
+           "equipmentQuestionMappings is null"
+        << "treeView_questions_questions" << "";
     // A record of another form is not read either: never a row of nothing, or a question
     // mapped under the id 0.
     QTest::newRow("an admin user that is no record")

@@ -283,6 +283,15 @@ void TestDatabaseServerReads::detailedOrdersValuesOfAnotherForm_data()
                          {"orderDbId": 7}])")
         << "resource[1].numberWristbands";
     QTest::newRow("a row that is no record") << QByteArray(R"([7])") << "resource[0]";
+    // An order's sums are exact or not made: never wrapped round to the other sign.
+    const auto order = [](const QByteArray &wristbands, const QByteArray &people) {
+        return R"({"orderDbId": 7, "dateTimeUTC": "2024-05-04T03:00:00", "message": "M", "orderTotal": 1, "numberWristbands": )"
+               + wristbands + R"(, "numberPeople": )" + people + "}";
+    };
+    QTest::newRow("wristbands past what 64 bits hold")
+        << "[" + order("9223372036854775807", "1") + ", " + order("1", "1") + "]" << "The wristbands of order 7";
+    QTest::newRow("people refunded past what 64 bits hold")
+        << "[" + order("1", "-9223372036854775808") + ", " + order("1", "-1") + "]" << "The people of order 7";
 }
 
 void TestDatabaseServerReads::detailedOrdersValuesOfAnotherForm()
@@ -335,6 +344,10 @@ void TestDatabaseServerReads::firstOrderDate_data()
                                     << QStringLiteral("\nError getting First Order Data.\nError is The server's answer "
                                                       "could not be read: its member resource is no time of the form "
                                                       "yyyy-MM-ddThh:mm:ss (\"14/05/2016\").");
+    // A reply that does not carry the date says nothing of the orders.
+    QTest::newRow("no date carried") << QByteArray(R"({"success": true})") << QDate()
+                                     << QStringLiteral("\nError getting First Order Data.\nError is The server's answer "
+                                                       "could not be read: its member resource is missing.");
     QTest::newRow("a number") << QByteArray(R"({"success": true, "resource": 2016})") << QDate()
                               << QStringLiteral("\nError getting First Order Data.\nError is The server's answer "
                                                 "could not be read: its member resource is a number, not a time (2016).");

@@ -21,6 +21,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -80,6 +81,21 @@ FakeRequest scriptPost(const QString &path, const QJsonObject &data = QJsonObjec
     return post(path, ConsoleScriptCall::form(data.isEmpty() ? nullptr : &data));
 }
 
+// A commission run's draft invoices, posted as JSON as the program posts them: one per customer
+// "XERO-<i>".
+FakeRequest invoicesPost(int count)
+{
+    QJsonArray sent;
+    for (int i = 0; i < count; ++i)
+        sent.append(QJsonObject{{QStringLiteral("customerId"), QStringLiteral("XERO-%1").arg(i)}});
+    FakeRequest request;
+    request.method = "POST";
+    request.path = QStringLiteral("/api/Invoices/createNewDraftCustomerInvoices");
+    request.headers.insert("content-type", "application/json");
+    request.body = QJsonDocument(QJsonObject{{QStringLiteral("invoices"), sent}}).toJson();
+    return request;
+}
+
 // One request for each route of the stand-ins that runs a statement, as the program asks it.
 QList<ServiceRequest> statementRequests()
 {
@@ -124,6 +140,8 @@ QList<ServiceRequest> statementRequests()
               QUrlQuery(QStringLiteral("id=101&ds=%1&de=%2&s=31,32,33,34,35")
                             .arg(today.addYears(-1).toString(Qt::ISODate), today.addYears(-1).addDays(30).toString(Qt::ISODate))))},
         {"contacts added", "gateway", post(QStringLiteral("/Gateway_Utils/sendgrid/email_campaign_support.php"), contacts)},
+        {"draft invoices", "invoicing", invoicesPost(2)},
+        {"draft invoices of the test organisation", "invoicing-sandbox", invoicesPost(2)},
         {"staff types", "legacy", scriptPost(QStringLiteral("/getAllStaffTypes.php"))},
         {"equipment questions", "legacy", scriptPost(QStringLiteral("/getEquipmentQuestions.php"))},
         {"a venue's console items", "legacy", scriptPost(QStringLiteral("/getStadiumInventory.php"), {{"stadiumId", 6}})},
@@ -780,8 +798,8 @@ private slots:
         }
     }
 
-    // The invoicing interface answers with one invoice for each it was sent, as the program
-    // checks; the test organisation answers the same way.
+    // The invoicing interface answers with one invoice for each it was sent, each with its own
+    // number, as the program checks; the test organisation answers the same way.
     void invoicingAnswersEachInvoice_data()
     {
         QTest::addColumn<QString>("service");
@@ -795,17 +813,19 @@ private slots:
     {
         QFETCH(QString, service);
         QFETCH(int, invoices);
-        QJsonArray sent;
-        for (int i = 0; i < invoices; ++i)
-            sent.append(QJsonObject{{QStringLiteral("Contact"), QJsonObject{{QStringLiteral("ContactID"), QStringLiteral("XERO-%1").arg(i)}}}});
-        FakeRequest request;
-        request.method = "POST";
-        request.path = QStringLiteral("/api/Invoices/createNewDraftCustomerInvoices");
-        request.headers.insert("content-type", "application/json");
-        request.body = QJsonDocument(QJsonObject{{QStringLiteral("invoices"), sent}}).toJson();
-        const FakeReply reply = answer(service, request);
+        const FakeReply reply = answer(service, invoicesPost(invoices));
         QCOMPARE(reply.status, 200);
-        QCOMPARE(QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("invoices")).toArray().size(), invoices);
+        const QJsonArray answered = QJsonDocument::fromJson(reply.body).object().value(QStringLiteral("invoices")).toArray();
+        QCOMPARE(answered.size(), invoices);
+        QSet<QString> numbers;
+        for (int i = 0; i < invoices; ++i) {
+            const QJsonObject invoice = answered.at(i).toObject();
+            QCOMPARE(invoice.value(QStringLiteral("customerId")).toString(), QStringLiteral("XERO-%1").arg(i));
+            const QString number = invoice.value(QStringLiteral("invoiceNumber")).toString();
+            QVERIFY2(!number.trimmed().isEmpty(), reply.body.constData());
+            numbers.insert(number);
+        }
+        QCOMPARE(numbers.size(), invoices);
     }
 
     // A venue's inventory comes as the console script sends it: one member per equipment type

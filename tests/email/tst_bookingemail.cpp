@@ -56,6 +56,13 @@ QJsonDocument bodyOf(const FakeRequest &request)
 {
     return QJsonDocument::fromJson(request.body);
 }
+// The template check's answer: the ids of templates that do not exist, and of those without a
+// version.
+QJsonObject templateCheck(const QJsonArray &notThere = {}, const QJsonArray &noVersion = {})
+{
+    return {{"templatesThatDoNotExist", notThere}, {"templatesWithNoVersion", noVersion}};
+}
+
 } // namespace
 
 // Plays the API server's "BookingEmail" resource: one scripted reply per method and path,
@@ -121,6 +128,7 @@ private slots:
     void failedLoadLeavesDialogUnloaded();
     void failedCheckLeavesRowsUncoloured();
     void numberSettingIsSentBackAsItWasRead();
+    void templateCheckOfAnotherFormIsTold_data();
     void templateCheckOfAnotherFormIsTold();
     void saveSendsTrimmedValuesInNameOrder();
     void untouchedSettingsGoBackAsTheyCame_data();
@@ -132,6 +140,8 @@ private slots:
     void deleteEmptiesRowAfterConfirmation();
     void idsStayOnePathSegment_data();
     void idsStayOnePathSegment();
+    void dotIdsAskForNothing_data();
+    void dotIdsAskForNothing();
     void testFromTemplateRowSavesFirst_data();
     void testFromTemplateRowSavesFirst();
     void serverNamesAreShownAsWritten_data();
@@ -152,7 +162,7 @@ private slots:
 
 private:
     EmailDetailsDlg *openSettings(const QList<QPair<QString, QString>> &rows,
-                                  const QJsonObject &check = QJsonObject());
+                                  const QJsonObject &check = templateCheck());
     // The same with the settings as the server sends them.
     EmailDetailsDlg *openStoredSettings(const QJsonArray &settings);
     QString settingsPath() const { return QStringLiteral("/api/BookingEmail/Settings/%1").arg(VenueId); }
@@ -193,7 +203,7 @@ EmailDetailsDlg *TestBookingEmail::openSettings(const QList<QPair<QString, QStri
 EmailDetailsDlg *TestBookingEmail::openStoredSettings(const QJsonArray &settings)
 {
     m_fake->script("GET", settingsPath(), FakeReply::json(envelope(settings)));
-    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(QJsonObject())));
+    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(templateCheck())));
     m_fake->script("POST", settingsPath(), FakeReply::json(envelope(QJsonValue())));
     return new EmailDetailsDlg(VenueId, QStringLiteral("Ambrey"), BookingSite);
 }
@@ -230,17 +240,12 @@ void TestBookingEmail::checkColoursRows_data()
     QTest::addColumn<QString>("betaStyle");
     QTest::addColumn<QString>("gammaStyle");
     QTest::addColumn<QString>("zetaStyle");
-    QTest::newRow("red") << QJsonObject{{"templatesThatDoNotExist", QJsonArray{"t-1"}}} << "color: red" << ""
-                         << "";
-    QTest::newRow("orange") << QJsonObject{{"templatesWithNoVersion", QJsonArray{"t-1"}}} << "color: orange"
-                            << "" << "";
-    QTest::newRow("both lists end orange")
-        << QJsonObject{{"templatesThatDoNotExist", QJsonArray{"t-1", "unknown"}},
-                       {"templatesWithNoVersion", QJsonArray{"t-1"}}}
-        << "color: orange" << "" << "";
+    QTest::newRow("red") << templateCheck({"t-1"}) << "color: red" << "" << "";
+    QTest::newRow("orange") << templateCheck({}, {"t-1"}) << "color: orange" << "" << "";
+    QTest::newRow("both lists end orange") << templateCheck({"t-1", "unknown"}, {"t-1"}) << "color: orange" << ""
+                                           << "";
     // Two rows with one id: the later row takes the colour.
-    QTest::newRow("duplicate id") << QJsonObject{{"templatesThatDoNotExist", QJsonArray{"t-2"}}} << ""
-                                  << "color: red" << "";
+    QTest::newRow("duplicate id") << templateCheck({"t-2"}) << "" << "color: red" << "";
 }
 
 void TestBookingEmail::checkColoursRows()
@@ -303,7 +308,7 @@ void TestBookingEmail::numberSettingIsSentBackAsItWasRead()
     m_fake->script("GET", settingsPath(), FakeReply::json(envelope(QJsonArray{
                                               QJsonObject{{"bookingEmailDataName", "Reply Days"}, {"bookingEmailDataValue", 7}},
                                               QJsonObject{{"bookingEmailDataName", "Reply Address"}, {"bookingEmailDataValue", "a@x.test"}}})));
-    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(QJsonObject())));
+    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(templateCheck())));
     m_fake->script("POST", settingsPath(), FakeReply::json(envelope(QJsonValue())));
     QScopedPointer<EmailDetailsDlg> dialog(new EmailDetailsDlg(VenueId, QStringLiteral("Ambrey"), BookingSite));
     QVERIFY(dialog->settingsLoaded);
@@ -318,16 +323,34 @@ void TestBookingEmail::numberSettingIsSentBackAsItWasRead()
                                QJsonObject{{"bookingEmailDataName", "Reply Days"}, {"bookingEmailDataValue", 7}}}));
 }
 
-// Template lists told as anything but lists are not read: no template is taken for valid.
+// Template lists told as anything but lists, or not told at all, are not read: no template is
+// taken for valid.
+void TestBookingEmail::templateCheckOfAnotherFormIsTold_data()
+{
+    QTest::addColumn<QJsonObject>("check");
+    QTest::addColumn<QString>("member");
+    QJsonObject check = templateCheck();
+    check.insert("templatesThatDoNotExist", "t-1");
+    QTest::newRow("a text for a list") << check << "resource.templatesThatDoNotExist ";
+    check = templateCheck({"t-1"});
+    check.remove("templatesWithNoVersion");
+    QTest::newRow("a list left out") << check << "resource.templatesWithNoVersion is missing";
+    check = templateCheck({}, {"t-1"});
+    check.insert("templatesThatDoNotExist", QJsonValue::Null);
+    QTest::newRow("a list as null") << check << "resource.templatesThatDoNotExist is null";
+}
+
 void TestBookingEmail::templateCheckOfAnotherFormIsTold()
 {
+    QFETCH(QJsonObject, check);
+    QFETCH(QString, member);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QScopedPointer<EmailDetailsDlg> dialog(
-        openSettings({{"Beta Template Id", "t-1"}}, QJsonObject{{"templatesThatDoNotExist", "t-1"}}));
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Beta Template Id", "t-1"}}, check));
     QCOMPARE(answerer.seenTitles(), QStringList{"Template Error"});
     const QString told = answerer.seenTexts().value(0) + answerer.seenDetails().value(0);
-    QVERIFY2(told.contains(QStringLiteral("resource.templatesThatDoNotExist ")), qPrintable(told));
+    QVERIFY2(told.contains(member), qPrintable(told));
+    QCOMPARE(dialog->settingEditor("Beta Template Id")->styleSheet(), QString());
 }
 
 void TestBookingEmail::failedLoadLeavesDialogUnloaded()
@@ -588,6 +611,53 @@ void TestBookingEmail::idsStayOnePathSegment()
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Template Deleted"));
 }
 
+// An id of "." or ".." would be a step of the path, not a name: Open Template and Delete
+// Template ask the server nothing and say why, and a version of that kind opens no editor page.
+void TestBookingEmail::dotIdsAskForNothing_data()
+{
+    QTest::addColumn<QString>("templateId");
+    QTest::addColumn<QString>("versionId");
+    QTest::newRow("template of two dots") << ".." << "v1";
+    QTest::newRow("template of one dot") << "." << "v1";
+    QTest::newRow("version of two dots") << "d-1" << "..";
+    QTest::newRow("version of one dot") << "d-1" << ".";
+}
+
+void TestBookingEmail::dotIdsAskForNothing()
+{
+    QFETCH(QString, templateId);
+    QFETCH(QString, versionId);
+    QScopedPointer<EmailDetailsDlg> dialog(openSettings({{"Party Booking Template Id", templateId}}));
+    m_fake->script("GET", "/api/BookingEmail/d-1/GetMostRecentVersionId",
+                   FakeReply::json(envelope(QJsonObject{{"versionId", versionId}})));
+    m_fake->script("DELETE", "/BookingEmail/DeleteTemplate/d-1", FakeReply::json(envelope(QJsonValue())));
+    const int loads = m_fake->server.requestCount();
+    const bool badTemplate = templateId != QLatin1String("d-1");
+    const QString refusal = QStringLiteral("\"%1\" is not an id").arg(badTemplate ? templateId : versionId);
+
+    OpenedUrlRecorder opened;
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->openTemplate("Party Booking Template Id");
+    QVERIFY(opened.urls().isEmpty());
+    QCOMPARE(answerer.seenTitles(), QStringList{"Template Version Error"});
+    QVERIFY2(answerer.seenTexts().first().contains(refusal), qPrintable(answerer.seenTexts().first()));
+    // The version is asked for only where the template names one.
+    QCOMPARE(m_fake->server.requestCount(), loads + (badTemplate ? 0 : 1));
+    if (!badTemplate)
+        return;
+
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Yes);
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->deleteTemplate("Party Booking Template Id");
+    QCOMPARE(answerer.seenTitles(), QStringList({"Are you sure", "Delete Error"}));
+    QVERIFY2(answerer.seenTexts().last().contains(refusal), qPrintable(answerer.seenTexts().last()));
+    QCOMPARE(m_fake->server.requestCount(), loads);
+    // The row keeps its id, which was not deleted.
+    QCOMPARE(dialog->settingEditor("Party Booking Template Id")->text(), templateId);
+}
+
 void TestBookingEmail::testFromTemplateRowSavesFirst_data()
 {
     QTest::addColumn<FakeReply>("saveReply");
@@ -659,7 +729,7 @@ void TestBookingEmail::serverNamesAreShownAsWritten()
     QFETCH(QString, settingName);
     QFETCH(QString, shown);
     m_fake->script("GET", settingsPath(), FakeReply::json(envelope(settingsOf({{settingName, "d-1"}}))));
-    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(QJsonObject())));
+    m_fake->script("GET", m_checkPath, FakeReply::json(envelope(templateCheck())));
     EmailDetailsDlg dialog(VenueId, venueName, BookingSite);
     QVERIFY(dialog.settingsLoaded);
     QLabel *found = nullptr;

@@ -1178,8 +1178,9 @@ void TestTemplateCampaign::batchThatStoredNobodyEndsInErrors_data()
         << FakeReply::json(R"({"response": {"errors": {"message": "account suspended"}}})") << "account suspended";
     QTest::newRow("no ids") << FakeReply::json(R"({"response": {"errors": [], "persisted_recipients": []}})")
                             << "stored no contact of this batch of 1";
+    // A reply that does not say which contacts were stored confirms none: the run stops too.
     QTest::newRow("nothing at all") << FakeReply::json(R"({"response": {}})")
-                                    << "stored no contact of this batch of 1";
+                                    << "Storing a batch of 1 contacts was not confirmed";
 }
 
 void TestTemplateCampaign::batchThatStoredNobodyEndsInErrors()

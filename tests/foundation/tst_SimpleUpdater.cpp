@@ -12,7 +12,7 @@
 using Kalvex::SimpleUpdater;
 
 namespace {
-const QString Folder = QStringLiteral("Software/TARNAdmin");
+const char *const Folder = "Software/TARNAdmin";
 const QString FileName = QStringLiteral("current_tarnadmin_release.txt");
 
 QString day(int offsetFromToday)

@@ -820,12 +820,12 @@ private slots:
         FakeHttpServer server;
         server.setRoute(QStringLiteral("/up"), FakeReply::ok("yes"));
         server.setRoute(QStringLiteral("/late"), FakeReply::delayed(ReachabilityWaitMs + 600, "too late"));
-        QVERIFY(isUrlReachable(server.baseUrl() + QStringLiteral("/up")));
+        QVERIFY(isUrlReachable(server.url(QStringLiteral("/up"))));
         // An answer later than the program's own wait, however quick the machine, is none.
         setReachabilityWaitForTesting(0);
         const auto restore = qScopeGuard([] { setReachabilityWaitForTesting(TestBudgets::AnsweredCallMs); });
-        QVERIFY(!isUrlReachable(server.baseUrl() + QStringLiteral("/late")));
-        QVERIFY(!isUrlReachable(QStringLiteral("http://tarn-no-such-host.invalid/")));
+        QVERIFY(!isUrlReachable(server.url(QStringLiteral("/late"))));
+        QVERIFY(!isUrlReachable(QUrl("http://tarn-no-such-host.invalid/")));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "CountTotal.h"
 #include "ReplyReadObserver.h"
 #include "LocalTimeZone.h"
 #include "ReplyReader.h"
@@ -7,14 +8,17 @@
 #include <QtCrypto>
 #include <QtTest>
 
+#include <limits>
+
 using Kalvex::ReplyReader;
 using Kalvex::ReplyValue;
 
 // Each form the reader knows, asked of one member "v" of {"resource": {"v": ...}}.
 namespace {
 
-enum class Form { Id, Whole, Count, Number, Text, TextOrNumber, Flag, Date, DateTime, List, Object, ObjectAsItCame,
-                  Base64, Shown, OptionalId, OptionalCount, OptionalNumber, OptionalText, OptionalDate };
+enum class Form { Id, IdText, Whole, Count, Number, Text, TextOrNumber, Flag, Date, DateTime, List, Object,
+                  ObjectAsItCame, Base64, Shown, OptionalId, OptionalCount, OptionalNumber, OptionalText, OptionalDate,
+                  NoneOrDate };
 
 // What a read gave, as text, or "FAILED".
 QString readAs(Form form, const QByteArray &member, QString *failure)
@@ -30,6 +34,9 @@ QString readAs(Form form, const QByteArray &member, QString *failure)
     switch (form) {
     case Form::Id:
         shown = QString::number(value.id());
+        break;
+    case Form::IdText:
+        shown = value.idText();
         break;
     case Form::Whole:
         shown = QString::number(value.wholeNumber());
@@ -86,6 +93,9 @@ QString readAs(Form form, const QByteArray &member, QString *failure)
         shown = optionalShown(value.optionalDate(QStringLiteral("yyyy-MM-dd")),
                               [](const QDate &d) { return d.toString(Qt::ISODate); });
         break;
+    case Form::NoneOrDate:
+        shown = value.saysNone() ? QStringLiteral("none") : value.date(QStringLiteral("yyyy-MM-dd")).toString(Qt::ISODate);
+        break;
     }
     *failure = reader.failure();
     return reader.failed() ? QStringLiteral("FAILED") : shown;
@@ -123,6 +133,20 @@ private slots:
         QTest::newRow("id as object") << Form::Id << QByteArray("{\"id\":1}") << failed;
         QTest::newRow("id true") << Form::Id << QByteArray("true") << failed;
         QTest::newRow("id text beyond 64 bits") << Form::Id << QByteArray("\"99999999999999999999\"") << failed;
+        // Ids a service makes of its own: any text but a blank one, or a whole number kept digit
+        // for digit; nothing else names a record.
+        QTest::newRow("id text: a text of its own") << Form::IdText << QByteArray("\"YUB4LnRlc3Q=\"") << "YUB4LnRlc3Q=";
+        QTest::newRow("id text: a number") << Form::IdText << QByteArray("1234567") << "1234567";
+        QTest::newRow("id text: beyond 2^53") << Form::IdText << QByteArray("9007199254740993") << "9007199254740993";
+        QTest::newRow("id text: a fraction") << Form::IdText << QByteArray("1234567.5") << failed;
+        QTest::newRow("id text: beyond 64 bits") << Form::IdText << QByteArray("12345678901234567890") << failed;
+        QTest::newRow("id text: 0") << Form::IdText << QByteArray("0") << failed;
+        QTest::newRow("id text: empty") << Form::IdText << QByteArray("\"\"") << failed;
+        QTest::newRow("id text: blanks") << Form::IdText << QByteArray("\"  \"") << failed;
+        QTest::newRow("id text: null") << Form::IdText << QByteArray("null") << failed;
+        QTest::newRow("id text: missing") << Form::IdText << QByteArray() << failed;
+        QTest::newRow("id text: true") << Form::IdText << QByteArray("true") << failed;
+        QTest::newRow("id text: object") << Form::IdText << QByteArray("{}") << failed;
         // Whole numbers may be negative.
         QTest::newRow("whole negative") << Form::Whole << QByteArray("-3") << "-3";
         QTest::newRow("whole negative text") << Form::Whole << QByteArray("\"-12\"") << "-12";
@@ -223,6 +247,12 @@ private slots:
         QTest::newRow("optional text number") << Form::OptionalText << QByteArray("5") << failed;
         QTest::newRow("optional date missing") << Form::OptionalDate << QByteArray() << "absent";
         QTest::newRow("optional date other form") << Form::OptionalDate << QByteArray("\"02/11/2026\"") << failed;
+        // A value the service gives as null where there is none: null says none, a value is
+        // read in its form, and a value left out says nothing, which is no none.
+        QTest::newRow("none or date: null") << Form::NoneOrDate << QByteArray("null") << "none";
+        QTest::newRow("none or date: a date") << Form::NoneOrDate << QByteArray("\"2026-11-02\"") << "2026-11-02";
+        QTest::newRow("none or date: missing") << Form::NoneOrDate << QByteArray() << failed;
+        QTest::newRow("none or date: another form") << Form::NoneOrDate << QByteArray("\"02/11/2026\"") << failed;
     }
 
     void valuesByForm()
@@ -371,6 +401,59 @@ private slots:
         QCOMPARE(id, qint64(0));
         QVERIFY(reader.failed());
         QVERIFY2(reader.failure().contains(named), qPrintable(reader.failure()));
+    }
+
+    // A key that an earlier record of its list holds fails the read, naming where it stands the
+    // second time; the first failure stays the one told.
+    void repeatedKeyFailsTheRead()
+    {
+        const ReplyReader reader(QByteArray(R"({"resource":[{"type":"A"},{"type":"B"},{"type":"A"},{"type":"B"}]})"));
+        QStringList seen;
+        for (const ReplyValue &row : reader.resource().list()) {
+            const ReplyValue type = row[QStringLiteral("type")];
+            if (seen.contains(type.text()))
+                type.failAsRepeatedKey();
+            seen << type.text();
+        }
+        QVERIFY(reader.failed());
+        QCOMPARE(reader.failure(), QStringLiteral("The server's answer could not be read: its member resource[2].type "
+                                                  "repeats a key that an earlier record of its list holds (\"A\")."));
+    }
+
+    // A total of counts is exact, or says that it is not: never wrapped round to the other sign.
+    void countTotals_data()
+    {
+        QTest::addColumn<QList<qint64>>("counts");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<qint64>("total"); // where exact
+        const qint64 largest = std::numeric_limits<qint64>::max();
+        const qint64 smallest = std::numeric_limits<qint64>::min();
+        QTest::newRow("none") << QList<qint64>{} << true << qint64(0);
+        QTest::newRow("past 32 bits") << QList<qint64>{2147483647, 2147483647, 2} << true << qint64(4294967296);
+        QTest::newRow("up to the largest") << QList<qint64>{largest - 1, 1} << true << largest;
+        QTest::newRow("past the largest") << QList<qint64>{largest, 1} << false << qint64(0);
+        QTest::newRow("past it and back") << QList<qint64>{largest, 1, -1} << false << qint64(0);
+        QTest::newRow("refunds down to the smallest") << QList<qint64>{-1, smallest + 1} << true << smallest;
+        QTest::newRow("refunds past the smallest") << QList<qint64>{smallest, -1} << false << qint64(0);
+    }
+
+    void countTotals()
+    {
+        QFETCH(QList<qint64>, counts);
+        QFETCH(bool, exact);
+        QFETCH(qint64, total);
+        Kalvex::CountTotal sum;
+        for (qint64 count : counts)
+            sum.add(count);
+        QCOMPARE(sum.exact(), exact);
+        if (exact)
+            QCOMPARE(sum.value(), total);
+        // A total that passed what 64 bits hold stays so when it is added to another.
+        Kalvex::CountTotal outer;
+        outer.add(sum);
+        QCOMPARE(outer.exact(), exact);
+        if (exact)
+            QCOMPARE(outer.value(), total);
     }
 
     // The observer hears each member read, with the request the body answered, and costs

@@ -46,6 +46,8 @@ private slots:
     void largeCountsSumExactly_data();
     void largeCountsSumExactly();
     void totalsBeyondTheIntRange();
+    void sumsPastWhat64BitsHoldAreNotMade_data();
+    void sumsPastWhat64BitsHoldAreNotMade();
     void noControlIsCutOff();
     void failedRequests_data();
     void failedRequests();
@@ -65,6 +67,8 @@ private:
                                         const QDate &to = QDate(2026, 2, 3));
     static QStringList row(PartyAuditDlg &dialog, int venueId);
     static QStringList totals(PartyAuditDlg &dialog);
+    // Presses Print as a user does: the report must be refused, told in the next box.
+    static void printIsRefused(PartyAuditDlg &dialog, ModalAnswerer &answerer);
 
     FakeHttpServer m_au;
     FakeHttpServer m_nz;
@@ -187,6 +191,18 @@ void TestPartyAuditDlg::hostByCountry()
     auto dialog = open(venues({{3, 12}}), country);
     QCOMPARE(m_nz.requestCount(), newZealand ? 1 : 0);
     QCOMPARE(m_au.requestCount(), newZealand ? 0 : 1);
+}
+
+void TestPartyAuditDlg::printIsRefused(PartyAuditDlg &dialog, ModalAnswerer &answerer)
+{
+    OpenedUrlRecorder opened;
+    const int boxes = answerer.seenTitles().size();
+    answerer.pressButton(QMessageBox::Ok);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    UserDuringWork::click(dialog.findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport")));
+    QCOMPARE(answerer.seenTitles().value(boxes), QStringLiteral("Report Not Made"));
+    QVERIFY(opened.urls().isEmpty());
 }
 
 void TestPartyAuditDlg::countsAndTotals()
@@ -366,6 +382,58 @@ void TestPartyAuditDlg::missingHostIsNamed()
 
 // A venue whose site the reply leaves out, or reports an error for, was not read: its row says
 // so, the failure names it, and the totals over the others do not pass for all the venues'.
+// Counts are read whole in 64 bits; a sum of them that passes what 64 bits hold is not made:
+// the venue whose own total passes it is not read, a total over the venues that passes it is
+// not shown, each told, never a total wrapped round to a negative figure.
+void TestPartyAuditDlg::sumsPastWhat64BitsHoldAreNotMade_data()
+{
+    QTest::addColumn<QByteArray>("sites");
+    QTest::addColumn<QStringList>("rowA");
+    QTest::addColumn<QStringList>("totals");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("a venue's own total")
+        << QByteArray(R"({"12": {"Confirmed": 3}, "7": {"Requested": 9223372036854775807, "Confirmed": 1}})")
+        << QStringList{"3", "0", "3", "0", "0", "0"}
+        << QStringList{"Not read", "Not read", "Not read", "Not read", "Not read", "Not read"}
+        << QStringList{"Venue B: The total of its requested, confirmed and deposit paid bookings passes the largest "
+                       "number this program can hold."};
+    QTest::newRow("a count's total over the venues")
+        << QByteArray(R"({"12": {"Cancelled": 9223372036854775807}, "7": {"Cancelled": 1, "Confirmed": 2}})")
+        << QStringList{"0", "0", "0", "0", "9223372036854775807", "0"}
+        << QStringList{"2", "0", "2", "0", "Not read", "0"}
+        << QStringList{"The Cancelled over all venues passes the largest number this program can hold."};
+    QTest::newRow("the venues' totals and a count over the venues")
+        << QByteArray(R"({"12": {"Requested": 4611686018427387904, "Confirmed": 4611686018427387903},
+                          "7": {"Requested": 4611686018427387904, "Confirmed": 4611686018427387903}})")
+        << QStringList{"9223372036854775807", "4611686018427387904", "4611686018427387903", "0", "0", "0"}
+        << QStringList{"Not read", "Not read", "9223372036854775806", "0", "0", "0"}
+        << QStringList{"The Total over all venues passes the largest number this program can hold.",
+                       "The Requested over all venues passes the largest number this program can hold."};
+}
+
+void TestPartyAuditDlg::sumsPastWhat64BitsHoldAreNotMade()
+{
+    QFETCH(QByteArray, sites);
+    QFETCH(QStringList, rowA);
+    QFETCH(QStringList, totals);
+    QFETCH(QStringList, told);
+    m_au.setDefaultReply(FakeReply::json(R"({"sites": )" + sites + "}"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    auto dialog = open(venues({{3, 12}, {5, 7}}));
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Error Getting Party Data")});
+    const QString box = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    for (const QString &reason : told)
+        QVERIFY2(box.contains(reason), qPrintable(box));
+    QCOMPARE(row(*dialog, 3), QStringList{"Venue A (user)"} + rowA);
+    QCOMPARE(this->totals(*dialog), totals);
+    for (const QString &total : this->totals(*dialog))
+        QVERIFY2(!total.startsWith(QLatin1Char('-')), qPrintable(total));
+
+    // Nothing is printed with a total that was not made.
+    printIsRefused(*dialog, answerer);
+}
+
 void TestPartyAuditDlg::venueWithoutItsCountsIsNamed()
 {
     ModalAnswerer answerer;
@@ -383,13 +451,7 @@ void TestPartyAuditDlg::venueWithoutItsCountsIsNamed()
     for (const QString &total : totals(*dialog))
         QCOMPARE(total, QStringLiteral("Not read"));
 
-    OpenedUrlRecorder opened;
-    answerer.pressButton(QMessageBox::Ok);
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    UserDuringWork::click(dialog->findChild<QPushButton *>(QStringLiteral("pushButtonPrintReport")));
-    QCOMPARE(answerer.seenTitles().value(1), QStringLiteral("Report Not Made"));
-    QVERIFY(opened.urls().isEmpty());
+    printIsRefused(*dialog, answerer);
 }
 
 // A site whose counts come in another form (a text that is no number, a fraction, a negative

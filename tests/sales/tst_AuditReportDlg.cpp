@@ -148,6 +148,15 @@ void TestAuditReportDlg::bookingSiteText_data()
                                            << "4294967303" << "";
     QTest::newRow("counts as texts of digits") << QByteArray(R"({"Confirmed": "12", "Requested": "2"})")
                                                << "12 (2 Requested)" << "";
+    // Counts read whole in 64 bits whose sum passes what 64 bits hold are not added up.
+    QTest::newRow("bookings at the 64-bit limit")
+        << QByteArray(R"({"Confirmed": 9223372036854775806, "Paid In Full": 1})") << "9223372036854775807" << "";
+    QTest::newRow("bookings past the 64-bit limit")
+        << QByteArray(R"({"Confirmed": 9223372036854775807, "Deposit Paid": 1})") << "Not read"
+        << "bookings passes the largest number";
+    QTest::newRow("bookings past the 64-bit limit, in text")
+        << QByteArray(R"({"Confirmed": "5000000000000000000", "Paid In Full": "5000000000000000000"})") << "Not read"
+        << "bookings passes the largest number";
     // Values of another form are not read: never a site without bookings.
     QTest::newRow("site not in the reply") << QByteArray() << "Not read" << "sites.7";
     QTest::newRow("site as a text") << QByteArray(R"("closed")") << "Not read" << "sites.7";

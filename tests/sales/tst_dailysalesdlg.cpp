@@ -321,6 +321,11 @@ void TestDailySalesDlg::staffReplies_data()
         << QStringList({"(1)", "(0)", "(0)", "(2)"})
         << QStringList({"Setup Staff 1", "", "", "Duty Manager 1"})
         << QList<bool>({false, true, true, false}) << "";
+    // A type listed twice has no one list and count: neither list is the type's.
+    QTest::newRow("a type listed twice")
+        << FakeReply::json(staffReply({{"Setup Staff", 1}, {"Floor Staff", 2}, {"Setup Staff", 3}}))
+        << countsNotRead << notRead << QList<bool>({false, false, false, false})
+        << "resource[2].staffType repeats a key";
     QTest::newRow("error reply")
         << FakeReply::json(R"({"success": false, "message": "no such venue"})")
         << countsNotRead << notRead << QList<bool>({false, false, false, false})

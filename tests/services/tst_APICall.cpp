@@ -26,8 +26,6 @@ private slots:
     void init();
     void cleanupTestCase();
 
-    void buildUrl_data();
-    void buildUrl();
     void authorizationHeaderForFixedInputs_data();
     void authorizationHeaderForFixedInputs();
     void authorizationHeaderUsesFreshNonceAndClock();
@@ -69,24 +67,6 @@ void TestAPICall::init()
 {
     m_server->reset();
     APICall::setClockForTesting([] { return ClientNow; });
-}
-
-void TestAPICall::buildUrl_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::addColumn<QString>("id");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("with id") << "api/Staff" << "getStadiumStaffDetails/12"
-                             << "https://h.test:8443/api/Staff/getStadiumStaffDetails/12";
-    QTest::newRow("without id") << "api/Equipment" << "" << "https://h.test:8443/api/Equipment";
-}
-
-void TestAPICall::buildUrl()
-{
-    QFETCH(QString, path);
-    QFETCH(QString, id);
-    QFETCH(QString, expected);
-    QCOMPARE(APICall::buildUrl(QStringLiteral("https"), QStringLiteral("h.test:8443"), path, id), expected);
 }
 
 void TestAPICall::authorizationHeaderForFixedInputs_data()
@@ -156,7 +136,7 @@ void TestAPICall::postSendsExactlyTheSignedBytes()
     object.insert(QStringLiteral("count"), 3);
     APICall call;
     QString errorText = KeepText;
-    const QByteArray reply = call.makeHttpApiPostCall(m_server->baseUrl() + QStringLiteral("/api/Notes"),
+    const QByteArray reply = call.makeHttpApiPostCall(m_server->url(QStringLiteral("/api/Notes")),
                                                       APICall::jsonToPostQuery(object), {}, {},
                                                       &errorText, 5000, nullptr);
     QCOMPARE(reply, QByteArray(R"({"success": true})"));
@@ -205,7 +185,7 @@ void TestAPICall::getClockCheck()
     m_server->setDefaultReply(FakeReply::json(R"({"success": true})").withHeader("DateTimeUTC", serverTime));
     APICall call;
     QString errorText = KeepText;
-    const QByteArray body = call.makeHttpApiGetCall(m_server->baseUrl() + QStringLiteral("/api/Sales"),
+    const QByteArray body = call.makeHttpApiGetCall(m_server->url(QStringLiteral("/api/Sales")),
                                                     QUrlQuery(), {}, {}, &errorText, 5000);
     QCOMPARE(body, QByteArray(R"({"success": true})"));
     QCOMPARE(errorText, expectedError);
@@ -216,10 +196,10 @@ void TestAPICall::postAndDeleteMakeNoClockCheck()
     m_server->setDefaultReply(FakeReply::json("{}").withHeader("DateTimeUTC", QByteArray::number(ClientNow - 3600)));
     APICall call;
     QString errorText;
-    call.makeHttpApiPostCall(m_server->baseUrl() + QStringLiteral("/api/x"), QUrlQuery(), {}, {}, &errorText,
+    call.makeHttpApiPostCall(m_server->url(QStringLiteral("/api/x")), QUrlQuery(), {}, {}, &errorText,
                              5000, nullptr);
     QCOMPARE(errorText, QString());
-    call.makeHttpApiDeleteCall(m_server->baseUrl() + QStringLiteral("/x"), QUrlQuery(), {}, {}, &errorText, 5000);
+    call.makeHttpApiDeleteCall(m_server->url(QStringLiteral("/x")), QUrlQuery(), {}, {}, &errorText, 5000);
     QCOMPARE(errorText, QString());
 }
 
@@ -281,12 +261,12 @@ void TestAPICall::failedCallsSayWhatHappened()
     QFETCH(QString, messageStart);
     QFETCH(int, timeoutMs);
     m_server->setDefaultReply(reply);
-    QString url = m_server->baseUrl() + QStringLiteral("/api/Slow");
+    QUrl url = m_server->url(QStringLiteral("/api/Slow"));
     if (!serverListens) {
         // A port that was free a moment ago: the connection is refused.
         const quint16 port = closedLoopbackPort();
         QVERIFY2(port != 0, "no free loopback port");
-        url = QStringLiteral("https://127.0.0.1:%1/api/Slow").arg(port);
+        url.setPort(port);
     }
     APICall call;
     QString errorText = KeepText;
@@ -314,7 +294,7 @@ void TestAPICall::deleteUsesDeleteMethodAndQuery()
     QString errorText;
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("reason"), QStringLiteral("old"));
-    call.makeHttpApiDeleteCall(m_server->baseUrl() + QStringLiteral("/BookingEmail/DeleteTemplate/5"), query, {},
+    call.makeHttpApiDeleteCall(m_server->url(QStringLiteral("/BookingEmail/DeleteTemplate/5")), query, {},
                                {}, &errorText, 5000);
     const FakeRequest request = m_server->lastRequest();
     QCOMPARE(request.method, QByteArray("DELETE"));
@@ -327,7 +307,7 @@ void TestAPICall::transportErrorKeepsBodyAndSetsErrorText()
     m_server->setDefaultReply(FakeReply::withStatus(500, R"({"success": false, "message": "boom"})"));
     APICall call;
     QString errorText;
-    const QByteArray body = call.makeHttpApiGetCall(m_server->baseUrl() + QStringLiteral("/api/x"), QUrlQuery(),
+    const QByteArray body = call.makeHttpApiGetCall(m_server->url(QStringLiteral("/api/x")), QUrlQuery(),
                                                     {}, {}, &errorText, 5000);
     QVERIFY(errorText.startsWith(QStringLiteral("error code: ")));
     QCOMPARE(APICall::getErrorMessage(body), QStringLiteral("boom"));

@@ -106,6 +106,8 @@ private slots:
     void recipientErrorsExceptDuplicatesAreListed();
     void recipientRepliesThatNameAFailure_data();
     void recipientRepliesThatNameAFailure();
+    void recipientRepliesThatConfirmNothing_data();
+    void recipientRepliesThatConfirmNothing();
     void repliesAreQuotedWhole_data();
     void repliesAreQuotedWhole();
     void campaignIsCreatedTestedAndScheduled();
@@ -129,6 +131,8 @@ private slots:
 private:
     QStringList runCampaign(bool *result, SendgridInterface::CampaignOutcome *outcome = nullptr);
     void scriptSuccessfulSteps();
+    // Adds two people, the gateway answering with {"response": response}; the ids it gave.
+    QStringList addTwoRecipients(const QByteArray &response);
 
     FakeHttpServer *m_server = nullptr;
     LogCapture *m_log = nullptr;
@@ -793,30 +797,69 @@ void TestSendgridCampaigns::recipientRepliesThatNameAFailure_data()
     // stored nobody has failed, with a box and an entry of its own.
     QTest::newRow("text, some stored") << QByteArray(R"({"persisted_recipients": ["a"], "errors": "rate limit"})")
                                        << QStringList{"a"} << QStringList{"rate limit"} << false;
-    QTest::newRow("text, none stored") << QByteArray(R"({"errors": "rate limit"})") << QStringList()
-                                       << QStringList{"rate limit"} << true;
+    QTest::newRow("text, none stored") << QByteArray(R"({"persisted_recipients": [], "errors": "rate limit"})")
+                                       << QStringList() << QStringList{"rate limit"} << true;
     QTest::newRow("texts in a list")
         << QByteArray(R"({"persisted_recipients": ["a"], "errors": ["quota", "Email duplicated in request."]})")
         << QStringList{"a"} << QStringList{"quota"} << false;
     QTest::newRow("object without a message")
         << QByteArray(R"({"persisted_recipients": ["a"], "errors": {"code": 429}})") << QStringList{"a"}
         << QStringList{R"({"code":429})"} << false;
-    QTest::newRow("object with a message") << QByteArray(R"({"errors": {"message": "account suspended"}})")
-                                           << QStringList() << QStringList{"account suspended"} << true;
+    QTest::newRow("object with a message")
+        << QByteArray(R"({"persisted_recipients": [], "errors": {"message": "account suspended"}})") << QStringList()
+        << QStringList{"account suspended"} << true;
     QTest::newRow("no ids, no errors") << QByteArray(R"({"persisted_recipients": [], "errors": []})")
                                        << QStringList() << QStringList() << true;
-    QTest::newRow("empty ids only") << QByteArray(R"({"persisted_recipients": [""]})") << QStringList()
-                                    << QStringList() << true;
     QTest::newRow("empty errors") << QByteArray(R"({"persisted_recipients": ["a"], "errors": ""})")
                                   << QStringList{"a"} << QStringList() << false;
     QTest::newRow("null errors") << QByteArray(R"({"persisted_recipients": ["a"], "errors": null})")
                                  << QStringList{"a"} << QStringList() << false;
-    // Only numbers and non-empty texts are recipient ids.
-    QTest::newRow("true as the only id") << QByteArray(R"({"persisted_recipients": [true]})") << QStringList()
-                                         << QStringList() << true;
-    QTest::newRow("ids among values of every kind")
-        << QByteArray(R"({"persisted_recipients": [true, "a", 17, false, null, {}, [], "", {"id": "b"}, ["c"]]})")
-        << QStringList{"a", "17"} << QStringList() << false;
+    // Ids are texts of the gateway's own, or whole numbers kept digit for digit.
+    QTest::newRow("ids as texts and numbers")
+        << QByteArray(R"({"persisted_recipients": ["YUB4LnRlc3Q=", 17, 9007199254740993, "17"]})")
+        << QStringList{"YUB4LnRlc3Q=", "17", "9007199254740993"} << QStringList() << false;
+}
+
+// A reply that does not say which contacts of the batch were stored (its list left out or
+// null, or an element that is no id) leaves the batch unconfirmed: no contact of it goes on,
+// none is dropped without a word, and the user is told what to check.
+void TestSendgridCampaigns::recipientRepliesThatConfirmNothing_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QString>("member"); // the member the failure names
+    const auto ids = [](const QByteArray &list) {
+        return QByteArray(R"({"persisted_recipients": )") + list + "}";
+    };
+    QTest::newRow("list left out") << QByteArray(R"({"errors": []})") << "response.persisted_recipients is missing";
+    QTest::newRow("list null") << ids("null") << "response.persisted_recipients is null";
+    QTest::newRow("a null id") << ids(R"(["a", null])") << "response.persisted_recipients[1] is null";
+    QTest::newRow("a fraction") << ids("[1234567.5]") << "response.persisted_recipients[0] is no whole number";
+    QTest::newRow("a number beyond what is held exactly")
+        << ids("[12345678901234567890]") << "response.persisted_recipients[0] is beyond";
+    QTest::newRow("an empty text") << ids(R"([""])") << "response.persisted_recipients[0] is an empty text";
+    QTest::newRow("true") << ids("[true]") << "response.persisted_recipients[0] is true or false";
+    QTest::newRow("a record") << ids(R"([{"id": "b"}])") << "response.persisted_recipients[0] is an object";
+    QTest::newRow("a list") << ids(R"([["c"]])") << "response.persisted_recipients[0] is a list";
+    QTest::newRow("0") << ids("[0]") << "response.persisted_recipients[0] is no record's id";
+}
+
+void TestSendgridCampaigns::recipientRepliesThatConfirmNothing()
+{
+    QFETCH(QByteArray, response);
+    QFETCH(QString, member);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    QCOMPARE(addTwoRecipients(response), QStringList());
+    QCOMPARE(answerer.seenTitles(), QStringList{"Add Contact Error"});
+    const QString unconfirmed = QStringLiteral("Storing a batch of 2 contacts was not confirmed: no answer said "
+                                               "whether it arrived, so it may have been done all the same.  Check "
+                                               "the gateway's contacts before you try again.\n\n");
+    const QString told = answerer.seenTexts().value(0) + QLatin1Char('\n') + answerer.seenDetails().value(0);
+    QVERIFY2(told.startsWith(unconfirmed), qPrintable(told));
+    QVERIFY2(told.contains(member), qPrintable(told));
+    QCOMPARE(m_errors.size(), 1);
+    QVERIFY2(m_errors.first().startsWith(unconfirmed) && m_errors.first().contains(member), qPrintable(m_errors.first()));
+    QCOMPARE(m_gateway->forms(QStringLiteral("addRecipients")).size(), 1);
 }
 
 void TestSendgridCampaigns::recipientRepliesThatNameAFailure()
@@ -825,12 +868,9 @@ void TestSendgridCampaigns::recipientRepliesThatNameAFailure()
     QFETCH(QStringList, ids);
     QFETCH(QStringList, listed);
     QFETCH(bool, batchFailed);
-    m_gateway->script(QStringLiteral("addRecipients"), "{\"response\": " + response + "}");
-    QJsonArray recipients{QJsonObject{{"email", "a@x.test"}}, QJsonObject{{"email", "b@x.test"}}};
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QCOMPARE(SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), &m_errors, m_logFile),
-             ids);
+    QCOMPARE(addTwoRecipients(response), ids);
     QCOMPARE(m_errors.mid(0, listed.size()), listed);
     QCOMPARE(m_errors.size(), listed.size() + (batchFailed ? 1 : 0));
     if (batchFailed) {
@@ -896,6 +936,13 @@ void TestSendgridCampaigns::repliesAreQuotedWhole()
         QVERIFY2(text.contains(tail), qPrintable(text));
     }
     QVERIFY(quoting > 0);
+}
+
+QStringList TestSendgridCampaigns::addTwoRecipients(const QByteArray &response)
+{
+    m_gateway->script(QStringLiteral("addRecipients"), "{\"response\": " + response + "}");
+    const QJsonArray recipients{QJsonObject{{"email", "a@x.test"}}, QJsonObject{{"email", "b@x.test"}}};
+    return SendgridInterface::addRecipients(recipients, QCA::SecureArray(AccountKey.toUtf8()), &m_errors, m_logFile);
 }
 
 void TestSendgridCampaigns::scriptSuccessfulSteps()

@@ -46,6 +46,8 @@ private slots:
     void getPaths_data();
     void getPaths();
     void getIsSignedOverNoBody();
+    void valuesAreOneSegmentOrRefused_data();
+    void valuesAreOneSegmentOrRefused();
     void deleteHasNoApiSegment();
     void postSignsTheExactJsonText();
     void wrongClockShowsInvalidTimeAndEnds();
@@ -104,13 +106,13 @@ void TestTARNServer::defaultHostUntilTheSettingIsMade()
     other.setDefaultReply(FakeReply::json(R"({"success": true})"));
     QCOMPARE(TARNServer::apiServer(), m_server->hostAndPort());
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
+    TARNServer::instance()->getCall(QStringLiteral("Equipment"), "allEquipment", &errorText,
                                     5000);
     QCOMPARE(m_server->requestCount(), 1);
 
     TARNServer::setApiServer(other.hostAndPort());
     QCOMPARE(QSettings().value(QStringLiteral("api-server")).toString(), other.hostAndPort());
-    TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
+    TARNServer::instance()->getCall(QStringLiteral("Equipment"), "allEquipment", &errorText,
                                     5000);
     QCOMPARE(other.requestCount(), 1);
     QCOMPARE(m_server->requestCount(), 1);
@@ -119,7 +121,7 @@ void TestTARNServer::defaultHostUntilTheSettingIsMade()
     // An empty stored host is the user's choice too: calls fail instead of going to the default.
     TARNServer::setApiServer(QString());
     QCOMPARE(TARNServer::apiServer(), QString());
-    TARNServer::instance()->getCall(QStringLiteral("Equipment"), QStringLiteral("allEquipment"), &errorText,
+    TARNServer::instance()->getCall(QStringLiteral("Equipment"), "allEquipment", &errorText,
                                     5000);
     QVERIFY(!errorText.isEmpty());
     QVERIFY2(!errorText.contains(QStringLiteral("api/defaultHost")), qPrintable(errorText));
@@ -130,22 +132,23 @@ void TestTARNServer::defaultHostUntilTheSettingIsMade()
 void TestTARNServer::getPaths_data()
 {
     QTest::addColumn<QString>("resource");
-    QTest::addColumn<QString>("id");
+    QTest::addColumn<QByteArray>("id");
     QTest::addColumn<QString>("expectedPath");
-    QTest::newRow("with id") << "Staff" << "getStadiumStaffDetails/12" << "/api/Staff/getStadiumStaffDetails/12";
-    QTest::newRow("empty id, no trailing slash") << "TrackedDocuments" << "" << "/api/TrackedDocuments";
+    QTest::newRow("with id") << "Staff" << QByteArray("getStadiumStaffDetails/12")
+                             << "/api/Staff/getStadiumStaffDetails/12";
+    QTest::newRow("empty id, no trailing slash") << "TrackedDocuments" << QByteArray() << "/api/TrackedDocuments";
 }
 
 void TestTARNServer::getPaths()
 {
     QFETCH(QString, resource);
-    QFETCH(QString, id);
+    QFETCH(QByteArray, id);
     QFETCH(QString, expectedPath);
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("fromDateAsYYYYMMDD"), QStringLiteral("20240101"));
-    query.addQueryItem(QStringLiteral("toDateAsYYYYMMDD"), QStringLiteral("20240131"));
+    const Kalvex::UrlMaker call = Kalvex::UrlMaker(id.constData())
+                                      .query(QStringLiteral("fromDateAsYYYYMMDD"), QStringLiteral("20240101"))
+                                      .query(QStringLiteral("toDateAsYYYYMMDD"), QStringLiteral("20240131"));
     QString errorText;
-    const QByteArray body = TARNServer::instance()->getCall(resource, id, query, &errorText, 5000);
+    const QByteArray body = TARNServer::instance()->getCall(resource, call, &errorText, 5000);
     QVERIFY(errorText.isEmpty());
     QCOMPARE(body, QByteArray(R"({"success": true, "resource": []})"));
     const FakeRequest request = m_server->lastRequest();
@@ -158,7 +161,7 @@ void TestTARNServer::getPaths()
 void TestTARNServer::getIsSignedOverNoBody()
 {
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("firstOrderDateUtc/3"), &errorText,
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), "firstOrderDateUtc/3", &errorText,
                                     5000);
     const FakeRequest request = m_server->lastRequest();
     QCOMPARE(request.header("content-type"), QByteArray("application/x-www-form-urlencoded"));
@@ -166,11 +169,80 @@ void TestTARNServer::getIsSignedOverNoBody()
     QVERIFY(request.header("authorization").endsWith(":" + QByteArray::number(ClientNow)));
 }
 
+// A value in a call is one segment of its path, whatever it holds, or the call is refused and
+// nothing is sent: a request never reaches another endpoint than the one it names.
+void TestTARNServer::valuesAreOneSegmentOrRefused_data()
+{
+    QTest::addColumn<QByteArray>("method");
+    QTest::addColumn<QString>("value");
+    // The path as sent; empty where the call must be refused.
+    QTest::addColumn<QByteArray>("sentPath");
+    const struct
+    {
+        const char *name;
+        QString value;
+        QByteArray encoded;
+    } values[] = {
+        {"two dots", QStringLiteral(".."), QByteArray()},
+        {"one dot", QStringLiteral("."), QByteArray()},
+        {"nothing", QString(), QByteArray()},
+        {"question mark, slash, hash", QStringLiteral("d-1?/x#y"), "d-1%3F%2Fx%23y"},
+        {"percent and blank", QStringLiteral("50%41 off"), "50%2541%20off"},
+        {"four-byte character", QStringLiteral("tpl\U0001F388"), "tpl%F0%9F%8E%88"},
+        {"dots within", QStringLiteral("..a"), "..a"},
+    };
+    for (const auto &value : values) {
+        QTest::addRow("GET, %s", value.name)
+            << QByteArray("GET") << value.value
+            << (value.encoded.isEmpty() ? QByteArray() : "/api/BookingEmail/" + value.encoded + "/GetMostRecentVersionId");
+        QTest::addRow("DELETE, %s", value.name)
+            << QByteArray("DELETE") << value.value
+            << (value.encoded.isEmpty() ? QByteArray() : "/BookingEmail/DeleteTemplate/" + value.encoded);
+        QTest::addRow("POST, %s", value.name) << QByteArray("POST") << value.value
+                                              << (value.encoded.isEmpty() ? QByteArray() : "/api/Notes/Resend/" + value.encoded);
+    }
+}
+
+void TestTARNServer::valuesAreOneSegmentOrRefused()
+{
+    QFETCH(QByteArray, method);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, sentPath);
+    m_server->setDefaultReply(FakeReply::json(R"({"success": true})"));
+    QString errorText;
+    bool unconfirmed = true;
+    if (method == "GET") {
+        TARNServer::instance()->getCall(QStringLiteral("BookingEmail"),
+                                        Kalvex::UrlMaker().segment(value).steps("GetMostRecentVersionId"), &errorText,
+                                        5000);
+        unconfirmed = false;
+    } else if (method == "DELETE") {
+        TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), Kalvex::UrlMaker("DeleteTemplate").segment(value),
+                                           &errorText, 5000, &unconfirmed);
+    } else {
+        TARNServer::instance()->postCall(QStringLiteral("Notes"), Kalvex::UrlMaker("Resend").segment(value),
+                                         QJsonObject(), &errorText, nullptr, 5000, &unconfirmed);
+    }
+    // Not sent is no change of unknown outcome.
+    QVERIFY(!unconfirmed);
+    if (sentPath.isEmpty()) {
+        QVERIFY2(errorText.contains(QStringLiteral("is not an id")) || errorText.contains(QStringLiteral("id is missing")),
+                 qPrintable(errorText));
+        QTest::qWait(100);
+        QCOMPARE(m_server->requestCount(), 0);
+        return;
+    }
+    QVERIFY2(errorText.isEmpty(), qPrintable(errorText));
+    QVERIFY(m_server->waitForRequests(1));
+    const FakeRequest request = m_server->lastRequest();
+    QCOMPARE(request.method, method);
+    QCOMPARE(request.target, sentPath);
+}
+
 void TestTARNServer::deleteHasNoApiSegment()
 {
     QString errorText;
-    TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), QStringLiteral("DeleteTemplate/5"),
-                                       QUrlQuery(), &errorText, 5000);
+    TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), "DeleteTemplate/5", &errorText, 5000);
     const FakeRequest request = m_server->lastRequest();
     QCOMPARE(request.method, QByteArray("DELETE"));
     QCOMPARE(request.path, QStringLiteral("/BookingEmail/DeleteTemplate/5"));
@@ -183,7 +255,7 @@ void TestTARNServer::postSignsTheExactJsonText()
     note.insert(QStringLiteral("text"), QStringLiteral("Fan belt 50%41 worn & noisy + ü"));
     note.insert(QStringLiteral("venueDbId"), 12);
     QString errorText;
-    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), note, &errorText, nullptr, 5000);
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), Kalvex::UrlMaker(), note, &errorText, nullptr, 5000);
     QVERIFY(errorText.isEmpty());
     const FakeRequest request = m_server->lastRequest();
     QCOMPARE(request.method, QByteArray("POST"));
@@ -200,7 +272,7 @@ void TestTARNServer::wrongClockShowsInvalidTimeAndEnds()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, 5000);
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), "x", &errorText, 5000);
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Invalid Time")});
     QCOMPARE(answerer.seenTexts().value(0), errorText);
     QVERIFY(errorText.endsWith(QStringLiteral("Your clock is ahead by 1 minute(s)")));
@@ -212,13 +284,13 @@ void TestTARNServer::clockWithinAMinuteGoesOn()
     m_server->setDefaultReply(FakeReply::json(R"({"success": true})")
                                   .withHeader("DateTimeUTC", QByteArray::number(ClientNow + 60)));
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, 5000);
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), "x", &errorText, 5000);
     QVERIFY(errorText.isEmpty());
     QVERIFY(m_exitCodes.isEmpty());
     // A POST never checks the clock, whatever its reply says.
     m_server->setDefaultReply(FakeReply::json(R"({"success": true})")
                                   .withHeader("DateTimeUTC", QByteArray::number(ClientNow - 600)));
-    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject(), &errorText, nullptr,
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), Kalvex::UrlMaker(), QJsonObject(), &errorText, nullptr,
                                      5000);
     QVERIFY(errorText.isEmpty());
     QVERIFY(m_exitCodes.isEmpty());
@@ -236,9 +308,9 @@ void TestTARNServer::missingConfigurationNamesTheKey()
     QFETCH(QString, missingKey);
     DeploymentConfig::instance().setValue(missingKey, QString());
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, 5000);
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), "x", &errorText, 5000);
     QVERIFY2(errorText.contains(missingKey), qPrintable(errorText));
-    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject(), &errorText, nullptr,
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), Kalvex::UrlMaker(), QJsonObject(), &errorText, nullptr,
                                      5000);
     QVERIFY2(errorText.contains(missingKey), qPrintable(errorText));
     QCOMPARE(m_server->requestCount(), 0);
@@ -247,8 +319,8 @@ void TestTARNServer::missingConfigurationNamesTheKey()
 void TestTARNServer::signingKeyNeverReachesTheLog()
 {
     QString errorText;
-    TARNServer::instance()->getCall(QStringLiteral("Sales"), QStringLiteral("x"), &errorText, 5000);
-    TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject{{"a", 1}}, &errorText,
+    TARNServer::instance()->getCall(QStringLiteral("Sales"), "x", &errorText, 5000);
+    TARNServer::instance()->postCall(QStringLiteral("Notes"), Kalvex::UrlMaker(), QJsonObject{{"a", 1}}, &errorText,
                                      nullptr, 5000);
     const QByteArray authorization = m_server->lastRequest().header("authorization");
     QVERIFY(!m_log->lines().isEmpty());
@@ -287,10 +359,10 @@ void TestTARNServer::changesReachTheServerOnce()
     QString errorText;
     bool seenUnconfirmed = !unconfirmed;
     if (isDelete)
-        TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), QStringLiteral("DeleteTemplate/5"),
-                                           QUrlQuery(), &errorText, 20000, &seenUnconfirmed);
+        TARNServer::instance()->deleteCall(QStringLiteral("BookingEmail"), "DeleteTemplate/5", &errorText, 20000,
+                                           &seenUnconfirmed);
     else
-        TARNServer::instance()->postCall(QStringLiteral("Notes"), QString(), QJsonObject{{"summary", "x"}},
+        TARNServer::instance()->postCall(QStringLiteral("Notes"), Kalvex::UrlMaker(), QJsonObject{{"summary", "x"}},
                                          &errorText, nullptr, 20000, &seenUnconfirmed);
     Kalvex::setWaitLimitForTesting(0);
     QCOMPARE(seenUnconfirmed, unconfirmed);
@@ -305,7 +377,7 @@ void TestTARNServer::readsKeepQtsResend()
     m_server->queueReply(FakeReply::json(R"({"success": true, "resource": "again"})"));
     QString errorText;
     const QByteArray body =
-        TARNServer::instance()->getCall(QStringLiteral("Notes"), QStringLiteral("getNoteTypes"), &errorText, 5000);
+        TARNServer::instance()->getCall(QStringLiteral("Notes"), "getNoteTypes", &errorText, 5000);
     const Kalvex::ReplyReader reader(body);
     QCOMPARE(APICall::getResourceString(reader), QStringLiteral("again"));
     QVERIFY2(!reader.failed(), qPrintable(reader.failure()));

@@ -30,7 +30,7 @@ TARNCommon::ApiListRequest documentsRequest()
 {
     TARNCommon::ApiListRequest request;
     request.resource = QStringLiteral("TrackedDocument");
-    request.action = QStringLiteral("TrackedDocuments");
+    request.call = "TrackedDocuments";
     request.timeoutMs = 3000;
     request.debugTitle = QStringLiteral("Error getting Documents");
     request.what = QStringLiteral("The tracked documents");
@@ -74,7 +74,7 @@ private slots:
             QJsonObject{{QStringLiteral("name"), QStringLiteral("Poster")},
                         {QStringLiteral("trackableDocumentDbId"), 3}}})));
         TARNCommon::ApiListRequest request = documentsRequest();
-        request.query.addQueryItem(QStringLiteral("country"), QStringLiteral("New Zealand"));
+        request.call.query(QStringLiteral("country"), QStringLiteral("New Zealand"));
         Kalvex::JsonStandardItemModel model;
         model.appendRow(new QStandardItem(QStringLiteral("stale")));
 

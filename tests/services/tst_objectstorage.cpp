@@ -112,6 +112,8 @@ private slots:
     void errorReplyEmitsCloudErrorWithoutSecrets();
     void objectSizeCountsTheBody();
     void objectSizeOfUnknownObject();
+    void objectKeysAreEncodedAndSigned_data();
+    void objectKeysAreEncodedAndSigned();
     void objectSizeOfReplyThatIsNoObject_data();
     void objectSizeOfReplyThatIsNoObject();
     void silentServiceTimesOut();
@@ -330,6 +332,54 @@ void TestObjectStorage::objectSizeCountsTheBody()
     QCOMPARE(request.query.queryItemValue(QStringLiteral("Signature"), QUrl::FullyDecoded)
                  .toLatin1(),
              serviceSignature(request, "/tarn-backups/tarn_bounceland_202401021200"));
+}
+
+// A key is one segment of the path, each character outside A-Za-z0-9-_.~ percent-encoded, and
+// the same encoded key after the bucket is what is signed; a key that would be a step of the
+// path ("." or "..") or none at all is asked for nowhere.
+void TestObjectStorage::objectKeysAreEncodedAndSigned_data()
+{
+    QTest::addColumn<QString>("key");
+    // The path as sent, written out from the storage's rule; empty where the key is refused.
+    QTest::addColumn<QByteArray>("sentPath");
+    QTest::newRow("two dots") << ".." << QByteArray();
+    QTest::newRow("one dot") << "." << QByteArray();
+    QTest::newRow("nothing") << "" << QByteArray();
+    QTest::newRow("question mark and slash") << "tarn_a_2026?/tarn_a_2099" << QByteArray("/tarn_a_2026%3F%2Ftarn_a_2099");
+    QTest::newRow("hash") << "tarn_a#1" << QByteArray("/tarn_a%231");
+    QTest::newRow("two dots and a slash") << "../tarn_a_1" << QByteArray("/..%2Ftarn_a_1");
+    QTest::newRow("percent") << "tarn_50%41" << QByteArray("/tarn_50%2541");
+    QTest::newRow("blank") << "tarn a 1" << QByteArray("/tarn%20a%201");
+    QTest::newRow("four-byte character") << QStringLiteral("tarn_\U0001F388") << QByteArray("/tarn_%F0%9F%8E%88");
+    QTest::newRow("sub-delimiters, colon and at") << "tarn_a+b=c:d@e!" << QByteArray("/tarn_a%2Bb%3Dc%3Ad%40e%21");
+    QTest::newRow("unreserved") << "tarn-a_b.c~1" << QByteArray("/tarn-a_b.c~1");
+}
+
+void TestObjectStorage::objectKeysAreEncodedAndSigned()
+{
+    QFETCH(QString, key);
+    QFETCH(QByteArray, sentPath);
+    m_server.setDefaultReply(FakeReply::ok(QByteArray(1234, 'x'), "application/octet-stream"));
+    QScopedPointer<QDreamhostConnection> connection(newConnection(m_server.hostAndPort().toUtf8()));
+    QSignalSpy errors(connection.data(), &QCloudConnection::cloudError);
+
+    const qint64 size = connection->cloudFileSize(QLatin1String(Bucket), key);
+    if (sentPath.isEmpty()) {
+        QCOMPARE(size, qint64(-1));
+        QCOMPARE(errors.count(), 1);
+        const QString error = errors.at(0).at(0).toString();
+        QVERIFY2(error.contains(QStringLiteral("is not an id")) || error.contains(QStringLiteral("id is missing")),
+                 qPrintable(error));
+        QCOMPARE(m_server.requestCount(), 0);
+        return;
+    }
+    QCOMPARE(size, qint64(1234));
+    QCOMPARE(errors.count(), 0);
+    const FakeRequest request = m_server.lastRequest();
+    QCOMPARE(request.path, QLatin1Char('/') + key);
+    QCOMPARE(request.target.left(request.target.indexOf('?')), sentPath);
+    QCOMPARE(request.query.queryItemValue(QStringLiteral("Signature"), QUrl::FullyDecoded).toLatin1(),
+             serviceSignature(request, "/tarn-backups" + sentPath));
 }
 
 void TestObjectStorage::objectSizeOfUnknownObject()

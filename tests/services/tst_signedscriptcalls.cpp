@@ -168,7 +168,7 @@ void TestSignedScriptCalls::signedPostCoversThePostedForm()
     QString urlError;
     const qint64 before = QDateTime::currentSecsSinceEpoch();
     const QByteArray body = TARNCommon::makeSignedHttpCall(
-        TARNCommon::legacyApiUrl(QStringLiteral("addAdminUser.php"), &urlError), form, &error,
+        TARNCommon::legacyApiUrl("addAdminUser.php", &urlError), form, &error,
         3000, Kalvex::HttpPost, nullptr);
     QVERIFY(urlError.isEmpty());
     QVERIFY2(error.isEmpty(), qPrintable(error));

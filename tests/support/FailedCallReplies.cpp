@@ -47,3 +47,13 @@ QList<NotAListReply> notAListReplies()
         {QStringLiteral("a number for the list"), FakeReply::json(ApiEnvelope::success(3)), reason},
     };
 }
+
+QList<NotAListReply> listNotCarriedReplies()
+{
+    return {
+        {QStringLiteral("the list left out"), FakeReply::json(R"({"success": true})"),
+         QStringLiteral("The server's answer could not be read: its member resource is missing")},
+        {QStringLiteral("the list as null"), FakeReply::json(ApiEnvelope::success(QJsonValue::Null)),
+         QStringLiteral("The server's answer could not be read: its member resource is null")},
+    };
+}

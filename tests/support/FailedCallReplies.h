@@ -38,3 +38,8 @@ struct NotAListReply
 };
 
 QList<NotAListReply> notAListReplies();
+
+// Healthy replies that do not carry their list at all: without "resource", or with null for
+// it. A client that takes a list it was not given for an empty one reads each as no data; each
+// must fail its read, told with the reason given (the member, and that it is not there).
+QList<NotAListReply> listNotCarriedReplies();

@@ -13,6 +13,7 @@
 #include <QBrush>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageAuthenticationCode>
 #include <QPushButton>
 #include <QTreeView>
 #include <QtCrypto>
@@ -116,6 +117,8 @@ private slots:
     void venueKeysAreComparedWhole();
     void fileSizes_data();
     void fileSizes();
+    void sizeIsAskedForTheWholeName_data();
+    void sizeIsAskedForTheWholeName();
     void sizesNotFetchedAreOneWarning();
     void sizesNotFetchedAlikeAreToldOnce();
     void lastIsTheNewestByTheTimeInTheName_data();
@@ -345,6 +348,63 @@ void TestBackupsDlg::fileSizes()
     rows = shownRows(dlg);
     QCOMPARE(rows.at(2).summary, "Backups - 1 (Last " + bucket().at(2) + ")");
     QCOMPARE(rows.at(2).colour, Green);
+}
+
+// The newest backup's name holds what a URL would take for a separator ("?", "#", "/", "%"),
+// a blank or a four-byte character: its size is asked for by the whole name, one encoded
+// segment signed as the storage's rules say, and the row shows that backup's size, never that
+// of another backup the cut name reaches.
+void TestBackupsDlg::sizeIsAskedForTheWholeName_data()
+{
+    QTest::addColumn<QString>("newest");
+    // The path as sent, written out from the storage's rule: every character outside
+    // A-Za-z0-9-_.~ percent-encoded.
+    QTest::addColumn<QByteArray>("sentPath");
+    QTest::newRow("question mark and slash")
+        << "tarn_parramatta_202612170300?/tarn_parramatta_209912310300"
+        << QByteArray("/tarn_parramatta_202612170300%3F%2Ftarn_parramatta_209912310300");
+    QTest::newRow("hash") << "a#b/tarn_parramatta_209912310300" << QByteArray("/a%23b%2Ftarn_parramatta_209912310300");
+    QTest::newRow("two dots as a folder")
+        << "../tarn_parramatta_209912310300" << QByteArray("/..%2Ftarn_parramatta_209912310300");
+    QTest::newRow("percent") << "50%41/tarn_parramatta_209912310300" << QByteArray("/50%2541%2Ftarn_parramatta_209912310300");
+    QTest::newRow("blank") << "daily copies/tarn_parramatta_209912310300"
+                           << QByteArray("/daily%20copies%2Ftarn_parramatta_209912310300");
+    QTest::newRow("four-byte character") << QStringLiteral("\U0001F388/tarn_parramatta_209912310300")
+                                         << QByteArray("/%F0%9F%8E%88%2Ftarn_parramatta_209912310300");
+}
+
+void TestBackupsDlg::sizeIsAskedForTheWholeName()
+{
+    QFETCH(QString, newest);
+    QFETCH(QByteArray, sentPath);
+    const QString today = QStringLiteral("tarn_parramatta_") + stamp(0, "0300");
+    const QStringList names{newest, today};
+    serveBucket(names, {{newest, FakeReply::ok(QByteArray(15000, 'x'))}, {today, FakeReply::ok(QByteArray(42500, 'x'))}});
+    BackupsDlg dlg({{4, venue(4, "Parramatta", "par")}});
+    m_server.reset();
+    serveBucket(names, {{newest, FakeReply::ok(QByteArray(15000, 'x'))}, {today, FakeReply::ok(QByteArray(42500, 'x'))}});
+
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    dlg.findChild<QPushButton *>("pushButtonRefreshWithFileSizes")->click();
+    QCOMPARE(answerer.seenTexts(), QStringList());
+
+    const QList<FakeRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), 2);
+    const FakeRequest &size = requests.at(1);
+    QCOMPARE(size.path, QLatin1Char('/') + newest);
+    QCOMPARE(size.target.left(size.target.indexOf('?')), sentPath);
+    // What the storage checks: the signature of the same encoded key after the bucket.
+    const QByteArray expires = size.query.queryItemValue(QStringLiteral("Expires")).toLatin1();
+    const QByteArray signature = QMessageAuthenticationCode::hash(
+                                     "GET\n\n\n" + expires + "\n/tarn-backups" + sentPath, "storage-secret",
+                                     QCryptographicHash::Sha1)
+                                     .toBase64();
+    QCOMPARE(size.query.queryItemValue(QStringLiteral("Signature"), QUrl::FullyDecoded).toLatin1(), signature);
+
+    const QList<VenueRow> rows = shownRows(dlg);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows.at(0).summary, "Backups - 2 (Last " + newest + ") 15000 bytes");
 }
 
 // Every size fetch failing: one warning names each venue whose size was not read, and no row

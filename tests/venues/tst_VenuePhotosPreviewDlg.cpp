@@ -224,8 +224,8 @@ void TestVenuePhotosPreviewDlg::failedCallLeavesTheListEmpty_data()
     // An HTTP error status fails the read whatever the body says, even with photos in it.
     for (const FailedCallReply &failed : failedCallReplies(QJsonArray{venue("North", {photo("B", QJsonValue())})}))
         QTest::newRow(qPrintable(failed.tag)) << failed.reply << failed.status;
-    // Photos that are no list are not read, not a day without photos.
-    for (const NotAListReply &notAList : notAListReplies())
+    // Photos that are no list, or not there at all, are not read, not a day without photos.
+    for (const NotAListReply &notAList : notAListReplies() + listNotCarriedReplies())
         QTest::newRow(qPrintable(notAList.tag)) << notAList.reply << notAList.reason;
     // A venue's photos told as an object, or a photo's time or item of another form, are not
     // read either: never a day without photos or a photo without its time.

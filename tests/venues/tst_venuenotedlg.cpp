@@ -514,8 +514,9 @@ void TestVenueNoteDlg::failedListReads_data()
         QTest::newRow(qPrintable("note types: " + failed.tag))
             << "/api/Notes/getNoteTypes" << failed.reply << "Note Types Not Read" << failed.status
             << QStringList{"Not read"} << counted << "Penrith (u1)" << "Not Saved";
-    // A healthy reply that holds no list is no empty list of types or notes.
-    for (const NotAListReply &notAList : notAListReplies()) {
+    // A healthy reply that holds no list, or does not carry it at all, is no empty list of
+    // types or notes.
+    for (const NotAListReply &notAList : notAListReplies() + listNotCarriedReplies()) {
         QTest::newRow(qPrintable("note types: " + notAList.tag))
             << "/api/Notes/getNoteTypes" << notAList.reply << "Note Types Not Read"
             << "The note types could not be read.\n\n" + notAList.reason << QStringList{"Not read"} << counted
@@ -1130,6 +1131,17 @@ void TestVenueNoteDlg::failedLoadHidesResend_data()
                                              << unread + "resource.noteContacts ";
     QTest::newRow("attachments as an object") << changed("noteAttachments", QJsonObject())
                                               << unread + "resource.noteAttachments ";
+    // Recipients or attachments that the note does not carry are no note without them.
+    QTest::newRow("recipients null") << changed("noteContacts", QJsonValue::Null)
+                                     << unread + "resource.noteContacts is null";
+    QTest::newRow("attachments null") << changed("noteAttachments", QJsonValue::Null)
+                                      << unread + "resource.noteAttachments is null";
+    for (const char *member : {"noteContacts", "noteAttachments"}) {
+        QJsonObject note = storedNote(true);
+        note.remove(QLatin1String(member));
+        QTest::newRow(qPrintable(QStringLiteral("%1 left out").arg(QLatin1String(member))))
+            << ApiEnvelope::success(note) << unread + "resource." + QLatin1String(member) + " is missing";
+    }
     QTest::newRow("e-mailed as a number") << changed("recipientsEmailed", 1) << unread + "resource.recipientsEmailed ";
     QTest::newRow("summary missing") << [&] {
         QJsonObject note = storedNote(true);

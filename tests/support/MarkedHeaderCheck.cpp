@@ -1,0 +1,230 @@
+#include "MarkedHeaderCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLibraryInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+MarkedHeaderCheck::MarkedHeaderCheck(const QString &sourceDir, const QString &binaryDir, const QString &ruleName,
+                                     const QString &words)
+    : m_sourceDir(QDir::cleanPath(sourceDir))
+    , m_binaryDir(QDir::cleanPath(binaryDir))
+    , m_ruleName(ruleName)
+    , m_words(words)
+{
+}
+
+QString MarkedHeaderCheck::attribute() const
+{
+    return QStringLiteral("[[deprecated(\"%1\")]] ").arg(m_words);
+}
+
+bool MarkedHeaderCheck::prepare(const QList<MarkedHeader> &headers, QString *error)
+{
+    const QString qtHeaders = QLibraryInfo::location(QLibraryInfo::HeadersPath);
+    m_markedRoot = m_binaryDir + QLatin1Char('/') + m_ruleName + QStringLiteral("/include");
+    m_markedFolders.clear();
+    QDir(m_markedRoot).removeRecursively();
+    for (const MarkedHeader &header : headers) {
+        QFile original(qtHeaders + QLatin1Char('/') + header.name);
+        if (!original.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("Qt's %1 is not at %2").arg(header.name, original.fileName());
+            return false;
+        }
+        const QString folder = header.name.section(QLatin1Char('/'), 0, -2);
+        const QString baseName = header.name.section(QLatin1Char('/'), -1);
+        if (!QDir().mkpath(m_markedRoot + QLatin1Char('/') + folder)) {
+            *error = QStringLiteral("cannot make %1/%2").arg(m_markedRoot, folder);
+            return false;
+        }
+        if (!m_markedFolders.contains(folder))
+            m_markedFolders << folder;
+        int marks = 0;
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(original.readAll()).split(QLatin1Char('\n')))
+            lines << header.mark(line, attribute(), &marks);
+        if (marks < header.leastMarks) {
+            *error = QStringLiteral("only %1 declarations found to mark in %2").arg(marks).arg(original.fileName());
+            return false;
+        }
+        QFile copy(m_markedRoot + QLatin1Char('/') + header.name);
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(lines.join(QLatin1Char('\n')).toUtf8()) < 0) {
+            *error = QStringLiteral("cannot write %1").arg(copy.fileName());
+            return false;
+        }
+    }
+    // The headers that include a marked one by a quoted name would find the original beside
+    // them first.
+    for (const MarkedHeader &header : headers) {
+        const QString folder = header.name.section(QLatin1Char('/'), 0, -2);
+        const QByteArray quoted = '"' + header.name.section(QLatin1Char('/'), -1).toUtf8() + '"';
+        const QDir qtFolder(qtHeaders + QLatin1Char('/') + folder);
+        for (const QString &name : qtFolder.entryList(QDir::Files)) {
+            const QString target = m_markedRoot + QLatin1Char('/') + folder + QLatin1Char('/') + name;
+            if (QFile::exists(target))
+                continue;
+            QFile other(qtFolder.filePath(name));
+            if (!other.open(QIODevice::ReadOnly))
+                continue;
+            if (other.readAll().contains(quoted) && !QFile::copy(other.fileName(), target)) {
+                *error = QStringLiteral("cannot copy %1").arg(other.fileName());
+                return false;
+            }
+        }
+    }
+
+    QFile file(m_binaryDir + QStringLiteral("/compile_commands.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("%1 is missing: configure with CMAKE_EXPORT_COMPILE_COMMANDS").arg(file.fileName());
+        return false;
+    }
+    const QString build = m_binaryDir + QLatin1Char('/');
+    const QString source = m_sourceDir + QLatin1Char('/');
+    m_units.clear();
+    for (const QJsonValue &entry : QJsonDocument::fromJson(file.readAll()).array()) {
+        const QJsonObject object = entry.toObject();
+        const QString path = QDir::cleanPath(object.value(QStringLiteral("file")).toString());
+        QString relative;
+        if (path.startsWith(build))
+            relative = path.mid(build.size());
+        else if (path.startsWith(source))
+            relative = path.mid(source.size());
+        else
+            continue;
+        const QString top = relative.section(QLatin1Char('/'), 0, 0);
+        if (top == QLatin1String("tests") || top == QLatin1String("bench") || top == QLatin1String("deploy")
+            || relative.contains(QLatin1String("_autogen/")) || relative.contains(QLatin1String("/qrc_")))
+            continue;
+        const QStringList arguments = QProcess::splitCommand(object.value(QStringLiteral("command")).toString());
+        if (arguments.isEmpty())
+            continue;
+        m_units.append({path, object.value(QStringLiteral("directory")).toString(), arguments});
+    }
+    return true;
+}
+
+// The unit's own command, made to check syntax only against the marked headers.
+QStringList MarkedHeaderCheck::checkArguments(const Unit &unit, const QString &file) const
+{
+    QStringList arguments;
+    const QStringList &command = unit.arguments;
+    for (int index = 1; index < command.size(); ++index) {
+        const QString &argument = command.at(index);
+        if (argument == QLatin1String("-o") || argument == QLatin1String("-MF") || argument == QLatin1String("-MT")
+            || argument == QLatin1String("-MQ")) {
+            ++index;
+            continue;
+        }
+        if (argument == QLatin1String("-c") || argument == QLatin1String("-MD") || argument == QLatin1String("-MMD")
+            || argument == unit.file || argument.startsWith(QLatin1String("-Werror")))
+            continue;
+        arguments << argument;
+    }
+    QStringList first;
+    for (const QString &folder : m_markedFolders)
+        first << QStringLiteral("-isystem") << m_markedRoot + QLatin1Char('/') + folder;
+    first << QStringLiteral("-isystem") << m_markedRoot;
+    return first + arguments
+           + QStringList{QStringLiteral("-fsyntax-only"), QStringLiteral("-fdiagnostics-plain-output"),
+                         QStringLiteral("-Wdeprecated-declarations"), file};
+}
+
+QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUses(const QList<QPair<Unit, QString>> &jobs,
+                                                              QStringList *errors) const
+{
+    const QRegularExpression warning(
+        QStringLiteral("^(.+?):(\\d+):\\d+: warning: .*%1").arg(QRegularExpression::escape(m_words)),
+        QRegularExpression::MultilineOption);
+    int parallel = qEnvironmentVariableIntValue("TARN_JOBS");
+    if (parallel <= 0)
+        parallel = QThread::idealThreadCount();
+    QList<Finding> findings;
+    QSet<QString> seen;
+    int next = 0;
+    QList<QPair<QProcess *, QString>> running;
+    while (next < jobs.size() || !running.isEmpty()) {
+        while (next < jobs.size() && running.size() < parallel) {
+            const Unit &unit = jobs.at(next).first;
+            auto *process = new QProcess;
+            process->setWorkingDirectory(unit.directory);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(unit.arguments.first(), checkArguments(unit, jobs.at(next).second));
+            running.append({process, jobs.at(next).second});
+            ++next;
+        }
+        QPair<QProcess *, QString> done = running.takeFirst();
+        QProcess *process = done.first;
+        // A hang of the compiler is bounded; its speed is not what is checked.
+        if (!process->waitForFinished(10 * 60 * 1000)) {
+            errors->append(QStringLiteral("%1: the compiler did not end").arg(done.second));
+            process->kill();
+            process->waitForFinished();
+        }
+        const QString output = QString::fromLocal8Bit(process->readAll());
+        if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+            errors->append(QStringLiteral("%1 did not compile:\n%2").arg(done.second, output.left(4000)));
+        QRegularExpressionMatchIterator matches = warning.globalMatch(output);
+        while (matches.hasNext()) {
+            const QRegularExpressionMatch match = matches.next();
+            const QString file = QDir::cleanPath(QDir(process->workingDirectory()).absoluteFilePath(match.captured(1)));
+            // What Qt's tools write from a form (a fixed property) is not the program's code.
+            if (file.contains(QLatin1String("_autogen/")))
+                continue;
+            const int line = match.captured(2).toInt();
+            const QString key = QStringLiteral("%1:%2").arg(file).arg(line);
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            QFile source(file);
+            QString text;
+            if (source.open(QIODevice::ReadOnly))
+                text = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n')).value(line - 1).trimmed();
+            findings.append({file, line, text});
+        }
+        delete process;
+    }
+    return findings;
+}
+
+QList<MarkedHeaderCheck::Unit> MarkedHeaderCheck::unitsCompiling(const QString &source) const
+{
+    const QString path = m_sourceDir + QLatin1Char('/') + source;
+    QList<Unit> compiling;
+    for (const Unit &unit : m_units) {
+        if (unit.file == path) {
+            compiling << unit;
+            continue;
+        }
+        QFile file(unit.file);
+        if (file.open(QIODevice::ReadOnly) && file.readAll().contains('"' + path.toUtf8() + '"'))
+            compiling << unit;
+    }
+    return compiling;
+}
+
+QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUsesInProgram(QStringList *errors) const
+{
+    QList<QPair<Unit, QString>> jobs;
+    for (const Unit &unit : m_units)
+        jobs.append({unit, unit.file});
+    return findUses(jobs, errors);
+}
+
+QString MarkedHeaderCheck::relativePath(const QString &file) const
+{
+    return QDir(m_sourceDir).relativeFilePath(file);
+}
+
+QString MarkedHeaderCheck::listed(const QList<Finding> &findings) const
+{
+    QStringList lines;
+    for (const Finding &finding : findings)
+        lines << QStringLiteral("%1:%2: %3").arg(relativePath(finding.file)).arg(finding.line).arg(finding.text);
+    return lines.join(QLatin1Char('\n'));
+}

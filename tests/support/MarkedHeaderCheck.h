@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+// A rule over the program's code that the compiler judges: each program source is compiled
+// (syntax only, with its own command from the build's compile_commands.json) against copies of
+// Qt headers in which the declarations the rule forbids are marked [[deprecated("<the rule's
+// words>")]], and each warning that carries the rule's words is a finding, named by file and
+// line. Being the compiler's own judgement, it knows the types a call is made on.
+class MarkedHeaderCheck
+{
+public:
+    // One compile unit of the build.
+    struct Unit
+    {
+        QString file;
+        QString directory;
+        QStringList arguments;
+    };
+
+    // A use of a marked declaration: where, and the line's text.
+    struct Finding
+    {
+        QString file;
+        int line = 0;
+        QString text;
+    };
+
+    // Marks the lines of one header: given a line and the attribute to put before a marked
+    // declaration, gives the line (or lines) the copy holds and counts each declaration marked.
+    using LineMarker = std::function<QString(const QString &line, const QString &attribute, int *marks)>;
+
+    // A Qt header to copy marked ("QtCore/qurl.h"), and the fewest declarations it must mark:
+    // fewer means Qt's header changed and the rule would pass on what it no longer sees.
+    struct MarkedHeader
+    {
+        QString name;
+        LineMarker mark;
+        int leastMarks = 1;
+    };
+
+    // ruleName names the folder of the copies in the build; words is the rule's message.
+    MarkedHeaderCheck(const QString &sourceDir, const QString &binaryDir, const QString &ruleName,
+                      const QString &words);
+
+    // Makes the marked copies (beside them the headers of their folders that include them by a
+    // quoted name, so that those find the copies first) and reads the program's compile units:
+    // every C++ unit but those of the tests, the benchmarks and the demo's stand-ins, and the
+    // code that Qt's tools generate. False, with error, when either fails.
+    [[nodiscard]] bool prepare(const QList<MarkedHeader> &headers, QString *error);
+
+    const QList<Unit> &units() const { return m_units; }
+    // The units that compile a program source (given relative to the source folder): its own,
+    // or the build's unity units that include it.
+    QList<Unit> unitsCompiling(const QString &source) const;
+    QString sourceDir() const { return m_sourceDir; }
+    // The attribute a marked declaration carries.
+    QString attribute() const;
+
+    // Compiles each file with its unit's command, side by side, and gives each use of a marked
+    // declaration once, but for those in code that Qt's tools generate (a form's fixed
+    // properties). A file that does not compile is an error of the check.
+    QList<Finding> findUses(const QList<QPair<Unit, QString>> &jobs, QStringList *errors) const;
+    // The same over every program unit.
+    QList<Finding> findUsesInProgram(QStringList *errors) const;
+
+    // The file relative to the source folder.
+    QString relativePath(const QString &file) const;
+    // "file:line: text", one finding a line.
+    QString listed(const QList<Finding> &findings) const;
+
+private:
+    QStringList checkArguments(const Unit &unit, const QString &file) const;
+
+    QString m_sourceDir;
+    QString m_binaryDir;
+    QString m_ruleName;
+    QString m_words;
+    QString m_markedRoot;
+    QStringList m_markedFolders;
+    QList<Unit> m_units;
+};
