@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -1301,6 +1302,8 @@ void TestVenueNoteDlg::attachmentOpenedByDoubleClick()
     auto *frame = child<Kalvex::DropableFrame>("frameAttachments");
     QCOMPARE(frame->attachmentPaths(), (QStringList{"invoice.pdf", "plan.pdf"}));
 
+    const QString path = QDir(TestEnvironment::userFilesDir()).filePath(QStringLiteral("plan.pdf"));
+    const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
     OpenedUrlRecorder recorder;
     ModalAnswerer answerer;
     auto *attachments = frame->findChild<QTreeView *>(QStringLiteral("treeViewAttachments"));
@@ -1310,10 +1313,8 @@ void TestVenueNoteDlg::attachmentOpenedByDoubleClick()
     const QString askedId = asked.first().query.queryItemValue(QStringLiteral("noteAttachmentDbId"));
     QVERIFY2(askedId == QString::number(attachmentId),
              qPrintable(QStringLiteral("the attachment %1 was asked for as attachment %2").arg(attachmentId).arg(askedId)));
-    const QString path = QDir(TestEnvironment::userFilesDir()).filePath(QStringLiteral("plan.pdf"));
     QCOMPARE(recorder.urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
     QCOMPARE(answerer.seenTitles(), QStringList());
-    QFile::remove(path);
 }
 
 void TestVenueNoteDlg::failedAttachmentCallWritesNothing_data()
