@@ -7,6 +7,7 @@
 #include "MysqlDropProxy.h"
 #include "QtApplication.h"
 #include "TARNAdmin.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "UserDuringWork.h"
 #include "VenuePicking.h"
@@ -30,6 +31,10 @@ const int AnswerWaitSeconds = 3;
 // Far beyond them: only a wait that the program does not end reaches it, and then the lock
 // goes, so the test ends with a message.
 const int HangBoundSeconds = 30;
+// A server that falls silent stays so until the client gives up at its read time-out, or, where
+// the client never does, until this long after the statement: then the test ends the silence
+// and says which bound is missing.
+const int SilenceBoundMs = AnswerWaitSeconds * 1000 + TestBudgets::ComingMs;
 
 // What the user saw of the program's busy screen for a database wait, and when the first box
 // came, on the test's clock: the screen's paintings and its hiding.
@@ -247,7 +252,7 @@ private slots:
             proxy->silenceAt([](const MysqlDropProxy::Command &command) {
                 return command.description == "execute"
                        && command.statement.startsWith("SELECT * FROM Venue WHERE");
-            }, 1);
+            }, 1, SilenceBoundMs);
         }
 
         WaitScreenSightings sightings;
@@ -263,6 +268,11 @@ private slots:
         UserDuringWork::click(window->findChild<QPushButton *>("pushButtonEditVenueDetails"));
         heldLock.release();
 
+        QVERIFY2(!proxy->hasEndedAtBound(),
+                 qPrintable(QString("the statement was not ended by the read time-out (%1 s) within %2 s: "
+                                    "the test ended the server's silence")
+                                .arg(AnswerWaitSeconds)
+                                .arg(SilenceBoundMs / 1000)));
         QCOMPARE(answerer.seenTitles(), (QStringList{"Venue Not Loaded", "Venue"}));
         checkWaitTold(answerer, 0, sightings, boundSeconds, told, serverSays, screenOverBox);
         if (QTest::currentTestFailed())

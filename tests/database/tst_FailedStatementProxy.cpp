@@ -1,7 +1,9 @@
 #include "MysqlDropProxy.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -30,7 +32,8 @@ bool run(QSqlQuery &query, const QString &statement, const QVariant &value = QVa
 // (its code and words), the statement never reaches the server, only the chosen occurrence
 // fails, and the connection goes on working; answered with the server's OK, the client takes
 // it as done. It notes every statement whole, a prepared one's text with each run of it, and
-// the values each run carried. It also plays a server that tracks no session settings.
+// the values each run carried. It also plays a server that tracks no session settings, and one
+// that hangs, whose hang it ends at the test's bound where the client does not give up.
 class TestFailedStatementProxy : public QObject
 {
     Q_OBJECT
@@ -242,6 +245,75 @@ private slots:
             if (after.contains(QLatin1String("Lost connection")))
                 after = spoken();
             QCOMPARE(after, tracked ? QStringLiteral("utf8mb4") : given);
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // A server that falls silent on a statement, or stops taking what is sent, holds the
+    // client until the client gives up at its own time-out; where the client does not, the
+    // proxy ends the hang at the test's bound and says so, so that a test of a missing time-out
+    // ends with its own message.
+    void hangEndsAtTheClientsTimeOutOrTheBound_data()
+    {
+        QTest::addColumn<bool>("silent");       // else the server stops taking
+        QTest::addColumn<int>("clientSeconds"); // the client's read and write time-out
+        QTest::addColumn<int>("boundMs");       // the proxy's bound on the hang
+        QTest::addColumn<bool>("endedAtBound");
+        const int late = TestBudgets::ComingMs / 1000;
+        QTest::newRow("silent, the client gives up") << true << 1 << TestBudgets::ComingMs << false;
+        QTest::newRow("silent, the proxy ends it") << true << late << 1500 << true;
+        QTest::newRow("not taking, the client gives up") << false << 1 << TestBudgets::ComingMs << false;
+        QTest::newRow("not taking, the proxy ends it") << false << late << 1500 << true;
+    }
+
+    void hangEndsAtTheClientsTimeOutOrTheBound()
+    {
+        QFETCH(bool, silent);
+        QFETCH(int, clientSeconds);
+        QFETCH(int, boundMs);
+        QFETCH(bool, endedAtBound);
+        MysqlDropProxy server(database->host(), database->port());
+        QVERIFY(server.isListening());
+        const QString name = QStringLiteral("hanging");
+        {
+            QSqlDatabase connection = QSqlDatabase::addDatabase(QStringLiteral("QMYSQL"), name);
+            connection.setHostName(QStringLiteral("127.0.0.1"));
+            connection.setPort(server.port());
+            connection.setUserName(database->user());
+            connection.setPassword(database->password());
+            connection.setConnectOptions(
+                QStringLiteral("MYSQL_OPT_READ_TIMEOUT=%1;MYSQL_OPT_WRITE_TIMEOUT=%1").arg(clientSeconds));
+            QVERIFY2(connection.open(), qPrintable(connection.lastError().text()));
+            QSqlQuery query(connection);
+            QString statement = QStringLiteral("SELECT 1");
+            // The bound counts from the command at which the server hangs.
+            QElapsedTimer clock;
+            clock.start();
+            if (silent) {
+                server.silenceAt([](const MysqlDropProxy::Command &command) {
+                    return MysqlDropProxy::runs(command, QStringLiteral("SELECT 1"));
+                }, 1, boundMs);
+            } else {
+                server.stopTakingAt([](const MysqlDropProxy::Command &command) {
+                    return MysqlDropProxy::runs(command, QStringLiteral("SELECT 2"));
+                }, 1, boundMs);
+                QVERIFY2(query.exec(QStringLiteral("SELECT 2")), qPrintable(query.lastError().text()));
+                QVERIFY(server.hasStoppedTaking());
+                // Longer than the buffers between the client and the server hold.
+                statement = QStringLiteral("SELECT LENGTH('%1')").arg(QString(64 * 1024 * 1024, QLatin1Char('x')));
+            }
+            const bool done = query.exec(statement);
+            const qint64 waited = clock.elapsed();
+            QVERIFY2(!done, "the statement on the hanging server was told as done");
+            QVERIFY2(server.hasEndedAtBound() == endedAtBound,
+                     qPrintable(QStringLiteral("the proxy %1 the hang at its bound of %2 ms; the client's time-out "
+                                               "is %3 s, the statement ended after %4 ms: %5")
+                                    .arg(endedAtBound ? "did not end" : "ended")
+                                    .arg(boundMs)
+                                    .arg(clientSeconds)
+                                    .arg(waited)
+                                    .arg(query.lastError().text())));
+            QVERIFY2(waited >= qMin<qint64>(boundMs, clientSeconds * 1000) - 100, qPrintable(QString::number(waited)));
         }
         QSqlDatabase::removeDatabase(name);
     }

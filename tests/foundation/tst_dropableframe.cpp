@@ -3,6 +3,7 @@
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -19,6 +20,8 @@
 #include <QTreeView>
 #include <QUrl>
 #include <QtCrypto>
+
+#include <limits>
 
 using Kalvex::DropableFrame;
 
@@ -239,24 +242,34 @@ private slots:
         QCOMPARE(log.lines().filter(format).size(), 1);
     }
 
+    // A double click on a stored attachment reports it whole: its id (one beyond 32 bits too,
+    // never the id cut to 32 bits), its name and its size; a local file reports nothing.
+    void doubleClickReportsStoredAttachmentsOnly_data()
+    {
+        QTest::addColumn<qint64>("attachmentId");
+        QTest::newRow("id of 32 bits") << qint64(42);
+        QTest::newRow("id beyond 32 bits") << qint64(4294967338LL); // 42 cut to 32 bits
+        QTest::newRow("largest id") << std::numeric_limits<qint64>::max();
+    }
+
     void doubleClickReportsStoredAttachmentsOnly()
     {
+        QFETCH(qint64, attachmentId);
         DropableFrame frame;
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
-        frame.addStoredAttachment(42, QStringLiteral("invoice.pdf"), 123456);
+        frame.addStoredAttachment(attachmentId, QStringLiteral("invoice.pdf"), 123456);
         frame.addLocalFile(makeFile(QStringLiteral("local.txt"), 3), 3);
         QCOMPARE(frame.attachmentPaths(),
                  QStringList({"invoice.pdf", QDir::toNativeSeparators(folder.filePath("local.txt"))}));
         QSignalSpy doubleClicked(&frame, &DropableFrame::itemDoubleClicked);
         QTreeView *view = tree(&frame);
-        for (int row : {0, 1}) {
-            const QPoint point = view->visualRect(view->model()->index(row, 0)).center();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point);
-            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, point);
-        }
+        for (int row : {0, 1})
+            UserDuringWork::doubleClickItem(view, view->model()->index(row, 0));
         QCOMPARE(doubleClicked.count(), 1);
-        QCOMPARE(doubleClicked.first().at(0).toInt(), 42);
+        const qint64 reported = doubleClicked.first().at(0).toLongLong();
+        QVERIFY2(reported == attachmentId,
+                 qPrintable(QStringLiteral("the attachment %1 was reported as %2").arg(attachmentId).arg(reported)));
         QCOMPARE(doubleClicked.first().at(1).toString(), QStringLiteral("invoice.pdf"));
         QCOMPARE(doubleClicked.first().at(2).toLongLong(), 123456);
         QVERIFY(view->isColumnHidden(1));

@@ -5,6 +5,8 @@
 #include "TestEnvironment.h"
 
 #include <QApplication>
+#include <QLocale>
+#include <QScopeGuard>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -173,6 +175,12 @@ private slots:
         QTest::newRow("amount nan text") << Form::Number << QByteArray("\"nan\"") << failed;
         QTest::newRow("amount null") << Form::Number << QByteArray("null") << failed;
         QTest::newRow("amount list") << Form::Number << QByteArray("[]") << failed;
+        // The service writes a fraction with a point and no group separators: a comma in a
+        // number's text is of another form, never the whole part before it (12) or a
+        // thousand and more.
+        QTest::newRow("amount with a decimal comma") << Form::Number << QByteArray("\"12,50\"") << failed;
+        QTest::newRow("amount with a group separator") << Form::Number << QByteArray("\"1,250.00\"") << failed;
+        QTest::newRow("optional amount with a decimal comma") << Form::OptionalNumber << QByteArray("\"12,50\"") << failed;
         // Texts are texts; a number is not one, except where the service sends either.
         QTest::newRow("text") << Form::Text << QByteArray("\"Old list\"") << "Old list";
         QTest::newRow("text empty") << Form::Text << QByteArray("\"\"") << "";
@@ -268,6 +276,37 @@ private slots:
             QVERIFY2(failure.contains(QLatin1String("resource.v")), qPrintable(failure));
         else
             QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    }
+
+    // A number's text is read in the service's form whatever this computer's language: a point
+    // before the fraction and no group separators. Where the language writes a decimal comma,
+    // "12,50" is still of another form, and "1.250" is one and a quarter, not a thousand and more.
+    void numbersInTheServicesFormInAnyLanguage_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QByteArray>("member");
+        QTest::addColumn<QString>("expected"); // "FAILED": the read fails
+        for (const char *language : {"de_DE", "fr_FR"}) {
+            QTest::addRow("%s, decimal comma", language) << language << QByteArray("\"12,50\"") << "FAILED";
+            QTest::addRow("%s, decimal point", language) << language << QByteArray("\"12.50\"") << "12.5";
+            QTest::addRow("%s, point before three digits", language) << language << QByteArray("\"1.250\"") << "1.25";
+        }
+    }
+
+    void numbersInTheServicesFormInAnyLanguage()
+    {
+        QFETCH(QString, language);
+        QFETCH(QByteArray, member);
+        QFETCH(QString, expected);
+        const QLocale before;
+        QLocale::setDefault(QLocale(language));
+        const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+        QString failure;
+        const QString read = readAs(Form::Number, member, &failure);
+        QVERIFY2(read == expected, qPrintable(QStringLiteral("%1 read as %2, where %3 was expected (%4)")
+                                                  .arg(QString::fromLatin1(member), read, expected, failure)));
+        if (expected == QLatin1String("FAILED"))
+            QVERIFY2(failure.contains(QLatin1String("resource.v is no number")), qPrintable(failure));
     }
 
     // A time is read in the zone it was sent in, with this computer in a zone whose clocks

@@ -18,6 +18,8 @@
 #include <QRegularExpression>
 #include <QTreeView>
 
+#include <memory>
+
 Q_DECLARE_METATYPE(FakeReply)
 
 // Product orders from the API server's "Orders" resource: the list call, its error box, the
@@ -47,6 +49,7 @@ private slots:
     void failedDetailsAreNotCached();
     void detailsOfAnotherForm_data();
     void detailsOfAnotherForm();
+    void failedReadDropsWhatWasKept_data();
     void failedReadDropsWhatWasKept();
     void cacheOutlivesTheDialog();
     void toolTipAskedWhileWaitingStartsNoSecondCall();
@@ -488,28 +491,51 @@ void TestProductOrdersDlg::detailsOfAnotherForm()
     }
 }
 
-// A failed read drops the details kept of earlier reads: once the service answers again, a
-// fresh window reads them afresh instead of showing what it said before.
+// A failed read drops the details kept of earlier reads, a failed read of an order's details
+// as a failed read of the list: once the service answers again, the details are read afresh,
+// in a fresh window as by Go in the same one, instead of showing what the service said before.
+void TestProductOrdersDlg::failedReadDropsWhatWasKept_data()
+{
+    QTest::addColumn<QString>("failing");   // the read that fails: "details" or "list"
+    QTest::addColumn<bool>("freshWindow"); // read again in a fresh window, else by Go again
+    QTest::newRow("details, fresh window") << "details" << true;
+    QTest::newRow("list, fresh window") << "list" << true;
+    QTest::newRow("list, Go again") << "list" << false;
+}
+
 void TestProductOrdersDlg::failedReadDropsWhatWasKept()
 {
+    QFETCH(QString, failing);
+    QFETCH(bool, freshWindow);
+    const QString listPath = QStringLiteral("/api/Orders/ordersForCountry/New Zealand");
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "S", "items": []}})"));
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/903"),
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "E", "items": {}}})"));
+    auto dialog = std::make_unique<ProductOrdersDlg>(QStringLiteral("New Zealand"), listedVenues());
+    QAbstractItemModel *model = loadedModel(*dialog);
+    QCOMPARE(toolTip(model, 1, 1).toString(), QStringLiteral("Empty Order"));
     {
-        ProductOrdersDlg first(QStringLiteral("New Zealand"), listedVenues());
-        QAbstractItemModel *model = loadedModel(first);
-        QCOMPARE(toolTip(model, 1, 1).toString(), QStringLiteral("Empty Order"));
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
-        QCOMPARE(toolTip(model, 2, 1).toString(), QStringLiteral("The details of the product order could not be read."));
+        if (failing == QLatin1String("details")) {
+            QCOMPARE(toolTip(model, 2, 1).toString(), QStringLiteral("The details of the product order could not be read."));
+        } else {
+            m_server.setRoute(listPath, FakeReply::withStatus(500, "orders offline"));
+            loadedModel(*dialog);
+            QCOMPARE(model->rowCount(), 0);
+            m_server.setRoute(listPath, FakeReply::json(OrderList));
+        }
         QCOMPARE(answerer.seenTexts().size(), 1);
     }
     m_server.setRoute(QStringLiteral("/api/Orders/orderDetails/902"),
                       FakeReply::json(R"({"success": true, "resource": {"venueName": "S", "items": [
                           {"categoryName": "Socks", "productName": "Small", "quantity": 2}]}})"));
-    ProductOrdersDlg second(QStringLiteral("New Zealand"), listedVenues());
-    QCOMPARE(toolTip(loadedModel(second), 1, 1).toString(), QStringLiteral("<b>Order for S</b><br/>Socks: Small (2)"));
+    if (freshWindow)
+        dialog = std::make_unique<ProductOrdersDlg>(QStringLiteral("New Zealand"), listedVenues());
+    const QString shown = toolTip(loadedModel(*dialog), 1, 1).toString();
+    QVERIFY2(shown == QStringLiteral("<b>Order for S</b><br/>Socks: Small (2)"),
+             qPrintable(QStringLiteral("the details kept from before the failed %1 read were shown: %2").arg(failing, shown)));
     QCOMPARE(detailsRequests(902), 2);
 }
 

@@ -119,6 +119,14 @@ quint64 lengthEncoded(const QByteArray &payload, int *size)
     return value;
 }
 
+// The steady clock, in milliseconds.
+qint64 steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Commands that the server does not answer.
 bool hasNoAnswer(char command)
 {
@@ -137,6 +145,7 @@ struct MysqlDropProxy::Link
     bool greeted = false;       // the server's greeting has been passed on
     bool dropOnAnswer = false;  // the next server bytes are the answer to drop at
     bool silent = false;        // nothing of the server's reaches the client any more
+    qint64 silentUntil = -1;    // when the proxy closes a silent link (steadyMs); -1: never
     QString preparing;          // the statement whose preparation the server answers next
     QByteArray fromServer;      // that answer, until its first packet is whole
     QHash<quint32, QString> prepared; // the statements prepared, by the server's id
@@ -211,7 +220,15 @@ void MysqlDropProxy::reset()
     m_silenceMatches = nullptr;
     m_silenceOccurrence = 0;
     m_silenceSeen = 0;
+    m_silenceEndAfterMs = -1;
     m_silenced = false;
+    m_stopMatches = nullptr;
+    m_stopOccurrence = 0;
+    m_stopSeen = 0;
+    m_stopEndAfterMs = -1;
+    m_notTaking = false;
+    m_notTakingUntil = -1;
+    m_endedAtBound = false;
 }
 
 void MysqlDropProxy::dropAt(const QString &command, int occurrence, Drop when)
@@ -273,13 +290,27 @@ void MysqlDropProxy::answerEmptyAt(std::function<bool(const Command &)> matches,
     m_emptied = false;
 }
 
-void MysqlDropProxy::silenceAt(std::function<bool(const Command &)> matches, int occurrence)
+void MysqlDropProxy::silenceAt(std::function<bool(const Command &)> matches, int occurrence, int endAfterMs)
 {
     QMutexLocker lock(&m_mutex);
     m_silenceMatches = std::move(matches);
     m_silenceOccurrence = occurrence;
     m_silenceSeen = 0;
+    m_silenceEndAfterMs = endAfterMs;
     m_silenced = false;
+    m_endedAtBound = false;
+}
+
+void MysqlDropProxy::stopTakingAt(std::function<bool(const Command &)> matches, int occurrence, int endAfterMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_stopMatches = std::move(matches);
+    m_stopOccurrence = occurrence;
+    m_stopSeen = 0;
+    m_stopEndAfterMs = endAfterMs;
+    m_notTaking = false;
+    m_notTakingUntil = -1;
+    m_endedAtBound = false;
 }
 
 QStringList MysqlDropProxy::commands() const
@@ -374,12 +405,26 @@ void MysqlDropProxy::run()
 {
     std::list<Link> links;
     while (!m_stop) {
+        // A server that takes nothing reads nothing of its clients.
+        const bool taking = !m_notTaking;
         QVector<pollfd> watched{{m_wakeFds[0], POLLIN, 0}, {m_listenFd, POLLIN, 0}};
         for (const Link &link : links) {
-            watched.append({link.clientFd, POLLIN, 0});
+            watched.append({link.clientFd, short(taking ? POLLIN : 0), 0});
             watched.append({link.serverFd, POLLIN, 0});
         }
-        if (::poll(watched.data(), nfds_t(watched.size()), -1) < 0)
+        // A bound of the test's wakes the proxy when it comes.
+        QList<qint64> bounds;
+        for (const Link &link : links)
+            if (link.silent && link.silentUntil >= 0)
+                bounds << link.silentUntil;
+        if (!taking && m_notTakingUntil >= 0)
+            bounds << m_notTakingUntil;
+        int timeoutMs = -1;
+        for (const qint64 bound : qAsConst(bounds)) {
+            const int left = int(qBound<qint64>(0, bound - steadyMs(), 60000));
+            timeoutMs = timeoutMs < 0 ? left : qMin(timeoutMs, left);
+        }
+        if (::poll(watched.data(), nfds_t(watched.size()), timeoutMs) < 0)
             continue;
         if (watched.at(0).revents)
             break;
@@ -399,8 +444,12 @@ void MysqlDropProxy::run()
         for (auto it = links.begin(); it != links.end(); index += 2) {
             bool alive = true;
             if (index < watched.size()) {
-                if (watched.at(index).revents)
+                const short fromClient = watched.at(index).revents;
+                // A command passed on in this round may have ended the taking.
+                if (fromClient && !m_notTaking)
                     alive = forwardFromClient(*it);
+                else if (fromClient & (POLLERR | POLLHUP))
+                    alive = false;
                 if (alive && watched.at(index + 1).revents)
                     alive = forwardFromServer(*it);
             }
@@ -411,9 +460,33 @@ void MysqlDropProxy::run()
                 it = links.erase(it);
             }
         }
+        endStopAtBound(links);
+        for (auto it = links.begin(); it != links.end();) {
+            if (it->silent && it->silentUntil >= 0 && steadyMs() >= it->silentUntil) {
+                // The client never gave up: the test's bound ends the wait.
+                m_endedAtBound = true;
+                it->close();
+                it = links.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
     for (Link &link : links)
         link.close();
+}
+
+bool MysqlDropProxy::endStopAtBound(std::list<Link> &links)
+{
+    if (!m_notTaking || m_notTakingUntil < 0 || steadyMs() < m_notTakingUntil)
+        return false;
+    // The client never gave up: the test's bound ends the wait, and the server takes again.
+    m_endedAtBound = true;
+    m_notTaking = false;
+    for (Link &link : links)
+        link.close();
+    links.clear();
+    return true;
 }
 
 bool MysqlDropProxy::forwardFromClient(Link &link)
@@ -432,6 +505,7 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
         link.fromClient.remove(0, 4 + length);
         bool dropBefore = false;
         bool dropAfter = false;
+        bool stopAfter = false;
         QByteArray failure;
         if (packet.at(3) == 0) {
             QMutexLocker lock(&m_mutex);
@@ -462,11 +536,17 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
                 link.leavingOut = Link::Rows::ColumnCount;
                 link.fromServer.clear();
             }
+            if (failure.isEmpty() && !m_notTaking && m_stopMatches && m_stopMatches(command)
+                && ++m_stopSeen == m_stopOccurrence) {
+                stopAfter = true;
+                m_stopMatches = nullptr;
+            }
             if (failure.isEmpty() && !m_silenced && m_silenceMatches && !hasNoAnswer(payload.at(0))
                 && m_silenceMatches(command) && ++m_silenceSeen == m_silenceOccurrence) {
                 command.failed = true;
                 m_silenced = true;
                 link.silent = true;
+                link.silentUntil = m_silenceEndAfterMs < 0 ? -1 : steadyMs() + m_silenceEndAfterMs;
             }
             if (!failure.isEmpty() || payload.isEmpty() || payload.at(0) != 0x16)
                 link.preparing.clear();
@@ -495,6 +575,12 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
                 return false;
             }
             link.dropOnAnswer = true;
+        }
+        if (stopAfter) {
+            // What the client sent after the command stays unread with the rest.
+            m_notTakingUntil = m_stopEndAfterMs < 0 ? -1 : steadyMs() + m_stopEndAfterMs;
+            m_notTaking = true;
+            break;
         }
     }
     return true;

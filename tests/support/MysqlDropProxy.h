@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <list>
 #include <thread>
 
 // A TCP proxy between a MySQL client and the test server that drops the connection at a
@@ -96,10 +97,24 @@ public:
     // The server falls silent on the connection of the occurrence-th command since reset (from
     // 1) for which matches holds: the command reaches the server, but nothing the server sends
     // on that connection reaches the client any more, while the connection stays open until
-    // the client closes it. matches runs on the proxy's thread.
-    void silenceAt(std::function<bool(const Command &)> matches, int occurrence);
+    // the client closes it, or, where endAfterMs is 0 or more, until that long after the
+    // command came: the proxy then closes it itself, the test's own bound on a client that
+    // does not give up. matches runs on the proxy's thread.
+    void silenceAt(std::function<bool(const Command &)> matches, int occurrence, int endAfterMs = -1);
     // True once the chosen command has gone unanswered.
     bool hasSilenced() const { return m_silenced; }
+    // Once the occurrence-th command since reset (from 1) for which matches holds has been passed
+    // on, the server takes nothing more that a client sends, on any connection, new ones too (a
+    // server stuck in its reading), while what it sends still reaches the clients: a statement
+    // longer than the connection's buffers hold cannot go out, and a new connection gets no
+    // further than the server's greeting. Where endAfterMs is 0 or more, the proxy ends this
+    // that long after the command came, the test's own bound on a client that does not give
+    // up: it closes the connections it held and takes again. matches runs on the proxy's thread.
+    void stopTakingAt(std::function<bool(const Command &)> matches, int occurrence, int endAfterMs = -1);
+    // True while the server takes nothing.
+    bool hasStoppedTaking() const { return m_notTaking; }
+    // True once the proxy ended a silence or a stop at its bound: the client had not given up.
+    bool hasEndedAtBound() const { return m_endedAtBound; }
     // The connections made from now on meet a server that tracks none of the session's
     // settings (as servers before MySQL 5.7 and MariaDB 10.2 do): its greeting offers no
     // session tracking, so the client is never told what a statement changed in its session.
@@ -111,6 +126,8 @@ private:
     void answerInPlaceAt(std::function<bool(const Command &)> matches, int occurrence, const QByteArray &answer);
     void run();
     void acceptClient();
+    // Closes every link when the server has taken nothing for the bound set; true then.
+    bool endStopAtBound(std::list<Link> &links);
     // Passes on what one side sent; false when the link is over.
     bool forwardFromClient(Link &link);
     bool forwardFromServer(Link &link);
@@ -134,6 +151,9 @@ private:
     std::atomic<bool> m_dropped{false};
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_silenced{false};
+    std::atomic<bool> m_endedAtBound{false};
+    std::atomic<bool> m_notTaking{false};
+    std::atomic<qint64> m_notTakingUntil{-1}; // steady clock, milliseconds; -1: no bound
     std::atomic<bool> m_withoutSessionTracking{false};
     std::thread m_thread;
 
@@ -155,4 +175,9 @@ private:
     std::function<bool(const Command &)> m_silenceMatches;
     int m_silenceOccurrence = 0;
     int m_silenceSeen = 0;
+    int m_silenceEndAfterMs = -1;
+    std::function<bool(const Command &)> m_stopMatches;
+    int m_stopOccurrence = 0;
+    int m_stopSeen = 0;
+    int m_stopEndAfterMs = -1;
 };

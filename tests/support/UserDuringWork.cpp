@@ -128,6 +128,24 @@ void clickOfItsOwn(QWindow *window, const QPoint &local, Qt::MouseButton button 
     pressAndRelease(window, local, button);
 }
 
+// Two presses and releases in quick succession; Qt reports the second press as a double click
+// as well.
+void doubleClickOfItsOwn(QWindow *window, const QPoint &local)
+{
+    clickOfItsOwn(window, local);
+    pressAndRelease(window, local, Qt::LeftButton);
+}
+
+// The centre of a view's item in its window, the item scrolled into sight first (a tree opens
+// its parents).
+QPoint itemInWindow(QAbstractItemView *view, const QModelIndex &index)
+{
+    scrollIntoSight(view);
+    view->scrollTo(index);
+    QWidget *viewport = view->viewport();
+    return viewport->mapTo(viewport->window(), view->visualRect(index).center());
+}
+
 void sendKey(QWindow *window, QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers,
              bool repeat)
 {
@@ -295,30 +313,25 @@ void UserDuringWork::clickDate(QCalendarWidget *calendar, const QDate &date)
 
 void UserDuringWork::clickItem(QAbstractItemView *view, const QModelIndex &index)
 {
-    scrollIntoSight(view);
-    view->scrollTo(index);
-    QWidget *viewport = view->viewport();
-    clickOfItsOwn(windowOf(viewport),
-                  viewport->mapTo(viewport->window(), view->visualRect(index).center()));
+    const QPoint local = itemInWindow(view, index);
+    clickOfItsOwn(windowOf(view->viewport()), local);
 }
 
 void UserDuringWork::rightClickItem(QAbstractItemView *view, const QModelIndex &index)
 {
-    scrollIntoSight(view);
-    view->scrollTo(index);
-    QWidget *viewport = view->viewport();
-    clickOfItsOwn(windowOf(viewport),
-                  viewport->mapTo(viewport->window(), view->visualRect(index).center()), Qt::RightButton);
+    const QPoint local = itemInWindow(view, index);
+    clickOfItsOwn(windowOf(view->viewport()), local, Qt::RightButton);
 }
 
 void UserDuringWork::doubleClick(QWidget *widget)
 {
-    // Two presses and releases in quick succession; Qt reports the second press as a double
-    // click as well.
-    QWindow *window = windowOf(widget);
-    const QPoint local = centreInWindow(widget);
-    clickOfItsOwn(window, local);
-    pressAndRelease(window, local, Qt::LeftButton);
+    doubleClickOfItsOwn(windowOf(widget), centreInWindow(widget));
+}
+
+void UserDuringWork::doubleClickItem(QAbstractItemView *view, const QModelIndex &index)
+{
+    const QPoint local = itemInWindow(view, index);
+    doubleClickOfItsOwn(windowOf(view->viewport()), local);
 }
 
 void UserDuringWork::wheel(QWidget *widget, const QPoint &angleDelta)

@@ -85,6 +85,8 @@ public:
     static void clickItem(QAbstractItemView *view, const QModelIndex &index);
     // The same with the right button, which asks for the item's context menu.
     static void rightClickItem(QAbstractItemView *view, const QModelIndex &index);
+    // A double click on the item of a view, scrolled into sight first.
+    static void doubleClickItem(QAbstractItemView *view, const QModelIndex &index);
     // One notch of the wheel over widget's centre: (0, -120) scrolls down, (0, 120) up,
     // (-120, 0) right.
     static void wheel(QWidget *widget, const QPoint &angleDelta = QPoint(0, -120));

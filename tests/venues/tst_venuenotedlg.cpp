@@ -33,6 +33,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -143,6 +144,8 @@ private slots:
     void attachments_data();
     void attachments();
     void attachmentCopyInUse();
+    void attachmentOpenedByDoubleClick_data();
+    void attachmentOpenedByDoubleClick();
     void failedAttachmentCallWritesNothing_data();
     void failedAttachmentCallWritesNothing();
     void resend_data();
@@ -1275,6 +1278,55 @@ void TestVenueNoteDlg::attachmentCopyInUse()
              QStringLiteral("The attachment could not be read.\n\nThe attachment 73 could not be read: it is not there."));
     QVERIFY(recorder.urls().isEmpty());
     QVERIFY(!QFile::exists(QDir(TestEnvironment::userFilesDir()).filePath(QStringLiteral("attachment"))));
+}
+
+// A stored note's attachment that the user double-clicks is asked for by its whole id: one
+// beyond 32 bits is not asked for as the attachment its id cut to 32 bits names (70, the
+// note's other attachment here), and the file the answer holds is opened.
+void TestVenueNoteDlg::attachmentOpenedByDoubleClick_data()
+{
+    QTest::addColumn<qint64>("attachmentId");
+    QTest::newRow("id of 32 bits") << qint64(71);
+    QTest::newRow("id beyond 32 bits") << qint64(4294967366LL);
+}
+
+void TestVenueNoteDlg::attachmentOpenedByDoubleClick()
+{
+    QFETCH(qint64, attachmentId);
+    m_server.setRoute(QStringLiteral("/api/Notes/getAllNotesSummary"),
+                      FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{
+                          {"noteDbId", 7}, {"noteDate", "2024-03-01T09:15:00"}, {"summary", "Fan fixed"}, {"venues", QJsonArray{1}}}})));
+    QJsonObject note = storedNote(true);
+    note.insert(QStringLiteral("noteAttachments"),
+                QJsonArray{QJsonObject{{"noteAttachmentDbId", 70}, {"attachmentName", "invoice.pdf"}, {"attachmentSizeBytes", 2048}},
+                           QJsonObject{{"noteAttachmentDbId", attachmentId}, {"attachmentName", "plan.pdf"}, {"attachmentSizeBytes", 4096}}});
+    m_server.setRoute(QStringLiteral("/api/Notes/7"), FakeReply::json(ApiEnvelope::success(note)));
+    m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"),
+                      FakeReply::json(ApiEnvelope::success(QJsonObject{
+                          {"attachmentName", "plan.pdf"}, {"base64content", QString::fromLatin1(QByteArray("plan").toBase64())}})));
+    makeDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.data()));
+    auto *tree = child<QTreeView>("treeViewVenueFilter");
+    const QModelIndex row = findItemText(tree->model(), QStringLiteral("2024-03-01 - Fan fixed"));
+    QVERIFY2(row.isValid(), "the note is not listed");
+    UserDuringWork::clickItem(tree, row);
+    QTRY_COMPARE_WITH_TIMEOUT(requestsTo(QStringLiteral("/api/Notes/7")).size(), 1, TestBudgets::ComingMs);
+    auto *frame = child<Kalvex::DropableFrame>("frameAttachments");
+    QCOMPARE(frame->attachmentPaths(), (QStringList{"invoice.pdf", "plan.pdf"}));
+
+    const QString path = QDir(TestEnvironment::userFilesDir()).filePath(QStringLiteral("plan.pdf"));
+    const auto removeFile = qScopeGuard([&path] { QFile::remove(path); });
+    OpenedUrlRecorder recorder;
+    ModalAnswerer answerer;
+    auto *attachments = frame->findChild<QTreeView *>(QStringLiteral("treeViewAttachments"));
+    UserDuringWork::doubleClickItem(attachments, attachments->model()->index(1, 0));
+    const QList<FakeRequest> asked = requestsTo(QStringLiteral("/api/Notes/getNoteAttachment"));
+    QVERIFY2(asked.size() == 1, qPrintable(QStringLiteral("%1 requests for the attachment").arg(asked.size())));
+    const QString askedId = asked.first().query.queryItemValue(QStringLiteral("noteAttachmentDbId"));
+    QVERIFY2(askedId == QString::number(attachmentId),
+             qPrintable(QStringLiteral("the attachment %1 was asked for as attachment %2").arg(attachmentId).arg(askedId)));
+    QCOMPARE(recorder.urls(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    QCOMPARE(answerer.seenTitles(), QStringList());
 }
 
 void TestVenueNoteDlg::failedAttachmentCallWritesNothing_data()
