@@ -3,16 +3,32 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 
+QStringList DemoValueTaken::dayForms()
+{
+    return {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd"),
+            QStringLiteral("dd MMM yyyy"), QStringLiteral("d MMM yyyy"), QStringLiteral("ddd MMM d yyyy")};
+}
+
+bool DemoValueTaken::showsDay(const QString &text, const QDate &day)
+{
+    for (const QString &form : dayForms()) {
+        // The day as a date of its own: not the end of another day's digits or words ("15/2/2026"
+        // holds "5/2/2026"), nor the start of a longer number.
+        const QRegularExpression written(QStringLiteral("(?<!\\w)%1(?!\\d)")
+                                             .arg(QRegularExpression::escape(day.toString(form))));
+        if (written.match(text).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 bool DemoValueTaken::showsToday(const QString &text)
 {
-    const QDate today = QDate::currentDate();
-    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd MMM yyyy", "d MMM yyyy", "ddd MMM d yyyy"})
-        if (text.contains(today.toString(QLatin1String(format))))
-            return true;
-    return false;
+    return showsDay(text, QDate::currentDate());
 }
 
 bool DemoValueTaken::mayBeAbsent(const QString &form)

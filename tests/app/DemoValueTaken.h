@@ -4,6 +4,7 @@
 #include "DemoMemberChange.h"
 #include "DemoViewChecks.h"
 
+#include <QDate>
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
@@ -19,6 +20,11 @@ public:
     // "optional ...", "presence", "raw" (a value handed on as it came) or "shown" (a value a
     // list shows as it came, empty where it is null: a remote query's SQL NULL)).
     static bool mayBeAbsent(const QString &form);
+    // The forms in which a view may show a day.
+    static QStringList dayForms();
+    // Whether a text shows the day in one of those forms, as a date of its own: "15/2/2026"
+    // does not show the 5th of February.
+    static bool showsDay(const QString &text, const QDate &day);
     // Whether a text shows today's date, as a date the program fills in by default would.
     static bool showsToday(const QString &text);
 
