@@ -83,6 +83,67 @@ bool DemoMemberChange::applies(Way way, const QString &type)
     return false;
 }
 
+QString DemoMemberChange::kindName(Way way, const QString &type)
+{
+    const QString number = type == QLatin1String("number") ? QStringLiteral("a number") : QStringLiteral("digits");
+    switch (way) {
+    case Removed:
+        return QStringLiteral("removed");
+    case Null:
+        return QStringLiteral("null");
+    case OfOtherType:
+        if (type == QLatin1String("number"))
+            return QStringLiteral("a number as the text of its digits");
+        if (type == QLatin1String("numeric text"))
+            return QStringLiteral("digits as a number");
+        if (type == QLatin1String("flag"))
+            return QStringLiteral("a flag as a text");
+        if (type == QLatin1String("list"))
+            return QStringLiteral("a list as an object");
+        if (type == QLatin1String("object"))
+            return QStringLiteral("an object as a list");
+        return QStringLiteral("a text as a number");
+    case Negative:
+        return number + QStringLiteral(" below zero");
+    case Beyond32Bits:
+        return number + QStringLiteral(" beyond 32 bits");
+    }
+    return QString();
+}
+
+QStringList DemoMemberChange::kinds()
+{
+    return {QStringLiteral("removed"),
+            QStringLiteral("null"),
+            QStringLiteral("a number as the text of its digits"),
+            QStringLiteral("digits as a number"),
+            QStringLiteral("a text as a number"),
+            QStringLiteral("a flag as a text"),
+            QStringLiteral("a list as an object"),
+            QStringLiteral("an object as a list"),
+            QStringLiteral("a number below zero"),
+            QStringLiteral("digits below zero"),
+            QStringLiteral("a number beyond 32 bits"),
+            QStringLiteral("digits beyond 32 bits")};
+}
+
+QJsonValue DemoMemberChange::sampleOf(const QString &type)
+{
+    if (type == QLatin1String("number"))
+        return 201;
+    if (type == QLatin1String("numeric text"))
+        return QStringLiteral("12.50");
+    if (type == QLatin1String("text"))
+        return QStringLiteral("Party bookers 2026");
+    if (type == QLatin1String("flag"))
+        return true;
+    if (type == QLatin1String("list"))
+        return QJsonArray{QJsonObject{{"id", 201}}, QJsonObject{{"id", 202}}};
+    if (type == QLatin1String("object"))
+        return QJsonObject{{"id", 201}, {"name", "Party bookers 2026"}};
+    return QJsonValue::Null;
+}
+
 DemoMemberChange::DemoMemberChange(Way way, const QJsonValue &healthy) : m_way(way), m_healthy(healthy)
 {
     const bool isText = healthy.isString();
@@ -144,4 +205,52 @@ std::optional<double> DemoMemberChange::shownNumber() const
 QString DemoMemberChange::shownText() const
 {
     return m_value.isString() && !numberIn(m_value.toString()) ? m_value.toString() : QString();
+}
+
+QString DemoMemberChange::kind() const
+{
+    const QString unknown = QStringLiteral("unknown");
+    const QString type = typeOf(m_healthy);
+    if (m_way == Removed)
+        return kindName(Removed, type);
+    if (m_value.isNull() || m_value.isUndefined())
+        return kindName(Null, type);
+    // The healthy number (0 where the healthy value is none).
+    const bool healthyIsNumber = m_healthy.isDouble() || (m_healthy.isString() && numberIn(m_healthy.toString()));
+    const double from = m_healthy.isDouble() ? m_healthy.toDouble() : numberIn(m_healthy.toString()).value_or(0.0);
+    // Of another type, meaning the same where it can.
+    if (m_healthy.isDouble() && m_value.isString())
+        return numberIn(m_value.toString()) == std::optional<double>(from) ? kindName(OfOtherType, type) : unknown;
+    if (m_healthy.isString() && m_value.isDouble())
+        return !healthyIsNumber || m_value.toDouble() == from ? kindName(OfOtherType, type) : unknown;
+    if (m_healthy.isBool())
+        return m_value.toString() == (m_healthy.toBool() ? QLatin1String("true") : QLatin1String("false"))
+                   ? kindName(OfOtherType, type) : unknown;
+    if (m_healthy.isArray()) {
+        const QJsonArray items = m_healthy.toArray();
+        const QJsonObject object = m_value.toObject();
+        bool same = m_value.isObject() && object.size() == items.size();
+        for (int i = 0; same && i < items.size(); ++i)
+            same = object.value(QString::number(i)) == items.at(i);
+        return same ? kindName(OfOtherType, type) : unknown;
+    }
+    if (m_healthy.isObject()) {
+        QJsonArray values;
+        const QJsonObject object = m_healthy.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member)
+            values.append(member.value());
+        return m_value.isArray() && m_value.toArray() == values ? kindName(OfOtherType, type) : unknown;
+    }
+    // A number of the same type as the healthy one, made otherwise.
+    if (healthyIsNumber) {
+        const std::optional<double> number = m_value.isDouble() ? std::optional<double>(m_value.toDouble())
+                                                                 : numberIn(m_value.toString());
+        if (!number)
+            return unknown;
+        if (std::fabs(*number) >= Above32Bits && std::fmod(std::fabs(*number), Above32Bits) == std::fabs(from))
+            return kindName(Beyond32Bits, type);
+        if (*number < 0 && *number < from)
+            return kindName(Negative, type);
+    }
+    return unknown;
 }

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -25,6 +26,15 @@ public:
     // Whether the way makes a wrong value of a member of that type: a value below zero or
     // beyond 32 bits only of a number (or a text of one), another type not of null.
     static bool applies(Way way, const QString &type);
+    // The kind of value that the way makes of a member of that type ("a list as an object",
+    // "digits beyond 32 bits"), as kind() names what a change made.
+    static QString kindName(Way way, const QString &type);
+    // Every kind of value the read test must make, each of which some way of reading a value
+    // gets wrong.
+    static QStringList kinds();
+    // A healthy value of the type, as the services send one: for counting the kinds the ways
+    // make of the types a table holds.
+    static QJsonValue sampleOf(const QString &type);
 
     DemoMemberChange(Way way, const QJsonValue &healthy);
 
@@ -41,6 +51,9 @@ public:
     // none for a flag, a list, an object or null.
     std::optional<double> shownNumber() const;
     QString shownText() const;
+    // The kind of value the change made of the healthy one, told from the two values alone
+    // (kindName's words); "unknown" where it is of no kind the ways make.
+    QString kind() const;
 
 private:
     Way m_way;
