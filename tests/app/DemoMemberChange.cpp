@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -48,6 +49,22 @@ double beyond(double number)
     return number >= 0 ? number + Above32Bits : number - Above32Bits;
 }
 
+// A number with many digits: the healthy one with nine decimals more.
+double withManyDigits(double number)
+{
+    return number + 0.123456789;
+}
+
+// The significant digits of a number as a text of it gives them ("201.123456789": 12).
+int significantDigits(QString text)
+{
+    text = text.section(QLatin1Char('e'), 0, 0).section(QLatin1Char('E'), 0, 0);
+    text.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    while (text.startsWith(QLatin1Char('0')))
+        text.remove(0, 1);
+    return text.size();
+}
+
 } // namespace
 
 QString DemoMemberChange::typeOf(const QJsonValue &value)
@@ -78,6 +95,7 @@ bool DemoMemberChange::applies(Way way, const QString &type)
         return type != QLatin1String("null");
     case Negative:
     case Beyond32Bits:
+    case LongFraction:
         return type == QLatin1String("number") || type == QLatin1String("numeric text");
     }
     return false;
@@ -107,6 +125,8 @@ QString DemoMemberChange::kindName(Way way, const QString &type)
         return number + QStringLiteral(" below zero");
     case Beyond32Bits:
         return number + QStringLiteral(" beyond 32 bits");
+    case LongFraction:
+        return number + QStringLiteral(" with more than six significant digits");
     }
     return QString();
 }
@@ -124,7 +144,9 @@ QStringList DemoMemberChange::kinds()
             QStringLiteral("a number below zero"),
             QStringLiteral("digits below zero"),
             QStringLiteral("a number beyond 32 bits"),
-            QStringLiteral("digits beyond 32 bits")};
+            QStringLiteral("digits beyond 32 bits"),
+            QStringLiteral("a number with more than six significant digits"),
+            QStringLiteral("digits with more than six significant digits")};
 }
 
 QJsonValue DemoMemberChange::sampleOf(const QString &type)
@@ -187,12 +209,22 @@ DemoMemberChange::DemoMemberChange(Way way, const QJsonValue &healthy) : m_way(w
         m_value = isText ? QJsonValue(numberText(to, healthy.toString())) : QJsonValue(to);
         break;
     }
+    case LongFraction: {
+        const double to = withManyDigits(healthy.isDouble() ? healthy.toDouble() : textNumber);
+        m_value = isText ? QJsonValue(QString::number(to, 'g', QLocale::FloatingPointShortest)) : QJsonValue(to);
+        break;
+    }
     }
 }
 
 bool DemoMemberChange::keepsMeaning() const
 {
     return m_way == OfOtherType && (m_healthy.isDouble() || (m_healthy.isString() && numberIn(m_healthy.toString())));
+}
+
+bool DemoMemberChange::keepsType() const
+{
+    return m_way == LongFraction;
 }
 
 std::optional<double> DemoMemberChange::shownNumber() const
@@ -249,8 +281,12 @@ QString DemoMemberChange::kind() const
             return unknown;
         if (std::fabs(*number) >= Above32Bits && std::fmod(std::fabs(*number), Above32Bits) == std::fabs(from))
             return kindName(Beyond32Bits, type);
+        const QString written = m_value.isString() ? m_value.toString()
+                                                    : QString::number(*number, 'g', QLocale::FloatingPointShortest);
         if (*number < 0 && *number < from)
             return kindName(Negative, type);
+        if (*number != std::floor(*number) && significantDigits(written) > 6)
+            return kindName(LongFraction, type);
     }
     return unknown;
 }

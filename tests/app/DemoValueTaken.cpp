@@ -79,6 +79,19 @@ QStringList DemoValueTaken::faults(const QString &member, const QString &form, c
                                    absent ? QStringLiteral("no value")
                                           : QString::fromUtf8(QJsonDocument(QJsonArray{change.value()}).toJson(QJsonDocument::Compact))
                                                 .mid(1).chopped(1));
+        } else if (change.keepsType()) {
+            // Wherever the healthy value no longer shows, the value shows as it was sent, every
+            // digit of it.
+            const std::optional<double> number = change.shownNumber();
+            const int lost = showingHealthy(was) - showingHealthy(now);
+            const int shownAsSent = std::count_if(now.cbegin(), now.cend(), [&](const QString &text) {
+                return number && DemoFlowOutput::textShowsNumberWhole(text, *number);
+            });
+            if (shownAsSent < lost)
+                faults << QStringLiteral("%1 shows %2 where the service sent %3")
+                              .arg(place, shownNow,
+                                   QString::fromUtf8(QJsonDocument(QJsonArray{change.value()}).toJson(QJsonDocument::Compact))
+                                       .mid(1).chopped(1));
         } else if (absent && place.startsWith(QLatin1String("view: "))) {
             for (const QString &text : now)
                 if (!was.contains(text) && showsToday(text))

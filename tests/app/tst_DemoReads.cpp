@@ -123,6 +123,8 @@ enum Way {
     MemberOfOtherType,
     MemberNegative,
     MemberBeyond32Bits,
+    // A number of more than six significant digits, which the flow must show and send whole.
+    MemberLongFraction,
 };
 Q_ENUM_NS(Way)
 } // namespace ReadFailureWays
@@ -199,6 +201,7 @@ const MemberWay MemberWays[] = {
     {MemberOfOtherType, DemoMemberChange::OfOtherType, "of another type"},
     {MemberNegative, DemoMemberChange::Negative, "below zero"},
     {MemberBeyond32Bits, DemoMemberChange::Beyond32Bits, "beyond 32 bits"},
+    {MemberLongFraction, DemoMemberChange::LongFraction, "of more than six digits"},
 };
 
 const MemberWay *memberWay(int way)

@@ -87,6 +87,12 @@ private slots:
         QTest::newRow("an optional id left out, sent as 0")
             << "optional id" << QJsonValue(201) << DemoMemberChange::Null << lists << deleted
             << QStringList{"Party bookers 2026", "Newsletter (202)"} << QJsonObject{{"listId", "0"}} << "carries \"0\" where the service sent no value";
+        QTest::newRow("an amount of many digits, shown whole")
+            << "number" << QJsonValue(1234.5) << DemoMemberChange::LongFraction << QStringList{"$1,234.50", "$3.00"} << QJsonObject()
+            << QStringList{"$1,234.623456789", "$3.00"} << QJsonObject() << QString();
+        QTest::newRow("an amount of many digits, shown with six")
+            << "number" << QJsonValue(1234.5) << DemoMemberChange::LongFraction << QStringList{"$1,234.50", "$3.00"} << QJsonObject()
+            << QStringList{"$1,234.62", "$3.00"} << QJsonObject() << "where the service sent 1234.623456789";
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QTest::newRow("an optional date left out, shown as today")
             << "optional date" << QJsonValue("2026-02-11") << DemoMemberChange::Removed << QStringList{"Checked the nets 2026-02-11"}
