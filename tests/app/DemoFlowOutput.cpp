@@ -80,6 +80,15 @@ bool DemoFlowOutput::textShowsNumber(const QString &text, double number)
     return false;
 }
 
+bool DemoFlowOutput::textShowsNumberWhole(const QString &text, double number)
+{
+    static const QRegularExpression numbers(QStringLiteral("(?<![\\d.])-?\\d+(?:\\.\\d+)?"));
+    for (auto match = numbers.globalMatch(plain(text)); match.hasNext();)
+        if (match.next().captured().toDouble() == number)
+            return true;
+    return false;
+}
+
 bool DemoFlowOutput::textShowsText(const QString &text, const QString &shown)
 {
     const QString needle = plain(shown);

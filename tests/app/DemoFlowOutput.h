@@ -25,6 +25,8 @@ public:
 
     // Whether a user reads the number in a text ("$1,234.50" holds 1234.5), or the text.
     static bool textShowsNumber(const QString &text, double number);
+    // Whether the text shows the number with every digit it has (1234.123456789, not 1234.12).
+    static bool textShowsNumberWhole(const QString &text, double number);
     static bool textShowsText(const QString &text, const QString &shown);
     // Whether a value is one a user can find where it shows: a number of two digits or more,
     // or a text of three characters or more (a 1 or a "No" stands in many places).

@@ -2,6 +2,7 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -48,6 +49,22 @@ double beyond(double number)
     return number >= 0 ? number + Above32Bits : number - Above32Bits;
 }
 
+// A number with many digits: the healthy one with nine decimals more.
+double withManyDigits(double number)
+{
+    return number + 0.123456789;
+}
+
+// The significant digits of a number as a text of it gives them ("201.123456789": 12).
+int significantDigits(QString text)
+{
+    text = text.section(QLatin1Char('e'), 0, 0).section(QLatin1Char('E'), 0, 0);
+    text.remove(QLatin1Char('-')).remove(QLatin1Char('.'));
+    while (text.startsWith(QLatin1Char('0')))
+        text.remove(0, 1);
+    return text.size();
+}
+
 } // namespace
 
 QString DemoMemberChange::typeOf(const QJsonValue &value)
@@ -78,9 +95,75 @@ bool DemoMemberChange::applies(Way way, const QString &type)
         return type != QLatin1String("null");
     case Negative:
     case Beyond32Bits:
+    case LongFraction:
         return type == QLatin1String("number") || type == QLatin1String("numeric text");
     }
     return false;
+}
+
+QString DemoMemberChange::kindName(Way way, const QString &type)
+{
+    const QString number = type == QLatin1String("number") ? QStringLiteral("a number") : QStringLiteral("digits");
+    switch (way) {
+    case Removed:
+        return QStringLiteral("removed");
+    case Null:
+        return QStringLiteral("null");
+    case OfOtherType:
+        if (type == QLatin1String("number"))
+            return QStringLiteral("a number as the text of its digits");
+        if (type == QLatin1String("numeric text"))
+            return QStringLiteral("digits as a number");
+        if (type == QLatin1String("flag"))
+            return QStringLiteral("a flag as a text");
+        if (type == QLatin1String("list"))
+            return QStringLiteral("a list as an object");
+        if (type == QLatin1String("object"))
+            return QStringLiteral("an object as a list");
+        return QStringLiteral("a text as a number");
+    case Negative:
+        return number + QStringLiteral(" below zero");
+    case Beyond32Bits:
+        return number + QStringLiteral(" beyond 32 bits");
+    case LongFraction:
+        return number + QStringLiteral(" with more than six significant digits");
+    }
+    return QString();
+}
+
+QStringList DemoMemberChange::kinds()
+{
+    return {QStringLiteral("removed"),
+            QStringLiteral("null"),
+            QStringLiteral("a number as the text of its digits"),
+            QStringLiteral("digits as a number"),
+            QStringLiteral("a text as a number"),
+            QStringLiteral("a flag as a text"),
+            QStringLiteral("a list as an object"),
+            QStringLiteral("an object as a list"),
+            QStringLiteral("a number below zero"),
+            QStringLiteral("digits below zero"),
+            QStringLiteral("a number beyond 32 bits"),
+            QStringLiteral("digits beyond 32 bits"),
+            QStringLiteral("a number with more than six significant digits"),
+            QStringLiteral("digits with more than six significant digits")};
+}
+
+QJsonValue DemoMemberChange::sampleOf(const QString &type)
+{
+    if (type == QLatin1String("number"))
+        return 201;
+    if (type == QLatin1String("numeric text"))
+        return QStringLiteral("12.50");
+    if (type == QLatin1String("text"))
+        return QStringLiteral("Party bookers 2026");
+    if (type == QLatin1String("flag"))
+        return true;
+    if (type == QLatin1String("list"))
+        return QJsonArray{QJsonObject{{"id", 201}}, QJsonObject{{"id", 202}}};
+    if (type == QLatin1String("object"))
+        return QJsonObject{{"id", 201}, {"name", "Party bookers 2026"}};
+    return QJsonValue::Null;
 }
 
 DemoMemberChange::DemoMemberChange(Way way, const QJsonValue &healthy) : m_way(way), m_healthy(healthy)
@@ -126,12 +209,22 @@ DemoMemberChange::DemoMemberChange(Way way, const QJsonValue &healthy) : m_way(w
         m_value = isText ? QJsonValue(numberText(to, healthy.toString())) : QJsonValue(to);
         break;
     }
+    case LongFraction: {
+        const double to = withManyDigits(healthy.isDouble() ? healthy.toDouble() : textNumber);
+        m_value = isText ? QJsonValue(QString::number(to, 'g', QLocale::FloatingPointShortest)) : QJsonValue(to);
+        break;
+    }
     }
 }
 
 bool DemoMemberChange::keepsMeaning() const
 {
     return m_way == OfOtherType && (m_healthy.isDouble() || (m_healthy.isString() && numberIn(m_healthy.toString())));
+}
+
+bool DemoMemberChange::keepsType() const
+{
+    return m_way == LongFraction;
 }
 
 std::optional<double> DemoMemberChange::shownNumber() const
@@ -144,4 +237,56 @@ std::optional<double> DemoMemberChange::shownNumber() const
 QString DemoMemberChange::shownText() const
 {
     return m_value.isString() && !numberIn(m_value.toString()) ? m_value.toString() : QString();
+}
+
+QString DemoMemberChange::kind() const
+{
+    const QString unknown = QStringLiteral("unknown");
+    const QString type = typeOf(m_healthy);
+    if (m_way == Removed)
+        return kindName(Removed, type);
+    if (m_value.isNull() || m_value.isUndefined())
+        return kindName(Null, type);
+    // The healthy number (0 where the healthy value is none).
+    const bool healthyIsNumber = m_healthy.isDouble() || (m_healthy.isString() && numberIn(m_healthy.toString()));
+    const double from = m_healthy.isDouble() ? m_healthy.toDouble() : numberIn(m_healthy.toString()).value_or(0.0);
+    // Of another type, meaning the same where it can.
+    if (m_healthy.isDouble() && m_value.isString())
+        return numberIn(m_value.toString()) == std::optional<double>(from) ? kindName(OfOtherType, type) : unknown;
+    if (m_healthy.isString() && m_value.isDouble())
+        return !healthyIsNumber || m_value.toDouble() == from ? kindName(OfOtherType, type) : unknown;
+    if (m_healthy.isBool())
+        return m_value.toString() == (m_healthy.toBool() ? QLatin1String("true") : QLatin1String("false"))
+                   ? kindName(OfOtherType, type) : unknown;
+    if (m_healthy.isArray()) {
+        const QJsonArray items = m_healthy.toArray();
+        const QJsonObject object = m_value.toObject();
+        bool same = m_value.isObject() && object.size() == items.size();
+        for (int i = 0; same && i < items.size(); ++i)
+            same = object.value(QString::number(i)) == items.at(i);
+        return same ? kindName(OfOtherType, type) : unknown;
+    }
+    if (m_healthy.isObject()) {
+        QJsonArray values;
+        const QJsonObject object = m_healthy.toObject();
+        for (auto member = object.begin(); member != object.end(); ++member)
+            values.append(member.value());
+        return m_value.isArray() && m_value.toArray() == values ? kindName(OfOtherType, type) : unknown;
+    }
+    // A number of the same type as the healthy one, made otherwise.
+    if (healthyIsNumber) {
+        const std::optional<double> number = m_value.isDouble() ? std::optional<double>(m_value.toDouble())
+                                                                 : numberIn(m_value.toString());
+        if (!number)
+            return unknown;
+        if (std::fabs(*number) >= Above32Bits && std::fmod(std::fabs(*number), Above32Bits) == std::fabs(from))
+            return kindName(Beyond32Bits, type);
+        const QString written = m_value.isString() ? m_value.toString()
+                                                    : QString::number(*number, 'g', QLocale::FloatingPointShortest);
+        if (*number < 0 && *number < from)
+            return kindName(Negative, type);
+        if (*number != std::floor(*number) && significantDigits(written) > 6)
+            return kindName(LongFraction, type);
+    }
+    return unknown;
 }

@@ -2,6 +2,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -17,14 +18,24 @@ public:
         OfOtherType,  // a number as a text of its digits, a text as a number, a list as an object...
         Negative,     // a number below zero
         Beyond32Bits, // a number beyond 32 bits whose low 32 bits are the healthy one's
+        LongFraction, // a number with more than six significant digits, which a service may send
     };
 
     // The JSON type of a healthy value as the read test's table names it: "number", "numeric
     // text" (a text of a decimal number), "text", "flag", "list", "object" or "null".
     static QString typeOf(const QJsonValue &value);
-    // Whether the way makes a wrong value of a member of that type: a value below zero or
-    // beyond 32 bits only of a number (or a text of one), another type not of null.
+    // Whether the way makes a wrong value of a member of that type: a value below zero, beyond
+    // 32 bits or of many digits only of a number (or a text of one), another type not of null.
     static bool applies(Way way, const QString &type);
+    // The kind of value that the way makes of a member of that type ("a list as an object",
+    // "digits beyond 32 bits"), as kind() names what a change made.
+    static QString kindName(Way way, const QString &type);
+    // Every kind of value the read test must make, each of which some way of reading a value
+    // gets wrong.
+    static QStringList kinds();
+    // A healthy value of the type, as the services send one: for counting the kinds the ways
+    // make of the types a table holds.
+    static QJsonValue sampleOf(const QString &type);
 
     DemoMemberChange(Way way, const QJsonValue &healthy);
 
@@ -37,10 +48,16 @@ public:
     // Whether the changed value means what the healthy one means: a number sent as a text of
     // its digits, or a text of digits sent as the number.
     bool keepsMeaning() const;
+    // Whether the changed value is one of the healthy one's type that a service may send, to be
+    // shown and sent as it came: a number with many digits.
+    bool keepsType() const;
     // What a user reads of the changed value where a view shows it: its number, or its text;
     // none for a flag, a list, an object or null.
     std::optional<double> shownNumber() const;
     QString shownText() const;
+    // The kind of value the change made of the healthy one, told from the two values alone
+    // (kindName's words); "unknown" where it is of no kind the ways make.
+    QString kind() const;
 
 private:
     Way m_way;

@@ -3,16 +3,32 @@
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 
 #include <algorithm>
 
+QStringList DemoValueTaken::dayForms()
+{
+    return {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd"),
+            QStringLiteral("dd MMM yyyy"), QStringLiteral("d MMM yyyy"), QStringLiteral("ddd MMM d yyyy")};
+}
+
+bool DemoValueTaken::showsDay(const QString &text, const QDate &day)
+{
+    for (const QString &form : dayForms()) {
+        // The day as a date of its own: not the end of another day's digits or words ("15/2/2026"
+        // holds "5/2/2026"), nor the start of a longer number.
+        const QRegularExpression written(QStringLiteral("(?<!\\w)%1(?!\\d)")
+                                             .arg(QRegularExpression::escape(day.toString(form))));
+        if (written.match(text).hasMatch())
+            return true;
+    }
+    return false;
+}
+
 bool DemoValueTaken::showsToday(const QString &text)
 {
-    const QDate today = QDate::currentDate();
-    for (const char *format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd", "dd MMM yyyy", "d MMM yyyy", "ddd MMM d yyyy"})
-        if (text.contains(today.toString(QLatin1String(format))))
-            return true;
-    return false;
+    return showsDay(text, QDate::currentDate());
 }
 
 bool DemoValueTaken::mayBeAbsent(const QString &form)
@@ -63,6 +79,19 @@ QStringList DemoValueTaken::faults(const QString &member, const QString &form, c
                                    absent ? QStringLiteral("no value")
                                           : QString::fromUtf8(QJsonDocument(QJsonArray{change.value()}).toJson(QJsonDocument::Compact))
                                                 .mid(1).chopped(1));
+        } else if (change.keepsType()) {
+            // Wherever the healthy value no longer shows, the value shows as it was sent, every
+            // digit of it.
+            const std::optional<double> number = change.shownNumber();
+            const int lost = showingHealthy(was) - showingHealthy(now);
+            const int shownAsSent = std::count_if(now.cbegin(), now.cend(), [&](const QString &text) {
+                return number && DemoFlowOutput::textShowsNumberWhole(text, *number);
+            });
+            if (shownAsSent < lost)
+                faults << QStringLiteral("%1 shows %2 where the service sent %3")
+                              .arg(place, shownNow,
+                                   QString::fromUtf8(QJsonDocument(QJsonArray{change.value()}).toJson(QJsonDocument::Compact))
+                                       .mid(1).chopped(1));
         } else if (absent && place.startsWith(QLatin1String("view: "))) {
             for (const QString &text : now)
                 if (!was.contains(text) && showsToday(text))

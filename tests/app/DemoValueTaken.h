@@ -4,6 +4,7 @@
 #include "DemoMemberChange.h"
 #include "DemoViewChecks.h"
 
+#include <QDate>
 #include <QJsonValue>
 #include <QMap>
 #include <QString>
@@ -19,6 +20,11 @@ public:
     // "optional ...", "presence", "raw" (a value handed on as it came) or "shown" (a value a
     // list shows as it came, empty where it is null: a remote query's SQL NULL)).
     static bool mayBeAbsent(const QString &form);
+    // The forms in which a view may show a day.
+    static QStringList dayForms();
+    // Whether a text shows the day in one of those forms, as a date of its own: "15/2/2026"
+    // does not show the 5th of February.
+    static bool showsDay(const QString &text, const QDate &day);
     // Whether a text shows today's date, as a date the program fills in by default would.
     static bool showsToday(const QString &text);
 
@@ -28,7 +34,9 @@ public:
     // sent), a value that means the same (a number sent as the text of its digits, or back)
     // shown less often; a member of what was sent that does not carry the value as the service
     // sent it (a number beyond 32 bits whole, one below zero with its sign), or, where the
-    // service left it out, carries something in its place; a view's place showing today's date
+    // service left it out, carries something in its place; where a number of many digits was
+    // taken, a view's place or the report that showed the healthy value and no longer does, not
+    // showing every digit of the value as sent; a view's place showing today's date
     // where the service sent no date (a report's head shows today anyway). A view may show a figure made from the value (a sum), so what it shows of
     // a changed number is held only to not passing for a figure of nothing (withoutValueShown).
     static QStringList faults(const QString &member, const QString &form, const QJsonValue &healthy,

@@ -123,6 +123,8 @@ enum Way {
     MemberOfOtherType,
     MemberNegative,
     MemberBeyond32Bits,
+    // A number of more than six significant digits, which the flow must show and send whole.
+    MemberLongFraction,
 };
 Q_ENUM_NS(Way)
 } // namespace ReadFailureWays
@@ -199,6 +201,7 @@ const MemberWay MemberWays[] = {
     {MemberOfOtherType, DemoMemberChange::OfOtherType, "of another type"},
     {MemberNegative, DemoMemberChange::Negative, "below zero"},
     {MemberBeyond32Bits, DemoMemberChange::Beyond32Bits, "beyond 32 bits"},
+    {MemberLongFraction, DemoMemberChange::LongFraction, "of more than six digits"},
 };
 
 const MemberWay *memberWay(int way)
@@ -1372,6 +1375,70 @@ private slots:
         QVERIFY2(without.isEmpty(), qPrintable(QStringLiteral("no row fails by\n  %1").arg(without.join(QStringLiteral("\n  ")))));
     }
 
+    // Every kind of value that the member ways make has rows, counted by what each row's way
+    // makes of a value of its member's type, not by the way: "of another type" makes a list as
+    // an object, and would still make rows of the other types were that gone. A kind that the
+    // generation no longer yields fails here, named.
+    void everyContentKindMakesRows()
+    {
+        QHash<QString, QString> typeOf;
+        for (const TabledMember &tabled : TabledMembers)
+            typeOf.insert(QLatin1String(tabled.flow) + QLatin1Char('|') + QLatin1String(tabled.read) + QLatin1Char('|')
+                              + QLatin1String(tabled.member),
+                          QLatin1String(tabled.type));
+        QHash<QString, int> kindRows;
+        for (const FailedReadRow &row : failedReadRows()) {
+            const MemberWay *changed = memberWay(row.way);
+            if (!changed)
+                continue;
+            const QString type = typeOf.value(row.flow + QLatin1Char('|') + row.read + QLatin1Char('|') + row.member);
+            QVERIFY2(!type.isEmpty(), qPrintable(QString::fromUtf8(row.tag) + QStringLiteral(": its member is in no row of TabledMembers")));
+            ++kindRows[DemoMemberChange(changed->change, DemoMemberChange::sampleOf(type)).kind()];
+        }
+        const QStringList kinds = DemoMemberChange::kinds();
+        QVERIFY(!kinds.isEmpty());
+        QStringList without;
+        for (const QString &kind : kinds)
+            if (kindRows.value(kind) == 0)
+                without << kind;
+        QVERIFY2(!kindRows.contains(QStringLiteral("unknown")),
+                 qPrintable(QStringLiteral("%1 rows make a value of no kind").arg(kindRows.value(QStringLiteral("unknown")))));
+        QVERIFY2(without.isEmpty(), qPrintable(QStringLiteral("no row makes\n  %1\n(the rows make: %2)")
+                                                  .arg(without.join(QStringLiteral("\n  ")),
+                                                       QStringList(kindRows.keys()).join(QStringLiteral(", ")))));
+    }
+
+    // The test's exemptions name what the generation yields: each known fault names a row (a
+    // row of the set must still fail, which the row itself checks), and each way of failing
+    // that leaves reads out (a backup's own GET, whose body is the file) leaves out a read of
+    // the table. An exemption that no longer names anything fails here.
+    void everyExemptionNamesWhatItExempts()
+    {
+        QSet<QByteArray> tags;
+        for (const FailedReadRow &row : failedReadRows())
+            tags.insert(row.tag);
+        QVERIFY(!tags.isEmpty());
+        QStringList stale;
+        for (auto fault = KnownFaults.cbegin(); fault != KnownFaults.cend(); ++fault)
+            if (!tags.contains(fault.key().toUtf8()))
+                stale << QStringLiteral("KnownFaults names \"%1\", which is no row").arg(fault.key());
+        for (const FailureKind &kind : FailureKinds) {
+            const QString applies = QLatin1String(kind.applies);
+            if (!applies.contains(QLatin1String("(?!")))
+                continue;
+            const bool leavesOut = std::any_of(TabledReads.cbegin(), TabledReads.cend(), [&applies](const TabledRead &read) {
+                const QString name = QLatin1String(read.read);
+                const QString source = name.section(QStringLiteral(": "), 0, 0);
+                return !read.change && source != QLatin1String("db") && source != QLatin1String("console")
+                       && !name.contains(QRegularExpression(applies));
+            });
+            if (!leavesOut)
+                stale << QStringLiteral("\"%1\" leaves out the reads %2 does not match, and the table lists none")
+                             .arg(QLatin1String(kind.name), applies);
+        }
+        QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
+    }
+
     void cleanupTestCase()
     {
         stopDemo();
@@ -1425,6 +1492,12 @@ private slots:
             form = membersRead.value(member).form;
             healthy = membersRead.value(member).healthy;
             change.emplace(changedMember->change, healthy);
+            const QString kindMade = change->kind();
+            const QString kindMeant = DemoMemberChange::kindName(changedMember->change, DemoMemberChange::typeOf(healthy));
+            QVERIFY2(kindMade == kindMeant, qPrintable(QStringLiteral("the way \"%1\" made %2 of %3, not %4")
+                                                           .arg(QLatin1String(changedMember->name), kindMade,
+                                                                QString::fromUtf8(QJsonDocument(QJsonArray{healthy}).toJson(QJsonDocument::Compact)),
+                                                                kindMeant)));
         }
 
         // The read is made to fail.

@@ -24,6 +24,18 @@ DemoFlowOutput output(const QStringList &placeTexts, const QJsonObject &sentForm
     return DemoFlowOutput({{QStringLiteral("DeleteEmailItemDlg"), shown}}, QString(), sent);
 }
 
+// A day in each form in which a view may show one, written apart: the 5th of February, whose
+// day and month have one digit, so that each form is needed to find its text.
+const QDate DayShown(2026, 2, 5);
+const QList<QPair<QString, QString>> DayInEachForm = {
+    {"dd/MM/yyyy", "Checked the nets 05/02/2026"},
+    {"d/M/yyyy", "Checked the nets 5/2/2026"},
+    {"yyyy-MM-dd", "2026-02-05T09:30:00"},
+    {"dd MMM yyyy", "Released 05 Feb 2026"},
+    {"d MMM yyyy", "Released 5 Feb 2026"},
+    {"ddd MMM d yyyy", "Thu Feb 5 2026"},
+};
+
 } // namespace
 
 // The read test's look at a wrong value the program took as the service's: it must tell the
@@ -75,6 +87,12 @@ private slots:
         QTest::newRow("an optional id left out, sent as 0")
             << "optional id" << QJsonValue(201) << DemoMemberChange::Null << lists << deleted
             << QStringList{"Party bookers 2026", "Newsletter (202)"} << QJsonObject{{"listId", "0"}} << "carries \"0\" where the service sent no value";
+        QTest::newRow("an amount of many digits, shown whole")
+            << "number" << QJsonValue(1234.5) << DemoMemberChange::LongFraction << QStringList{"$1,234.50", "$3.00"} << QJsonObject()
+            << QStringList{"$1,234.623456789", "$3.00"} << QJsonObject() << QString();
+        QTest::newRow("an amount of many digits, shown with six")
+            << "number" << QJsonValue(1234.5) << DemoMemberChange::LongFraction << QStringList{"$1,234.50", "$3.00"} << QJsonObject()
+            << QStringList{"$1,234.62", "$3.00"} << QJsonObject() << "where the service sent 1234.623456789";
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QTest::newRow("an optional date left out, shown as today")
             << "optional date" << QJsonValue("2026-02-11") << DemoMemberChange::Removed << QStringList{"Checked the nets 2026-02-11"}
@@ -98,6 +116,40 @@ private slots:
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         else
             QVERIFY2(faults.size() == 1 && faults.first().contains(fault), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // The check that a view shows today's date where the service sent none finds the day in
+    // each form it knows, and only as a date of its own.
+    void dayInEachForm_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("showsTheDay");
+        for (const auto &form : DayInEachForm)
+            QTest::newRow(qPrintable(form.first)) << form.second << true;
+        QTest::newRow("another day ending in its digits") << "Checked the nets 15/2/2026" << false;
+        QTest::newRow("another day ending in its words") << "Released 25 Feb 2026" << false;
+        QTest::newRow("a longer number") << "Serial 2026-02-051" << false;
+    }
+
+    void dayInEachForm()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, showsTheDay);
+        QCOMPARE(DemoValueTaken::showsDay(text, DayShown), showsTheDay);
+    }
+
+    // Each form the check knows has its row above, and each row's form is one it knows.
+    void everyDayFormHasARow()
+    {
+        QStringList rows;
+        for (const auto &form : DayInEachForm)
+            rows << form.first;
+        QStringList known = DemoValueTaken::dayForms();
+        QVERIFY(!known.isEmpty());
+        rows.sort();
+        known.sort();
+        QVERIFY2(rows == known, qPrintable(QStringLiteral("the check knows the forms %1; the rows are of %2")
+                                               .arg(known.join(QStringLiteral(", ")), rows.join(QStringLiteral(", ")))));
     }
 
     // What a view shows of a value taken as sent is no figure of nothing: a figure below zero
