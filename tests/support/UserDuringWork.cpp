@@ -132,8 +132,10 @@ void sendKey(QWindow *window, QEvent::Type type, Qt::Key key, Qt::KeyboardModifi
              bool repeat)
 {
     const char ascii = QTest::keyToAscii(key);
-    const QString text = ascii && !(modifiers & Qt::ControlModifier) ? QString(QChar(ascii))
-                                                                     : QString();
+    QString text = ascii && !(modifiers & Qt::ControlModifier) ? QString(QChar(ascii)) : QString();
+    // A letter's key with Shift types its capital.
+    if (modifiers & Qt::ShiftModifier)
+        text = text.toUpper();
     // The window system's key goes to the shortcuts first, then to the focus widget.
     QWindowSystemInterface::handleKeyEvent<Sync>(window, UserDuringWork::now(), type, key,
                                                  modifiers, text, repeat);
@@ -350,12 +352,23 @@ void UserDuringWork::typeText(QWidget *widget, const QString &text)
     widget->activateWindow();
     widget->setFocus(Qt::OtherFocusReason);
     for (const QChar c : text) {
-        // Qt's key codes of these characters are their upper-case ASCII codes.
+        // Qt's key codes of these characters are their upper-case ASCII codes; a capital is
+        // its letter's key with Shift.
         const auto key = Qt::Key(c.toUpper().unicode());
-        QVERIFY2(c.unicode() < 0x7f && !c.isUpper() && QTest::keyToAscii(key) == c.toLatin1(),
+        const bool capital = c.unicode() < 0x7f && c.isUpper();
+        QVERIFY2(c.unicode() < 0x7f && QTest::keyToAscii(key) == c.toLower().toLatin1(),
                  qPrintable(QStringLiteral("no plain key types \"%1\"").arg(c)));
-        pressKey(widget, key);
+        pressKey(widget, key, capital ? Qt::ShiftModifier : Qt::NoModifier);
     }
+}
+
+void UserDuringWork::typeOver(QWidget *widget, const QString &text)
+{
+    widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    pressKey(widget, Qt::Key_A, Qt::ControlModifier);
+    pressKey(widget, Qt::Key_Backspace);
+    typeText(widget, text);
 }
 
 void UserDuringWork::holdKey(QWidget *widget, Qt::Key key, int repeats,
