@@ -3,6 +3,7 @@
 
 #include "ConsoleTrainingDocumentDlg.h"
 #include "DatabaseStatement.h"
+#include "EnteredKey.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "SqlHelpers.h"
@@ -43,6 +44,17 @@ EquipmentDlg::~EquipmentDlg()
 
 void EquipmentDlg::accept()
 {
+    // The code is what the consoles and the documents find an item by, and the name is kept
+    // as unique as the code: neither is taken empty or with the spaces typed around it.
+    const QString code = Kalvex::EnteredKey::take(ui->lineEditEquipmentCode->text(), tr("Equipment Code"),
+                                                  ui->lineEditEquipmentCode);
+    if (code.isEmpty())
+        return;
+    const QString name = Kalvex::EnteredKey::take(ui->lineEditEquipmentName->text(), tr("Equipment Name"),
+                                                  ui->lineEditEquipmentName);
+    if (name.isEmpty())
+        return;
+
     QSqlQuery catalogue = DatabaseStatement::on(consoleDb->db);
     catalogue.prepare(buildSelectStatement({QStringLiteral("equipmentCode"), QStringLiteral("equipmentName")},
                                            {QStringLiteral("Equipment")}, {}, {}, {}));
@@ -56,8 +68,6 @@ void EquipmentDlg::accept()
         return;
     }
 
-    const QString code = ui->lineEditEquipmentCode->text();
-    const QString name = ui->lineEditEquipmentName->text();
     const QString type = ui->comboBoxEquipmentType->currentText();
     QList<CatalogueEntry> entries;
     while (catalogue.next())
