@@ -22,6 +22,7 @@
 #include "TARNAdmin.h"
 #include "TARNAdminApp.h"
 #include "TARNAdminLoginDlg.h"
+#include "TARNServer.h"
 #include "TestDatabase.h"
 #include "TestBudgets.h"
 #include "TestEnvironment.h"
@@ -35,6 +36,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QJsonArray>
@@ -867,6 +869,57 @@ private slots:
         window.findChild<QAction *>("actionOptions")->trigger();
         QVERIFY(QSettings().contains("api-server"));
         QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - "));
+    }
+
+    void optionsKeepOnlyWhatTheUserChanged_data()
+    {
+        QTest::addColumn<QString>("chosenBefore"); // the user's host stored earlier; empty: none
+        // What the user does: nothing, "type:<host>" types a host over the field's, or
+        // "click:<button>" presses a preset.
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("chosenAfter"); // empty: no host of the user's is kept
+        // The deployment's host is api.example.test.
+        QTest::newRow("untouched OK") << "" << "" << "";
+        QTest::newRow("untouched OK keeps an earlier choice") << "other.example.test" << "" << "other.example.test";
+        QTest::newRow("a host typed") << "" << "type:mine.example.test:4443" << "mine.example.test:4443";
+        QTest::newRow("a preset chosen") << "" << "click:pushButtonStaging" << "staging.example.test";
+        QTest::newRow("the deployment's host typed") << "other.example.test" << "type:api.example.test" << "";
+        QTest::newRow("the deployment's host chosen") << "other.example.test" << "click:pushButtonLive" << "";
+    }
+    // The Options form keeps a host only where the user chose one: the deployment's host,
+    // which a later deployment file may change, is never made the user's by an OK.
+    void optionsKeepOnlyWhatTheUserChanged()
+    {
+        QFETCH(QString, chosenBefore);
+        QFETCH(QString, edit);
+        QFETCH(QString, chosenAfter);
+        DeploymentConfig &config = DeploymentConfig::instance();
+        const QString deployed = config.value("api/defaultHost");
+        const auto restore = qScopeGuard([&config, deployed] { config.setValue("api/defaultHost", deployed); });
+        config.setValue("api/defaultHost", "api.example.test");
+        if (!chosenBefore.isEmpty())
+            QSettings().setValue("api-server", chosenBefore);
+        SettingsDlg dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *field = dialog.findChild<QLineEdit *>("lineEditAPIEndpoint");
+        QCOMPARE(field->text(), chosenBefore.isEmpty() ? QStringLiteral("api.example.test") : chosenBefore);
+        const QString action = edit.section(QLatin1Char(':'), 0, 0);
+        const QString argument = edit.section(QLatin1Char(':'), 1);
+        if (action == QLatin1String("type")) {
+            UserDuringWork::typeOver(field, argument);
+        } else if (action == QLatin1String("click")) {
+            UserDuringWork::click(dialog.findChild<QPushButton *>(argument));
+        }
+        UserDuringWork::click(dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(QSettings().contains("api-server"), !chosenAfter.isEmpty());
+        QCOMPARE(QSettings().value("api-server").toString(), chosenAfter);
+
+        // A later deployment file names another host: it is called unless the user chose one.
+        config.setValue("api/defaultHost", "moved.example.test");
+        QCOMPARE(TARNServer::apiServer(), chosenAfter.isEmpty() ? QStringLiteral("moved.example.test") : chosenAfter);
     }
 
     void cleanUpCallFailuresAreMailedToHeadOffice_data()
