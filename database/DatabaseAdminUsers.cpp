@@ -112,10 +112,20 @@ WriteOutcome Database::changeAdminPassword(const QCA::SecureArray &oldPassword,
         // The server may have made the change before its answer was lost: the account says.
         if (DatabaseTransaction::isLostConnection(query.lastError().nativeErrorCode()))
             return passwordChangeReadBack(oldText, newText);
-        return WriteOutcome::failed(QString());
+        // The statement carries password digests: only the driver's text tells why.
+        return WriteOutcome::failed(
+            QStringLiteral("%1\nError changing password.\n%2")
+                .arg(errorContext(QStringLiteral("Database::changeAdminPassword"), __LINE__),
+                     driverErrorText(query)));
     }
-    outcome.result = query.numRowsAffected() == 1 ? WriteOutcome::Result::Done
-                                                  : WriteOutcome::Result::Refused;
+    if (query.numRowsAffected() == 1) {
+        outcome.result = WriteOutcome::Result::Done;
+        return outcome;
+    }
+    // The account holds another password than the old one given (or is no longer there).
+    outcome.result = WriteOutcome::Result::Refused;
+    outcome.text = QCoreApplication::translate("Database",
+                                               "The old password given is not your current password.");
     return outcome;
 }
 

@@ -9,6 +9,7 @@
 #include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HeldLock.h"
 #include "HiddenTable.h"
 #include "HttpRequestRunner.h"
 #include "LoginAnswer.h"
@@ -800,40 +801,72 @@ private slots:
     {
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("lock"); // another session's, held while the change is made
+        QTest::addColumn<QString>("boxTitle");
         QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("reason"); // what the box says after the outcome
+        QTest::addColumn<QString>("details"); // what its details hold
         QTest::addColumn<QString>("storedPassword");
-        QTest::newRow("changed") << QStringList{"secret", "fresh", "fresh"}
-                                 << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                 << "Your password has been changed" << "fresh";
-        QTest::newRow("mismatch") << QStringList{"secret", "fresh", "frsh"}
-                                  << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                  << "Your password has NOT been changed" << "secret";
+        const QStringList allThree{"Old Password", "New Password", "Verify New Password"};
+        const QString notChanged = "Your password has NOT been changed";
+        QTest::newRow("changed") << QStringList{"secret", "fresh", "fresh"} << allThree << "" << "Password Changed"
+                                 << "Your password has been changed" << "" << "" << "fresh";
+        // A change not made is never titled as made, and says why.
+        QTest::newRow("mismatch") << QStringList{"secret", "fresh", "frsh"} << allThree << "" << "Password Not Changed"
+                                  << notChanged << "The new password and its verification were not the same." << ""
+                                  << "secret";
         QTest::newRow("empty new password asks no more")
-            << QStringList{"secret", ""} << QStringList{"Old Password", "New Password"}
-            << "Your password has NOT been changed" << "secret";
-        QTest::newRow("wrong old password") << QStringList{"guess", "fresh", "fresh"}
-                                            << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                            << "Your password has NOT been changed" << "secret";
+            << QStringList{"secret", ""} << QStringList{"Old Password", "New Password"} << "" << "Password Not Changed"
+            << notChanged << "The new password was empty." << "" << "secret";
+        QTest::newRow("wrong old password") << QStringList{"guess", "fresh", "fresh"} << allThree << ""
+                                            << "Password Not Changed" << notChanged
+                                            << "The old password given is not your current password." << ""
+                                            << "secret";
+        // The database's reason stands in the details; the summary names the wait.
+        QTest::newRow("another session holds the table")
+            << QStringList{"secret", "fresh", "fresh"} << allThree << "LOCK TABLES AdminUser WRITE"
+            << "Password Not Changed" << notChanged << "did not answer within 2 seconds"
+            << "Lock wait timeout exceeded" << "secret";
     }
     void changePassword()
     {
         QFETCH(QStringList, answers);
         QFETCH(QStringList, titles);
+        QFETCH(QString, lock);
+        QFETCH(QString, boxTitle);
         QFETCH(QString, outcome);
+        QFETCH(QString, reason);
+        QFETCH(QString, details);
         QFETCH(QString, storedPassword);
         QVERIFY(database->execute("DELETE FROM AdminUser WHERE userName = 'carol'"));
         addAdmin("carol", "secret");
+        // Another session's lock is waited for this long, met quickly whatever the machine.
+        DeploymentConfig &config = DeploymentConfig::instance();
+        const QString bound = config.value("database/lockWaitSeconds");
+        const auto restoreBound = qScopeGuard([&config, bound] { config.setValue("database/lockWaitSeconds", bound); });
+        if (!lock.isEmpty())
+            config.setValue("database/lockWaitSeconds", "2");
         ModalAnswerer answerer;
         answerLogin(answerer, "carol", "secret");
         TARNAdmin window;
         QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        HeldLock heldLock(*database, 30);
+        if (!lock.isEmpty())
+            QVERIFY(heldLock.take(lock));
         answerer.clearSeen();
         for (const QString &answer : answers)
             answerer.fillAndAccept(answer);
         answerer.pressButton(QMessageBox::Ok);
-        TARN_CALL_BY_NAME(&window, "on_pushButtonChangePassword_clicked");
-        QCOMPARE(answerer.seenTitles(), titles + QStringList{"Password Changed"});
-        QCOMPARE(answerer.seenTexts().last(), outcome);
+        UserDuringWork::click(window.findChild<QPushButton *>("pushButtonChangePassword"));
+        heldLock.release();
+        QCOMPARE(answerer.seenTitles(), titles + QStringList{boxTitle});
+        const QString told = answerer.seenTexts().last();
+        QVERIFY2(told.startsWith(outcome), qPrintable(told));
+        QVERIFY2(told.contains(reason), qPrintable(told));
+        QVERIFY2(answerer.seenDetails().last().contains(details), qPrintable(answerer.seenDetails().last()));
+        QCOMPARE(answerer.seenIcons().last(), reason.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
         QCOMPARE(database->scalar(QStringLiteral("SELECT passwordHash = MD5('%1') FROM AdminUser "
                                                  "WHERE userName = 'carol'").arg(storedPassword)).toInt(), 1);
     }

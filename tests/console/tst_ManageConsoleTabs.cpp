@@ -238,6 +238,8 @@ void TestManageConsoleTabs::failedToggleKeepsTheList()
     emit ui.treeView_training_TrainingDocuments->rightButtonPressed(QModelIndex());
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Error"));
     QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Error toggling Training Document Current Status"));
+    // The server's reason stands in the details.
+    QVERIFY2(answerer.seenDetails().last().contains(QStringLiteral("locked")), qPrintable(answerer.seenDetails().last()));
     QCOMPARE(requestsTo(m_server, TrainingListPath), listsBefore);
 }
 

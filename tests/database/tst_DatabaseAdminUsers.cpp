@@ -288,6 +288,8 @@ void TestDatabaseAdminUsers::changeAdminPasswordRefusesWrongOldOrEmptyNew()
         QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
     const WriteOutcome outcome = m_db->changeAdminPassword(secure(oldPassword), secure(newPassword));
     QVERIFY(outcome.result == WriteOutcome::Result::Refused);
+    // The refusal says why.
+    QVERIFY(!outcome.text.isEmpty());
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});
 }
@@ -301,6 +303,11 @@ void TestDatabaseAdminUsers::changeAdminPasswordFailedStatement()
     const WriteOutcome outcome
         = m_db->changeAdminPassword(secure(QStringLiteral("old")), secure(QStringLiteral("new")));
     QVERIFY(outcome.result == WriteOutcome::Result::Failed);
+    // The outcome says why, with the database's words; no digest of the statement.
+    QVERIFY2(outcome.text.startsWith(QStringLiteral("Database::changeAdminPassword->"))
+                 && outcome.text.contains(QStringLiteral("Error changing password.")),
+             qPrintable(outcome.text));
+    QVERIFY2(!outcome.text.contains(hexDigest(QStringLiteral("old"))), qPrintable(outcome.text));
     QCOMPARE(m_db->lastError, QStringLiteral("earlier text"));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});
