@@ -412,7 +412,9 @@ bool VenueNoteDlg::postSlowNotesCall(const QString &action, const QJsonObject &b
                                           callError.isEmpty() ? message : callError);
         return false;
     }
-    FittedMessageBox::critical(nullptr, failureTitle, failureText);
+    // The server's reason stands in the details.
+    FittedMessageBox::showBox(nullptr, QMessageBox::Critical, failureTitle, failureText,
+                              callError.isEmpty() ? message : callError);
     return false;
 }
 

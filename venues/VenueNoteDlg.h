@@ -79,4 +79,7 @@ private:
     int adminUserDbId;
     bool noteChanged = false;
     int currentNoteDbId = -1;
+    // The recipients of the stored note shown that are at venues beyond the administrator's
+    // sight: not listed, and a reason not to resend the note.
+    int recipientsOutOfSight = 0;
 };

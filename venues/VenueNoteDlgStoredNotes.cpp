@@ -163,6 +163,7 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
         }
         ui->frameAttachments->clear();
         TARNCommon::showReadFailure(this, tr("Note Not Read"), tr("The note"), failure, storedNoteViews());
+        recipientsOutOfSight = 0;
     } else {
         clearStoredNoteMarks();
         resetRecipientModel();
@@ -182,11 +183,14 @@ void VenueNoteDlg::updateFromNote(int noteDbId)
         ui->frameAttachments->clear();
         for (const StoredAttachment &attachment : qAsConst(attachments))
             ui->frameAttachments->addStoredAttachment(attachment.id, attachment.name, attachment.sizeBytes);
+        recipientsOutOfSight = 0;
         for (const Contact &contact : qAsConst(contacts)) {
             // A note can go to venues beyond the administrator's sight: their contacts are not
-            // shown.
-            if (!venues->contains(int(contact.venueId)))
+            // shown, and the note is not sent to them again at his word.
+            if (!venues->contains(int(contact.venueId))) {
+                ++recipientsOutOfSight;
                 continue;
+            }
             recipientModel.appendRow({new QStandardItem(QString::number(contact.venueId)),
                                       new QStandardItem(contact.venueName), new QStandardItem(contact.name),
                                       new QStandardItem(contact.email)});
@@ -269,6 +273,17 @@ void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlongl
 
 void VenueNoteDlg::on_pushButtonResendNote_clicked()
 {
+    // The server sends the note again to every recipient it went to: one at a venue this
+    // administrator may not see would get it at his word.
+    if (recipientsOutOfSight > 0) {
+        FittedMessageBox::warning(
+            nullptr, tr("Resend Refused"),
+            tr("This note also went to %1 recipient(s) at venues you may not see, and resending sends it to "
+               "every recipient again.  It has not been resent: an administrator who may see all of its "
+               "venues can resend it.")
+                .arg(recipientsOutOfSight));
+        return;
+    }
     emit showBusyScreen(true);
     if (!postSlowNotesCall(QStringLiteral("Resend/%1").arg(currentNoteDbId), QJsonObject(),
                            "Error resending note", tr("Resend Note Failed"),
