@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "EarlierSaveBox.h"
+#include "EnteredKey.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 
@@ -48,7 +49,12 @@ void AdminUserDlg::loadAdminUsers()
 
 void AdminUserDlg::on_pushButtonAddNew_clicked()
 {
-    const QString userName = ui->lineEditUsername->text();
+    // The name the administrator signs in with: never empty, and without the spaces typed
+    // around it.
+    const QString userName = Kalvex::EnteredKey::take(ui->lineEditUsername->text(), tr("Username"),
+                                                      ui->lineEditUsername);
+    if (userName.isEmpty())
+        return;
     // An account without a password could never sign in, and an empty digest is no password.
     if (ui->lineEditPassword->text().isEmpty()) {
         FittedMessageBox::warning(nullptr, tr("No Password"),

@@ -7,7 +7,8 @@
 SettingsDlg::SettingsDlg(QWidget *parent) : QDialog(parent), ui(new Ui::SettingsDlg)
 {
     ui->setupUi(this);
-    ui->lineEditAPIEndpoint->setText(TARNServer::apiServer());
+    shownHost = TARNServer::apiServer();
+    ui->lineEditAPIEndpoint->setText(shownHost);
 }
 
 SettingsDlg::~SettingsDlg()
@@ -17,7 +18,10 @@ SettingsDlg::~SettingsDlg()
 
 void SettingsDlg::accept()
 {
-    TARNServer::setApiServer(ui->lineEditAPIEndpoint->text());
+    // A host left as shown stays as it was: the deployment's, while the user chose none, so
+    // that a later deployment file's host is followed.
+    if (ui->lineEditAPIEndpoint->text() != shownHost)
+        TARNServer::setApiServer(ui->lineEditAPIEndpoint->text());
     QDialog::accept();
 }
 

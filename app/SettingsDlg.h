@@ -6,7 +6,8 @@ namespace Ui {
 class SettingsDlg;
 }
 
-// Chooses the API server host (setting "api-server"), with presets for the usual servers.
+// Chooses the API server host (setting "api-server"), with presets for the usual servers. OK
+// stores the host only when the user changed it.
 class SettingsDlg : public QDialog
 {
     Q_OBJECT
@@ -25,4 +26,6 @@ private slots:
 
 private:
     Ui::SettingsDlg *ui;
+    // The host as the dialog showed it when it opened.
+    QString shownHost;
 };

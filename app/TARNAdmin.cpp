@@ -35,6 +35,8 @@
 #include <QTimer>
 #include <QtConcurrent>
 
+#include <optional>
+
 using Kalvex::FittedMessageBox;
 
 namespace {
@@ -566,7 +568,9 @@ void TARNAdmin::on_pushButtonDaylightSavingsTimeAdjustment_clicked()
 
 void TARNAdmin::on_pushButtonChangePassword_clicked()
 {
-    WriteOutcome outcome;
+    // Why the password stays as it was, where the change is not asked of the database.
+    QString reason = tr("The change was cancelled.");
+    std::optional<WriteOutcome> outcome;
     bool ok = false;
     const QString oldPassword = QInputDialog::getText(nullptr, tr("Old Password"),
                                                       tr("Enter Old Password"),
@@ -575,28 +579,38 @@ void TARNAdmin::on_pushButtonChangePassword_clicked()
         const QString newPassword = QInputDialog::getText(nullptr, tr("New Password"),
                                                           tr("Enter New Password"),
                                                           QLineEdit::Password, QString(), &ok);
+        if (ok && newPassword.isEmpty())
+            reason = tr("The new password was empty.");
         if (ok && !newPassword.isEmpty()) {
             const QString verified = QInputDialog::getText(nullptr, tr("Verify New Password"),
                                                            tr("Re-Enter New Password"),
                                                            QLineEdit::Password, QString(), &ok);
+            if (ok && verified != newPassword)
+                reason = tr("The new password and its verification were not the same.");
             if (ok && verified == newPassword)
                 outcome = db->changeAdminPassword(QCA::SecureArray(oldPassword.toUtf8()),
                                                   QCA::SecureArray(newPassword.toUtf8()));
         }
     }
     // A change whose answer was lost and could not be read back is never told as not made.
-    if (!outcome.isKnown()) {
-        FittedMessageBox::warning(nullptr, tr("Password Change Not Confirmed"), outcome.text);
+    if (outcome && !outcome->isKnown()) {
+        FittedMessageBox::warning(nullptr, tr("Password Change Not Confirmed"), outcome->text);
         return;
     }
-    // A change that failed says why in the details (the server's reason, a wrong old
-    // password).
-    FittedMessageBox::showBox(nullptr,
-                              outcome.isStored() ? QMessageBox::Information : QMessageBox::Warning,
-                              tr("Password Changed"),
-                              outcome.isStored() ? tr("Your password has been changed")
-                                                 : tr("Your password has NOT been changed"),
-                              outcome.isStored() ? QString() : outcome.text);
+    if (outcome && outcome->isStored()) {
+        FittedMessageBox::information(nullptr, tr("Password Changed"), tr("Your password has been changed"));
+        return;
+    }
+    // A change not made is told under a title that says so, with its reason: the account's
+    // own (a wrong old password) in the summary, the database's words in the details.
+    QString details;
+    if (outcome) {
+        const bool refused = outcome->result == WriteOutcome::Result::Refused && !outcome->text.isEmpty();
+        reason = refused ? outcome->text : tr("The database did not take the change.");
+        details = refused ? QString() : outcome->text;
+    }
+    FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Password Not Changed"),
+                              tr("Your password has NOT been changed") + QStringLiteral("\n\n") + reason, details);
 }
 
 void TARNAdmin::on_pushButtonManageAdminUsers_clicked()

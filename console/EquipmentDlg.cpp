@@ -4,6 +4,7 @@
 #include "ConsoleTrainingDocumentDlg.h"
 #include "DatabaseStatement.h"
 #include "EarlierSaveBox.h"
+#include "EnteredKey.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "RecordWrite.h"
@@ -73,6 +74,17 @@ QString EquipmentDlg::refusal(const QList<CatalogueEntry> &entries, const QStrin
 
 void EquipmentDlg::accept()
 {
+    // The code is what the consoles and the documents find an item by, and the name is kept
+    // as unique as the code: neither is taken empty or with the spaces typed around it.
+    const QString code = Kalvex::EnteredKey::take(ui->lineEditEquipmentCode->text(), tr("Equipment Code"),
+                                                  ui->lineEditEquipmentCode);
+    if (code.isEmpty())
+        return;
+    const QString name = Kalvex::EnteredKey::take(ui->lineEditEquipmentName->text(), tr("Equipment Name"),
+                                                  ui->lineEditEquipmentName);
+    if (name.isEmpty())
+        return;
+
     QList<CatalogueEntry> entries;
     QString failure;
     if (!readCatalogue(&entries, &failure)) {
@@ -82,8 +94,6 @@ void EquipmentDlg::accept()
         return;
     }
 
-    const QString code = ui->lineEditEquipmentCode->text();
-    const QString name = ui->lineEditEquipmentName->text();
     const QString type = ui->comboBoxEquipmentType->currentText();
     // While an earlier OK may have added this very kind (its answer lost), the add itself
     // tells that one apart from a kind of someone else's.

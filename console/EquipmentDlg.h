@@ -12,9 +12,9 @@ namespace Ui {
 class EquipmentDlg;
 }
 
-// Adds one kind of equipment to the consoles' shared catalogue, refusing a code or name it
-// already has, and offers to add training documents for the new kind. An OK again after an
-// answer that was lost adds the kind once.
+// Adds one kind of equipment to the consoles' shared catalogue, refusing an empty code or name
+// and one it already has, and offers to add training documents for the new kind. An OK again
+// after an answer that was lost adds the kind once.
 class EquipmentDlg : public QDialog
 {
     Q_OBJECT
@@ -23,7 +23,7 @@ public:
     EquipmentDlg(TARNConsoleDB_Public *consoleDb, QWidget *parent = nullptr);
     ~EquipmentDlg() override;
 
-    // Closes only when the kind was inserted.
+    // Closes only when the kind was inserted, its code and name without the spaces around them.
     void accept() override;
 
 private:

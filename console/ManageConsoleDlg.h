@@ -155,6 +155,10 @@ private slots:
 private:
     // The request object of the add and update scripts, without the password digest.
     QJsonObject adminUserRequest() const;
+    // Puts the user name, which the console administrator signs in with, into request: a new
+    // user's, and one the user typed, without the spaces around it; one left alone as the
+    // list read it. False, told in a box naming the field, when it would be empty.
+    [[nodiscard]] bool takeAdminUserName(QJsonObject &request, bool newUser) const;
     // Asks "Remove Item" for the selected items; false when the answer was not Yes or nothing
     // is selected.
     [[nodiscard]] bool confirmRemoval();

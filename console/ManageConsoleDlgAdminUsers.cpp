@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
+#include "EnteredKey.h"
 #include "FittedMessageBox.h"
 #include "PasswordHash.h"
 #include "ReadFailure.h"
@@ -96,6 +97,18 @@ QJsonObject ManageConsoleDlg::adminUserRequest() const
             {"adminQualifications", value(ui.lineEdit_admin_qualifications)}};
 }
 
+bool ManageConsoleDlg::takeAdminUserName(QJsonObject &request, bool newUser) const
+{
+    if (!newUser && !adminUserFields.isChanged(ui.lineEdit_admin_username))
+        return true;
+    const QString userName = Kalvex::EnteredKey::take(ui.lineEdit_admin_username->text(), tr("User Name"),
+                                                      ui.lineEdit_admin_username);
+    if (userName.isEmpty())
+        return false;
+    request.insert(QStringLiteral("adminUserId"), userName);
+    return true;
+}
+
 void ManageConsoleDlg::on_pushButton_admin_addNew_clicked()
 {
     const QString password = ui.lineEdit_admin_password->text();
@@ -106,6 +119,8 @@ void ManageConsoleDlg::on_pushButton_admin_addNew_clicked()
         return;
     }
     QJsonObject request = adminUserRequest();
+    if (!takeAdminUserName(request, true))
+        return;
     request.insert(QStringLiteral("adminPassHash"), passwordDigest(password));
     ConsoleScriptCall call(QStringLiteral("addAdminUser.php"),
                            QStringLiteral("ManageConsoleDlg::on_pushButton_admin_addNew_clicked"), __LINE__);
@@ -135,6 +150,8 @@ void ManageConsoleDlg::on_pushButton_admin_applyChanges_clicked()
         return;
     }
     QJsonObject request = adminUserRequest();
+    if (!takeAdminUserName(request, false))
+        return;
     if (password != QLatin1String(LeavePasswordUnchanged))
         request.insert(QStringLiteral("adminPassHash"), passwordDigest(password));
     ConsoleScriptCall call(QStringLiteral("updateAdminUser.php"),

@@ -3,6 +3,7 @@
 
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
+#include "EnteredKey.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
@@ -48,11 +49,18 @@ void ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked()
 
     const QString countryCode = ui.radioButtonAu->isChecked() ? QStringLiteral("AUS") : QStringLiteral("NZ");
     const QString prefix = QStringLiteral("%1-%2-").arg(QString(code).remove(QLatin1Char('-')), countryCode);
-    bool ok = false;
-    const QString serialNumber = QInputDialog::getText(nullptr, tr("Serial Number"), tr("Enter Serial Number"),
-                                                       QLineEdit::Normal, prefix, &ok);
-    if (!ok || serialNumber.isEmpty())
-        return;
+    // The serial number is what the item is found by: it is taken without the spaces around
+    // it, and one left empty is refused and asked for again with what was typed.
+    QString typed = prefix;
+    QString serialNumber;
+    while (serialNumber.isEmpty()) {
+        bool ok = false;
+        typed = QInputDialog::getText(nullptr, tr("Serial Number"), tr("Enter Serial Number"), QLineEdit::Normal,
+                                      typed, &ok);
+        if (!ok)
+            return;
+        serialNumber = Kalvex::EnteredKey::take(typed, tr("Serial Number"));
+    }
 
     ConsoleScriptCall call(QStringLiteral("addEquipmentToInventory.php"),
                            QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked"),

@@ -149,8 +149,10 @@ void ManageConsoleDlg::toggleCurrentFlagForTrainingDocument()
     if (!replyError.isEmpty() || !errorText.isEmpty()) {
         qDebug() << "Error toggling Training Document Status";
         qDebug() << replyError;
-        Kalvex::FittedMessageBox::critical(nullptr, tr("Error"),
-                                           tr("Error toggling Training Document Current Status"));
+        // The server's reason stands in the details.
+        Kalvex::FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Error"),
+                                          tr("Error toggling Training Document Current Status"),
+                                          replyError.isEmpty() ? errorText : replyError);
         return;
     }
     populateTrainingDocuments();

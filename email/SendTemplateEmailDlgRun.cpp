@@ -19,6 +19,7 @@
 #include "SendgridInterface.h"
 #include "SignedScriptCalls.h"
 #include "UnconfirmedChange.h"
+#include "UserChoice.h"
 #include "WholeText.h"
 
 #include <QCoreApplication>
@@ -179,16 +180,18 @@ bool SendTemplateEmailDlg::runCampaign()
     // Step 1: remember the choices.
     errors.clear();
     recipientRecords.clear();
+    // A choice equal to what the dialog shows without one (the first entry, ten minutes) is
+    // kept as no choice: a delay set back to ten is not offered again at the next opening.
     {
         QSettings settings;
-        settings.setValue(QStringLiteral("SendTemplateFromMonth"), ui->comboBoxFromMonth->currentIndex());
-        settings.setValue(QStringLiteral("SendTemplateFromDay"), ui->comboBoxFromDay->currentIndex());
-        settings.setValue(QStringLiteral("SendTemplateToMonth"), ui->comboBoxToMonth->currentIndex());
-        settings.setValue(QStringLiteral("SendTemplateToDay"), ui->comboBoxToDay->currentIndex());
-        if (ui->spinBoxMinToWait->value() != 10) {
-            settings.setValue(QStringLiteral("SendTemplateMinToWait"), ui->spinBoxMinToWait->value());
+        Kalvex::UserChoice::keep(settings, QStringLiteral("SendTemplateFromMonth"), ui->comboBoxFromMonth->currentIndex(), 0);
+        Kalvex::UserChoice::keep(settings, QStringLiteral("SendTemplateFromDay"), ui->comboBoxFromDay->currentIndex(), 0);
+        Kalvex::UserChoice::keep(settings, QStringLiteral("SendTemplateToMonth"), ui->comboBoxToMonth->currentIndex(), 0);
+        Kalvex::UserChoice::keep(settings, QStringLiteral("SendTemplateToDay"), ui->comboBoxToDay->currentIndex(), 0);
+        if (Kalvex::UserChoice::keep(settings, QStringLiteral("SendTemplateMinToWait"), ui->spinBoxMinToWait->value(), 10))
             settings.setValue(QStringLiteral("SendTemplateMinToWaitUpdateDateTime"), QDateTime::currentDateTime());
-        }
+        else
+            settings.remove(QStringLiteral("SendTemplateMinToWaitUpdateDateTime"));
     }
 
     // Step 2: this year's window.

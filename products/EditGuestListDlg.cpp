@@ -317,9 +317,11 @@ void EditGuestListDlg::on_pushButtonParkOrder_clicked()
         accept();
         return;
     }
-    FittedMessageBox::warning(nullptr, tr("TARN"),
+    // The database's reason stands in the details.
+    FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("TARN"),
                               tr("An error was experienced editing the order.  Vornholm have been "
-                                 "notified."));
+                                 "notified."),
+                              error);
     TARNCommon::mailDialogError(errorMailer, QStringLiteral("EditGuestListDlg::on_pushButtonParkOrder_clicked"),
                                 232, error, true);
 }

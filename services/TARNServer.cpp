@@ -3,6 +3,7 @@
 #include "DeploymentConfig.h"
 #include "FittedMessageBox.h"
 #include "ProgramExit.h"
+#include "UserChoice.h"
 
 #include <QSettings>
 
@@ -39,7 +40,9 @@ QString TARNServer::apiServer()
 
 void TARNServer::setApiServer(const QString &host)
 {
-    QSettings().setValue(QLatin1String(ApiServerSetting), host);
+    QSettings settings;
+    Kalvex::UserChoice::keep(settings, QLatin1String(ApiServerSetting), host,
+                             DeploymentConfig::instance().value(QLatin1String(DefaultHostKey)));
 }
 
 QString TARNServer::hostOrError(QString *errorText)

@@ -13,6 +13,8 @@ public:
 
     // The host from the setting "api-server" (even when empty), else the configured default host.
     static QString apiServer();
+    // The user's choice of host. One equal to the configured default host is no choice of
+    // the user's: the setting is removed, so the deployment's host (also a later one) counts.
     static void setApiServer(const QString &host);
 
     // Empty, with errorText naming the missing key, when no signing key is configured.

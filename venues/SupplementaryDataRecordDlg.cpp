@@ -4,6 +4,7 @@
 #include "BusyScreen.h"
 #include "ClockHelpers.h"
 #include "DatabaseStatement.h"
+#include "EnteredKey.h"
 #include "EquipmentDataRecordWrite.h"
 #include "FindEquipmentFaultDlg.h"
 #include "FittedMessageBox.h"
@@ -84,11 +85,17 @@ void SupplementaryDataRecordDlg::on_plainTextEditComments_textChanged()
 
 void SupplementaryDataRecordDlg::accept()
 {
-    if (documentDbIds.isEmpty() && linkedFaults.isEmpty() && !commentsChanged) {
+    // A summary typed is kept like comments are: the window never closes it away unasked. A
+    // date alone is no record.
+    const bool summaryTyped = !ui->lineEditSummary->text().trimmed().isEmpty();
+    if (documentDbIds.isEmpty() && linkedFaults.isEmpty() && !commentsChanged && !summaryTyped) {
         QDialog::accept();
         return;
     }
     if (TARNCommon::refuseUnreadSave(nullptr, {ui->comboBoxSerialNumber}))
+        return;
+    // The record belongs to its item: none is stored without the item's serial number.
+    if (Kalvex::EnteredKey::take(ui->comboBoxSerialNumber->currentText(), tr("Serial Number")).isEmpty())
         return;
     const QMessageBox::StandardButton answer =
         FittedMessageBox::question(nullptr, tr("Save Changes"),

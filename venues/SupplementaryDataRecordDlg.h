@@ -28,7 +28,8 @@ public:
                                const QString &serialNumber, QWidget *parent = nullptr);
     ~SupplementaryDataRecordDlg() override;
 
-    // Asks to save when there is something to save; closes only when nothing failed.
+    // Asks to save when something was entered (a summary, comments or links); closes only
+    // when nothing failed. A record without its item's serial number is refused.
     void accept() override;
 
 private slots:

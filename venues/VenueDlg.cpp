@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "EarlierSaveBox.h"
+#include "EnteredKey.h"
 #include "FittedMessageBox.h"
 #include "ReadFailure.h"
 #include "ScrollAreaFit.h"
@@ -283,11 +284,27 @@ void VenueDlg::on_pushButtonOK_clicked()
     }
 
     const bool creating = venueDbId == -1;
+    // A venue is found by its name (the services' lists name it) and by its user id (its
+    // consoles sign in with it): a new venue's, and one the user changed, are taken without
+    // the spaces typed around them, and refused when empty. One left alone is kept as stored.
+    QVariant venueName = value(ui->lineEditVenueName);
+    QVariant userId = value(ui->lineEditUserId);
+    const auto takeKey = [this, creating](QLineEdit *editor, const QString &caption, QVariant *taken) {
+        if (!creating && !storedFields.isChanged(editor))
+            return true;
+        const QString key = Kalvex::EnteredKey::take(editor->text(), caption, editor);
+        *taken = key;
+        return !key.isEmpty();
+    };
+    if (!takeKey(ui->lineEditVenueName, tr("Venue Name"), &venueName)
+        || !takeKey(ui->lineEditUserId, tr("User Id"), &userId))
+        return;
+
     const WriteOutcome outcome =
         creating
-            ? db->createVenue(value(ui->lineEditVenueName).toString(), value(ui->spinBoxTaxRate).toDouble(),
+            ? db->createVenue(venueName.toString(), value(ui->spinBoxTaxRate).toDouble(),
                               value(ui->spinBoxNumCourts).toInt(),
-                              QCA::SecureArray(ui->lineEditUserId->text().toUtf8()), password,
+                              QCA::SecureArray(userId.toString().toUtf8()), password,
                               value(ui->lineEditDefaultMessage).toString(),
                               value(ui->comboBoxCountry).toString(), value(ui->comboBoxRegion).toString(),
                               value(ui->lineEditAddress).toString(),
@@ -311,8 +328,8 @@ void VenueDlg::on_pushButtonOK_clicked()
                               value(ui->spinBoxTargetNumPartiesSun).toInt(),
                               value(ui->checkBoxEnableInvoiceLater).toBool(),
                               value(ui->checkBoxAllowUnder21SetupInspectors).toBool(), &saveAttempt)
-            : db->updateVenue(venueDbId, value(ui->lineEditVenueName), value(ui->spinBoxTaxRate),
-                              value(ui->spinBoxNumCourts), value(ui->lineEditUserId), password,
+            : db->updateVenue(venueDbId, venueName, value(ui->spinBoxTaxRate),
+                              value(ui->spinBoxNumCourts), userId, password,
                               value(ui->lineEditDefaultMessage), value(ui->comboBoxCountry),
                               value(ui->comboBoxRegion), value(ui->lineEditAddress),
                               value(ui->spinBoxSessionDurationMinutes),

@@ -411,7 +411,9 @@ bool VenueNoteDlg::postSlowNotesCall(const Kalvex::UrlMaker &endpoint, const QJs
                                           callError.isEmpty() ? message : callError);
         return false;
     }
-    FittedMessageBox::critical(nullptr, failureTitle, failureText);
+    // The server's reason stands in the details.
+    FittedMessageBox::showBox(nullptr, QMessageBox::Critical, failureTitle, failureText,
+                              callError.isEmpty() ? message : callError);
     return false;
 }
 

@@ -164,6 +164,7 @@ void VenueNoteDlg::updateFromNote(qint64 noteDbId)
         }
         ui->frameAttachments->clear();
         TARNCommon::showReadFailure(this, tr("Note Not Read"), tr("The note"), failure, storedNoteViews());
+        recipientsOutOfSight = 0;
     } else {
         clearStoredNoteMarks();
         resetRecipientModel();
@@ -183,11 +184,15 @@ void VenueNoteDlg::updateFromNote(qint64 noteDbId)
         ui->frameAttachments->clear();
         for (const StoredAttachment &attachment : qAsConst(attachments))
             ui->frameAttachments->addStoredAttachment(attachment.id, attachment.name, attachment.sizeBytes);
+        recipientsOutOfSight = 0;
         for (const Contact &contact : qAsConst(contacts)) {
             // A note can go to venues beyond the administrator's sight: their contacts are not
-            // shown. Venue ids are whole numbers of 32 bits: an id beyond them is no venue here.
-            if (!isVenueOf(*venues, contact.venueId))
+            // shown, and the note is not sent to them again at his word. Venue ids are whole
+            // numbers of 32 bits: an id beyond them is no venue here.
+            if (!isVenueOf(*venues, contact.venueId)) {
+                ++recipientsOutOfSight;
                 continue;
+            }
             recipientModel.appendRow({new QStandardItem(QString::number(contact.venueId)),
                                       new QStandardItem(contact.venueName), new QStandardItem(contact.name),
                                       new QStandardItem(contact.email)});
@@ -269,6 +274,17 @@ void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlongl
 
 void VenueNoteDlg::on_pushButtonResendNote_clicked()
 {
+    // The server sends the note again to every recipient it went to: one at a venue this
+    // administrator may not see would get it at his word.
+    if (recipientsOutOfSight > 0) {
+        FittedMessageBox::warning(
+            nullptr, tr("Resend Refused"),
+            tr("This note also went to %1 recipient(s) at venues you may not see, and resending sends it to "
+               "every recipient again.  It has not been resent: an administrator who may see all of its "
+               "venues can resend it.")
+                .arg(recipientsOutOfSight));
+        return;
+    }
     emit showBusyScreen(true);
     if (!postSlowNotesCall(Kalvex::UrlMaker("Resend").segment(currentNoteDbId), QJsonObject(),
                            "Error resending note", tr("Resend Note Failed"),

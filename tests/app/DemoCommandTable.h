@@ -43,7 +43,7 @@ inline const Command Commands[] = {
     {"pushButtonBlockUnblockTARNConsole", "-", "", "", 0, "it sends a block and tells the outcome",
      "Change Block Status|Updated", "legacy", "", "legacy:block", "", HisData},
     {"pushButtonChangePassword", "QInputDialog", "", "", 0, "it asks for the old password first",
-     "Password Changed", "", "", "", "", HisData},
+     "Password Not Changed", "", "", "", "", HisData},
     {"pushButtonDaylightSavingsTimeAdjustment", "DaylightSavingsDlg", "", "", 0,
      "it offers the regions to move by an hour", "", "", "", "", "", HisData},
     {"pushButtonEditVenuePartyEmailDetails", "EmailDetailsDlg", "", "scrollAreaWidgetContents", 3, "", "", "api", "", "", "", HisData},

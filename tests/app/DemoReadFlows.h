@@ -45,6 +45,10 @@ struct ReadFlow
     // A statement on the head office's database that puts back what the act changed, after
     // each run (the demo's user signs in with its password).
     const char *headOfficePutBack = "";
+    // The boxes the command shows at the end of this act, where they are not those of its row
+    // in DemoCommandTable.h (which a plain press that stops at the first window shows): the
+    // same form. Empty: the row's.
+    const char *boxes = "";
 };
 
 // The views the reports of the sales summaries, their comparisons and the party audit are made
@@ -152,7 +156,8 @@ inline const ReadFlow ReadFlows[] = {
      MakesChange, "DeleteEmailItemDlg>*"},
     // The password is put back after each run: the demo's user keeps signing in with it.
     {"password changed", "pushButtonChangePassword", "type::demo|ok|type::read-test|ok|type::read-test|ok", MakesChange, "",
-     false, false, "", "", "", "UPDATE AdminUser SET passwordHash = MD5('demo') WHERE userName = 'demo'"},
+     false, false, "", "", "", "UPDATE AdminUser SET passwordHash = MD5('demo') WHERE userName = 'demo'",
+     "Password Changed"},
     // The venue list unreadable at sign-in, then readable again: the whole inventory, a
     // country's synchronisation log.
     {"console print inventory, venues back after sign-in", "pushButtonManageConsoleStuff", "click:pushButtonPrintInventoryView",

@@ -35,6 +35,8 @@ private slots:
     void addedAdministratorIsStoredAndCanSignIn_data();
     void addedAdministratorIsStoredAndCanSignIn();
     void emptyPasswordIsRefused();
+    void userNameIsTrimmedOrRefused_data();
+    void userNameIsTrimmedOrRefused();
     void failedInsertIsReportedAndKeepsTheForm();
     void closeSavesNothing();
 
@@ -229,6 +231,46 @@ void TestAdminUserDlg::emptyPasswordIsRefused()
     QCOMPARE(answerer.seenTitles(), QStringList{"No Password"});
     QVERIFY(dialog.isVisible());
     QCOMPARE(storedAdministrators().size(), 2);
+}
+
+void TestAdminUserDlg::userNameIsTrimmedOrRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    // The user name is what the administrator signs in with: never stored empty, nor with the
+    // spaces typed around it.
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("only spaces") << "   " << "";
+    QTest::newRow("spaces around") << "  priya " << "priya";
+}
+
+void TestAdminUserDlg::userNameIsTrimmedOrRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    AdminUserDlg dialog(m_db.get());
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    UserDuringWork::typeText(dialog.findChild<QLineEdit *>("lineEditUsername"), typed);
+    UserDuringWork::typeText(dialog.findChild<QLineEdit *>("lineEditPassword"), QStringLiteral("pw"));
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog.findChild<QPushButton *>("pushButtonAddNew"));
+    if (stored.isEmpty()) {
+        QCOMPARE(answerer.seenTitles(), QStringList{"Username Missing"});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QLineEdit *>("lineEditUsername")->text(), typed);
+        QCOMPARE(storedAdministrators().size(), 2);
+        return;
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{"Administrator Added"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"The administrator " + stored + " has been added."});
+    QCOMPARE(storedAdministrators().last().section(QLatin1Char('|'), 0, 0), stored);
+    QString email;
+    QString error;
+    QVERIFY2(m_db->verifyAdminCredentials(QCA::SecureArray(stored.toUtf8()), QCA::SecureArray("pw"), &email, &error),
+             qPrintable(error));
 }
 
 void TestAdminUserDlg::failedInsertIsReportedAndKeepsTheForm()

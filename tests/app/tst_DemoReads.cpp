@@ -758,7 +758,7 @@ private:
             row.venue = QStringLiteral("-");
         else if (qstrlen(flow.venues) > 0)
             row.venue = row.pick = QLatin1String(flow.venues);
-        row.boxes = QLatin1String(command->boxes);
+        row.boxes = QLatin1String(*flow.boxes ? flow.boxes : command->boxes);
         FlowRun result;
         const QList<ActStep> steps = actSteps(QLatin1String(flow.act), row.opens);
         int next = 0;
@@ -1022,7 +1022,7 @@ private:
             if (!problem.startsWith(QLatin1String("a box ")))
                 recording.trouble << problem;
         QStringList ownTitles;
-        for (const QString &box : parts(QLatin1String(commandOf(QLatin1String(flow.button))->boxes)))
+        for (const QString &box : parts(QLatin1String(*flow.boxes ? flow.boxes : commandOf(QLatin1String(flow.button))->boxes)))
             ownTitles << box.section(QLatin1Char('='), 0, 0);
         for (const FlowRun::Box &box : run.boxes)
             if (box.step == 0 && !ownTitles.contains(box.title))

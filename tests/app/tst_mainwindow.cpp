@@ -9,6 +9,7 @@
 #include "DaylightSavingsDlg.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HeldLock.h"
 #include "HiddenTable.h"
 #include "HttpRequestRunner.h"
 #include "LoginAnswer.h"
@@ -22,6 +23,7 @@
 #include "TARNAdmin.h"
 #include "TARNAdminApp.h"
 #include "TARNAdminLoginDlg.h"
+#include "TARNServer.h"
 #include "TestDatabase.h"
 #include "TestBudgets.h"
 #include "TestEnvironment.h"
@@ -35,6 +37,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QJsonArray>
@@ -798,47 +801,72 @@ private slots:
     {
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("lock"); // another session's, held while the change is made
+        QTest::addColumn<QString>("boxTitle");
         QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("reason"); // what the box says after the outcome
+        QTest::addColumn<QString>("details"); // what its details hold
         QTest::addColumn<QString>("storedPassword");
-        // Why a change the server refused was not made, in the box's details.
-        QTest::addColumn<QString>("reason");
-        QTest::newRow("changed") << QStringList{"secret", "fresh", "fresh"}
-                                 << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                 << "Your password has been changed" << "fresh" << "";
-        QTest::newRow("mismatch") << QStringList{"secret", "fresh", "frsh"}
-                                  << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                  << "Your password has NOT been changed" << "secret" << "";
+        const QStringList allThree{"Old Password", "New Password", "Verify New Password"};
+        const QString notChanged = "Your password has NOT been changed";
+        QTest::newRow("changed") << QStringList{"secret", "fresh", "fresh"} << allThree << "" << "Password Changed"
+                                 << "Your password has been changed" << "" << "" << "fresh";
+        // A change not made is never titled as made, and says why.
+        QTest::newRow("mismatch") << QStringList{"secret", "fresh", "frsh"} << allThree << "" << "Password Not Changed"
+                                  << notChanged << "The new password and its verification were not the same." << ""
+                                  << "secret";
         QTest::newRow("empty new password asks no more")
-            << QStringList{"secret", ""} << QStringList{"Old Password", "New Password"}
-            << "Your password has NOT been changed" << "secret" << "";
-        QTest::newRow("wrong old password") << QStringList{"guess", "fresh", "fresh"}
-                                            << QStringList{"Old Password", "New Password", "Verify New Password"}
-                                            << "Your password has NOT been changed" << "secret"
-                                            << "The old password does not match";
+            << QStringList{"secret", ""} << QStringList{"Old Password", "New Password"} << "" << "Password Not Changed"
+            << notChanged << "The new password was empty." << "" << "secret";
+        QTest::newRow("wrong old password") << QStringList{"guess", "fresh", "fresh"} << allThree << ""
+                                            << "Password Not Changed" << notChanged
+                                            << "The old password does not match the account's." << ""
+                                            << "secret";
+        // The database's reason stands in the details; the summary names the wait.
+        QTest::newRow("another session holds the table")
+            << QStringList{"secret", "fresh", "fresh"} << allThree << "LOCK TABLES AdminUser WRITE"
+            << "Password Not Changed" << notChanged << "did not answer within 2 seconds"
+            << "Lock wait timeout exceeded" << "secret";
     }
     void changePassword()
     {
         QFETCH(QStringList, answers);
         QFETCH(QStringList, titles);
+        QFETCH(QString, lock);
+        QFETCH(QString, boxTitle);
         QFETCH(QString, outcome);
-        QFETCH(QString, storedPassword);
         QFETCH(QString, reason);
+        QFETCH(QString, details);
+        QFETCH(QString, storedPassword);
         QVERIFY(database->execute("DELETE FROM AdminUser WHERE userName = 'carol'"));
         addAdmin("carol", "secret");
+        // Another session's lock is waited for this long, met quickly whatever the machine.
+        DeploymentConfig &config = DeploymentConfig::instance();
+        const QString bound = config.value("database/lockWaitSeconds");
+        const auto restoreBound = qScopeGuard([&config, bound] { config.setValue("database/lockWaitSeconds", bound); });
+        if (!lock.isEmpty())
+            config.setValue("database/lockWaitSeconds", "2");
         ModalAnswerer answerer;
         answerLogin(answerer, "carol", "secret");
         TARNAdmin window;
         QVERIFY(window.isStarted());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        HeldLock heldLock(*database, 30);
+        if (!lock.isEmpty())
+            QVERIFY(heldLock.take(lock));
         answerer.clearSeen();
         for (const QString &answer : answers)
             answerer.fillAndAccept(answer);
         answerer.pressButton(QMessageBox::Ok);
-        TARN_CALL_BY_NAME(&window, "on_pushButtonChangePassword_clicked");
-        QCOMPARE(answerer.seenTitles(), titles + QStringList{"Password Changed"});
-        QCOMPARE(answerer.seenTexts().last(), outcome);
-        QVERIFY2(reason.isEmpty() ? answerer.seenDetails().last().isEmpty()
-                                  : answerer.seenDetails().last().contains(reason),
-                 qPrintable(answerer.seenDetails().last()));
+        UserDuringWork::click(window.findChild<QPushButton *>("pushButtonChangePassword"));
+        heldLock.release();
+        QCOMPARE(answerer.seenTitles(), titles + QStringList{boxTitle});
+        const QString told = answerer.seenTexts().last();
+        QVERIFY2(told.startsWith(outcome), qPrintable(told));
+        QVERIFY2(told.contains(reason), qPrintable(told));
+        QVERIFY2(answerer.seenDetails().last().contains(details), qPrintable(answerer.seenDetails().last()));
+        QCOMPARE(answerer.seenIcons().last(), reason.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
         QCOMPARE(database->scalar(QStringLiteral("SELECT passwordHash = MD5('%1') FROM AdminUser "
                                                  "WHERE userName = 'carol'").arg(storedPassword)).toInt(), 1);
     }
@@ -874,6 +902,57 @@ private slots:
         window.findChild<QAction *>("actionOptions")->trigger();
         QVERIFY(QSettings().contains("api-server"));
         QCOMPARE(window.windowTitle(), QStringLiteral("TARN Admin Version 1.4.0 - "));
+    }
+
+    void optionsKeepOnlyWhatTheUserChanged_data()
+    {
+        QTest::addColumn<QString>("chosenBefore"); // the user's host stored earlier; empty: none
+        // What the user does: nothing, "type:<host>" types a host over the field's, or
+        // "click:<button>" presses a preset.
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("chosenAfter"); // empty: no host of the user's is kept
+        // The deployment's host is api.example.test.
+        QTest::newRow("untouched OK") << "" << "" << "";
+        QTest::newRow("untouched OK keeps an earlier choice") << "other.example.test" << "" << "other.example.test";
+        QTest::newRow("a host typed") << "" << "type:mine.example.test:4443" << "mine.example.test:4443";
+        QTest::newRow("a preset chosen") << "" << "click:pushButtonStaging" << "staging.example.test";
+        QTest::newRow("the deployment's host typed") << "other.example.test" << "type:api.example.test" << "";
+        QTest::newRow("the deployment's host chosen") << "other.example.test" << "click:pushButtonLive" << "";
+    }
+    // The Options form keeps a host only where the user chose one: the deployment's host,
+    // which a later deployment file may change, is never made the user's by an OK.
+    void optionsKeepOnlyWhatTheUserChanged()
+    {
+        QFETCH(QString, chosenBefore);
+        QFETCH(QString, edit);
+        QFETCH(QString, chosenAfter);
+        DeploymentConfig &config = DeploymentConfig::instance();
+        const QString deployed = config.value("api/defaultHost");
+        const auto restore = qScopeGuard([&config, deployed] { config.setValue("api/defaultHost", deployed); });
+        config.setValue("api/defaultHost", "api.example.test");
+        if (!chosenBefore.isEmpty())
+            QSettings().setValue("api-server", chosenBefore);
+        SettingsDlg dialog;
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *field = dialog.findChild<QLineEdit *>("lineEditAPIEndpoint");
+        QCOMPARE(field->text(), chosenBefore.isEmpty() ? QStringLiteral("api.example.test") : chosenBefore);
+        const QString action = edit.section(QLatin1Char(':'), 0, 0);
+        const QString argument = edit.section(QLatin1Char(':'), 1);
+        if (action == QLatin1String("type")) {
+            UserDuringWork::typeOver(field, argument);
+        } else if (action == QLatin1String("click")) {
+            UserDuringWork::click(dialog.findChild<QPushButton *>(argument));
+        }
+        UserDuringWork::click(dialog.findChild<QDialogButtonBox *>("buttonBox")->button(QDialogButtonBox::Ok));
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(QSettings().contains("api-server"), !chosenAfter.isEmpty());
+        QCOMPARE(QSettings().value("api-server").toString(), chosenAfter);
+
+        // A later deployment file names another host: it is called unless the user chose one.
+        config.setValue("api/defaultHost", "moved.example.test");
+        QCOMPARE(TARNServer::apiServer(), chosenAfter.isEmpty() ? QStringLiteral("moved.example.test") : chosenAfter);
     }
 
     void cleanUpCallFailuresAreMailedToHeadOffice_data()

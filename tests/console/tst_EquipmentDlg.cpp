@@ -3,6 +3,7 @@
 #include "ConsoleTrainingDocumentDlg.h"
 #include "CutOffControls.h"
 #include "EquipmentDlg.h"
+#include "UserDuringWork.h"
 #include "ModalAnswerer.h"
 #include "SeenMessageBox.h"
 #include "QtAppTestMain.h"
@@ -45,6 +46,8 @@ private slots:
     void formAndTypes();
     void duplicatesAreRefused_data();
     void duplicatesAreRefused();
+    void typedKeysAreTrimmedOrRefused_data();
+    void typedKeysAreTrimmedOrRefused();
     void addonCodes_data();
     void addonCodes();
     void failedInsertShowsTheStatement();
@@ -150,6 +153,60 @@ void TestEquipmentDlg::duplicatesAreRefused()
     QCOMPARE(codes().size(), 3);
     // The entry stays as typed for a correction.
     QCOMPARE(child<QLineEdit>(&dialog, "lineEditEquipmentCode")->text(), code);
+}
+
+void TestEquipmentDlg::typedKeysAreTrimmedOrRefused_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("stored");
+    // The code is what the consoles and the documents find an item by, and the name is kept
+    // as unique as the code: neither is stored empty, nor with the spaces typed around it.
+    QTest::newRow("empty code") << "" << "New Slide" << "Equipment Code Missing" << "";
+    QTest::newRow("code of only spaces") << "   " << "New Slide" << "Equipment Code Missing" << "";
+    QTest::newRow("empty name") << "NEW1" << "" << "Equipment Name Missing" << "";
+    QTest::newRow("name of only spaces") << "NEW1" << "  " << "Equipment Name Missing" << "";
+    QTest::newRow("spaces around") << " NEW1 " << "  Trailing space name  " << "Added"
+                                   << "NEW1/Trailing space name/Other";
+    // Without its spaces the code is one the catalogue has.
+    QTest::newRow("spaces around a code there is") << " cas1 " << "Another Castle" << "Code Exists" << "";
+    QTest::newRow("spaces around a name there is") << "NEW1" << " big castle " << "Name Exists" << "";
+}
+
+void TestEquipmentDlg::typedKeysAreTrimmedOrRefused()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, name);
+    QFETCH(QString, title);
+    QFETCH(QString, stored);
+    EquipmentDlg dialog(m_console.get());
+    child<QComboBox>(&dialog, "comboBoxEquipmentType")->setCurrentText(QStringLiteral("Other"));
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    UserDuringWork::typeText(child<QLineEdit>(&dialog, "lineEditEquipmentCode"), code);
+    UserDuringWork::typeText(child<QLineEdit>(&dialog, "lineEditEquipmentName"), name);
+    ModalAnswerer answerer;
+    // "Added" asks about training documents: none.
+    answerer.pressButton(stored.isEmpty() ? QMessageBox::Ok : QMessageBox::No);
+    dialog.setResult(-1);
+    UserDuringWork::click(child<QPushButton>(&dialog, "pushButtonOK"));
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    QCOMPARE(codes().size(), stored.isEmpty() ? 3 : 4);
+    if (!stored.isEmpty()) {
+        QVERIFY2(codes().contains(stored), qPrintable(codes().join(QLatin1Char(' '))));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        return;
+    }
+    // A refusal keeps the window open with what was typed, the field it names to be corrected.
+    QCOMPARE(dialog.result(), -1);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEditEquipmentCode")->text(), code);
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEditEquipmentName")->text(), name);
+    if (title.endsWith(QLatin1String("Missing")))
+        QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("\"%1\"").arg(title.chopped(8))),
+                 qPrintable(answerer.seenTexts().first()));
 }
 
 void TestEquipmentDlg::addonCodes_data()

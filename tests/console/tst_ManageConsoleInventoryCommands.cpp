@@ -2,6 +2,7 @@
 #include "ConsoleDialogFixture.h"
 #include "ModalAnswerer.h"
 #include "QtAppTestMain.h"
+#include "UserDuringWork.h"
 #include "VenuePicking.h"
 
 #include <QInputDialog>
@@ -35,6 +36,8 @@ private slots:
     void oneVenueDirty_data();
     void oneVenueDirty();
     void oneItemSuggestsCountryPrefix();
+    void oneItemsSerialNumberIsTrimmedOrAskedAgain_data();
+    void oneItemsSerialNumberIsTrimmedOrAskedAgain();
     void blowers_data();
     void blowers();
 
@@ -402,6 +405,59 @@ void TestManageConsoleInventoryCommands::oneItemSuggestsCountryPrefix()
     QCOMPARE(requests.first().data, (QJsonObject{{"serialNumber", "CASTLEA-NZ-0042"}, {"equipmentCode", "CASTLE-A"}}));
     QCOMPARE(answerer.seenTitles(), (QStringList{"Serial Number", "Added"}));
     QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
+}
+
+void TestManageConsoleInventoryCommands::oneItemsSerialNumberIsTrimmedOrAskedAgain_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    // The serial number is what the item is found by: none is added without one, nor with the
+    // spaces typed around it.
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("only spaces") << "   " << "";
+    QTest::newRow("spaces around") << "  CASTLEA-AU-0042 " << "CASTLEA-AU-0042";
+}
+
+void TestManageConsoleInventoryCommands::oneItemsSerialNumberIsTrimmedOrAskedAgain()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    auto dialog = openDialog();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    ui.tabWidget->setCurrentWidget(ui.tabInventoryCastles);
+    ui.treeView_inventory_Equipment->selectionModel()->select(ui.treeView_inventory_Equipment->model()->index(0, 0),
+                                                              QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ModalAnswerer answerer;
+    answerer.fillAndAccept(typed);
+    QString askedAgainWith;
+    if (sent.isEmpty()) {
+        // Refused, and asked again with what was typed; the user then gives up.
+        answerer.pressButton(QMessageBox::Ok);
+        answerer.handle([&askedAgainWith](QWidget *widget) {
+            auto *input = qobject_cast<QInputDialog *>(widget);
+            askedAgainWith = input ? input->textValue() : QStringLiteral("(no input)");
+            if (input)
+                input->reject();
+        });
+    } else {
+        answerer.pressButton(QMessageBox::Ok); // "Added"
+    }
+    UserDuringWork::click(ui.pushButton_inventory_AddEquipmentToInventory);
+    QCOMPARE(answerer.pendingCount(), 0);
+    const QList<ScriptRequest> requests = scriptRequests(m_server);
+    if (sent.isEmpty()) {
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Serial Number", "Serial Number Missing", "Serial Number"}));
+        QVERIFY2(answerer.seenTexts().value(1).contains(QStringLiteral("\"Serial Number\"")),
+                 qPrintable(answerer.seenTexts().value(1)));
+        QCOMPARE(askedAgainWith, typed);
+        QVERIFY(requests.isEmpty());
+    } else {
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Serial Number", "Added"}));
+        QCOMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().data, (QJsonObject{{"serialNumber", sent}, {"equipmentCode", "CASTLE-A"}}));
+    }
 }
 
 void TestManageConsoleInventoryCommands::blowers_data()

@@ -103,6 +103,8 @@ private slots:
     void adminApplyUntouchedSendsWhatWasRead();
     void adminRefusals_data();
     void adminRefusals();
+    void adminUserNameIsTrimmedOrRefused_data();
+    void adminUserNameIsTrimmedOrRefused();
 
     // Failures: each shows its box and changes nothing it should not.
     void failedListReads_data();
@@ -236,6 +238,8 @@ void TestManageConsoleTabs::failedToggleKeepsTheList()
     emit ui.treeView_training_TrainingDocuments->rightButtonPressed(QModelIndex());
     QCOMPARE(answerer.seenTitles().last(), QStringLiteral("Error"));
     QCOMPARE(answerer.seenTexts().last(), QStringLiteral("Error toggling Training Document Current Status"));
+    // The server's reason stands in the details.
+    QVERIFY2(answerer.seenDetails().last().contains(QStringLiteral("locked")), qPrintable(answerer.seenDetails().last()));
     QCOMPARE(requestsTo(m_server, TrainingListPath), listsBefore);
 }
 
@@ -415,6 +419,7 @@ void TestManageConsoleTabs::adminAddNewAfterClear()
     TARN_CALL_BY_NAME(dialog.get(), "on_treeView_admin_AdminUsers_clicked", Q_ARG(QModelIndex, {}));
     ui.pushButton_admin_clearUserDetails->click();
     ui.lineEdit_admin_fullname->setText("Ben Cole");
+    ui.lineEdit_admin_username->setText("ben");
     ui.lineEdit_admin_password->setText("pw");
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -505,6 +510,52 @@ void TestManageConsoleTabs::adminRefusals()
     QCOMPARE(answerer.seenTitles(), QStringList{title});
     QCOMPARE(scriptsNamed("addAdminUser.php").size() + scriptsNamed("updateAdminUser.php").size(), 0);
     QCOMPARE(ui.lineEdit_admin_fullname->text().isEmpty(), !chooseUser);
+}
+
+void TestManageConsoleTabs::adminUserNameIsTrimmedOrRefused_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("sent");
+    // The user name is what the console administrator signs in with: a new one, or one the
+    // user changes, is never sent empty, nor with the spaces typed around it.
+    for (const char *button : {"pushButton_admin_addNew", "pushButton_admin_applyChanges"}) {
+        const QString kind = QLatin1String(button).endsWith(QLatin1String("addNew")) ? "add" : "apply";
+        QTest::addRow("%s, empty", qPrintable(kind)) << button << "" << "";
+        QTest::addRow("%s, only spaces", qPrintable(kind)) << button << "   " << "";
+        QTest::addRow("%s, spaces around", qPrintable(kind)) << button << "  ben " << "ben";
+    }
+}
+
+void TestManageConsoleTabs::adminUserNameIsTrimmedOrRefused()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, typed);
+    QFETCH(QString, sent);
+    auto dialog = openDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    Ui::ManageConsoleDlg &ui = Access::ui(*dialog);
+    ui.tabWidget->setCurrentWidget(ui.tabAdmin);
+    const bool adding = button.endsWith(QLatin1String("addNew"));
+    if (!adding)
+        UserDuringWork::clickItem(ui.treeView_admin_AdminUsers, ui.treeView_admin_AdminUsers->model()->index(0, 2));
+    else
+        UserDuringWork::typeText(ui.lineEdit_admin_password, QStringLiteral("pw"));
+    UserDuringWork::typeOver(ui.lineEdit_admin_username, typed);
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog->findChild<QPushButton *>(button));
+    const QList<ScriptRequest> changes = scriptsNamed(adding ? "addAdminUser.php" : "updateAdminUser.php");
+    if (sent.isEmpty()) {
+        QCOMPARE(answerer.seenTitles(), QStringList{"User Name Missing"});
+        QVERIFY(changes.isEmpty());
+        // What was typed stays for a correction.
+        QCOMPARE(ui.lineEdit_admin_username->text(), typed);
+    } else {
+        QCOMPARE(answerer.seenTitles(), QStringList{adding ? "Added" : "Done"});
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(changes.first().data.value("adminUserId").toString(), sent);
+    }
 }
 
 // A list that cannot be read at construction is told, with the server's reason or words, and

@@ -298,6 +298,8 @@ void TestDatabaseAdminUsers::changeAdminPasswordRefusesWrongOldOrEmptyNew()
         QStringLiteral("anna"), hexDigest(QStringLiteral("old")), QStringLiteral("not used"));
     const WriteOutcome outcome = m_db->changeAdminPassword(secure(oldPassword), secure(newPassword));
     QVERIFY(outcome.result == WriteOutcome::Result::Refused);
+    // The refusal says why.
+    QVERIFY(!outcome.text.isEmpty());
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});
 }
@@ -313,6 +315,7 @@ void TestDatabaseAdminUsers::changeAdminPasswordFailedStatement()
     QVERIFY(outcome.result == WriteOutcome::Result::Failed);
     // The server's reason is told; lastError keeps what it held.
     QVERIFY2(outcome.text.contains(QLatin1String("injected failure")), qPrintable(outcome.text));
+    QVERIFY2(!outcome.text.contains(hexDigest(QStringLiteral("old"))), qPrintable(outcome.text));
     QCOMPARE(m_db->lastError, QStringLiteral("earlier text"));
     QCOMPARE(m_fixture.rows(QStringLiteral("SELECT passwordHash FROM AdminUser")),
              QStringList{hexDigest(QStringLiteral("old"))});

@@ -153,6 +153,8 @@ private slots:
     void delayQuestion();
     void closingTheDelayBox_data();
     void closingTheDelayBox();
+    void delayIsKeptOnlyWhereItDiffersFromTen_data();
+    void delayIsKeptOnlyWhereItDiffersFromTen();
     void testModeFollowsTheGroup();
     void goChecks_data();
     void goChecks();
@@ -425,6 +427,58 @@ void TestTemplateCampaign::closingTheDelayBox()
     QCOMPARE(dialog->findChild<QSpinBox *>("spinBoxMinToWait")->value(), minutes);
     QCOMPARE(QSettings().contains("SendTemplateMinToWait"), kept);
     QCOMPARE(QSettings().contains("SendTemplateMinToWaitUpdateDateTime"), kept);
+}
+
+void TestTemplateCampaign::delayIsKeptOnlyWhereItDiffersFromTen_data()
+{
+    QTest::addColumn<int>("storedBefore"); // 0: none
+    QTest::addColumn<int>("given"); // the minutes the user leaves in the box; 0: left as shown
+    QTest::addColumn<int>("storedAfter"); // 0: none
+    QTest::newRow("ten left alone") << 0 << 0 << 0;
+    QTest::newRow("thirty given") << 0 << 30 << 30;
+    QTest::newRow("an earlier delay left alone") << 25 << 0 << 25;
+    // Ten is what the box shows without a choice: the earlier delay goes, and is not offered
+    // again at the next opening.
+    QTest::newRow("set back to ten") << 25 << 10 << 0;
+}
+
+void TestTemplateCampaign::delayIsKeptOnlyWhereItDiffersFromTen()
+{
+    QFETCH(int, storedBefore);
+    QFETCH(int, given);
+    QFETCH(int, storedAfter);
+    if (storedBefore != 0) {
+        QSettings settings;
+        settings.setValue("SendTemplateMinToWait", storedBefore);
+        settings.setValue("SendTemplateMinToWaitUpdateDateTime", QDateTime::currentDateTime().addSecs(-600));
+    }
+    {
+        QScopedPointer<SendTemplateEmailDlg> dialog(openDialog(1));
+        dialog->findChild<QPushButton *>("pushButtonPartyReminder")->click();
+        dialog->show();
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog.data()));
+        auto *minutes = dialog->findChild<QSpinBox *>("spinBoxMinToWait");
+        QCOMPARE(minutes->value(), storedBefore != 0 ? storedBefore : 10);
+        if (given != 0) {
+            UserDuringWork::typeOver(minutes, QString::number(given));
+            QCOMPARE(minutes->value(), given);
+        }
+        // The run remembers the choices first; the user then stops it at the campaign's name.
+        ModalAnswerer answerer;
+        answerer.reject();
+        answerer.pressButton(QMessageBox::Ok);
+        QVERIFY(!dialog->runCampaign());
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Campaign Name", "Aborting"}));
+    }
+    QCOMPARE(QSettings().contains("SendTemplateMinToWait"), storedAfter != 0);
+    QCOMPARE(QSettings().contains("SendTemplateMinToWaitUpdateDateTime"), storedAfter != 0);
+    QCOMPARE(QSettings().value("SendTemplateMinToWait").toInt(), storedAfter);
+    // The next opening shows what the user left, and asks nothing.
+    ModalAnswerer answerer;
+    QScopedPointer<SendTemplateEmailDlg> reopened(openDialog(1));
+    QCOMPARE(reopened->findChild<QSpinBox *>("spinBoxMinToWait")->value(), storedAfter != 0 ? storedAfter : 10);
+    QVERIFY(answerer.seenTitles().isEmpty());
 }
 
 void TestTemplateCampaign::testModeFollowsTheGroup()

@@ -486,6 +486,39 @@ private slots:
         QCOMPARE(calendar.selectedDate(), date);
     }
 
+    // Typed text arrives as typed, capitals (a letter's key with Shift) included; text typed
+    // over a field replaces what it held.
+    void typedTextArrivesAsTyped()
+    {
+        QLineEdit field;
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+        QStringList shifted;
+        struct ShiftSeen : QObject
+        {
+            QStringList *seen;
+            explicit ShiftSeen(QStringList *seen) : seen(seen) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::KeyPress) {
+                    auto *key = static_cast<QKeyEvent *>(event);
+                    if (key->modifiers() & Qt::ShiftModifier)
+                        seen->append(key->text());
+                }
+                return false;
+            }
+        } filter(&shifted);
+        field.installEventFilter(&filter);
+        UserDuringWork::typeText(&field, QStringLiteral("  Kew Park 2:b-X "));
+        QCOMPARE(field.text(), QStringLiteral("  Kew Park 2:b-X "));
+        QCOMPARE(shifted, (QStringList{"K", "P", "X"}));
+        // Typed over, what the field held is gone, and an empty text leaves it empty.
+        UserDuringWork::typeOver(&field, QStringLiteral("ok"));
+        QCOMPARE(field.text(), QStringLiteral("ok"));
+        UserDuringWork::typeOver(&field, QString());
+        QCOMPARE(field.text(), QString());
+    }
+
     void unansweredWindowFailsTheTestWithinTheDeadline_data()
     {
         QTest::addColumn<ModalKind>("kind");

@@ -812,6 +812,9 @@ void TestEditGuestListDlg::failedParkingIsShownAndMailed()
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("TARN")});
     QCOMPARE(answerer.seenTexts(),
              QStringList{QStringLiteral("An error was experienced editing the order.  Vornholm have been notified.")});
+    // The user is told why, too: the database's reason stands in the details.
+    QVERIFY2(answerer.seenDetails().value(0).contains(QStringLiteral("Error updating Guest List Data.")),
+             qPrintable(answerer.seenDetails().value(0)));
     QVERIFY(dialog.isVisible());
     const auto mails = m_mail.sent();
     QCOMPARE(mails.size(), 1);

@@ -150,8 +150,10 @@ void sendKey(QWindow *window, QEvent::Type type, Qt::Key key, Qt::KeyboardModifi
              bool repeat)
 {
     const char ascii = QTest::keyToAscii(key);
-    const QString text = ascii && !(modifiers & Qt::ControlModifier) ? QString(QChar(ascii))
-                                                                     : QString();
+    QString text = ascii && !(modifiers & Qt::ControlModifier) ? QString(QChar(ascii)) : QString();
+    // A letter's key with Shift types its capital.
+    if (modifiers & Qt::ShiftModifier)
+        text = text.toUpper();
     // The window system's key goes to the shortcuts first, then to the focus widget.
     QWindowSystemInterface::handleKeyEvent<Sync>(window, UserDuringWork::now(), type, key,
                                                  modifiers, text, repeat);
@@ -360,8 +362,8 @@ void UserDuringWork::pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifier
 
 namespace {
 
-// Qt's key codes of the characters a plain keyboard types without Shift are their upper-case
-// ASCII codes.
+// The key that types c on a plain keyboard (a capital with Shift): Qt's key codes of these
+// characters are their upper-case ASCII codes.
 Qt::Key plainKeyOf(QChar c)
 {
     return Qt::Key(c.toUpper().unicode());
@@ -369,7 +371,7 @@ Qt::Key plainKeyOf(QChar c)
 
 bool hasPlainKey(QChar c)
 {
-    return c.unicode() < 0x7f && !c.isUpper() && QTest::keyToAscii(plainKeyOf(c)) == c.toLatin1();
+    return c.unicode() < 0x7f && QTest::keyToAscii(plainKeyOf(c)) == c.toLower().toLatin1();
 }
 
 } // namespace
@@ -379,8 +381,9 @@ void UserDuringWork::typeText(QWidget *widget, const QString &text)
     widget->activateWindow();
     widget->setFocus(Qt::OtherFocusReason);
     for (const QChar c : text) {
+        // A capital is its letter's key with Shift.
         QVERIFY2(hasPlainKey(c), qPrintable(QStringLiteral("no plain key types \"%1\"").arg(c)));
-        pressKey(widget, plainKeyOf(c));
+        pressKey(widget, plainKeyOf(c), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier);
     }
 }
 
@@ -399,6 +402,15 @@ void UserDuringWork::enterText(QWidget *widget, const QString &text)
             commitText(widget, text.mid(start, end - start));
         start = end;
     }
+}
+
+void UserDuringWork::typeOver(QWidget *widget, const QString &text)
+{
+    widget->activateWindow();
+    widget->setFocus(Qt::OtherFocusReason);
+    pressKey(widget, Qt::Key_A, Qt::ControlModifier);
+    pressKey(widget, Qt::Key_Backspace);
+    typeText(widget, text);
 }
 
 void UserDuringWork::holdKey(QWidget *widget, Qt::Key key, int repeats,

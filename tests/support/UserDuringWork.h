@@ -95,13 +95,16 @@ public:
     static void commitText(QWidget *widget, const QString &text);
     // A key pressed and released while widget's window has the keyboard; shortcuts included.
     static void pressKey(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
-    // Types text key by key into widget, which is given the keyboard first: digits, lower-case
-    // letters, the space and the punctuation of a plain keyboard without Shift.
+    // Types text key by key into widget, which is given the keyboard first: digits, letters
+    // (capitals with Shift), the space and the punctuation of a plain keyboard without Shift.
     static void typeText(QWidget *widget, const QString &text);
     // Enters text into widget, which is given the keyboard first, as a user with an input
     // method does: what typeText types key by key, each other run of characters (a capital, an
     // accented letter, an emoji) as the text the input method commits.
     static void enterText(QWidget *widget, const QString &text);
+    // What a text field (or a spin box) holds replaced by typed text, as a hand does it: the
+    // field given the keyboard, all of it selected (Ctrl+A) and deleted, then text typed.
+    static void typeOver(QWidget *widget, const QString &text);
     // A key held down: the first press, count repeats, then the release.
     static void holdKey(QWidget *widget, Qt::Key key, int repeats,
                         Qt::KeyboardModifiers modifiers = {});

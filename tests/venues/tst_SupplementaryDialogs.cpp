@@ -125,6 +125,8 @@ private slots:
     void commentsOnlyWriteNoMapping();
     void nothingIsWrittenWithoutASave_data();
     void nothingIsWrittenWithoutASave();
+    void typedRecordIsSavedOrRefused_data();
+    void typedRecordIsSavedOrRefused();
     void unreadSerialKeepsNoRecord_data();
     void unreadSerialKeepsNoRecord();
     void clockOffsetTurnsLocalIntoUtc_data();
@@ -712,18 +714,23 @@ void TestSupplementaryDialogs::commentsOnlyWriteNoMapping()
 
 void TestSupplementaryDialogs::nothingIsWrittenWithoutASave_data()
 {
+    QTest::addColumn<QString>("summary");
     QTest::addColumn<bool>("editComments");
     QTest::addColumn<QString>("expectedQuestion");
-    QTest::newRow("summary and date only") << false << "";
-    QTest::newRow("comments, answered No") << true << "Save Changes";
+    // A date alone is no record: nothing was entered to keep.
+    QTest::newRow("date only") << "" << false << "";
+    QTest::newRow("date and a summary of only spaces") << "   " << false << "";
+    QTest::newRow("summary, answered No") << "Only this" << false << "Save Changes";
+    QTest::newRow("comments, answered No") << "Only this" << true << "Save Changes";
 }
 
 void TestSupplementaryDialogs::nothingIsWrittenWithoutASave()
 {
+    QFETCH(QString, summary);
     QFETCH(bool, editComments);
     QFETCH(QString, expectedQuestion);
     SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), QStringLiteral("SN-2"));
-    child<QLineEdit>(&dialog, "lineEditSummary")->setText(QStringLiteral("Only this"));
+    child<QLineEdit>(&dialog, "lineEditSummary")->setText(summary);
     child<QDateTimeEdit>(&dialog, "dateTimeEdit")->setDateTime(QDateTime(QDate(2024, 1, 1), QTime(9, 0)));
     if (editComments)
         child<QPlainTextEdit>(&dialog, "plainTextEditComments")->setPlainText(QStringLiteral("x"));
@@ -734,6 +741,47 @@ void TestSupplementaryDialogs::nothingIsWrittenWithoutASave()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(answerer.seenTitles(), expectedQuestion.isEmpty() ? QStringList() : QStringList{expectedQuestion});
     QVERIFY(rows(QStringLiteral("SELECT * FROM EquipmentDataRecord")).isEmpty());
+}
+
+void TestSupplementaryDialogs::typedRecordIsSavedOrRefused_data()
+{
+    QTest::addColumn<QString>("serialNumber");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QList<QStringList>>("stored");
+    // What the user typed is asked about and saved, never closed away without a word.
+    QTest::newRow("only a summary") << "SN-2" << "Seam checked" << QStringList{"Save Changes"}
+                                    << QList<QStringList>{{"SN-2", "Seam checked", ""}};
+    // The item is the record's key: a serial number the list does not hold leaves none, and
+    // no record is stored without one.
+    QTest::newRow("no serial number") << "SN-9" << "Seam checked" << QStringList{"Serial Number Missing"}
+                                      << QList<QStringList>{};
+}
+
+void TestSupplementaryDialogs::typedRecordIsSavedOrRefused()
+{
+    QFETCH(QString, serialNumber);
+    QFETCH(QString, summary);
+    QFETCH(QStringList, titles);
+    QFETCH(QList<QStringList>, stored);
+    SupplementaryDataRecordDlg dialog(m_console.get(), bothVenues(), serialNumber);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    UserDuringWork::typeText(child<QLineEdit>(&dialog, "lineEditSummary"), summary);
+    ModalAnswerer answerer;
+    answerer.pressButton(titles.first() == QLatin1String("Save Changes") ? QMessageBox::Yes : QMessageBox::Ok);
+    dialog.setResult(-1);
+    UserDuringWork::click(child<QDialogButtonBox>(&dialog, "buttonBox")->button(QDialogButtonBox::Ok));
+    QCOMPARE(answerer.seenTitles(), titles);
+    QCOMPARE(rows(QStringLiteral("SELECT serialNumber, summary, text FROM EquipmentDataRecord")), stored);
+    // A refusal keeps the window open with what was typed.
+    QCOMPARE(dialog.isVisible(), stored.isEmpty());
+    QCOMPARE(dialog.result(), stored.isEmpty() ? -1 : int(QDialog::Accepted));
+    QCOMPARE(child<QLineEdit>(&dialog, "lineEditSummary")->text(), summary);
+    if (stored.isEmpty())
+        QVERIFY2(answerer.seenTexts().value(0).contains(QStringLiteral("\"Serial Number\"")),
+                 qPrintable(answerer.seenTexts().value(0)));
 }
 
 void TestSupplementaryDialogs::unreadSerialKeepsNoRecord_data()

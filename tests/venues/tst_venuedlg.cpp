@@ -64,6 +64,8 @@ private slots:
     void passwordDigestKeptOrReplaced();
     void failedLoadDisablesOk();
     void failedSaveKeepsTheDialogOpen();
+    void keysAreTrimmedOrRefused_data();
+    void keysAreTrimmedOrRefused();
 
 private:
     QVariantMap storedVenue(int venueDbId);
@@ -75,6 +77,8 @@ private:
     static int save(VenueDlg &dialog, ModalAnswerer &answerer);
     // The same, with the OK button clicked as a user does, in a dialog on screen.
     static int clickOk(VenueDlg &dialog, ModalAnswerer &answerer);
+    // Types a new venue's name and user id, which no venue is stored without.
+    static void giveKeys(VenueDlg &dialog, const QString &name);
     // A venue of the test data with the given columns, and its row as the server stores it.
     int insertEdgeVenue(const QString &assignments, QStringList *row);
     QStringList storedRow(int venueDbId);
@@ -238,6 +242,12 @@ QStringList markedFields(QWidget *dialog)
 
 } // namespace
 
+void TestVenueDlg::giveKeys(VenueDlg &dialog, const QString &name)
+{
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))->setText(name);
+    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditUserId"))->setText(name.toLower());
+}
+
 void TestVenueDlg::noControlIsCutOff()
 {
     VenueDlg dialog(m_db.get(), -1);
@@ -249,6 +259,8 @@ void TestVenueDlg::noControlIsCutOff()
 void TestVenueDlg::newVenueSavedUntouched()
 {
     VenueDlg dialog(m_db.get(), -1);
+    // Only its keys typed: every other field is saved as the form shows it.
+    giveKeys(dialog, QStringLiteral("Opened"));
     ModalAnswerer answerer;
     QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Created")});
@@ -256,6 +268,8 @@ void TestVenueDlg::newVenueSavedUntouched()
 
     const int id = m_testDb.scalar(QStringLiteral("SELECT MAX(venueDbId) FROM Venue")).toInt();
     const QVariantMap venue = storedVenue(id);
+    QCOMPARE(venue.value("name").toString(), QStringLiteral("Opened"));
+    QCOMPARE(venue.value("userId").toString(), QStringLiteral("opened"));
     QCOMPARE(venue.value("country").toString(), QStringLiteral("0 New Stadiums"));
     QCOMPARE(venue.value("region").toString(), QStringLiteral("New Stadiums"));
     QCOMPARE(venue.value("taxRate").toDouble(), 10.0);
@@ -292,6 +306,7 @@ void TestVenueDlg::regionChoiceIsSavedAsShown()
     QCOMPARE(countries->itemText(1), QStringLiteral("Test"));
     countries->setCurrentText(country);
     QCOMPARE(dialog.findChild<QComboBox *>(QStringLiteral("comboBoxRegion"))->currentText(), region);
+    giveKeys(dialog, QStringLiteral("Opened"));
     ModalAnswerer answerer;
     QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
     const QVariantMap venue = storedVenue(
@@ -333,7 +348,7 @@ void TestVenueDlg::countryListOffersOnlyCountriesSeen_data()
     // Whether a venue of New Zealand is edited; otherwise a new venue is made.
     QTest::addColumn<bool>("editing");
     QTest::addColumn<QStringList>("offered");
-    // What a save without a change stores as country and region.
+    // What a save without a change (but a new venue's name and user id) stores as country and region.
     QTest::addColumn<QString>("savedCountry");
     QTest::addColumn<QString>("savedRegion");
 
@@ -370,6 +385,8 @@ void TestVenueDlg::countryListOffersOnlyCountriesSeen()
     for (int i = 0; i < countries->count(); ++i)
         items << countries->itemText(i);
     QCOMPARE(items, offered);
+    if (!editing)
+        giveKeys(dialog, QStringLiteral("Opened"));
     ModalAnswerer answerer;
     QCOMPARE(save(dialog, answerer), int(QDialog::Accepted));
     const QVariantMap venue = storedVenue(
@@ -743,8 +760,7 @@ void TestVenueDlg::failedLoadDisablesOk()
 void TestVenueDlg::failedSaveKeepsTheDialogOpen()
 {
     VenueDlg dialog(m_db.get(), -1);
-    dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))
-        ->setText(QStringLiteral("Typed"));
+    giveKeys(dialog, QStringLiteral("Typed"));
     execute(QStringLiteral("RENAME TABLE Venue TO VenueAway"));
     m_tableRenamed = true;
     ModalAnswerer answerer;
@@ -754,6 +770,64 @@ void TestVenueDlg::failedSaveKeepsTheDialogOpen()
     QVERIFY(answerer.seenDetails().first().startsWith(QStringLiteral("Database::createVenue->")));
     QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))->text(),
              QStringLiteral("Typed"));
+}
+
+void TestVenueDlg::keysAreTrimmedOrRefused_data()
+{
+    QTest::addColumn<bool>("creating");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QString>("title"); // empty: saved
+    QTest::addColumn<QString>("stored"); // "name|userId" as stored
+    // A venue is found by its name (the services' lists name it) and its user id (its
+    // consoles sign in with it): a new one, or one changed, is never stored empty, nor with
+    // the spaces typed around it. The venue stored for the edits is "Edge", "edge".
+    for (const bool creating : {true, false}) {
+        const char *kind = creating ? "new venue" : "edited venue";
+        QTest::addRow("%s, empty name", kind) << creating << "" << "kew" << "Venue Name Missing" << "";
+        QTest::addRow("%s, name of only spaces", kind) << creating << "   " << "kew" << "Venue Name Missing" << "";
+        QTest::addRow("%s, empty user id", kind) << creating << "Kew" << "" << "User Id Missing" << "";
+        QTest::addRow("%s, user id of only spaces", kind) << creating << "Kew" << "  " << "User Id Missing" << "";
+        QTest::addRow("%s, spaces around", kind) << creating << "  Kew Park " << " kew " << "" << "Kew Park|kew";
+    }
+}
+
+void TestVenueDlg::keysAreTrimmedOrRefused()
+{
+    QFETCH(bool, creating);
+    QFETCH(QString, name);
+    QFETCH(QString, userId);
+    QFETCH(QString, title);
+    QFETCH(QString, stored);
+    QStringList before;
+    const int id = creating ? -1 : insertEdgeVenue(QStringLiteral("name='Edge'"), &before);
+    const int venuesBefore = m_testDb.scalar(QStringLiteral("SELECT COUNT(*) FROM Venue")).toInt();
+    VenueDlg dialog(m_db.get(), id);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    UserDuringWork::typeOver(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName")), name);
+    UserDuringWork::typeOver(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditUserId")), userId);
+    ModalAnswerer answerer;
+    const int result = clickOk(dialog, answerer);
+    const QString venueCount = QStringLiteral("SELECT COUNT(*) FROM Venue");
+    if (!title.isEmpty()) {
+        QCOMPARE(answerer.seenTitles(), QStringList{title});
+        QCOMPARE(result, -1);
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditVenueName"))->text(), name);
+        QCOMPARE(dialog.findChild<QLineEdit *>(QStringLiteral("lineEditUserId"))->text(), userId);
+        QCOMPARE(m_testDb.scalar(venueCount).toInt(), venuesBefore);
+        if (!creating)
+            QCOMPARE(storedRow(id), before);
+        return;
+    }
+    QCOMPARE(answerer.seenTitles(), QStringList{creating ? QStringLiteral("Created") : QStringLiteral("Updated")});
+    QCOMPARE(result, int(QDialog::Accepted));
+    const int savedId = creating ? m_testDb.scalar(QStringLiteral("SELECT MAX(venueDbId) FROM Venue")).toInt() : id;
+    const QVariantMap venue = storedVenue(savedId);
+    QCOMPARE(venue.value("name").toString() + QLatin1Char('|') + venue.value("userId").toString(), stored);
+    QCOMPARE(m_testDb.scalar(venueCount).toInt(), venuesBefore + (creating ? 1 : 0));
 }
 
 TARN_TEST_MAIN(TestVenueDlg)

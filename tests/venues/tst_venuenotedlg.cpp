@@ -150,6 +150,8 @@ private slots:
     void failedAttachmentCallWritesNothing();
     void resend_data();
     void resend();
+    void resendReachesOnlyVenuesInSight_data();
+    void resendReachesOnlyVenuesInSight();
 
 private:
     // The dialog, shown (visibility decides the closing questions), with its requests done.
@@ -650,6 +652,8 @@ void TestVenueNoteDlg::failedPostKeepsTheForm()
     child<QPushButton>("pushButtonAddNoteToDatabase")->click();
     QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Note Failed")});
     QCOMPARE(answerer.seenTexts(), QStringList{QStringLiteral("There was an error adding the new note")});
+    // The server's reason stands in the details.
+    QVERIFY2(answerer.seenDetails().value(0).contains(QStringLiteral("Refused")), qPrintable(answerer.seenDetails().value(0)));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Kept"));
     QCOMPARE(recipientRows().size(), 1);
 }
@@ -1396,10 +1400,63 @@ void TestVenueNoteDlg::resend()
     // Room for a repeat to arrive, were one sent.
     QTest::qWait(300);
     QCOMPARE(answerer.seenTitles(), QStringList{title});
+    // A refusal says why: the server's reason stands in the details.
+    if (title == QLatin1String("Resend Note Failed"))
+        QVERIFY2(answerer.seenDetails().first().contains(QStringLiteral("Mail down")),
+                 qPrintable(answerer.seenDetails().first()));
     const QList<FakeRequest> sent = requestsTo(QStringLiteral("/api/Notes/Resend/7"));
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().method, QByteArray("POST"));
     QCOMPARE(QJsonDocument::fromJson(sent.first().body).object(), QJsonObject());
+}
+
+void TestVenueNoteDlg::resendReachesOnlyVenuesInSight_data()
+{
+    QTest::addColumn<QList<int>>("contactVenues"); // one contact at each; 9 is Perth, out of sight
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("every contact in sight") << QList<int>{1, 3} << QStringList{"1|Penrith|Contact 1|c1@x.test", "3|Manly|Contact 3|c3@x.test"}
+                                            << "Note Resent";
+    // The server would send the note to the whole list again, Perth's licensee included.
+    QTest::newRow("a contact out of sight") << QList<int>{1, 9} << QStringList{"1|Penrith|Contact 1|c1@x.test"}
+                                            << "Resend Refused";
+    QTest::newRow("every contact out of sight") << QList<int>{9} << QStringList() << "Resend Refused";
+}
+
+// A stored note is shown with the recipients the administrator may see; one that went to
+// further venues is not sent again at his word, and he is told why.
+void TestVenueNoteDlg::resendReachesOnlyVenuesInSight()
+{
+    QFETCH(QList<int>, contactVenues);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, title);
+    QJsonArray contacts;
+    for (int venueId : contactVenues)
+        contacts.append(QJsonObject{{"venueDbId", venueId},
+                                    {"venueName", venueId == 9 ? QStringLiteral("Perth") : m_venues.value(venueId).name},
+                                    {"name", QStringLiteral("Contact %1").arg(venueId)},
+                                    {"email", QStringLiteral("c%1@x.test").arg(venueId)}});
+    QJsonObject note = storedNote(true);
+    note.insert(QStringLiteral("noteContacts"), contacts);
+    m_server.setRoute(QStringLiteral("/api/Notes/12"), FakeReply::json(ApiEnvelope::success(note)));
+    makeDialog();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.data()));
+    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 12)));
+    QCOMPARE(recipientRows(), listed);
+    QCOMPARE(child<QLabel>("labelNumEntries")->text(), QString::number(listed.size()));
+    auto *resend = child<QPushButton>("pushButtonResendNote");
+    QVERIFY(resend->isVisible());
+    ModalAnswerer answerer;
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(resend);
+    QCOMPARE(answerer.seenTitles(), QStringList{title});
+    const QList<FakeRequest> sent = requestsTo(QStringLiteral("/api/Notes/Resend/12"));
+    QCOMPARE(sent.size(), title == QLatin1String("Note Resent") ? 1 : 0);
+    if (sent.isEmpty()) {
+        QCOMPARE(answerer.seenIcons().first(), QMessageBox::Warning);
+        QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral("venues you may not see")),
+                 qPrintable(answerer.seenTexts().first()));
+    }
 }
 
 TARN_TEST_MAIN(TestVenueNoteDlg)
