@@ -9,6 +9,7 @@
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
+#include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
 #include "QtApplication.h"
@@ -193,6 +194,27 @@ void DemoSession::stopDemo()
     }
     delete console;
     delete headOffice;
+}
+
+bool DemoSession::passDatabasesThrough(std::unique_ptr<MysqlDropProxy> *headOfficeProxy,
+                                       std::unique_ptr<MysqlDropProxy> *consoleProxy, QString *error)
+{
+    DeploymentConfig &config = DeploymentConfig::instance();
+    if (!config.value(QStringLiteral("database/sslCa")).isEmpty()) {
+        *error = QStringLiteral("the demo's database connection uses TLS");
+        return false;
+    }
+    *headOfficeProxy = std::make_unique<MysqlDropProxy>(headOffice->host(), headOffice->port());
+    *consoleProxy = std::make_unique<MysqlDropProxy>(console->host(), console->port());
+    if (!(*headOfficeProxy)->isListening() || !(*consoleProxy)->isListening()) {
+        *error = QStringLiteral("a proxy to the test's databases does not listen");
+        return false;
+    }
+    config.setValue(QStringLiteral("database/host"), QStringLiteral("127.0.0.1"));
+    config.setValue(QStringLiteral("database/port"), QString::number((*headOfficeProxy)->port()));
+    config.setValue(QStringLiteral("consoleDatabase/ConsoleDbHost"), QStringLiteral("127.0.0.1"));
+    config.setValue(QStringLiteral("consoleDatabase/ConsoleDbPort"), QString::number((*consoleProxy)->port()));
+    return true;
 }
 
 TARNAdmin *DemoSession::signedIn(const QString &user)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class MysqlDropProxy;
 class OpenedUrlRecorder;
 class QJsonObject;
 class QMessageBox;
@@ -124,6 +125,11 @@ protected:
     void startDemo();
     // Signs out and stops the stand-ins; the databases go.
     void stopDemo();
+    // Makes the program reach both databases through proxies of the test's own, which read
+    // each statement (so the connections must be plain); after startDemo, before a sign-in.
+    // False, saying why, where they could not be put in between.
+    bool passDatabasesThrough(std::unique_ptr<MysqlDropProxy> *headOfficeProxy,
+                              std::unique_ptr<MysqlDropProxy> *consoleProxy, QString *error);
 
     // One sign-in per user, as a user opens one command after another.
     TARNAdmin *signedIn(const QString &user);
