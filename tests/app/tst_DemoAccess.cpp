@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "DemoAccessExemptions.h"
 #include "DemoAccessReach.h"
 #include "DemoAccessWalk.h"
 #include "DemoActSteps.h"
@@ -271,28 +272,27 @@ private slots:
         TARNAdmin *window = signedIn(QLatin1String(Manager));
         QVERIFY2(window, "the New Zealand manager could not sign in");
         QStringList offered;
+        QStringList has;
         QStringList trouble;
         for (QPushButton *button : window->findChildren<QPushButton *>()) {
+            has << button->objectName();
             if (!reachable(button, window) || !button->isEnabled() || !button->objectName().startsWith(QLatin1String("pushButton")))
                 continue;
             offered << button->objectName();
-            const Command *command = commandOf(button->objectName());
-            if (!command)
+            if (!commandOf(button->objectName()))
                 trouble << button->objectName() + QStringLiteral(" has no row in DemoCommandTable.h");
-            else if (command->manager == NotHis)
-                trouble << button->objectName() + QStringLiteral(" is offered to him, but its row says it is not his");
         }
-        // A command the walk leaves out as not his must be one the main window has; a known
-        // fault must be one of a row the walk walks.
-        for (const Command &command : Commands) {
-            if (command.manager == NotHis && !window->findChild<QPushButton *>(QLatin1String(command.button)))
-                trouble << QLatin1String(command.button) + QStringLiteral(" is left out as not his, but the main window has no such command");
-        }
-        for (const KnownFault &fault : KnownFaults) {
-            const Command *command = commandOf(QLatin1String(fault.row));
-            if (!command || command->manager == NotHis)
-                trouble << QStringLiteral("the known fault \"%1\" names %2, which the walk does not walk").arg(QLatin1String(fault.fault), QLatin1String(fault.row));
-        }
+        // A command the walk leaves out as not his must be one the main window has, and not
+        // offer him; a known fault must be one of a row the walk walks.
+        QStringList leftOut;
+        QStringList his;
+        for (const Command &command : Commands)
+            (command.manager == NotHis ? leftOut : his) << QLatin1String(command.button);
+        trouble += DemoAccessExemptions::leftOutCommands(leftOut, has, offered);
+        QStringList faultRows;
+        for (const KnownFault &fault : KnownFaults)
+            faultRows << QLatin1String(fault.row);
+        trouble += DemoAccessExemptions::staleKnownFaults(faultRows, his);
         QVERIFY2(offered.size() > 15, qPrintable(QStringLiteral("he is offered only %1").arg(offered.join(QStringLiteral(", ")))));
         QVERIFY2(trouble.isEmpty(), qPrintable(trouble.join(QLatin1Char('\n'))));
     }
@@ -439,8 +439,8 @@ private slots:
                 problems << QStringLiteral("the walk found %1 %2").arg(list, lists.contains(list) ? QStringLiteral("empty")
                                                                                               : QStringLiteral("nowhere"));
             // A list let off holding data that holds some is held to it: its row must say so.
-            else if (!reach.holdsData && lists.value(list) > 0)
-                problems << QStringLiteral("%1 holds data, though its row in MustReach lets it off holding any").arg(list);
+            else if (!reach.holdsData && !DemoAccessExemptions::listLetOff(list, lists.value(list)).isEmpty())
+                problems << DemoAccessExemptions::listLetOff(list, lists.value(list));
         }
         // A known fault's problems are told apart; every other problem fails the row.
         const KnownFault *known = nullptr;
@@ -565,12 +565,70 @@ private slots:
             hisRows += command.manager != NotHis;
         if (rowsWalked < hisRows)
             QSKIP("the walk of every command of his did not run in this run");
-        QStringList unmet;
+        QStringList endings;
         for (const DemoAccessWalk::Ending &ending : DemoAccessWalk::endings())
-            if (endingsMet.value(QLatin1String(ending.act)) == 0)
-                unmet << QLatin1String(ending.act);
-        QVERIFY2(unmet.isEmpty(), qPrintable(QStringLiteral("the walk met no window that it leaves, or ends, by %1 (it met %2)")
-                                                 .arg(unmet.join(QStringLiteral(", ")), QStringList(endingsMet.keys()).join(QStringLiteral(", ")))));
+            endings << QLatin1String(ending.act);
+        const QStringList unmet = DemoAccessExemptions::unmetEndings(endings, endingsMet);
+        QVERIFY2(unmet.isEmpty(), qPrintable(QStringLiteral("%1\n(it met %2)")
+                                                 .arg(unmet.join(QLatin1Char('\n')), QStringList(endingsMet.keys()).join(QStringLiteral(", ")))));
+    }
+
+    void exemptionsAreHeld_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("named");  // what the exemption names
+        QTest::addColumn<QStringList>("found");  // what the walk found (met, had)
+        QTest::addColumn<QStringList>("walked"); // what it walked (offered)
+        QTest::addColumn<QString>("told");       // the words that fail it; empty: it holds
+        const QStringList none;
+        QTest::newRow("an ending met") << "endings" << QStringList{"Cancel"} << QStringList{"Cancel"} << none << "";
+        QTest::newRow("an ending no longer met")
+            << "endings" << QStringList{"Cancel", "Exit"} << QStringList{"Cancel"} << none
+            << "the walk met no window that it leaves, or ends, by Exit";
+        QTest::newRow("a command left out that the window has")
+            << "commands" << QStringList{"pushButtonAddVenue"} << QStringList{"pushButtonAddVenue"} << none << "";
+        QTest::newRow("a command left out that the window no longer has")
+            << "commands" << QStringList{"pushButtonAddVenue"} << QStringList{"pushButtonVenueNotes"} << none
+            << "pushButtonAddVenue is left out as not his, but the main window has no such command";
+        QTest::newRow("a command both left out and offered")
+            << "commands" << QStringList{"pushButtonAddVenue"} << QStringList{"pushButtonAddVenue"}
+            << QStringList{"pushButtonAddVenue"} << "pushButtonAddVenue is offered to him, but its row says it is not his";
+        QTest::newRow("a list let off holding no data") << "lists" << QStringList{"Dlg>list"} << QStringList{"0"} << none << "";
+        QTest::newRow("a list let off that holds data")
+            << "lists" << QStringList{"Dlg>list"} << QStringList{"2"} << none
+            << "Dlg>list holds data, though its row in MustReach lets it off holding any";
+        QTest::newRow("a known fault of a walked row")
+            << "faults" << QStringList{"pushButtonVenueNotes"} << none << QStringList{"pushButtonVenueNotes"} << "";
+        QTest::newRow("a known fault of a row not walked")
+            << "faults" << QStringList{"pushButtonAddVenue"} << none << QStringList{"pushButtonVenueNotes"}
+            << "the known fault of pushButtonAddVenue names a row the walk does not walk";
+    }
+
+    // Each check of the walk's exemptions fails, saying what, where an exemption names what the
+    // walk no longer finds or what it walks, and holds where the exemption stands.
+    void exemptionsAreHeld()
+    {
+        QFETCH(QString, check);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, found);
+        QFETCH(QStringList, walked);
+        QFETCH(QString, told);
+        QStringList failures;
+        if (check == QLatin1String("endings")) {
+            QMap<QString, int> met;
+            for (const QString &ending : qAsConst(found))
+                ++met[ending];
+            failures = DemoAccessExemptions::unmetEndings(named, met);
+        } else if (check == QLatin1String("commands")) {
+            failures = DemoAccessExemptions::leftOutCommands(named, found, walked);
+        } else if (check == QLatin1String("lists")) {
+            const QString failure = DemoAccessExemptions::listLetOff(named.value(0), found.value(0).toInt());
+            if (!failure.isEmpty())
+                failures << failure;
+        } else {
+            failures = DemoAccessExemptions::staleKnownFaults(named, walked);
+        }
+        QCOMPARE(failures, told.isEmpty() ? QStringList() : QStringList{told});
     }
 
     void unionWithRightsTakenNamesTheVenue_data()
