@@ -6,6 +6,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <functional>
 
@@ -105,6 +107,25 @@ QString DemoAccessReach::actAt(const QList<DemoAccessWalk::Act> &acts, qint64 at
     return found ? QStringLiteral("%1 > %2").arg(found->where, found->name) : QStringLiteral("the walk");
 }
 
+QString DemoAccessReach::venueAskedFor(const QString &target) const
+{
+    const QUrl url(QStringLiteral("https://stand-in") + target);
+    for (const auto &item : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        if (isVenueKey(item.first) && m_hidden.contains(item.second.toLongLong()))
+            return QStringLiteral("venue %1 by %2").arg(item.second, item.first);
+    // A venue's id as a path step, after the step that names what of a venue it is.
+    const QStringList steps = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 1; i < steps.size(); ++i) {
+        const QString before = steps.at(i - 1).toLower();
+        bool number = false;
+        const qint64 id = steps.at(i).toLongLong(&number);
+        if (number && m_hidden.contains(id) && (before.contains(QLatin1String("stadium")) || before.contains(QLatin1String("venue"))))
+            return QStringLiteral("venue %1 by its path").arg(id);
+    }
+    const QString mark = hiddenIn(url.toString(QUrl::FullyDecoded));
+    return mark.isEmpty() ? QString() : QStringLiteral("\"%1\"").arg(mark);
+}
+
 QString DemoAccessReach::statementReach(const Statement &statement) const
 {
     for (const QString &table : m_tables) {
@@ -146,10 +167,13 @@ QStringList DemoAccessReach::problems(const QList<DemoAccessWalk::Act> &acts, co
         const QString named = request.method + QLatin1Char(' ') + request.path;
         if (request.changes && leaving)
             found << QStringLiteral("%1, which leaves its window, sent %2 to %3").arg(act, named, request.service);
+        const QString venue = venueAskedFor(request.path);
+        if (!venue.isEmpty())
+            found << QStringLiteral("%1 sent %2 to %3: it asks for %4").arg(act, named, request.service, venue);
         if (!request.changes)
             continue;
-        const QString path = request.path.toLower();
-        const QStringList segments = request.path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        const QString path = request.path.section(QLatin1Char('?'), 0, 0).toLower();
+        const QStringList segments = request.path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         // The body's members that name a record's id.
         QMap<QString, QString> bodyIds;
         const std::function<void(const QJsonValue &)> idsIn = [&](const QJsonValue &value) {

@@ -11,7 +11,8 @@
 #include <QStringList>
 
 // What a user's acts reached beyond the venues he may see, from what the stand-ins and the
-// databases were asked while he acted: a change sent to a stand-in on a record that the
+// databases were asked while he acted: a request that asks for a hidden venue (by its id or
+// name in its path or query), a change sent to a stand-in on a record that the
 // stand-ins' answers showed to reach a hidden venue (a note that also went to one), a statement
 // that names a hidden venue (by its id in a venue condition, its own console table or its
 // name), a change made by an act that leaves its window, and an ending of a window pressed as
@@ -24,7 +25,7 @@ public:
     {
         QString service;
         QString method;
-        QString path;
+        QString path; // with its query, where the stand-ins told it
         QString body;
         bool changes = true; // it changes or sends something, as the stand-ins tell it
         qint64 at = 0;       // on the steady clock, nanoseconds; 0 where not known
@@ -55,6 +56,9 @@ private:
     bool noteRecords(const QJsonValue &value);
     bool isVenueKey(const QString &key) const;
     QString hiddenIn(const QString &text) const;
+    // The hidden venue a request's path and query ask for (a venue's id in a query item, or as
+    // the path step after a venue's or stadium's; a mark); empty where none.
+    QString venueAskedFor(const QString &target) const;
     QString statementReach(const Statement &statement) const;
     // The innermost act under way at a time, as "where > act"; the walk where no act was.
     static QString actAt(const QList<DemoAccessWalk::Act> &acts, qint64 at, bool *leaving = nullptr);

@@ -35,6 +35,7 @@ struct StandInRequest
     QString description; // the method and path ("GET /api/Notes/getNoteTypes"), as the stand-ins name it
     qint64 at = 0;       // when it came, on the steady clock (nanoseconds)
     QByteArray reply;    // the JSON body a read was answered with, where the stand-ins were asked to tell it
+    QString target;      // its path and query as received, the values that carry keys hidden
 };
 
 // What a user met while a command ran, and what reached the stand-ins.

@@ -180,16 +180,22 @@ private:
         return true;
     }
 
-    // What the stand-ins got since the walk began, each with when it came: the changes as
-    // recorded whole (sent-to-services), paired in order with the log's timed requests of their
-    // service; a remote query's statement as a statement run on his behalf.
+    // What the stand-ins got since the walk began, each with when it came: the reads they
+    // logged, the others as recorded whole (sent-to-services), paired in order with the log's
+    // timed requests of their service; a remote query's statement as a statement run on his
+    // behalf.
     void sentSince(int fromLine, const QList<StandInRequest> &log, QList<DemoAccessReach::Sent> *sent,
                    QList<DemoAccessReach::Statement> *statements) const
     {
         QMap<QString, QList<const StandInRequest *>> timed;
-        for (const StandInRequest &request : log)
-            if (!request.description.startsWith(QLatin1String("GET ")) && request.kind != QLatin1String("failed"))
+        for (const StandInRequest &request : log) {
+            if (request.kind == QLatin1String("failed") || isCleanUpCall(request))
+                continue;
+            if (request.description.startsWith(QLatin1String("GET ")))
+                sent->append({request.service, QStringLiteral("GET"), request.target, QString(), false, request.at});
+            else
                 timed[request.service] << &request;
+        }
         QMap<QString, int> paired;
         for (const auto &line : sentTo().mid(fromLine)) {
             const QJsonObject entry = QJsonDocument::fromJson(line.second.toUtf8()).object();
@@ -197,7 +203,7 @@ private:
             DemoAccessReach::Sent one;
             one.service = line.first;
             one.method = entry.value(QStringLiteral("method")).toString();
-            one.path = entry.value(QStringLiteral("path")).toString();
+            one.path = request ? request->target : entry.value(QStringLiteral("path")).toString();
             one.body = entry.value(QStringLiteral("body")).toString();
             one.changes = !request || request->kind == QLatin1String("change");
             one.at = request ? request->at : 0;
@@ -409,6 +415,10 @@ private slots:
         if (!QLatin1String(command->reads).isEmpty() && statements.isEmpty())
             problems << QStringLiteral("the proxies told no statement, though the command reads %1").arg(QLatin1String(command->reads));
         const bool answersTold = std::any_of(log.cbegin(), log.cend(), [](const StandInRequest &request) { return !request.reply.isEmpty(); });
+        if (std::any_of(log.cbegin(), log.cend(), [](const StandInRequest &request) {
+                return request.kind != QLatin1String("failed") && request.target.isEmpty();
+            }))
+            problems << QStringLiteral("the stand-ins told a request without what it asked for");
         if (parts(QLatin1String(command->uses)).contains(QStringLiteral("api")) && !answersTold)
             problems << QStringLiteral("the stand-ins told no answer to a read, though the command calls the API server");
         for (const DemoAccessWalk::Act &act : qAsConst(acts))
@@ -489,6 +499,18 @@ private slots:
             << "Resend Note" << false << "POST /api/Notes/Resend/9" << "" << true << "" << QByteArray() << "it reaches note 9";
         QTest::newRow("the same id of another kind of record")
             << bothCountries << "Save" << false << "POST /api/Staff/9" << "" << true << "" << QByteArray() << "";
+        QTest::newRow("a read asking for a hidden venue by a query item")
+            << QByteArray() << "Refresh" << false << "GET /api/Staff/getStaff?venueDbId=2&day=20261201" << "" << false << ""
+            << QByteArray() << "it asks for venue 2 by venueDbId";
+        QTest::newRow("a read asking for a hidden venue by its path")
+            << QByteArray() << "Refresh" << false << "GET /api/Staff/getStadiumStaffDetails/1?fromDate=20261201" << "" << false
+            << "" << QByteArray() << "it asks for venue 1 by its path";
+        QTest::newRow("a read asking for his venue")
+            << QByteArray() << "Refresh" << false << "GET /api/Staff/getStadiumStaffDetails/6?venueDbId=6" << "" << false << ""
+            << QByteArray() << "";
+        QTest::newRow("a read naming a hidden venue")
+            << QByteArray() << "Refresh" << false << "GET /api/Backups/list?prefix=tarn_PAR01_" << "" << false << ""
+            << QByteArray() << "it asks for \"PAR01\"";
         QTest::newRow("a statement naming a hidden venue in a list")
             << QByteArray() << "Refresh" << false << "" << "" << true << "SELECT name FROM Product WHERE venueDbId IN (6, 1)"
             << QByteArray() << "a statement naming venue 1 by venueDbId";
