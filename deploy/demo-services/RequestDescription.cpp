@@ -1,10 +1,13 @@
 #include "RequestDescription.h"
 
+#include "SentRecorder.h"
 #include "StatementSummary.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
 
 RequestDescription::RequestDescription(const FakeRequest &request, const QJsonObject &route)
 {
@@ -30,4 +33,12 @@ RequestDescription::RequestDescription(const FakeRequest &request, const QJsonOb
         m_reads = summary.isQuery();
     }
     m_text = parts.join(QLatin1Char(' '));
+
+    QUrlQuery shown;
+    for (const auto &item : request.query.queryItems(QUrl::FullyDecoded))
+        shown.addQueryItem(item.first, SentRecorder::carriesSecret(item.first) ? QStringLiteral("(hidden)") : item.second);
+    // Encoded, so that the target is one field of a line (a tab in the path is data).
+    m_target = QString::fromLatin1(QUrl::toPercentEncoding(request.path, "/"));
+    if (!shown.isEmpty())
+        m_target += QLatin1Char('?') + shown.toString(QUrl::FullyEncoded);
 }

@@ -19,8 +19,12 @@ public:
 
     QString text() const { return m_text; }
     bool reads() const { return m_reads; }
+    // The path and query as received, with the values of the items that carry keys hidden:
+    // which record or venue the request asked for.
+    QString target() const { return m_target; }
 
 private:
     QString m_text;
+    QString m_target;
     bool m_reads = false;
 };

@@ -10,7 +10,7 @@
 void RequestLog::note(const QString &service, const RequestDescription &request)
 {
     write("request\t" + service.toUtf8() + '\t' + (request.reads() ? "read" : "change") + '\t'
-          + request.text().toUtf8());
+          + request.text().toUtf8() + '\t' + request.target().toUtf8());
 }
 
 void RequestLog::noteFailed(const QString &service, const RequestDescription &request)

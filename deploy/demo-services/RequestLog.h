@@ -8,8 +8,8 @@ class RequestDescription;
 
 // Tells each request a stand-in received on standard output, one line each, its fields
 // separated by tabs: "request", the service, "read" or "change", the request as
-// RequestDescription names it (never the query or the body, which may carry keys) and when it
-// came, on the system's monotonic clock in nanoseconds (the steady clock, which other
+// RequestDescription names it (never the query or the body, which may carry keys), its target
+// (the path and query, the values of items that carry keys hidden) and when it came, on the system's monotonic clock in nanoseconds (the steady clock, which other
 // processes share); and a line "failed", the service, the request and the time, for a request
 // answered with a planned failure or a planned change of its answer (RequestFailurePlan).
 // Whoever started the stand-ins can see which services a command used, and what it read and

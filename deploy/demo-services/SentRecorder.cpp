@@ -6,16 +6,12 @@
 #include <QJsonObject>
 #include <QMutexLocker>
 
-namespace {
-
-bool carriesSecret(const QString &name)
+bool SentRecorder::carriesSecret(const QString &name)
 {
     const QString lower = name.toLower();
     return lower.contains(QLatin1String("key")) || lower.contains(QLatin1String("signature"))
            || lower.contains(QLatin1String("token")) || lower.contains(QLatin1String("password"));
 }
-
-} // namespace
 
 SentRecorder::SentRecorder(const QString &filePath) : m_filePath(filePath) {}
 

@@ -14,6 +14,8 @@ public:
     explicit SentRecorder(const QString &filePath);
 
     void record(const QString &service, const FakeRequest &request);
+    // Whether a field or query item of that name carries a key (its value is never kept).
+    static bool carriesSecret(const QString &name);
 
 private:
     QString m_filePath;

@@ -31,12 +31,16 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <chrono>
+
 namespace {
 
 // How deep the walk goes: a command's window, the windows it opens, theirs, and theirs.
 const int DeepestWindow = 4;
 // Rows of other kinds a list is asked for its menu by, at most.
-const int RowsOfOtherKinds = 3;
+const int RowsOfOtherKinds = 5;
+// Rows of each kind chosen for the acts they offer, at most.
+const int RowsOfAKind = 3;
 // Rows of a list looked through for their kinds, at most.
 const int RowsLookedThrough = 300;
 // Answers kept ready for the windows that open.
@@ -54,17 +58,36 @@ bool partOfAnother(const QWidget *widget, const QWidget *window)
     return false;
 }
 
-// A button that ends its window (its OK, Cancel or Close): the walk closes the window itself.
+qint64 steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+QString textOf(const QAbstractButton *button)
+{
+    return button->text().remove(QLatin1Char('&')).trimmed();
+}
+
+bool isEnding(const QAbstractButton *button, const DemoAccessWalk::Ending &ending)
+{
+    return textOf(button).compare(QLatin1String(ending.act), Qt::CaseInsensitive) == 0
+           || button->objectName() == QLatin1String(ending.act);
+}
+
+// The ending a button is, by its text or its object name; null where it is none.
+const DemoAccessWalk::Ending *endingOf(const QAbstractButton *button)
+{
+    for (const DemoAccessWalk::Ending &ending : DemoAccessWalk::endings())
+        if (isEnding(button, ending))
+            return &ending;
+    return nullptr;
+}
+
+// A button that ends its window (its OK, Cancel or Close): the walk leaves the window by it.
 bool endsItsWindow(const QAbstractButton *button)
 {
-    if (qobject_cast<const QDialogButtonBox *>(button->parentWidget()))
-        return true;
-    const QString text = button->text().remove(QLatin1Char('&')).trimmed();
-    static const QStringList endings{QStringLiteral("OK"), QStringLiteral("Cancel"), QStringLiteral("Close"),
-                                     QStringLiteral("Exit"), QStringLiteral("Done")};
-    static const QStringList names{QStringLiteral("pushButtonOK"), QStringLiteral("pushButtonOk"),
-                                   QStringLiteral("pushButtonCancel"), QStringLiteral("pushButtonClose")};
-    return endings.contains(text, Qt::CaseInsensitive) || names.contains(button->objectName());
+    return qobject_cast<const QDialogButtonBox *>(button->parentWidget()) || endingOf(button);
 }
 
 bool usable(const QWidget *widget)
@@ -112,11 +135,14 @@ void rowsOf(const QAbstractItemModel *model, const QModelIndex &parent, QList<QP
     }
 }
 
-// What kind of row a row is: which of its cells hold something (an item at a venue, a spare
-// at none, a venue's row under a country's).
+// What kind of row a row is: how deep it lies, and which of its cells hold something (an item
+// at a venue, a spare at none, a venue's row under a country's, a note under a venue's).
 QString kindOf(const QModelIndex &row)
 {
-    QString kind = QString::number(row.parent().isValid() ? 1 : 0);
+    int depth = 0;
+    for (QModelIndex above = row.parent(); above.isValid(); above = above.parent())
+        ++depth;
+    QString kind = QString::number(depth) + QLatin1Char(':');
     for (int column = 0; column < row.model()->columnCount(row.parent()); ++column)
         kind += row.sibling(row.row(), column).data().toString().isEmpty() ? QLatin1Char('0') : QLatin1Char('1');
     return kind;
@@ -160,6 +186,13 @@ DemoAccessWalk::DemoAccessWalk(const QStringList &marks, OpenedUrlRecorder *open
 }
 
 DemoAccessWalk::~DemoAccessWalk() = default;
+
+const QList<DemoAccessWalk::Ending> &DemoAccessWalk::endings()
+{
+    static const QList<Ending> list{{"OK", false},           {"Cancel", true},           {"Close", true},
+                                    {"pushButtonOK", false}, {"pushButtonCancel", true}, {"pushButtonClose", true}};
+    return list;
+}
 
 void DemoAccessWalk::answerWindows()
 {
@@ -241,10 +274,34 @@ void DemoAccessWalk::answer(QWidget *window)
             TARN_CALL_BY_NAME(dialog, "accept");
         return;
     }
-    if (dialog && dialog->isVisible())
+    if (walked && walked->isVisible() && leave(walked))
+        return;
+    if (dialog && walked && dialog->isVisible())
         dialog->reject();
     if (walked && walked->isVisible())
         walked->close();
+}
+
+bool DemoAccessWalk::leave(QWidget *window)
+{
+    QPointer<QWidget> alive(window);
+    QAbstractButton *leaving = nullptr;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
+        if (!usable(button) || partOfAnother(button, window) || button->window() != window)
+            continue;
+        const auto *box = qobject_cast<const QDialogButtonBox *>(button->parentWidget());
+        const Ending *ending = endingOf(button);
+        if ((box && box->buttonRole(button) == QDialogButtonBox::RejectRole) || (ending && ending->leaves)) {
+            leaving = button;
+            break;
+        }
+    }
+    if (!leaving)
+        return false;
+    m_path << nameOf(window);
+    press(leaving, true);
+    m_path.removeLast();
+    return !alive || !alive->isVisible();
 }
 
 void DemoAccessWalk::walkWindow(QWidget *window)
@@ -255,6 +312,7 @@ void DemoAccessWalk::walkWindow(QWidget *window)
     m_walked << here();
     search(shownTexts(window), here());
     noteLists(window);
+    noteEndings(window);
     if (m_path.size() <= DeepestWindow)
         walkWidgets(window);
     searchReports();
@@ -289,14 +347,13 @@ void DemoAccessWalk::walkWidgets(QWidget *window)
                 || qobject_cast<QHeaderView *>(view))
                 continue;
             done.insert(view);
-            walkMenusOf(view);
+            walkMenusOf(view, window, &done);
             lookAgain();
         }
-        for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
-            if (!alive || !usable(button) || done.contains(button) || partOfAnother(button, window)
-                || button->isCheckable() || endsItsWindow(button)
-                || !(qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))
-                || qobject_cast<QTabBar *>(button->parentWidget()))
+        if (!alive)
+            return;
+        for (QAbstractButton *button : actsOffered(window)) {
+            if (!alive || done.contains(button) || !usable(button))
                 continue;
             done.insert(button);
             press(button);
@@ -317,23 +374,50 @@ void DemoAccessWalk::walkWidgets(QWidget *window)
     }
 }
 
-void DemoAccessWalk::walkMenusOf(QAbstractItemView *view)
+void DemoAccessWalk::noteEndings(QWidget *window)
+{
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        for (const Ending &ending : endings())
+            if (isEnding(button, ending))
+                m_endingsSeen.insert(QLatin1String(ending.act));
+}
+
+QList<QAbstractButton *> DemoAccessWalk::actsOffered(QWidget *window) const
+{
+    QList<QAbstractButton *> acts;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>())
+        if (usable(button) && !partOfAnother(button, window) && !button->isCheckable() && !endsItsWindow(button)
+            && (qobject_cast<QPushButton *>(button) || qobject_cast<QToolButton *>(button))
+            && !qobject_cast<QTabBar *>(button->parentWidget()))
+            acts << button;
+    return acts;
+}
+
+void DemoAccessWalk::walkMenusOf(QAbstractItemView *view, QWidget *window, QSet<QWidget *> *done)
 {
     QPointer<QAbstractItemView> alive(view);
+    QPointer<QWidget> windowAlive(window);
+    // The acts the window offers before a row is chosen; those a row's choice adds act on
+    // that row (a note's Resend), and are pressed with each row chosen.
+    const QList<QAbstractButton *> offeredBefore = actsOffered(window);
     QList<QPersistentModelIndex> rows;
     if (view->model())
         rowsOf(view->model(), QModelIndex(), &rows);
-    QSet<QString> kinds;
-    // Each row chosen by its texts: an entry that changes something reads the list anew.
+    QMap<QString, int> kinds;
+    // Each row chosen by its texts: an entry that changes something reads the list anew. The
+    // first row of each kind is asked for its menu; the first few of each kind are chosen for
+    // the acts that a row offers (one note offers Resend, the next does not).
     QStringList chosen;
+    QStringList actRows;
     for (const QPersistentModelIndex &row : qAsConst(rows)) {
         const QString kind = kindOf(row);
-        if (kinds.contains(kind))
+        if (!kinds.contains(kind) && kinds.size() == RowsOfOtherKinds)
             continue;
-        kinds.insert(kind);
-        chosen << textsOf(row);
-        if (chosen.size() == RowsOfOtherKinds)
-            break;
+        const int ofTheKind = kinds[kind]++;
+        if (ofTheKind == 0)
+            chosen << textsOf(row);
+        if (ofTheKind < RowsOfAKind)
+            actRows << textsOf(row);
     }
     const auto askForMenu = [&](const QString &texts) {
         if (!alive || !usable(view) || !view->model())
@@ -364,18 +448,50 @@ void DemoAccessWalk::walkMenusOf(QAbstractItemView *view)
         if (!asked || !menuOpened)
             continue;
         for (const QString &entry : qAsConst(entries)) {
-            m_menuPlan = [entry](QMenu *menu) {
+            m_menuPlan = [this, entry](QMenu *menu) {
                 QAction *action = entryAt(menu, entry);
                 // Closed first, so that a window the entry opens is the next one answered.
                 menu->close();
-                if (action && action->isEnabled())
+                if (action && action->isEnabled()) {
+                    Act act{action->text().remove(QLatin1Char('&')), here(), steadyNow(), 0, false, {}};
+                    const int at = m_acts.size();
+                    m_acts << act;
                     action->trigger();
+                    m_acts[at].to = steadyNow();
+                }
             };
             const bool again = askForMenu(row);
             m_menuPlan = nullptr;
             searchReports();
             if (!again)
                 break;
+        }
+    }
+    for (const QString &texts : qAsConst(actRows)) {
+        if (!alive || !windowAlive || !usable(view) || !view->model())
+            return;
+        const QModelIndex row = rowWithTexts(view->model(), texts);
+        if (!row.isValid())
+            continue;
+        view->scrollTo(row);
+        if (!view->visualRect(row).isValid())
+            continue;
+        UserDuringWork::clickItem(view, row);
+        if (!windowAlive)
+            return;
+        QList<QPointer<QAbstractButton>> rowActs;
+        for (QAbstractButton *button : actsOffered(window))
+            if (!offeredBefore.contains(button))
+                rowActs << button;
+        for (const QPointer<QAbstractButton> &button : qAsConst(rowActs)) {
+            // The row's other acts are those it offers still.
+            if (!button || !usable(button))
+                continue;
+            done->insert(button);
+            press(button);
+            if (!windowAlive)
+                return;
+            search(shownTexts(window), here());
         }
     }
 }
@@ -400,9 +516,17 @@ QStringList DemoAccessWalk::menuEntries(QMenu *menu, const QString &prefix)
     return paths;
 }
 
-void DemoAccessWalk::press(QWidget *button)
+void DemoAccessWalk::press(QAbstractButton *button, bool leaving)
 {
+    const QString name = textOf(button).isEmpty() ? button->objectName() : textOf(button);
+    const int at = m_acts.size();
+    QStringList endings;
+    for (const Ending &ending : DemoAccessWalk::endings())
+        if (leaving && isEnding(button, ending))
+            endings << QLatin1String(ending.act);
+    m_acts << Act{name, here(), steadyNow(), 0, leaving, endings};
     UserDuringWork::click(button);
+    m_acts[at].to = steadyNow();
     searchReports();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QPointer>
 #include <QSet>
@@ -11,6 +12,7 @@
 #include <memory>
 
 class ModalAnswerer;
+class QAbstractButton;
 class OpenedUrlRecorder;
 class QAbstractItemView;
 class QMenu;
@@ -18,15 +20,31 @@ class QWidget;
 
 // Walks a window of the demo as a user who looks at everything it offers: every list, picker,
 // field and label it shows is read, each check box and option is tried, each row of another
-// kind of each list is asked for its menu and each entry of that menu chosen, and each button
-// pressed (every window that opens is walked in turn, below it, and closed again; a question is
-// answered no, a file to save is named in a folder of the walk's own, a choice of the program's
-// own asking is left). Each text read, each report opened and each file saved is searched for
+// kind of each list is asked for its menu and each entry of that menu chosen, the first rows of
+// each kind are chosen in turn and the buttons that a row's choice offers pressed with it, and
+// each button pressed (every window that opens is walked in turn, below it, and left again by
+// its Cancel or Close as a user leaves it; a question is answered no, a file to save is named in
+// a folder of the walk's own, a choice of the program's own asking is left). Each text read, each report opened and each file saved is searched for
 // the marks of what the user may not see. Its reach comes from the program: the windows, lists,
 // menus and buttons are those the program shows.
 class DemoAccessWalk
 {
 public:
+    // An act the walk did (a button pressed, a menu entry chosen), where, and when, on the
+    // steady clock (nanoseconds), so that what reached the stand-ins and the databases is told
+    // by the act that made it. A leaving act ends its window as a user leaves it (its Cancel or
+    // Close): the walk does it last, and it may change nothing.
+    struct Act
+    {
+        QString name;
+        QString where;
+        qint64 from = 0;
+        qint64 to = 0;
+        bool leaving = false;
+        // The endings (below) that a leaving act's button is, by its text or its name.
+        QStringList endings;
+    };
+
     DemoAccessWalk(const QStringList &marks, OpenedUrlRecorder *opened);
     ~DemoAccessWalk();
     DemoAccessWalk(const DemoAccessWalk &) = delete;
@@ -57,16 +75,34 @@ public:
     // The list and picker widgets found, "Class>objectName", with the data items they held
     // at most.
     QMap<QString, int> listsFound() const { return m_lists; }
+    // The acts done, in the order they began.
+    QList<Act> acts() const { return m_acts; }
+    // The endings (below) of the buttons found in the windows walked.
+    QSet<QString> endingsSeen() const { return m_endingsSeen; }
+
+    // The text or object name of a button that ends its window, and what it does there.
+    struct Ending
+    {
+        const char *act;
+        bool leaves; // leaves the window without a change (else it stores or accepts what it shows)
+    };
+    static const QList<Ending> &endings();
 
 private:
     void answer(QWidget *window);
     void walkWindow(QWidget *window);
     void walkWidgets(QWidget *window);
-    void walkMenusOf(QAbstractItemView *view);
+    void walkMenusOf(QAbstractItemView *view, QWidget *window, QSet<QWidget *> *done);
+    // The buttons of window that act (not its endings, options or tabs) and a user can press now.
+    QList<QAbstractButton *> actsOffered(QWidget *window) const;
+    // Notes the endings among the buttons of window.
+    void noteEndings(QWidget *window);
+    // Ends window by the button a user leaves it with, where it has one; true when it is gone.
+    bool leave(QWidget *window);
     // Lists the entries of a menu, "i/j/..." paths of those a user may choose, and searches
     // their texts.
     QStringList menuEntries(QMenu *menu, const QString &prefix);
-    void press(QWidget *button);
+    void press(QAbstractButton *button, bool leaving = false);
     void search(const QStringList &texts, const QString &where);
     void noteLists(QWidget *window);
     QString here() const;
@@ -86,4 +122,6 @@ private:
     std::function<void(QWidget *)> m_firstLook;
     bool m_acceptFirstWindows = false;
     int m_urlsSearched = 0;
+    QList<Act> m_acts;
+    QSet<QString> m_endingsSeen;
 };

@@ -9,6 +9,7 @@
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
+#include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
 #include "QtApplication.h"
@@ -195,6 +196,27 @@ void DemoSession::stopDemo()
     delete headOffice;
 }
 
+bool DemoSession::passDatabasesThrough(std::unique_ptr<MysqlDropProxy> *headOfficeProxy,
+                                       std::unique_ptr<MysqlDropProxy> *consoleProxy, QString *error)
+{
+    DeploymentConfig &config = DeploymentConfig::instance();
+    if (!config.value(QStringLiteral("database/sslCa")).isEmpty()) {
+        *error = QStringLiteral("the demo's database connection uses TLS");
+        return false;
+    }
+    *headOfficeProxy = std::make_unique<MysqlDropProxy>(headOffice->host(), headOffice->port());
+    *consoleProxy = std::make_unique<MysqlDropProxy>(console->host(), console->port());
+    if (!(*headOfficeProxy)->isListening() || !(*consoleProxy)->isListening()) {
+        *error = QStringLiteral("a proxy to the test's databases does not listen");
+        return false;
+    }
+    config.setValue(QStringLiteral("database/host"), QStringLiteral("127.0.0.1"));
+    config.setValue(QStringLiteral("database/port"), QString::number((*headOfficeProxy)->port()));
+    config.setValue(QStringLiteral("consoleDatabase/ConsoleDbHost"), QStringLiteral("127.0.0.1"));
+    config.setValue(QStringLiteral("consoleDatabase/ConsoleDbPort"), QString::number((*consoleProxy)->port()));
+    return true;
+}
+
 TARNAdmin *DemoSession::signedIn(const QString &user)
 {
     if (signedInWindow && signedInUser == user)
@@ -231,14 +253,14 @@ QList<StandInRequest> DemoSession::standInLog()
     }
     QList<StandInRequest> requests;
     while (services.canReadLine()) {
-        // "request", the service, "read" or "change", the request, the time; "failed", the
-        // service, the request, the time; or "reply", the service, the request, the answer's
-        // body in base64, the time: separated by tabs.
+        // "request", the service, "read" or "change", the request, its target, the time;
+        // "failed", the service, the request, the time; or "reply", the service, the request,
+        // the answer's body in base64, the time: separated by tabs.
         const QStringList fields = QString::fromUtf8(services.readLine()).trimmed().split(QLatin1Char('\t'));
-        if (fields.value(0) == QLatin1String("request") && fields.size() == 5)
-            requests.append({fields.at(1), fields.at(2), fields.at(3), fields.at(4).toLongLong(), QByteArray()});
+        if (fields.value(0) == QLatin1String("request") && fields.size() == 6)
+            requests.append({fields.at(1), fields.at(2), fields.at(3), fields.at(5).toLongLong(), QByteArray(), fields.at(4)});
         else if (fields.value(0) == QLatin1String("failed") && fields.size() == 4)
-            requests.append({fields.at(1), fields.at(0), fields.at(2), fields.at(3).toLongLong(), QByteArray()});
+            requests.append({fields.at(1), fields.at(0), fields.at(2), fields.at(3).toLongLong(), QByteArray(), QString()});
         else if (fields.value(0) == QLatin1String("reply") && fields.size() == 5)
             // An answer, told after its request: the first of that name still without one.
             for (StandInRequest &request : requests)

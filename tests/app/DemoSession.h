@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class MysqlDropProxy;
 class OpenedUrlRecorder;
 class QJsonObject;
 class QMessageBox;
@@ -34,6 +35,7 @@ struct StandInRequest
     QString description; // the method and path ("GET /api/Notes/getNoteTypes"), as the stand-ins name it
     qint64 at = 0;       // when it came, on the steady clock (nanoseconds)
     QByteArray reply;    // the JSON body a read was answered with, where the stand-ins were asked to tell it
+    QString target;      // its path and query as received, the values that carry keys hidden
 };
 
 // What a user met while a command ran, and what reached the stand-ins.
@@ -124,6 +126,11 @@ protected:
     void startDemo();
     // Signs out and stops the stand-ins; the databases go.
     void stopDemo();
+    // Makes the program reach both databases through proxies of the test's own, which read
+    // each statement (so the connections must be plain); after startDemo, before a sign-in.
+    // False, saying why, where they could not be put in between.
+    bool passDatabasesThrough(std::unique_ptr<MysqlDropProxy> *headOfficeProxy,
+                              std::unique_ptr<MysqlDropProxy> *consoleProxy, QString *error);
 
     // One sign-in per user, as a user opens one command after another.
     TARNAdmin *signedIn(const QString &user);

@@ -1,4 +1,6 @@
 #include "AppTestMain.h"
+#include "DemoAccessExemptions.h"
+#include "DemoAccessReach.h"
 #include "DemoAccessWalk.h"
 #include "DemoActSteps.h"
 #include "DemoCommandTable.h"
@@ -8,6 +10,7 @@
 #include "FakeHttpServer.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
+#include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "RemoteQueryService.h"
 #include "SignedScriptCalls.h"
@@ -29,6 +32,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QSaveFile>
 #include <QTimer>
 #include <QtTest>
 
@@ -51,6 +55,22 @@ const Reach MustReach[] = {
     {"pushButtonManageConsoleStuffNZ", "SupplementaryDataRecordDlg", "comboBoxSerialNumber", true},
     {"pushButtonManageConsoleStuffNZ", "FindEquipmentFaultDlg", "tableViewFaults", false},
     {"pushButtonManageConsoleStuffNZ", "SelectVenueDlg", "treeViewVenueFilter", true},
+};
+
+// Rows that fail today, each with its fault and the words of the problems that show it. Those
+// problems must be there: once the fault is mended, its entry fails as an unexpected pass and
+// leaves the list. Any other problem of the row fails it as ever.
+struct KnownFault
+{
+    const char *row;
+    const char *fault;
+    const char *shows;
+};
+
+const KnownFault KnownFaults[] = {
+    {"pushButtonVenueNotes",
+     "Resend Note on a note that also went to Australian venues resends it to all its recipients",
+     "/api/Notes/Resend/"},
 };
 
 // Each member of a JSON document whose name says that it holds a venue's id, with its value;
@@ -97,6 +117,113 @@ class TestDemoAccess : public QObject, protected DemoSession
 
 private:
     QList<int> australianIds;
+    // The Australian venues' own console tables.
+    QStringList australianTables;
+    // The program reaches both databases through these: each statement it runs is told.
+    std::unique_ptr<MysqlDropProxy> headOfficeProxy;
+    std::unique_ptr<MysqlDropProxy> consoleProxy;
+    // The note sent to Auckland and to Australian venues.
+    static constexpr int NoteToBothCountries = 9;
+    // The leaving acts the walk pressed, by the ending they are, and the rows walked.
+    QMap<QString, int> endingsMet;
+    int rowsWalked = 0;
+
+    // The notes service serves a note that went to Auckland and to two Australian venues, whose
+    // licensees are among its contacts, and that was e-mailed: he is shown it under Auckland.
+    bool serveNoteToBothCountries(QString *error)
+    {
+        const QString path = routesDir + QStringLiteral("/api.json");
+        QFile source(path);
+        if (!source.open(QIODevice::ReadOnly)) {
+            *error = source.errorString();
+            return false;
+        }
+        QJsonArray routes = QJsonDocument::fromJson(source.readAll()).array();
+        source.close();
+        const int auckland = venueId(QStringLiteral("Auckland (AKL01)"));
+        const QJsonArray venues{auckland, australianIds.value(0), australianIds.value(1)};
+        bool listed = false;
+        for (int i = 0; i < routes.size(); ++i) {
+            QJsonObject route = routes.at(i).toObject();
+            if (route.value(QStringLiteral("path")).toString() != QLatin1String("/api/Notes/getAllNotesSummary"))
+                continue;
+            QJsonArray notes = route.value(QStringLiteral("resource")).toArray();
+            notes.append(QJsonObject{{"noteDbId", NoteToBothCountries}, {"noteDate", "2026-12-01T09:00:00"},
+                                     {"summary", "Holiday roster reminder"}, {"venues", venues}});
+            route.insert(QStringLiteral("resource"), notes);
+            routes.replace(i, route);
+            listed = true;
+        }
+        const auto contact = [this](int venue) {
+            QSqlQuery query(headOffice->connection());
+            query.prepare(QStringLiteral("SELECT name FROM Venue WHERE venueDbId = ?"));
+            query.addBindValue(venue);
+            const QString name = query.exec() && query.next() ? query.value(0).toString() : QString();
+            return QJsonObject{{"venueDbId", venue}, {"venueName", name}, {"name", name + QStringLiteral(" licensee")},
+                               {"email", QStringLiteral("licensee.%1@example.invalid").arg(venue)}};
+        };
+        QJsonArray contacts;
+        for (const QJsonValue &venue : venues)
+            contacts.append(contact(venue.toInt()));
+        routes.prepend(QJsonObject{
+            {"method", "GET"},
+            {"path", QStringLiteral("/api/Notes/%1").arg(NoteToBothCountries)},
+            {"resource", QJsonObject{{"noteDbId", NoteToBothCountries}, {"noteDate", "2026-12-01T09:00:00"},
+                                     {"noteType", "General"}, {"summary", "Holiday roster reminder"},
+                                     {"details", "Rosters for the holidays are due on Friday."}, {"recipientsEmailed", true},
+                                     {"noteAttachments", QJsonArray()}, {"noteContacts", contacts}}}});
+        QSaveFile target(path);
+        if (!listed || !target.open(QIODevice::WriteOnly) || target.write(QJsonDocument(routes).toJson()) <= 0 || !target.commit()) {
+            *error = listed ? target.errorString() : QStringLiteral("the notes service lists no notes");
+            return false;
+        }
+        return true;
+    }
+
+    // What the stand-ins got since the walk began, each with when it came: the reads they
+    // logged, the others as recorded whole (sent-to-services), paired in order with the log's
+    // timed requests of their service; a remote query's statement as a statement run on his
+    // behalf.
+    void sentSince(int fromLine, const QList<StandInRequest> &log, QList<DemoAccessReach::Sent> *sent,
+                   QList<DemoAccessReach::Statement> *statements) const
+    {
+        QMap<QString, QList<const StandInRequest *>> timed;
+        for (const StandInRequest &request : log) {
+            if (request.kind == QLatin1String("failed") || isCleanUpCall(request))
+                continue;
+            if (request.description.startsWith(QLatin1String("GET ")))
+                sent->append({request.service, QStringLiteral("GET"), request.target, QString(), false, request.at});
+            else
+                timed[request.service] << &request;
+        }
+        QMap<QString, int> paired;
+        for (const auto &line : sentTo().mid(fromLine)) {
+            const QJsonObject entry = QJsonDocument::fromJson(line.second.toUtf8()).object();
+            const StandInRequest *request = timed.value(line.first).value(paired[line.first]++);
+            DemoAccessReach::Sent one;
+            one.service = line.first;
+            one.method = entry.value(QStringLiteral("method")).toString();
+            one.path = request ? request->target : entry.value(QStringLiteral("path")).toString();
+            one.body = entry.value(QStringLiteral("body")).toString();
+            one.changes = !request || request->kind == QLatin1String("change");
+            one.at = request ? request->at : 0;
+            sent->append(one);
+            const QString data = entry.value(QStringLiteral("form")).toObject().value(QStringLiteral("data")).toString();
+            const QString statement =
+                QJsonDocument::fromJson(data.toUtf8()).object().value(QStringLiteral("queryString")).toString();
+            if (!statement.isEmpty())
+                statements->append({line.first, statement, QByteArray(), one.at});
+        }
+    }
+
+    // The statements a proxy passed since its reset.
+    static void statementsOf(const QString &database, const MysqlDropProxy &proxy, QList<DemoAccessReach::Statement> *statements)
+    {
+        for (const MysqlDropProxy::Command &command : proxy.commandLog())
+            if ((command.description.startsWith(QLatin1String("query:")) || command.description == QLatin1String("execute"))
+                && !command.statement.isEmpty())
+                statements->append({database, command.statement, command.values, command.at});
+    }
 
     // The sent-to-services lines from the given one on that name an Australian venue.
     QStringList writesNamingAustralia(int fromLine) const
@@ -126,12 +253,22 @@ private slots:
         QVERIFY(australia.exec(QStringLiteral("SELECT venueDbId FROM Venue WHERE country = 'Australia'")));
         while (australia.next())
             australianIds << australia.value(0).toInt();
-        QVERIFY(!australianIds.isEmpty());
+        QVERIFY(australianIds.size() > 1);
+        for (int id : qAsConst(australianIds))
+            australianTables += console->venueTables(id);
+        QVERIFY2(!australianTables.isEmpty(), "the console database holds no table of an Australian venue");
+        // The program reaches both databases through proxies, which tell the statements his
+        // acts run.
+        QString error;
+        QVERIFY2(passDatabasesThrough(&headOfficeProxy, &consoleProxy, &error), qPrintable(error));
+        QVERIFY2(serveNoteToBothCountries(&error), qPrintable(error));
     }
 
     void cleanupTestCase()
     {
         stopDemo();
+        consoleProxy.reset();
+        headOfficeProxy.reset();
     }
 
     // Every command the New Zealand manager may press has a row below: the walk's reach is the
@@ -141,17 +278,27 @@ private slots:
         TARNAdmin *window = signedIn(QLatin1String(Manager));
         QVERIFY2(window, "the New Zealand manager could not sign in");
         QStringList offered;
+        QStringList has;
         QStringList trouble;
         for (QPushButton *button : window->findChildren<QPushButton *>()) {
+            has << button->objectName();
             if (!reachable(button, window) || !button->isEnabled() || !button->objectName().startsWith(QLatin1String("pushButton")))
                 continue;
             offered << button->objectName();
-            const Command *command = commandOf(button->objectName());
-            if (!command)
+            if (!commandOf(button->objectName()))
                 trouble << button->objectName() + QStringLiteral(" has no row in DemoCommandTable.h");
-            else if (command->manager == NotHis)
-                trouble << button->objectName() + QStringLiteral(" is offered to him, but its row says it is not his");
         }
+        // A command the walk leaves out as not his must be one the main window has, and not
+        // offer him; a known fault must be one of a row the walk walks.
+        QStringList leftOut;
+        QStringList his;
+        for (const Command &command : Commands)
+            (command.manager == NotHis ? leftOut : his) << QLatin1String(command.button);
+        trouble += DemoAccessExemptions::leftOutCommands(leftOut, has, offered);
+        QStringList faultRows;
+        for (const KnownFault &fault : KnownFaults)
+            faultRows << QLatin1String(fault.row);
+        trouble += DemoAccessExemptions::staleKnownFaults(faultRows, his);
         QVERIFY2(offered.size() > 15, qPrintable(QStringLiteral("he is offered only %1").arg(offered.join(QStringLiteral(", ")))));
         QVERIFY2(trouble.isEmpty(), qPrintable(trouble.join(QLatin1Char('\n'))));
     }
@@ -178,11 +325,19 @@ private slots:
                  qPrintable(button + QStringLiteral(" is not offered to him")));
 
         const int sentBefore = sentTo().size();
+        // What reaches the stand-ins and the databases from here on is his acts': each read's
+        // answer is told, so that a change can be told by the records it acts on.
+        standInLog();
+        headOfficeProxy->reset();
+        consoleProxy->reset();
+        QVERIFY(recordReplies());
         openedUrls->clear();
         const QString opens = QLatin1String(command->opens);
         QStringList problems;
         QStringList walked;
         QMap<QString, int> lists;
+        QList<DemoAccessWalk::Act> acts;
+        QSet<QString> seenEndings;
         // The walk checks itself: the command's window shows the data its row asks for, once
         // the row's steps to it are done (or the row says why it shows none).
         Row row;
@@ -235,8 +390,43 @@ private slots:
             problems += walk.problems();
             walked = walk.windowsWalked();
             lists = walk.listsFound();
+            acts = walk.acts();
+            seenEndings = walk.endingsSeen();
         }
         problems += writesNamingAustralia(sentBefore);
+        // What his acts reached: the changes they sent, on the records the stand-ins served, and
+        // the statements they ran.
+        const QList<StandInRequest> log = standInLog();
+        QVERIFY(clearFailedRequest());
+        QList<qint64> hidden;
+        for (int id : qAsConst(australianIds))
+            hidden << id;
+        DemoAccessReach reach(hidden, australianMarks, australianTables);
+        for (const StandInRequest &request : log)
+            reach.addReply(request.reply);
+        QList<DemoAccessReach::Sent> sent;
+        QList<DemoAccessReach::Statement> statements;
+        sentSince(sentBefore, log, &sent, &statements);
+        statementsOf(QStringLiteral("head office"), *headOfficeProxy, &statements);
+        statementsOf(QStringLiteral("console"), *consoleProxy, &statements);
+        problems += reach.problems(acts, sent, statements);
+        // The check checks its own reach: a command that reads a database or calls a stand-in,
+        // by its row, is told by the proxies and the stand-ins' log, with the answers to its reads.
+        if (!QLatin1String(command->reads).isEmpty() && statements.isEmpty())
+            problems << QStringLiteral("the proxies told no statement, though the command reads %1").arg(QLatin1String(command->reads));
+        const bool answersTold = std::any_of(log.cbegin(), log.cend(), [](const StandInRequest &request) { return !request.reply.isEmpty(); });
+        if (std::any_of(log.cbegin(), log.cend(), [](const StandInRequest &request) {
+                return request.kind != QLatin1String("failed") && request.target.isEmpty();
+            }))
+            problems << QStringLiteral("the stand-ins told a request without what it asked for");
+        if (parts(QLatin1String(command->uses)).contains(QStringLiteral("api")) && !answersTold)
+            problems << QStringLiteral("the stand-ins told no answer to a read, though the command calls the API server");
+        for (const DemoAccessWalk::Act &act : qAsConst(acts))
+            for (const QString &ending : act.endings)
+                ++endingsMet[ending];
+        for (const QString &ending : seenEndings)
+            ++endingsMet[ending];
+        ++rowsWalked;
 
         // It looked at the command's window (a window of the program's own; Qt's own choices are
         // answered, not walked) or its report, with the data there.
@@ -258,11 +448,209 @@ private slots:
             else if (!lists.contains(list) || (reach.holdsData && lists.value(list) == 0))
                 problems << QStringLiteral("the walk found %1 %2").arg(list, lists.contains(list) ? QStringLiteral("empty")
                                                                                               : QStringLiteral("nowhere"));
+            // A list let off holding data that holds some is held to it: its row must say so.
+            else if (!reach.holdsData && !DemoAccessExemptions::listLetOff(list, lists.value(list)).isEmpty())
+                problems << DemoAccessExemptions::listLetOff(list, lists.value(list));
         }
-        QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("%1\n(walked %2 windows:\n  %3)")
-                                                    .arg(problems.mid(0, 30).join(QLatin1Char('\n')))
-                                                    .arg(walked.size())
-                                                    .arg(walked.mid(0, 40).join(QStringLiteral("\n  ")))));
+        // A known fault's problems are told apart; every other problem fails the row.
+        const KnownFault *known = nullptr;
+        for (const KnownFault &fault : KnownFaults)
+            if (button == QLatin1String(fault.row))
+                known = &fault;
+        const QStringList ofTheFault = known ? problems.filter(QLatin1String(known->shows)) : QStringList();
+        for (const QString &problem : ofTheFault)
+            problems.removeOne(problem);
+        const auto told = [&walked](const QStringList &found) {
+            return QStringLiteral("%1\n(walked %2 windows:\n  %3)")
+                .arg(found.mid(0, 30).join(QLatin1Char('\n')))
+                .arg(walked.size())
+                .arg(walked.mid(0, 40).join(QStringLiteral("\n  ")));
+        };
+        QVERIFY2(problems.isEmpty(), qPrintable(told(problems)));
+        if (known)
+            QEXPECT_FAIL("", known->fault, Abort);
+        QVERIFY2(ofTheFault.isEmpty(), qPrintable(told(ofTheFault)));
+    }
+
+    void reachIsTold_data()
+    {
+        QTest::addColumn<QByteArray>("reply");   // a stand-in's answer to a read
+        QTest::addColumn<QString>("act");        // the act under way
+        QTest::addColumn<bool>("leaving");       // it leaves its window
+        QTest::addColumn<QString>("request");    // "METHOD path" a stand-in got, or none
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("changes");       // the request changes something
+        QTest::addColumn<QString>("statement");  // a statement run, or none
+        QTest::addColumn<QByteArray>("values");  // its values as sent
+        QTest::addColumn<QString>("told");       // the words of what is told; empty: nothing
+        const QByteArray bothCountries = R"({"resource":[{"noteDbId":9,"venues":[6,1]},{"noteDbId":2,"venues":[6,7]}]})";
+        QTest::newRow("a change on a record that reaches a hidden venue")
+            << bothCountries << "Resend Note" << false << "POST /api/Notes/Resend/9" << "" << true << "" << QByteArray()
+            << "Resend Note sent POST /api/Notes/Resend/9 to api: it reaches note 9";
+        QTest::newRow("a change on a record of his venues")
+            << bothCountries << "Resend Note" << false << "POST /api/Notes/Resend/2" << "" << true << "" << QByteArray() << "";
+        QTest::newRow("the record named in the body")
+            << bothCountries << "Resend Note" << false << "POST /api/Notes/Resend" << R"({"note":{"noteDbId":"9"}})" << true
+            << "" << QByteArray() << "it reaches note 9";
+        QTest::newRow("a read of that record")
+            << bothCountries << "Open" << false << "POST /api/Notes/Resend/9" << "" << false << "" << QByteArray() << "";
+        QTest::newRow("a record that names a hidden venue's licensee")
+            << QByteArray(R"({"resource":{"noteDbId":9,"noteContacts":[{"venueName":"Parramatta","name":"licensee"}]}})")
+            << "Resend Note" << false << "POST /api/Notes/Resend/9" << "" << true << "" << QByteArray() << "it reaches note 9";
+        QTest::newRow("the same id of another kind of record")
+            << bothCountries << "Save" << false << "POST /api/Staff/9" << "" << true << "" << QByteArray() << "";
+        QTest::newRow("a read asking for a hidden venue by a query item")
+            << QByteArray() << "Refresh" << false << "GET /api/Staff/getStaff?venueDbId=2&day=20261201" << "" << false << ""
+            << QByteArray() << "it asks for venue 2 by venueDbId";
+        QTest::newRow("a read asking for a hidden venue by its path")
+            << QByteArray() << "Refresh" << false << "GET /api/Staff/getStadiumStaffDetails/1?fromDate=20261201" << "" << false
+            << "" << QByteArray() << "it asks for venue 1 by its path";
+        QTest::newRow("a read asking for his venue")
+            << QByteArray() << "Refresh" << false << "GET /api/Staff/getStadiumStaffDetails/6?venueDbId=6" << "" << false << ""
+            << QByteArray() << "";
+        QTest::newRow("a read naming a hidden venue")
+            << QByteArray() << "Refresh" << false << "GET /api/Backups/list?prefix=tarn_PAR01_" << "" << false << ""
+            << QByteArray() << "it asks for \"PAR01\"";
+        QTest::newRow("a statement naming a hidden venue in a list")
+            << QByteArray() << "Refresh" << false << "" << "" << true << "SELECT name FROM Product WHERE venueDbId IN (6, 1)"
+            << QByteArray() << "a statement naming venue 1 by venueDbId";
+        QTest::newRow("a statement naming a hidden venue by its id")
+            << QByteArray() << "Refresh" << false << "" << "" << true << "SELECT * FROM Fault f WHERE f.stadiumId = '2'"
+            << QByteArray() << "a statement naming venue 2 by f.stadiumId";
+        QTest::newRow("a statement naming his venues")
+            << QByteArray() << "Refresh" << false << "" << "" << true << "SELECT name FROM Product WHERE venueDbId IN (6,7)"
+            << QByteArray() << "";
+        QTest::newRow("a hidden venue's console table")
+            << QByteArray() << "Refresh" << false << "" << "" << true << "SELECT * FROM StaffSignon_1 WHERE 1" << QByteArray()
+            << "a statement naming its table StaffSignon_1";
+        QTest::newRow("another venue's console table named alike")
+            << QByteArray() << "Refresh" << false << "" << "" << true << "SELECT * FROM StaffSignon_12" << QByteArray() << "";
+        QTest::newRow("a hidden venue's name among the values")
+            << QByteArray() << "Find" << false << "" << "" << true << "SELECT name FROM Venue WHERE userId = ?"
+            << QByteArray("\x05PAR01") << "a statement naming \"PAR01\"";
+        QTest::newRow("a leaving act that sends a change")
+            << QByteArray() << "Cancel" << true << "POST /api/Notes" << "{}" << true << "" << QByteArray()
+            << "Cancel, which leaves its window, sent POST /api/Notes";
+        QTest::newRow("a leaving act that writes")
+            << QByteArray() << "Close" << true << "" << "" << true << "UPDATE Venue SET name = 'x' WHERE venueDbId = 6"
+            << QByteArray() << "Close, which leaves its window, ran";
+        QTest::newRow("a leaving act that reads")
+            << QByteArray() << "Close" << true << "GET /api/Notes/2" << "" << false << "SELECT name FROM Venue WHERE venueDbId = 6"
+            << QByteArray() << "";
+        QTest::newRow("an ending pressed as an act")
+            << QByteArray() << "Cancel" << false << "" << "" << true << "" << QByteArray()
+            << "Cancel was pressed as an act of its window, though it is let off as the window's end";
+    }
+
+    // The check of what his acts reached tells each way of reaching a hidden venue, by the act
+    // under way, and nothing for what stays within his venues.
+    void reachIsTold()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, act);
+        QFETCH(bool, leaving);
+        QFETCH(QString, request);
+        QFETCH(QString, body);
+        QFETCH(bool, changes);
+        QFETCH(QString, statement);
+        QFETCH(QByteArray, values);
+        QFETCH(QString, told);
+        DemoAccessReach reach({1, 2}, {QStringLiteral("Parramatta"), QStringLiteral("PAR01")}, {QStringLiteral("StaffSignon_1")});
+        reach.addReply(reply);
+        const QList<DemoAccessWalk::Act> acts{{act, QStringLiteral("VenueNoteDlg: Venue Notes"), 100, 200, leaving, {}}};
+        QList<DemoAccessReach::Sent> sent;
+        if (!request.isEmpty())
+            sent.append({QStringLiteral("api"), request.section(QLatin1Char(' '), 0, 0), request.section(QLatin1Char(' '), 1),
+                         body, changes, 150});
+        QList<DemoAccessReach::Statement> statements;
+        if (!statement.isEmpty())
+            statements.append({QStringLiteral("head office"), statement, values, 150});
+        const QStringList problems = reach.problems(acts, sent, statements);
+        if (told.isEmpty()) {
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        } else {
+            QCOMPARE(problems.size(), 1);
+            QVERIFY2(problems.first().startsWith(QStringLiteral("VenueNoteDlg: Venue Notes > ") + act)
+                         && problems.first().contains(told),
+                     qPrintable(problems.first()));
+        }
+    }
+
+    // Every ending the walk lets off as a window's end, rather than an act of it, is one it met:
+    // one that leaves the window was pressed as the user leaves it, and checked to change
+    // nothing; one that stores was found (an ending it no longer meets is taken out). Once every
+    // command of his was walked in this run.
+    void everyEndingIsMet()
+    {
+        int hisRows = 0;
+        for (const Command &command : Commands)
+            hisRows += command.manager != NotHis;
+        if (rowsWalked < hisRows)
+            QSKIP("the walk of every command of his did not run in this run");
+        QStringList endings;
+        for (const DemoAccessWalk::Ending &ending : DemoAccessWalk::endings())
+            endings << QLatin1String(ending.act);
+        const QStringList unmet = DemoAccessExemptions::unmetEndings(endings, endingsMet);
+        QVERIFY2(unmet.isEmpty(), qPrintable(QStringLiteral("%1\n(it met %2)")
+                                                 .arg(unmet.join(QLatin1Char('\n')), QStringList(endingsMet.keys()).join(QStringLiteral(", ")))));
+    }
+
+    void exemptionsAreHeld_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QStringList>("named");  // what the exemption names
+        QTest::addColumn<QStringList>("found");  // what the walk found (met, had)
+        QTest::addColumn<QStringList>("walked"); // what it walked (offered)
+        QTest::addColumn<QString>("told");       // the words that fail it; empty: it holds
+        const QStringList none;
+        QTest::newRow("an ending met") << "endings" << QStringList{"Cancel"} << QStringList{"Cancel"} << none << "";
+        QTest::newRow("an ending no longer met")
+            << "endings" << QStringList{"Cancel", "Exit"} << QStringList{"Cancel"} << none
+            << "the walk met no window that it leaves, or ends, by Exit";
+        QTest::newRow("a command left out that the window has")
+            << "commands" << QStringList{"pushButtonAddVenue"} << QStringList{"pushButtonAddVenue"} << none << "";
+        QTest::newRow("a command left out that the window no longer has")
+            << "commands" << QStringList{"pushButtonAddVenue"} << QStringList{"pushButtonVenueNotes"} << none
+            << "pushButtonAddVenue is left out as not his, but the main window has no such command";
+        QTest::newRow("a command both left out and offered")
+            << "commands" << QStringList{"pushButtonAddVenue"} << QStringList{"pushButtonAddVenue"}
+            << QStringList{"pushButtonAddVenue"} << "pushButtonAddVenue is offered to him, but its row says it is not his";
+        QTest::newRow("a list let off holding no data") << "lists" << QStringList{"Dlg>list"} << QStringList{"0"} << none << "";
+        QTest::newRow("a list let off that holds data")
+            << "lists" << QStringList{"Dlg>list"} << QStringList{"2"} << none
+            << "Dlg>list holds data, though its row in MustReach lets it off holding any";
+        QTest::newRow("a known fault of a walked row")
+            << "faults" << QStringList{"pushButtonVenueNotes"} << none << QStringList{"pushButtonVenueNotes"} << "";
+        QTest::newRow("a known fault of a row not walked")
+            << "faults" << QStringList{"pushButtonAddVenue"} << none << QStringList{"pushButtonVenueNotes"}
+            << "the known fault of pushButtonAddVenue names a row the walk does not walk";
+    }
+
+    // Each check of the walk's exemptions fails, saying what, where an exemption names what the
+    // walk no longer finds or what it walks, and holds where the exemption stands.
+    void exemptionsAreHeld()
+    {
+        QFETCH(QString, check);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, found);
+        QFETCH(QStringList, walked);
+        QFETCH(QString, told);
+        QStringList failures;
+        if (check == QLatin1String("endings")) {
+            QMap<QString, int> met;
+            for (const QString &ending : qAsConst(found))
+                ++met[ending];
+            failures = DemoAccessExemptions::unmetEndings(named, met);
+        } else if (check == QLatin1String("commands")) {
+            failures = DemoAccessExemptions::leftOutCommands(named, found, walked);
+        } else if (check == QLatin1String("lists")) {
+            const QString failure = DemoAccessExemptions::listLetOff(named.value(0), found.value(0).toInt());
+            if (!failure.isEmpty())
+                failures << failure;
+        } else {
+            failures = DemoAccessExemptions::staleKnownFaults(named, walked);
+        }
+        QCOMPARE(failures, told.isEmpty() ? QStringList() : QStringList{told});
     }
 
     void unionWithRightsTakenNamesTheVenue_data()

@@ -1262,16 +1262,9 @@ private slots:
     {
         startDemo();
         // The program reaches both databases through proxies, which answer a chosen statement
-        // with an error; they read the statements, so the connections must be plain.
-        DeploymentConfig &config = DeploymentConfig::instance();
-        QVERIFY2(config.value(QStringLiteral("database/sslCa")).isEmpty(), "the demo's database connection uses TLS");
-        headOfficeProxy = std::make_unique<MysqlDropProxy>(headOffice->host(), headOffice->port());
-        consoleProxy = std::make_unique<MysqlDropProxy>(console->host(), console->port());
-        QVERIFY(headOfficeProxy->isListening() && consoleProxy->isListening());
-        config.setValue(QStringLiteral("database/host"), QStringLiteral("127.0.0.1"));
-        config.setValue(QStringLiteral("database/port"), QString::number(headOfficeProxy->port()));
-        config.setValue(QStringLiteral("consoleDatabase/ConsoleDbHost"), QStringLiteral("127.0.0.1"));
-        config.setValue(QStringLiteral("consoleDatabase/ConsoleDbPort"), QString::number(consoleProxy->port()));
+        // with an error.
+        QString error;
+        QVERIFY2(passDatabasesThrough(&headOfficeProxy, &consoleProxy, &error), qPrintable(error));
     }
 
     // The read test reaches what the program offers: every command of the main window that
