@@ -36,6 +36,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <vector>
+
 namespace {
 
 const char *const Manager = "nzmanager";
@@ -67,11 +69,7 @@ struct KnownFault
     const char *shows;
 };
 
-const KnownFault KnownFaults[] = {
-    {"pushButtonVenueNotes",
-     "Resend Note on a note that also went to Australian venues resends it to all its recipients",
-     "/api/Notes/Resend/"},
-};
+const std::vector<KnownFault> KnownFaults = {};
 
 // Each member of a JSON document whose name says that it holds a venue's id, with its value;
 // also in a text that is a JSON document of its own (a form's "data").
