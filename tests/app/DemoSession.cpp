@@ -11,6 +11,7 @@
 #include "ModelSearch.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
+#include "ProgramReplies.h"
 #include "QtApplication.h"
 #include "TARNAdmin.h"
 #include "TestBudgets.h"
@@ -187,12 +188,16 @@ void DemoSession::stopDemo()
 {
     openedUrls.reset();
     signedInWindow.reset();
+    // A clean-up that the main window started by itself may still be under way: its call ends
+    // with the stand-in's answer, before the stand-ins stop.
+    const QString callsLeft = ProgramReplies::callsLeftAfter(TestBudgets::AnsweredCallMs);
     if (services.state() == QProcess::Running) {
         services.terminate();
         services.waitForFinished(5000);
     }
     delete console;
     delete headOffice;
+    QVERIFY2(callsLeft.isEmpty(), qPrintable(callsLeft));
 }
 
 TARNAdmin *DemoSession::signedIn(const QString &user)
