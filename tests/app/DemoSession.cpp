@@ -12,6 +12,7 @@
 #include "MysqlDropProxy.h"
 #include "OpenedUrlRecorder.h"
 #include "PdfReadBack.h"
+#include "ProgramReplies.h"
 #include "QtApplication.h"
 #include "TARNAdmin.h"
 #include "TestBudgets.h"
@@ -93,6 +94,10 @@ void pickFirstOfLastMonth(QCalendarWidget *calendar)
 // Data that comes from work in the background is waited for this long at most (a hang, as
 // its calls are answered); any other is there when the dialog shows.
 const int BackgroundDataWaitMs = TestBudgets::AnsweredCallMs;
+// The stand-ins make their databases before they say they are ready: the wait ends when they
+// do, so its bound only ends a hang. Several starting side by side under the sanitizer on a
+// busy machine take well over a minute.
+const int StandInsReadyMs = 180000;
 // A command that has not ended by then is ended by closing what it left open. Generous, as it
 // costs nothing when met: the sanitizer build's slow unwinding makes a year of sales history
 // take more than 20 s, and a machine busy with a build of its own made Daily Sales take more
@@ -173,10 +178,13 @@ void DemoSession::startDemo()
                     "--log-requests", "--fail-request", failedRequestFile});
     QElapsedTimer started;
     started.start();
-    QVERIFY2(services.waitForStarted(TestBudgets::AnsweredCallMs), "the demo's stand-ins did not start");
-    while (!services.canReadLine() && services.state() == QProcess::Running && started.elapsed() < TestBudgets::AnsweredCallMs)
+    QVERIFY2(services.waitForStarted(StandInsReadyMs), "the demo's stand-ins did not start");
+    while (!services.canReadLine() && services.state() == QProcess::Running && started.elapsed() < StandInsReadyMs)
         services.waitForReadyRead(200);
-    QVERIFY2(services.readLine().trimmed() == "ready", services.readAllStandardError().constData());
+    QVERIFY2(services.readLine().trimmed() == "ready",
+             qPrintable(QStringLiteral("the demo's stand-ins were not ready after %1 ms: %2")
+                            .arg(started.elapsed())
+                            .arg(QString::fromLocal8Bit(services.readAllStandardError()))));
 
     // The program reads the file as it would at its start, and trusts the demo CA from it.
     QVERIFY(DeploymentConfig::instance().load(config));
@@ -188,12 +196,16 @@ void DemoSession::stopDemo()
 {
     openedUrls.reset();
     signedInWindow.reset();
+    // A clean-up that the main window started by itself may still be under way: its call ends
+    // with the stand-in's answer, before the stand-ins stop.
+    const QString callsLeft = ProgramReplies::callsLeftAfter(TestBudgets::AnsweredCallMs);
     if (services.state() == QProcess::Running) {
         services.terminate();
         services.waitForFinished(5000);
     }
     delete console;
     delete headOffice;
+    QVERIFY2(callsLeft.isEmpty(), qPrintable(callsLeft));
 }
 
 bool DemoSession::passDatabasesThrough(std::unique_ptr<MysqlDropProxy> *headOfficeProxy,

@@ -5,6 +5,7 @@
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
+#include "ProgramReplies.h"
 #include "QtApplication.h"
 #include "TARNAdmin.h"
 #include "TestBudgets.h"
@@ -211,6 +212,9 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The main window's own clean-up calls end with the server's answer before it goes.
+        const QString callsLeft = ProgramReplies::callsLeftAfter(TestBudgets::AnsweredCallMs);
+        QVERIFY2(callsLeft.isEmpty(), qPrintable(callsLeft));
         delete server;
         delete database;
     }

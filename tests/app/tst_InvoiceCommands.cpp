@@ -7,8 +7,10 @@
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "ProgramExit.h"
+#include "ProgramReplies.h"
 #include "TARNAdmin.h"
 #include "TARNAdminApp.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -291,6 +293,9 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The main window's own clean-up calls end with the server's answer before it goes.
+        const QString callsLeft = ProgramReplies::callsLeftAfter(TestBudgets::AnsweredCallMs);
+        QVERIFY2(callsLeft.isEmpty(), qPrintable(callsLeft));
         delete scripts;
         delete australia;
         delete newZealand;

@@ -6,6 +6,8 @@
 #include "HiddenTable.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
+#include "ProgramReplies.h"
+#include "TestBudgets.h"
 #include "VenuePicking.h"
 #include "OpenedUrlRecorder.h"
 #include "PrivateFolder.h"
@@ -483,6 +485,9 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The main window's own clean-up calls end with the server's answer before it goes.
+        const QString callsLeft = ProgramReplies::callsLeftAfter(TestBudgets::AnsweredCallMs);
+        QVERIFY2(callsLeft.isEmpty(), qPrintable(callsLeft));
         delete server;
         delete database;
     }

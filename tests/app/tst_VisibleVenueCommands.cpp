@@ -4,7 +4,9 @@
 #include "FakeHttpServer.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
+#include "ProgramReplies.h"
 #include "TARNAdmin.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "UserDuringWork.h"
 
@@ -644,6 +646,9 @@ void TestVisibleVenueCommands::venueEditorOffersOnlyCountriesSeen()
 
 void TestVisibleVenueCommands::cleanupTestCase()
 {
+    // The main window's own clean-up calls end with the server's answer before it goes.
+    const QString callsLeft = ProgramReplies::callsLeftAfter(TestBudgets::AnsweredCallMs);
+    QVERIFY2(callsLeft.isEmpty(), qPrintable(callsLeft));
     delete server;
     delete database;
 }

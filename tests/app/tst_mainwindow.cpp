@@ -16,6 +16,7 @@
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
 #include "MysqlDropProxy.h"
+#include "ProgramReplies.h"
 #include "VenuePicking.h"
 #include "ProgramExit.h"
 #include "ProgramLauncher.h"
@@ -1519,6 +1520,9 @@ private slots:
 
     void cleanupTestCase()
     {
+        // The main window's own clean-up calls end with the server's answer before it goes.
+        const QString callsLeft = ProgramReplies::callsLeftAfter(TestBudgets::AnsweredCallMs);
+        QVERIFY2(callsLeft.isEmpty(), qPrintable(callsLeft));
         delete server;
         delete database;
     }

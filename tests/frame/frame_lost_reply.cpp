@@ -1,11 +1,15 @@
-// A blocking call's reply left alive on its failure path: the reply is made as the request
-// runner makes it, by the access manager that reads share for as long as the program runs,
-// and the call fails (nothing listens at the port). Left unreleased, it is freed only with that
-// manager when the application ends, so no leak checker reports it: the program must fail,
-// naming it. Built with FRAME_RELEASES_REPLY, the reply is released and the program passes.
+// Replies of calls left alive: each reply is made as the request runner makes it, by the access
+// manager that reads share for as long as the program runs. One call fails (nothing listens at
+// the port); another is never answered (the server holds its answer for as long as the program
+// runs). Left unreleased, such a reply is freed only with that manager when the application
+// ends, so no leak checker reports it: the program must fail, naming each. Built with
+// FRAME_RELEASES_REPLY, the failed call's reply is released and the unanswered call is given up
+// and released, and the program passes.
 
 #include "ClosedPort.h"
+#include "FakeHttpServer.h"
 #include "HttpRequestRunner.h"
+#include "TestBudgets.h"
 #include "TestEnvironment.h"
 
 #include <QNetworkReply>
@@ -34,6 +38,25 @@ private slots:
         reply->deleteLater();
 #endif
     }
+
+    void unansweredCallKeepsItsReply()
+    {
+        m_server.setRoute(QStringLiteral("/unanswered"), FakeReply::never());
+        QSsl::SslProtocol protocol = Kalvex::defaultSslProtocol();
+        QNetworkReply *reply = Kalvex::buildNetworkRequest(m_server.url(QStringLiteral("/unanswered")),
+                                                           {}, Kalvex::HttpGet, {}, {}, protocol);
+        QVERIFY(reply);
+        QVERIFY2(m_server.waitForRequests(1), "the call did not reach the server");
+        QVERIFY(!reply->isFinished());
+#ifdef FRAME_RELEASES_REPLY
+        reply->abort();
+        reply->deleteLater();
+#endif
+    }
+
+private:
+    // Lives until the program ends, after its checks.
+    FakeHttpServer m_server{FakeHttpServer::Http};
 };
 
 TARN_TEST_MAIN(FrameLostReply)

@@ -1,6 +1,6 @@
 #include "FakeHttpServer.h"
 
-#include "ProgramThreads.h"
+#include "FixtureThreadStart.h"
 #include "TestEnvironment.h"
 
 #include <QCoreApplication>
@@ -270,10 +270,12 @@ void FakeHttpServer::start(const QString &certificateFile, const QString &keyFil
 {
     m_defaultReply = FakeReply::ok(QByteArray());
     m_thread = new QThread;
-    ProgramThreads::runsForAFixture(m_thread);
     m_worker = new FakeHttpServerWorker(this, certificateFile, keyFile);
     m_worker->moveToThread(m_thread);
-    m_thread->start();
+    {
+        const FixtureThreadStart fixtures;
+        m_thread->start();
+    }
     QMetaObject::invokeMethod(
         m_worker, [this] { m_port = m_worker->startListening(); },
         Qt::BlockingQueuedConnection);

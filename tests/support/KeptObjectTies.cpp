@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QVariant>
 #include <QtCore/private/qobject_p.h>
 
 namespace {
@@ -47,6 +48,10 @@ void KeptObjectTies::cut(QObject *kept)
     const QList<QObject *> filters = eventFiltersOn(kept);
     for (QObject *filter : filters)
         kept->removeEventFilter(filter);
+    // A dynamic property may hold an object (its pointer in a variant).
+    const QList<QByteArray> properties = kept->dynamicPropertyNames();
+    for (const QByteArray &property : properties)
+        kept->setProperty(property.constData(), QVariant());
     const QObjectList children = kept->children();
     for (QObject *child : children)
         child->setParent(nullptr);
@@ -54,5 +59,10 @@ void KeptObjectTies::cut(QObject *kept)
     // The list keeps its array, whose slots past the end still hold the children's addresses:
     // the leak check would take them for reachable.
     QObjectPrivate::get(kept)->children = QObjectList();
+    // So do the arrays of the properties, past their ends.
+    if (QObjectPrivate::ExtraData *extra = QObjectPrivate::get(kept)->extraData) {
+        extra->propertyNames = QList<QByteArray>();
+        extra->propertyValues = QVector<QVariant>();
+    }
 #endif
 }

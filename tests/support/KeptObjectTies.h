@@ -7,7 +7,7 @@ class QObject;
 // other objects: LeakSanitizer takes whatever such an object points to for reachable, so an
 // object of the program's that is tied to it and lost would not be reported. The ties are the
 // connections from its signals, connections where it is the receiver or the context, event
-// filters installed on it, and its children.
+// filters installed on it, its children and its dynamic properties (which may hold an object).
 class KeptObjectTies
 {
 public:

@@ -1,5 +1,7 @@
 #include "MysqlDropProxy.h"
 
+#include "FixtureThreadStart.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QMutexLocker>
@@ -184,6 +186,7 @@ MysqlDropProxy::MysqlDropProxy(const QString &serverHost, int serverPort)
         return;
     }
     m_port = ntohs(address.sin_port);
+    const FixtureThreadStart fixtures;
     m_thread = std::thread([this] { run(); });
 }
 

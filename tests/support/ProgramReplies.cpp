@@ -6,6 +6,7 @@
 #include <QNetworkReply>
 #include <QStringList>
 #include <QThread>
+#include <QtTest>
 
 #include <cstdio>
 
@@ -49,35 +50,69 @@ QString addressOf(const QNetworkReply *reply)
 
 } // namespace
 
+QString ProgramReplies::callsLeftAfter(int budgetMs)
+{
+    // Qt Test's wait deletes what was released to be deleted later as it goes.
+    if (QTest::qWaitFor([] { return LiveQObjects::objectsOf("QNetworkReply").isEmpty(); },
+                        budgetMs))
+        return QString();
+    QStringList addresses;
+    const QList<QObject *> replies = LiveQObjects::objectsOf("QNetworkReply");
+    for (QObject *object : replies)
+        addresses << addressOf(static_cast<QNetworkReply *>(object));
+    return QStringLiteral("%1 network replies of the program were still alive %2 ms on: %3")
+        .arg(replies.size())
+        .arg(budgetMs)
+        .arg(addresses.join(QStringLiteral(", ")));
+}
+
 bool ProgramReplies::checkAtEnd()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    // A call still under way is held until its answer or its time-out, and then released: only
-    // a reply whose call has ended may no longer be alive.
-    QList<QObject *> alive;
-    QStringList addresses;
+    QList<QObject *> ended;
+    QStringList endedAddresses;
+    QList<QObject *> waiting;
+    QStringList waitingAddresses;
     const QList<QObject *> replies = LiveQObjects::objectsOf("QNetworkReply");
     for (QObject *object : replies) {
         const auto *reply = static_cast<QNetworkReply *>(object);
-        if (!reply->isFinished())
-            continue;
-        alive << object;
-        addresses << addressOf(reply);
+        if (reply->isFinished()) {
+            ended << object;
+            endedAddresses << addressOf(reply);
+        } else {
+            waiting << object;
+            waitingAddresses << addressOf(reply);
+        }
     }
     // A reply on a worker thread that has ended is never answered or released: whether its
-    // call ended or not, it is lost.
+    // call ended or not, it is lost. One on a thread that still runs (which the check of the
+    // threads names) may be ending there, so it is counted, not read.
     QList<QObject *> aliveOnEndedThreads;
     QStringList addressesOnEndedThreads;
+    QList<QObject *> aliveOnRunningThreads;
+    QStringList runningThreadsOfReplies;
     LiveQObjects::visitOnAnyThread("QNetworkReply", [&](QObject *object) {
-        if (object->thread() == QThread::currentThread() || !onEndedThread(object))
+        if (object->thread() == QThread::currentThread())
             return;
-        aliveOnEndedThreads << object;
-        addressesOnEndedThreads << addressOf(static_cast<QNetworkReply *>(object));
+        if (onEndedThread(object)) {
+            aliveOnEndedThreads << object;
+            addressesOnEndedThreads << addressOf(static_cast<QNetworkReply *>(object));
+        } else {
+            aliveOnRunningThreads << object;
+            runningThreadsOfReplies << QStringLiteral("(not read)");
+        }
     });
-    if (!alive.isEmpty())
-        reportAlive(alive, addresses, "their calls ended, kept by their access manager");
+    if (!ended.isEmpty())
+        reportAlive(ended, endedAddresses, "their calls ended, kept by their access manager");
+    if (!waiting.isEmpty())
+        reportAlive(waiting, waitingAddresses,
+                    "their calls never ended, kept waiting for an answer");
     if (!aliveOnEndedThreads.isEmpty())
         reportAlive(aliveOnEndedThreads, addressesOnEndedThreads,
                     "left on worker threads that have ended");
-    return alive.isEmpty() && aliveOnEndedThreads.isEmpty();
+    if (!aliveOnRunningThreads.isEmpty())
+        reportAlive(aliveOnRunningThreads, runningThreadsOfReplies,
+                    "left on threads that still run");
+    return ended.isEmpty() && waiting.isEmpty() && aliveOnEndedThreads.isEmpty()
+        && aliveOnRunningThreads.isEmpty();
 }

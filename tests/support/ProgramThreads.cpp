@@ -1,18 +1,21 @@
 #include "ProgramThreads.h"
 
 #include "LiveQObjects.h"
+#include "TestBudgets.h"
+#include "ThreadDataOf.h"
+#include "ThreadStarts.h"
 #include "ThreadWorkGuard.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 #include <QThread>
 #include <QThreadPool>
-#include <QVariant>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cxxabi.h>
-#include <dlfcn.h>
 #include <typeinfo>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -21,23 +24,12 @@
 
 namespace {
 
-// Where the code of the class of an object's vtable lies.
-const void *libraryOfClass(const QObject *object)
-{
-    Dl_info info;
-    const void *vtable = *reinterpret_cast<const void *const *>(object);
-    return dladdr(vtable, &info) ? info.dli_fbase : nullptr;
-}
-
-const void *libraryOf(const void *address)
-{
-    Dl_info info;
-    return dladdr(address, &info) ? info.dli_fbase : nullptr;
-}
+// The frames of a start that the report shows.
+constexpr int ShownFrames = 8;
 
 // The thread's class as C++ names it: Qt's own subclasses of QThread have no meta-object of
-// their own. Asked only of classes of Qt's core library and of the test program, which carry
-// their type information.
+// their own. Asked only of threads the program started, whose classes are of Qt's core library
+// or of the test program, which carry their type information.
 TARN_OBJECTS_OF_ANY_LIBRARY QByteArray classNameOf(const QThread *thread)
 {
     const char *mangled = typeid(*thread).name();
@@ -48,29 +40,64 @@ TARN_OBJECTS_OF_ANY_LIBRARY QByteArray classNameOf(const QThread *thread)
     return name;
 }
 
-const char FixtureThread[] = "tarnFixtureThread";
-
-TARN_OBJECTS_OF_ANY_LIBRARY bool isQtsOwn(const QThread *thread, const QByteArray &className)
+// The program's threads that run, and those whose start was not seen (which nothing exempts).
+QList<ThreadStarts::Thread> programThreadsRunning(bool *listed)
 {
-    static const QByteArray qtThreadClasses[] = {"QAdoptedThread", "QThreadPoolThread",
-                                                 "QDaemonThread"};
-    for (const QByteArray &qtClass : qtThreadClasses) {
-        if (className == qtClass)
-            return true;
+    QList<ThreadStarts::Thread> found;
+    const QList<ThreadStarts::Thread> threads = ThreadStarts::running(listed);
+    for (const ThreadStarts::Thread &thread : threads) {
+        if (thread.origin == ThreadStarts::Origin::Program
+            || thread.origin == ThreadStarts::Origin::NotSeen)
+            found << thread;
     }
-    // The threads an access manager starts for its HTTP connections, named by Qt.
-    const QString name = thread->objectName();
-    return className == "QThread"
-        && (name == QLatin1String("QNetworkAccessManager thread")
-            || name == QLatin1String("Qt HTTP synchronous thread"));
+    return found;
+}
+
+// A thread whose owner saw it finish still returns through its last frames: it is given the
+// time of something that comes.
+QList<ThreadStarts::Thread> stillRunningAfterTheirEnd(QList<ThreadStarts::Thread> threads)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!threads.isEmpty()) {
+        QList<ThreadStarts::Thread> running;
+        for (const ThreadStarts::Thread &thread : qAsConst(threads)) {
+            if (!ThreadStarts::hasEnded(thread.id))
+                running << thread;
+        }
+        threads = running;
+        if (threads.isEmpty() || waited.elapsed() > TestBudgets::ComingMs)
+            break;
+        QThread::msleep(10);
+    }
+    return threads;
+}
+
+// The live QThreads by the handle of the thread each runs.
+TARN_OBJECTS_OF_ANY_LIBRARY QHash<Qt::HANDLE, QThread *> qThreadsByHandle()
+{
+    QHash<Qt::HANDLE, QThread *> byHandle;
+    LiveQObjects::visitOnAnyThread("QThread", [&](QObject *object) {
+        auto *thread = static_cast<QThread *>(object);
+        if (Qt::HANDLE handle = threadDataOf(thread)->threadId.loadRelaxed())
+            byHandle.insert(handle, thread);
+    });
+    return byHandle;
+}
+
+TARN_OBJECTS_OF_ANY_LIBRARY QString describe(const ThreadStarts::Thread &thread, QThread *qThread)
+{
+    if (thread.origin == ThreadStarts::Origin::NotSeen)
+        return QStringLiteral("thread \"%1\" (%2), whose start was not seen")
+            .arg(thread.name)
+            .arg(thread.id);
+    if (qThread)
+        return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(classNameOf(qThread)),
+                                               qThread->objectName());
+    return QStringLiteral("thread \"%1\"").arg(thread.name);
 }
 
 } // namespace
-
-void ProgramThreads::runsForAFixture(QThread *thread)
-{
-    thread->setProperty(FixtureThread, true);
-}
 
 TARN_OBJECTS_OF_ANY_LIBRARY bool ProgramThreads::checkAtEnd()
 {
@@ -84,35 +111,33 @@ TARN_OBJECTS_OF_ANY_LIBRARY bool ProgramThreads::checkAtEnd()
         std::fflush(stderr);
         return false;
     }
-    const void *program = libraryOf(reinterpret_cast<const void *>(&ProgramThreads::checkAtEnd));
-    // The main thread's object is of a class of Qt's core library (the thread Qt adopted).
-    const void *qtCore = libraryOfClass(QThread::currentThread());
-    QStringList running;
-    QList<QObject *> runningObjects;
-    LiveQObjects::visitOnAnyThread("QThread", [&](QObject *object) {
-        const auto *thread = static_cast<QThread *>(object);
-        if (!thread->isRunning())
-            return;
-        const void *library = libraryOfClass(object);
-        // A thread class of another of Qt's libraries (or of a library without type
-        // information) is that library's own.
-        if (library != program && library != qtCore)
-            return;
-        const QByteArray className = classNameOf(thread);
-        if (isQtsOwn(thread, className) || thread->property(FixtureThread).toBool())
-            return;
-        running << QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(className),
-                                                   thread->objectName());
-        runningObjects << object;
-    });
+    bool listed = false;
+    const QList<ThreadStarts::Thread> running =
+        stillRunningAfterTheirEnd(programThreadsRunning(&listed));
+    if (!listed) {
+        std::fprintf(stderr, "FAIL!  : the threads of the program could not be listed: "
+                             "/proc/self/task does not hold the thread that looks\n");
+        std::fflush(stderr);
+        return false;
+    }
     if (running.isEmpty())
         return true;
+    const QHash<Qt::HANDLE, QThread *> qThreads = qThreadsByHandle();
+    QStringList names;
+    for (const ThreadStarts::Thread &thread : running)
+        names << describe(thread, qThreads.value(thread.handle));
     std::fprintf(stderr, "FAIL!  : %d threads of the program still run at its end: %s\n",
-                 int(running.size()), qPrintable(running.join(QStringLiteral(", "))));
+                 int(running.size()), qPrintable(names.join(QStringLiteral(", "))));
+    for (int i = 0; i < running.size(); ++i) {
+        const QStringList frames = ThreadStarts::describe(running.at(i).stack.mid(0, ShownFrames));
+        std::fprintf(stderr, "   %s was started at:\n", qPrintable(names.at(i)));
+        for (const QString &frame : frames)
+            std::fprintf(stderr, "      %s\n", qPrintable(frame));
 #ifdef __SANITIZE_ADDRESS__
-    for (QObject *object : qAsConst(runningObjects))
-        __asan_describe_address(object);
+        if (QThread *qThread = qThreads.value(running.at(i).handle))
+            __asan_describe_address(qThread);
 #endif
+    }
     std::fflush(stderr);
     return false;
 }

@@ -1,8 +1,10 @@
 #include "TestEnvironment.h"
 
+#include "KeptObjectTies.h"
 #include "ModalDeadline.h"
 #include "ProgramReplies.h"
 #include "ProgramThreads.h"
+#include "ProgramWebPages.h"
 #include "ReachabilityWait.h"
 #include "ProgramWidgets.h"
 #include "ScreenTies.h"
@@ -16,15 +18,17 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <cstdio>
 
 #include <unistd.h>
 
 #ifdef __SANITIZE_ADDRESS__
-#include "KeptObjectTies.h"
 #include "LiveQObjects.h"
+#include "PendingWork.h"
 #include "StaleRegisters.h"
+#include "WindowList.h"
 
 #include <sanitizer/lsan_interface.h>
 #endif
@@ -107,7 +111,10 @@ void TestEnvironment::checkLeaksNow()
 {
 #ifdef __SANITIZE_ADDRESS__
     ScreenTies::cut();
-    // The application still lives: what it holds would pass for reachable too.
+    // The application still lives: what it and its event loop hold would pass for reachable
+    // too.
+    WindowList::cut();
+    PendingWork::cut();
     if (QCoreApplication *app = QCoreApplication::instance())
         KeptObjectTies::cut(app);
     LiveQObjects::stopCounting();
@@ -125,8 +132,11 @@ int TestEnvironment::finish(int testResult)
     // First, for the global pool's threads release what they made as they end.
     failed = !ProgramThreads::checkAtEnd() || failed;
     failed = !ProgramReplies::checkAtEnd() || failed;
-    // The leak check at exit sees the program's objects that were tied to a screen.
+    failed = !ProgramWebPages::checkAtEnd() || failed;
+    // The leak check at exit sees the program's objects that were tied to a screen or to the
+    // main thread (whose object Qt keeps to the end).
     ScreenTies::cut();
+    KeptObjectTies::cut(QThread::currentThread());
     const QString failure = TestDatabase::failureOnConfiguredServer();
     if (!failure.isEmpty()) {
         // Also when every test function skipped or passed: a configured server counts as

@@ -27,17 +27,21 @@ public:
     // In a build with AddressSanitizer: checks for leaks now, while the application and what
     // it loaded still exist, instead of when the process ends (a report ends the process with
     // a failure, as at the end), the program's objects tied to a screen or to the application
-    // included (ScreenTies, KeptObjectTies), with the live objects no longer counted
-    // (LiveQObjects): call it last, after finish(), for the screens and the application are
-    // left without their ties. Elsewhere it does nothing.
+    // included (ScreenTies, KeptObjectTies), and its windows and those objects that only Qt's
+    // list of windows or the main thread's timers and posted events held (WindowList,
+    // PendingWork), with the live objects no longer counted (LiveQObjects): call it last,
+    // after finish(), for the screens and the application are left without their ties, the
+    // windows without their platform windows and the event loop without its work. Elsewhere it
+    // does nothing.
     static void checkLeaksNow();
     // The process's exit code once its tests ran (after cleanupTestCase, while the test object
     // lives): a failure as well when a test database could not be made on the configured
     // server, whatever the tests made of that, when widgets of the program outlived their
     // test function or are still alive (ProgramWidgets), when threads of the program still
-    // run (ProgramThreads), or when network replies of the program are still alive
-    // (ProgramReplies). It cuts the ties of the program's objects to the screens, so that the
-    // leak check at exit sees them (ScreenTies).
+    // run (ProgramThreads), when network replies of the program are still alive
+    // (ProgramReplies), or web pages (ProgramWebPages). It cuts the ties of the program's
+    // objects to the screens and to the main thread's object, so that the leak check sees
+    // them (ScreenTies, KeptObjectTies).
     static int finish(int testResult);
 
 private:

@@ -1,6 +1,7 @@
 #include "UserDuringWork.h"
 
 #include "FakeHttpServer.h"
+#include "FixtureThreadStart.h"
 #include "WindowAppearances.h"
 
 #include <QAbstractItemView>
@@ -547,6 +548,7 @@ void UserDuringWork::play()
             }
         }
     });
+    const FixtureThreadStart fixtures;
     m_player->start();
 }
 
