@@ -35,6 +35,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QVector>
 #include <QtTest>
 
 #include <algorithm>
@@ -98,6 +99,15 @@ QString fullText(int length)
     return text.left(length);
 }
 
+// A text of at most length characters (as the server counts them, by code point) that holds
+// characters of four bytes in UTF-8: an emoji and an ideograph beyond the basic plane first, so
+// that a column of one character holds one of them.
+QString fourByteText(int length)
+{
+    const QVector<uint> pattern = QStringLiteral("🎈𠮷 See you soon, Zé").toUcs4();
+    return QString::fromUcs4(pattern.constData(), qMin(length, pattern.size())).trimmed();
+}
+
 QString quoted(const QString &text)
 {
     QString escaped = text;
@@ -125,6 +135,8 @@ QString edgeValue(const QString &kind, const Column &column)
         return column.nullable ? QStringLiteral("NULL") : QString();
     if (kind == QLatin1String("texts at the column's length"))
         return column.kind == ColumnKind::Text ? quoted(fullText(longest)) : QString();
+    if (kind == QLatin1String("texts holding four-byte characters"))
+        return column.kind == ColumnKind::Text ? quoted(fourByteText(column.length)) : QString();
     if (kind == QLatin1String("choices not in the lists"))
         return column.kind == ColumnKind::Text ? quoted(QStringLiteral("Zz not listed").left(column.length)) : QString();
     return QString();
@@ -190,7 +202,8 @@ QList<Column> schemaColumns(const QString &database, const QString &table)
 }
 
 const char *const ColumnKinds[] = {"fractions", "negatives", "beyond the editors' ranges", "no values",
-                                   "texts at the column's length", "choices not in the lists"};
+                                   "texts at the column's length", "texts holding four-byte characters",
+                                   "choices not in the lists"};
 
 // The values a service's route serves for each kind of edge: in place of every text it serves.
 QList<EdgeValues> servedEdges()
@@ -199,7 +212,8 @@ QList<EdgeValues> servedEdges()
             {QStringLiteral("a fraction"), QString(), QJsonValue(7.5)},
             {QStringLiteral("no value"), QString(), QJsonValue(QJsonValue::Null)},
             {QStringLiteral("a text longer than a field takes"), QString(), QJsonValue(fullText(40020))},
-            {QStringLiteral("a text with spaces around"), QString(), QJsonValue(QStringLiteral("  spaced  "))}};
+            {QStringLiteral("a text with spaces around"), QString(), QJsonValue(QStringLiteral("  spaced  "))},
+            {QStringLiteral("a text holding four-byte characters"), QString(), QJsonValue(fourByteText(40))}};
 }
 
 // Whether a button's words say that it stores what its form holds: the acts of a form. (A
