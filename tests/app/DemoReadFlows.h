@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The ways through the demo's commands that read before they act: a command of the main
 // window (its row of DemoCommandTable.h says what the user does to see its data) and what the
 // user does next that writes, sends or reports. tst_DemoReads fails each read of each way in
@@ -170,3 +172,12 @@ inline const ReadFlow ReadFlows[] = {
     {"products cloned", "pushButtonCloneProducts", "", MakesChange, ""},
     {"compliance cloned", "pushButtonCloneCompliance", "", MakesChange, ""},
 };
+
+// The flow of that name; null where there is none.
+inline const ReadFlow *flowNamed(const QString &name)
+{
+    for (const ReadFlow &flow : ReadFlows)
+        if (name == QLatin1String(flow.name))
+            return &flow;
+    return nullptr;
+}

@@ -54,25 +54,39 @@ inline const RoundTrip RoundTrips[] = {
      "released at a time of day=releaseDateUTC = '2020-05-06 10:30:45';;"
      "address with its scheme=trainingDocumentURL = 'https://files.example.invalid/blower.html';;"
      "staff type not in the list=staffTypeDbId = 999"},
+    // Apply releases the document as OK does, and keeps the dialog open.
+    {"training document applied", "pushButtonManageConsoleStuff", "ConsoleTrainingDocumentDlg",
+     "tab:Training Documents|menuText:treeView_training_TrainingDocuments:{key}|QMenu>choose:View|"
+     "ConsoleTrainingDocumentDlg>click:pushButtonApply",
+     "console:TrainingDocument:trainingDocumentDbId = (SELECT MIN(trainingDocumentDbId) FROM TrainingDocument WHERE current = 1)",
+     "current: the list shows the current documents|staffTypeDbId: a staff type not in the list is a row of its own",
+     "released at a time of day=releaseDateUTC = '2020-05-06 10:30:45'"},
 };
 
 // The acts of forms that the walk finds and that write back no record they read, each with why.
+// The walk presses each as a user who changes nothing does (a question answered no, a window it
+// opens closed): it must write nothing, or only what "writes" names (the acts of a window that
+// write on one press, with no form: "service: METHOD /path" or "db: UPDATE Table" as the read
+// table names writes, "|"-separated).
 struct FormActWithoutRoundTrip
 {
     const char *act; // "Class>act" as the walk names it
     const char *why;
+    const char *writes = "";
 };
 
 inline const FormActWithoutRoundTrip FormActsWithoutRoundTrip[] = {
     {"AdminUserDlg>pushButtonAddNew", "adds a new administrator from what is typed; no account is read into the form"},
     {"AdminUserDlg>pushButtonApplyChanges", "changes no account: the form only adds new ones"},
-    {"ConsoleTrainingDocumentDlg>pushButtonApply", "the release of OK, the dialog kept open: its round trip is \"training document\""},
-    {"DaylightSavingsDlg>pushButtonMinus1Hour", "moves the chosen regions' offsets by an hour; no stored value stands in a field"},
-    {"DaylightSavingsDlg>pushButtonPlus1Hour", "moves the chosen regions' offsets by an hour; no stored value stands in a field"},
+    {"DaylightSavingsDlg>pushButtonMinus1Hour", "moves the chosen regions' offsets by an hour; no stored value stands in a field",
+     "db: UPDATE Venue"},
+    {"DaylightSavingsDlg>pushButtonPlus1Hour", "moves the chosen regions' offsets by an hour; no stored value stands in a field",
+     "db: UPDATE Venue"},
     {"ManageConsoleDlg>pushButtonAddEquipment", "opens the form of a new piece of equipment, which reads nothing stored"},
     {"ManageConsoleDlg>pushButtonAddTrainingDocument", "opens the form of a new training document, which reads no document"},
     {"ManageConsoleDlg>pushButtonForceCleanDownloadOfDatabase", "marks the chosen venue for a clean download; no form"},
-    {"ManageConsoleDlg>pushButtonTrainingForceDeployment", "marks every venue for the documents to go out again; no form"},
+    {"ManageConsoleDlg>pushButtonTrainingForceDeployment", "marks every venue for the documents to go out again; no form",
+     "legacy: POST /updateStadiumAsDirty.php"},
     {"ManageConsoleDlg>pushButton_admin_addNew", "adds a new console administrator from what is typed"},
     {"ManageConsoleDlg>pushButton_inventory_AddBlowers", "adds blowers numbered from the venue's inventory; no form"},
     {"ManageConsoleDlg>pushButton_inventory_AddEquipmentToInventory", "adds the chosen catalogue item to the inventory; no form"},

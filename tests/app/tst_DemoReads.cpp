@@ -3,19 +3,17 @@
 #include "DemoActSteps.h"
 #include "DemoCommandTable.h"
 #include "DemoFlowOutput.h"
+#include "DemoFlowSession.h"
 #include "DemoMemberChange.h"
 #include "DemoReadFlows.h"
 #include "DemoReadTable.h"
 #include "DemoSession.h"
 #include "DemoValueTaken.h"
 #include "DemoViewChecks.h"
-#include "DeploymentConfig.h"
 #include "HiddenTable.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
-#include "OpenedUrlRecorder.h"
-#include "PdfReadBack.h"
 #include "ReplyMutation.h"
 #include "ReplyReadObserver.h"
 #include "StatementSummary.h"
@@ -33,7 +31,6 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMenu>
@@ -48,7 +45,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <chrono>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -63,30 +59,6 @@ const char *const FailedReadText = "The demo made this read fail.";
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
 };
-
-// Something that went on while a flow ran, on the steady clock: a read (as the table names
-// it: "db: SELECT FROM Venue", "api: GET /api/Notes/getNoteTypes"), a change (a write to a
-// database, or a request to a service that changes something), an automatic e-mail, or the
-// failure made.
-struct Traffic
-{
-    qint64 at = 0;
-    QString read;
-    QString change;
-    bool mail = false;
-    bool failed = false;
-    // What makes a read the same when it is made again: a statement's text and values, a
-    // request's name.
-    QString identity;
-    QString statement; // a statement's text, for a message
-    QByteArray reply;  // a stand-in's JSON answer to a read, where the stand-ins told it
-};
-
-qint64 steadyNow()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 
@@ -221,14 +193,6 @@ const FailureKind *failureKind(int way)
     return nullptr;
 }
 
-// Whether a box's summary says that a change was not made, in the program's words for it
-// ("Your password has NOT been changed", "... could not be saved", "... failed").
-bool saysNotMade(const QString &text)
-{
-    static const QRegularExpression notMade(QStringLiteral("\\b(NOT|not been|could not|cannot|failed|unable)\\b"));
-    return notMade.match(text).hasMatch();
-}
-
 const char *const RecordNotThereName = "a record of the id that is not there";
 const char *const VenueTableMissingName = "one venue's console table not there";
 
@@ -301,14 +265,6 @@ bool namesFailure(const QString &text, int way = ServerError)
     if (kind->status < 300)
         return text.contains(QLatin1String("could not be read"));
     return text.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(kind->status)));
-}
-
-const ReadFlow *flowNamed(const QString &name)
-{
-    for (const ReadFlow &flow : ReadFlows)
-        if (name == QLatin1String(flow.name))
-            return &flow;
-    return nullptr;
 }
 
 // The reads (or the changes) the table lists for a flow, each "read #occurrence".
@@ -615,35 +571,11 @@ QList<FailedReadRow> failedReadRows()
 // value as the service sent it, with no default in its place (DemoValueTaken).
 // With TARN_DEMO_READ_TABLE_DIR set, that run writes the flow's lines of the table there, for
 // tests/app/write-demo-read-table.sh to gather into DemoReadTable.h.
-class TestDemoReads : public QObject, protected DemoSession
+class TestDemoReads : public QObject, protected DemoFlowSession
 {
     Q_OBJECT
 
 private:
-    // What a flow made while it ran.
-    struct FlowRun
-    {
-        CommandRun command;
-        QList<Traffic> traffic;             // in the order it happened
-        QMap<QString, ShownData> shown;     // each window's views, before its first step
-        QStringList marksOverData;          // views marked not read that still show data
-        QStringList reports;                // files opened or saved
-        QString reportText;                 // what they hold, read back
-        QList<QPair<QString, QString>> sent; // what reached the services (sent-to-services lines)
-        QStringList stepTrouble;            // steps that could not be done
-        qint64 actBegan = 0;                // when the first step of the act began (the command, without steps)
-        QList<qint64> stepsBegan;           // when each step of the act began
-        struct Box
-        {
-            QString title;
-            QString text;
-            QString details;
-            int step; // the user's step it answers: 0 the command, then each step of the act
-            qint64 at = 0;
-        };
-        QList<Box> boxes;
-    };
-
     // A flow as it runs with nothing failing: its reads, each "read #n" in the
     // order made, what it made, and what its windows showed.
     struct Recording
@@ -671,165 +603,7 @@ private:
         DemoFlowOutput output; // what the flow gave to see and sent
     };
 
-    std::unique_ptr<MysqlDropProxy> headOfficeProxy;
-    std::unique_ptr<MysqlDropProxy> consoleProxy;
     QHash<QString, Recording> recordings;
-
-    // The statements a proxy passed, as traffic: reads (SELECTs, and temporary tables filled
-    // from other tables) and changes (rows inserted, updated, deleted or replaced in a table
-    // that outlives the session). The attempts' housekeeping is neither.
-    static void addDatabaseTraffic(const QString &database, const QList<MysqlDropProxy::Command> &commands,
-                                   QList<Traffic> *traffic)
-    {
-        QSet<QString> temporary;
-        for (const MysqlDropProxy::Command &command : commands) {
-            const bool runs = command.description.startsWith(QLatin1String("query:"))
-                              || command.description == QLatin1String("execute");
-            if (!runs || command.statement.isEmpty())
-                continue;
-            const StatementSummary statement(command.statement);
-            if (statement.createsTemporaryTable())
-                temporary.insert(statement.target());
-            QStringList tables = statement.sources();
-            if (!statement.target().isEmpty())
-                tables << statement.target();
-            const bool housekeeping = !tables.isEmpty() && std::all_of(tables.cbegin(), tables.cend(), [](const QString &table) {
-                return table == QLatin1String("WriteAttempt") || table.startsWith(QLatin1String("information_schema."));
-            });
-            if (housekeeping)
-                continue;
-            Traffic entry;
-            entry.at = command.at;
-            entry.failed = command.failed;
-            entry.identity = command.statement + QLatin1Char('\n') + QString::fromLatin1(command.values.toHex());
-            entry.statement = command.statement;
-            const QString named = database + QStringLiteral(": ") + statement.text();
-            // A statement that names no table reads no data: the connection's probe ("SELECT 1"),
-            // its id.
-            const bool fillsTemporary = temporary.contains(statement.target()) && !statement.sources().isEmpty();
-            if ((statement.isQuery() && !statement.sources().isEmpty()) || fillsTemporary)
-                entry.read = named;
-            else if (statement.changesRows() && !temporary.contains(statement.target()))
-                entry.change = named;
-            else
-                continue;
-            traffic->append(entry);
-        }
-    }
-
-    QList<Traffic> trafficOf(const CommandRun &run) const
-    {
-        QList<Traffic> traffic;
-        for (const StandInRequest &request : run.requests) {
-            if (isCleanUpCall(request))
-                continue;
-            Traffic entry;
-            entry.at = request.at;
-            const QString named = request.service + QStringLiteral(": ") + request.description;
-            entry.identity = named;
-            entry.reply = request.reply;
-            if (request.kind == QLatin1String("failed")) {
-                entry.failed = true;
-                entry.read = named;
-            } else if (request.kind == QLatin1String("read")) {
-                entry.read = named;
-            } else if (request.description.contains(QLatin1String("email_send_support.php"))) {
-                entry.mail = true;
-            } else {
-                entry.change = named;
-            }
-            traffic.append(entry);
-        }
-        addDatabaseTraffic(QStringLiteral("db"), headOfficeProxy->commandLog(), &traffic);
-        addDatabaseTraffic(QStringLiteral("console"), consoleProxy->commandLog(), &traffic);
-        std::stable_sort(traffic.begin(), traffic.end(), [](const Traffic &a, const Traffic &b) { return a.at < b.at; });
-        return traffic;
-    }
-
-    // Runs a flow as a user does: presses its command, looks at each window of it before the
-    // first step done there, and does the steps of its act.
-    FlowRun runFlow(const ReadFlow &flow, bool venueChosen = true)
-    {
-        const Command *command = commandOf(QLatin1String(flow.button));
-        Row row = administratorRow(QLatin1String(command->button), QLatin1String(command->opens),
-                                   QLatin1String(command->steps), QLatin1String(command->shows), command->minimum,
-                                   QLatin1String(command->uses));
-        if (!venueChosen)
-            row.venue = QStringLiteral("-");
-        else if (qstrlen(flow.venues) > 0)
-            row.venue = row.pick = QLatin1String(flow.venues);
-        row.boxes = QLatin1String(*flow.boxes ? flow.boxes : command->boxes);
-        FlowRun result;
-        const QList<ActStep> steps = actSteps(QLatin1String(flow.act), row.opens);
-        int next = 0;
-        int userStep = 0;
-        // Set once the last step has been done (and whatever it opened answered).
-        bool actDone = false;
-        const auto stepsIn = [&](QWidget *window) {
-            const QString windowClass = QLatin1String(window->metaObject()->className());
-            if (!result.shown.contains(windowClass)) {
-                result.shown.insert(windowClass, shownData(window));
-                result.marksOverData += dataUnderMarks(window);
-            }
-            // A step that closes the window leaves the steps that follow to the next window of
-            // its class (a question asked after another).
-            while (next < steps.size() && steps.at(next).window == windowClass && window->isVisible()) {
-                if (next == 0)
-                    result.actBegan = steadyNow();
-                result.stepsBegan << steadyNow();
-                ++userStep;
-                doActStep(window, steps.at(next++), &result.stepTrouble);
-                actDone = next >= steps.size();
-            }
-        };
-        row.inspect = stepsIn;
-        row.answerWindow = [&](QWidget *window) {
-            if (next >= steps.size() || steps.at(next).window != QLatin1String(window->metaObject()->className()))
-                return false;
-            stepsIn(window);
-            // A window whose steps are done is closed, unless its last step closed it.
-            if (!qobject_cast<QMenu *>(window))
-                closeWindow(window);
-            return true;
-        };
-        // Once the act is done, the user leaves: a window that asks to save first is told no.
-        row.answerBox = [&](QMessageBox *box) {
-            QAbstractButton *no = box->button(QMessageBox::No);
-            if (!actDone || !no)
-                return false;
-            UserDuringWork::click(no);
-            return true;
-        };
-        row.inspectBox = [&](QMessageBox *box) {
-            result.boxes.append({box->windowTitle(), box->text(), box->detailedText(), userStep, steadyNow()});
-        };
-        // A command without steps acts when it is pressed.
-        if (steps.isEmpty())
-            result.actBegan = steadyNow();
-        const int sentBefore = sentTo().size();
-        result.command = press(row);
-        result.traffic = trafficOf(result.command);
-        result.sent = sentTo().mid(sentBefore);
-        QStringList reportFiles;
-        for (const QUrl &url : openedUrls->urls())
-            if (url.isLocalFile() && QStringList{"pdf", "csv", "html"}.contains(QFileInfo(url.toLocalFile()).suffix()))
-                reportFiles << url.toLocalFile();
-        for (const QString &file : result.command.savedFiles)
-            if (QFileInfo(file).size() > 0)
-                reportFiles << file;
-        for (const QString &file : qAsConst(reportFiles)) {
-            result.reports << QFileInfo(file).fileName();
-            result.reportText += reportText(file);
-        }
-        for (int i = next; i < steps.size(); ++i)
-            result.stepTrouble << QStringLiteral("no window %1 came for \"%2\"").arg(steps.at(i).window, steps.at(i).action);
-        QString putBackError;
-        if (qstrlen(flow.headOfficePutBack) > 0 && !headOffice->execute(QLatin1String(flow.headOfficePutBack), &putBackError))
-            result.stepTrouble << QStringLiteral("what the act changed could not be put back: ") + putBackError;
-        if (result.command.overran)
-            result.stepTrouble << QStringLiteral("it did not end");
-        return result;
-    }
 
     // Signs the demo's administrator in afresh, with the read planned to fail failing, as a
     // user does: the boxes that the sign-in showed (answered as offered), at step -1.
@@ -858,45 +632,6 @@ private:
         signedInWindow->show();
         standInLog();
         return boxes;
-    }
-
-    // Starts a row: the demo's data as loaded, the venue chosen, nothing planned to fail yet.
-    void startRow(const ReadFlow &flow)
-    {
-        const QString user = QStringLiteral("demo");
-        TARNAdmin *window = chooseVenue(user, venueText(user));
-        QVERIFY(window);
-        // A row before may have failed the read of the venue as it was chosen: the list still
-        // shows it chosen, but it is not current. The row starts as a user who chooses it anew.
-        const int chosenId = venueId(venueText(user));
-        if (window->database()->venueId != chosenId) {
-            QVERIFY(chooseVenue(user, pickText(user)));
-            QVERIFY(chooseVenue(user, venueText(user)));
-            QCOMPARE(window->database()->venueId, chosenId);
-        }
-        if (qstrlen(flow.consolePutBack) > 0)
-            QVERIFY2(console->execute(QLatin1String(flow.consolePutBack)), flow.consolePutBack);
-        standInLog();
-        headOfficeProxy->reset();
-        consoleProxy->reset();
-    }
-
-    // What a report holds: a PDF's text read back, a CSV or HTML file's text.
-    static QString reportText(const QString &file)
-    {
-        if (file.endsWith(QLatin1String(".pdf")))
-            return PdfReadBack::text(file);
-        QFile report(file);
-        return report.open(QIODevice::ReadOnly) ? QString::fromUtf8(report.readAll()) : QString();
-    }
-
-    // The boxes of a run, a line each, for a message.
-    static QString boxLines(const QList<FlowRun::Box> &boxes)
-    {
-        QStringList lines;
-        for (const FlowRun::Box &box : boxes)
-            lines << QStringLiteral("%1: %2").arg(box.title, box.text.left(100));
-        return lines.join(QStringLiteral(" | "));
     }
 
     // Puts back the venues' times where the run changed anything, for the rows that follow.
@@ -1263,8 +998,7 @@ private slots:
         startDemo();
         // The program reaches both databases through proxies, which answer a chosen statement
         // with an error.
-        QString error;
-        QVERIFY2(passDatabasesThrough(&headOfficeProxy, &consoleProxy, &error), qPrintable(error));
+        connectThroughProxies();
     }
 
     // The read test reaches what the program offers: every command of the main window that
@@ -1435,8 +1169,7 @@ private slots:
     void cleanupTestCase()
     {
         stopDemo();
-        consoleProxy.reset();
-        headOfficeProxy.reset();
+        stopProxies();
     }
 
     // The rows of failedReadLeadsNowhere (failedReadRows).

@@ -2,10 +2,12 @@
 #include "DemoActSteps.h"
 #include "DemoCommandTable.h"
 #include "DemoRoundTrips.h"
-#include "DemoSession.h"
+#include "DemoFlowSession.h"
 #include "ModalAnswerer.h"
+#include "MysqlDropProxy.h"
 #include "PushButtonDelegate.h"
 #include "StoredRow.h"
+#include "TARNServer.h"
 #include "TARNAdmin.h"
 #include "TestDatabase.h"
 #include "TestBudgets.h"
@@ -35,6 +37,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QVector>
 #include <QtTest>
 
 #include <algorithm>
@@ -98,6 +101,15 @@ QString fullText(int length)
     return text.left(length);
 }
 
+// A text of at most length characters (as the server counts them, by code point) that holds
+// characters of four bytes in UTF-8: an emoji and an ideograph beyond the basic plane first, so
+// that a column of one character holds one of them.
+QString fourByteText(int length)
+{
+    const QVector<uint> pattern = QStringLiteral("🎈𠮷 See you soon, Zé").toUcs4();
+    return QString::fromUcs4(pattern.constData(), qMin(length, pattern.size())).trimmed();
+}
+
 QString quoted(const QString &text)
 {
     QString escaped = text;
@@ -125,6 +137,8 @@ QString edgeValue(const QString &kind, const Column &column)
         return column.nullable ? QStringLiteral("NULL") : QString();
     if (kind == QLatin1String("texts at the column's length"))
         return column.kind == ColumnKind::Text ? quoted(fullText(longest)) : QString();
+    if (kind == QLatin1String("texts holding four-byte characters"))
+        return column.kind == ColumnKind::Text ? quoted(fourByteText(column.length)) : QString();
     if (kind == QLatin1String("choices not in the lists"))
         return column.kind == ColumnKind::Text ? quoted(QStringLiteral("Zz not listed").left(column.length)) : QString();
     return QString();
@@ -190,7 +204,8 @@ QList<Column> schemaColumns(const QString &database, const QString &table)
 }
 
 const char *const ColumnKinds[] = {"fractions", "negatives", "beyond the editors' ranges", "no values",
-                                   "texts at the column's length", "choices not in the lists"};
+                                   "texts at the column's length", "texts holding four-byte characters",
+                                   "choices not in the lists"};
 
 // The values a service's route serves for each kind of edge: in place of every text it serves.
 QList<EdgeValues> servedEdges()
@@ -199,7 +214,8 @@ QList<EdgeValues> servedEdges()
             {QStringLiteral("a fraction"), QString(), QJsonValue(7.5)},
             {QStringLiteral("no value"), QString(), QJsonValue(QJsonValue::Null)},
             {QStringLiteral("a text longer than a field takes"), QString(), QJsonValue(fullText(40020))},
-            {QStringLiteral("a text with spaces around"), QString(), QJsonValue(QStringLiteral("  spaced  "))}};
+            {QStringLiteral("a text with spaces around"), QString(), QJsonValue(QStringLiteral("  spaced  "))},
+            {QStringLiteral("a text holding four-byte characters"), QString(), QJsonValue(fourByteText(40))}};
 }
 
 // Whether a button's words say that it stores what its form holds: the acts of a form. (A
@@ -227,22 +243,34 @@ bool isAct(const QAbstractButton *button)
     return button->property("commandRunsOnce").toBool() || (actsByItsWords(button->text()) && !leavesByItsWords(button->text()));
 }
 
-// A window's acts, "Class>name" ("Class>ok" for a button box's OK).
-QStringList actsOf(QWidget *window)
+// A window's acts, "Class>name" ("Class>ok" for a button box's OK), each with its button (the
+// first of that name).
+QList<QPair<QString, QAbstractButton *>> actButtons(QWidget *window)
 {
     const QString windowClass = QLatin1String(window->metaObject()->className());
-    QStringList acts;
+    QList<QPair<QString, QAbstractButton *>> acts;
+    QSet<QString> named;
     for (QAbstractButton *button : window->findChildren<QAbstractButton *>()) {
         if (!reachable(button, window) || !isAct(button))
             continue;
         auto *box = qobject_cast<QDialogButtonBox *>(button->parentWidget());
-        if (box && box->standardButton(button) == QDialogButtonBox::Ok)
-            acts << windowClass + QStringLiteral(">ok");
-        else
-            acts << windowClass + QLatin1Char('>')
-                        + (button->objectName().isEmpty() ? QStringLiteral("(unnamed) ") + button->text() : button->objectName());
+        const QString act = box && box->standardButton(button) == QDialogButtonBox::Ok
+                                ? windowClass + QStringLiteral(">ok")
+                                : windowClass + QLatin1Char('>')
+                                      + (button->objectName().isEmpty() ? QStringLiteral("(unnamed) ") + button->text()
+                                                                        : button->objectName());
+        if (!named.contains(act))
+            acts.append({act, button});
+        named.insert(act);
     }
-    acts.removeDuplicates();
+    return acts;
+}
+
+QStringList actsOf(QWidget *window)
+{
+    QStringList acts;
+    for (const auto &act : actButtons(window))
+        acts << act.first;
     return acts;
 }
 
@@ -280,14 +308,33 @@ void answerWithoutChange(QMessageBox *box)
 // field. The forms come from the program: a walk presses each command of the main window and
 // the Today panel, and in each window they open the buttons, list buttons and menu entries that
 // open further windows; every act it finds in a form (a save, an OK, an apply) has a round trip
-// (DemoRoundTrips.h) or says why it writes back no record it read.
-class TestDemoRoundTrip : public QObject, protected DemoSession
+// (DemoRoundTrips.h) or says why it writes back no record it read, and an act that says why is
+// pressed untouched and must write nothing, or only what its reason names.
+class TestDemoRoundTrip : public QObject, protected DemoFlowSession
 {
     Q_OBJECT
 
 private:
-    // Where each act was found: "Class>act" -> the way to it.
-    QMap<QString, QString> walkedActs;
+    // What the walk found: where each act was found ("Class>act" -> the way to it), what each
+    // act it pressed wrote (as the read table names writes, each once), and what kept it from
+    // walking a command.
+    struct Walk
+    {
+        QMap<QString, QString> acts;
+        QMap<QString, QStringList> pressed;
+        // Acts left unpressed because an act pressed before them closed their window (a
+        // regions' offsets moved back closes the dialog before they can be moved on): act ->
+        // the act that closed it.
+        QMap<QString, QString> closedBefore;
+        QStringList trouble;
+    };
+    Walk walk;
+    bool walkedOnce = false;
+    // The requests that reached the stand-ins while the walk went.
+    QList<StandInRequest> walkRequests;
+    // A press under way: the windows it opens are closed, not walked, so no act is pressed
+    // within another.
+    bool pressing = false;
 
     QSqlDatabase storeConnection(const QString &kind)
     {
@@ -332,16 +379,23 @@ private:
     }
 
     // The walk: the acts of the window, and of the windows that its buttons, list buttons and
-    // menu entries open, to depth. The windows that come while it goes are answered by one
-    // answerer (answerDuringWalk), as a user who looks and changes nothing.
+    // menu entries open, to depth; then the window's acts pressed. The windows that come while
+    // it goes are answered by one answerer (answerDuringWalk), as a user who looks and changes
+    // nothing.
     void walkWindow(QWidget *window, int depth, const QString &way)
     {
-        const QString windowClass = QLatin1String(window->metaObject()->className());
         for (const QString &act : actsOf(window))
-            if (!walkedActs.contains(act))
-                walkedActs.insert(act, way);
-        if (depth >= 2)
-            return;
+            if (!walk.acts.contains(act))
+                walk.acts.insert(act, way);
+        if (depth < 2)
+            walkWindowFurther(window, depth, way);
+        pressActs(window, depth, way);
+    }
+
+    // The windows that the window's buttons, list buttons and menu entries open, walked.
+    void walkWindowFurther(QWidget *window, int depth, const QString &way)
+    {
+        const QString windowClass = QLatin1String(window->metaObject()->className());
         // Each page of the window's tabs in turn, as a user turns to it.
         QList<QWidget *> pages{window};
         QHash<QWidget *, QPair<QTabBar *, int>> tabOf;
@@ -443,6 +497,76 @@ private:
         walkWay = outerWay;
     }
 
+    // Presses each act of the window that says why it has no round trip and that the walk has
+    // not pressed yet, as a user who changes nothing: those on its tabs first (turned to), its
+    // own buttons then, a button box's last (its OK closes the window).
+    void pressActs(QWidget *window, int depth, const QString &way)
+    {
+        const QPointer<QWidget> alive(window);
+        QList<QPair<QString, QPointer<QAbstractButton>>> acts;
+        for (const auto &act : actButtons(window))
+            if (!walk.pressed.contains(act.first) && givesAReason(act.first))
+                acts.append({act.first, act.second});
+        const auto rank = [window](QAbstractButton *button) {
+            if (qobject_cast<QDialogButtonBox *>(button->parentWidget()))
+                return 2;
+            for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
+                if (tabs->isAncestorOf(button))
+                    return 0;
+            return 1;
+        };
+        std::stable_sort(acts.begin(), acts.end(), [&rank](const auto &a, const auto &b) { return rank(a.second) < rank(b.second); });
+        QString lastPressed;
+        for (const auto &act : qAsConst(acts)) {
+            if (!alive || !alive->isVisible()) {
+                if (!lastPressed.isEmpty() && !walk.pressed.contains(act.first))
+                    walk.closedBefore.insert(act.first, lastPressed);
+                continue;
+            }
+            QAbstractButton *button = act.second;
+            if (!button || walk.pressed.contains(act.first))
+                continue;
+            for (QTabWidget *tabs : window->findChildren<QTabWidget *>())
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->widget(i)->isAncestorOf(button) && tabs->currentIndex() != i && tabs->tabBar()->isVisible())
+                        UserDuringWork::clickAt(tabs->tabBar(), tabs->tabBar()->tabRect(i).center());
+            if (!button->isVisible())
+                continue;
+            pressAct(act.first, button, depth, way);
+            lastPressed = act.first;
+        }
+    }
+
+    static bool givesAReason(const QString &act)
+    {
+        return std::any_of(std::cbegin(FormActsWithoutRoundTrip), std::cend(FormActsWithoutRoundTrip),
+                           [&act](const FormActWithoutRoundTrip &exempt) { return act == QLatin1String(exempt.act); });
+    }
+
+    // Presses an act and notes what it wrote: what reached a database or a stand-in while it
+    // ran.
+    void pressAct(const QString &act, QAbstractButton *button, int depth, const QString &way)
+    {
+        walkRequests += standInLog();
+        const qint64 began = steadyNow();
+        const QPointer<QAbstractButton> pressed(button);
+        pressing = true;
+        walkFrom(depth, way + QStringLiteral(" > pressed ") + act, [pressed] {
+            if (pressed)
+                UserDuringWork::click(pressed);
+        });
+        pressing = false;
+        walkRequests += standInLog();
+        const qint64 ended = steadyNow();
+        QStringList writes;
+        for (const Traffic &entry : trafficOf(walkRequests))
+            if (!entry.change.isEmpty() && entry.at >= began && entry.at <= ended)
+                writes << entry.change;
+        writes.removeDuplicates();
+        writes.sort();
+        walk.pressed.insert(act, writes);
+    }
+
     // The one answer to every window that comes while a command is walked: its own window is
     // walked, a box is answered without a change (before the command's window: as offered), a
     // menu is read or its entry chosen, any other window is walked and closed.
@@ -468,6 +592,10 @@ private:
             else
                 UserDuringWork::click(box->defaultButton() ? static_cast<QAbstractButton *>(box->defaultButton())
                                                            : box->buttons().value(0));
+        } else if (pressing) {
+            // A window that a pressed act opens is left as it came: the press is a user's who
+            // changes nothing.
+            closeWindow(window);
         } else if (!commandWindowSeen && (windowClass == commandWindow || commandWindow == QLatin1String("*"))) {
             commandWindowSeen = true;
             walkDepth = 1;
@@ -648,17 +776,34 @@ private:
         return failures;
     }
 
-private slots:
-    void initTestCase() { startDemo(); }
-
+private:
     // The walk: the main window's commands and the Today panel's, the windows they open and
-    // the windows those open. Every act of a form it finds has a round trip or says why it has
-    // none; every round trip's form and save are among what it finds.
-    void everySavingFormHasARoundTrip()
+    // the windows those open, once a process. It notes every act of a form it finds, and presses
+    // each as a user who changes nothing does, noting what it writes.
+    const Walk &walked()
+    {
+        if (walkedOnce)
+            return walk;
+        walkedOnce = true;
+        walkRequests.clear();
+        standInLog();
+        headOfficeProxy->reset();
+        consoleProxy->reset();
+        // The walk presses the settings' OK after the buttons that fill in a server's address:
+        // the demo's own is put back for the rows after it.
+        const QString apiServer = TARNServer::apiServer();
+        walkCommands();
+        TARNServer::setApiServer(apiServer);
+        return walk;
+    }
+
+    void walkCommands()
     {
         TARNAdmin *mainWindow = chooseVenue(QStringLiteral("demo"), venueText(QStringLiteral("demo")));
-        QVERIFY2(mainWindow, "the demo's administrator could not sign in");
-        walkedActs.clear();
+        if (!mainWindow) {
+            walk.trouble << QStringLiteral("the demo's administrator could not sign in");
+            return;
+        }
         QSet<QString> windowsSeen;
         QStringList buttons;
         for (QPushButton *button : mainWindow->findChildren<QPushButton *>())
@@ -666,8 +811,9 @@ private slots:
                 && !button->property("commandRunsOnce").toBool())
                 buttons << button->objectName();
         buttons.sort();
-        QVERIFY2(buttons.size() > 20, qPrintable(buttons.join(QStringLiteral(", "))));
-        QStringList trouble;
+        QStringList &trouble = walk.trouble;
+        if (buttons.size() <= 20)
+            trouble << QStringLiteral("the main window offers only %1").arg(buttons.join(QStringLiteral(", ")));
         for (const QString &name : qAsConst(buttons)) {
             const Command *command = commandOf(name);
             if (!command) {
@@ -679,7 +825,10 @@ private slots:
                 continue;
             windowsSeen.insert(opens);
             mainWindow = chooseVenue(QStringLiteral("demo"), venueText(QStringLiteral("demo")));
-            QVERIFY(mainWindow);
+            if (!mainWindow) {
+                trouble << QStringLiteral("the demo's administrator could not choose the venue again");
+                return;
+            }
             commandWindow = opens;
             commandWindowSeen = false;
             walkWay = name;
@@ -699,7 +848,10 @@ private slots:
         }
         // The commands of the main window's menus, each entry that does not end the program.
         mainWindow = chooseVenue(QStringLiteral("demo"), venueText(QStringLiteral("demo")));
-        QVERIFY(mainWindow);
+        if (!mainWindow) {
+            trouble << QStringLiteral("the demo's administrator could not choose the venue again");
+            return;
+        }
         QMenuBar *menus = mainWindow->menuBar();
         int entriesWalked = 0;
         for (QAction *menuAction : menus->actions()) {
@@ -730,36 +882,146 @@ private slots:
         }
         if (entriesWalked == 0)
             trouble << QStringLiteral("the main window's menus offer no command");
-        // The walk changed nothing, but it chose and closed: the rows after it start afresh.
+        // The walk chose and closed: the rows after it start afresh.
         signedInWindow.reset();
-        QVERIFY2(trouble.isEmpty(), qPrintable(trouble.join(QLatin1Char('\n'))));
+    }
 
-        QStringList missing;
+    // What the lists of round trips and of acts without one leave unsaid beside what the walk
+    // found: a round trip whose save the walk did not find; a reason for an act it did not find,
+    // or could not press; an act with a reason that wrote, when pressed untouched, other than
+    // the reason names; an act with a round trip and a reason; an act with neither.
+    static QStringList listFaults(const QList<RoundTrip> &trips, const QList<FormActWithoutRoundTrip> &without,
+                                  const Walk &walk)
+    {
+        QStringList faults;
         QSet<QString> covered;
-        for (const RoundTrip &trip : RoundTrips) {
+        QSet<QString> saves;
+        for (const RoundTrip &trip : trips) {
             const QList<ActStep> steps = actSteps(QLatin1String(trip.act), QLatin1String(trip.form));
             const ActStep &save = steps.last();
             const QString act = save.window + QLatin1Char('>')
                                 + (save.action == QLatin1String("ok") ? QStringLiteral("ok") : save.arguments.value(0));
             covered.insert(act);
+            saves.insert(act);
             // The walk checks itself: it finds the save of every form that has a round trip.
-            if (!walkedActs.contains(act))
-                missing << QStringLiteral("the walk did not find %1 (round trip \"%2\")").arg(act, QLatin1String(trip.name));
+            if (!walk.acts.contains(act))
+                faults << QStringLiteral("the walk did not find %1 (round trip \"%2\")").arg(act, QLatin1String(trip.name));
         }
-        for (const FormActWithoutRoundTrip &act : FormActsWithoutRoundTrip) {
-            covered.insert(QLatin1String(act.act));
-            // A reason for an act the walk no longer finds is one for nothing.
-            if (!walkedActs.contains(QLatin1String(act.act)))
-                missing << QStringLiteral("the walk did not find %1, which FormActsWithoutRoundTrip names").arg(QLatin1String(act.act));
+        for (const FormActWithoutRoundTrip &exempt : without) {
+            const QString act = QLatin1String(exempt.act);
+            covered.insert(act);
+            if (saves.contains(act))
+                faults << QStringLiteral("%1 has a round trip and a reason to have none in FormActsWithoutRoundTrip").arg(act);
+            // A reason for an act the walk no longer finds is one for nothing; one the walk
+            // did not press is taken on its word.
+            if (!walk.acts.contains(act)) {
+                faults << QStringLiteral("the walk did not find %1, which FormActsWithoutRoundTrip names").arg(act);
+                continue;
+            }
+            if (!walk.pressed.contains(act)) {
+                if (walk.closedBefore.contains(act))
+                    qInfo("%s", qPrintable(QStringLiteral("%1 was not pressed: %2 closed its window first")
+                                               .arg(act, walk.closedBefore.value(act))));
+                else
+                    faults << QStringLiteral("the walk found %1, which FormActsWithoutRoundTrip names, and could not press it").arg(act);
+                continue;
+            }
+            QStringList named = parts(QLatin1String(exempt.writes));
+            named.sort();
+            if (walk.pressed.value(act) != named)
+                faults << QStringLiteral("%1, which FormActsWithoutRoundTrip says writes back no record it read, wrote %2 when "
+                                         "pressed untouched, where it names %3")
+                              .arg(act, walk.pressed.value(act).isEmpty() ? QStringLiteral("nothing") : walk.pressed.value(act).join(QStringLiteral(", ")),
+                                   named.isEmpty() ? QStringLiteral("nothing") : named.join(QStringLiteral(", ")));
         }
-        for (auto it = walkedActs.cbegin(); it != walkedActs.cend(); ++it)
+        for (auto it = walk.acts.cbegin(); it != walk.acts.cend(); ++it)
             if (!covered.contains(it.key()))
-                missing << QStringLiteral("%1 (found by %2) has no round trip in DemoRoundTrips.h and gives no reason")
-                               .arg(it.key(), it.value());
-        for (const QString &line : qAsConst(missing))
+                faults << QStringLiteral("%1 (found by %2) has no round trip in DemoRoundTrips.h and gives no reason")
+                              .arg(it.key(), it.value());
+        return faults;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        startDemo();
+        // The program reaches both databases through proxies, which see each write.
+        connectThroughProxies();
+    }
+
+    // Every act of a form that the walk finds has a round trip or says why it has none, and
+    // every round trip's form and save are among what it finds. An act that says why is
+    // pressed, untouched, and must write nothing (or what its reason names). The check sees
+    // each way round it: the lists are also tried with what they must not pass planted.
+    void everySavingFormHasARoundTrip_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<QString>("fault"); // what a fault of the planted lists says; empty: none
+        QTest::newRow("as the program has them") << QString() << QString();
+        QTest::newRow("a reason planted for a saving act")
+            << "party e-mail settings only shown"
+            << "EmailDetailsDlg>ok, which FormActsWithoutRoundTrip names, and could not press it";
+        QTest::newRow("a reason that leaves a write unsaid")
+            << "deployment forced, its write unsaid"
+            << "ManageConsoleDlg>pushButtonTrainingForceDeployment, which FormActsWithoutRoundTrip says writes back no "
+               "record it read, wrote legacy: POST /updateStadiumAsDirty.php when pressed untouched, where it names nothing";
+        QTest::newRow("a reason beside a round trip")
+            << "venue settings with a reason too" << "VenueDlg>pushButtonOK has a round trip and a reason";
+        QTest::newRow("a round trip of a save that is not there")
+            << "round trip of no save" << "the walk did not find VenueDlg>pushButtonNoSuchSave";
+        QTest::newRow("a reason for an act that is not there")
+            << "reason for no act" << "the walk did not find VenueDlg>pushButtonNoSuchAct";
+        QTest::newRow("a reason for an act the walk did not press")
+            << "settings OK not pressed" << "SettingsDlg>ok, which FormActsWithoutRoundTrip names, and could not press it";
+        QTest::newRow("an act without a reason")
+            << "settings OK without a reason" << "SettingsDlg>ok (found by";
+    }
+
+    void everySavingFormHasARoundTrip()
+    {
+        QFETCH(QString, plant);
+        QFETCH(QString, fault);
+        Walk found = walked();
+        QVERIFY2(found.trouble.isEmpty(), qPrintable(found.trouble.join(QLatin1Char('\n'))));
+        QVERIFY2(found.acts.size() > 10, qPrintable(QStringList(found.acts.keys()).join(QStringLiteral(", "))));
+        QVERIFY2(!found.pressed.isEmpty(), "the walk pressed no act");
+        QList<RoundTrip> trips(std::cbegin(RoundTrips), std::cend(RoundTrips));
+        QList<FormActWithoutRoundTrip> without(std::cbegin(FormActsWithoutRoundTrip), std::cend(FormActsWithoutRoundTrip));
+        const auto withoutAct = [&without](const char *act) {
+            without.erase(std::remove_if(without.begin(), without.end(),
+                                         [act](const FormActWithoutRoundTrip &exempt) { return qstrcmp(exempt.act, act) == 0; }),
+                          without.end());
+        };
+        if (plant == QLatin1String("party e-mail settings only shown")) {
+            trips.erase(std::remove_if(trips.begin(), trips.end(),
+                                       [](const RoundTrip &trip) { return qstrcmp(trip.name, "party e-mail settings") == 0; }),
+                        trips.end());
+            without.append(FormActWithoutRoundTrip{"EmailDetailsDlg>ok", "only shows the settings; nothing is stored"});
+        } else if (plant == QLatin1String("venue settings with a reason too")) {
+            without.append(FormActWithoutRoundTrip{"VenueDlg>pushButtonOK", "saves the venue the form shows"});
+        } else if (plant == QLatin1String("round trip of no save")) {
+            trips.append(RoundTrip{"no save", "pushButtonEditVenueDetails", "VenueDlg", "click:pushButtonNoSuchSave",
+                          "db:Venue:venueDbId = {venue}", "", ""});
+        } else if (plant == QLatin1String("reason for no act")) {
+            without.append(FormActWithoutRoundTrip{"VenueDlg>pushButtonNoSuchAct", "stores nothing"});
+        } else if (plant == QLatin1String("settings OK not pressed")) {
+            found.pressed.remove(QStringLiteral("SettingsDlg>ok"));
+        } else if (plant == QLatin1String("deployment forced, its write unsaid")) {
+            for (FormActWithoutRoundTrip &exempt : without)
+                if (qstrcmp(exempt.act, "ManageConsoleDlg>pushButtonTrainingForceDeployment") == 0)
+                    exempt.writes = "";
+        } else if (plant == QLatin1String("settings OK without a reason")) {
+            withoutAct("SettingsDlg>ok");
+        }
+        const QStringList faults = listFaults(trips, without, found);
+        for (const QString &line : faults)
             qInfo("%s", qPrintable(line));
-        QVERIFY2(walkedActs.size() > 10, qPrintable(QStringList(walkedActs.keys()).join(QStringLiteral(", "))));
-        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QLatin1Char('\n'))));
+        if (fault.isEmpty()) {
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+        } else {
+            QVERIFY2(std::any_of(faults.cbegin(), faults.cend(), [&fault](const QString &line) { return line.contains(fault); }),
+                     qPrintable(QStringLiteral("the check passed the planted lists; it said\n%1").arg(faults.join(QLatin1Char('\n')))));
+        }
     }
 
     void untouchedFormChangesNothing_data()
@@ -885,7 +1147,11 @@ private slots:
         }
     }
 
-    void cleanupTestCase() { stopDemo(); }
+    void cleanupTestCase()
+    {
+        stopDemo();
+        stopProxies();
+    }
 };
 
 TARN_APP_TEST_MAIN(TestDemoRoundTrip)
