@@ -35,25 +35,6 @@ const char *const PlantSource = "tests/rules/plant/PlantedUrlText.cpp";
 
 using Finding = MarkedHeaderCheck::Finding;
 
-// A marker that puts the attribute before each declaration matching pattern (the declaration
-// in its second group, the indentation in its first).
-MarkedHeaderCheck::LineMarker markerOf(const QRegularExpression &pattern,
-                                       const std::function<QString(const QRegularExpressionMatch &, const QString &)>
-                                           &after = nullptr)
-{
-    return [pattern, after](const QString &line, const QString &attribute, int *marks) -> QString {
-        const QRegularExpressionMatch match = pattern.match(line);
-        if (!match.hasMatch())
-            return line;
-        ++*marks;
-        QString marked = match.captured(1) + attribute + line.mid(match.capturedStart(2));
-        const QString added = after ? after(match, attribute) : QString();
-        if (!added.isEmpty())
-            marked += QLatin1Char('\n') + added;
-        return marked;
-    };
-}
-
 QList<MarkedHeaderCheck::MarkedHeader> markedUrlHeaders()
 {
     const QRegularExpression urlMembers(QStringLiteral(
@@ -78,8 +59,8 @@ QList<MarkedHeaderCheck::MarkedHeader> markedUrlHeaders()
         QStringLiteral("^(\\s*)((?:explicit\\s+)?QUrlQuery\\(const QString &|void setQuery\\(const QString &)"));
     // QUrl: the constructor in both of its forms, the assignment, ten setters, fromEncoded, two
     // of fromUserInput and fromStringList.
-    return {{QStringLiteral("QtCore/qurl.h"), markerOf(urlMembers, literalConstructors), 17},
-            {QStringLiteral("QtCore/qurlquery.h"), markerOf(queryMembers), 2}};
+    return {{QStringLiteral("QtCore/qurl.h"), MarkedHeaderCheck::markerOf(urlMembers, literalConstructors), 17},
+            {QStringLiteral("QtCore/qurlquery.h"), MarkedHeaderCheck::markerOf(queryMembers), 2}};
 }
 
 QList<Finding> outsideTheMaker(const MarkedHeaderCheck &check, const QList<Finding> &findings)
@@ -90,21 +71,6 @@ QList<Finding> outsideTheMaker(const MarkedHeaderCheck &check, const QList<Findi
             left.append(finding);
     }
     return left;
-}
-
-// The lines of the plant that end with the comment given.
-QList<int> plantLinesEnding(const QString &plant, const QString &comment)
-{
-    QFile file(plant);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<int> lines;
-    const QStringList texts = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (int index = 0; index < texts.size(); ++index) {
-        if (texts.at(index).trimmed().endsWith(comment))
-            lines << index + 1;
-    }
-    return lines;
 }
 
 } // namespace
@@ -132,8 +98,8 @@ private slots:
         const QList<MarkedHeaderCheck::Unit> makerUnits = m_check.unitsCompiling(QLatin1String(MakerSource));
         QVERIFY2(makerUnits.size() == 1, "the build does not compile the URL maker once");
         const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
-        const QList<int> named = plantLinesEnding(plant, QStringLiteral("// named"));
-        const QList<int> passing = plantLinesEnding(plant, QStringLiteral("// passes"));
+        const QList<int> named = MarkedHeaderCheck::linesEnding(plant, QStringLiteral("// named"));
+        const QList<int> passing = MarkedHeaderCheck::linesEnding(plant, QStringLiteral("// passes"));
         QVERIFY2(named.size() >= 20 && passing.size() >= 5, "the plant holds fewer ways than it was written with");
 
         QStringList errors;
