@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "CallByName.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "HeldLock.h"
@@ -153,7 +154,7 @@ private:
     {
         return [screenOverBox](QWidget *box) {
             *screenOverBox = Kalvex::QtApplication::instance()->databaseWaitScreen() != nullptr;
-            QMetaObject::invokeMethod(box, "accept");
+            TARN_CALL_BY_NAME(box, "accept");
         };
     }
 
@@ -258,7 +259,7 @@ private slots:
         answerer.handle([&](QWidget *dialog) {
             auto *ok = dialog->findChild<QPushButton *>("pushButtonOK");
             offeredForSaving = !ok || ok->isEnabled();
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
         });
         UserDuringWork::click(window->findChild<QPushButton *>("pushButtonEditVenueDetails"));
         heldLock.release();
@@ -298,7 +299,7 @@ private slots:
             stillOpen = dialog->isVisible();
             heldLock.release();
             storedWhileOpen = storedVenue();
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
         });
         UserDuringWork::click(window->findChild<QPushButton *>("pushButtonEditVenueDetails"));
 

@@ -7,8 +7,6 @@
 #include <QtCrypto>
 #include <QtTest>
 
-#include <algorithm>
-
 // Every value the program takes from a reply goes through the reply reader
 // (foundation/ReplyReader.cpp), which reads it by the form the service sends. This check holds
 // that rule: it compiles each of the program's sources (syntax only, as the build compiles
@@ -131,25 +129,14 @@ private slots:
         QVERIFY2(!m_check.units().isEmpty(), "the build lists no program sources to compile the plant as");
         const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
         const QString header = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantHeader);
-        QStringList named;
-        for (const QString &file : {plant, header}) {
-            for (int line : MarkedHeaderCheck::linesEnding(file, QStringLiteral("// named")))
-                named << QStringLiteral("%1:%2").arg(m_check.relativePath(file)).arg(line, 4, 10, QLatin1Char('0'));
-        }
-        QVERIFY2(named.size() >= 40 && MarkedHeaderCheck::linesEnding(plant, QStringLiteral("// passes")).size() >= 5
-                     && MarkedHeaderCheck::linesEnding(header, QStringLiteral("// passes")).size() >= 1,
+        const MarkedHeaderCheck::PlantLines lines =
+            m_check.judgePlant(m_check.units().first(), plant, {plant, header}, [this](const Finding &finding) {
+                return !outsideTheReader(m_check, {finding}).isEmpty();
+            });
+        QVERIFY2(lines.marked.size() >= 40 && lines.passing.size() >= 6,
                  "the plant holds fewer ways than it was written with");
-
-        QStringList errors;
-        const QList<Finding> findings =
-            outsideTheReader(m_check, m_check.findUses({{m_check.units().first(), plant}}, &errors));
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        QStringList lines;
-        for (const Finding &finding : findings)
-            lines << QStringLiteral("%1:%2").arg(m_check.relativePath(finding.file)).arg(finding.line, 4, 10, QLatin1Char('0'));
-        std::sort(lines.begin(), lines.end());
-        std::sort(named.begin(), named.end());
-        QCOMPARE(lines, named);
+        QVERIFY2(lines.errors.isEmpty(), qPrintable(lines.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.named, lines.marked);
     }
 
     // The program's sources convert no reply value outside the reader.

@@ -7,8 +7,6 @@
 #include <QtCrypto>
 #include <QtTest>
 
-#include <algorithm>
-
 // The program makes every URL from values in one way, Kalvex::UrlMaker (foundation/UrlMaker.cpp):
 // each value one encoded path segment (never "." or ".."), or an encoded query item, a
 // configured host set as a host. This check holds that rule: it compiles each of the program's
@@ -98,20 +96,11 @@ private slots:
         const QList<MarkedHeaderCheck::Unit> makerUnits = m_check.unitsCompiling(QLatin1String(MakerSource));
         QVERIFY2(makerUnits.size() == 1, "the build does not compile the URL maker once");
         const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
-        const QList<int> named = MarkedHeaderCheck::linesEnding(plant, QStringLiteral("// named"));
-        const QList<int> passing = MarkedHeaderCheck::linesEnding(plant, QStringLiteral("// passes"));
-        QVERIFY2(named.size() >= 20 && passing.size() >= 5, "the plant holds fewer ways than it was written with");
-
-        QStringList errors;
-        const QList<Finding> findings = m_check.findUses({{makerUnits.first(), plant}}, &errors);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        QList<int> lines;
-        for (const Finding &finding : findings) {
-            QCOMPARE(finding.file, plant);
-            lines << finding.line;
-        }
-        std::sort(lines.begin(), lines.end());
-        QCOMPARE(lines, named);
+        const MarkedHeaderCheck::PlantLines lines = m_check.judgePlant(makerUnits.first(), plant, {plant});
+        QVERIFY2(lines.marked.size() >= 20 && lines.passing.size() >= 5,
+                 "the plant holds fewer ways than it was written with");
+        QVERIFY2(lines.errors.isEmpty(), qPrintable(lines.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.named, lines.marked);
     }
 
     // The program's sources make no URL from text outside the maker.

@@ -27,6 +27,43 @@ QString MarkedHeaderCheck::attribute() const
     return QStringLiteral("[[deprecated(\"%1\")]] ").arg(m_words);
 }
 
+namespace {
+
+// The words of a command as the shell splits them: quotes, and a backslash outside single quotes
+// (a definition the build gives as -DNAME=\"text\"), keep what they quote.
+QStringList shellWords(const QString &command)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;
+    for (int index = 0; index < command.size(); ++index) {
+        const QChar character = command.at(index);
+        if (quote.isNull() && character.isSpace()) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (character == QLatin1Char('\\') && quote != QLatin1Char('\'') && index + 1 < command.size()) {
+            word += command.at(++index);
+        } else if (quote.isNull() && (character == QLatin1Char('"') || character == QLatin1Char('\''))) {
+            quote = character;
+        } else if (!quote.isNull() && character == quote) {
+            quote = QChar();
+        } else {
+            word += character;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
+} // namespace
+
 MarkedHeaderCheck::LineMarker MarkedHeaderCheck::markerOf(
     const QRegularExpression &pattern,
     const std::function<QString(const QRegularExpressionMatch &, const QString &)> &after)
@@ -137,7 +174,7 @@ bool MarkedHeaderCheck::prepare(const QList<MarkedHeader> &headers, QString *err
                                       && top != QLatin1String("deploy");
         if (!judged || relative.contains(QLatin1String("_autogen/")) || relative.contains(QLatin1String("/qrc_")))
             continue;
-        const QStringList arguments = QProcess::splitCommand(object.value(QStringLiteral("command")).toString());
+        const QStringList arguments = shellWords(object.value(QStringLiteral("command")).toString());
         if (arguments.isEmpty())
             continue;
         m_units.append({path, object.value(QStringLiteral("directory")).toString(), arguments});
@@ -301,6 +338,29 @@ QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUsesInProgram(QStringLi
     for (const Unit &unit : m_units)
         jobs.append({unit, unit.file});
     return findUses(jobs, errors);
+}
+
+MarkedHeaderCheck::PlantLines MarkedHeaderCheck::judgePlant(const Unit &unit, const QString &plant,
+                                                            const QStringList &files,
+                                                            const std::function<bool(const Finding &)> &kept) const
+{
+    const auto place = [this](const QString &file, int line) {
+        return QStringLiteral("%1:%2").arg(relativePath(file)).arg(line, 4, 10, QLatin1Char('0'));
+    };
+    PlantLines lines;
+    for (const QString &file : files) {
+        for (int line : linesEnding(file, QStringLiteral("// named")))
+            lines.marked << place(file, line);
+        for (int line : linesEnding(file, QStringLiteral("// passes")))
+            lines.passing << place(file, line);
+    }
+    for (const Finding &finding : findUses({{unit, plant}}, &lines.errors)) {
+        if (!kept || kept(finding))
+            lines.named << place(finding.file, finding.line);
+    }
+    std::sort(lines.marked.begin(), lines.marked.end());
+    std::sort(lines.named.begin(), lines.named.end());
+    return lines;
 }
 
 QString MarkedHeaderCheck::relativePath(const QString &file) const

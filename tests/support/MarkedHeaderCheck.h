@@ -85,6 +85,19 @@ public:
     // The same over every program unit.
     QList<Finding> findUsesInProgram(QStringList *errors) const;
 
+    // A rule's plant judged: the lines of its files that end "// named", those that end
+    // "// passes", and those the check names when it compiles the plant with unit (a finding
+    // only where kept says so, if given), each as "file:line", in order.
+    struct PlantLines
+    {
+        QStringList marked;
+        QStringList passing;
+        QStringList named;
+        QStringList errors;
+    };
+    PlantLines judgePlant(const Unit &unit, const QString &plant, const QStringList &files,
+                          const std::function<bool(const Finding &)> &kept = nullptr) const;
+
     // The file relative to the source folder.
     QString relativePath(const QString &file) const;
     // "file:line: text", one finding a line.
