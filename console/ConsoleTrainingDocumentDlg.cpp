@@ -236,8 +236,8 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     // country code not in its list are shown as stored (marked where the field cannot show
     // them as they are) and kept.
     storedFields.showReplyValue(ui.lineEditDocumentName, stored.value(QStringLiteral("docName")), nameText);
-    storedFields.show(ui.dateTimeEditReleaseDateUTC, QVariant(stored.value(QStringLiteral("releaseDateUTC"))), releasedAt,
-                      releasedAt.isValid());
+    storedFields.showWholeReplyValue(ui.dateTimeEditReleaseDateUTC, stored.value(QStringLiteral("releaseDateUTC")), releasedAt,
+                                     releasedAt.isValid());
     storedFields.showReplyValue(ui.lineEditVersion, stored.value(QStringLiteral("version")), versionText);
     storedFields.showReplyValue(ui.lineEditURL, stored.value(QStringLiteral("trainingDocumentURL")), address);
     storedAsWebpage = !address.isEmpty();
@@ -250,25 +250,26 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     // A choice whose list was not read keeps saying so.
     const QJsonValue storedStaffType = stored.value(QStringLiteral("staffType"));
     if (!TARNCommon::isNotRead(ui.comboBoxStaffType))
-        storedFields.show(ui.comboBoxStaffType, QVariant(storedStaffType),
-                          storedStaffType.isNull() ? QVariant(QVariant::String) : QVariant(staffTypeText));
+        storedFields.showWholeReplyValue(ui.comboBoxStaffType, storedStaffType,
+                                         storedStaffType.isNull() ? QVariant(QVariant::String) : QVariant(staffTypeText));
 
     const QJsonValue storedEquipmentCode = stored.value(QStringLiteral("equipmentCode"));
     const bool equipmentSpecific = !storedEquipmentCode.isNull() && !storedEquipmentCode.isUndefined();
     if (equipmentSpecific && !TARNCommon::isNotRead(ui.comboBoxEquipment))
-        storedFields.show(ui.comboBoxEquipment, QVariant(storedEquipmentCode), equipmentCodeText);
+        storedFields.showWholeReplyValue(ui.comboBoxEquipment, storedEquipmentCode, equipmentCodeText);
     ui.checkBoxEquipmentSpecific->setChecked(equipmentSpecific);
     ui.comboBoxEquipment->setEnabled(equipmentSpecific);
 
     if (countryCode != 0)
-        storedFields.show(ui.comboBoxCountryCode, QVariant(stored.value(QStringLiteral("countryCode"))), QString::number(countryCode));
+        storedFields.showWholeReplyValue(ui.comboBoxCountryCode, stored.value(QStringLiteral("countryCode")),
+                                         QString::number(countryCode));
     ui.checkBoxCountrySpecific->setChecked(countryCode != 0);
     ui.comboBoxCountryCode->setEnabled(countryCode != 0);
 
     ui.checkBoxNonSetupStaff->setChecked(false);
     ui.checkBoxNonSetupStaff->setEnabled(false);
     ui.checkBoxNonSetupStaff->setToolTip(tr("Can't set for multiple staff types when editing"));
-    storedFields.show(ui.checkBoxCurrent, QVariant(stored.value(QStringLiteral("current"))), isCurrent, currentStored);
+    storedFields.showWholeReplyValue(ui.checkBoxCurrent, stored.value(QStringLiteral("current")), isCurrent, currentStored);
 }
 
 qint64 ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const

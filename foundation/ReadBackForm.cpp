@@ -21,9 +21,15 @@ ReadBackField *ReadBackForm::show(QWidget *editor, const QVariant &stored, const
 ReadBackField *ReadBackForm::showReplyValue(QWidget *editor, const QJsonValue &stored, const QString &shown)
 {
     if (stored.isNull() || stored.isUndefined())
-        return show(editor, QVariant(stored), QVariant(QVariant::String));
-    return show(editor, QVariant(stored), shown.isNull() ? QStringLiteral("") : shown,
-                stored.isString() || !shown.isEmpty());
+        return showWholeReplyValue(editor, stored, QVariant(QVariant::String));
+    return showWholeReplyValue(editor, stored, shown.isNull() ? QStringLiteral("") : shown,
+                               stored.isString() || !shown.isEmpty());
+}
+
+ReadBackField *ReadBackForm::showWholeReplyValue(QWidget *editor, const QJsonValue &stored, const QVariant &shownAs,
+                                                 bool shownAsStored)
+{
+    return show(editor, QVariant(stored), shownAs, shownAsStored);
 }
 
 QJsonValue ReadBackForm::replyValue(const QWidget *editor, const QJsonValue &given) const

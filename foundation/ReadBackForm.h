@@ -32,6 +32,10 @@ public:
     // shown: a value that holds nothing, or that the field shows as no text at all (a value
     // the service sent in another form than a text), is marked.
     ReadBackField *showReplyValue(QWidget *editor, const QJsonValue &stored, const QString &shown);
+    // Shows a value of a service's reply as show() does, keeping it whole as the reply held it,
+    // to be given back through replyValue() as it came.
+    ReadBackField *showWholeReplyValue(QWidget *editor, const QJsonValue &stored, const QVariant &shownAs,
+                                       bool shownAsStored = true);
     // The value to send back for an editor: the reply's value as it came while the field is
     // unchanged; given, the value of what the user gave, once it changed or where no reply
     // value was shown.

@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "CallByName.h"
 #include "DemoAccessExemptions.h"
 #include "DemoAccessReach.h"
 #include "DemoAccessWalk.h"
@@ -371,7 +372,7 @@ private slots:
                     return;
                 overran = true;
                 if (QWidget *modal = QApplication::activeModalWidget())
-                    QMetaObject::invokeMethod(modal, "reject");
+                    TARN_CALL_BY_NAME(modal, "reject");
             });
             watchdog.start();
             UserDuringWork::click(pushButton);
@@ -759,7 +760,7 @@ private slots:
                 seen << QStringLiteral("%1: %2").arg(qobject_cast<QMessageBox *>(opened) ? QStringLiteral("box")
                                                                                       : QLatin1String(opened->metaObject()->className()),
                                                    opened->windowTitle());
-                QMetaObject::invokeMethod(opened, "reject");
+                TARN_CALL_BY_NAME(opened, "reject");
             });
         UserDuringWork::click(panel->findChild<QPushButton *>(button));
         QCOMPARE(seen, QStringList{QStringLiteral("box: No Venue Chosen")});

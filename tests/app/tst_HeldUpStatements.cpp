@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "CallByName.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "HeldLock.h"
@@ -159,7 +160,7 @@ private:
     {
         return [screenOverBox](QWidget *box) {
             *screenOverBox = Kalvex::QtApplication::instance()->databaseWaitScreen() != nullptr;
-            QMetaObject::invokeMethod(box, "accept");
+            TARN_CALL_BY_NAME(box, "accept");
         };
     }
 
@@ -267,7 +268,7 @@ private slots:
         answerer.handle([&](QWidget *dialog) {
             auto *ok = dialog->findChild<QPushButton *>("pushButtonOK");
             offeredForSaving = !ok || ok->isEnabled();
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
         });
         UserDuringWork::click(window->findChild<QPushButton *>("pushButtonEditVenueDetails"));
         heldLock.release();
@@ -312,7 +313,7 @@ private slots:
             stillOpen = dialog->isVisible();
             heldLock.release();
             storedWhileOpen = storedVenue();
-            QMetaObject::invokeMethod(dialog, "reject");
+            TARN_CALL_BY_NAME(dialog, "reject");
         });
         UserDuringWork::click(window->findChild<QPushButton *>("pushButtonEditVenueDetails"));
 

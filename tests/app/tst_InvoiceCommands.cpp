@@ -257,7 +257,7 @@ private slots:
         QVERIFY(!window->findChild<QWidget *>("groupBoxGenerateInvoice")->isVisibleTo(window.get()));
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
-        QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
+        TARN_CALL_BY_NAME(window.get(), slot.toLatin1().constData());
         QCOMPARE(answerer.seenTitles(), QStringList{"Not Permitted"});
         for (FakeHttpServer *server : {australia, newZealand, sandbox})
             QCOMPARE(server->requestCount(), 0);
@@ -278,7 +278,7 @@ private slots:
         QVERIFY2(hidden.isHidden(), qPrintable(hidden.error()));
         ModalAnswerer answerer;
         answerer.pressButton(QMessageBox::Ok);
-        QVERIFY(QMetaObject::invokeMethod(window.get(), slot.toLatin1().constData()));
+        TARN_CALL_BY_NAME(window.get(), slot.toLatin1().constData());
         QCOMPARE(answerer.seenTitles(), QStringList{"Venues Not Read"});
         const QString text = answerer.seenTexts().value(0);
         QVERIFY2(text.startsWith(QStringLiteral("The venues to invoice could not be read.\n\n")), qPrintable(text));

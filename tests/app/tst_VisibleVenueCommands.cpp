@@ -1,4 +1,5 @@
 #include "AppTestMain.h"
+#include "CallByName.h"
 #include "CountryGroups.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
@@ -491,7 +492,7 @@ void TestVisibleVenueCommands::commandsOfUnseenCountriesAreNotOffered()
             if (auto *dialog = qobject_cast<QDialog *>(modal))
                 dialog->reject();
         });
-        QVERIFY(QMetaObject::invokeMethod(&window, qPrintable(QStringLiteral("on_%1_clicked").arg(name))));
+        TARN_CALL_BY_NAME(&window, qPrintable(QStringLiteral("on_%1_clicked").arg(name)));
     }
     QCOMPARE(answerer.pendingCount(), 0);
     QVERIFY2(opened.isEmpty(), qPrintable(opened.join(QStringLiteral(", "))));

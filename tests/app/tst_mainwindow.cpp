@@ -1,8 +1,8 @@
-#include "CallByName.h"
 #include "CutOffControls.h"
 #include "AppTestMain.h"
 #include "AdminUserDlg.h"
 #include "BackgroundSend.h"
+#include "CallByName.h"
 #include "CommandPermissions.h"
 #include "CurrentAdmin.h"
 #include "Database.h"
@@ -628,7 +628,7 @@ private slots:
         QVERIFY(window.isStarted());
         answerer.clearSeen();
         answerer.pressButton(QMessageBox::Ok);
-        QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
+        TARN_CALL_BY_NAME(&window, slot.toLatin1().constData());
         QCOMPARE(answerer.seenTitles(), QStringList{"Not Permitted"});
         // A refused command sends nothing either.
         QTest::qWait(50);
@@ -691,7 +691,7 @@ private slots:
             TARN_CALL_BY_NAME(dialog, "reject", Qt::QueuedConnection);
         });
         poll.start();
-        QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
+        TARN_CALL_BY_NAME(&window, slot.toLatin1().constData());
         poll.stop();
         DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
         DeploymentConfig::instance().setValue("legacy/apiHost", QString());
@@ -722,7 +722,7 @@ private slots:
         answerer.clearSeen();
         answerer.pressButton(QMessageBox::Ok);
         QVERIFY(window.findChild<QPushButton *>("pushButtonManageConsoleStuffAU")->isEnabled());
-        QVERIFY(QMetaObject::invokeMethod(&window, "on_pushButtonManageConsoleStuffAU_clicked"));
+        TARN_CALL_BY_NAME(&window, "on_pushButtonManageConsoleStuffAU_clicked");
         DeploymentConfig::instance().setValue("api/defaultHost", "api.example.test");
         QCOMPARE(answerer.seenTitles(), QStringList{"Error Getting Information"});
         QVERIFY(!TARNAdminApp::instance()->busyScreen());
@@ -1016,7 +1016,7 @@ private slots:
         });
 
         // The slot returns at once; the reply and the e-mail follow later.
-        QVERIFY(QMetaObject::invokeMethod(&window, slot.toLatin1().constData()));
+        TARN_CALL_BY_NAME(&window, slot.toLatin1().constData());
         const auto mailAbout = [this, &script, &sendPath]() {
             for (const FakeRequest &request : server->requests()) {
                 const QString data = request.form().queryItemValue("data", QUrl::FullyDecoded);

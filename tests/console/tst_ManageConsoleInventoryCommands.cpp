@@ -1,4 +1,5 @@
 #include "APICall.h"
+#include "CallByName.h"
 #include "ConsoleDialogFixture.h"
 #include "ModalAnswerer.h"
 #include "QtAppTestMain.h"
@@ -79,7 +80,7 @@ void TestManageConsoleInventoryCommands::assignWithPickerCancelledOnlyReloads()
     auto dialog = openDialog();
     ModalAnswerer answerer;
     answerer.pressButton(QStringLiteral("Cancel"));
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "assignToStadium"));
+    TARN_CALL_BY_NAME(dialog.get(), "assignToStadium");
     QCOMPARE(scriptNames(m_server), QStringList{});
     QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
 }
@@ -110,7 +111,7 @@ void TestManageConsoleInventoryCommands::assignMarksTheVenueDirty()
     ModalAnswerer answerer;
     answerVenuePicker(answerer, "Tarn North (u13)");
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "assignToStadium"));
+    TARN_CALL_BY_NAME(dialog.get(), "assignToStadium");
     const QList<ScriptRequest> requests = scriptRequests(m_server);
     QCOMPARE(scriptNames(m_server), (QStringList{"addInventoryToStadium.php", "updateStadiumAsDirty.php"}));
     QCOMPARE(requests.at(0).data, (QJsonObject{{"stadiumId", 13}, {"serialNumbers", QJsonArray{"S-1", "S-3"}}}));
@@ -150,7 +151,7 @@ void TestManageConsoleInventoryCommands::removalMarksEachVenueInReplyOrder()
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
+    TARN_CALL_BY_NAME(dialog.get(), "removeFromStadium");
     const QList<ScriptRequest> requests = scriptRequests(m_server);
     QCOMPARE(scriptNames(m_server), (QStringList{"removeInventoryFromStadium.php", "updateStadiumAsDirty.php",
                                                  "updateStadiumAsDirty.php"}));
@@ -192,7 +193,7 @@ void TestManageConsoleInventoryCommands::removalWithVenuesOfAnotherFormMarksNone
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
+    TARN_CALL_BY_NAME(dialog.get(), "removeFromStadium");
     QCOMPARE(scriptNames(m_server), QStringList{"removeInventoryFromStadium.php"});
     QCOMPARE(answerer.seenTitles(), (QStringList{"Remove Item", "Venues Not Set Dirty", "Removed"}));
     QVERIFY2(answerer.seenTexts().value(1).contains(member), qPrintable(answerer.seenTexts().value(1)));
@@ -205,7 +206,7 @@ void TestManageConsoleInventoryCommands::removalAnsweredNoSendsNothing()
     auto dialog = openDialog();
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::No);
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
+    TARN_CALL_BY_NAME(dialog.get(), "removeFromStadium");
     QCOMPARE(scriptNames(m_server), QStringList{});
     // "Remove From Stadium" reloads whatever the answer.
     QCOMPARE(requestsTo(m_server, equipmentPath()), 1);
@@ -225,7 +226,7 @@ void TestManageConsoleInventoryCommands::moveAsksOnceAndAssignsTheSameItems()
     answerer.pressButton(QMessageBox::Yes);
     answerVenuePicker(answerer, "Tarn North (u13)");
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "moveToStadium"));
+    TARN_CALL_BY_NAME(dialog.get(), "moveToStadium");
     const QList<ScriptRequest> requests = scriptRequests(m_server);
     QCOMPARE(scriptNames(m_server), (QStringList{"removeInventoryFromStadium.php", "updateStadiumAsDirty.php",
                                                  "addInventoryToStadium.php", "updateStadiumAsDirty.php"}));
@@ -239,7 +240,7 @@ void TestManageConsoleInventoryCommands::moveWithPickerCancelledRemovesNothing()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QStringLiteral("Cancel"));
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "moveToStadium"));
+    TARN_CALL_BY_NAME(dialog.get(), "moveToStadium");
     QCOMPARE(scriptNames(m_server), QStringList{});
     QCOMPARE(answerer.pendingCount(), 0);
 }
@@ -573,7 +574,7 @@ void TestManageConsoleInventoryCommands::refusedRemovalMarksNothingDirty()
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "removeFromStadium"));
+    TARN_CALL_BY_NAME(dialog.get(), "removeFromStadium");
     QCOMPARE(scriptNames(m_server), QStringList{"removeInventoryFromStadium.php"});
     QCOMPARE(answerer.seenTitles(), (QStringList{"Remove Item", "Error removing item"}));
     QCOMPARE(answerer.seenTexts().last(),

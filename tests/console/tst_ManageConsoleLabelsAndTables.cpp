@@ -1,4 +1,5 @@
 #include "ConsoleDialogFixture.h"
+#include "CallByName.h"
 #include "ConsoleTestDatabase.h"
 #include "ModalAnswerer.h"
 #include "SeenMessageBox.h"
@@ -161,7 +162,7 @@ void TestManageConsoleLabelsAndTables::sheetOfSelectedRows()
     ModalAnswerer answerer;
     if (!titles.isEmpty())
         answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(dialog.get(), "generateQRCodes"));
+    TARN_CALL_BY_NAME(dialog.get(), "generateQRCodes");
     QCOMPARE(answerer.seenTitles(), titles);
     if (filePrefix.isEmpty()) {
         QCOMPARE(opened.urls().size(), 0);

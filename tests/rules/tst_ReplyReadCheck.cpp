@@ -10,40 +10,63 @@
 // Every value the program takes from a reply goes through the reply reader
 // (foundation/ReplyReader.cpp), which reads it by the form the service sends. This check holds
 // that rule: it compiles each of the program's sources (syntax only, as the build compiles
-// them, taken from the build's compile_commands.json) against a copy of Qt's qjsonvalue.h
-// whose conversions (QJsonValue's and QJsonValueRef's toInt, toDouble, toString, toBool,
-// toArray, toObject, toVariant) are marked deprecated, and names the file and line of each
-// call outside the reader. Being the compiler's own judgement, it knows a QJsonValue from a
-// QVariant or a database value.
+// them, taken from the build's compile_commands.json) against copies of Qt's headers whose ways
+// of converting a JSON value are marked deprecated, and names the file and line of each use
+// outside the reader (inside a macro, where the macro is used). The marked ways: QJsonValue's
+// and QJsonValueRef's toInt, toDouble, toString, toBool, toArray, toObject and toVariant;
+// QJsonObject's toVariantMap and toVariantHash, QJsonArray's toVariantList, QJsonDocument's
+// toVariant; a QVariant made of a JSON value, object, array or document (its constructors and
+// fromValue); CBOR made from JSON (fromJsonValue, fromJsonArray, fromJsonObject). Being the
+// compiler's own judgement, it knows a QJsonValue from a QVariant or a database value.
 //
 // JSON that the program made itself (its settings, its own files, a request it builds) is
-// not a reply: a conversion of it is marked so on the line of the call, with a comment that
+// not a reply: a conversion of it is marked so on the line of the use, with a comment that
 // begins "own JSON" and says whose it is:
 //     const int width = settings.value("width").toInt(); // own JSON: the window's settings
 namespace {
 
 const char *const Marker = "own JSON";
 const char *const Deprecation = "reply value: read it through Kalvex::ReplyValue";
-// The reader is the one place that converts a reply's values.
-const char *const ReaderSources[] = {"foundation/ReplyReader.cpp"};
+// The reader is the one place that converts a reply's values; the read-back form holds a reply's
+// value whole in a QVariant, to give it back as the QJsonValue it was, and converts nothing.
+const char *const ReaderSources[] = {"foundation/ReplyReader.cpp", "foundation/ReadBackForm.cpp"};
 
 using Finding = MarkedHeaderCheck::Finding;
 
-// Qt's qjsonvalue.h with the conversions of QJsonValue and QJsonValueRef marked: at least the
-// seven of each.
-MarkedHeaderCheck::MarkedHeader markedJsonValue()
+const char *const PlantSource = "tests/rules/plant/PlantedReplyRead.cpp";
+const char *const PlantHeader = "tests/rules/plant/PlantedReplyRead.h";
+
+// Qt's headers with each way of converting a JSON value marked, and the fewest marks each holds.
+QList<MarkedHeaderCheck::MarkedHeader> markedJsonHeaders()
 {
-    static const QRegularExpression conversion(QStringLiteral(
+    using Check = MarkedHeaderCheck;
+    // QJsonValue's and QJsonValueRef's conversions, with and without a default.
+    const QRegularExpression valueConversions(QStringLiteral(
         "^(\\s*)((?:inline\\s+)?(?:QVariant|bool|int|double|QString|QJsonArray|QJsonObject|qint64)\\s+"
         "to(?:Variant|Bool|Int|Double|String|Array|Object|Integer)\\s*\\()"));
-    const auto mark = [](const QString &line, const QString &attribute, int *marks) -> QString {
-        const QRegularExpressionMatch match = conversion.match(line);
-        if (!match.hasMatch())
-            return line;
-        ++*marks;
-        return match.captured(1) + attribute + line.mid(match.capturedStart(2));
+    // A QVariant made of JSON: the constructors, and beside each a fromValue of the same type,
+    // which the template would otherwise take without a word.
+    const QRegularExpression variantOfJson(
+        QStringLiteral("^(\\s*)(QVariant\\(const (QJson(?:Value|Object|Array|Document)) &)"));
+    const auto fromValue = [](const QRegularExpressionMatch &match, const QString &attribute) -> QString {
+        return QStringLiteral("%1%2static QVariant fromValue(const %3 &value);")
+            .arg(match.captured(1), attribute, match.captured(3));
     };
-    return {QStringLiteral("QtCore/qjsonvalue.h"), mark, 14};
+    return {{QStringLiteral("QtCore/qjsonvalue.h"), Check::markerOf(valueConversions), 21},
+            {QStringLiteral("QtCore/qjsonobject.h"),
+             Check::markerOf(QRegularExpression(QStringLiteral("^(\\s*)(QVariant(?:Map|Hash) toVariant(?:Map|Hash)\\()"))),
+             2},
+            {QStringLiteral("QtCore/qjsonarray.h"),
+             Check::markerOf(QRegularExpression(QStringLiteral("^(\\s*)(QVariantList toVariantList\\()"))), 1},
+            {QStringLiteral("QtCore/qjsondocument.h"),
+             Check::markerOf(QRegularExpression(QStringLiteral("^(\\s*)(QVariant toVariant\\()"))), 1},
+            {QStringLiteral("QtCore/qvariant.h"), Check::markerOf(variantOfJson, fromValue), 4},
+            {QStringLiteral("QtCore/qcborvalue.h"),
+             Check::markerOf(QRegularExpression(QStringLiteral("^(\\s*)(static QCborValue fromJsonValue\\()"))), 1},
+            {QStringLiteral("QtCore/qcborarray.h"),
+             Check::markerOf(QRegularExpression(QStringLiteral("^(\\s*)(static QCborArray fromJsonArray\\()"))), 1},
+            {QStringLiteral("QtCore/qcbormap.h"),
+             Check::markerOf(QRegularExpression(QStringLiteral("^(\\s*)(static QCborMap fromJsonObject\\()"))), 1}};
 }
 
 QList<Finding> outsideTheReader(const MarkedHeaderCheck &check, const QList<Finding> &findings)
@@ -95,26 +118,25 @@ private slots:
     void initTestCase()
     {
         QString error;
-        QVERIFY2(m_check.prepare({markedJsonValue()}, &error), qPrintable(error));
+        QVERIFY2(m_check.prepare(markedJsonHeaders(), &error), qPrintable(error));
     }
 
-    // The check judges a planted source as it judges the program: the unmarked conversions of a
-    // reply's value (through QJsonValue and QJsonValueRef) are named with their lines, the
-    // marked twin and a QVariant's conversion are not.
+    // The check judges a planted source and the header it includes as it judges the program:
+    // each way of converting a reply's value is named at its line (in a macro, where the macro
+    // is used), and none of the clean twins or the program's own JSON marked so.
     void plantIsReported()
     {
         QVERIFY2(!m_check.units().isEmpty(), "the build lists no program sources to compile the plant as");
-        const QString plant = m_check.sourceDir() + QStringLiteral("/tests/rules/plant/PlantedReplyRead.cpp");
-        QStringList errors;
-        const QList<Finding> findings =
-            outsideTheReader(m_check, m_check.findUses({{m_check.units().first(), plant}}, &errors));
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        QStringList lines;
-        for (const Finding &finding : findings) {
-            QCOMPARE(finding.file, plant);
-            lines << QString::number(finding.line);
-        }
-        QCOMPARE(lines, QStringList({QStringLiteral("10"), QStringLiteral("20")}));
+        const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
+        const QString header = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantHeader);
+        const MarkedHeaderCheck::PlantLines lines =
+            m_check.judgePlant(m_check.units().first(), plant, {plant, header}, [this](const Finding &finding) {
+                return !outsideTheReader(m_check, {finding}).isEmpty();
+            });
+        QVERIFY2(lines.marked.size() >= 40 && lines.passing.size() >= 6,
+                 "the plant holds fewer ways than it was written with");
+        QVERIFY2(lines.errors.isEmpty(), qPrintable(lines.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.named, lines.marked);
     }
 
     // The program's sources convert no reply value outside the reader.

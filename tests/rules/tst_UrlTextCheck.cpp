@@ -7,8 +7,6 @@
 #include <QtCrypto>
 #include <QtTest>
 
-#include <algorithm>
-
 // The program makes every URL from values in one way, Kalvex::UrlMaker (foundation/UrlMaker.cpp):
 // each value one encoded path segment (never "." or ".."), or an encoded query item, a
 // configured host set as a host. This check holds that rule: it compiles each of the program's
@@ -35,25 +33,6 @@ const char *const PlantSource = "tests/rules/plant/PlantedUrlText.cpp";
 
 using Finding = MarkedHeaderCheck::Finding;
 
-// A marker that puts the attribute before each declaration matching pattern (the declaration
-// in its second group, the indentation in its first).
-MarkedHeaderCheck::LineMarker markerOf(const QRegularExpression &pattern,
-                                       const std::function<QString(const QRegularExpressionMatch &, const QString &)>
-                                           &after = nullptr)
-{
-    return [pattern, after](const QString &line, const QString &attribute, int *marks) -> QString {
-        const QRegularExpressionMatch match = pattern.match(line);
-        if (!match.hasMatch())
-            return line;
-        ++*marks;
-        QString marked = match.captured(1) + attribute + line.mid(match.capturedStart(2));
-        const QString added = after ? after(match, attribute) : QString();
-        if (!added.isEmpty())
-            marked += QLatin1Char('\n') + added;
-        return marked;
-    };
-}
-
 QList<MarkedHeaderCheck::MarkedHeader> markedUrlHeaders()
 {
     const QRegularExpression urlMembers(QStringLiteral(
@@ -78,8 +57,8 @@ QList<MarkedHeaderCheck::MarkedHeader> markedUrlHeaders()
         QStringLiteral("^(\\s*)((?:explicit\\s+)?QUrlQuery\\(const QString &|void setQuery\\(const QString &)"));
     // QUrl: the constructor in both of its forms, the assignment, ten setters, fromEncoded, two
     // of fromUserInput and fromStringList.
-    return {{QStringLiteral("QtCore/qurl.h"), markerOf(urlMembers, literalConstructors), 17},
-            {QStringLiteral("QtCore/qurlquery.h"), markerOf(queryMembers), 2}};
+    return {{QStringLiteral("QtCore/qurl.h"), MarkedHeaderCheck::markerOf(urlMembers, literalConstructors), 17},
+            {QStringLiteral("QtCore/qurlquery.h"), MarkedHeaderCheck::markerOf(queryMembers), 2}};
 }
 
 QList<Finding> outsideTheMaker(const MarkedHeaderCheck &check, const QList<Finding> &findings)
@@ -90,21 +69,6 @@ QList<Finding> outsideTheMaker(const MarkedHeaderCheck &check, const QList<Findi
             left.append(finding);
     }
     return left;
-}
-
-// The lines of the plant that end with the comment given.
-QList<int> plantLinesEnding(const QString &plant, const QString &comment)
-{
-    QFile file(plant);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<int> lines;
-    const QStringList texts = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-    for (int index = 0; index < texts.size(); ++index) {
-        if (texts.at(index).trimmed().endsWith(comment))
-            lines << index + 1;
-    }
-    return lines;
 }
 
 } // namespace
@@ -132,20 +96,11 @@ private slots:
         const QList<MarkedHeaderCheck::Unit> makerUnits = m_check.unitsCompiling(QLatin1String(MakerSource));
         QVERIFY2(makerUnits.size() == 1, "the build does not compile the URL maker once");
         const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
-        const QList<int> named = plantLinesEnding(plant, QStringLiteral("// named"));
-        const QList<int> passing = plantLinesEnding(plant, QStringLiteral("// passes"));
-        QVERIFY2(named.size() >= 20 && passing.size() >= 5, "the plant holds fewer ways than it was written with");
-
-        QStringList errors;
-        const QList<Finding> findings = m_check.findUses({{makerUnits.first(), plant}}, &errors);
-        QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        QList<int> lines;
-        for (const Finding &finding : findings) {
-            QCOMPARE(finding.file, plant);
-            lines << finding.line;
-        }
-        std::sort(lines.begin(), lines.end());
-        QCOMPARE(lines, named);
+        const MarkedHeaderCheck::PlantLines lines = m_check.judgePlant(makerUnits.first(), plant, {plant});
+        QVERIFY2(lines.marked.size() >= 20 && lines.passing.size() >= 5,
+                 "the plant holds fewer ways than it was written with");
+        QVERIFY2(lines.errors.isEmpty(), qPrintable(lines.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(lines.named, lines.marked);
     }
 
     // The program's sources make no URL from text outside the maker.

@@ -11,6 +11,8 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
+
 MarkedHeaderCheck::MarkedHeaderCheck(const QString &sourceDir, const QString &binaryDir, const QString &ruleName,
                                      const QString &words)
     : m_sourceDir(QDir::cleanPath(sourceDir))
@@ -25,7 +27,75 @@ QString MarkedHeaderCheck::attribute() const
     return QStringLiteral("[[deprecated(\"%1\")]] ").arg(m_words);
 }
 
-bool MarkedHeaderCheck::prepare(const QList<MarkedHeader> &headers, QString *error)
+namespace {
+
+// The words of a command as the shell splits them: quotes, and a backslash outside single quotes
+// (a definition the build gives as -DNAME=\"text\"), keep what they quote.
+QStringList shellWords(const QString &command)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;
+    for (int index = 0; index < command.size(); ++index) {
+        const QChar character = command.at(index);
+        if (quote.isNull() && character.isSpace()) {
+            if (inWord)
+                words << word;
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        inWord = true;
+        if (character == QLatin1Char('\\') && quote != QLatin1Char('\'') && index + 1 < command.size()) {
+            word += command.at(++index);
+        } else if (quote.isNull() && (character == QLatin1Char('"') || character == QLatin1Char('\''))) {
+            quote = character;
+        } else if (!quote.isNull() && character == quote) {
+            quote = QChar();
+        } else {
+            word += character;
+        }
+    }
+    if (inWord)
+        words << word;
+    return words;
+}
+
+} // namespace
+
+MarkedHeaderCheck::LineMarker MarkedHeaderCheck::markerOf(
+    const QRegularExpression &pattern,
+    const std::function<QString(const QRegularExpressionMatch &, const QString &)> &after)
+{
+    return [pattern, after](const QString &line, const QString &attribute, int *marks) -> QString {
+        const QRegularExpressionMatch match = pattern.match(line);
+        if (!match.hasMatch())
+            return line;
+        ++*marks;
+        QString marked = match.captured(1) + attribute + line.mid(match.capturedStart(2));
+        const QString added = after ? after(match, attribute) : QString();
+        if (!added.isEmpty())
+            marked += QLatin1Char('\n') + added;
+        return marked;
+    };
+}
+
+QList<int> MarkedHeaderCheck::linesEnding(const QString &file, const QString &comment)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    QList<int> lines;
+    const QStringList texts = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+    for (int index = 0; index < texts.size(); ++index) {
+        if (texts.at(index).trimmed().endsWith(comment))
+            lines << index + 1;
+    }
+    return lines;
+}
+
+bool MarkedHeaderCheck::prepare(const QList<MarkedHeader> &headers, QString *error, Sources sources)
 {
     const QString qtHeaders = QLibraryInfo::location(QLibraryInfo::HeadersPath);
     m_markedRoot = m_binaryDir + QLatin1Char('/') + m_ruleName + QStringLiteral("/include");
@@ -98,10 +168,13 @@ bool MarkedHeaderCheck::prepare(const QList<MarkedHeader> &headers, QString *err
         else
             continue;
         const QString top = relative.section(QLatin1Char('/'), 0, 0);
-        if (top == QLatin1String("tests") || top == QLatin1String("bench") || top == QLatin1String("deploy")
-            || relative.contains(QLatin1String("_autogen/")) || relative.contains(QLatin1String("/qrc_")))
+        const bool judged = sources == Sources::Tests
+                                ? top == QLatin1String("tests")
+                                : top != QLatin1String("tests") && top != QLatin1String("bench")
+                                      && top != QLatin1String("deploy");
+        if (!judged || relative.contains(QLatin1String("_autogen/")) || relative.contains(QLatin1String("/qrc_")))
             continue;
-        const QStringList arguments = QProcess::splitCommand(object.value(QStringLiteral("command")).toString());
+        const QStringList arguments = shellWords(object.value(QStringLiteral("command")).toString());
         if (arguments.isEmpty())
             continue;
         m_units.append({path, object.value(QStringLiteral("directory")).toString(), arguments});
@@ -132,7 +205,10 @@ QStringList MarkedHeaderCheck::checkArguments(const Unit &unit, const QString &f
     first << QStringLiteral("-isystem") << m_markedRoot;
     return first + arguments
            + QStringList{QStringLiteral("-fsyntax-only"), QStringLiteral("-fdiagnostics-plain-output"),
-                         QStringLiteral("-Wdeprecated-declarations"), file};
+                         QStringLiteral("-Wdeprecated-declarations"),
+                         // A marked declaration used by a library's template made for the
+                         // code judged warns in the library's header.
+                         QStringLiteral("-Wsystem-headers"), file};
 }
 
 QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUses(const QList<QPair<Unit, QString>> &jobs,
@@ -141,6 +217,16 @@ QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUses(const QList<QPair<
     const QRegularExpression warning(
         QStringLiteral("^(.+?):(\\d+):\\d+: warning: .*%1").arg(QRegularExpression::escape(m_words)),
         QRegularExpression::MultilineOption);
+    static const QRegularExpression macroExpansion(QStringLiteral("^(.+?):(\\d+):\\d+: note: in expansion of macro "));
+    // The start of a diagnostic's context (a function, an instantiation, the global scope).
+    static const QRegularExpression contextStart(QStringLiteral("^(.+?): (?:In |At global scope)"));
+    static const QRegularExpression requiredFrom(QStringLiteral("^(.+?):(\\d+):\\d+:\\s+required from "));
+    // The code judged is in the source folder (a unity unit of the build includes it from
+    // there); the build's own files (the marked copies among them) are not.
+    const auto isJudged = [this](const QString &file) {
+        const QString path = QDir::cleanPath(file);
+        return path.startsWith(m_sourceDir + QLatin1Char('/')) && !path.startsWith(m_binaryDir + QLatin1Char('/'));
+    };
     int parallel = qEnvironmentVariableIntValue("TARN_JOBS");
     if (parallel <= 0)
         parallel = QThread::idealThreadCount();
@@ -169,14 +255,52 @@ QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUses(const QList<QPair<
         const QString output = QString::fromLocal8Bit(process->readAll());
         if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
             errors->append(QStringLiteral("%1 did not compile:\n%2").arg(done.second, output.left(4000)));
-        QRegularExpressionMatchIterator matches = warning.globalMatch(output);
-        while (matches.hasNext()) {
-            const QRegularExpressionMatch match = matches.next();
-            const QString file = QDir::cleanPath(QDir(process->workingDirectory()).absoluteFilePath(match.captured(1)));
+        const QDir workingDirectory(process->workingDirectory());
+        const QStringList outputLines = output.split(QLatin1Char('\n'));
+        // The places, innermost first, of the template instantiation the warnings that follow
+        // are in, until the compiler names another context.
+        QList<QPair<QString, QString>> instantiatedFrom;
+        for (int index = 0; index < outputLines.size(); ++index) {
+            const QString &outputLine = outputLines.at(index);
+            if (contextStart.match(outputLine).hasMatch())
+                instantiatedFrom.clear();
+            const QRegularExpressionMatch from = requiredFrom.match(outputLine);
+            if (from.hasMatch())
+                instantiatedFrom.append({from.captured(1), from.captured(2)});
+            const QRegularExpressionMatch match = warning.match(outputLine);
+            if (!match.hasMatch())
+                continue;
+            // The compiler names a context once for the diagnostics given in it.
+            const QList<QPair<QString, QString>> &frames = instantiatedFrom;
+            QString where = match.captured(1);
+            QString lineText = match.captured(2);
+            // A use in a library's template (std::make_unique, a container's emplace) made for
+            // the code judged is that code's, at the innermost place of it that asked for the
+            // template; a use in a library's own code is none of it.
+            if (!isJudged(workingDirectory.absoluteFilePath(where))) {
+                const auto judged = std::find_if(frames.cbegin(), frames.cend(),
+                                                 [&](const QPair<QString, QString> &frame) {
+                                                     return isJudged(workingDirectory.absoluteFilePath(frame.first));
+                                                 });
+                if (judged == frames.cend())
+                    continue;
+                where = judged->first;
+                lineText = judged->second;
+            }
+            // A use inside a macro is the program's where the macro is used, not at its
+            // #define: the outermost expansion the compiler notes is the use.
+            for (int note = index + 1; note < outputLines.size(); ++note) {
+                const QRegularExpressionMatch expansion = macroExpansion.match(outputLines.at(note));
+                if (!expansion.hasMatch())
+                    break;
+                where = expansion.captured(1);
+                lineText = expansion.captured(2);
+            }
+            const QString file = QDir::cleanPath(workingDirectory.absoluteFilePath(where));
             // What Qt's tools write from a form (a fixed property) is not the program's code.
             if (file.contains(QLatin1String("_autogen/")))
                 continue;
-            const int line = match.captured(2).toInt();
+            const int line = lineText.toInt();
             const QString key = QStringLiteral("%1:%2").arg(file).arg(line);
             if (seen.contains(key))
                 continue;
@@ -214,6 +338,29 @@ QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUsesInProgram(QStringLi
     for (const Unit &unit : m_units)
         jobs.append({unit, unit.file});
     return findUses(jobs, errors);
+}
+
+MarkedHeaderCheck::PlantLines MarkedHeaderCheck::judgePlant(const Unit &unit, const QString &plant,
+                                                            const QStringList &files,
+                                                            const std::function<bool(const Finding &)> &kept) const
+{
+    const auto place = [this](const QString &file, int line) {
+        return QStringLiteral("%1:%2").arg(relativePath(file)).arg(line, 4, 10, QLatin1Char('0'));
+    };
+    PlantLines lines;
+    for (const QString &file : files) {
+        for (int line : linesEnding(file, QStringLiteral("// named")))
+            lines.marked << place(file, line);
+        for (int line : linesEnding(file, QStringLiteral("// passes")))
+            lines.passing << place(file, line);
+    }
+    for (const Finding &finding : findUses({{unit, plant}}, &lines.errors)) {
+        if (!kept || kept(finding))
+            lines.named << place(finding.file, finding.line);
+    }
+    std::sort(lines.marked.begin(), lines.marked.end());
+    std::sort(lines.named.begin(), lines.named.end());
+    return lines;
 }
 
 QString MarkedHeaderCheck::relativePath(const QString &file) const

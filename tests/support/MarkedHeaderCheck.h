@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -44,15 +45,30 @@ public:
         int leastMarks = 1;
     };
 
+    // Whose code a rule judges: the program's, or the tests' own (the test programs and their
+    // shared support).
+    enum class Sources { Program, Tests };
+
     // ruleName names the folder of the copies in the build; words is the rule's message.
     MarkedHeaderCheck(const QString &sourceDir, const QString &binaryDir, const QString &ruleName,
                       const QString &words);
 
     // Makes the marked copies (beside them the headers of their folders that include them by a
-    // quoted name, so that those find the copies first) and reads the program's compile units:
-    // every C++ unit but those of the tests, the benchmarks and the demo's stand-ins, and the
-    // code that Qt's tools generate. False, with error, when either fails.
-    [[nodiscard]] bool prepare(const QList<MarkedHeader> &headers, QString *error);
+    // quoted name, so that those find the copies first) and reads the compile units judged: for
+    // the program every C++ unit but those of the tests, the benchmarks and the demo's
+    // stand-ins; for the tests those of the tests; never the code that Qt's tools generate.
+    // False, with error, when either fails.
+    [[nodiscard]] bool prepare(const QList<MarkedHeader> &headers, QString *error,
+                               Sources sources = Sources::Program);
+
+    // A marker that puts the attribute before each declaration matching pattern (the
+    // declaration in its second group, the indentation in its first), and after the line what
+    // after gives for it, if anything (a declaration the copy adds).
+    static LineMarker markerOf(const QRegularExpression &pattern,
+                               const std::function<QString(const QRegularExpressionMatch &, const QString &)>
+                                   &after = nullptr);
+    // The numbers of the lines of a file (a rule's plant) that end with the comment given.
+    static QList<int> linesEnding(const QString &file, const QString &comment);
 
     const QList<Unit> &units() const { return m_units; }
     // The units that compile a program source (given relative to the source folder): its own,
@@ -68,6 +84,19 @@ public:
     QList<Finding> findUses(const QList<QPair<Unit, QString>> &jobs, QStringList *errors) const;
     // The same over every program unit.
     QList<Finding> findUsesInProgram(QStringList *errors) const;
+
+    // A rule's plant judged: the lines of its files that end "// named", those that end
+    // "// passes", and those the check names when it compiles the plant with unit (a finding
+    // only where kept says so, if given), each as "file:line", in order.
+    struct PlantLines
+    {
+        QStringList marked;
+        QStringList passing;
+        QStringList named;
+        QStringList errors;
+    };
+    PlantLines judgePlant(const Unit &unit, const QString &plant, const QStringList &files,
+                          const std::function<bool(const Finding &)> &kept = nullptr) const;
 
     // The file relative to the source folder.
     QString relativePath(const QString &file) const;

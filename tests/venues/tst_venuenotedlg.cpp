@@ -1,6 +1,6 @@
-#include "CallByName.h"
 #include "TestBudgets.h"
 #include "ApiEnvelope.h"
+#include "CallByName.h"
 #include "CutOffControls.h"
 #include "DeploymentConfig.h"
 #include "DropableFrame.h"
@@ -235,8 +235,8 @@ void TestVenueNoteDlg::clickTreeRow(const QString &rowText)
     const QModelIndex index = findItemText(view->model(), rowText);
     QVERIFY2(index.isValid(), qPrintable(rowText));
     view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    QVERIFY(QMetaObject::invokeMethod(child<SelectVenueWidget>("widgetSelectVenueWidget"),
-                                      "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, index)));
+    TARN_CALL_BY_NAME(child<SelectVenueWidget>("widgetSelectVenueWidget"),
+                      "on_treeViewVenueFilter_clicked", Q_ARG(QModelIndex, index));
 }
 
 QStringList TestVenueNoteDlg::recipientRows()
@@ -334,7 +334,7 @@ void TestVenueNoteDlg::removingARecipientCountsAndMarksChanged()
     addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)", "Manly (u3)"});
     QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("2"));
     // Start clean, so that only the removal can mark the note changed.
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "on_pushButtonCreateNewNote_clicked"));
+    TARN_CALL_BY_NAME(m_dialog.data(), "on_pushButtonCreateNewNote_clicked");
     addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)", "Manly (u3)"});
     const QString kept = recipientRows().at(1);
 
@@ -353,8 +353,8 @@ void TestVenueNoteDlg::removingARecipientCountsAndMarksChanged()
         poll->start(10);
     });
     auto *view = child<QTreeView>("treeViewVenuesForNote");
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "on_treeViewVenuesForNote_rightButtonPressed",
-                                      Q_ARG(QModelIndex, view->model()->index(0, 1))));
+    TARN_CALL_BY_NAME(m_dialog.data(), "on_treeViewVenuesForNote_rightButtonPressed",
+                      Q_ARG(QModelIndex, view->model()->index(0, 1)));
     QCOMPARE(recipientRows(), QStringList{kept});
     QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("1"));
 }
@@ -807,7 +807,7 @@ void TestVenueNoteDlg::closingQuestions()
     else if (change == QLatin1String("details"))
         child<MRichTextEdit>("textEditDetails")->setText(QStringLiteral("typed"));
     else if (change == QLatin1String("stored"))
-        QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
+        TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7));
     ModalAnswerer answerer;
     for (int i = 0; i < 3; ++i)
         answerer.pressButton(i == 0 ? QMessageBox::StandardButton(answer) : QMessageBox::Ok);
@@ -1032,7 +1032,7 @@ void TestVenueNoteDlg::storedNoteIsShownReadOnly()
 {
     makeDialog();
     QSettings().setValue(QStringLiteral("SignatureContent"), QStringLiteral("<p>SIGNATURE</p>"));
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7));
     QCOMPARE(child<QDateEdit>("dateEditNoteDate")->date(), QDate(2024, 3, 1));
     QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QStringLiteral("Maintenance"));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
@@ -1054,12 +1054,12 @@ void TestVenueNoteDlg::storedNoteIsShownReadOnly()
     QVERIFY(child<QLineEdit>("lineEditSummary")->isReadOnly());
 
     // A note that was not e-mailed hides "Resend Note" again.
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 8)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 8));
     QVERIFY(!child<QPushButton>("pushButtonResendNote")->isVisible());
     QJsonObject retired = storedNote(false);
     retired.insert("noteType", "Retired type");
     m_server.setRoute(QStringLiteral("/api/Notes/8"), FakeReply::json(ApiEnvelope::success(retired)));
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 8)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 8));
     QCOMPARE(child<QComboBox>("comboBoxNoteType")->currentText(), QString());
 
     child<QPushButton>("pushButtonCreateNewNote")->click();
@@ -1088,7 +1088,7 @@ void TestVenueNoteDlg::storedNoteListsOnlyTheVisibleVenuesContacts()
                                        {"email", "pat@perth.test"}}});
     m_server.setRoute(QStringLiteral("/api/Notes/9"), FakeReply::json(ApiEnvelope::success(note)));
     makeDialog();
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 9)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 9));
     QCOMPARE(recipientRows(), QStringList{"1|Penrith|Penrith|s1@x.test"});
     QCOMPARE(child<QLabel>("labelNumEntries")->text(), QStringLiteral("1"));
 }
@@ -1100,18 +1100,18 @@ void TestVenueNoteDlg::loadingAnotherNoteAsksFirst()
     QTest::keyClicks(child<QLineEdit>("lineEditSummary"), QStringLiteral("!"));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Cancel);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("draft!"));
     QCOMPARE(answerer.seenTexts(),
              QStringList{"Would you like to save your changes before loading this note?"});
     answerer.pressButton(QMessageBox::Yes);
     answerer.pressButton(QMessageBox::Ok);
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7));
     QCOMPARE(answerer.seenTitles().mid(1), (QStringList{"Save Changes", "Type Not Selected", "Not Saved"}));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("draft!"));
     answerer.pressButton(QMessageBox::No);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7));
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Fan fixed"));
 }
 
@@ -1164,12 +1164,12 @@ void TestVenueNoteDlg::failedLoadHidesResend()
     QFETCH(QByteArray, reply);
     QFETCH(QString, reason);
     makeDialog();
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7));
     QVERIFY(child<QPushButton>("pushButtonResendNote")->isVisible());
     m_server.setRoute(QStringLiteral("/api/Notes/11"), FakeReply::json(reply));
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 11)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 11));
     QCOMPARE(answerer.seenTitles(), QStringList{"Note Not Read"});
     QCOMPARE(answerer.seenTexts().size(), 1);
     QVERIFY2(answerer.seenTexts().first().startsWith("The note could not be read.\n\n" + reason),
@@ -1230,8 +1230,8 @@ void TestVenueNoteDlg::attachments()
     OpenedUrlRecorder recorder;
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 70),
-                                      Q_ARG(QString, QStringLiteral("ignored")), Q_ARG(qlonglong, 7)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 70),
+                      Q_ARG(QString, QStringLiteral("ignored")), Q_ARG(qlonglong, 7));
     const QString path = QDir(TestEnvironment::userFilesDir()).filePath(fileName);
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getNoteAttachment")).first().query.queryItemValue("noteAttachmentDbId"),
              QStringLiteral("70"));
@@ -1256,8 +1256,8 @@ void TestVenueNoteDlg::attachmentCopyInUse()
     OpenedUrlRecorder recorder;
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 71),
-                                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 71),
+                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1));
     QCOMPARE(answerer.seenTitles(), QStringList{"Temp File Exists"});
     QVERIFY(recorder.urls().isEmpty());
     QDir(path).removeRecursively();
@@ -1265,8 +1265,8 @@ void TestVenueNoteDlg::attachmentCopyInUse()
     m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), FakeReply::json(ApiEnvelope::failure("No such attachment")));
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 72),
-                                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 72),
+                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1));
     QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
     QVERIFY(answerer.seenTexts().first().contains(QStringLiteral("No such attachment")));
     QVERIFY(recorder.urls().isEmpty());
@@ -1275,8 +1275,8 @@ void TestVenueNoteDlg::attachmentCopyInUse()
     m_server.setRoute(QStringLiteral("/api/Notes/getNoteAttachment"), FakeReply::json(ApiEnvelope::success(QJsonValue::Null)));
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 73),
-                                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 73),
+                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 1));
     QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
     QCOMPARE(answerer.seenTexts().first(),
              QStringLiteral("The attachment could not be read.\n\nThe attachment 73 could not be read: it is not there."));
@@ -1363,8 +1363,8 @@ void TestVenueNoteDlg::failedAttachmentCallWritesNothing()
     OpenedUrlRecorder recorder;
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 74),
-                                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 7)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "openAttachmentDbId", Q_ARG(qint64, 74),
+                      Q_ARG(QString, QString()), Q_ARG(qlonglong, 7));
     QCOMPARE(answerer.seenTitles(), QStringList{"Download Error"});
     QVERIFY2(answerer.seenTexts().first().startsWith(QStringLiteral("The attachment could not be read.")),
              qPrintable(answerer.seenTexts().first()));
@@ -1390,7 +1390,7 @@ void TestVenueNoteDlg::resend()
     QFETCH(FakeReply, reply);
     QFETCH(QString, title);
     makeDialog();
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 7));
     m_server.setRoute(QStringLiteral("/api/Notes/Resend/7"), reply);
     ModalAnswerer answerer;
     answerer.pressButton(QMessageBox::Ok);
@@ -1441,7 +1441,7 @@ void TestVenueNoteDlg::resendReachesOnlyVenuesInSight()
     m_server.setRoute(QStringLiteral("/api/Notes/12"), FakeReply::json(ApiEnvelope::success(note)));
     makeDialog();
     QVERIFY(QTest::qWaitForWindowExposed(m_dialog.data()));
-    QVERIFY(QMetaObject::invokeMethod(m_dialog.data(), "updateFromNote", Q_ARG(int, 12)));
+    TARN_CALL_BY_NAME(m_dialog.data(), "updateFromNote", Q_ARG(qint64, 12));
     QCOMPARE(recipientRows(), listed);
     QCOMPARE(child<QLabel>("labelNumEntries")->text(), QString::number(listed.size()));
     auto *resend = child<QPushButton>("pushButtonResendNote");
