@@ -169,7 +169,8 @@ QList<TestWritesMadeOnce::Form> TestWritesMadeOnce::forms()
     return {
         {QStringLiteral("Add New Venue"),
          opened([this]() { return new VenueDlg(m_db.get(), -1); },
-                {{"lineEditVenueName", QStringLiteral("lost answer venue")}}),
+                {{"lineEditVenueName", QStringLiteral("lost answer venue")},
+                 {"lineEditUserId", QStringLiteral("lostvenue")}}),
          "pushButtonOK", &m_fixture.testDb, QStringLiteral("Venue"),
          QStringLiteral("INSERT INTO Venue"), QString(),
          QStringLiteral("SELECT COUNT(*) FROM Venue WHERE name='lost answer venue'")},
