@@ -198,17 +198,25 @@ void CommissionInvoiceRun::stampVenues(QList<int> venueIds)
     if (venueIds.isEmpty() || sandboxInUse())
         return;
     std::sort(venueIds.begin(), venueIds.end());
-    db->lastError.clear();
-    db->setLastInvoiceDateTimeUTC(venueIds, toUtcDateTime(QDateTime::currentDateTime()));
-    if (db->lastError.isEmpty()) {
+    const WriteOutcome outcome = db->setLastInvoiceDateTimeUTC(venueIds, toUtcDateTime(QDateTime::currentDateTime()));
+    if (outcome.isStored()) {
         stamped = venueIds;
+    } else if (!outcome.isKnown()) {
+        // Its answer lost and the venues not readable: told as it stands, never as not saved,
+        // which would have the user stamp (or invoice) again.
+        FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Invoice Date Not Confirmed"),
+                                  tr("The invoices were created, and the venues' last invoice date "
+                                     "may have been saved: the connection to the database was lost "
+                                     "before it answered.  Check the venues' last invoice date "
+                                     "before the next run."),
+                                  outcome.text);
     } else {
         // Left unsaid, the next run would start from the old date and charge these venues
         // for the same days again.
         FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Invoice Date Not Saved"),
                                   tr("The invoices were created, but the venues' last invoice "
                                      "date could not be saved."),
-                                  db->lastError);
+                                  outcome.text);
     }
 }
 

@@ -216,8 +216,10 @@ public:
                                                GmtShiftStep *failedStep = nullptr,
                                                QStringList *venuesWithoutOffset = nullptr,
                                                int *venuesOutOfSight = nullptr);
-    // Stamps invoiceLastGeneratedDateTimeUTC (UTC) of the venues; an empty list does nothing.
-    void setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
+    // Stamps invoiceLastGeneratedDateTimeUTC (UTC, to the whole second the column holds) of
+    // the venues; an empty list does nothing and is done. A stamp whose answer was lost is read
+    // back: done, not made, or (unreadable) unknown. lastError is set where it is not done.
+    WriteOutcome setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime);
 
     // ---------------------------------------------------------------------------------
     // Administrator users (DatabaseAdminUsers.cpp)

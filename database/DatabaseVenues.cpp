@@ -406,27 +406,45 @@ bool Database::runGmtOffsetShift(const QString &columnTemplate, const QStringLis
     return true;
 }
 
-void Database::setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime)
+WriteOutcome Database::setLastInvoiceDateTimeUTC(const QList<int> &venueIds, const QDateTime &dateTime)
 {
-    if (venueIds.isEmpty() || !ensureDbOpen())
-        return;
+    WriteOutcome outcome;
+    outcome.result = WriteOutcome::Result::Done;
+    if (venueIds.isEmpty())
+        return outcome;
+    if (!ensureDbOpen())
+        return WriteOutcome::failed(lastError);
 
     // The ids are integers, so their decimal texts are all that enters the statement.
     QStringList idTexts;
     for (int id : venueIds)
         idTexts.append(QString::number(id));
     const QString joinedIds = idTexts.join(QStringLiteral(", "));
+    // The column holds whole seconds: the stamp read back is the one written.
+    QDateTime stamp = dateTime;
+    stamp.setTime(QTime(dateTime.time().hour(), dateTime.time().minute(), dateTime.time().second()));
 
+    const QString column = QStringLiteral("%1invoiceLastGeneratedDateTimeUTC").arg(QString());
+    const QString idColumn = QStringLiteral("%1venueDbId").arg(QString());
     QSqlQuery query(database);
     query.prepare(QStringLiteral("UPDATE %1 SET %2=? WHERE %3 IN (%4)")
-                      .arg(QStringLiteral("Venue"),
-                           QStringLiteral("%1invoiceLastGeneratedDateTimeUTC").arg(QString()),
-                           QStringLiteral("%1venueDbId").arg(QString()), joinedIds));
-    query.addBindValue(dateTime);
-    if (!query.exec()) {
-        lastError =
-            QStringLiteral("%1\nError setting last invoice date time for venues %2.\n\n%3")
-                .arg(errorContext(QStringLiteral("Database::setLastInvoiceDateTimeUTC"), __LINE__),
-                     joinedIds, driverErrorText(query));
-    }
+                      .arg(QStringLiteral("Venue"), column, idColumn, joinedIds));
+    query.addBindValue(stamp);
+    // After a lost answer: whether every venue holds the stamp (one statement stamps all or none).
+    outcome = writeWithReadBack(query, [this, &column, &idColumn, &joinedIds, &stamp]() {
+        QSqlQuery stored(database);
+        stored.prepare(QStringLiteral("SELECT COUNT(*) = SUM(%1 <=> ?) FROM %2 WHERE %3 IN (%4)")
+                           .arg(column, QStringLiteral("Venue"), idColumn, joinedIds));
+        stored.addBindValue(stamp);
+        return ReadBackWrite::holdsBy(stored);
+    });
+    if (outcome.result == WriteOutcome::Result::Done)
+        return outcome;
+    lastError = QStringLiteral("%1\n%2 for venues %3.\n\n%4")
+                    .arg(errorContext(QStringLiteral("Database::setLastInvoiceDateTimeUTC"), __LINE__),
+                         outcome.isKnown() ? QStringLiteral("Error setting last invoice date time")
+                                           : QStringLiteral("The last invoice date time may have been set"),
+                         joinedIds, outcome.text);
+    outcome.text = lastError;
+    return outcome;
 }

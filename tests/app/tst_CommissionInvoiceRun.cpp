@@ -2,10 +2,12 @@
 #include "ClockHelpers.h"
 #include "CommissionInvoiceRun.h"
 #include "Database.h"
+#include "DatabaseTestFixture.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
+#include "MysqlDropProxy.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -500,6 +502,55 @@ private slots:
         QCOMPARE(run.invoicedVenueIds(), QList<int>{1});
         QVERIFY(run.stampedVenueIds().isEmpty());
         QCOMPARE(stampOf(1), OldStamp);
+    }
+
+    // The stamp's answer lost: read back, it is told as it stands; where the venues cannot be
+    // read either, the box says it may have been saved, never that it was not.
+    void stampWithItsAnswerLostIsToldAsItStands_data()
+    {
+        QTest::addColumn<bool>("readBackFails");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QList<int>>("stamped");
+        QTest::newRow("read back") << false << QStringList{"Complete"} << QList<int>{1};
+        QTest::newRow("read back fails") << true << QStringList{"Complete", "Invoice Date Not Confirmed"}
+                                         << QList<int>();
+    }
+
+    void stampWithItsAnswerLostIsToldAsItStands()
+    {
+        QFETCH(bool, readBackFails);
+        QFETCH(QStringList, titles);
+        QFETCH(QList<int>, stamped);
+        MysqlDropProxy proxy(testDb->host(), testDb->port());
+        QVERIFY(proxy.isListening());
+        std::unique_ptr<Database> proxied = DatabaseTestFixture::openDatabaseThrough(*testDb, proxy.port());
+        QVERIFY2(proxied && proxied->lastError.isEmpty(), proxied ? qPrintable(proxied->lastError) : "no database");
+        proxy.dropWhere([](const MysqlDropProxy::Command &command) {
+            return command.description == QLatin1String("execute")
+                   && MysqlDropProxy::runs(command, QStringLiteral("UPDATE Venue SET invoiceLastGeneratedDateTimeUTC"));
+        }, 1, MysqlDropProxy::Drop::AfterAnswer);
+        if (readBackFails)
+            proxy.failAt([](const MysqlDropProxy::Command &command) {
+                return !command.description.startsWith(QLatin1String("prepare"))
+                       && command.statement.startsWith(QLatin1String("SELECT COUNT(*) = SUM"));
+            }, 1, {2013, "HY000", QStringLiteral("Lost connection to server during query")});
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
+        CommissionInvoiceRun run(proxied.get(), marchRun({1}));
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        for (int i = 0; i < titles.size(); ++i)
+            answerer.pressButton(QMessageBox::Ok);
+        run.run();
+
+        QVERIFY2(proxy.hasDropped(), qPrintable(proxy.commands().join(QLatin1Char('\n'))));
+        QCOMPARE(answerer.seenTitles().mid(3), titles);
+        if (readBackFails)
+            QVERIFY2(answerer.seenTexts().at(4).contains(QLatin1String("may have been saved")),
+                     qPrintable(answerer.seenTexts().at(4)));
+        QCOMPARE(run.invoicedVenueIds(), QList<int>{1});
+        QCOMPARE(run.stampedVenueIds(), stamped);
+        // The server made the stamp either way: its answer only was lost.
+        QVERIFY(stampOf(1) != OldStamp);
     }
 
     void stoppingAtAChangedVenueSendsNothing()

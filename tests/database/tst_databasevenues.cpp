@@ -1,8 +1,10 @@
 #include "CodePlaces.h"
 #include "Database.h"
+#include "DatabaseTestFixture.h"
 #include "DeploymentConfig.h"
 #include "HiddenTable.h"
 #include "LocalTimeZone.h"
+#include "MysqlDropProxy.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -52,6 +54,8 @@ private slots:
     void gmtShiftOverEmptyOrUnknownNamesChangesNothing();
     void lastInvoiceStampTouchesOnlyTheGivenVenues();
     void lastInvoiceStampWithEmptyListRunsNothing();
+    void lastInvoiceStampWithItsAnswerLost_data();
+    void lastInvoiceStampWithItsAnswerLost();
     void storedTimesReadAsStored_data();
     void storedTimesReadAsStored();
 
@@ -542,7 +546,7 @@ void TestDatabaseVenues::lastInvoiceStampTouchesOnlyTheGivenVenues()
 {
     std::unique_ptr<Database> db = makeDatabase();
     const QDateTime stamp(QDate(2024, 6, 30), QTime(14, 0), Qt::UTC);
-    db->setLastInvoiceDateTimeUTC({2, 3}, stamp);
+    QVERIFY(db->setLastInvoiceDateTimeUTC({2, 3}, stamp).isStored());
     QCOMPARE(db->lastError, QString());
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Venue WHERE "
                                         "invoiceLastGeneratedDateTimeUTC='2024-06-30 14:00:00'"))
@@ -557,12 +561,71 @@ void TestDatabaseVenues::lastInvoiceStampWithEmptyListRunsNothing()
 {
     std::unique_ptr<Database> db = makeDatabase();
     db->lastError = QStringLiteral("left alone");
-    db->setLastInvoiceDateTimeUTC({}, QDateTime::currentDateTimeUtc());
+    QVERIFY(db->setLastInvoiceDateTimeUTC({}, QDateTime::currentDateTimeUtc()).isStored());
     QCOMPARE(db->lastError, QStringLiteral("left alone"));
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Venue WHERE "
                                         "invoiceLastGeneratedDateTimeUTC IS NOT NULL"))
                  .toInt(),
              1);
+}
+
+Q_DECLARE_METATYPE(MysqlDropProxy::Drop)
+Q_DECLARE_METATYPE(WriteOutcome::Result)
+
+void TestDatabaseVenues::lastInvoiceStampWithItsAnswerLost_data()
+{
+    QTest::addColumn<MysqlDropProxy::Drop>("drop");
+    QTest::addColumn<bool>("readBackFails");
+    QTest::addColumn<WriteOutcome::Result>("told");
+    QTest::addColumn<int>("stamped");
+    // The server stamped the venues and its answer never came: they say it was made.
+    QTest::newRow("answer lost, read back") << MysqlDropProxy::Drop::AfterAnswer << false
+                                            << WriteOutcome::Result::Done << 2;
+    // The stamp never reached the server.
+    QTest::newRow("lost before the stamp") << MysqlDropProxy::Drop::BeforeCommand << false
+                                           << WriteOutcome::Result::Failed << 0;
+    // Nothing can tell: it may have been made, never "not made".
+    QTest::newRow("answer lost, read back fails") << MysqlDropProxy::Drop::AfterAnswer << true
+                                                  << WriteOutcome::Result::Unknown << 2;
+}
+
+// The invoice run's stamp of the venues invoiced, whose answer is lost, is told as it stands:
+// told "not saved" where it was saved, the user would stamp or invoice the venues again.
+void TestDatabaseVenues::lastInvoiceStampWithItsAnswerLost()
+{
+    QFETCH(MysqlDropProxy::Drop, drop);
+    QFETCH(bool, readBackFails);
+    QFETCH(WriteOutcome::Result, told);
+    QFETCH(int, stamped);
+
+    MysqlDropProxy proxy(m_db.host(), m_db.port());
+    QVERIFY(proxy.isListening());
+    std::unique_ptr<Database> db = DatabaseTestFixture::openDatabaseThrough(m_db, proxy.port());
+    QVERIFY2(db && db->lastError.isEmpty(), db ? qPrintable(db->lastError) : "no database");
+    proxy.reset();
+    proxy.dropWhere([](const MysqlDropProxy::Command &command) {
+        return command.description == QLatin1String("execute") && MysqlDropProxy::runs(command, QStringLiteral("UPDATE Venue"));
+    }, 1, drop);
+    if (readBackFails) {
+        proxy.failAt([](const MysqlDropProxy::Command &command) {
+            return !command.description.startsWith(QLatin1String("prepare"))
+                   && command.statement.startsWith(QLatin1String("SELECT COUNT(*) = SUM"));
+        }, 1, {2013, "HY000", QStringLiteral("Lost connection to server during query")});
+    }
+    // Written with its milliseconds, stored and read back to the whole second.
+    const QDateTime stamp(QDate(2026, 12, 17), QTime(3, 4, 5, 678), Qt::UTC);
+    const WriteOutcome outcome = db->setLastInvoiceDateTimeUTC({2, 3}, stamp);
+    QVERIFY2(proxy.hasDropped(), qPrintable(proxy.commands().join(QLatin1Char('\n'))));
+    QVERIFY(!readBackFails || proxy.hasFailed());
+    QVERIFY2(outcome.result == told, qPrintable(outcome.text + QLatin1Char('\n') + proxy.commands().join(QLatin1Char('\n'))));
+    QCOMPARE(m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM Venue WHERE "
+                                        "invoiceLastGeneratedDateTimeUTC='2026-12-17 03:04:05'"))
+                 .toInt(),
+             stamped);
+    if (told == WriteOutcome::Result::Unknown)
+        QVERIFY2(outcome.text.contains(QStringLiteral("may have been set")), qPrintable(outcome.text));
+    if (told != WriteOutcome::Result::Done)
+        QCOMPARE(db->lastError, outcome.text);
 }
 
 // A DATETIME the database holds is read with the date and time of day stored, as the UTC time
@@ -601,7 +664,7 @@ void TestDatabaseVenues::storedTimesReadAsStored()
     QCOMPARE(db->getVenue().invoiceLastGeneratedDateTimeUTC.toString(Qt::ISODate), expected);
 
     // Written back, it is stored as it was read.
-    db->setLastInvoiceDateTimeUTC({2}, invoiced);
+    QVERIFY(db->setLastInvoiceDateTimeUTC({2}, invoiced).isStored());
     QCOMPARE(db->lastError, QString());
     QCOMPARE(m_db.scalar(QStringLiteral("SELECT CAST(invoiceLastGeneratedDateTimeUTC AS CHAR) FROM Venue "
                                         "WHERE venueDbId = 2"))
