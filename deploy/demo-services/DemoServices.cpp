@@ -79,6 +79,9 @@ void DemoServices::answerFrom(FakeHttpServer *server, const QString &service, co
         if (plan && plan->failsNow(service, description.text(), &failure, &mutation)) {
             if (!mutation.isEmpty())
                 return changedAnswer(service, description, routes->answer(request), mutation, log);
+            // An answer to be lost: the request is done as the service does it first.
+            if (failure.kind == FakeReply::DropConnection)
+                routes->answer(request);
             if (log)
                 log->noteFailed(service, description);
             return failure;

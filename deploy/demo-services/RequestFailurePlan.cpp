@@ -28,6 +28,10 @@ bool RequestFailurePlan::failsNow(const QString &service, const QString &descrip
         *mutation = changed;
         return true;
     }
+    if (plan.value(QStringLiteral("dropAnswer")).toBool()) {
+        *failure = FakeReply::drop();
+        return true;
+    }
     *failure = FakeReply::withStatus(plan.value(QStringLiteral("status")).toInt(500),
                                      plan.value(QStringLiteral("text")).toString().toUtf8());
     const QString contentType = plan.value(QStringLiteral("contentType")).toString();

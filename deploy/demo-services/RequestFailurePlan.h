@@ -18,16 +18,19 @@
 // Without the file, no request fails; a file of new contents counts afresh.
 // A plan may instead name a member of the request's healthy JSON answer to change (see
 // ReplyMutation): {"service": ..., "request": ..., "occurrence": 1, "member": "resource[0].id",
-// "value": "201"} or {..., "member": "resource[0].id", "remove": true}. A plan of
+// "value": "201"} or {..., "member": "resource[0].id", "remove": true}. A plan with
+// "dropAnswer": true has the request answered as the healthy service does, whatever it
+// changes done, and its answer lost: the connection drops before the answer goes. A plan of
 // {"recordReplies": true} fails nothing and asks that each answer be told (RequestLog).
 class RequestFailurePlan
 {
 public:
     explicit RequestFailurePlan(const QString &file) : m_file(file) {}
 
-    // True when this request is the one the plan names: with the failure to answer with, or,
-    // where the plan names a member (mutation not empty), the change to make to the healthy
-    // answer instead.
+    // True when this request is the one the plan names: with the failure to answer with (a
+    // dropped connection, FakeReply::DropConnection, where the answer is to be lost after the
+    // request was done), or, where the plan names a member (mutation not empty), the change to
+    // make to the healthy answer instead.
     bool failsNow(const QString &service, const QString &description, FakeReply *failure,
                   ReplyMutation *mutation = nullptr);
     // Whether the plan read last asks that the answers be told.

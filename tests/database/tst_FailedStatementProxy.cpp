@@ -31,9 +31,10 @@ bool run(QSqlQuery &query, const QString &statement, const QVariant &value = QVa
 // uses it to fail one read at a time: the client hears the error in the server's own protocol
 // (its code and words), the statement never reaches the server, only the chosen occurrence
 // fails, and the connection goes on working; answered with the server's OK, the client takes
-// it as done. It notes every statement whole, a prepared one's text with each run of it, and
-// the values each run carried. It also plays a server that tracks no session settings, and one
-// that hangs, whose hang it ends at the test's bound where the client does not give up.
+// it as done. It notes every statement whole, a prepared one's text with each run of it, the
+// values each run carried, and the connection it came on. It also plays a server that tracks
+// no session settings, and one that hangs, whose hang it ends at the test's bound where the
+// client does not give up.
 class TestFailedStatementProxy : public QObject
 {
     Q_OBJECT
@@ -196,6 +197,22 @@ private slots:
         QCOMPARE(runs.at(2).statement, QStringLiteral("SELECT COUNT(*) FROM Note"));
         QVERIFY(runs.at(2).values.isEmpty());
         QVERIFY(runs.at(0).at > 0 && runs.at(0).at <= runs.at(1).at && runs.at(1).at <= runs.at(2).at);
+        // The statements of one session carry its connection's number, another session's its own.
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(throughProxy, QStringLiteral("through-proxy-other"));
+            QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+            QSqlQuery elsewhere(other);
+            QVERIFY(elsewhere.exec(QStringLiteral("SELECT text FROM Note")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("through-proxy-other"));
+        MysqlDropProxy::Command last;
+        for (const MysqlDropProxy::Command &command : proxy->commandLog())
+            if (command.statement == QLatin1String("SELECT text FROM Note"))
+                last = command;
+        QVERIFY(runs.at(0).connection > 0);
+        QCOMPARE(runs.at(1).connection, runs.at(0).connection);
+        QCOMPARE(runs.at(2).connection, runs.at(0).connection);
+        QVERIFY(last.connection > runs.at(0).connection);
     }
 
     // A server that tracks the session's settings tells the client library the character set

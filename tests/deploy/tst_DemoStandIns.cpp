@@ -392,8 +392,9 @@ private slots:
     }
 
     // A planned failure answers the request it names, the occurrence-th of those so named
-    // since the plan took its contents, and no other; a plan of new contents counts afresh,
-    // and without the file nothing fails.
+    // since the plan took its contents, and no other (with a failure, a changed answer, or a
+    // dropped connection in place of the answer); a plan of new contents counts afresh, and
+    // without the file nothing fails.
     void plannedFailureAnswersItsRequest()
     {
         QTemporaryDir dir;
@@ -445,6 +446,15 @@ private slots:
             QVERIFY(mutation.ofEveryAnswer());
         }
         QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getAllNotesSummary"), &reply, &mutation));
+        // A change done and its answer lost: the connection drops in place of the answer.
+        QVERIFY(plan(6, "POST /api/Notes", 1, {{"dropAnswer", true}}));
+        reply = FakeReply();
+        mutation = ReplyMutation();
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("GET /api/Notes/getNoteTypes"), &reply, &mutation));
+        QVERIFY(failures.failsNow(QStringLiteral("api"), QStringLiteral("POST /api/Notes"), &reply, &mutation));
+        QVERIFY(mutation.isEmpty());
+        QCOMPARE(reply.kind, FakeReply::DropConnection);
+        QVERIFY(!failures.failsNow(QStringLiteral("api"), QStringLiteral("POST /api/Notes"), &reply, &mutation));
         // Answers told, nothing failed.
         QSaveFile recording(file);
         QVERIFY(recording.open(QIODevice::WriteOnly) && recording.write("{\"recordReplies\": true}") > 0 && recording.commit());

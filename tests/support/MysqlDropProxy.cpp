@@ -143,6 +143,7 @@ struct MysqlDropProxy::Link
 {
     int clientFd = -1;
     int serverFd = -1;
+    int number = 0;             // the connection's number, from 1 in the order they came
     QByteArray fromClient;      // bytes of an incomplete client packet
     bool greeted = false;       // the server's greeting has been passed on
     bool dropOnAnswer = false;  // the next server bytes are the answer to drop at
@@ -407,6 +408,7 @@ bool MysqlDropProxy::notePreparedId(Link &link)
 void MysqlDropProxy::run()
 {
     std::list<Link> links;
+    int connections = 0;
     while (!m_stop) {
         // A server that takes nothing reads nothing of its clients.
         const bool taking = !m_notTaking;
@@ -434,6 +436,7 @@ void MysqlDropProxy::run()
         if (watched.at(1).revents & POLLIN) {
             Link link;
             link.clientFd = ::accept(m_listenFd, nullptr, nullptr);
+            link.number = ++connections;
             if (link.clientFd >= 0) {
                 sendWithoutDelay(link.clientFd);
                 link.serverFd = connectToServer();
@@ -519,7 +522,8 @@ bool MysqlDropProxy::forwardFromClient(Link &link)
             Command command{describe(payload), statementOf(link, payload), values, false,
                             std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
-                                .count()};
+                                .count(),
+                            link.number};
             if (!m_dropped
                 && (m_dropMatches ? m_dropMatches(command) : command.description == m_dropCommand)
                 && ++m_seenOccurrences == m_dropOccurrence) {

@@ -28,7 +28,9 @@ public:
     // statement it carries or runs, whole (for an execute, the text its statement was
     // prepared from) and an execute's values as sent; failed when the proxy answered it with
     // an error; when it came, on the steady clock (nanoseconds, the system's monotonic clock,
-    // which other processes share).
+    // which other processes share); and the client's connection it came on (numbered from 1
+    // in the order the connections came, over the proxy's life), so that the statements of one
+    // session, a transaction's, can be told from those of others.
     struct Command
     {
         QString description;
@@ -36,6 +38,7 @@ public:
         QByteArray values;
         bool failed = false;
         qint64 at = 0;
+        int connection = 0;
     };
 
     // An error as the server sends it (an ERR packet).
