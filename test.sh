@@ -53,5 +53,14 @@ export QTWEBENGINE_DISABLE_SANDBOX=1
 export QTWEBENGINE_CHROMIUM_FLAGS="--disable-gpu --disable-background-networking --disable-component-update --disable-sync --no-first-run"
 
 # The X server's screen is the smallest the program is made for, on which the demo's boxes are
-# measured (tests/app/tst_DemoFailures).
-xvfb-run -a -s "-screen 0 1366x768x24" ctest --test-dir "$build_dir" --output-on-failure -j "${TARN_JOBS:-$(nproc)}" "$@"
+# measured (tests/app/tst_DemoFailures). What the X server itself says is shown when a test
+# fails, so that a test that could not reach it shows the server's side too.
+xvfb_log="$rundir/xvfb.log"
+status=0
+xvfb-run -a -e "$xvfb_log" -s "-screen 0 1366x768x24" \
+    ctest --test-dir "$build_dir" --output-on-failure -j "${TARN_JOBS:-$(nproc)}" "$@" || status=$?
+if [ "$status" -ne 0 ] && [ -s "$xvfb_log" ]; then
+    echo "The X server's messages:"
+    cat "$xvfb_log"
+fi
+exit "$status"
