@@ -299,20 +299,26 @@ void DailySalesDlg::loadStaff()
     const QList<QLabel *> countLabels = staffCountLabels();
     const QList<QWidget *> staffViews = staffLists();
     QString errorMessage = Kalvex::APICall::getListErrorMessage(reply, errorText);
+    std::vector<std::pair<int, Kalvex::ReplyValue>> staffLists;
+    // Staff types that the window does not show; the server may name one of its own in a way
+    // the window does not know.
+    QStringList otherTypes;
     // Each staff type's name and list as the server sends them: a list told as an object, or
     // a reply without its list of types, is not read, never a day with nobody signed on.
     const QStringList types = {QStringLiteral("Setup Staff"), QStringLiteral("Floor Staff"),
                                QStringLiteral("Reception Staff"), QStringLiteral("Duty Manager")};
     if (errorMessage.isEmpty()) {
         const Kalvex::ReplyReader reader(reply);
-        std::vector<std::pair<int, Kalvex::ReplyValue>> staffLists;
         for (const Kalvex::ReplyValue &entry : reader.resource().list()) {
             const Kalvex::ReplyValue typeName = entry[QStringLiteral("staffType")];
             const int type = types.indexOf(typeName.text());
             const Kalvex::ReplyValue staff = entry[QStringLiteral("staff")];
             const QVector<Kalvex::ReplyValue> signOns = staff.list();
-            if (type < 0)
+            if (type < 0) {
+                // A type the window does not show, named with the staff sent for it.
+                otherTypes << QStringLiteral("\"%1\" (%2)").arg(typeName.text()).arg(signOns.size());
                 continue;
+            }
             // Each type has one list and one count: a type listed twice is no list of its own.
             const bool listedBefore = std::any_of(staffLists.cbegin(), staffLists.cend(),
                                                   [type](const auto &listed) { return listed.first == type; });
@@ -341,6 +347,8 @@ void DailySalesDlg::loadStaff()
                 model->clear();
         }
     }
+    for (QLabel *label : countLabels)
+        label->setToolTip(QString());
     if (!errorMessage.isEmpty()) {
         qDebug() << "Error getting Staff Details" << errorMessage << errorText;
         // The lists say that they were not read, and their counts say "Not read".
@@ -358,6 +366,24 @@ void DailySalesDlg::loadStaff()
         // A type that the reply leaves out had nobody sign on: its count is of this read, never
         // one of an earlier read.
         for (int type = 0; type < types.size(); ++type) {
+            const bool named = std::any_of(staffLists.cbegin(), staffLists.cend(),
+                                           [type](const auto &listed) { return listed.first == type; });
+            if (!named && !otherTypes.isEmpty()) {
+                // Beside types the window does not know, one it shows that was not named was
+                // not sent: it may be among those, under a name the window does not know, so
+                // its "(0)" would be no count of nobody signed on.
+                const QString what = tr("The %1 signed on").arg(types.at(type));
+                TARNCommon::markNotRead(staffViews.at(type), what);
+                TARNCommon::markNotRead(countLabels.at(type), what);
+                setLabelColour(typeLabels.at(type), Qt::black);
+                setLabelColour(countLabels.at(type), Qt::black);
+                const QString note = tr("The server sent no list of %1.  It named staff types this window "
+                                        "does not show: %2")
+                                         .arg(types.at(type), otherTypes.join(QStringLiteral(", ")));
+                // Rich text, so that the names the server sent show as they are.
+                countLabels.at(type)->setToolTip(QStringLiteral("<p>%1</p>").arg(note.toHtmlEscaped()));
+                continue;
+            }
             const int count = models.at(type)->rowCount();
             countLabels.at(type)->setText(QStringLiteral("(%1)").arg(count));
             const QColor colour = count == 0 ? Qt::red : Qt::black;

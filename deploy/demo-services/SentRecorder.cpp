@@ -22,6 +22,10 @@ void SentRecorder::record(const QString &service, const FakeRequest &request)
                       {QStringLiteral("service"), service},
                       {QStringLiteral("method"), QString::fromLatin1(request.method)},
                       {QStringLiteral("path"), request.path}};
+    // The path as it came, each segment as encoded: a value sent as one segment with a "/" in it
+    // is told from two segments.
+    const int query = request.target.indexOf('?');
+    entry.insert(QStringLiteral("encodedPath"), QString::fromLatin1(query < 0 ? request.target : request.target.left(query)));
     if (request.header("content-type").startsWith("application/x-www-form-urlencoded")) {
         QJsonObject form;
         const auto items = request.form().queryItems(QUrl::FullyDecoded);

@@ -6,8 +6,9 @@
 #include <QString>
 
 // Keeps what the program sent to the stand-ins (e-mails, invoices, changes), one JSON line
-// each in a file of the demo's data folder, so a user can see that a send arrived. Values of
-// form fields that carry keys are left out.
+// each in a file of the demo's data folder, so a user can see that a send arrived: its
+// service, method, path (decoded, and as it came), and form fields or body. Values of form
+// fields that carry keys are left out.
 class SentRecorder
 {
 public:

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <cmath>
 
@@ -65,6 +66,14 @@ DemoFlowOutput::DemoFlowOutput(const QMap<QString, ShownData> &shown, const QStr
     for (const auto &line : sent) {
         QMap<QString, QJsonValue> leaves;
         const QJsonObject entry = QJsonDocument::fromJson(line.second.toUtf8()).object();
+        // Each segment of the path as the program encoded it, decoded: a value it sent as a
+        // segment of its own is found whole there.
+        QJsonArray segments;
+        const QStringList encoded = entry.value(QStringLiteral("encodedPath")).toString().split(QLatin1Char('/'));
+        for (const QString &segment : encoded.mid(1))
+            segments.append(QUrl::fromPercentEncoding(segment.toLatin1()));
+        if (!segments.isEmpty())
+            addLeaves(QStringLiteral("path"), segments, &leaves);
         addLeaves(QStringLiteral("form"), entry.value(QStringLiteral("form")), &leaves);
         addLeaves(QStringLiteral("body"), entry.value(QStringLiteral("body")), &leaves);
         m_sent.append(leaves);

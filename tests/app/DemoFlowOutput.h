@@ -35,7 +35,8 @@ public:
     static std::optional<double> numberOf(const QJsonValue &value);
 
     // The places where the value shows: "view: Class place" for a place of a view, "report",
-    // "sent N: member" for a member of the N-th thing sent.
+    // "sent N: member" for a member of the N-th thing sent ("path[2]" the third segment of its
+    // path, "form.listId", "body.resource[0].id").
     QStringList placesShowing(const QJsonValue &value) const;
     // What stands at a place: the texts of a view's place, the report's text, or a sent member's
     // value as text; nothing where the place is not there.

@@ -65,6 +65,34 @@ int significantDigits(QString text)
     return text.size();
 }
 
+// What the text ways put inside a text.
+QString markerOf(DemoMemberChange::Way way)
+{
+    switch (way) {
+    case DemoMemberChange::FourByteCharacter:
+        return QString::fromUtf8("\xF0\x9F\x8E\x88");
+    case DemoMemberChange::QuestionMark:
+        return QStringLiteral("?");
+    case DemoMemberChange::Hash:
+        return QStringLiteral("#");
+    case DemoMemberChange::Slash:
+        return QStringLiteral("/");
+    case DemoMemberChange::Percent:
+        return QStringLiteral("%2F");
+    default:
+        return QString();
+    }
+}
+
+// The text with the marker inside it, in its middle (between two characters, never inside one).
+QString withInside(const QString &text, const QString &marker)
+{
+    int middle = text.size() / 2;
+    if (middle > 0 && middle < text.size() && text.at(middle).isLowSurrogate())
+        ++middle;
+    return text.left(middle) + marker + text.mid(middle);
+}
+
 } // namespace
 
 QString DemoMemberChange::typeOf(const QJsonValue &value)
@@ -87,6 +115,7 @@ QString DemoMemberChange::typeOf(const QJsonValue &value)
 
 bool DemoMemberChange::applies(Way way, const QString &type)
 {
+    const bool number = type == QLatin1String("number") || type == QLatin1String("numeric text");
     switch (way) {
     case Removed:
         return true;
@@ -96,7 +125,14 @@ bool DemoMemberChange::applies(Way way, const QString &type)
     case Negative:
     case Beyond32Bits:
     case LongFraction:
-        return type == QLatin1String("number") || type == QLatin1String("numeric text");
+        return number;
+    case FourByteCharacter:
+    case DotSegment:
+    case QuestionMark:
+    case Hash:
+    case Slash:
+    case Percent:
+        return type == QLatin1String("text");
     }
     return false;
 }
@@ -127,6 +163,15 @@ QString DemoMemberChange::kindName(Way way, const QString &type)
         return number + QStringLiteral(" beyond 32 bits");
     case LongFraction:
         return number + QStringLiteral(" with more than six significant digits");
+    case FourByteCharacter:
+        return QStringLiteral("a text with a four-byte character");
+    case DotSegment:
+        return QStringLiteral("the text ..");
+    case QuestionMark:
+    case Hash:
+    case Slash:
+    case Percent:
+        return QStringLiteral("a text with ") + markerOf(way).left(1);
     }
     return QString();
 }
@@ -146,7 +191,13 @@ QStringList DemoMemberChange::kinds()
             QStringLiteral("a number beyond 32 bits"),
             QStringLiteral("digits beyond 32 bits"),
             QStringLiteral("a number with more than six significant digits"),
-            QStringLiteral("digits with more than six significant digits")};
+            QStringLiteral("digits with more than six significant digits"),
+            QStringLiteral("a text with a four-byte character"),
+            QStringLiteral("the text .."),
+            QStringLiteral("a text with ?"),
+            QStringLiteral("a text with #"),
+            QStringLiteral("a text with /"),
+            QStringLiteral("a text with %")};
 }
 
 QJsonValue DemoMemberChange::sampleOf(const QString &type)
@@ -214,6 +265,16 @@ DemoMemberChange::DemoMemberChange(Way way, const QJsonValue &healthy) : m_way(w
         m_value = isText ? QJsonValue(QString::number(to, 'g', QLocale::FloatingPointShortest)) : QJsonValue(to);
         break;
     }
+    case FourByteCharacter:
+    case QuestionMark:
+    case Hash:
+    case Slash:
+    case Percent:
+        m_value = withInside(healthy.toString(), markerOf(way));
+        break;
+    case DotSegment:
+        m_value = QStringLiteral("..");
+        break;
     }
 }
 
@@ -224,7 +285,7 @@ bool DemoMemberChange::keepsMeaning() const
 
 bool DemoMemberChange::keepsType() const
 {
-    return m_way == LongFraction;
+    return m_way >= LongFraction;
 }
 
 std::optional<double> DemoMemberChange::shownNumber() const
@@ -287,6 +348,23 @@ QString DemoMemberChange::kind() const
             return kindName(Negative, type);
         if (*number != std::floor(*number) && significantDigits(written) > 6)
             return kindName(LongFraction, type);
+        return unknown;
     }
+    // A text with a character of its own inside it, or "..".
+    const QString healthyText = m_healthy.toString();
+    const QString text = m_value.toString();
+    if (text == QLatin1String(".."))
+        return kindName(DotSegment, type);
+    for (int at = 0; at + 1 < text.size(); ++at)
+        if (text.at(at).isHighSurrogate() && text.at(at + 1).isLowSurrogate() && QString(text).remove(at, 2) == healthyText)
+            return kindName(FourByteCharacter, type);
+    const QPair<Way, QString> inserted[] = {{QuestionMark, QStringLiteral("?")}, {Hash, QStringLiteral("#")},
+                                            {Slash, QStringLiteral("/")}, {Percent, QStringLiteral("%2F")}};
+    // The healthy text may hold the character already ("12/05"): any place of it may be the one
+    // put in.
+    for (const auto &character : inserted)
+        for (int at = text.indexOf(character.second); at >= 0; at = text.indexOf(character.second, at + 1))
+            if (QString(text).remove(at, character.second.size()) == healthyText)
+                return kindName(character.first, type);
     return unknown;
 }

@@ -18,20 +18,28 @@ public:
         OfOtherType,  // a number as a text of its digits, a text as a number, a list as an object...
         Negative,     // a number below zero
         Beyond32Bits, // a number beyond 32 bits whose low 32 bits are the healthy one's
-        LongFraction, // a number with more than six significant digits, which a service may send
+        // Values a service may well send, each of which some way of passing a value on loses:
+        LongFraction,      // a number with more than six significant digits
+        FourByteCharacter, // a text with a character beyond the basic plane (an emoji) inside it
+        DotSegment,        // the text ".."
+        QuestionMark,      // a text with a "?" inside it
+        Hash,              // a text with a "#" inside it
+        Slash,             // a text with a "/" inside it
+        Percent,           // a text with a "%2F" inside it
     };
 
     // The JSON type of a healthy value as the read test's table names it: "number", "numeric
     // text" (a text of a decimal number), "text", "flag", "list", "object" or "null".
     static QString typeOf(const QJsonValue &value);
     // Whether the way makes a wrong value of a member of that type: a value below zero, beyond
-    // 32 bits or of many digits only of a number (or a text of one), another type not of null.
+    // 32 bits or of many digits only of a number (or a text of one), the characters only of a
+    // text, another type not of null.
     static bool applies(Way way, const QString &type);
     // The kind of value that the way makes of a member of that type ("a list as an object",
     // "digits beyond 32 bits"), as kind() names what a change made.
     static QString kindName(Way way, const QString &type);
-    // Every kind of value the read test must make, each of which some way of reading a value
-    // gets wrong.
+    // Every kind of value the read test must make, each of which some way of passing a value
+    // on gets wrong.
     static QStringList kinds();
     // A healthy value of the type, as the services send one: for counting the kinds the ways
     // make of the types a table holds.
@@ -49,7 +57,7 @@ public:
     // its digits, or a text of digits sent as the number.
     bool keepsMeaning() const;
     // Whether the changed value is one of the healthy one's type that a service may send, to be
-    // shown and sent as it came: a number with many digits.
+    // shown and sent as it came: a text with any character, a number with many digits.
     bool keepsType() const;
     // What a user reads of the changed value where a view shows it: its number, or its text;
     // none for a flag, a list, an object or null.

@@ -1,5 +1,7 @@
 #include "DemoValueTaken.h"
 
+#include "PrintedText.h"
+
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -80,12 +82,17 @@ QStringList DemoValueTaken::faults(const QString &member, const QString &form, c
                                           : QString::fromUtf8(QJsonDocument(QJsonArray{change.value()}).toJson(QJsonDocument::Compact))
                                                 .mid(1).chopped(1));
         } else if (change.keepsType()) {
-            // Wherever the healthy value no longer shows, the value shows as it was sent, every
-            // digit of it.
+            // Wherever the healthy value no longer shows, the value shows as it was sent: every
+            // character, every digit. A report is read back from its page, where a text that
+            // grew may break over lines of its cell.
             const std::optional<double> number = change.shownNumber();
             const int lost = showingHealthy(was) - showingHealthy(now);
+            const bool printed = place == QLatin1String("report");
             const int shownAsSent = std::count_if(now.cbegin(), now.cend(), [&](const QString &text) {
-                return number && DemoFlowOutput::textShowsNumberWhole(text, *number);
+                if (number)
+                    return DemoFlowOutput::textShowsNumberWhole(text, *number);
+                return printed ? PrintedText(text).containsAcrossCells(change.shownText())
+                               : DemoFlowOutput::textShowsText(text, change.shownText());
             });
             if (shownAsSent < lost)
                 faults << QStringLiteral("%1 shows %2 where the service sent %3")

@@ -34,9 +34,10 @@ public:
     // sent), a value that means the same (a number sent as the text of its digits, or back)
     // shown less often; a member of what was sent that does not carry the value as the service
     // sent it (a number beyond 32 bits whole, one below zero with its sign), or, where the
-    // service left it out, carries something in its place; where a number of many digits was
+    // service left it out, carries something in its place; where a value of the healthy one's
+    // type that a service may send (a text with any character, a number of many digits) was
     // taken, a view's place or the report that showed the healthy value and no longer does, not
-    // showing every digit of the value as sent; a view's place showing today's date
+    // showing the value as sent; a view's place showing today's date
     // where the service sent no date (a report's head shows today anyway). A view may show a figure made from the value (a sum), so what it shows of
     // a changed number is held only to not passing for a figure of nothing (withoutValueShown).
     static QStringList faults(const QString &member, const QString &form, const QJsonValue &healthy,

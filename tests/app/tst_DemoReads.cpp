@@ -60,6 +60,53 @@ const char *const FailedReadText = "The demo made this read fail.";
 const QHash<QString, QString> KnownFaults = {
 };
 
+// Members by whose value a list shows only the records of the venues the user may see (the
+// visible venues' filter, VisibleVenues): a record whose value names no venue he sees is left
+// out by design, where any other record left out would be lost. A text of the member's type
+// that names no venue (its name with a character put in) leaves its record out of the list.
+struct VenueFilteredMember
+{
+    const char *read;
+    const char *member;
+    const char *list; // "Class>view"
+};
+
+const VenueFilteredMember VenueFilteredMembers[] = {
+    {"api: GET /api/Orders/ordersForCountry/Australia", "resource[0].venueName", "ProductOrdersDlg>treeViewProductOrders"},
+};
+
+const VenueFilteredMember *venueFiltered(const QString &read, const QString &member)
+{
+    for (const VenueFilteredMember &filtered : VenueFilteredMembers)
+        if (read == QLatin1String(filtered.read) && member == QLatin1String(filtered.member))
+            return &filtered;
+    return nullptr;
+}
+
+// What the windows show with one record of a list ("Class>view") left out: the list one row
+// shorter, and one of its cells that showed the text no longer showing it.
+QMap<QString, ShownData> withRecordLeftOut(QMap<QString, ShownData> shown, const QString &list, const QString &text)
+{
+    const QString window = list.section(QLatin1Char('>'), 0, 0);
+    const QString view = list.section(QLatin1Char('>'), 1);
+    if (!shown.contains(window))
+        return shown;
+    ShownData &data = shown[window];
+    if (data.rows.value(view) > 0)
+        --data.rows[view];
+    for (auto place = data.places.begin(); place != data.places.end(); ++place) {
+        if (!place.key().startsWith(view + QLatin1Char(' ')))
+            continue;
+        const auto cell = std::find_if(place->begin(), place->end(),
+                                       [&text](const QString &shownText) { return DemoFlowOutput::textShowsText(shownText, text); });
+        if (cell != place->end()) {
+            place->erase(cell);
+            break;
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 // The ways a row makes a read or a change fail. Every way makes rows in every run
@@ -95,8 +142,16 @@ enum Way {
     MemberOfOtherType,
     MemberNegative,
     MemberBeyond32Bits,
-    // A number of more than six significant digits, which the flow must show and send whole.
+    // Values a service may well send, which the flow must show and send as they came: a
+    // number of more than six significant digits, a text holding a four-byte character, "?",
+    // "#", "/" or "%" (or the text "..").
     MemberLongFraction,
+    MemberFourByteCharacter,
+    MemberDotSegment,
+    MemberQuestionMark,
+    MemberHash,
+    MemberSlash,
+    MemberPercent,
 };
 Q_ENUM_NS(Way)
 } // namespace ReadFailureWays
@@ -174,6 +229,12 @@ const MemberWay MemberWays[] = {
     {MemberNegative, DemoMemberChange::Negative, "below zero"},
     {MemberBeyond32Bits, DemoMemberChange::Beyond32Bits, "beyond 32 bits"},
     {MemberLongFraction, DemoMemberChange::LongFraction, "of more than six digits"},
+    {MemberFourByteCharacter, DemoMemberChange::FourByteCharacter, "with a four-byte character"},
+    {MemberDotSegment, DemoMemberChange::DotSegment, "as .."},
+    {MemberQuestionMark, DemoMemberChange::QuestionMark, "with ?"},
+    {MemberHash, DemoMemberChange::Hash, "with #"},
+    {MemberSlash, DemoMemberChange::Slash, "with /"},
+    {MemberPercent, DemoMemberChange::Percent, "with %"},
 };
 
 const MemberWay *memberWay(int way)
@@ -601,6 +662,8 @@ private:
         // shape, the first record's).
         QHash<QString, QMap<QString, MemberRead>> membersRead;
         DemoFlowOutput output; // what the flow gave to see and sent
+        QString reportText;
+        QList<QPair<QString, QString>> sent;
     };
 
     QHash<QString, Recording> recordings;
@@ -767,6 +830,8 @@ private:
                                                                       boxLines(run.boxes));
         recording.reports = run.reports;
         recording.output = DemoFlowOutput(run.shown, run.reportText, run.sent);
+        recording.reportText = run.reportText;
+        recording.sent = run.sent;
         // Every read counts, those after the act's first change too: a reload that fails after
         // a change must not pass for the data it replaced.
         QHash<QString, int> made;
@@ -1138,7 +1203,8 @@ private slots:
     // The test's exemptions name what the generation yields: each known fault names a row (a
     // row of the set must still fail, which the row itself checks), and each way of failing
     // that leaves reads out (a backup's own GET, whose body is the file) leaves out a read of
-    // the table. An exemption that no longer names anything fails here.
+    // the table, and each member whose records a list filters by the user's venues is one the
+    // table lists. An exemption that no longer names anything fails here.
     void everyExemptionNamesWhatItExempts()
     {
         QSet<QByteArray> tags;
@@ -1149,6 +1215,14 @@ private slots:
         for (auto fault = KnownFaults.cbegin(); fault != KnownFaults.cend(); ++fault)
             if (!tags.contains(fault.key().toUtf8()))
                 stale << QStringLiteral("KnownFaults names \"%1\", which is no row").arg(fault.key());
+        for (const VenueFilteredMember &filtered : VenueFilteredMembers) {
+            const bool tabled = std::any_of(TabledMembers.cbegin(), TabledMembers.cend(), [&filtered](const TabledMember &member) {
+                return qstrcmp(member.read, filtered.read) == 0 && qstrcmp(member.member, filtered.member) == 0;
+            });
+            if (!tabled)
+                stale << QStringLiteral("VenueFilteredMembers names %1 of %2, which the table does not list")
+                             .arg(QLatin1String(filtered.member), QLatin1String(filtered.read));
+        }
         for (const FailureKind &kind : FailureKinds) {
             const QString applies = QLatin1String(kind.applies);
             if (!applies.contains(QLatin1String("(?!")))
@@ -1323,7 +1397,12 @@ private slots:
         for (const FlowRun::Box &box : run.boxes) {
             if (tellsFailure(box.text + QLatin1Char('\n') + box.details))
                 ++namingAt[box.step];
-            const QString talk = machineTalk(box.text);
+            // A text the service sent, shown as it came, is no machine's talk however it reads
+            // (a list named ".." beside its id): the rest of the box is looked at.
+            QString summary = box.text;
+            if (change && change->keepsType() && !change->shownText().isEmpty())
+                summary.replace(change->shownText(), QStringLiteral("(the text sent)"));
+            const QString talk = machineTalk(summary);
             if (!talk.isEmpty())
                 faults << QStringLiteral("the box \"%1\" holds %2 in its summary").arg(box.title, talk);
         }
@@ -1365,12 +1444,20 @@ private slots:
                                                      : QStringLiteral("step %1").arg(step.key()));
         faults += run.marksOverData;
         const DemoFlowOutput output(run.shown, run.reportText, run.sent);
+        // A venue's name that names no venue the user sees leaves its record out of a list that
+        // shows his venues' records alone.
+        const VenueFilteredMember *filtered = change && change->keepsType() ? venueFiltered(read, member) : nullptr;
+        const QMap<QString, ShownData> recordedShown =
+            filtered ? withRecordLeftOut(recording.shown, QLatin1String(filtered->list), healthy.toString()) : recording.shown;
         if (valueTaken)
-            faults += DemoValueTaken::faults(member, form, healthy, *change, recording.output, output);
+            faults += DemoValueTaken::faults(member, form, healthy, *change,
+                                             filtered ? DemoFlowOutput(recordedShown, recording.reportText, recording.sent)
+                                                      : recording.output,
+                                             output);
         const QMap<QString, ShownData> shown = valueTaken ? DemoValueTaken::withoutValueShown(run.shown, *change, form) : run.shown;
         for (auto window = shown.cbegin(); window != shown.cend(); ++window)
-            if (recording.shown.contains(window.key()))
-                faults += unreadPassingForData(window.value(), recording.shown.value(window.key()));
+            if (recordedShown.contains(window.key()))
+                faults += unreadPassingForData(window.value(), recordedShown.value(window.key()));
         // The views the command's row asks data of that show too little, and are not covered by
         // a mark of their own or of a part of the window.
         QStringList unmarked;

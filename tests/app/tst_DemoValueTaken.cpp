@@ -12,15 +12,19 @@ Q_DECLARE_METATYPE(DemoMemberChange::Way)
 namespace {
 
 // What a flow gave: one window's one view place with its texts, and the members of one thing
-// sent (a form), as the read test sees them.
-DemoFlowOutput output(const QStringList &placeTexts, const QJsonObject &sentForm = {})
+// sent (a form, and where it holds "encodedPath", the path it was sent to as it came), as the
+// read test sees them.
+DemoFlowOutput output(const QStringList &placeTexts, QJsonObject sentForm = {})
 {
     ShownData shown;
     shown.places.insert(QStringLiteral("listViewItems \"1\""), placeTexts);
     QList<QPair<QString, QString>> sent;
-    if (!sentForm.isEmpty())
-        sent.append({QStringLiteral("gateway"),
-                     QString::fromUtf8(QJsonDocument(QJsonObject{{"service", "gateway"}, {"form", sentForm}}).toJson())});
+    if (!sentForm.isEmpty()) {
+        QJsonObject entry{{"service", "gateway"}, {"encodedPath", sentForm.take(QStringLiteral("encodedPath"))}};
+        if (!sentForm.isEmpty())
+            entry.insert(QStringLiteral("form"), sentForm);
+        sent.append({QStringLiteral("gateway"), QString::fromUtf8(QJsonDocument(entry).toJson())});
+    }
     return DemoFlowOutput({{QStringLiteral("DeleteEmailItemDlg"), shown}}, QString(), sent);
 }
 
@@ -87,12 +91,34 @@ private slots:
         QTest::newRow("an optional id left out, sent as 0")
             << "optional id" << QJsonValue(201) << DemoMemberChange::Null << lists << deleted
             << QStringList{"Party bookers 2026", "Newsletter (202)"} << QJsonObject{{"listId", "0"}} << "carries \"0\" where the service sent no value";
+        const QStringList templates{"tmpl-party (Party bookers 2026)", "tmpl-news (Newsletter)"};
+        const QJsonObject templateDeleted{{"encodedPath", "/BookingEmail/tmpl-party"}};
+        QTest::newRow("a text with a four-byte character, shown whole")
+            << "shown" << QJsonValue("Party bookers 2026") << DemoMemberChange::FourByteCharacter << lists << QJsonObject()
+            << QStringList{QString::fromUtf8("Party boo\xF0\x9F\x8E\x88kers 2026 (201)"), "Newsletter (202)"} << QJsonObject()
+            << QString();
+        QTest::newRow("a text with a four-byte character, shown with ? for it")
+            << "shown" << QJsonValue("Party bookers 2026") << DemoMemberChange::FourByteCharacter << lists << QJsonObject()
+            << QStringList{"Party boo?kers 2026 (201)", "Newsletter (202)"} << QJsonObject()
+            << "shows \"Party boo?kers 2026 (201)\", \"Newsletter (202)\" where the service sent";
         QTest::newRow("an amount of many digits, shown whole")
             << "number" << QJsonValue(1234.5) << DemoMemberChange::LongFraction << QStringList{"$1,234.50", "$3.00"} << QJsonObject()
             << QStringList{"$1,234.623456789", "$3.00"} << QJsonObject() << QString();
         QTest::newRow("an amount of many digits, shown with six")
             << "number" << QJsonValue(1234.5) << DemoMemberChange::LongFraction << QStringList{"$1,234.50", "$3.00"} << QJsonObject()
             << QStringList{"$1,234.62", "$3.00"} << QJsonObject() << "where the service sent 1234.623456789";
+        QTest::newRow("a key with /, sent as one segment")
+            << "text" << QJsonValue("tmpl-party") << DemoMemberChange::Slash << templates << templateDeleted
+            << QStringList{"tmpl-/party (Party bookers 2026)", "tmpl-news (Newsletter)"}
+            << QJsonObject{{"encodedPath", "/BookingEmail/tmpl-%2Fparty"}} << QString();
+        QTest::newRow("a key with /, sent as two segments")
+            << "text" << QJsonValue("tmpl-party") << DemoMemberChange::Slash << templates << templateDeleted
+            << QStringList{"tmpl-/party (Party bookers 2026)", "tmpl-news (Newsletter)"}
+            << QJsonObject{{"encodedPath", "/BookingEmail/tmpl-/party"}} << "carries \"tmpl-\" where the service sent \"tmpl-/party\"";
+        QTest::newRow("a key as .., taken as a step up")
+            << "text" << QJsonValue("tmpl-party") << DemoMemberChange::DotSegment << templates << templateDeleted
+            << QStringList{".. (Party bookers 2026)", "tmpl-news (Newsletter)"} << QJsonObject{{"encodedPath", "/"}}
+            << "carries nothing where the service sent \"..\"";
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QTest::newRow("an optional date left out, shown as today")
             << "optional date" << QJsonValue("2026-02-11") << DemoMemberChange::Removed << QStringList{"Checked the nets 2026-02-11"}
@@ -116,6 +142,36 @@ private slots:
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
         else
             QVERIFY2(faults.size() == 1 && faults.first().contains(fault), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // A text way names the kind it made wherever the character it put in stands, also in a
+    // text that held the character before ("tmpl/party" with a "/" put in its middle), where
+    // the first one found is the healthy text's own.
+    void textKindFoundWhereverItStands_data()
+    {
+        QTest::addColumn<QString>("healthy");
+        QTest::addColumn<DemoMemberChange::Way>("way");
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("/ in a text without one") << "tmpl-party" << DemoMemberChange::Slash << "a text with /";
+        QTest::newRow("/ in a text that held one before it") << "a/bcdefgh" << DemoMemberChange::Slash << "a text with /";
+        QTest::newRow("? in a text that held one before it") << "W?hy nets" << DemoMemberChange::QuestionMark << "a text with ?";
+        QTest::newRow("# in a text that held one before it") << "#1 net check" << DemoMemberChange::Hash << "a text with #";
+        QTest::newRow("% in a text that held one before it") << "a%2Fbcdefgh" << DemoMemberChange::Percent << "a text with %";
+        QTest::newRow("a four-byte character beside another")
+            << QString::fromUtf8("\xF0\x9F\x8E\x88 Party bookers") << DemoMemberChange::FourByteCharacter
+            << "a text with a four-byte character";
+        QTest::newRow("..") << "tmpl-party" << DemoMemberChange::DotSegment << "the text ..";
+    }
+
+    void textKindFoundWhereverItStands()
+    {
+        QFETCH(QString, healthy);
+        QFETCH(DemoMemberChange::Way, way);
+        QFETCH(QString, kind);
+        const DemoMemberChange change(way, QJsonValue(healthy));
+        QVERIFY2(change.value().toString() != healthy, qPrintable(change.value().toString()));
+        QCOMPARE(change.kind(), kind);
+        QCOMPARE(change.kind(), DemoMemberChange::kindName(way, DemoMemberChange::typeOf(QJsonValue(healthy))));
     }
 
     // The check that a view shows today's date where the service sent none finds the day in

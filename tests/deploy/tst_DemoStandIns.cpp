@@ -10,6 +10,7 @@
 #include "ReplyMutation.h"
 #include "RequestFailurePlan.h"
 #include "SendgridCampaignCall.h"
+#include "SentRecorder.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
 
@@ -782,6 +783,42 @@ private slots:
 
     // A live invoice run and a test run go to different hosts: the program tells a test run
     // by its host.
+    // What was sent is kept with its path decoded and as it came, each segment as the program
+    // encoded it: a value sent as one segment holding a "/" is told from two segments.
+    void sentKeepsThePathAsItCame_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("encodedPath");
+        QTest::newRow("a segment holding an encoded /")
+            << QByteArray("/BookingEmail/tmpl-%2Fparty") << "/BookingEmail/tmpl-/party" << "/BookingEmail/tmpl-%2Fparty";
+        QTest::newRow("two segments") << QByteArray("/BookingEmail/tmpl-/party") << "/BookingEmail/tmpl-/party"
+                                      << "/BookingEmail/tmpl-/party";
+        QTest::newRow("a query after the path")
+            << QByteArray("/api/Notes/Resend/4294967297?key=%3F") << "/api/Notes/Resend/4294967297"
+            << "/api/Notes/Resend/4294967297";
+    }
+
+    void sentKeepsThePathAsItCame()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, path);
+        QFETCH(QString, encodedPath);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString file = dir.filePath(QStringLiteral("sent.jsonl"));
+        FakeRequest request;
+        request.method = "DELETE";
+        request.path = path;
+        request.target = target;
+        SentRecorder(file).record(QStringLiteral("email"), request);
+        QFile sent(file);
+        QVERIFY(sent.open(QIODevice::ReadOnly));
+        const QJsonObject entry = QJsonDocument::fromJson(sent.readLine()).object();
+        QCOMPARE(entry.value(QStringLiteral("path")).toString(), path);
+        QCOMPARE(entry.value(QStringLiteral("encodedPath")).toString(), encodedPath);
+    }
+
     void liveAndTestInvoicingAreApart()
     {
         QTemporaryDir dir;

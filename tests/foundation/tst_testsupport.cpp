@@ -598,6 +598,34 @@ private slots:
         QCOMPARE(text.asRead(), read);
     }
 
+    // A phrase in a table cell whose line broke: the cells beside it are read back between its
+    // parts, a hyphen at the break is not read back, and an emoji reads back only where a face
+    // draws it.
+    void printedTextFindsAPhraseAcrossCells_data()
+    {
+        QTest::addColumn<QString>("read");
+        QTest::addColumn<QString>("phrase");
+        QTest::addColumn<bool>("found");
+        QTest::newRow("the other cells' lines between its words")
+            << "Name\nSam\nFloor Staff\nDate of Birth Email\nLee 1991-01-15" << "Sam Lee" << true;
+        QTest::newRow("a hyphen at the break not read back") << "Sam Lee\n1991%2F01-15\nsam." << "1991-%2F01-15" << true;
+        QTest::newRow("an emoji no face drew")
+            << "Sam\nFloor Staff\nLee" << QString::fromUtf8("Sam\xF0\x9F\x8E\x88 Lee") << true;
+        QTest::newRow("an emoji read back") << QString::fromUtf8("Sam\xF0\x9F\x8E\x88\nLee") << QString::fromUtf8("Sam\xF0\x9F\x8E\x88 Lee") << true;
+        QTest::newRow("its words in another order") << "Lee\nFloor Staff\nSam" << "Sam Lee" << false;
+        QTest::newRow("a part cut") << "Sam\nFloor Staff\nLe" << "Sam Lee" << false;
+        QTest::newRow("a ? where a character was") << "Sam?\nLee" << "Sam/ Lee" << false;
+        QTest::newRow("nothing looked for but an emoji") << "Sam Lee" << QString::fromUtf8("\xF0\x9F\x8E\x88") << false;
+    }
+
+    void printedTextFindsAPhraseAcrossCells()
+    {
+        QFETCH(QString, read);
+        QFETCH(QString, phrase);
+        QFETCH(bool, found);
+        QCOMPARE(PrintedText(read).containsAcrossCells(phrase), found);
+    }
+
     void printedTextKeepsOrderAndWords()
     {
         const PrintedText text(QStringLiteral("Training Data Report\nAlbany Apple\nrules Penrith Zebra rules\n"));

@@ -33,6 +33,7 @@
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 Q_DECLARE_METATYPE(FakeReply)
 
@@ -95,6 +96,21 @@ PrintedText printedReport(QWidget *dialog)
     return text;
 }
 
+// Presses Print as the user does where the report must be refused: the box that came (its
+// title blank where none did, or where a report was opened all the same).
+SeenMessageBox printRefusal(QWidget *dialog)
+{
+    OpenedUrlRecorder opened;
+    ModalAnswerer refusal;
+    SeenMessageBox refused;
+    refusal.handle(noteMessageBox(&refused));
+    dialog->show();
+    if (!QTest::qWaitForWindowExposed(dialog))
+        return SeenMessageBox();
+    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
+    return refusal.pendingCount() == 0 && opened.urls().isEmpty() ? refused : SeenMessageBox();
+}
+
 QList<int> hiddenColumns(QTableView *table)
 {
     QList<int> hidden;
@@ -128,6 +144,8 @@ private slots:
     void staffMembersOfAnotherForm();
     void staffReadAgainSaysNotReadNoMore();
     void typeLeftOutByALaterReadCountsNobody();
+    void typesTheWindowDoesNotShow_data();
+    void typesTheWindowDoesNotShow();
     void summaryOfSeveralVenuesListsNoVenuesStaff_data();
     void summaryOfSeveralVenuesListsNoVenuesStaff();
     void failedSalesReadLeavesNothingAndMakesNoReport();
@@ -480,17 +498,9 @@ void TestDailySalesDlg::staffMembersOfAnotherForm()
     }
     QCOMPARE(label(dialog.get(), "labelNumFloorStaff")->text(), QString("Not read"));
     // Print makes no report of lists that were not read.
-    OpenedUrlRecorder opened;
-    ModalAnswerer refusal;
-    SeenMessageBox refused;
-    refusal.handle(noteMessageBox(&refused));
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
-    UserDuringWork::click(dialog->findChild<QPushButton *>("pushButtonPrintReport"));
-    QCOMPARE(refusal.pendingCount(), 0);
+    const SeenMessageBox refused = printRefusal(dialog.get());
     QCOMPARE(refused.title, QString("Report Not Made"));
     QVERIFY2(refused.text.contains("The staff signed on could not be read"), qPrintable(refused.text));
-    QCOMPARE(opened.urls(), QList<QUrl>());
 }
 
 // Staff read after a failure: the lists lose their marks, and a count the reply leaves out
@@ -537,6 +547,82 @@ void TestDailySalesDlg::typeLeftOutByALaterReadCountsNobody()
     QCOMPARE(view(dialog.get(), "tableViewFloorStaff")->model()->rowCount(), 0);
     for (QLabel *shown : {floorCount, label(dialog.get(), "labelFloorStaff")})
         QCOMPARE(shown->palette().color(QPalette::Active, QPalette::WindowText), QColor(Qt::red));
+}
+
+// A staff type the window does not show is left out, as ever; but beside it, a type the window
+// shows that no element names was not sent (it may be that one, under a name the window does
+// not know): its list and count say they were not read, where they said "(0)" as if nobody had
+// signed on, its count's tip names the other types with the staff sent for each, and print makes
+// no report of it. A later read that names only the window's types shows each again, unmarked.
+void TestDailySalesDlg::typesTheWindowDoesNotShow_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    QTest::addColumn<QStringList>("counts"); // setup, floor, reception, duty manager
+    QTest::addColumn<QString>("named");      // the types the window does not show, as the tip names them
+
+    const QString markedFloor = QString::fromUtf8("Floor Staff\xE2\x80\x8F");
+    QTest::newRow("a known type's name with an invisible mark")
+        << FakeReply::json(staffReply({{"Setup Staff", 2}, {markedFloor, 3}, {"Reception Staff", 1}, {"Duty Manager", 1}}))
+        << QStringList{"(2)", "Not read", "(1)", "(1)"} << QString("\"%1\" (3)").arg(markedFloor);
+    const QString balloonFloor = QString::fromUtf8("Floor \xF0\x9F\x8E\x88Staff");
+    QTest::newRow("a known type's name with a four-byte character")
+        << FakeReply::json(staffReply({{"Setup Staff", 1}, {balloonFloor, 2}, {"Reception Staff", 1}, {"Duty Manager", 1}}))
+        << QStringList{"(1)", "Not read", "(1)", "(1)"} << QString("\"%1\" (2)").arg(balloonFloor);
+    QTest::newRow("two types of other kinds, three of the window's left out")
+        << FakeReply::json(staffReply({{"Setup Staff", 1}, {"Cleaner", 2}, {"<b>Host</b>", 0}}))
+        << QStringList{"(1)", "Not read", "Not read", "Not read"} << "\"Cleaner\" (2), \"<b>Host</b>\" (0)";
+}
+
+void TestDailySalesDlg::typesTheWindowDoesNotShow()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QStringList, counts);
+    QFETCH(QString, named);
+    fixture.server.setDefaultReply(reply);
+    ModalAnswerer answerer;
+    auto dialog = openDialog(false, true, "Venue");
+    // The read itself worked: no box, and the lists sent stand.
+    QCOMPARE(answerer.seenTitles(), QStringList());
+    const QStringList types = {"SetupStaff", "FloorStaff", "ReceptionStaff", "DutyManager"};
+    const QStringList typeNames = {"Setup Staff", "Floor Staff", "Reception Staff", "Duty Manager"};
+    QStringList shown;
+    for (const QString &type : types)
+        shown << label(dialog.get(), "labelNum" + type)->text();
+    QCOMPARE(shown, counts);
+    QStringList notSent;
+    for (int i = 0; i < types.size(); ++i) {
+        QTableView *list = view(dialog.get(), "tableView" + types[i]);
+        QLabel *count = label(dialog.get(), "labelNum" + types[i]);
+        QTextDocument tip;
+        tip.setHtml(count->toolTip());
+        if (counts[i] != "Not read") {
+            QCOMPARE(notReadMarkText(list), QString());
+            QCOMPARE(count->toolTip(), QString());
+            QCOMPARE(list->model()->rowCount(), counts[i].mid(1).chopped(1).toInt());
+            continue;
+        }
+        notSent << typeNames[i];
+        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(notReadMarkText(list), QString("The %1 signed on could not be read.").arg(typeNames[i]));
+        QVERIFY2(tip.toPlainText().contains(named), qPrintable(tip.toPlainText()));
+        QVERIFY2(tip.toPlainText().contains(typeNames[i]), qPrintable(tip.toPlainText()));
+    }
+
+    // Print makes no report of a list that was not sent.
+    const SeenMessageBox refused = printRefusal(dialog.get());
+    QCOMPARE(refused.title, QString("Report Not Made"));
+    for (const QString &type : notSent)
+        QVERIFY2(refused.text.contains(QString("The %1 signed on").arg(type)), qPrintable(refused.text));
+
+    fixture.server.setDefaultReply(FakeReply::json(staffReply({{"Floor Staff", 2}})));
+    dialog->updateDailySales();
+    shown.clear();
+    for (const QString &type : types) {
+        shown << label(dialog.get(), "labelNum" + type)->text();
+        QCOMPARE(notReadMarkText(view(dialog.get(), "tableView" + type)), QString());
+        QCOMPARE(label(dialog.get(), "labelNum" + type)->toolTip(), QString());
+    }
+    QCOMPARE(shown, (QStringList{"(0)", "(2)", "(0)", "(0)"}));
 }
 
 // A summary of several venues lists no staff: the sign-ins are read for one venue, and would

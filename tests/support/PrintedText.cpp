@@ -18,6 +18,23 @@ int PrintedText::indexOf(const QString &phrase, int from) const
     return joined.isEmpty() ? -1 : m_joined.indexOf(joined, from);
 }
 
+bool PrintedText::containsAcrossCells(const QString &phrase) const
+{
+    static const QRegularExpression breaks(QStringLiteral("\\s+|(?<=-)|[\\x{10000}-\\x{10FFFF}]"));
+    static const QRegularExpression hyphenAtEnd(QStringLiteral("-$"));
+    QStringList parts = phrase.split(breaks, Qt::SkipEmptyParts);
+    parts.replaceInStrings(hyphenAtEnd, QString());
+    parts.removeAll(QString());
+    int from = 0;
+    for (const QString &part : qAsConst(parts)) {
+        from = m_joined.indexOf(part, from);
+        if (from < 0)
+            return false;
+        from += part.size();
+    }
+    return !parts.isEmpty();
+}
+
 bool PrintedText::containsInAWord(const QString &part) const
 {
     const QStringList words = m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);

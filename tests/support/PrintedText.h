@@ -19,6 +19,12 @@ public:
     // True when part stands within one printed word; for checks that something is not printed
     // where the text around it, run together, could form it.
     bool containsInAWord(const QString &part) const;
+    // True when the parts of phrase stand in order, with anything between them: a phrase
+    // printed in a table cell whose line broke is read back with the text of the cells beside
+    // it between its parts. A line may break at white space or after a hyphen (which is not
+    // read back there), and a character beyond the basic plane (an emoji) reads back only where
+    // the machine has a face that draws it: those are no part of what is looked for.
+    bool containsAcrossCells(const QString &phrase) const;
     // True when nothing but white space was printed.
     bool isBlank() const { return m_joined.isEmpty(); }
     // The text as read, for failure messages.
