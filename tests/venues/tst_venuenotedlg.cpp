@@ -691,6 +691,33 @@ void TestVenueNoteDlg::noteOfUnknownOutcomeIsPostedOnce()
     // The list to check is fresh, and the form is kept.
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getAllNotesSummary")).size(), summaryLoads + 1);
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Kept"));
+
+    // Pressed again, with the form as it was or changed: the note that may be stored is not
+    // posted a second time, and the box says how to see whether it was.
+    m_server.setRoute(QStringLiteral("/api/Notes"), FakeReply::json(ApiEnvelope::success(QJsonObject())));
+    child<QLineEdit>("lineEditSummary")->setText(QStringLiteral("Kept, changed"));
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(child<QPushButton>("pushButtonAddNoteToDatabase"));
+    QTest::qWait(300);
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Not Sent Again")});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral(
+                 "The new note was sent from this window, and no answer said whether it arrived, so it may "
+                 "have been made all the same.  It is not sent again, so that it is not made twice.  Check "
+                 "the venue's notes")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Kept, changed"));
+
+    // A window opened afresh reads the notes again, and may post.
+    makeDialog();
+    setType(QStringLiteral("General"));
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(child<QPushButton>("pushButtonAddNoteToDatabase"));
+    QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("Note Added"));
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), 2);
 }
 
 void TestVenueNoteDlg::dateIsResetAfterSaving()
