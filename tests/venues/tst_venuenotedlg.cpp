@@ -1435,6 +1435,20 @@ void TestVenueNoteDlg::resend()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().method, QByteArray("POST"));
     QCOMPARE(QJsonDocument::fromJson(sent.first().body).object(), QJsonObject());
+
+    // Resend pressed again: a resend that may have gone out is not sent a second time from
+    // this window, and the box says so; any other is sent again.
+    const bool mayHaveGone = title == QLatin1String("Resend Not Confirmed");
+    m_server.setRoute(QStringLiteral("/api/Notes/Resend/7"), FakeReply::json(ApiEnvelope::success(QJsonObject())));
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonResendNote")->click();
+    QTest::qWait(300);
+    QCOMPARE(answerer.seenTitles(), QStringList{mayHaveGone ? QStringLiteral("Not Sent Again") : QStringLiteral("Note Resent")});
+    if (mayHaveGone)
+        QVERIFY2(answerer.seenTexts().first().contains(QLatin1String("may have been made")),
+                 qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes/Resend/7")).size(), mayHaveGone ? 1 : 2);
 }
 
 void TestVenueNoteDlg::resendReachesOnlyVenuesInSight_data()
