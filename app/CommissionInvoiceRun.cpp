@@ -111,6 +111,14 @@ void CommissionInvoiceRun::run()
         return;
     }
 
+    // A run whose venues were all left out has nothing to ask about.
+    const bool hadVenues = !settings.venues.isEmpty();
+    leaveOutInvoicedEarlier();
+    if (hadVenues && settings.venues.isEmpty()) {
+        finish(tr("No invoices created"));
+        return;
+    }
+
     QMultiMap<int, CommissionVariation> variations;
     if (FittedMessageBox::question(nullptr, tr("Variations"),
                                    tr("Are there any commission variations (such as public holidays) "
@@ -170,7 +178,7 @@ void CommissionInvoiceRun::run()
 
     if (invoices.isEmpty()) {
         finish(tr("No invoices created"));
-        stampVenues(declined);
+        stampVenues(declined, {});
         return;
     }
 
@@ -180,6 +188,10 @@ void CommissionInvoiceRun::run()
         prepareSubmission(submission);
     const bool accepted = submission.submit(QJsonObject{{QStringLiteral("invoices"), invoices}},
                                             &runErrorText);
+    if (!accepted && submission.unconfirmed()) {
+        for (int venueId : qAsConst(invoiced))
+            invoiceGuard(settings.venues.value(venueId)).noteUnconfirmed();
+    }
     finish(tr("Process Complete"));
 
     // Only venues whose invoices the interface confirmed count as invoiced; the others keep
@@ -189,19 +201,57 @@ void CommissionInvoiceRun::run()
     QList<int> toStamp = declined;
     if (accepted)
         toStamp += invoiced;
-    stampVenues(toStamp);
+    stampVenues(toStamp, accepted ? invoiced : QList<int>());
 }
 
-void CommissionInvoiceRun::stampVenues(QList<int> venueIds)
+UnconfirmedChangeGuard CommissionInvoiceRun::invoiceGuard(const VenueRecord &venue) const
+{
+    return UnconfirmedChangeGuard(
+        settings.startedFrom,
+        QStringLiteral("createNewDraftCustomerInvoices@%1/%2").arg(settings.region.endpoint).arg(venue.venueDbId),
+        tr("The commission invoice of %1").arg(venue.name),
+        tr("the invoicing system's draft invoices and the venue's last invoice date"));
+}
+
+void CommissionInvoiceRun::leaveOutInvoicedEarlier()
+{
+    for (auto venue = settings.venues.begin(); venue != settings.venues.end();) {
+        if (invoiceGuard(venue.value()).refused()) {
+            skipped.append(venue.value().name);
+            venue = settings.venues.erase(venue);
+        } else {
+            ++venue;
+        }
+    }
+}
+
+void CommissionInvoiceRun::stampVenues(QList<int> venueIds, const QList<int> &invoicedIds)
 {
     // Test runs leave the live records alone.
     if (venueIds.isEmpty() || sandboxInUse())
         return;
     std::sort(venueIds.begin(), venueIds.end());
-    const WriteOutcome outcome = db->setLastInvoiceDateTimeUTC(venueIds, toUtcDateTime(QDateTime::currentDateTime()));
+    WriteOutcome outcome = db->setLastInvoiceDateTimeUTC(venueIds, toUtcDateTime(QDateTime::currentDateTime()));
+    // The invoices are made: trying again saves the stamp alone, where a new run would make
+    // them a second time.
+    while (outcome.isKnown() && !outcome.isStored()
+           && FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Invoice Date Not Saved"),
+                                        tr("The invoices were created, but the venues' last invoice "
+                                           "date could not be saved.  Retry saves the date alone; "
+                                           "the invoices are not sent again."),
+                                        outcome.text, QMessageBox::Retry | QMessageBox::Cancel,
+                                        QMessageBox::Retry)
+                  == QMessageBox::Retry)
+        outcome = db->setLastInvoiceDateTimeUTC(venueIds, toUtcDateTime(QDateTime::currentDateTime()));
     if (outcome.isStored()) {
         stamped = venueIds;
-    } else if (!outcome.isKnown()) {
+        return;
+    }
+    // Left unsaid, the next run would start from the old date and invoice these venues for
+    // the same days again.
+    for (int venueId : invoicedIds)
+        invoiceGuard(settings.venues.value(venueId)).noteMade();
+    if (!outcome.isKnown()) {
         // Its answer lost and the venues not readable: told as it stands, never as not saved,
         // which would have the user stamp (or invoice) again.
         FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Invoice Date Not Confirmed"),
@@ -209,13 +259,6 @@ void CommissionInvoiceRun::stampVenues(QList<int> venueIds)
                                      "may have been saved: the connection to the database was lost "
                                      "before it answered.  Check the venues' last invoice date "
                                      "before the next run."),
-                                  outcome.text);
-    } else {
-        // Left unsaid, the next run would start from the old date and charge these venues
-        // for the same days again.
-        FittedMessageBox::showBox(nullptr, QMessageBox::Critical, tr("Invoice Date Not Saved"),
-                                  tr("The invoices were created, but the venues' last invoice "
-                                     "date could not be saved."),
                                   outcome.text);
     }
 }

@@ -3,6 +3,7 @@
 #include "CommissionInvoiceBuilder.h"
 #include "CommissionVariation.h"
 #include "InvoicingRegion.h"
+#include "UnconfirmedChangeGuard.h"
 #include "VenueRecord.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 #include <functional>
 
 class Database;
+class QObject;
 class DraftInvoiceSubmission;
 
 // One commission invoice run over a set of venues: asks for variations and the due date, has
@@ -36,6 +38,10 @@ public:
         InvoicingRegion region;
         // The main window's "run on test server" switch.
         bool testServer = false;
+        // The window the run is started from: while it lasts, a venue whose invoice a run may
+        // have made (its answer lost), or made without its last invoice date saved, is not
+        // invoiced again from it. Null: for the program's session.
+        QObject *startedFrom = nullptr;
     };
 
     CommissionInvoiceRun(Database *db, const Settings &settings);
@@ -72,8 +78,15 @@ private:
     // Removes the busy screen and shows the closing "Complete" box, which names the venues
     // passed over.
     void finish(const QString &firstWords);
-    // Saves the run's time as the venues' last invoice time (not on the test server).
-    void stampVenues(QList<int> venueIds);
+    // Saves the run's time as the venues' last invoice time (not on the test server); where
+    // it was not saved, the user may try the stamp again, and nothing else. invoicedIds: those
+    // of them whose invoices were made.
+    void stampVenues(QList<int> venueIds, const QList<int> &invoicedIds);
+    // What keeps a venue's invoice from being made twice from the window the run started from.
+    UnconfirmedChangeGuard invoiceGuard(const VenueRecord &venue) const;
+    // Drops from the run, after a box for each, the venues whose invoice an earlier run may
+    // have made; they are named as passed over.
+    void leaveOutInvoicedEarlier();
 
     Database *db;
     Settings settings;

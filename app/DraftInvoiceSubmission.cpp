@@ -72,6 +72,7 @@ void DraftInvoiceSubmission::appendError(QString *runErrorText, const QString &d
 bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErrorText)
 {
     const int invoicesSent = request.value(QStringLiteral("invoices")).toArray().size(); // own JSON: the request it builds
+    lastUnconfirmed = false;
     QString configError = configurationError(endpoint);
     const QUrl url = configError.isEmpty() ? urlFor(endpoint, &configError) : QUrl();
     if (!configError.isEmpty()) {
@@ -91,6 +92,7 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
         Kalvex::sendOnce(url, Kalvex::APICall::jsonToPostQuery(request),
                          Kalvex::HttpPost, timeoutMs, headers, rawHeaders);
     if (delivery.unconfirmed()) {
+        lastUnconfirmed = true;
         // The invoicing interface's own words, where it answered, say what went wrong.
         QString cause = delivery.failureText();
         const QString answer = Kalvex::wholeUtf8Text(delivery.body).trimmed();
@@ -115,7 +117,9 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
     }
 
     // Only a reply that confirms every invoice counts: anything else may mean some of them
-    // were not created.
+    // were not created, and a reply of the interface that does not confirm them leaves open
+    // which were.
+    lastUnconfirmed = accepted;
     if (reply.trimmed().isEmpty()) {
         if (accepted)
             appendError(runErrorText, tr("The invoicing interface sent an empty reply, which "
@@ -145,5 +149,6 @@ bool DraftInvoiceSubmission::submit(const QJsonObject &request, QString *runErro
                         .arg(reader.failure(), Kalvex::wholeUtf8Text(reply)));
         return false;
     }
+    lastUnconfirmed = false;
     return accepted;
 }

@@ -29,6 +29,9 @@ public:
     // invoice's "invoiceNumber"; otherwise the failure is appended to runErrorText (a line
     // break first when it already holds text).
     [[nodiscard]] bool submit(const QJsonObject &request, QString *runErrorText);
+    // Whether the last submit failed in a way that leaves open whether the interface made the
+    // invoices (its answer lost).
+    bool unconfirmed() const { return lastUnconfirmed; }
 
     // The Authorization value for a body: scheme "xapi", the invoicing user and the signing key.
     QByteArray authorizationFor(const QByteArray &body) const;
@@ -48,4 +51,5 @@ private:
     bool fixedSigningInputs = false;
     QString fixedNonce;
     qint64 fixedUtcSeconds = 0;
+    bool lastUnconfirmed = false;
 };

@@ -114,6 +114,7 @@ void TARNAdmin::generateCommissionInvoices(QMap<int, VenueRecord> *runVenues,
     settings.defaultDueDate = *defaultDueDate;
     settings.region = {invoiceEndpoint, invoiceTaxType, invoiceBrandingThemeId, invoiceTrackingName};
     settings.testServer = testServer;
+    settings.startedFrom = this;
 
     CommissionInvoiceRun run(db.get(), settings);
     run.reloadVenues = [this] { populateVenues(); };

@@ -12,6 +12,7 @@
 #include "ReplyReader.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
+#include "UnconfirmedChangeGuard.h"
 #include "WindowSettings.h"
 #include "WholeText.h"
 
@@ -302,12 +303,17 @@ bool ConsoleTrainingDocumentDlg::doApply()
         if (ui.checkBoxNonSetupStaff->isChecked()) {
             // Every staff type but the setup staff gets its own entry; a failed one keeps the
             // dialog open so it can be released again.
+            // Pressed again, only the staff types whose entry was not added yet get one.
             bool allUploaded = true;
             for (int row = 0; row < staffTypeModel.rowCount(); ++row) {
                 const QModelIndex staffType = staffTypeModel.index(row, 0);
-                if (staffType.data().toString() == QLatin1String(SetupStaff))
+                const qint64 staffTypeDbId = staffType.data(StaffTypeIdRole).toLongLong();
+                if (staffType.data().toString() == QLatin1String(SetupStaff)
+                    || staffTypesUploaded.contains(staffTypeDbId))
                     continue;
-                if (!uploadTrainingDocument(staffType.data(StaffTypeIdRole).toLongLong(), -1))
+                if (uploadTrainingDocument(staffTypeDbId, -1))
+                    staffTypesUploaded.insert(staffTypeDbId);
+                else
                     allUploaded = false;
             }
             return allUploaded;
@@ -385,6 +391,12 @@ bool ConsoleTrainingDocumentDlg::doApply()
 
 bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qint64 previousTrainingDocumentDbId)
 {
+    // An entry whose answer was lost may be stored: this window never adds it again.
+    const UnconfirmedChangeGuard guard(this, QStringLiteral("AddTrainingDocument/%1").arg(staffTypeDbId),
+                                       tr("The training document %1").arg(ui.lineEditDocumentName->text()),
+                                       tr("the training documents"));
+    if (guard.refused())
+        return false;
     // What the user left alone of a document read goes as the document held it.
     const auto value = [this](const QWidget *field, const QJsonValue &given) {
         return storedFields.replyValue(field, given);
@@ -439,9 +451,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qi
         WriteTimeoutMs, &unconfirmed);
     const QString replyError = Kalvex::APICall::getErrorMessage(reply, errorText);
     if (unconfirmed) {
-        TARNCommon::showUnconfirmedChange(tr("Training Document Not Confirmed"),
-                                          tr("The training document %1").arg(ui.lineEditDocumentName->text()),
-                                          tr("the training documents"), replyError);
+        guard.tellUnconfirmed(tr("Training Document Not Confirmed"), replyError);
         return false;
     }
     if (!replyError.isEmpty()) {

@@ -4,6 +4,7 @@
 #include "ui_ConsoleTrainingDocumentDlg.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QString>
 
@@ -65,4 +66,6 @@ private:
     Kalvex::ReadBackForm storedFields;
     // Whether the document read is a web page (else a file).
     bool storedAsWebpage = false;
+    // The staff types that an entry of this window's new document was added for.
+    QSet<qint64> staffTypesUploaded;
 };

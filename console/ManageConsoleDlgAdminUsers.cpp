@@ -8,6 +8,7 @@
 #include "PasswordHash.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
+#include "UnconfirmedChangeGuard.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -121,15 +122,24 @@ void ManageConsoleDlg::on_pushButton_admin_addNew_clicked()
     QJsonObject request = adminUserRequest();
     if (!takeAdminUserName(request, true))
         return;
+    // A user whose answer was lost may be stored: this window never adds it again.
+    const QString userName = request.value(QStringLiteral("adminUserId")).toString(); // own JSON: the request built above
+    const UnconfirmedChangeGuard guard(this, QStringLiteral("addAdminUser/") + userName,
+                                       tr("The admin user %1").arg(userName), tr("the admin users"));
+    if (guard.refused())
+        return;
     request.insert(QStringLiteral("adminPassHash"), passwordDigest(password));
     ConsoleScriptCall call(QStringLiteral("addAdminUser.php"),
                            QStringLiteral("ManageConsoleDlg::on_pushButton_admin_addNew_clicked"), __LINE__);
     call.withData(request);
-    if (call.run())
+    if (call.run()) {
         Kalvex::FittedMessageBox::information(nullptr, tr("Added"),
                                               tr("New Admin User added - refreshing."));
-    else
+    } else {
+        if (call.unconfirmed())
+            guard.noteUnconfirmed();
         call.showChangeFailure(nullptr, tr("Add Error"), tr("Couldn't add admin user.?\n\n%1"));
+    }
     populateAdminUsers();
 }
 

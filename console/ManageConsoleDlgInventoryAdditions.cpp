@@ -8,6 +8,7 @@
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 #include "SelectVenueDlg.h"
+#include "UnconfirmedChangeGuard.h"
 
 #include <QInputDialog>
 #include <QJsonArray>
@@ -62,16 +63,24 @@ void ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked()
         serialNumber = Kalvex::EnteredKey::take(typed, tr("Serial Number"));
     }
 
+    // An item whose answer was lost may be in the inventory: this window never adds it again.
+    const UnconfirmedChangeGuard guard(this, QStringLiteral("addEquipmentToInventory/") + serialNumber,
+                                       tr("The item %1").arg(serialNumber), tr("the inventory"));
+    if (guard.refused())
+        return;
     ConsoleScriptCall call(QStringLiteral("addEquipmentToInventory.php"),
                            QStringLiteral("ManageConsoleDlg::on_pushButton_inventory_AddEquipmentToInventory_clicked"),
                            __LINE__);
     call.withData({{"serialNumber", serialNumber}, {"equipmentCode", code}});
-    if (call.run())
+    if (call.run()) {
         Kalvex::FittedMessageBox::information(nullptr, tr("Added"),
                                               tr("New Item Added To Inventory - refreshing."));
-    else
+    } else {
+        if (call.unconfirmed())
+            guard.noteUnconfirmed();
         call.showChangeFailure(nullptr, tr("Add Error"),
                                tr("Couldn't add.  Maybe serial No already exists?\n\n%1"));
+    }
     reloadAfterChange();
 }
 
@@ -91,6 +100,13 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
         return;
     }
     const QString prefix = QStringLiteral("%1-%2-").arg(QLatin1String(BlowerCode)).arg(stadiumId);
+    // A batch whose answer was lost may be in the inventory, numbered on from the venue's
+    // last blower: added again, the venue would get a second batch.
+    const UnconfirmedChangeGuard guard(this, QStringLiteral("addBlowers/%1").arg(stadiumId),
+                                       tr("The new blowers for %1").arg(venues.value(stadiumId).name),
+                                       tr("the venue's blowers in the inventory"));
+    if (guard.refused())
+        return;
 
     TARNCommon::showBusyScreenText(true, tr("Getting Blower Information...please wait..."));
     ConsoleScriptCall read(QStringLiteral("getStadiumInventory.php"),
@@ -145,6 +161,8 @@ void ManageConsoleDlg::on_pushButton_inventory_AddBlowers_clicked()
         return;
     }
     TARNCommon::showBusyScreenText(false);
+    if (add.unconfirmed())
+        guard.noteUnconfirmed();
     add.showChangeFailure(nullptr, tr("Add Blower Error"), tr("Couldn't add blowers.\n\n%1"),
                           QMessageBox::Critical);
 }

@@ -9,7 +9,7 @@
 #include "ReplyReader.h"
 #include "SelectVenueDlg.h"
 #include "TARNServer.h"
-#include "UnconfirmedChange.h"
+#include "UnconfirmedChangeGuard.h"
 
 #include <QProgressDialog>
 #include <QDebug>
@@ -26,6 +26,13 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
         return;
     }
     if (stadiumId < 1)
+        return;
+    // Safety data whose answer was lost may have been set up: this window never adds it again.
+    const UnconfirmedChangeGuard guard(
+        this, QStringLiteral("AddFacilitySafety/%1").arg(stadiumId),
+        tr("The safety data for %1").arg(venues.value(stadiumId).name),
+        tr("the venue's equipment before you add it again (its console tables were not made)"));
+    if (guard.refused())
         return;
 
     TARNCommon::showBusyScreenText(true, tr("Adding Venue Safety Data... Please wait..."));
@@ -48,11 +55,8 @@ void ManageConsoleDlg::on_pushButton_inventory_createVenueFacilitySafetyChecklis
     const QString setUp = answered ? Kalvex::APICall::getResourceString(reader) : QString();
     if (unconfirmed || (answered && reader.failed())) {
         TARNCommon::showBusyScreenText(false);
-        TARNCommon::showUnconfirmedChange(
-            tr("Venue Safety Data Not Confirmed"),
-            tr("The safety data for %1").arg(venues.value(stadiumId).name),
-            tr("the venue's equipment before you add it again (its console tables were not made)"),
-            answered ? reader.failure() : replyError);
+        guard.tellUnconfirmed(tr("Venue Safety Data Not Confirmed"),
+                              answered ? reader.failure() : replyError);
         return;
     }
     bool added = answered;

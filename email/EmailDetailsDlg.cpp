@@ -12,6 +12,7 @@
 #include "RunsOnceCommand.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
+#include "UnconfirmedChangeGuard.h"
 #include "WindowSettings.h"
 
 #include <QDebug>
@@ -269,9 +270,16 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
     QLineEdit *editor = settingEditor(settingName);
     if (!editor)
         return;
+    // A template whose answer was lost may have been made: this window never creates it again.
+    const QString templateType = settingName.left(settingName.size() - 3);
+    const UnconfirmedChangeGuard guard(this, QStringLiteral("CreateTemplate/") + templateType,
+                                       tr("Creating the %1 template").arg(templateType),
+                                       tr("the gateway's dynamic templates"));
+    if (guard.refused())
+        return;
     showBusy(tr("Creating Template...please wait"));
     // The type is the setting's name without its final " Id".
-    const QJsonObject body{{QStringLiteral("templateType"), settingName.left(settingName.size() - 3)},
+    const QJsonObject body{{QStringLiteral("templateType"), templateType},
                            {QStringLiteral("venueName"), venueName}};
     QString callError;
     bool unconfirmed = false;
@@ -282,10 +290,7 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
     if (callFailed(reply, callError, &message)) {
         hideBusy();
         if (unconfirmed) {
-            TARNCommon::showUnconfirmedChange(
-                tr("Template Not Confirmed"),
-                tr("Creating the %1 template").arg(settingName.left(settingName.size() - 3)),
-                tr("the gateway's dynamic templates"), message);
+            guard.tellUnconfirmed(tr("Template Not Confirmed"), message);
             return;
         }
         FittedMessageBox::critical(this, tr("Template Error"),

@@ -235,9 +235,15 @@ bool SendTemplateEmailDlg::choicesAreSound()
     return true;
 }
 
+UnconfirmedChangeGuard SendTemplateEmailDlg::campaignGuard()
+{
+    return UnconfirmedChangeGuard(this, QStringLiteral("campaign"), tr("This window's campaign"),
+                                  tr("the e-mail gateway's contacts and campaigns"));
+}
+
 void SendTemplateEmailDlg::on_pushButtonGo_clicked()
 {
-    if (!choicesAreSound())
+    if (!choicesAreSound() || campaignGuard().refused())
         return;
     emit showBusyScreen(true);
     const bool completed = runCampaign();

@@ -3,6 +3,7 @@
 #include "CampaignExportReader.h"
 #include "CampaignRecipient.h"
 #include "SendgridInterface.h"
+#include "UnconfirmedChangeGuard.h"
 
 #include <QDate>
 #include <QDialog>
@@ -32,6 +33,9 @@ public:
 
     // The work behind "Go!"; false when the run was aborted, which it has told in a box.
     [[nodiscard]] bool runCampaign();
+    // The run's contacts and campaign, sent once from this window: a run whose contacts or
+    // campaign may have been made without an answer saying so is not run again from here.
+    UnconfirmedChangeGuard campaignGuard();
     void logCampaign(const QString &campaignName, int venueDbId, const QList<CampaignRecipient> &recipients);
     static QStringList splitCsvLine(const QString &line);
     // Appends a line to the marketing log file (made readable by the user only).

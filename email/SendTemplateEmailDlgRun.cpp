@@ -326,8 +326,11 @@ bool SendTemplateEmailDlg::runCampaign()
         }
         int count = 0;
         if (!batch.isEmpty()) {
+            bool contactsUnconfirmed = false;
             const QStringList ids =
-                SendgridInterface::addRecipients(batch, apiKey, &errors, logPath);
+                SendgridInterface::addRecipients(batch, apiKey, &errors, logPath, &contactsUnconfirmed);
+            if (contactsUnconfirmed)
+                campaignGuard().noteUnconfirmed();
             if (ids.isEmpty())
                 return true;
             count = ids.size();
@@ -398,6 +401,8 @@ bool SendTemplateEmailDlg::runCampaign()
         // Some failures of the campaign steps are told in a box only; the run's outcome must
         // still say that the campaign did not go out, or that nobody knows whether it did.
         if (outcome == SendgridInterface::CampaignOutcome::Unconfirmed)
+            campaignGuard().noteUnconfirmed();
+        if (outcome == SendgridInterface::CampaignOutcome::Unconfirmed)
             errors.append(tr("The gateway did not confirm that campaign %1 was scheduled: check its campaign "
                              "list before sending it again.")
                               .arg(campaignName));
@@ -448,6 +453,7 @@ void SendTemplateEmailDlg::logCampaign(const QString &campaignName, int venueDbI
         const QString cause = delivery.failureText();
         errors.append(cause);
         appendToLog(QStringLiteral("\nThe campaign's log in the database was not confirmed: %1").arg(cause));
+        campaignGuard().noteUnconfirmed();
         TARNCommon::showUnconfirmedChange(tr("Database Log Not Confirmed"),
                                           tr("The log of campaign %1 (it has been scheduled in Sendgrid)").arg(campaignName),
                                           tr("the campaign log in the database"), cause);
@@ -464,6 +470,7 @@ void SendTemplateEmailDlg::logCampaign(const QString &campaignName, int venueDbI
     if (callError.isEmpty() && !reply.isEmpty()) {
         const QString answer = Kalvex::wholeUtf8Text(reply);
         logged(2, answer);
+        campaignGuard().noteUnconfirmed();
         TARNCommon::showUnconfirmedChange(tr("Database Log Not Confirmed"),
                                           tr("The log of campaign %1 (it has been scheduled in Sendgrid)").arg(campaignName),
                                           tr("the campaign log in the database"),

@@ -149,9 +149,11 @@ public:
     // so one second); tests shorten it.
     static void setRecipientPauseStepMsForTesting(int stepMs);
     // Stores the recipients in batches of 500; returns their ids without repeats.
+    // unconfirmed, when given, is set where a batch may have been stored though no readable
+    // answer said so.
     static QStringList addRecipients(const QJsonArray &recipients,
                                      const QCA::SecureArray &apiKey, QStringList *errors,
-                                     const QString &logFilePath);
+                                     const QString &logFilePath, bool *unconfirmed = nullptr);
     // How a campaign run ended. Unconfirmed: the send was posted but its reply could not be
     // read (a time-out among them), so it may have gone out; nothing was posted twice.
     // Declined: the user stopped it after the test send, which is no failure.

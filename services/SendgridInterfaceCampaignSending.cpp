@@ -71,7 +71,7 @@ QStringList SendgridInterface::errorLines(const QVector<ReplyValue> &errors)
 
 QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
                                              const QCA::SecureArray &apiKey, QStringList *errors,
-                                             const QString &logFilePath)
+                                             const QString &logFilePath, bool *unconfirmed)
 {
     QStringList ids;
     if (recipients.size() > RecipientBatchSize) {
@@ -79,7 +79,7 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
             QJsonArray batch;
             for (int i = start; i < qMin(start + RecipientBatchSize, int(recipients.size())); ++i)
                 batch.append(recipients.at(i));
-            ids += addRecipients(batch, apiKey, errors, logFilePath);
+            ids += addRecipients(batch, apiKey, errors, logFilePath, unconfirmed);
         }
         ids.removeDuplicates();
         return ids;
@@ -96,7 +96,13 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
         QStringLiteral("\nThere was an error creating contacts in the CALL to the batch just processed: ");
     const QString storedWhat = tr("Storing a batch of %1 contacts").arg(recipients.size());
     const QString storedCheck = tr("the gateway's contacts");
+    const auto mayHaveBeenStored = [unconfirmed]() {
+        if (unconfirmed)
+            *unconfirmed = true;
+    };
     if (reply.transportFailed) {
+        if (reply.unconfirmed)
+            mayHaveBeenStored();
         call.fail(reply.errorText, failureLine + reply.errorText, tr("Add Contact Error"),
                   SendgridCampaignCall::failureText(reply, tr("Error adding contacts.  Aborting."),
                                                     storedWhat, storedCheck));
@@ -105,6 +111,8 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
     call.log(QStringLiteral("\n") + reply.text);
     if (!reply.isJson) {
         // Without a readable reply nobody knows which contacts were stored.
+        if (reply.unconfirmed)
+            mayHaveBeenStored();
         call.fail(reply.unusableText(), failureLine + reply.unusableText(), tr("Add Contact Error"),
                   SendgridCampaignCall::failureText(reply, tr("Error adding contacts.  Aborting."),
                                                     storedWhat, storedCheck));
@@ -129,6 +137,7 @@ QStringList SendgridInterface::addRecipients(const QJsonArray &recipients,
     }
     if (reader.failed()) {
         ids.clear();
+        mayHaveBeenStored();
         const QString error = unconfirmedChangeText(storedWhat, storedCheck, reader.failure());
         call.fail(error, failureLine + reader.failure(), tr("Add Contact Error"), error);
         return ids;

@@ -9,7 +9,7 @@
 #include "ReplyReader.h"
 #include "SelectResourceDlg.h"
 #include "TARNServer.h"
-#include "UnconfirmedChange.h"
+#include "UnconfirmedChangeGuard.h"
 #include "ViewRowsShown.h"
 #include "WindowSettings.h"
 
@@ -385,6 +385,14 @@ bool VenueNoteDlg::postSlowNotesCall(const Kalvex::UrlMaker &endpoint, const QJs
                                      const QString &failureText,
                                      const UnconfirmedNotice &unconfirmedNotice)
 {
+    // A post whose answer was lost may have stored the note and sent its e-mails: this window
+    // never posts it again.
+    const UnconfirmedChangeGuard guard(this, QStringLiteral("POST Notes") + endpoint.encodedPath(),
+                                       unconfirmedNotice.whatWasSent, unconfirmedNotice.whatToCheck);
+    if (guard.refused()) {
+        emit showBusyScreen(false);
+        return false;
+    }
     TARNCommon::showBusyScreenText(
         true, tr("Command with high timeout (2 minutes), as it is a slow process"));
     QString callError;
@@ -406,9 +414,7 @@ bool VenueNoteDlg::postSlowNotesCall(const Kalvex::UrlMaker &endpoint, const QJs
         // shows whether it did, and posting it again could store and send it twice.
         if (unconfirmedNotice.reloadNotes)
             loadNotesSummary();
-        TARNCommon::showUnconfirmedChange(unconfirmedNotice.title, unconfirmedNotice.whatWasSent,
-                                          unconfirmedNotice.whatToCheck,
-                                          callError.isEmpty() ? message : callError);
+        guard.tellUnconfirmed(unconfirmedNotice.title, callError.isEmpty() ? message : callError);
         return false;
     }
     // The server's reason stands in the details.

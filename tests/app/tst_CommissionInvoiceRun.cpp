@@ -5,11 +5,13 @@
 #include "DatabaseTestFixture.h"
 #include "DeploymentConfig.h"
 #include "FakeHttpServer.h"
+#include "HeldLock.h"
 #include "HiddenTable.h"
 #include "ModalAnswerer.h"
 #include "MysqlDropProxy.h"
 #include "TestDatabase.h"
 #include "TestEnvironment.h"
+#include "UserDuringWork.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -86,6 +88,9 @@ private:
     FakeHttpServer liveServer;
     FakeHttpServer sandboxServer;
     QStringList seenLines; // the verification dialog's lines of the last run
+    // The window the runs of a test start from: what one run may have made, a later run
+    // from it does not make again.
+    std::unique_ptr<QObject> startWindow;
 
     // The venues of the given ids as the program loads them.
     QMap<int, VenueRecord> venues(const QList<int> &ids)
@@ -108,6 +113,7 @@ private:
         settings.region = testServer ? InvoicingRegion::sandbox(QStringLiteral("Site"))
                                      : InvoicingRegion::australia();
         settings.testServer = testServer;
+        settings.startedFrom = startWindow.get();
         return settings;
     }
 
@@ -205,6 +211,7 @@ private slots:
         liveServer.reset();
         sandboxServer.reset();
         seenLines.clear();
+        startWindow = std::make_unique<QObject>();
         QVERIFY(testDb->truncateAll());
         QString error;
         QVERIFY2(testDb->execute(QString::fromLatin1(RunData), &error), qPrintable(error));
@@ -392,17 +399,21 @@ private slots:
         // A failed status is told by its HTTP status and the interface's own words, not by
         // Qt's number for the error (401 for any status 500, which reads as "unauthorised").
         QTest::addColumn<QString>("codeLine");
-        QTest::newRow("fewer invoices") << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"}]})") << "";
+        // Whether the interface may have made the invoices all the same: a later run from the
+        // same window does not send them again.
+        QTest::addColumn<bool>("mayBeMade");
+        QTest::newRow("fewer invoices") << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"}]})") << ""
+                                        << true;
         // As many elements as invoices, but one confirms nothing: no invoice stands for it.
         QTest::newRow("an invoice answered as null")
-            << 200 << QByteArray(R"({"invoices":[null,{"invoiceNumber":"INV-2"}]})") << "";
+            << 200 << QByteArray(R"({"invoices":[null,{"invoiceNumber":"INV-2"}]})") << "" << true;
         QTest::newRow("an invoice without its number")
-            << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"},{"status":"DRAFT"}]})") << "";
-        QTest::newRow("empty reply") << 200 << QByteArray() << "";
+            << 200 << QByteArray(R"({"invoices":[{"invoiceNumber":"INV-1"},{"status":"DRAFT"}]})") << "" << true;
+        QTest::newRow("empty reply") << 200 << QByteArray() << "" << true;
         QTest::newRow("server error") << 500 << QByteArray("Organisation is not subscribed")
-                                      << "error code: HTTP status 500 Internal Server Error";
+                                      << "error code: HTTP status 500 Internal Server Error" << true;
         QTest::newRow("refused") << 400 << QByteArray(R"({"Message": "Contact Alderley Park not found"})")
-                                 << "error code: HTTP status 400 Bad Request";
+                                 << "error code: HTTP status 400 Bad Request" << false;
     }
     void unconfirmedInvoicesStampNothing()
     {
@@ -435,6 +446,30 @@ private slots:
         QVERIFY(run.stampedVenueIds().isEmpty());
         QCOMPARE(stampOf(1), OldStamp);
         QCOMPARE(stampOf(4), OldStamp);
+
+        // Run again from the same window: invoices that may stand are not sent a second time,
+        // and each box says why; those refused are sent again.
+        QFETCH(bool, mayBeMade);
+        CommissionInvoiceRun again(db.get(), marchRun({1, 4}));
+        answerer.clearSeen();
+        if (mayBeMade) {
+            for (int box = 0; box < 3; ++box)
+                answerer.pressButton(QMessageBox::Ok);
+        } else {
+            answerOpening(answerer);
+            answerer.pressButton(QMessageBox::Yes);
+            answerer.pressButton(QMessageBox::Ok);
+        }
+        again.run();
+        QCOMPARE(answerer.pendingCount(), 0);
+        QCOMPARE(liveServer.requestCount(), mayBeMade ? 1 : 2);
+        if (mayBeMade) {
+            QCOMPARE(answerer.seenTitles(), (QStringList{"Not Sent Again", "Not Sent Again", "Complete"}));
+            for (const QString &text : answerer.seenTexts().mid(0, 2))
+                QVERIFY2(text.contains(QLatin1String("may have been made")), qPrintable(text));
+            QVERIFY2(answerer.seenTexts().at(2).contains(QLatin1String("No invoice was made for Penrith, Liverpool")),
+                     qPrintable(answerer.seenTexts().at(2)));
+        }
     }
 
     void sandboxRunStampsNothing()
@@ -487,21 +522,70 @@ private slots:
         CommissionInvoiceRun run(db.get(), marchRun({1}));
         ModalAnswerer answerer;
         answerOpening(answerer);
-        answerer.pressButton(QMessageBox::Ok); // Complete
-        answerer.pressButton(QMessageBox::Ok); // the stamp was not saved
+        answerer.pressButton(QMessageBox::Ok);     // Complete
+        answerer.pressButton(QMessageBox::Cancel); // the stamp was not saved
         run.run();
 
         QCOMPARE(answerer.seenTitles().mid(3),
                  (QStringList{"Complete", "Invoice Date Not Saved"}));
         QCOMPARE(answerer.seenTexts().at(3), QStringLiteral("Process Complete!"));
         QCOMPARE(answerer.seenTexts().at(4), QStringLiteral("The invoices were created, but the venues' "
-                                                            "last invoice date could not be saved."));
+                                                            "last invoice date could not be saved.  Retry "
+                                                            "saves the date alone; the invoices are not sent "
+                                                            "again."));
         // The database's words stand in the details.
         const QString told = answerer.seenDetails().at(4);
         QVERIFY2(told.contains("Venue rows are locked"), qPrintable(told));
         QCOMPARE(run.invoicedVenueIds(), QList<int>{1});
         QVERIFY(run.stampedVenueIds().isEmpty());
         QCOMPARE(stampOf(1), OldStamp);
+
+        // A later run from the same window would start from the old date and invoice the
+        // venue again: it is left out, saying that its invoice was made.
+        CommissionInvoiceRun again(db.get(), marchRun({1}));
+        answerer.clearSeen();
+        answerer.pressButton(QMessageBox::Ok);
+        answerer.pressButton(QMessageBox::Ok);
+        again.run();
+        QCOMPARE(answerer.seenTitles(), (QStringList{"Already Made", "Complete"}));
+        QVERIFY2(answerer.seenTexts().at(0).startsWith(QLatin1String("The commission invoice of Penrith was already made")),
+                 qPrintable(answerer.seenTexts().at(0)));
+        QCOMPARE(liveServer.requestCount(), 1);
+    }
+
+    // Another session holds the venues' rows when the run stamps them, past the lock wait:
+    // Retry, once the lock has gone, saves the stamp and sends no invoice again.
+    void stampRetriedAfterALockSendsNothingAgain()
+    {
+        DeploymentConfig::instance().setValue(QStringLiteral("database/lockWaitSeconds"), QStringLiteral("1"));
+        const auto restoreWait = qScopeGuard(
+            [] { DeploymentConfig::instance().setValue(QStringLiteral("database/lockWaitSeconds"), QString()); });
+        QString error;
+        std::unique_ptr<Database> bounded = Database::fromDeployment(nullptr, &error);
+        QVERIFY2(bounded && bounded->lastError.isEmpty(), qPrintable(error));
+        HeldLock heldLock(*testDb, 60);
+        liveServer.setDefaultReply(FakeReply::json(R"({"invoices":[{"invoiceNumber":"INV-1"}]})"));
+        CommissionInvoiceRun run(bounded.get(), marchRun({1}));
+        ModalAnswerer answerer;
+        answerOpening(answerer);
+        answerer.pressButton(QMessageBox::Ok); // Complete
+        // Held when the run stamps; the lock taken once the invoices went out.
+        QVERIFY(heldLock.take(QStringLiteral("BEGIN; SELECT venueDbId FROM Venue WHERE venueDbId=1 FOR UPDATE")));
+        QString retryTitle;
+        answerer.handle([&heldLock, &retryTitle](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            QVERIFY(box);
+            retryTitle = box->windowTitle();
+            heldLock.release();
+            UserDuringWork::click(box->button(QMessageBox::Retry));
+        });
+        run.run();
+
+        QCOMPARE(retryTitle, QStringLiteral("Invoice Date Not Saved"));
+        QCOMPARE(answerer.pendingCount(), 0);
+        QCOMPARE(liveServer.requestCount(), 1);
+        QCOMPARE(run.stampedVenueIds(), QList<int>{1});
+        QVERIFY(stampedJustNow(1));
     }
 
     // The stamp's answer lost: read back, it is told as it stands; where the venues cannot be

@@ -15,6 +15,8 @@
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 Q_DECLARE_METATYPE(FakeReply)
@@ -67,6 +69,8 @@ private slots:
     void existingDocumentForm();
     void newDocumentForm();
     void allNonSetupStaff();
+    void allNonSetupStaffPressedAgain_data();
+    void allNonSetupStaffPressedAgain();
     void postedObject_data();
     void postedObject();
     void notCurrentAsksFirst();
@@ -195,6 +199,62 @@ void TestConsoleTrainingDocumentDlg::allNonSetupStaff()
     QCOMPARE(uploads.at(2).value("staffTypeDbId").toInt(), 4);
     QCOMPARE(answerer.seenTitles(), (QStringList{"Inserted", "Inserted", "Inserted"}));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
+}
+
+void TestConsoleTrainingDocumentDlg::allNonSetupStaffPressedAgain_data()
+{
+    QTest::addColumn<FakeReply>("secondReply");
+    QTest::addColumn<QStringList>("firstTitles");
+    QTest::addColumn<QStringList>("secondTitles");
+    // The staff types posted by the second press.
+    QTest::addColumn<QList<int>>("postedAgain");
+    // Its answer lost, the second entry may be stored: the second press adds nothing.
+    QTest::newRow("answer lost") << FakeReply::drop()
+                                 << QStringList{"Inserted", "Training Document Not Confirmed", "Inserted"}
+                                 << QStringList{"Not Sent Again"} << QList<int>();
+    // Refused, it is not stored: the second press adds it alone.
+    QTest::newRow("refused") << FakeReply::json(R"({"success": false, "message": "storage full"})")
+                             << QStringList{"Inserted", "Error", "Inserted"} << QStringList{"Inserted"}
+                             << QList<int>{3};
+}
+
+// One staff type's entry fails; pressed again, the window adds only what it has not added.
+void TestConsoleTrainingDocumentDlg::allNonSetupStaffPressedAgain()
+{
+    QFETCH(FakeReply, secondReply);
+    QFETCH(QStringList, firstTitles);
+    QFETCH(QStringList, secondTitles);
+    QFETCH(QList<int>, postedAgain);
+    ConsoleTrainingDocumentDlg dialog(QStringLiteral("BLOWER"), QStringLiteral("Blower"), QString());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto adds = std::make_shared<std::atomic<int>>(0);
+    m_server.setHandler([adds, secondReply](const FakeRequest &request) {
+        if (request.path == QLatin1String(AddPath) && ++*adds == 2)
+            return secondReply;
+        return FakeReply::json(R"({"success": true, "resource": {}})");
+    });
+    ModalAnswerer answerer;
+    for (int i = 0; i < firstTitles.size(); ++i)
+        answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog.findChild<QPushButton *>("pushButtonOK"));
+    QCOMPARE(answerer.seenTitles(), firstTitles);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(posted(m_server, AddPath).size(), 3);
+
+    answerer.clearSeen();
+    for (int i = 0; i < secondTitles.size(); ++i)
+        answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(dialog.findChild<QPushButton *>("pushButtonOK"));
+    QCOMPARE(answerer.seenTitles(), secondTitles);
+    const QList<QJsonObject> uploads = posted(m_server, AddPath);
+    QList<int> again;
+    for (int i = 3; i < uploads.size(); ++i)
+        again << uploads.at(i).value("staffTypeDbId").toInt();
+    QCOMPARE(again, postedAgain);
+    if (postedAgain.isEmpty())
+        QVERIFY2(answerer.seenTexts().value(0).contains(QLatin1String("may have been made")),
+                 qPrintable(answerer.seenTexts().value(0)));
 }
 
 void TestConsoleTrainingDocumentDlg::postedObject_data()

@@ -10,6 +10,8 @@
 
 #include <QSqlQuery>
 
+Q_DECLARE_METATYPE(FakeReply)
+
 using namespace ConsoleDialogFixture;
 using Access = ManageConsoleDlgTestAccess;
 
@@ -230,25 +232,26 @@ void TestManageConsoleLabelsAndTables::checklistApiFailureCreatesNoTables()
 // naming the member, and the venue's console tables wait.
 void TestManageConsoleLabelsAndTables::checklistAnswerNotReadCreatesNoTables_data()
 {
-    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("told");
-    QTest::newRow("a number") << QByteArray(R"({"success": true, "resource": 12})")
+    QTest::newRow("a number") << FakeReply::json(R"({"success": true, "resource": 12})")
                               << "its member resource is a number, not a text (12).";
-    QTest::newRow("an object") << QByteArray(R"({"success": true, "resource": {}})")
+    QTest::newRow("an object") << FakeReply::json(R"({"success": true, "resource": {}})")
                                << "its member resource is an object, not a text.";
-    QTest::newRow("a list") << QByteArray(R"({"success": true, "resource": ["added"]})")
+    QTest::newRow("a list") << FakeReply::json(R"({"success": true, "resource": ["added"]})")
                             << "its member resource is a list, not a text.";
-    QTest::newRow("null") << QByteArray(R"({"success": true, "resource": null})") << "its member resource is null";
-    QTest::newRow("missing") << QByteArray(R"({"success": true})") << "its member resource is missing.";
+    QTest::newRow("null") << FakeReply::json(R"({"success": true, "resource": null})") << "its member resource is null";
+    QTest::newRow("missing") << FakeReply::json(R"({"success": true})") << "its member resource is missing.";
+    QTest::newRow("answer lost") << FakeReply::drop() << "may have been done all the same";
 }
 
 void TestManageConsoleLabelsAndTables::checklistAnswerNotReadCreatesNoTables()
 {
     TARN_REQUIRE_DATABASE(m_consoleDb);
-    QFETCH(QByteArray, reply);
+    QFETCH(FakeReply, reply);
     QFETCH(QString, told);
     auto dialog = openDialog();
-    m_server.setRoute("/api/Equipment/AddFacilitySafety/12", FakeReply::json(reply));
+    m_server.setRoute("/api/Equipment/AddFacilitySafety/12", reply);
     ModalAnswerer answerer;
     answerVenuePicker(answerer, "Tarn (u12)");
     answerer.pressButton(QMessageBox::Ok);
@@ -258,6 +261,22 @@ void TestManageConsoleLabelsAndTables::checklistAnswerNotReadCreatesNoTables()
     QCOMPARE(m_consoleDb.scalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
                                 "AND table_name = 'Staff_12'").toInt(), 0);
     QCOMPARE(m_consoleDb.scalar("SELECT COUNT(*) FROM VenueVersion WHERE stadiumId = 12").toInt(), 0);
+    QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
+
+    // Pressed again for the same venue, the window does not add its safety data a second time.
+    m_server.setRoute("/api/Equipment/AddFacilitySafety/12",
+                      FakeReply::json(R"({"success": true, "resource": "Checklist of 9 items added"})"));
+    answerer.clearSeen();
+    answerVenuePicker(answerer, "Tarn (u12)");
+    answerer.pressButton(QMessageBox::Ok);
+    Access::ui(*dialog).pushButton_inventory_createVenueFacilitySafetyChecklist->click();
+    QCOMPARE(answerer.seenTitles().mid(1), QStringList{"Not Sent Again"});
+    QVERIFY2(answerer.seenTexts().last().contains(QLatin1String("may have been made")),
+             qPrintable(answerer.seenTexts().last()));
+    int posts = 0;
+    for (const FakeRequest &request : m_server.requests())
+        posts += request.path == QLatin1String("/api/Equipment/AddFacilitySafety/12");
+    QCOMPARE(posts, 1);
     QVERIFY(!Kalvex::QtApplication::instance()->busyScreen());
 }
 

@@ -813,6 +813,17 @@ void TestBookingEmail::createAndOpenFailuresAreShown()
     QCOMPARE(dialog->settingEditor("Party Booking Template Id")->text(), QStringLiteral("d-1"));
     QVERIFY(!dialog->settingsEdited);
     QVERIFY(opened.urls().isEmpty());
+
+    // Pressed again: a template that may have been made is not created a second time, and the
+    // box says so; every other press asks again.
+    const bool mayBeMade = title == QLatin1String("Template Not Confirmed");
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>(button)->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{mayBeMade ? QStringLiteral("Not Sent Again") : title});
+    if (mayBeMade)
+        QVERIFY2(answerer.seenTexts().first().contains("may have been made"), qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(m_fake->requests(method, path).size(), mayBeMade ? 1 : 2);
 }
 
 void TestBookingEmail::testBody_data()

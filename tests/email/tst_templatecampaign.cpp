@@ -1226,15 +1226,20 @@ void TestTemplateCampaign::batchThatStoredNobodyEndsInErrors_data()
 {
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("error");
+    // Whether the batch may have been stored all the same: Go again does not store it twice.
+    QTest::addColumn<bool>("mayBeStored");
+    // Errors without the list of contacts stored do not say that none was.
     QTest::newRow("errors as a text") << FakeReply::json(R"({"response": {"errors": "rate limit"}})")
-                                      << "rate limit";
+                                      << "rate limit" << true;
     QTest::newRow("errors as an object")
-        << FakeReply::json(R"({"response": {"errors": {"message": "account suspended"}}})") << "account suspended";
+        << FakeReply::json(R"({"response": {"errors": {"message": "account suspended"}}})") << "account suspended"
+        << true;
     QTest::newRow("no ids") << FakeReply::json(R"({"response": {"errors": [], "persisted_recipients": []}})")
-                            << "stored no contact of this batch of 1";
+                            << "stored no contact of this batch of 1" << false;
     // A reply that does not say which contacts were stored confirms none: the run stops too.
     QTest::newRow("nothing at all") << FakeReply::json(R"({"response": {}})")
-                                    << "Storing a batch of 1 contacts was not confirmed";
+                                    << "Storing a batch of 1 contacts was not confirmed" << true;
+    QTest::newRow("answer lost") << FakeReply::drop() << "Storing a batch of 1 contacts was not confirmed" << true;
 }
 
 void TestTemplateCampaign::batchThatStoredNobodyEndsInErrors()
@@ -1251,10 +1256,36 @@ void TestTemplateCampaign::batchThatStoredNobodyEndsInErrors()
     answerer.pressButton(QMessageBox::Ok);                                                  // Errors
     dialog->findChild<QPushButton *>("pushButtonGo")->click();
     QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Add Contact Error", "Errors"}));
-    QVERIFY2(answerer.seenDetails().last().contains(error), qPrintable(answerer.seenDetails().last()));
+    // The reason stands in the errors' details, or, where the batch may be stored, in the box
+    // that says so.
+    const QString told = answerer.seenDetails().last() + QLatin1Char('\n') + answerer.seenTexts().value(1);
+    QVERIFY2(told.contains(error), qPrintable(told));
     // No campaign was made from a batch that stored nobody.
     QCOMPARE(m_fake->actions, QStringList{"addRecipients"});
     QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
+
+    // Go again: a batch that may be stored is not sent a second time, and the box says so;
+    // one that was refused is sent again.
+    QFETCH(bool, mayBeStored);
+    m_fake->campaignReplies["addRecipients"] = {reply};
+    answerer.clearSeen();
+    if (mayBeStored) {
+        answerer.pressButton(QMessageBox::Ok);
+    } else {
+        answerer.handle([](QWidget *widget) { qobject_cast<QDialog *>(widget)->accept(); });
+        answerer.pressButton(QMessageBox::Ok);
+        answerer.pressButton(QMessageBox::Ok);
+    }
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QVERIFY2(answerer.pendingCount() == 0, qPrintable(answerer.seenTitles().join(QLatin1String(" | "))));
+    if (mayBeStored) {
+        QCOMPARE(answerer.seenTitles(), QStringList{"Not Sent Again"});
+        QVERIFY2(answerer.seenTexts().first().contains("may have been made"), qPrintable(answerer.seenTexts().first()));
+        QCOMPARE(m_fake->actions, QStringList{"addRecipients"});
+    } else {
+        QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Add Contact Error", "Errors"}));
+        QCOMPARE(m_fake->actions, QStringList({"addRecipients", "addRecipients"}));
+    }
 }
 
 void TestTemplateCampaign::oneDayWindowOnASundayRunsForwards()

@@ -691,6 +691,33 @@ void TestVenueNoteDlg::noteOfUnknownOutcomeIsPostedOnce()
     // The list to check is fresh, and the form is kept.
     QCOMPARE(requestsTo(QStringLiteral("/api/Notes/getAllNotesSummary")).size(), summaryLoads + 1);
     QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Kept"));
+
+    // Pressed again, with the form as it was or changed: the note that may be stored is not
+    // posted a second time, and the box says how to see whether it was.
+    m_server.setRoute(QStringLiteral("/api/Notes"), FakeReply::json(ApiEnvelope::success(QJsonObject())));
+    child<QLineEdit>("lineEditSummary")->setText(QStringLiteral("Kept, changed"));
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(child<QPushButton>("pushButtonAddNoteToDatabase"));
+    QTest::qWait(300);
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{QStringLiteral("Not Sent Again")});
+    QVERIFY2(answerer.seenTexts().value(0).startsWith(QStringLiteral(
+                 "The new note was sent from this window, and no answer said whether it arrived, so it may "
+                 "have been made all the same.  It is not sent again, so that it is not made twice.  Check "
+                 "the venue's notes")),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(child<QLineEdit>("lineEditSummary")->text(), QStringLiteral("Kept, changed"));
+
+    // A window opened afresh reads the notes again, and may post.
+    makeDialog();
+    setType(QStringLiteral("General"));
+    addRecipients("radioButtonStadiumEmailAddress", {"Penrith (u1)"});
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    UserDuringWork::click(child<QPushButton>("pushButtonAddNoteToDatabase"));
+    QCOMPARE(answerer.seenTitles().value(0), QStringLiteral("Note Added"));
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes")).size(), 2);
 }
 
 void TestVenueNoteDlg::dateIsResetAfterSaving()
@@ -1408,6 +1435,20 @@ void TestVenueNoteDlg::resend()
     QCOMPARE(sent.size(), 1);
     QCOMPARE(sent.first().method, QByteArray("POST"));
     QCOMPARE(QJsonDocument::fromJson(sent.first().body).object(), QJsonObject());
+
+    // Resend pressed again: a resend that may have gone out is not sent a second time from
+    // this window, and the box says so; any other is sent again.
+    const bool mayHaveGone = title == QLatin1String("Resend Not Confirmed");
+    m_server.setRoute(QStringLiteral("/api/Notes/Resend/7"), FakeReply::json(ApiEnvelope::success(QJsonObject())));
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    child<QPushButton>("pushButtonResendNote")->click();
+    QTest::qWait(300);
+    QCOMPARE(answerer.seenTitles(), QStringList{mayHaveGone ? QStringLiteral("Not Sent Again") : QStringLiteral("Note Resent")});
+    if (mayHaveGone)
+        QVERIFY2(answerer.seenTexts().first().contains(QLatin1String("may have been made")),
+                 qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(requestsTo(QStringLiteral("/api/Notes/Resend/7")).size(), mayHaveGone ? 1 : 2);
 }
 
 void TestVenueNoteDlg::resendReachesOnlyVenuesInSight_data()
