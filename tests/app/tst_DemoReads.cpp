@@ -518,8 +518,23 @@ QList<FailedReadRow> failedReadRows()
     // that makes it: each read has one client that reads its reply. The ways of one service
     // (its listings' shapes) are few: they fail each of its reads in each flow, whichever
     // window lists what the read brings.
+    // The reads a further way applies to, each way's pattern made once.
+    QList<QRegularExpression> appliesTo;
+    for (const FailureKind &kind : FailureKinds)
+        appliesTo << QRegularExpression(QLatin1String(kind.applies));
     QSet<QString> triedKinds;
     for (const QString &flow : qAsConst(flows)) {
+        // The table's reads and members of the flow, in the table's order, picked out before
+        // any name is made of them: the rows are made in every run of every part, where each
+        // text made costs (the sanitizer build records the stack of every allocation).
+        QList<const TabledRead *> flowReads;
+        for (const TabledRead &read : TabledReads)
+            if (flow == QLatin1String(read.flow))
+                flowReads << &read;
+        QList<const TabledMember *> flowMembers;
+        for (const TabledMember &tabled : TabledMembers)
+            if (flow == QLatin1String(tabled.flow))
+                flowMembers << &tabled;
         add(QStringLiteral("%1 | its reads as tabled").arg(flow), flow, QString(), 0, ServerError);
         // A read at sign-in is made once: its row's occurrence is 0.
         const ReadFlow *readFlow = flowNamed(flow);
@@ -528,17 +543,23 @@ QList<FailedReadRow> failedReadRows()
                 QLatin1String(readFlow->signInFails), 0, ServerError);
             continue;
         }
-        for (const TabledRead &read : TabledReads) {
-            const int last = made.value(QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read));
-            if (flow == QLatin1String(read.flow) && !read.change && (read.occurrence <= 2 || read.occurrence == last))
+        for (const TabledRead *flowRead : qAsConst(flowReads)) {
+            const TabledRead &read = *flowRead;
+            if (read.change)
+                continue;
+            if (read.occurrence <= 2
+                || read.occurrence == made.value(QLatin1String(read.flow) + QLatin1Char('|') + QLatin1String(read.read)))
                 add(QStringLiteral("%1 | %2 #%3").arg(flow, QLatin1String(read.read)).arg(read.occurrence), flow,
                     QLatin1String(read.read), read.occurrence, ServerError);
         }
-        for (const TabledRead &read : TabledReads) {
+        for (const TabledRead *flowRead : qAsConst(flowReads)) {
+            const TabledRead &read = *flowRead;
+            if (!read.namesRecord)
+                continue;
             const QString name = QString::fromLatin1(read.read);
             // Of a statement, each command has its own reader.
             const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1Char('|') + name;
-            if (flow == QLatin1String(read.flow) && read.namesRecord && !triedKinds.contains(byCommand)) {
+            if (!triedKinds.contains(byCommand)) {
                 triedKinds.insert(byCommand);
                 add(QStringLiteral("%1 | %2 #%3 | %4").arg(flow, name).arg(read.occurrence).arg(QLatin1String(RecordNotThereName)),
                     flow, name, read.occurrence, RecordNotThere);
@@ -546,29 +567,33 @@ QList<FailedReadRow> failedReadRows()
         }
         // A read over several venues' console tables meets one venue without its table, once
         // a command.
-        for (const TabledRead &read : TabledReads) {
+        for (const TabledRead *flowRead : qAsConst(flowReads)) {
+            const TabledRead &read = *flowRead;
+            if (read.occurrence != 1)
+                continue;
             const QString name = QString::fromLatin1(read.read);
             const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1Char('|') + name
                                       + QLatin1String("|venue");
-            if (flow == QLatin1String(read.flow) && read.occurrence == 1 && !venueTablesRead(name).isEmpty()
-                && !triedKinds.contains(byCommand)) {
+            if (!venueTablesRead(name).isEmpty() && !triedKinds.contains(byCommand)) {
                 triedKinds.insert(byCommand);
                 add(QStringLiteral("%1 | %2 #%3 | %4").arg(flow, name).arg(read.occurrence).arg(QLatin1String(VenueTableMissingName)),
                     flow, name, read.occurrence, VenueTableMissing);
             }
         }
-        for (const TabledRead &read : TabledReads) {
+        for (const TabledRead *flowRead : qAsConst(flowReads)) {
+            const TabledRead &read = *flowRead;
+            if (read.change || read.occurrence > 2)
+                continue;
             const QString name = QString::fromLatin1(read.read);
             const QString source = name.section(QStringLiteral(": "), 0, 0);
-            if (flow != QLatin1String(read.flow) || read.change || read.occurrence > 2 || source == QLatin1String("db")
-                || source == QLatin1String("console"))
+            if (source == QLatin1String("db") || source == QLatin1String("console"))
                 continue;
             const bool first = read.occurrence == 1 && !triedKinds.contains(name);
             if (first)
                 triedKinds.insert(name);
-            for (const FailureKind &kind : FailureKinds) {
-                const QString applies = QLatin1String(kind.applies);
-                const bool matches = applies.isEmpty() || name.contains(QRegularExpression(applies));
+            for (int i = 0; i < int(std::size(FailureKinds)); ++i) {
+                const FailureKind &kind = FailureKinds[i];
+                const bool matches = qstrlen(kind.applies) == 0 || name.contains(appliesTo.at(i));
                 if (matches && (first || kind.inEachFlow))
                     add(QStringLiteral("%1 | %2 #%3 | %4").arg(flow, name).arg(read.occurrence).arg(QLatin1String(kind.name)),
                         flow, name, read.occurrence, kind.way);
@@ -578,11 +603,13 @@ QList<FailedReadRow> failedReadRows()
             // first flow of each command's window that reads it: windows read an answer each
             // their own way (the audit and the party audit the bookings sites' counts).
             const Command *command = readFlow ? commandOf(QLatin1String(readFlow->button)) : nullptr;
-            for (const TabledMember &tabled : TabledMembers) {
+            for (const TabledMember *flowMember : qAsConst(flowMembers)) {
+                const TabledMember &tabled = *flowMember;
+                if (read.occurrence != 1 || name != QLatin1String(tabled.read))
+                    continue;
                 const QString byWindow = QLatin1String(command ? command->opens : "") + QLatin1String("|member|") + name
                                          + QLatin1Char('|') + QLatin1String(tabled.member);
-                if (flow != QLatin1String(tabled.flow) || name != QLatin1String(tabled.read) || read.occurrence != 1
-                    || triedKinds.contains(byWindow))
+                if (triedKinds.contains(byWindow))
                     continue;
                 triedKinds.insert(byWindow);
                 for (const MemberWay &memberWay : MemberWays)
@@ -594,10 +621,13 @@ QList<FailedReadRow> failedReadRows()
         // Each change of a command fails once, the first time a flow makes it: by the
         // server's error, and a stand-in's also by each HTTP error whose body says nothing of
         // a failure or says success, and by a redirect.
-        for (const TabledRead &change : TabledReads) {
+        for (const TabledRead *flowChange : qAsConst(flowReads)) {
+            const TabledRead &change = *flowChange;
+            if (!change.change || change.occurrence != 1)
+                continue;
             const QString name = QString::fromLatin1(change.read);
             const QString byCommand = QLatin1String(readFlow ? readFlow->button : "") + QLatin1String("|change|") + name;
-            if (flow != QLatin1String(change.flow) || !change.change || change.occurrence != 1 || triedKinds.contains(byCommand))
+            if (triedKinds.contains(byCommand))
                 continue;
             triedKinds.insert(byCommand);
             add(QStringLiteral("%1 | %2 #1").arg(flow, name), flow, name, 1, ServerError, true);
