@@ -529,6 +529,55 @@ private slots:
         QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
     }
 
+    // A request that sets a record in place passes a second press only where it carried again
+    // what it carried the first time, and only where the stand-ins kept what it carried: judged
+    // here on planted requests, as the walk's rows meet them.
+    void setInPlaceIsJudgedByWhatItCarried_data()
+    {
+        QTest::addColumn<QStringList>("oneRun");  // the forms one run's requests carried
+        QTest::addColumn<QStringList>("thisRun"); // those of a run pressed twice
+        QTest::addColumn<int>("requests");        // the requests that run made
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("sent again as it was") << QStringList{"blocked"} << QStringList{"blocked", "blocked"} << 2 << true;
+        QTest::newRow("sent again otherwise") << QStringList{"blocked"} << QStringList{"blocked", "unblocked"} << 2 << false;
+        QTest::newRow("nothing of it kept") << QStringList{"blocked"} << QStringList{} << 2 << false;
+    }
+
+    void setInPlaceIsJudgedByWhatItCarried()
+    {
+        QFETCH(QStringList, oneRun);
+        QFETCH(QStringList, thisRun);
+        QFETCH(int, requests);
+        QFETCH(bool, passes);
+        const QString change = QStringLiteral("legacy: POST /changeBlockStatusInVenueCodeForStadium.php");
+        QVERIFY(SetInPlace.contains(change));
+        const QString path = QStringLiteral("/changeBlockStatusInVenueCodeForStadium.php");
+        Traffic request;
+        request.change = change;
+        request.target = path + QStringLiteral("?venue=1");
+        const auto carried = [&path](const QStringList &statuses) {
+            QList<QPair<QString, QString>> sent;
+            for (const QString &status : statuses) {
+                const QJsonObject record{{QStringLiteral("time"), QString::number(sent.size())},
+                                         {QStringLiteral("service"), QStringLiteral("legacy")},
+                                         {QStringLiteral("method"), QStringLiteral("POST")},
+                                         {QStringLiteral("path"), path},
+                                         {QStringLiteral("form"), QJsonObject{{QStringLiteral("status"), status}}}};
+                sent.append({QStringLiteral("legacy"), QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))});
+            }
+            return sent;
+        };
+        Recording recording;
+        recording.changeMade.insert(change + QStringLiteral(" #1"), request);
+        recording.made.insert(change, 1);
+        recording.sent = carried(oneRun);
+        QList<Traffic> traffic;
+        for (int made = 0; made < requests; ++made)
+            traffic << request;
+        const QStringList faults = storedOnce(recording, {}, traffic, carried(thisRun), QString(), true);
+        QVERIFY2(faults.isEmpty() == passes, qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
     void writeToldAsItStands_data()
     {
         QTest::addColumn<QString>("flow");
