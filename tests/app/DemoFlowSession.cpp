@@ -42,12 +42,18 @@ namespace {
 void addDatabaseTraffic(const QString &database, const QList<MysqlDropProxy::Command> &commands, QList<Traffic> *traffic)
 {
     QSet<QString> temporary;
+    // The connections within a transaction now.
+    QSet<int> transacting;
     for (const MysqlDropProxy::Command &command : commands) {
         const bool runs = command.description.startsWith(QLatin1String("query:"))
                           || command.description == QLatin1String("execute");
         if (!runs || command.statement.isEmpty())
             continue;
         const StatementSummary statement(command.statement);
+        if (statement.kind() == QLatin1String("BEGIN") || statement.kind() == QLatin1String("START"))
+            transacting.insert(command.connection);
+        else if (statement.kind() == QLatin1String("COMMIT") || statement.kind() == QLatin1String("ROLLBACK"))
+            transacting.remove(command.connection);
         if (statement.createsTemporaryTable())
             temporary.insert(statement.target());
         QStringList tables = statement.sources();
@@ -63,6 +69,8 @@ void addDatabaseTraffic(const QString &database, const QList<MysqlDropProxy::Com
         entry.failed = command.failed;
         entry.identity = command.statement + QLatin1Char('\n') + QString::fromLatin1(command.values.toHex());
         entry.statement = command.statement;
+        entry.connection = command.connection;
+        entry.inTransaction = transacting.contains(command.connection);
         const QString named = database + QStringLiteral(": ") + statement.text();
         // A statement that names no table reads no data: the connection's probe ("SELECT 1"),
         // its id.
@@ -106,6 +114,7 @@ QList<Traffic> DemoFlowSession::trafficOf(const QList<StandInRequest> &requests)
         const QString named = request.service + QStringLiteral(": ") + request.description;
         entry.identity = named;
         entry.reply = request.reply;
+        entry.target = request.target;
         if (request.kind == QLatin1String("failed")) {
             entry.failed = true;
             entry.read = named;
@@ -124,7 +133,7 @@ QList<Traffic> DemoFlowSession::trafficOf(const QList<StandInRequest> &requests)
     return traffic;
 }
 
-FlowRun DemoFlowSession::runFlow(const ReadFlow &flow, bool venueChosen)
+FlowRun DemoFlowSession::runFlow(const ReadFlow &flow, bool venueChosen, const AfterAct &afterAct)
 {
     const Command *command = commandOf(QLatin1String(flow.button));
     Row row = administratorRow(QLatin1String(command->button), QLatin1String(command->opens),
@@ -141,6 +150,8 @@ FlowRun DemoFlowSession::runFlow(const ReadFlow &flow, bool venueChosen)
     int userStep = 0;
     // Set once the last step has been done (and whatever it opened answered).
     bool actDone = false;
+    // Set where that step closed its window: afterAct is asked once the command has ended.
+    bool afterClosedAct = false;
     const auto stepsIn = [&](QWidget *window) {
         const QString windowClass = QLatin1String(window->metaObject()->className());
         if (!result.shown.contains(windowClass)) {
@@ -154,8 +165,30 @@ FlowRun DemoFlowSession::runFlow(const ReadFlow &flow, bool venueChosen)
                 result.actBegan = steadyNow();
             result.stepsBegan << steadyNow();
             ++userStep;
-            doActStep(window, steps.at(next++), &result.stepTrouble);
+            const int step = next++;
+            doActStep(window, steps.at(step), &result.stepTrouble);
             actDone = next >= steps.size();
+            // Only where the last step itself was done: a step that opened a window whose
+            // steps ended the act (a dialog opened from a list) returns here after them.
+            if (step != steps.size() - 1 || !afterAct)
+                continue;
+            // A last step that closed its window (a dialog accepted) leaves the work to the
+            // code that opened it, which goes on once the window's own loop has ended: the
+            // first press is told only when the command has ended.
+            if (!window->isVisible()) {
+                afterClosedAct = true;
+                continue;
+            }
+            // Once, after the last step: pressed again where the window still stands, as a
+            // user who goes on does (a box that asks is answered yes).
+            if (afterAct(window, 1) && window->isVisible()) {
+                result.againBegan = steadyNow();
+                ++userStep;
+                actDone = false;
+                doActStep(window, steps.last(), &result.stepTrouble);
+                actDone = true;
+                afterAct(window->isVisible() ? window : nullptr, 2);
+            }
         }
     };
     row.inspect = stepsIn;
@@ -184,6 +217,8 @@ FlowRun DemoFlowSession::runFlow(const ReadFlow &flow, bool venueChosen)
         result.actBegan = steadyNow();
     const int sentBefore = sentTo().size();
     result.command = press(row);
+    if (afterClosedAct)
+        afterAct(nullptr, 1);
     result.traffic = trafficOf(result.command.requests);
     result.sent = sentTo().mid(sentBefore);
     QStringList reportFiles;

@@ -11,9 +11,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class MysqlDropProxy;
+class QWidget;
 
 // Something that went on while the demo ran, on the steady clock: a read (as the read table
 // names it: "db: SELECT FROM Venue", "api: GET /api/Notes/getNoteTypes"), a change (a write to
@@ -31,6 +33,11 @@ struct Traffic
     QString identity;
     QString statement; // a statement's text, for a message
     QByteArray reply;  // a stand-in's JSON answer to a read, where the stand-ins told it
+    QString target;    // a request's path and query as the stand-in received them
+    // A statement's connection (the proxy's number of it), and whether it ran within a
+    // transaction there: then what it did is stored, or not, by the COMMIT that follows it.
+    int connection = 0;
+    bool inTransaction = false;
 };
 
 // Whether a box's summary says that a change was not made, in the program's words for it
@@ -53,6 +60,7 @@ struct FlowRun
     QStringList stepTrouble;            // steps that could not be done
     qint64 actBegan = 0;                // when the first step of the act began (the command, without steps)
     QList<qint64> stepsBegan;           // when each step of the act began
+    qint64 againBegan = 0;              // when the act's last step was done again, if it was
     struct Box
     {
         QString title;
@@ -85,9 +93,16 @@ protected:
     // outlives the session); the attempts' housekeeping is neither.
     QList<Traffic> trafficOf(const QList<StandInRequest> &requests) const;
 
+    // What the test does once the act's last step is done and whatever it showed answered
+    // (press 1), with the window it was done in; where that step closed its window (a dialog
+    // accepted, whose opener goes on with the work), with null once the command has ended.
+    // True has the step done again where the window still stands, as a user who presses once
+    // more; it is asked again after that (press 2), whatever it answers then.
+    using AfterAct = std::function<bool(QWidget *window, int press)>;
+
     // Runs a flow as a user does: presses its command, looks at each window of it before the
-    // first step done there, and does the steps of its act.
-    FlowRun runFlow(const ReadFlow &flow, bool venueChosen = true);
+    // first step done there, and does the steps of its act (and what afterAct asks).
+    FlowRun runFlow(const ReadFlow &flow, bool venueChosen = true, const AfterAct &afterAct = {});
 
     // Starts a row: the demo's data as loaded, the venue chosen, nothing planned to fail yet.
     void startRow(const ReadFlow &flow);

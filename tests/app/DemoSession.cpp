@@ -744,6 +744,8 @@ bool DemoSession::failRequest(const QString &service, const QString &description
                      {QStringLiteral("text"), QString::fromUtf8(failure.body)},
                      {QStringLiteral("contentType"), QString::fromLatin1(failure.contentType)},
                      {QStringLiteral("headers"), headers}};
+    if (failure.dropAnswer)
+        plan.insert(QStringLiteral("dropAnswer"), true);
     if (!failure.member.isEmpty()) {
         plan.insert(QStringLiteral("member"), failure.member);
         if (failure.removeMember)

@@ -98,6 +98,9 @@ struct StandInFailure
     QString member;
     bool removeMember = false;
     QJsonValue memberValue;
+    // In place of all of the above: the request is done as the healthy service does it, and its
+    // answer is lost (the connection drops before it goes).
+    bool dropAnswer = false;
 };
 
 // Whether a text the user was shown names a stand-in's failure: the stand-in's own words, or
