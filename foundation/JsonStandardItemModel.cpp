@@ -65,8 +65,10 @@ QString JsonStandardItemModel::cellText(const ReplyValue &cell, std::optional<Re
     if (!form)
         return cell.shownText();
     switch (*form) {
-    case Required::Id:
-        return QString::number(cell.id());
+    case Required::Id: {
+        const qint64 id = cell.id();
+        return QString::number(id);
+    }
     case Required::Flag:
         return cell.flag() ? QStringLiteral("true") : QStringLiteral("false");
     case Required::Shown:

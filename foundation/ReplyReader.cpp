@@ -311,7 +311,7 @@ std::optional<qint64> ReplyValue::whole(QString *why) const
     return static_cast<qint64>(number);
 }
 
-qint64 ReplyValue::id() const
+ReadId ReplyValue::id() const
 {
     QString why;
     const std::optional<qint64> number = whole(&why);
@@ -573,9 +573,9 @@ std::optional<T> ReplyValue::optional(const char *form, Read read) const
     return m_reader.failed() ? std::nullopt : std::optional<T>(value);
 }
 
-std::optional<qint64> ReplyValue::optionalId() const
+std::optional<ReadId> ReplyValue::optionalId() const
 {
-    return optional<qint64>("id", [this] { return id(); });
+    return optional<ReadId>("id", [this] { return id(); });
 }
 
 std::optional<qint64> ReplyValue::optionalCount() const

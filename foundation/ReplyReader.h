@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadId.h"
 #include "WallClock.h"
 
 #include <QByteArray>
@@ -81,7 +82,7 @@ public:
     bool saysNone() const;
 
     // A record's id: a whole number above 0 in 64 bits, or a text of its digits.
-    qint64 id() const;
+    TARN_ID_READ ReadId id() const;
     // A record's id that the service makes of its own (a non-blank text) or sends as a whole
     // number above 0, read as id() reads it (its digits kept in 64 bits). A fraction, null, a
     // number beyond what is held exactly or any other value is no id and fails.
@@ -137,7 +138,7 @@ public:
     QVariant comparable() const;
 
     // Optional values: missing or null gives none, anything else is read as required.
-    std::optional<qint64> optionalId() const;
+    TARN_ID_READ std::optional<ReadId> optionalId() const;
     std::optional<qint64> optionalCount() const;
     std::optional<double> optionalNumber() const;
     std::optional<QDate> optionalDate(const QString &format = QString()) const;

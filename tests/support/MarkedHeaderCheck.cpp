@@ -182,8 +182,7 @@ bool MarkedHeaderCheck::prepare(const QList<MarkedHeader> &headers, QString *err
     return true;
 }
 
-// The unit's own command, made to check syntax only against the marked headers.
-QStringList MarkedHeaderCheck::checkArguments(const Unit &unit, const QString &file) const
+QStringList MarkedHeaderCheck::unitArguments(const Unit &unit) const
 {
     QStringList arguments;
     const QStringList &command = unit.arguments;
@@ -199,11 +198,19 @@ QStringList MarkedHeaderCheck::checkArguments(const Unit &unit, const QString &f
             continue;
         arguments << argument;
     }
+    for (const QString &definition : m_definitions)
+        arguments << QStringLiteral("-D") + definition;
+    return arguments;
+}
+
+// The unit's own command, made to check syntax only against the marked headers.
+QStringList MarkedHeaderCheck::checkArguments(const Unit &unit, const QString &file) const
+{
     QStringList first;
     for (const QString &folder : m_markedFolders)
         first << QStringLiteral("-isystem") << m_markedRoot + QLatin1Char('/') + folder;
     first << QStringLiteral("-isystem") << m_markedRoot;
-    return first + arguments
+    return first + unitArguments(unit)
            + QStringList{QStringLiteral("-fsyntax-only"), QStringLiteral("-fdiagnostics-plain-output"),
                          QStringLiteral("-Wdeprecated-declarations"),
                          // A marked declaration used by a library's template made for the
@@ -211,11 +218,80 @@ QStringList MarkedHeaderCheck::checkArguments(const Unit &unit, const QString &f
                          QStringLiteral("-Wsystem-headers"), file};
 }
 
+void MarkedHeaderCheck::compileEach(
+    const QList<QPair<Unit, QString>> &jobs,
+    const std::function<QStringList(const Unit &, const QString &)> &arguments,
+    const std::function<void(const QString &file, const QDir &directory, const QString &output)> &done,
+    QStringList *errors) const
+{
+    int parallel = qEnvironmentVariableIntValue("TARN_JOBS");
+    if (parallel <= 0)
+        parallel = QThread::idealThreadCount();
+    int next = 0;
+    QList<QPair<QProcess *, QString>> running;
+    while (next < jobs.size() || !running.isEmpty()) {
+        while (next < jobs.size() && running.size() < parallel) {
+            const Unit &unit = jobs.at(next).first;
+            auto *process = new QProcess;
+            process->setWorkingDirectory(unit.directory);
+            process->setProcessChannelMode(QProcess::MergedChannels);
+            process->start(unit.arguments.first(), arguments(unit, jobs.at(next).second));
+            running.append({process, jobs.at(next).second});
+            ++next;
+        }
+        const QPair<QProcess *, QString> first = running.takeFirst();
+        QProcess *process = first.first;
+        // A hang of the compiler is bounded; its speed is not what is checked.
+        if (!process->waitForFinished(10 * 60 * 1000)) {
+            errors->append(QStringLiteral("%1: the compiler did not end").arg(first.second));
+            process->kill();
+            process->waitForFinished();
+        }
+        const QString output = QString::fromLocal8Bit(process->readAll());
+        if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
+            errors->append(QStringLiteral("%1 did not compile:\n%2").arg(first.second, output.left(4000)));
+        done(first.second, QDir(process->workingDirectory()), output);
+        delete process;
+    }
+}
+
+QList<MarkedHeaderCheck::Unit> MarkedHeaderCheck::unitsIncluding(const QString &header, QStringList *errors) const
+{
+    const QString path = QDir::cleanPath(m_sourceDir + QLatin1Char('/') + header);
+    QList<QPair<Unit, QString>> jobs;
+    for (const Unit &unit : m_units)
+        jobs.append({unit, unit.file});
+    QSet<QString> including;
+    compileEach(
+        jobs,
+        [this](const Unit &unit, const QString &file) {
+            // The headers the unit includes, as make rules, with nothing compiled.
+            return unitArguments(unit) + QStringList{QStringLiteral("-M"), file};
+        },
+        [&](const QString &file, const QDir &directory, const QString &output) {
+            static const QRegularExpression separators(QStringLiteral("[\\s\\\\]+"));
+            for (const QString &word : output.split(separators, Qt::SkipEmptyParts)) {
+                if (QDir::cleanPath(directory.absoluteFilePath(word)) == path) {
+                    including.insert(file);
+                    break;
+                }
+            }
+        },
+        errors);
+    QList<Unit> units;
+    for (const Unit &unit : m_units) {
+        if (including.contains(unit.file))
+            units << unit;
+    }
+    return units;
+}
+
 QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUses(const QList<QPair<Unit, QString>> &jobs,
                                                               QStringList *errors) const
 {
     const QRegularExpression warning(
-        QStringLiteral("^(.+?):(\\d+):\\d+: warning: .*%1").arg(QRegularExpression::escape(m_words)),
+        QStringLiteral("^(.+?):(\\d+):\\d+: warning: .*?(%1.*?)(?: \\[-W[^\\]]+\\])?$")
+            .arg(QRegularExpression::escape(m_words)),
         QRegularExpression::MultilineOption);
     static const QRegularExpression macroExpansion(QStringLiteral("^(.+?):(\\d+):\\d+: note: in expansion of macro "));
     // The start of a diagnostic's context (a function, an instantiation, the global scope).
@@ -227,35 +303,9 @@ QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUses(const QList<QPair<
         const QString path = QDir::cleanPath(file);
         return path.startsWith(m_sourceDir + QLatin1Char('/')) && !path.startsWith(m_binaryDir + QLatin1Char('/'));
     };
-    int parallel = qEnvironmentVariableIntValue("TARN_JOBS");
-    if (parallel <= 0)
-        parallel = QThread::idealThreadCount();
     QList<Finding> findings;
     QSet<QString> seen;
-    int next = 0;
-    QList<QPair<QProcess *, QString>> running;
-    while (next < jobs.size() || !running.isEmpty()) {
-        while (next < jobs.size() && running.size() < parallel) {
-            const Unit &unit = jobs.at(next).first;
-            auto *process = new QProcess;
-            process->setWorkingDirectory(unit.directory);
-            process->setProcessChannelMode(QProcess::MergedChannels);
-            process->start(unit.arguments.first(), checkArguments(unit, jobs.at(next).second));
-            running.append({process, jobs.at(next).second});
-            ++next;
-        }
-        QPair<QProcess *, QString> done = running.takeFirst();
-        QProcess *process = done.first;
-        // A hang of the compiler is bounded; its speed is not what is checked.
-        if (!process->waitForFinished(10 * 60 * 1000)) {
-            errors->append(QStringLiteral("%1: the compiler did not end").arg(done.second));
-            process->kill();
-            process->waitForFinished();
-        }
-        const QString output = QString::fromLocal8Bit(process->readAll());
-        if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
-            errors->append(QStringLiteral("%1 did not compile:\n%2").arg(done.second, output.left(4000)));
-        const QDir workingDirectory(process->workingDirectory());
+    const auto judge = [&](const QString &, const QDir &workingDirectory, const QString &output) {
         const QStringList outputLines = output.split(QLatin1Char('\n'));
         // The places, innermost first, of the template instantiation the warnings that follow
         // are in, until the compiler names another context.
@@ -301,7 +351,9 @@ QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUses(const QList<QPair<
             if (file.contains(QLatin1String("_autogen/")))
                 continue;
             const int line = lineText.toInt();
-            const QString key = QStringLiteral("%1:%2").arg(file).arg(line);
+            const QString words = match.captured(3);
+            // A line may use declarations of one rule marked with different words.
+            const QString key = QStringLiteral("%1:%2:%3").arg(file).arg(line).arg(words);
             if (seen.contains(key))
                 continue;
             seen.insert(key);
@@ -309,10 +361,11 @@ QList<MarkedHeaderCheck::Finding> MarkedHeaderCheck::findUses(const QList<QPair<
             QString text;
             if (source.open(QIODevice::ReadOnly))
                 text = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n')).value(line - 1).trimmed();
-            findings.append({file, line, text});
+            findings.append({file, line, text, words});
         }
-        delete process;
-    }
+    };
+    compileEach(jobs, [this](const Unit &unit, const QString &file) { return checkArguments(unit, file); }, judge,
+                errors);
     return findings;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDir>
 #include <QList>
 #include <QPair>
 #include <QRegularExpression>
@@ -24,12 +25,14 @@ public:
         QStringList arguments;
     };
 
-    // A use of a marked declaration: where, and the line's text.
+    // A use of a marked declaration: where, the line's text, and the mark's words (the rule's
+    // words and what the mark adds to them).
     struct Finding
     {
         QString file;
         int line = 0;
         QString text;
+        QString words;
     };
 
     // Marks the lines of one header: given a line and the attribute to put before a marked
@@ -70,7 +73,15 @@ public:
     // The numbers of the lines of a file (a rule's plant) that end with the comment given.
     static QList<int> linesEnding(const QString &file, const QString &comment);
 
+    // A macro defined for every compile of the check ("NAME" or "NAME=value"), for code that
+    // gives the compiler more to judge under a rule's own definition.
+    void addDefinition(const QString &definition) { m_definitions << definition; }
+
     const QList<Unit> &units() const { return m_units; }
+    // The units whose compile includes header (given relative to the source folder), as the
+    // preprocessor finds it with the check's definitions: the units a rule about what the header
+    // declares needs to compile. A unit the preprocessor cannot read is an error.
+    QList<Unit> unitsIncluding(const QString &header, QStringList *errors) const;
     // The units that compile a program source (given relative to the source folder): its own,
     // or the build's unity units that include it.
     QList<Unit> unitsCompiling(const QString &source) const;
@@ -104,7 +115,15 @@ public:
     QString listed(const QList<Finding> &findings) const;
 
 private:
+    // The unit's own command, without its file and what makes an object or a dependency file.
+    QStringList unitArguments(const Unit &unit) const;
     QStringList checkArguments(const Unit &unit, const QString &file) const;
+    // Runs the compiler for each job side by side (TARN_JOBS at a time) with the arguments
+    // given for it, and hands each its merged output; a run that fails or hangs is an error.
+    void compileEach(const QList<QPair<Unit, QString>> &jobs,
+                     const std::function<QStringList(const Unit &, const QString &)> &arguments,
+                     const std::function<void(const QString &file, const QDir &directory, const QString &output)> &done,
+                     QStringList *errors) const;
 
     QString m_sourceDir;
     QString m_binaryDir;
@@ -113,4 +132,5 @@ private:
     QString m_markedRoot;
     QStringList m_markedFolders;
     QList<Unit> m_units;
+    QStringList m_definitions;
 };
