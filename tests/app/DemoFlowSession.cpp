@@ -203,6 +203,12 @@ FlowRun DemoFlowSession::runFlow(const ReadFlow &flow, bool venueChosen, const A
     };
     // Once the act is done, the user leaves: a window that asks to save first is told no.
     row.answerBox = [&](QMessageBox *box) {
+        QAbstractButton *retry = box->button(QMessageBox::Retry);
+        if (retry && beforeRetry) {
+            beforeRetry();
+            UserDuringWork::click(retry);
+            return true;
+        }
         QAbstractButton *no = box->button(QMessageBox::No);
         if (!actDone || !no)
             return false;

@@ -100,6 +100,10 @@ protected:
     // more; it is asked again after that (press 2), whatever it answers then.
     using AfterAct = std::function<bool(QWidget *window, int press)>;
 
+    // Where set: a box that offers to try again is answered Retry, once this has run (what held
+    // the work up let go), as a user does who waits for the hold-up to pass.
+    std::function<void()> beforeRetry;
+
     // Runs a flow as a user does: presses its command, looks at each window of it before the
     // first step done there, and does the steps of its act (and what afterAct asks).
     FlowRun runFlow(const ReadFlow &flow, bool venueChosen = true, const AfterAct &afterAct = {});

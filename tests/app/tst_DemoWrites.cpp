@@ -33,58 +33,44 @@ const int LockWaitSeconds = 3;
 // program gives up first; the test lets it go as soon as the first press was told.
 const int HoldSeconds = 120;
 
-// A second press after "may have been made" sends the request that adds the record again.
-const QString AddsAgain = QStringLiteral("a second press after \"may have been made\" adds the record again");
 // The console blowers' chain (an item added to the inventory, put in the console, the console
 // marked as changed) is sent whole again by a second press.
 const QString ChainAgain = QStringLiteral("a second press after \"may have been made\" adds the blowers to the inventory again");
-// The invoice run stamps the venues it invoiced; where that stamp is lost or held up, a try
-// again runs the invoice run again.
-const QString InvoiceRunAgain = QStringLiteral("a try again after the venues' invoice stamp was lost or held up asks for the draft invoices again");
+// A lost answer of the invoice run's stamp is read back and the run told whole: the walk's
+// second run is a new run, which asks the invoicing service for the days since the stamp, as
+// every run does.
+const QString NewRunInvoicesAgain = QStringLiteral("the stamp read back, the walk's second run is a new run, which asks for the draft invoices of the days since the stamp");
+// The invoices are made at the invoicing service before the venues' stamp, which the lock holds
+// up: the run says "Invoice Date Not Saved", and Retry, once the lock is gone, saves the date
+// alone. A database lock cannot hold back what a service has made.
+const QString ServiceBeforeStamp = QStringLiteral("the invoices are made at the service before the stamp the lock holds up; Retry saves the stamp alone");
 
-// Rows that fail today, each with the fault it shows. A row here must fail: one that passes
-// fails as an unexpected pass, so that it is taken out once its fault is mended.
+// Rows that fail today, each with the fault it shows or why the walk cannot judge it as it
+// judges the others. A row here must fail: one that passes fails as an unexpected pass, so
+// that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
-    {QStringLiteral("console training document OK | api: POST /api/TrainingDocuments/AddTrainingDocument #1 | its answer lost"),
-     AddsAgain},
-    {QStringLiteral("console training document added | api: POST /api/TrainingDocuments/AddTrainingDocument #1 | its answer lost"),
-     AddsAgain},
-    {QStringLiteral("console safety checklist | api: POST /api/Equipment/AddFacilitySafety/# #1 | its answer lost"),
-     AddsAgain},
-    {QStringLiteral("venue note saved | api: POST /api/Notes #1 | its answer lost"),
-     AddsAgain},
-    {QStringLiteral("marketing party reminder | gateway: POST /Gateway_Utils/sendgrid/email_campaign_support.php action=addRecipients #1 | its answer lost"),
-     AddsAgain},
-    {QStringLiteral("console blowers added | legacy: POST /addEquipmentToInventory.php #1 | its answer lost"),
-     ChainAgain},
     {QStringLiteral("console blowers added | legacy: POST /addInventoryToStadium.php #1 | its answer lost"),
      ChainAgain},
     {QStringLiteral("console blowers added | legacy: POST /updateStadiumAsDirty.php #1 | its answer lost"),
      ChainAgain},
-    {QStringLiteral("AU invoices | invoicing: POST /api/Invoices/createNewDraftCustomerInvoices #1 | its answer lost"),
-     AddsAgain},
     {QStringLiteral("AU invoices | db: UPDATE Venue #1 | its answer lost"),
-     InvoiceRunAgain},
+     NewRunInvoicesAgain},
     {QStringLiteral("AU invoices | db: UPDATE Venue #1 | the table locked by another session"),
-     InvoiceRunAgain},
+     ServiceBeforeStamp},
     {QStringLiteral("AU invoices | db: UPDATE Venue #1 | its rows locked by another session"),
-     InvoiceRunAgain},
-    {QStringLiteral("selected venue invoice | invoicing: POST /api/Invoices/createNewDraftCustomerInvoices #1 | its answer lost"),
-     AddsAgain},
+     ServiceBeforeStamp},
     {QStringLiteral("selected venue invoice | db: UPDATE Venue #1 | its answer lost"),
-     InvoiceRunAgain},
+     NewRunInvoicesAgain},
     {QStringLiteral("selected venue invoice | db: UPDATE Venue #1 | the table locked by another session"),
-     InvoiceRunAgain},
+     ServiceBeforeStamp},
     {QStringLiteral("selected venue invoice | db: UPDATE Venue #1 | its rows locked by another session"),
-     InvoiceRunAgain},
-    {QStringLiteral("NZ invoices | invoicing: POST /api/Invoices/createNewDraftCustomerInvoices #1 | its answer lost"),
-     AddsAgain},
+     ServiceBeforeStamp},
     {QStringLiteral("NZ invoices | db: UPDATE Venue #1 | its answer lost"),
-     InvoiceRunAgain},
+     NewRunInvoicesAgain},
     {QStringLiteral("NZ invoices | db: UPDATE Venue #1 | the table locked by another session"),
-     InvoiceRunAgain},
+     ServiceBeforeStamp},
     {QStringLiteral("NZ invoices | db: UPDATE Venue #1 | its rows locked by another session"),
-     InvoiceRunAgain},
+     ServiceBeforeStamp},
 };
 
 // Requests that set a record in place, each with what it sets: sent again as it was, such a
@@ -616,6 +602,10 @@ private slots:
             QStringList putBackTrouble;
             if (!putBack(before, &putBackTrouble))
                 qWarning("%s", qPrintable(putBackTrouble.join(QStringLiteral("; "))));
+            // A window keeps what it was told for its life (a change that may have been made
+            // is not sent from it again): the next row meets a window signed in afresh.
+            if (way == AnswerLost)
+                signedInWindow.reset();
         });
         QVERIFY2(compared(before, before, since) == recording.loaded, "the data did not come back as loaded after the row before");
 
@@ -661,6 +651,12 @@ private slots:
             }
             afterFirst = compared(readTables(recording.tables, &trouble), before, since);
         };
+        // A box offering to try again is answered once the lock is gone.
+        beforeRetry = [&] {
+            if (lock)
+                lock->release();
+        };
+        const auto noRetryAfterRow = qScopeGuard([this] { beforeRetry = nullptr; });
         const FlowRun run = runFlow(*readFlow, true, [&](QWidget *, int press) {
             if (press == 1)
                 firstPressDone();
@@ -780,8 +776,11 @@ private slots:
         faults.removeDuplicates();
 
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (KnownFaults.contains(tag))
+        // A known fault still shows what it failed with, so that a change of it is seen.
+        if (KnownFaults.contains(tag)) {
+            qInfo("as known: %s", qPrintable(faults.join(QStringLiteral("; "))));
             QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
+        }
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 #1 %3: %4\n(first press: %5)\n(again: %6)\n(seen: %7)")
                                                   .arg(flow, change, QLatin1String(wayWords(way)), faults.join(QStringLiteral("; ")),
                                                        boxLines(firstBoxes), boxLines(secondBoxes),
