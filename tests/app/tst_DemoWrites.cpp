@@ -33,9 +33,11 @@ const int LockWaitSeconds = 3;
 // program gives up first; the test lets it go as soon as the first press was told.
 const int HoldSeconds = 120;
 
-// The console blowers' chain (an item added to the inventory, put in the console, the console
-// marked as changed) is sent whole again by a second press.
-const QString ChainAgain = QStringLiteral("a second press after \"may have been made\" adds the blowers to the inventory again");
+// The console blowers' chain: the batch is added to the inventory and told as added; where the
+// answer of its assignment to the venue or of the console's mark is lost, Add Blowers pressed
+// again adds a new batch numbered on, as after any batch, which the walk counts as the add made
+// twice.
+const QString ChainAgain = QStringLiteral("the batch was told as added; Add Blowers again adds a new batch numbered on, as after any batch");
 // A lost answer of the invoice run's stamp is read back and the run told whole: the walk's
 // second run is a new run, which asks the invoicing service for the days since the stamp, as
 // every run does.

@@ -17,7 +17,7 @@ bool RunningStatements::waitUntilNone(TestDatabase &database, const QString &nam
         QSqlQuery running(database.connection(QStringLiteral("running-statements")));
         running.prepare(QStringLiteral(
             "SELECT ID, COMMAND, INFO FROM information_schema.PROCESSLIST WHERE ID<>CONNECTION_ID() "
-            "AND COMMAND<>'Sleep' AND INFO LIKE CONCAT('%', ?, '%')"));
+            "AND DB=DATABASE() AND COMMAND<>'Sleep' AND INFO LIKE CONCAT('%', ?, '%')"));
         running.addBindValue(naming);
         if (!running.exec()) {
             *still = QStringLiteral("the process list could not be read: %1")

@@ -9,9 +9,11 @@ class TestDatabase;
 // and what it stored can be judged only then.
 namespace RunningStatements {
 
-// Waits until no other session runs a statement whose text holds naming (a table's name, say;
-// a session that ended, or sits idle, runs none), for timeoutMs at most. False, with what still runs in
-// still, when one does then or the server's process list cannot be read.
+// Waits until no other session on database's own schema runs a statement whose text holds
+// naming (a table's name, say; a session that ended, or sits idle, runs none), for timeoutMs at
+// most. Sessions on other schemas are other tests', which share the server and may load their
+// own data meanwhile. False, with what still runs in still, when one does then or the server's
+// process list cannot be read.
 [[nodiscard]] bool waitUntilNone(TestDatabase &database, const QString &naming,
                                  int timeoutMs, QString *still);
 
