@@ -192,15 +192,7 @@ FlowRun DemoFlowSession::runFlow(const ReadFlow &flow, bool venueChosen, const A
         }
     };
     row.inspect = stepsIn;
-    row.answerWindow = [&](QWidget *window) {
-        if (next >= steps.size() || steps.at(next).window != QLatin1String(window->metaObject()->className()))
-            return false;
-        stepsIn(window);
-        // A window whose steps are done is closed, unless its last step closed it.
-        if (!qobject_cast<QMenu *>(window))
-            closeWindow(window);
-        return true;
-    };
+    row.answerWindow = answerWithSteps(steps, next, stepsIn);
     // Once the act is done, the user leaves: a window that asks to save first is told no.
     row.answerBox = [&](QMessageBox *box) {
         QAbstractButton *retry = box->button(QMessageBox::Retry);

@@ -35,6 +35,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -482,6 +483,19 @@ void DemoSession::closeWindow(QWidget *window)
     auto *close = window->findChild<QPushButton *>(QStringLiteral("pushButtonClose"));
     if (window->isVisible() && close && close->isVisible() && close->isEnabled())
         UserDuringWork::click(close);
+}
+
+std::function<bool(QWidget *)> DemoSession::answerWithSteps(const QList<ActStep> &steps, const int &next,
+                                                            std::function<void(QWidget *)> stepsIn)
+{
+    return [&steps, &next, stepsIn](QWidget *window) {
+        if (next >= steps.size() || steps.at(next).window != QLatin1String(window->metaObject()->className()))
+            return false;
+        stepsIn(window);
+        if (!qobject_cast<QMenu *>(window))
+            closeWindow(window);
+        return true;
+    };
 }
 
 void DemoSession::checkFurther(QWidget *dialog, const Row &row, CommandRun *run)

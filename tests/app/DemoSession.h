@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DemoActSteps.h"
 #include "DemoCommandTable.h"
 
 #include <QByteArray>
@@ -193,6 +194,10 @@ protected:
     // Closes a window as a user does: rejected (Escape), and where it stays open, by its Close
     // button.
     static void closeWindow(QWidget *window);
+    // The answer to a window whose steps come next (steps[next]): stepsIn takes them, then the
+    // window is closed unless a step closed it or it is a menu; another window is not answered.
+    static std::function<bool(QWidget *)> answerWithSteps(const QList<ActStep> &steps, const int &next,
+                                                          std::function<void(QWidget *)> stepsIn);
     // How many steps doSteps has taken so far: what a box answers to is the user's last step.
     static int stepsTaken() { return s_stepsTaken; }
 

@@ -655,14 +655,7 @@ private:
                 doActStep(window, steps.at(next++), &result.trouble);
         };
         row.inspect = stepsIn;
-        row.answerWindow = [&](QWidget *window) {
-            if (next >= steps.size() || steps.at(next).window != QLatin1String(window->metaObject()->className()))
-                return false;
-            stepsIn(window);
-            if (!qobject_cast<QMenu *>(window))
-                closeWindow(window);
-            return true;
-        };
+        row.answerWindow = answerWithSteps(steps, next, stepsIn);
         row.inspectBox = [&](QMessageBox *box) {
             const QString seen = box->windowTitle() + QStringLiteral(": ") + box->text();
             result.boxes << seen;
