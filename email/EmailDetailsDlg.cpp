@@ -273,7 +273,7 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
     // A template whose answer was lost may have been made: this window never creates it again.
     const QString templateType = settingName.left(settingName.size() - 3);
     const UnconfirmedChangeGuard guard(this, QStringLiteral("CreateTemplate/") + templateType,
-                                       tr("Creating the %1 template").arg(templateType),
+                                       tr("The new %1").arg(templateType),
                                        tr("the gateway's dynamic templates"));
     if (guard.refused())
         return;
@@ -305,8 +305,14 @@ void EmailDetailsDlg::createTemplate(const QString &settingName)
         reader.fail(TARNCommon::notThereReason(tr("The new template's id")));
     hideBusy();
     if (reader.failed()) {
-        FittedMessageBox::critical(this, tr("Template Error"),
-                                   tr("There was an error setting the Booking Email template\n\n%1").arg(reader.failure()));
+        // The server said the template was made: pressed again, a second one would be.
+        guard.noteMade();
+        FittedMessageBox::showBox(this, QMessageBox::Warning, tr("Template Id Not Read"),
+                                  tr("The new %1 was created, but the answer did not hold its id, so the "
+                                     "row keeps the id it had.  Find the new template among the gateway's "
+                                     "dynamic templates.\n\n%2")
+                                      .arg(templateType, reader.failure()),
+                                  QString(), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
         return;
     }
     editor->setText(templateId);

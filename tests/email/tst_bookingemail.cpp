@@ -756,28 +756,29 @@ void TestBookingEmail::createAndOpenFailuresAreShown_data()
                                     << "There was an error setting the Booking Email template\n\ntemplate limit reached";
     QTest::newRow("create not answered") << "pushButtonCreateTemplate" << QByteArray("POST") << create
                                          << FakeReply::drop() << "Template Not Confirmed"
-                                         << "Creating the Party Booking Template template was not confirmed: no answer said whether it arrived, so it may have been done all the same.  Check the gateway's dynamic templates before you try again.";
+                                         << "The new Party Booking Template was not confirmed: no answer said whether it arrived, so it may have been done all the same.  Check the gateway's dynamic templates before you try again.";
     QTest::newRow("create refused by status") << "pushButtonCreateTemplate" << QByteArray("POST") << create
                                               << FakeReply::withStatus(400, "bad") << "Template Error"
                                               << "There was an error setting the Booking Email template\n\n";
     // A created template whose id the reply does not hold leaves the row's id as it was:
     // saved, an empty id would replace it.
-    const QString createdUnread = QStringLiteral("There was an error setting the Booking Email template\n\n"
-                                                 "The server's answer could not be read: its member resource");
+    const QString createdWithoutId = QStringLiteral("The new Party Booking Template was created, but the answer did not hold "
+                                                    "its id, so the row keeps the id it had.  Find the new template among the "
+                                                    "gateway's dynamic templates.\n\n");
+    const QString createdUnread = createdWithoutId + QStringLiteral("The server's answer could not be read: its member resource");
     QTest::newRow("create answered without an id") << "pushButtonCreateTemplate" << QByteArray("POST") << create
-                                                   << FakeReply::json(envelope(QJsonObject())) << "Template Error"
+                                                   << FakeReply::json(envelope(QJsonObject())) << "Template Id Not Read"
                                                    << createdUnread + ".templateId is missing";
     QTest::newRow("create answered with an id number") << "pushButtonCreateTemplate" << QByteArray("POST") << create
                                                        << FakeReply::json(envelope(QJsonObject{{"templateId", 5}}))
-                                                       << "Template Error" << createdUnread + ".templateId is a number";
+                                                       << "Template Id Not Read" << createdUnread + ".templateId is a number";
     QTest::newRow("create answered with null") << "pushButtonCreateTemplate" << QByteArray("POST") << create
-                                               << FakeReply::json(envelope(QJsonValue::Null)) << "Template Error"
+                                               << FakeReply::json(envelope(QJsonValue::Null)) << "Template Id Not Read"
                                                << createdUnread + " is null";
     QTest::newRow("create answered with an empty id") << "pushButtonCreateTemplate" << QByteArray("POST") << create
                                                       << FakeReply::json(envelope(QJsonObject{{"templateId", ""}}))
-                                                      << "Template Error"
-                                                      << "There was an error setting the Booking Email template\n\n"
-                                                         "The new template's id could not be read: it is not there.";
+                                                      << "Template Id Not Read"
+                                                      << createdWithoutId + "The new template's id could not be read: it is not there.";
     QTest::newRow("open refused") << "pushButtonOpenTemplate" << QByteArray("GET") << version
                                   << FakeReply::json(failure("no such template")) << "Template Version Error"
                                   << "The latest version of the Booking Email template could not be read.\n\nno such template";
@@ -817,13 +818,17 @@ void TestBookingEmail::createAndOpenFailuresAreShown()
     // Pressed again: a template that may have been made is not created a second time, and the
     // box says so; every other press asks again.
     const bool mayBeMade = title == QLatin1String("Template Not Confirmed");
+    const bool made = title == QLatin1String("Template Id Not Read");
     answerer.clearSeen();
     answerer.pressButton(QMessageBox::Ok);
     dialog->findChild<QPushButton *>(button)->click();
-    QCOMPARE(answerer.seenTitles(), QStringList{mayBeMade ? QStringLiteral("Not Sent Again") : title});
+    const QString refusal = mayBeMade ? QStringLiteral("Not Sent Again") : made ? QStringLiteral("Already Made") : title;
+    QCOMPARE(answerer.seenTitles(), QStringList{refusal});
     if (mayBeMade)
         QVERIFY2(answerer.seenTexts().first().contains("may have been made"), qPrintable(answerer.seenTexts().first()));
-    QCOMPARE(m_fake->requests(method, path).size(), mayBeMade ? 1 : 2);
+    if (made)
+        QVERIFY2(answerer.seenTexts().first().contains("was already made"), qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(m_fake->requests(method, path).size(), mayBeMade || made ? 1 : 2);
 }
 
 void TestBookingEmail::testBody_data()
