@@ -2,12 +2,13 @@
 
 # fonts-liberation2 has faces metric-compatible with Arial, Times New Roman and Courier New,
 # which the reports ask for: with them pages lay out alike on every machine, whatever other
-# faces it has.
+# faces it has. tzdata holds the zones the tests of times run in (the read test's Australia/Sydney,
+# with its daylight-saving gap); a minimal Debian may come without it.
 TARN_PACKAGES=(
     cmake g++ make ninja-build pkg-config
     qtbase5-dev qtbase5-dev-tools qtbase5-private-dev libqt5sql5-mysql libqt5sql5-sqlite libmariadb-dev
     qtwebengine5-dev libqca-qt5-2-dev libqca-qt5-2-plugins libqcustomplot-dev libqrencode-dev
-    mariadb-server mariadb-client openssl poppler-utils xvfb xauth fonts-liberation2
+    mariadb-server mariadb-client openssl poppler-utils xvfb xauth fonts-liberation2 tzdata
 )
 
 tarn_install_packages() {

@@ -127,6 +127,18 @@ QStringList DemoFlowOutput::placesShowing(const QJsonValue &value) const
     const auto shows = [&](const QString &text) {
         return number ? textShowsNumber(text, *number) : textShowsText(text, value.toString());
     };
+    QStringList places = shownPlacesWhere(shows);
+    for (int line = 0; line < m_sent.size(); ++line)
+        for (auto member = m_sent.at(line).cbegin(); member != m_sent.at(line).cend(); ++member) {
+            const std::optional<double> sentNumber = numberOf(member.value());
+            if (number ? sentNumber && std::fabs(*sentNumber - *number) < 0.005 : leafText(member.value()) == value.toString())
+                places << QStringLiteral("sent %1: %2").arg(line).arg(member.key());
+        }
+    return places;
+}
+
+QStringList DemoFlowOutput::shownPlacesWhere(const std::function<bool(const QString &)> &shows) const
+{
     QStringList places;
     for (auto window = m_shown.cbegin(); window != m_shown.cend(); ++window)
         for (auto place = window->places.cbegin(); place != window->places.cend(); ++place)
@@ -134,12 +146,16 @@ QStringList DemoFlowOutput::placesShowing(const QJsonValue &value) const
                 places << QStringLiteral("view: %1 %2").arg(window.key(), place.key());
     if (shows(m_reportText))
         places << QStringLiteral("report");
+    return places;
+}
+
+QStringList DemoFlowOutput::placesWhere(const std::function<bool(const QString &)> &shows) const
+{
+    QStringList places = shownPlacesWhere(shows);
     for (int line = 0; line < m_sent.size(); ++line)
-        for (auto member = m_sent.at(line).cbegin(); member != m_sent.at(line).cend(); ++member) {
-            const std::optional<double> sentNumber = numberOf(member.value());
-            if (number ? sentNumber && std::fabs(*sentNumber - *number) < 0.005 : leafText(member.value()) == value.toString())
+        for (auto member = m_sent.at(line).cbegin(); member != m_sent.at(line).cend(); ++member)
+            if (shows(leafText(member.value())))
                 places << QStringLiteral("sent %1: %2").arg(line).arg(member.key());
-        }
     return places;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // What a run of a demo flow gave to see and sent: the data views of its windows, the text of its
@@ -38,6 +39,9 @@ public:
     // "sent N: member" for a member of the N-th thing sent ("path[2]" the third segment of its
     // path, "form.listId", "body.resource[0].id").
     QStringList placesShowing(const QJsonValue &value) const;
+    // The places (as placesShowing names them) where a text stands that shows holds of: a
+    // text of a view's place, the report, a sent member's value as text.
+    QStringList placesWhere(const std::function<bool(const QString &)> &shows) const;
     // What stands at a place: the texts of a view's place, the report's text, or a sent member's
     // value as text; nothing where the place is not there.
     QStringList textsAt(const QString &place) const;
@@ -45,6 +49,9 @@ public:
     QJsonValue sentAt(const QString &place) const;
 
 private:
+    // The places of the views and the report where a text stands that shows holds of.
+    QStringList shownPlacesWhere(const std::function<bool(const QString &)> &shows) const;
+
     QMap<QString, ShownData> m_shown;
     QString m_reportText;
     QList<QMap<QString, QJsonValue>> m_sent; // each line's members, "form.listId", "body.resource[0].id"

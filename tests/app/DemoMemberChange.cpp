@@ -1,5 +1,7 @@
 #include "DemoMemberChange.h"
 
+#include "DemoWallTime.h"
+
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLocale>
@@ -133,8 +135,18 @@ bool DemoMemberChange::applies(Way way, const QString &type)
     case Slash:
     case Percent:
         return type == QLatin1String("text");
+    case DaylightGap:
+        return false;
     }
     return false;
+}
+
+bool DemoMemberChange::applies(Way way, const QString &type, const QString &form)
+{
+    if (way != DaylightGap)
+        return applies(way, type);
+    const QString read = form.startsWith(QLatin1String("optional ")) ? form.mid(9) : form;
+    return type == QLatin1String("text") && (read == QLatin1String("dateTime") || read == QLatin1String("date"));
 }
 
 QString DemoMemberChange::kindName(Way way, const QString &type)
@@ -172,6 +184,8 @@ QString DemoMemberChange::kindName(Way way, const QString &type)
     case Slash:
     case Percent:
         return QStringLiteral("a text with ") + markerOf(way).left(1);
+    case DaylightGap:
+        return QStringLiteral("a time inside the daylight-saving gap");
     }
     return QString();
 }
@@ -197,7 +211,8 @@ QStringList DemoMemberChange::kinds()
             QStringLiteral("a text with ?"),
             QStringLiteral("a text with #"),
             QStringLiteral("a text with /"),
-            QStringLiteral("a text with %")};
+            QStringLiteral("a text with %"),
+            QStringLiteral("a time inside the daylight-saving gap")};
 }
 
 QJsonValue DemoMemberChange::sampleOf(const QString &type)
@@ -275,6 +290,9 @@ DemoMemberChange::DemoMemberChange(Way way, const QJsonValue &healthy) : m_way(w
     case DotSegment:
         m_value = QStringLiteral("..");
         break;
+    case DaylightGap:
+        m_value = DemoWallTime::gapLike(healthy.toString());
+        break;
     }
 }
 
@@ -308,6 +326,9 @@ QString DemoMemberChange::kind() const
         return kindName(Removed, type);
     if (m_value.isNull() || m_value.isUndefined())
         return kindName(Null, type);
+    // A time moved into the gap (a text of digits too: "202610040230").
+    if (m_healthy.isString() && m_value.isString() && DemoWallTime(m_value.toString()).inGap())
+        return kindName(DaylightGap, type);
     // The healthy number (0 where the healthy value is none).
     const bool healthyIsNumber = m_healthy.isDouble() || (m_healthy.isString() && numberIn(m_healthy.toString()));
     const double from = m_healthy.isDouble() ? m_healthy.toDouble() : numberIn(m_healthy.toString()).value_or(0.0);

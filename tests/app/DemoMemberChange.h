@@ -26,6 +26,7 @@ public:
         Hash,              // a text with a "#" inside it
         Slash,             // a text with a "/" inside it
         Percent,           // a text with a "%2F" inside it
+        DaylightGap,       // a time of the same form inside the test zone's daylight-saving gap
     };
 
     // The JSON type of a healthy value as the read test's table names it: "number", "numeric
@@ -35,6 +36,9 @@ public:
     // 32 bits or of many digits only of a number (or a text of one), the characters only of a
     // text, another type not of null.
     static bool applies(Way way, const QString &type);
+    // The same, of a member the program reads in that form: a time inside the daylight-saving
+    // gap only of a member it reads as a time ("dateTime", "date", optional or not).
+    static bool applies(Way way, const QString &type, const QString &form);
     // The kind of value that the way makes of a member of that type ("a list as an object",
     // "digits beyond 32 bits"), as kind() names what a change made.
     static QString kindName(Way way, const QString &type);
@@ -59,6 +63,9 @@ public:
     // Whether the changed value is one of the healthy one's type that a service may send, to be
     // shown and sent as it came: a text with any character, a number with many digits.
     bool keepsType() const;
+    // Whether the changed value is one the program must take as sent, where telling it as not
+    // read is a fault: a valid time that this computer's zone has no local time for.
+    bool mustBeTaken() const { return m_way == DaylightGap; }
     // What a user reads of the changed value where a view shows it: its number, or its text;
     // none for a flag, a list, an object or null.
     std::optional<double> shownNumber() const;

@@ -1,5 +1,6 @@
 #include "DemoValueTaken.h"
 
+#include "DemoWallTime.h"
 #include "PrintedText.h"
 
 #include <QDate>
@@ -47,6 +48,8 @@ QStringList DemoValueTaken::faults(const QString &member, const QString &form, c
     if (absent && !mayBeAbsent(form))
         faults << QStringLiteral("the answer had no %1, which the program reads as %2, and nothing said that it could not be read")
                       .arg(member, form);
+    if (change.way() == DemoMemberChange::DaylightGap)
+        return faults + timeFaults(healthy, change, read, taken);
     if (!DemoFlowOutput::findable(healthy))
         return faults;
     const std::optional<double> healthyNumber = DemoFlowOutput::numberOf(healthy);
@@ -104,6 +107,45 @@ QStringList DemoValueTaken::faults(const QString &member, const QString &form, c
                 if (!was.contains(text) && showsToday(text))
                     faults << QStringLiteral("%1 shows \"%2\" where the service sent no value").arg(place, text.left(120));
         }
+    }
+    return faults;
+}
+
+QStringList DemoValueTaken::timeFaults(const QJsonValue &healthy, const DemoMemberChange &change, const DemoFlowOutput &read,
+                                       const DemoFlowOutput &taken)
+{
+    const DemoWallTime was(healthy.toString());
+    const QString sentText = change.value().toString();
+    if (!was.isValid())
+        return {QStringLiteral("the service's healthy value \"%1\" is no time of a form the read test knows").arg(healthy.toString())};
+    const DemoWallTime sent(sentText);
+    const auto showsHealthyDay = [&was](const QString &text) { return DemoWallTime::showsDay(text, was.day()); };
+    const auto carriesTime = [](const QString &text, const DemoWallTime &time) {
+        const DemoWallTime carried(text);
+        return carried.isValid() && carried.day() == time.day() && carried.timeOfDay() == time.timeOfDay();
+    };
+    QStringList faults;
+    for (const QString &place : read.placesWhere([&](const QString &text) { return showsHealthyDay(text) || carriesTime(text, was); })) {
+        const QStringList before = read.textsAt(place);
+        const QStringList now = taken.textsAt(place);
+        const QString shownNow = now.isEmpty() ? QStringLiteral("nothing")
+                                               : QStringLiteral("\"%1\"").arg(now.join(QStringLiteral("\", \"")).left(160));
+        if (place.startsWith(QLatin1String("sent "))) {
+            if (carriesTime(before.value(0), was) && !carriesTime(now.value(0), sent))
+                faults << QStringLiteral("%1 carries %2 where the service sent \"%3\"").arg(place, shownNow, sentText);
+            continue;
+        }
+        // The time of day is looked for where it showed beside the day.
+        const bool timeShown = std::any_of(before.cbegin(), before.cend(), [&](const QString &text) {
+            return showsHealthyDay(text) && DemoWallTime::showsTimeOfDay(text, was.timeOfDay());
+        });
+        const int lost = int(std::count_if(before.cbegin(), before.cend(), showsHealthyDay))
+                         - int(std::count_if(now.cbegin(), now.cend(), showsHealthyDay));
+        const int shownAsSent = int(std::count_if(now.cbegin(), now.cend(), [&](const QString &text) {
+            return DemoWallTime::showsDay(text, sent.day()) && (!timeShown || DemoWallTime::showsTimeOfDay(text, sent.timeOfDay()));
+        }));
+        if (shownAsSent < lost)
+            faults << QStringLiteral("%1 shows %2 where the service sent \"%3\"").arg(place, shownNow, sentText);
     }
     return faults;
 }

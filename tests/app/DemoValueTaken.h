@@ -42,6 +42,13 @@ public:
     // a changed number is held only to not passing for a figure of nothing (withoutValueShown).
     static QStringList faults(const QString &member, const QString &form, const QJsonValue &healthy,
                               const DemoMemberChange &change, const DemoFlowOutput &read, const DemoFlowOutput &taken);
+    // Of a time moved into the daylight-saving gap, what is wrong with the run: wherever the
+    // healthy time's day showed (with its time of day, where that showed beside it) and no
+    // longer does, the day and time of day sent not showing; a member of what was sent that
+    // carried the healthy time not carrying the day and time of day sent, in whatever form.
+    // Times are compared as a day and a time of day, never as a text a zone could shift.
+    static QStringList timeFaults(const QJsonValue &healthy, const DemoMemberChange &change, const DemoFlowOutput &read,
+                                  const DemoFlowOutput &taken);
 
     // The views of a run with what shows the changed value as the service sent it left out (a
     // figure below zero that was sent is the service's, not a figure of nothing), and, where the

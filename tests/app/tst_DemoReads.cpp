@@ -10,6 +10,7 @@
 #include "DemoSession.h"
 #include "DemoValueTaken.h"
 #include "DemoViewChecks.h"
+#include "DemoWallTime.h"
 #include "HiddenTable.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
@@ -152,6 +153,9 @@ enum Way {
     MemberHash,
     MemberSlash,
     MemberPercent,
+    // A time inside the daylight-saving gap of the zone the test runs in, which the flow must
+    // show and send as the service sent it: a failure told for it is a fault of its own.
+    MemberDaylightGap,
 };
 Q_ENUM_NS(Way)
 } // namespace ReadFailureWays
@@ -235,6 +239,7 @@ const MemberWay MemberWays[] = {
     {MemberHash, DemoMemberChange::Hash, "with #"},
     {MemberSlash, DemoMemberChange::Slash, "with /"},
     {MemberPercent, DemoMemberChange::Percent, "with %"},
+    {MemberDaylightGap, DemoMemberChange::DaylightGap, "inside the daylight-saving gap"},
 };
 
 const MemberWay *memberWay(int way)
@@ -613,7 +618,7 @@ QList<FailedReadRow> failedReadRows()
                     continue;
                 triedKinds.insert(byWindow);
                 for (const MemberWay &memberWay : MemberWays)
-                    if (DemoMemberChange::applies(memberWay.change, QLatin1String(tabled.type)))
+                    if (DemoMemberChange::applies(memberWay.change, QLatin1String(tabled.type), QLatin1String(tabled.form)))
                         add(QStringLiteral("%1 | %2 | %3 %4").arg(flow, name, QLatin1String(tabled.member), QLatin1String(memberWay.name)),
                             flow, name, 0, memberWay.way, false, QLatin1String(tabled.member));
             }
@@ -1322,6 +1327,12 @@ private slots:
             form = membersRead.value(member).form;
             healthy = membersRead.value(member).healthy;
             change.emplace(changedMember->change, healthy);
+            // A time in the gap is a valid time only where the test's zone has the gap
+            // (tests/CMakeLists.txt sets it).
+            QVERIFY2(!change->mustBeTaken() || DemoWallTime::localZoneHasGap(),
+                     qPrintable(QStringLiteral("the local zone (TZ=%1) has no daylight-saving gap at %2 %3, as %4 has")
+                                    .arg(QString::fromLocal8Bit(qgetenv("TZ")), DemoWallTime::gapDay().toString(Qt::ISODate),
+                                         DemoWallTime::gapTimeOfDay().toString(), QString::fromLatin1(DemoWallTime::gapZone()))));
             const QString kindMade = change->kind();
             const QString kindMeant = DemoMemberChange::kindName(changedMember->change, DemoMemberChange::typeOf(healthy));
             QVERIFY2(kindMade == kindMeant, qPrintable(QStringLiteral("the way \"%1\" made %2 of %3, not %4")
@@ -1502,6 +1513,10 @@ private slots:
         if (!unmarked.isEmpty() && !absentAsMayBe)
             faults << QStringLiteral("it left %1 empty or at zero without saying that it could not be read")
                           .arg(unmarked.join(QStringLiteral(", ")));
+        // A valid time that this computer has no local time for was reported as such a box: told
+        // as not read, it is the fault.
+        if (change && change->mustBeTaken() && !readAgain && (!namingAt.isEmpty() || marked))
+            faults << QStringLiteral("it told the valid time %1 as not read").arg(change->value().toString());
         if (namingAt.isEmpty() && !marked && !readAgain && !change)
             faults << QStringLiteral("nothing said that a read failed");
         if (venueLeftOut && namingAt.isEmpty())

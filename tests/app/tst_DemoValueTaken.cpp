@@ -1,4 +1,6 @@
 #include "DemoValueTaken.h"
+#include "DemoWallTime.h"
+#include "LocalTimeZone.h"
 #include "TestEnvironment.h"
 
 #include <QDate>
@@ -119,6 +121,31 @@ private slots:
             << "text" << QJsonValue("tmpl-party") << DemoMemberChange::DotSegment << templates << templateDeleted
             << QStringList{".. (Party bookers 2026)", "tmpl-news (Newsletter)"} << QJsonObject{{"encodedPath", "/"}}
             << "carries nothing where the service sent \"..\"";
+        // A note's time moved into the daylight-saving gap: judged as a day and a time of day.
+        const QStringList notes{"02/11/2026 9:00 am Summer opening hours", "20/11/2026 9:00 am New blower safety check"};
+        const QJsonObject noteSent{{"noteDate", "2026-11-02T09:00:00"}};
+        QTest::newRow("a time in the gap, shown as sent")
+            << "dateTime" << QJsonValue("2026-11-02T09:00:00") << DemoMemberChange::DaylightGap << notes << QJsonObject()
+            << QStringList{"04/10/2026 2:30 am Summer opening hours", "20/11/2026 9:00 am New blower safety check"}
+            << QJsonObject() << QString();
+        QTest::newRow("a time in the gap, shown an hour on")
+            << "dateTime" << QJsonValue("2026-11-02T09:00:00") << DemoMemberChange::DaylightGap << notes << QJsonObject()
+            << QStringList{"04/10/2026 3:30 am Summer opening hours", "20/11/2026 9:00 am New blower safety check"}
+            << QJsonObject() << "where the service sent \"2026-10-04T02:30:00\"";
+        QTest::newRow("a time in the gap, its row dropped")
+            << "dateTime" << QJsonValue("2026-11-02T09:00:00") << DemoMemberChange::DaylightGap << notes << QJsonObject()
+            << QStringList{"20/11/2026 9:00 am New blower safety check"} << QJsonObject() << "where the service sent";
+        QTest::newRow("a time in the gap, sent with the offset of its zone")
+            << "dateTime" << QJsonValue("2026-11-02T09:00:00") << DemoMemberChange::DaylightGap << notes << noteSent
+            << QStringList{"04/10/2026 2:30 am Summer opening hours", "20/11/2026 9:00 am New blower safety check"}
+            << QJsonObject{{"noteDate", "2026-10-04T02:30:00+11:00"}} << QString();
+        QTest::newRow("a time in the gap, sent moved to another zone")
+            << "dateTime" << QJsonValue("2026-11-02T09:00:00") << DemoMemberChange::DaylightGap << notes << noteSent
+            << QStringList{"04/10/2026 2:30 am Summer opening hours", "20/11/2026 9:00 am New blower safety check"}
+            << QJsonObject{{"noteDate", "2026-10-03T15:30:00Z"}} << "carries \"2026-10-03T15:30:00Z\"";
+        QTest::newRow("a day shown alone, the day in the gap shown")
+            << "dateTime" << QJsonValue("1990-01-15T00:00:00") << DemoMemberChange::DaylightGap << QStringList{"Sam Lee 15/01/1990"}
+            << QJsonObject() << QStringList{"Sam Lee 04/10/2026"} << QJsonObject() << QString();
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QTest::newRow("an optional date left out, shown as today")
             << "optional date" << QJsonValue("2026-02-11") << DemoMemberChange::Removed << QStringList{"Checked the nets 2026-02-11"}
@@ -172,6 +199,68 @@ private slots:
         QVERIFY2(change.value().toString() != healthy, qPrintable(change.value().toString()));
         QCOMPARE(change.kind(), kind);
         QCOMPARE(change.kind(), DemoMemberChange::kindName(way, DemoMemberChange::typeOf(QJsonValue(healthy))));
+    }
+
+    // A time is moved into the gap in the form it was sent in, with its separators, fraction and
+    // zone kept, and named as the gap's kind; a text of no time's form gets the gap in ISO form.
+    void gapTimeInEachForm_data()
+    {
+        QTest::addColumn<QString>("healthy");
+        QTest::addColumn<QString>("gap");
+        QTest::newRow("ISO") << "2026-11-02T09:00:00" << "2026-10-04T02:30:00";
+        QTest::newRow("ISO in UTC with a fraction") << "2026-11-02T09:00:00.250Z" << "2026-10-04T02:30:00.250Z";
+        QTest::newRow("ISO with an offset") << "2026-11-02T09:00:00+13:00" << "2026-10-04T02:30:00+13:00";
+        QTest::newRow("ISO with a space, to the minute") << "2026-11-02 09:00" << "2026-10-04 02:30";
+        QTest::newRow("dd-MM-yyyy hh:mm:ss") << "02-11-2026 09:00:00" << "04-10-2026 02:30:00";
+        QTest::newRow("yyyyMMddhhmm") << "202611020900" << "202610040230";
+        QTest::newRow("no time") << "Party bookers 2026" << "2026-10-04T02:30:00";
+    }
+
+    void gapTimeInEachForm()
+    {
+        QFETCH(QString, healthy);
+        QFETCH(QString, gap);
+        const DemoMemberChange change(DemoMemberChange::DaylightGap, QJsonValue(healthy));
+        QCOMPARE(change.value().toString(), gap);
+        QVERIFY(DemoWallTime(gap).inGap());
+        QCOMPARE(change.kind(), QStringLiteral("a time inside the daylight-saving gap"));
+    }
+
+    // A time inside the gap is a time only of members read as times, and the gap is checked in
+    // the zone the read test runs in, where a time in it is no local time, and not in UTC.
+    void gapOnlyWhereTheZoneHasIt()
+    {
+        QVERIFY(DemoMemberChange::applies(DemoMemberChange::DaylightGap, QStringLiteral("text"), QStringLiteral("dateTime")));
+        QVERIFY(DemoMemberChange::applies(DemoMemberChange::DaylightGap, QStringLiteral("text"), QStringLiteral("optional date")));
+        QVERIFY(!DemoMemberChange::applies(DemoMemberChange::DaylightGap, QStringLiteral("text"), QStringLiteral("shown")));
+        QVERIFY(!DemoMemberChange::applies(DemoMemberChange::DaylightGap, QStringLiteral("text")));
+        {
+            const LocalTimeZone zone(DemoWallTime::gapZone());
+            QVERIFY(DemoWallTime::localZoneHasGap());
+        }
+        const LocalTimeZone utc("UTC");
+        QVERIFY(!DemoWallTime::localZoneHasGap());
+    }
+
+    // The time of day is found as a user reads it, to the minute, in 12 or 24 hours.
+    void timeOfDayShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("shows");
+        QTest::newRow("24 hours") << "04/10/2026 02:30" << true;
+        QTest::newRow("with seconds") << "Sun Oct 4 02:30:00 2026" << true;
+        QTest::newRow("am") << "4 Oct 2026 2:30 am" << true;
+        QTest::newRow("AM") << "2:30AM" << true;
+        QTest::newRow("pm") << "2:30 pm" << false;
+        QTest::newRow("an hour on") << "03:30" << false;
+        QTest::newRow("in a longer time") << "12:30" << false;
+    }
+
+    void timeOfDayShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, shows);
+        QCOMPARE(DemoWallTime::showsTimeOfDay(text, DemoWallTime::gapTimeOfDay()), shows);
     }
 
     // The check that a view shows today's date where the service sent none finds the day in
