@@ -402,6 +402,9 @@ bool SendTemplateEmailDlg::runCampaign()
         // still say that the campaign did not go out, or that nobody knows whether it did.
         if (outcome == SendgridInterface::CampaignOutcome::Unconfirmed)
             campaignGuard().noteUnconfirmed();
+        // What the gateway made would be made a second time by the next Go.
+        if (outcome == SendgridInterface::CampaignOutcome::MadeNotSent)
+            campaignGuard().noteMade();
         if (outcome == SendgridInterface::CampaignOutcome::Unconfirmed)
             errors.append(tr("The gateway did not confirm that campaign %1 was scheduled: check its campaign "
                              "list before sending it again.")

@@ -156,8 +156,10 @@ public:
                                      const QString &logFilePath, bool *unconfirmed = nullptr);
     // How a campaign run ended. Unconfirmed: the send was posted but its reply could not be
     // read (a time-out among them), so it may have gone out; nothing was posted twice.
-    // Declined: the user stopped it after the test send, which is no failure.
-    enum class CampaignOutcome { Scheduled, Failed, Unconfirmed, Declined };
+    // Declined: the user stopped it after the test send, which is no failure. MadeNotSent: the
+    // gateway made the list or the campaign but its answer did not give the id the run goes on
+    // with, so nothing was sent; run again, it would be made a second time.
+    enum class CampaignOutcome { Scheduled, Failed, Unconfirmed, Declined, MadeNotSent };
     // List, recipients, campaign, test send, the user's go-ahead, then the scheduled send.
     // True only when the send was confirmed; outcome, when given, tells a failure from a send
     // of unknown outcome.

@@ -46,6 +46,19 @@ bool replyId(const SendgridCampaignCall::Reply &reply, qint64 *id)
     *id = reader.root()[QStringLiteral("response")][QStringLiteral("id")].id();
     return reply.isJson && !reader.failed();
 }
+// The gateway made what was posted (its answer is an object naming no error) but did not give
+// the id the run goes on with: told as made, never as a failure the user would make good by
+// running the campaign again.
+void madeWithoutId(const SendgridCampaignCall &call, SendgridInterface::CampaignOutcome *outcome,
+                   const QString &title, const QString &text, const QString &failureLine,
+                   const SendgridCampaignCall::Reply &reply)
+{
+    if (outcome)
+        *outcome = SendgridInterface::CampaignOutcome::MadeNotSent;
+    call.addError(text);
+    call.log(failureLine + reply.unusableText());
+    call.warning(title, text + QStringLiteral("\n\n") + reply.unusableText());
+}
 } // namespace
 
 QStringList SendgridInterface::errorLines(const QVector<ReplyValue> &errors)
@@ -188,6 +201,15 @@ bool SendgridInterface::createAndSendCampaign(
     qint64 listId = 0;
     if (listReply.errors().isEmpty()) {
         // No list may be filled or used under an id the reply did not give.
+        if (!replyId(listReply, &listId) && listReply.isJson) {
+            madeWithoutId(call, outcome, tr("List Id Not Read"),
+                          tr("The list %1 was created, but the gateway's answer did not give its id, so "
+                             "no contacts were put in it and no campaign was made or sent.  Find it "
+                             "among the gateway's contact lists.")
+                              .arg(campaignName),
+                          listFailureLine, listReply);
+            return false;
+        }
         if (!replyId(listReply, &listId)) {
             call.fail(listReply.unusableText(), listFailureLine + listReply.unusableText(),
                       tr("Add List Error"),
@@ -285,6 +307,14 @@ bool SendgridInterface::createAndSendCampaign(
         return false;
     }
     qint64 campaignId = 0;
+    if (!replyId(campaignReply, &campaignId) && campaignReply.isJson) {
+        madeWithoutId(call, outcome, tr("Campaign Id Not Read"),
+                      tr("The campaign %1 was created, but the gateway's answer did not give its id, so "
+                         "nothing was sent, not even the test.  Find it in the gateway's campaign list.")
+                          .arg(campaignName),
+                      campaignFailureLine, campaignReply);
+        return false;
+    }
     if (!replyId(campaignReply, &campaignId)) {
         call.fail(campaignReply.unusableText(), campaignFailureLine + campaignReply.unusableText(),
                   tr("Add Campaign Error"),

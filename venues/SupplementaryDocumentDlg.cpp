@@ -213,26 +213,7 @@ void SupplementaryDocumentDlg::accept()
         QDialog::reject();
         return;
     }
-    QString message = Kalvex::APICall::getErrorMessage(reply, callError);
-    // Without the new document's id nothing can open it or link it to a record, so a reply
-    // that says "success" but names no document (or an id of another form, or one beyond what
-    // a record's link holds) is a failed upload too.
-    const Kalvex::ReplyReader reader(reply);
-    qint64 newDocumentDbId = 0;
-    if (message.isEmpty() && callError.isEmpty())
-        newDocumentDbId = reader.resource().object()[QStringLiteral("supplementaryDocumentDbId")].id();
-    if (message.isEmpty() && callError.isEmpty()
-        && (reader.failed() || newDocumentDbId > std::numeric_limits<int>::max())) {
-        // The server's words beside it, read on their own: a message of another form is named
-        // too, never told as no message.
-        const Kalvex::ReplyReader words(reply);
-        message = Kalvex::APICall::getMessage(words);
-        callError = tr("The server did not give the new document's id.");
-        for (const Kalvex::ReplyReader *failedRead : {&reader, &words}) {
-            if (failedRead->failed())
-                callError += QLatin1Char('\n') + failedRead->failure();
-        }
-    }
+    const QString message = Kalvex::APICall::getErrorMessage(reply, callError);
     if (!message.isEmpty() || !callError.isEmpty()) {
         qDebug().noquote() << "Error adding supplementary document";
         qDebug().noquote() << message;
@@ -241,6 +222,37 @@ void SupplementaryDocumentDlg::accept()
         TARNCommon::showBusyScreenText(false);
         FittedMessageBox::critical(nullptr, tr("error"),
                                    Kalvex::APICall::postErrorText(callError, message));
+        QDialog::reject();
+        return;
+    }
+    // Without the new document's id nothing can open it or link it to a record, so a reply
+    // that says "success" but names no document (or an id of another form, or one beyond what
+    // a record's link holds) leaves it unlinked. The server stored it all the same: told as a
+    // failure, the user would upload it a second time.
+    const Kalvex::ReplyReader reader(reply);
+    const qint64 newDocumentDbId = reader.resource().object()[QStringLiteral("supplementaryDocumentDbId")].id();
+    if (reader.failed() || newDocumentDbId > std::numeric_limits<int>::max()) {
+        // The server's words beside it, read on their own: a message of another form is named
+        // too, never told as no message.
+        const Kalvex::ReplyReader words(reply);
+        QStringList reasons{Kalvex::APICall::getMessage(words)};
+        for (const Kalvex::ReplyReader *failedRead : {&reader, &words}) {
+            if (failedRead->failed())
+                reasons << failedRead->failure();
+        }
+        if (!reader.failed())
+            reasons << tr("Its id %1 is beyond the ids a record's link holds.").arg(newDocumentDbId);
+        reasons.removeAll(QString());
+        qDebug().noquote() << "Supplementary document added without its id";
+        qDebug().noquote() << reply;
+        TARNCommon::showBusyScreenText(false);
+        FittedMessageBox::showBox(nullptr, QMessageBox::Warning, tr("Document Id Not Read"),
+                                  tr("The document %1 was added, but the server's answer did not give "
+                                     "its id, so it is neither opened nor linked here.  Find it among "
+                                     "the item's supplementary documents.\n\n%2")
+                                      .arg(ui->lineEditDocumentName->text(),
+                                           reasons.join(QLatin1Char('\n'))),
+                                  QString(), QMessageBox::Ok, QMessageBox::NoButton, Qt::PlainText);
         QDialog::reject();
         return;
     }

@@ -1028,15 +1028,25 @@ void TestTemplateCampaign::failedCampaignIsAnError_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<FakeReply>("reply");
     QTest::addColumn<QString>("error");
+    // The box of a list or campaign that the gateway made without giving its id; empty where
+    // nothing was made.
+    QTest::addColumn<QString>("madeTitle");
     // The gateway's own error entry is kept as it is.
     QTest::newRow("campaign refused")
         << "createCampaign" << FakeReply::json(R"({"response": {"errors": [{"message": "bad sender"}]}})")
-        << "message: bad sender";
+        << "message: bad sender" << "";
     // A failure that the gateway client tells in a box only still counts as an error.
     QTest::newRow("contacts not put in the list")
-        << "addToList" << FakeReply::json(R"({"response": {"errors": "list gone"}})") << "was not created or sent";
+        << "addToList" << FakeReply::json(R"({"response": {"errors": "list gone"}})") << "was not created or sent"
+        << "";
     QTest::newRow("send of unknown outcome")
-        << "sendCampaign" << FakeReply::ok("<html>502 Bad Gateway</html>") << "did not confirm that campaign";
+        << "sendCampaign" << FakeReply::ok("<html>502 Bad Gateway</html>") << "did not confirm that campaign" << "";
+    const QString madeWithoutId = QStringLiteral(" was created, but the gateway's answer did not give its id");
+    QTest::newRow("list made without its id")
+        << "addList" << FakeReply::json(R"({"response": {"name": "x"}})") << madeWithoutId << "List Id Not Read";
+    QTest::newRow("campaign made without its id")
+        << "createCampaign" << FakeReply::json(R"({"response": {"title": "x"}})") << madeWithoutId
+        << "Campaign Id Not Read";
 }
 
 void TestTemplateCampaign::failedCampaignIsAnError()
@@ -1062,6 +1072,23 @@ void TestTemplateCampaign::failedCampaignIsAnError()
     QVERIFY(m_fake->requestsTo(LogPath).isEmpty());
     QVERIFY(m_fake->requestsTo(SendPath).isEmpty());
     QCOMPARE(opened.urls().size(), 1);
+
+    // What the gateway made is told as made, in a box of its own, and Go again does not make it a
+    // second time: it is refused, saying so, and nothing reaches the gateway.
+    QFETCH(QString, madeTitle);
+    if (madeTitle.isEmpty())
+        return;
+    QCOMPARE(answerer.seenTitles(), QStringList({"Campaign Name", "Proceed", madeTitle, "Errors"}));
+    QCOMPARE(answerer.seenIcons().at(2), QMessageBox::Warning);
+    QVERIFY2(answerer.seenTexts().at(2).contains(error), qPrintable(answerer.seenTexts().at(2)));
+    QCOMPARE(m_fake->actions.count(action), 1);
+    const int calls = m_fake->actions.size();
+    answerer.clearSeen();
+    answerer.pressButton(QMessageBox::Ok);
+    dialog->findChild<QPushButton *>("pushButtonGo")->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Already Made"});
+    QVERIFY2(answerer.seenTexts().first().contains("was already made"), qPrintable(answerer.seenTexts().first()));
+    QCOMPARE(m_fake->actions.size(), calls);
 }
 
 void TestTemplateCampaign::testModeRunFromGoToSummary_data()

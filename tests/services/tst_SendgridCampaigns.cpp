@@ -1037,12 +1037,23 @@ void TestSendgridCampaigns::idsKeepTheirWidth()
     ModalAnswerer answerer;
     answerer.pressButton(whole ? QMessageBox::Yes : QMessageBox::Ok);
     bool result = false;
-    QCOMPARE(runCampaign(&result), actions);
+    SendgridInterface::CampaignOutcome outcome = SendgridInterface::CampaignOutcome::Failed;
+    QCOMPARE(runCampaign(&result, &outcome), actions);
     QCOMPARE(result, whole);
+    // The list or the campaign the gateway made without giving its id is told as made, and the
+    // run's outcome says so: run again, it would be made twice.
     const QString told = whole ? QStringLiteral("Test OK")
-                         : sentListId.isEmpty() ? QStringLiteral("Add List Error")
-                                                : QStringLiteral("Add Campaign Error");
+                         : sentListId.isEmpty() ? QStringLiteral("List Id Not Read")
+                                                : QStringLiteral("Campaign Id Not Read");
     QCOMPARE(answerer.seenTitles(), QStringList{told});
+    if (!whole) {
+        QCOMPARE(int(outcome), int(SendgridInterface::CampaignOutcome::MadeNotSent));
+        QVERIFY2(answerer.seenTexts().first().startsWith(sentListId.isEmpty() ? QStringLiteral("The list ")
+                                                                              : QStringLiteral("The campaign ")),
+                 qPrintable(answerer.seenTexts().first()));
+        QVERIFY2(answerer.seenTexts().first().contains(QStringLiteral(" was created, but the gateway's answer did not give its id")),
+                 qPrintable(answerer.seenTexts().first()));
+    }
     if (!sentListId.isEmpty()) {
         QCOMPARE(m_gateway->forms(QStringLiteral("addToList")).first().queryItemValue(QStringLiteral("listId")), sentListId);
         QCOMPARE(FakeGateway::data(m_gateway->forms(QStringLiteral("createCampaign")).first()).object().value("list_ids"),
@@ -1085,8 +1096,10 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine_data()
 
     QTest::newRow("addList not json") << "addList" << FakeReply::ok("Specified timeout reached (20000 ms)")
                                       << "Specified timeout reached" << "Add List Error";
+    // Made at the gateway, though its id was not given: told as made, never as an error.
     QTest::newRow("addList without id") << "addList" << FakeReply::json(R"({"response": {}})")
-                                        << "could not be used" << "Add List Error";
+                                        << "was created, but the gateway's answer did not give its id"
+                                        << "List Id Not Read";
     QTest::newRow("addList other error") << "addList" << FakeReply::json(errorsReply({"name taken"}))
                                          << "name taken" << "";
     QTest::newRow("addToList transport") << "addToList" << FakeReply::withStatus(500, "x") << "error code:"
@@ -1100,7 +1113,8 @@ void TestSendgridCampaigns::eachFailedStepGivesItsErrorLine_data()
                                    QJsonObject{{"message", "bad sender"}}}}}}}))
         << "field: subject\nmessage: missing\nmessage: bad sender" << "Add Campaign Error";
     QTest::newRow("createCampaign without id") << "createCampaign" << FakeReply::json(R"({"response": {"title": "x"}})")
-                                               << "could not be used" << "Add Campaign Error";
+                                               << "was created, but the gateway's answer did not give its id"
+                                               << "Campaign Id Not Read";
     QTest::newRow("test send errors") << "sendTestCampaign" << FakeReply::json(errorsReply({"bad to"}))
                                       << "message: bad to" << "Send Test Campaign Error";
     QTest::newRow("send errors") << "sendCampaign" << FakeReply::json(errorsReply({"too soon"}))

@@ -113,6 +113,8 @@ private slots:
     void unreadChoiceUploadsNothing();
     void failedUploadEndsRejected_data();
     void failedUploadEndsRejected();
+    void storedWithoutIdIsToldAdded_data();
+    void storedWithoutIdIsToldAdded();
     void documentWithoutIdIsNotLinked();
 
     // The items within the user's sight.
@@ -149,6 +151,10 @@ private:
     QList<QJsonObject> uploadedRequests() const;
     // Queues the answers that upload one document from the data record dialog.
     void queueDocumentUpload(ModalAnswerer &answerer, const QString &name);
+    // Uploads f.pdf for CAS1 with its post answered by reply: the dialog ends rejected, having
+    // posted once, opened nothing and kept no document's id, and told it in one box titled
+    // title. Gives that box's text.
+    QString uploadEndsRejected(const FakeReply &reply, const QString &title);
     QList<QStringList> rows(const QString &sql);
     void execute(const QString &sql);
 
@@ -260,6 +266,22 @@ void TestSupplementaryDialogs::queueDocumentUpload(ModalAnswerer &answerer, cons
         TARN_CALL_BY_NAME(widget, "accept", Qt::QueuedConnection);
     });
     answerer.pressButton(QMessageBox::Ok); // "Document Added"
+}
+
+QString TestSupplementaryDialogs::uploadEndsRejected(const FakeReply &reply, const QString &title)
+{
+    m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments"), reply);
+    OpenedUrlRecorder opened;
+    SupplementaryDocumentDlg dialog(m_console.get(), bothVenues(), QStringLiteral("CAS1"), QString());
+    ModalAnswerer answerer;
+    [&]() {
+        QCOMPARE(upload(dialog, makeFile("f.pdf"), "f.pdf", answerer), int(QDialog::Rejected));
+        QCOMPARE(uploadedRequests().size(), 1);
+        QCOMPARE(dialog.documentDbId, 0);
+        QVERIFY(opened.urls().isEmpty());
+        QCOMPARE(answerer.seenTitles(), QStringList{title});
+    }();
+    return answerer.seenTexts().value(0);
 }
 
 void TestSupplementaryDialogs::presetsSelectTheirEntries()
@@ -510,55 +532,68 @@ void TestSupplementaryDialogs::failedUploadEndsRejected_data()
         << "The document f.pdf was not confirmed";
     QTest::newRow("dropped after the body") << FakeReply::drop() << "The document f.pdf was not confirmed";
     QTest::newRow("empty reply") << FakeReply::ok(QByteArray()) << "Invalid Json Response";
-    QTest::newRow("success without the id")
-        << FakeReply::json(R"({"success": true, "message": "Stored in the archive", "resource": {}})")
-        << "Stored in the archive";
-    QTest::newRow("success without a resource")
-        << FakeReply::json(R"({"success": true, "message": "Queued"})") << "did not give the new document's id";
-    // Words of another form than a text are named, never told as no words.
-    QTest::newRow("success without the id, its message a number")
-        << FakeReply::json(R"({"success": true, "message": 7, "resource": {}})") << "its member message is a number";
-    QTest::newRow("id that is no number")
-        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", "pending"}}))
-        << "did not give the new document's id";
-    QTest::newRow("id zero")
-        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 0}}))
-        << "did not give the new document's id";
-    // An id of another form is no document's id: never one cut to another document's.
-    QTest::newRow("id with a fraction")
-        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9.5}}))
-        << "resource.supplementaryDocumentDbId";
-    QTest::newRow("id beyond 32 bits")
-        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 4294967305.0}}))
-        << "did not give the new document's id";
-    QTest::newRow("the document as a list")
-        << FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{{"supplementaryDocumentDbId", 9}}}))
-        << "did not give the new document's id";
 }
 
 void TestSupplementaryDialogs::failedUploadEndsRejected()
 {
     QFETCH(FakeReply, reply);
     QFETCH(QString, told);
-    m_server.setRoute(QStringLiteral("/api/SupplementaryDocuments"), reply);
-    OpenedUrlRecorder opened;
-    SupplementaryDocumentDlg dialog(m_console.get(), bothVenues(), QStringLiteral("CAS1"), QString());
-    ModalAnswerer answerer;
-    QCOMPARE(upload(dialog, makeFile("f.pdf"), "f.pdf", answerer), int(QDialog::Rejected));
     const bool unknown = reply.kind != FakeReply::Answer || reply.status >= 500;
-    QCOMPARE(answerer.seenTitles(), QStringList{unknown ? "Upload Not Confirmed" : "error"});
-    const QString text = answerer.seenTexts().first();
+    const QString text = uploadEndsRejected(reply, unknown ? "Upload Not Confirmed" : "error");
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY2(unknown ? text.startsWith(told) : text.contains(told), qPrintable(text));
     // A part of the failure that says nothing is left out, not shown as a bare label.
     QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("(Post Error|Error from server): *(\n|$)"))),
              qPrintable(text));
-    int uploads = 0;
-    for (const FakeRequest &request : m_server.requests())
-        uploads += request.path == QLatin1String("/api/SupplementaryDocuments") ? 1 : 0;
-    QCOMPARE(uploads, 1);
-    QVERIFY2(answerer.seenTexts().first().contains(told), qPrintable(answerer.seenTexts().first()));
-    QCOMPARE(dialog.documentDbId, 0);
-    QVERIFY(opened.urls().isEmpty());
+    QVERIFY2(text.contains(told), qPrintable(text));
+}
+
+void TestSupplementaryDialogs::storedWithoutIdIsToldAdded_data()
+{
+    QTest::addColumn<FakeReply>("reply");
+    // A part of the box's text that tells what could not be read.
+    QTest::addColumn<QString>("told");
+    QTest::newRow("success without the id")
+        << FakeReply::json(R"({"success": true, "message": "Stored in the archive", "resource": {}})")
+        << "Stored in the archive";
+    QTest::newRow("success without a resource")
+        << FakeReply::json(R"({"success": true, "message": "Queued"})") << "could not be read";
+    // Words of another form than a text are named, never told as no words.
+    QTest::newRow("success without the id, its message a number")
+        << FakeReply::json(R"({"success": true, "message": 7, "resource": {}})") << "its member message is a number";
+    QTest::newRow("id that is no number")
+        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", "pending"}}))
+        << "could not be read";
+    QTest::newRow("id zero")
+        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 0}}))
+        << "could not be read";
+    // An id of another form is no document's id: never one cut to another document's.
+    QTest::newRow("id with a fraction")
+        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 9.5}}))
+        << "resource.supplementaryDocumentDbId";
+    QTest::newRow("id beyond 32 bits")
+        << FakeReply::json(ApiEnvelope::success(QJsonObject{{"supplementaryDocumentDbId", 4294967305.0}}))
+        << "Its id 4294967305 is beyond the ids a record's link holds.";
+    QTest::newRow("the document as a list")
+        << FakeReply::json(ApiEnvelope::success(QJsonArray{QJsonObject{{"supplementaryDocumentDbId", 9}}}))
+        << "could not be read";
+}
+
+// The server said the document was stored: an answer without its id leaves it unlinked, but is
+// never told as a failed upload, which the user would make good by uploading it a second time.
+void TestSupplementaryDialogs::storedWithoutIdIsToldAdded()
+{
+    QFETCH(FakeReply, reply);
+    QFETCH(QString, told);
+    const QString text = uploadEndsRejected(reply, QStringLiteral("Document Id Not Read"));
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(text.startsWith(QStringLiteral("The document f.pdf was added, but the server's answer did not give its "
+                                            "id, so it is neither opened nor linked here.  Find it among the item's "
+                                            "supplementary documents.\n\n")),
+             qPrintable(text));
+    QVERIFY2(text.contains(told), qPrintable(text));
 }
 
 // A document the server stored without telling its id gives the data record no link.
@@ -572,7 +607,7 @@ void TestSupplementaryDialogs::documentWithoutIdIsNotLinked()
     queueDocumentUpload(answerer, QStringLiteral("r.pdf"));
     child<QPushButton>(&dialog, "pushButtonAddDocument")->click();
     QVERIFY(!answerer.seenTitles().contains(QStringLiteral("Document Added")));
-    QVERIFY(answerer.seenTitles().contains(QStringLiteral("error")));
+    QVERIFY(answerer.seenTitles().contains(QStringLiteral("Document Id Not Read")));
     QCOMPARE(child<QListView>(&dialog, "listViewSupplementaryDocuments")->model()->rowCount(), 0);
     QVERIFY(opened.urls().isEmpty());
 
