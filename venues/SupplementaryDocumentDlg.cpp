@@ -5,6 +5,7 @@
 #include "DatabaseStatement.h"
 #include "EquipmentDocumentMenus.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
 #include "ReplyReader.h"
@@ -26,7 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <limits>
+#include <optional>
 
 using Kalvex::FittedMessageBox;
 
@@ -218,11 +219,11 @@ void SupplementaryDocumentDlg::accept()
     // that says "success" but names no document (or an id of another form, or one beyond what
     // a record's link holds) is a failed upload too.
     const Kalvex::ReplyReader reader(reply);
-    qint64 newDocumentDbId = 0;
+    Kalvex::ReadId newDocumentDbId = 0;
     if (message.isEmpty() && callError.isEmpty())
         newDocumentDbId = reader.resource().object()[QStringLiteral("supplementaryDocumentDbId")].id();
-    if (message.isEmpty() && callError.isEmpty()
-        && (reader.failed() || newDocumentDbId > std::numeric_limits<int>::max())) {
+    const std::optional<int> newDocumentKey = Kalvex::IdOut::inIntRange(newDocumentDbId);
+    if (message.isEmpty() && callError.isEmpty() && (reader.failed() || !newDocumentKey)) {
         // The server's words beside it, read on their own: a message of another form is named
         // too, never told as no message.
         const Kalvex::ReplyReader words(reply);
@@ -245,7 +246,7 @@ void SupplementaryDocumentDlg::accept()
         return;
     }
 
-    documentDbId = int(newDocumentDbId);
+    documentDbId = *newDocumentKey;
     documentName = ui->lineEditDocumentName->text();
     TARNCommon::showBusyScreenText(false);
     FittedMessageBox::information(nullptr, tr("Document Added"),
