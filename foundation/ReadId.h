@@ -2,19 +2,17 @@
 
 #include <QtGlobal>
 
+#ifdef TARN_CHECK_ID_WIDTH
+#include <QHashFunctions>
+#endif
+
 #include <type_traits>
 
 namespace Kalvex {
 
-class IdOut;
-
 #ifdef TARN_CHECK_ID_WIDTH
 
-} // namespace Kalvex
-
-#include <QtCore/qhashfunctions.h>
-
-namespace Kalvex {
+class IdOut;
 
 // An id as the reply reader reads it, as the id-width rule compiles the program
 // (tests/rules/tst_IdWidthCheck): the program holds it as a ReadId wherever it carries it (a
