@@ -8,6 +8,7 @@
 #include "ApiListLoad.h"
 #include "BusyScreen.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 #include "TARNServer.h"
@@ -115,7 +116,7 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     // is no empty list: the list is not read.
     const Kalvex::ReplyReader typesReader =
         Kalvex::ReplyReader::ofValue(staffTypes.reply(), QStringLiteral("getAllStaffTypes.php"));
-    QList<QPair<QString, qint64>> types;
+    QList<QPair<QString, Kalvex::ReadId>> types;
     if (typesRead) {
         for (const Kalvex::ReplyValue &type : typesReader.root()[QStringLiteral("staffTypes")].list())
             types.append({type[QStringLiteral("staffType")].text(), type[QStringLiteral("staffTypeDbId")].id()});
@@ -123,7 +124,7 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
     if (typesRead && !typesReader.failed()) {
         for (const auto &type : qAsConst(types)) {
             auto *item = new QStandardItem(type.first);
-            item->setData(type.second, StaffTypeIdRole);
+            item->setData(Kalvex::IdOut::variant(type.second), StaffTypeIdRole);
             staffTypeModel.appendRow(item);
         }
     } else if (typesRead) {

@@ -2,6 +2,7 @@
 
 #include "InventoryDataModel.h"
 #include "JsonStandardItemModel.h"
+#include "ReadId.h"
 #include "ReadBackForm.h"
 #include "SortFilterProxyModel.h"
 #include "TARNConsoleDB_Public.h"
@@ -209,7 +210,7 @@ private:
     QMap<int, VenueRecord> venues;
     VisibleVenues visibleVenues;
     // Question ids mapped to each equipment code, as the last load listed them.
-    QMultiMap<QString, qint64> questionMappings;
+    QMultiMap<QString, Kalvex::ReadId> questionMappings;
     bool questionMappingChanged = false;
     QString currentQuestionEquipmentCode;
     qint64 selectedTrainingDocumentDbId = -1;

@@ -5,12 +5,13 @@
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "ReplyReader.h"
 #include "SelectVenueDlg.h"
 
 #include <QJsonArray>
 
-#include <limits>
+#include <optional>
 
 namespace {
 
@@ -144,12 +145,14 @@ bool ManageConsoleDlg::dosetStadiumDirty(int stadiumId)
 
 int ManageConsoleDlg::storedId(const Kalvex::ReplyValue &id)
 {
-    const qint64 read = id.id();
-    if (read > std::numeric_limits<int>::max())
+    const Kalvex::ReadId read = id.id();
+    const std::optional<int> stored = Kalvex::IdOut::inIntRange(read);
+    if (!stored)
         id.reader().fail(tr("The server's answer could not be read: its member %1 is beyond the ids this program keeps (%2).")
                              .arg(id.path())
-                             .arg(read));
-    return int(read);
+                             .arg(Kalvex::IdOut::text(read)));
+    // A failed read gives 0, as the reader gives for an id it could not read.
+    return stored.value_or(0);
 }
 
 QString ManageConsoleDlg::venueListName(int venueId) const

@@ -4,6 +4,7 @@
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 
@@ -35,7 +36,7 @@ void ManageConsoleDlg::populateQuestions()
                               QStringLiteral("responseType"), QStringLiteral("compulsory"),
                               QStringLiteral("buttonText"), QStringLiteral("buttonSlotString"),
                               QStringLiteral("responseTypeSlots")};
-    QMultiMap<QString, qint64> mappings;
+    QMultiMap<QString, Kalvex::ReadId> mappings;
     bool filled = false;
     if (answered) {
         // A question's id is what ticks it and what its mapping sends: a question without one
@@ -78,7 +79,7 @@ void ManageConsoleDlg::on_treeView_questions_Equipment_clicked(const QModelIndex
             break;
         }
     }
-    const QList<qint64> mapped = questionMappings.values(currentQuestionEquipmentCode);
+    const QList<Kalvex::ReadId> mapped = questionMappings.values(currentQuestionEquipmentCode);
     for (int row = 0; row < questionModel.rowCount(); ++row) {
         const QModelIndex index = questionProxy.index(row, 0);
         if (mapped.contains(index.data().toLongLong()))
@@ -114,14 +115,14 @@ void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
             QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
         == QMessageBox::Yes) {
         // QMultiMap hands back the most recent entry first; the list keeps the reply's order.
-        QList<qint64> toRemove = questionMappings.values(currentQuestionEquipmentCode);
+        QList<Kalvex::ReadId> toRemove = questionMappings.values(currentQuestionEquipmentCode);
         std::reverse(toRemove.begin(), toRemove.end());
         // A question the list does not show could be neither seen nor unticked: its mapping
         // stays as it is stored.
-        QSet<qint64> listed;
+        QSet<Kalvex::ReadId> listed;
         for (int row = 0; row < questionModel.rowCount(); ++row)
             listed.insert(questionModel.index(row, 0).data().toLongLong());
-        toRemove.erase(std::remove_if(toRemove.begin(), toRemove.end(), [&listed](qint64 id) { return !listed.contains(id); }),
+        toRemove.erase(std::remove_if(toRemove.begin(), toRemove.end(), [&listed](Kalvex::ReadId id) { return !listed.contains(id); }),
                        toRemove.end());
         QJsonArray toAdd;
         const QModelIndexList ticked = ui.treeView_questions_questions->selectionModel()->selectedIndexes();
@@ -135,8 +136,8 @@ void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
                 toAdd.append(id);
         }
         QJsonArray removeArray;
-        for (qint64 id : qAsConst(toRemove))
-            removeArray.append(id);
+        for (const Kalvex::ReadId id : qAsConst(toRemove))
+            removeArray.append(Kalvex::IdOut::json(id));
 
         ConsoleScriptCall call(QStringLiteral("updateQuestionsForEquipment.php"),
                                QStringLiteral("ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping"), __LINE__);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadId.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
@@ -8,7 +10,7 @@
 // readers return it to the sales-history, revenue and pre-bookings dialogs.
 struct OrderSummary
 {
-    qint64 orderDbId = -1;
+    Kalvex::ReadId orderDbId = -1;
     QDateTime dateTimeUTC;
     QDateTime dateTimeLocal;
     QString message;

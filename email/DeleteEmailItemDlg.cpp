@@ -3,6 +3,7 @@
 
 #include "DeploymentConfig.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "MarketingConfigKeys.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
@@ -85,10 +86,10 @@ void DeleteEmailItemDlg::loadItems()
         campaigns ? QStringLiteral("response.result") : QStringLiteral("response.lists"));
     QList<QStandardItem *> rows;
     for (const Kalvex::ReplyValue &item : reader.root().list()) {
-        const qint64 id = item[QStringLiteral("id")].id();
+        const Kalvex::ReadId id = item[QStringLiteral("id")].id();
         auto *row = new QStandardItem(
-            QStringLiteral("%1 (%2)").arg(item[nameMember].text(), QString::number(id)));
-        row->setData(id, IdRole);
+            QStringLiteral("%1 (%2)").arg(item[nameMember].text(), Kalvex::IdOut::text(id)));
+        row->setData(Kalvex::IdOut::variant(id), IdRole);
         rows.append(row);
     }
     if (reader.failed()) {

@@ -2,6 +2,7 @@
 #include "ui_DropableFrame.h"
 
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 
 #include <QDebug>
 #include <QDir>
@@ -82,9 +83,9 @@ void DropableFrame::addLocalFile(const QString &path, qint64 size)
     emit itemAdded(name->text());
 }
 
-void DropableFrame::addStoredAttachment(qint64 attachmentDbId, const QString &name, qint64 size)
+void DropableFrame::addStoredAttachment(Kalvex::ReadId attachmentDbId, const QString &name, qint64 size)
 {
-    addEntry(new QStandardItem(name), new QStandardItem(QString::number(attachmentDbId)), size);
+    addEntry(new QStandardItem(name), new QStandardItem(Kalvex::IdOut::text(attachmentDbId)), size);
 }
 
 void DropableFrame::clear()

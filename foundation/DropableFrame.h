@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CustomFormatStandardItemModel.h"
+#include "ReadId.h"
 
 #include <QFrame>
 #include <QStringList>
@@ -24,7 +25,7 @@ public:
     ~DropableFrame() override;
 
     void addLocalFile(const QString &path, qint64 size);
-    void addStoredAttachment(qint64 attachmentDbId, const QString &name, qint64 size);
+    void addStoredAttachment(Kalvex::ReadId attachmentDbId, const QString &name, qint64 size);
     void clear();
     // Column-0 texts in row order: native paths of local files, names of stored ones.
     QStringList attachmentPaths() const;

@@ -1,5 +1,6 @@
 #include "JsonStandardItemModel.h"
 
+#include "IdOut.h"
 #include "ReplyReader.h"
 
 #include <QCoreApplication>
@@ -66,8 +67,7 @@ QString JsonStandardItemModel::cellText(const ReplyValue &cell, std::optional<Re
         return cell.shownText();
     switch (*form) {
     case Required::Id: {
-        const qint64 id = cell.id();
-        return QString::number(id);
+        return IdOut::text(cell.id());
     }
     case Required::Flag:
         return cell.flag() ? QStringLiteral("true") : QStringLiteral("false");

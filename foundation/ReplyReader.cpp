@@ -1,5 +1,6 @@
 #include "ReplyReader.h"
 
+#include "IdOut.h"
 #include "NumberText.h"
 #include "ReplyReadObserver.h"
 #include "WallClock.h"
@@ -328,8 +329,8 @@ QString ReplyValue::idText() const
                    ? text
                    : QString();
     }
-    const qint64 number = id();
-    return m_reader.failed() ? QString() : QString::number(number);
+    const ReadId number = id();
+    return m_reader.failed() ? QString() : IdOut::text(number);
 }
 
 qint64 ReplyValue::wholeNumber() const

@@ -1,5 +1,7 @@
 #include "UrlMaker.h"
 
+#include "IdOut.h"
+
 #include <QRegularExpression>
 
 namespace Kalvex {
@@ -100,9 +102,9 @@ UrlMaker &UrlMaker::segment(const QString &value)
     return *this;
 }
 
-UrlMaker &UrlMaker::segment(qint64 number)
+UrlMaker &UrlMaker::segment(ReadId number)
 {
-    addSegment(QString::number(number), QByteArray());
+    addSegment(IdOut::text(number), QByteArray());
     return *this;
 }
 
@@ -136,9 +138,9 @@ UrlMaker &UrlMaker::query(const QString &name, const QString &value)
     return *this;
 }
 
-UrlMaker &UrlMaker::query(const QString &name, qint64 number)
+UrlMaker &UrlMaker::query(const QString &name, ReadId number)
 {
-    return query(name, QString::number(number));
+    return query(name, IdOut::text(number));
 }
 
 QString UrlMaker::encodedPath() const

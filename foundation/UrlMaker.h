@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadId.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -25,7 +27,7 @@ public:
     // A value as one path segment: "/", "?", "#", "%", blanks and characters beyond ASCII in it
     // are percent-encoded, never separators. Refused when empty, "." or "..".
     UrlMaker &segment(const QString &value);
-    UrlMaker &segment(qint64 number);
+    UrlMaker &segment(ReadId number);
     // A key of an object in a storage bucket, as the storage's rules encode it: every
     // character outside A-Za-z0-9-_.~ percent-encoded. Refused when empty, "." or "..".
     UrlMaker &objectKey(const QString &key);
@@ -36,7 +38,7 @@ public:
     // A value as an encoded query item: "&", "=", "#", "+" and "%" in it are data, as a server
     // reads them.
     UrlMaker &query(const QString &name, const QString &value);
-    UrlMaker &query(const QString &name, qint64 number);
+    UrlMaker &query(const QString &name, ReadId number);
 
     [[nodiscard]] bool refused() const { return !m_refusal.isEmpty(); }
     // Why the URL cannot be made; empty when it can.

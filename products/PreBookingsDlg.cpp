@@ -9,6 +9,7 @@
 #include "EditGuestListDlg.h"
 #include "FittedMessageBox.h"
 #include "HeaderToolTips.h"
+#include "IdOut.h"
 #include "OrderSummary.h"
 #include "PushButtonDelegate.h"
 #include "ReadFailure.h"
@@ -166,7 +167,7 @@ void PreBookingsDlg::populateUpcomingEntries()
     const qint64 now = QDateTime::currentDateTime().toSecsSinceEpoch();
     for (int n = 0; n < orders.size(); ++n) {
         const OrderSummary &order = orders.at(n);
-        const QString orderId = QString::number(order.orderDbId);
+        const QString orderId = Kalvex::IdOut::text(order.orderDbId);
         const int captionRow = 2 * n;
         const int detailRow = captionRow + 1;
 

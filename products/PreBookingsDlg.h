@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadId.h"
+
 #include <QDateTime>
 #include <QDialog>
 #include <QMap>
@@ -79,7 +81,7 @@ private:
     Database *db;
     Kalvex::SendgridInterface *errorMailer;
     QStandardItemModel *model;
-    QMap<qlonglong, QDateTime> orderDateTimes;
+    QMap<Kalvex::ReadId, QDateTime> orderDateTimes;
     bool viewOnly = false;
     Kalvex::PushButtonDelegate *guestListDelegate;
     Kalvex::PushButtonDelegate *finaliseDelegate;

@@ -4,6 +4,7 @@
 #include "BusyScreen.h"
 #include "ClockHelpers.h"
 #include "DesktopOpener.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 #include "SignedScriptCalls.h"
@@ -85,7 +86,7 @@ struct DataRecordEntry
 {
     QDateTime added;
     QString summary;
-    qint64 id = 0;
+    Kalvex::ReadId id = 0;
 };
 
 // A supplementary document as its list gives it.
@@ -95,7 +96,7 @@ struct SupplementaryDocumentEntry
     QString type;
     QString comments;
     bool ofSerialNumberAlone = false;
-    qint64 id = 0;
+    Kalvex::ReadId id = 0;
 };
 
 // A training document as its list gives it: a web address, or, where that is empty, the id of
@@ -105,7 +106,7 @@ struct TrainingDocumentEntry
     QString name;
     bool ofSerialNumberAlone = false;
     QString url;
-    qint64 id = 0;
+    Kalvex::ReadId id = 0;
 };
 
 // A document without an equipment code (null or missing) belongs to the serial number alone;
@@ -321,7 +322,7 @@ void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *par
     for (const DataRecordEntry &record : qAsConst(records)) {
         const QString text = QStringLiteral("(%1) %2").arg(
             record.added.toString(QStringLiteral("ddd dd/MM/yy")), record.summary);
-        const qint64 recordId = record.id;
+        const Kalvex::ReadId recordId = record.id;
         submenu->addAction(newEntry(text, parent, [recordId]() {
             showBusyScreenText(true, QStringLiteral("Fetching Data Record...please wait"));
             openDataRecordReport(recordId);
@@ -348,7 +349,7 @@ void addSupplementaryDocumentsToMenu(QMenu *menu, const QString &serialNumber, Q
 
     addDocumentEntries<SupplementaryDocumentEntry>(menu, QStringLiteral("Equipment Docs"), documents,
                        [parent](const SupplementaryDocumentEntry &document) {
-                           const qint64 documentId = document.id;
+                           const Kalvex::ReadId documentId = document.id;
                            QAction *entry = newEntry(
                                QStringLiteral("%1 (%2)").arg(document.name, document.type),
                                parent, [documentId]() {
@@ -373,7 +374,7 @@ void addTrainingDocumentsToMenuForSerialNumber(QMenu *menu, const QString &seria
     addDocumentEntries<TrainingDocumentEntry>(menu, QStringLiteral("Training Docs"), documents,
                        [parent](const TrainingDocumentEntry &document) {
                            const QString url = document.url;
-                           const qint64 id = document.id;
+                           const Kalvex::ReadId id = document.id;
                            QAction *entry = newEntry(document.name, parent,
                                                      [url, id]() { openTrainingDocument(url, id); });
                            entry->setToolTip(QStringLiteral("Training Document"));
@@ -381,7 +382,7 @@ void addTrainingDocumentsToMenuForSerialNumber(QMenu *menu, const QString &seria
                        });
 }
 
-QString getDocumentSasUrl(const QString &resource, const QString &endpoint, qint64 documentId)
+QString getDocumentSasUrl(const QString &resource, const QString &endpoint, Kalvex::ReadId documentId)
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
@@ -406,19 +407,19 @@ QString getDocumentSasUrl(const QString &resource, const QString &endpoint, qint
                         QCoreApplication::translate("TARNCommon", "The document's link"),
                         reader.failed() ? reader.failure()
                                         : notThereReason(QCoreApplication::translate("TARNCommon", "The document %1")
-                                                             .arg(documentId)));
+                                                             .arg(Kalvex::IdOut::text(documentId))));
         return QString();
     }
     return link;
 }
 
-QString getTrainingDocumentSasUrl(qint64 trainingDocumentId)
+QString getTrainingDocumentSasUrl(Kalvex::ReadId trainingDocumentId)
 {
     return getDocumentSasUrl(QStringLiteral("TrainingDocuments"),
                              QStringLiteral("getTrainingDocumentSAS"), trainingDocumentId);
 }
 
-void openSupplementaryDocument(qint64 supplementaryDocumentId)
+void openSupplementaryDocument(Kalvex::ReadId supplementaryDocumentId)
 {
     openServerUrl(getDocumentSasUrl(QStringLiteral("SupplementaryDocuments"),
                                     QStringLiteral("getSupplementaryDocumentSAS"),
@@ -439,7 +440,7 @@ void openTrainingDocument(const QJsonObject &document)
     openTrainingDocument(entry.url, entry.id);
 }
 
-void openTrainingDocument(const QString &url, qint64 trainingDocumentId)
+void openTrainingDocument(const QString &url, Kalvex::ReadId trainingDocumentId)
 {
     showBusyScreenText(true, QStringLiteral("Opening Training Document...please wait"));
     openServerUrl(url.isEmpty() ? getTrainingDocumentSasUrl(trainingDocumentId) : url);
@@ -478,7 +479,7 @@ void openAnnualInspectionReport(const QString &serialNumber, const QString &utcD
     Kalvex::DesktopOpener::openFile(file.fileName());
 }
 
-void openDataRecordReport(qint64 dataRecordId)
+void openDataRecordReport(Kalvex::ReadId dataRecordId)
 {
     QString callError;
     const QByteArray reply = TARNServer::instance()->getCall(
@@ -488,7 +489,7 @@ void openDataRecordReport(qint64 dataRecordId)
     QByteArray report;
     if (reportedPostReadFailure(what, "Error generating Data Record", reply, callError)
         || reportedMissingPdf(what,
-                              QCoreApplication::translate("TARNCommon", "The data record %1").arg(dataRecordId),
+                              QCoreApplication::translate("TARNCommon", "The data record %1").arg(Kalvex::IdOut::text(dataRecordId)),
                               reply, &report)) {
         showBusyScreenText(false);
         return;
@@ -507,7 +508,7 @@ void openDataRecordReport(qint64 dataRecordId)
         tempFolder.remove(name);
 
     const QString path = QStringLiteral("%1/%2%3_%4.pdf")
-                             .arg(folder, QLatin1String(DataRecordFilePrefix), QString::number(dataRecordId),
+                             .arg(folder, QLatin1String(DataRecordFilePrefix), Kalvex::IdOut::text(dataRecordId),
                                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
     QFile file;
     if (Kalvex::PrivateFolder::createNew(file, path)) {

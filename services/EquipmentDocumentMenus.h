@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadId.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QString>
@@ -29,17 +31,17 @@ void addDataRecordsToMenu(QMenu *menu, const QString &serialNumber, QObject *par
                                            const QByteArray &reply, const QString &callError);
 
 // The short-lived link of a stored document, or empty after telling the read failure.
-[[nodiscard]] QString getDocumentSasUrl(const QString &resource, const QString &endpoint, qint64 documentId);
-[[nodiscard]] QString getTrainingDocumentSasUrl(qint64 trainingDocumentId);
+[[nodiscard]] QString getDocumentSasUrl(const QString &resource, const QString &endpoint, Kalvex::ReadId documentId);
+[[nodiscard]] QString getTrainingDocumentSasUrl(Kalvex::ReadId trainingDocumentId);
 
-void openSupplementaryDocument(qint64 supplementaryDocumentId);
+void openSupplementaryDocument(Kalvex::ReadId supplementaryDocumentId);
 // document: the training document's object from the list; one whose members do not read is
 // told as not read and opens nothing.
 void openTrainingDocument(const QJsonObject &document);
 // Opens the web address, or, where it is empty, the stored file of the document.
-void openTrainingDocument(const QString &url, qint64 trainingDocumentId);
+void openTrainingDocument(const QString &url, Kalvex::ReadId trainingDocumentId);
 // utcDateTimeText: "yyyy-MM-dd hh:mm:ss".
 void openAnnualInspectionReport(const QString &serialNumber, const QString &utcDateTimeText);
-void openDataRecordReport(qint64 dataRecordId);
+void openDataRecordReport(Kalvex::ReadId dataRecordId);
 
 } // namespace TARNCommon

@@ -134,7 +134,7 @@ public:
     [[nodiscard]] static bool deleteCampaign(qint64 campaignId, const QCA::SecureArray &apiKey,
                                QStringList *errors,
                                const QString &logFilePath);
-    [[nodiscard]] static bool deleteContactList(qint64 listId, const QString &listName,
+    [[nodiscard]] static bool deleteContactList(Kalvex::ReadId listId, const QString &listName,
                                   const QCA::SecureArray &apiKey,
                                   QStringList *errors, const QString &logFilePath);
     // Deletes (after one confirmation) up to 10 of the oldest lists whose names end with

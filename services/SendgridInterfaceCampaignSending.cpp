@@ -2,6 +2,7 @@
 // test send and the scheduled send.
 
 #include "HttpRequestRunner.h"
+#include "IdOut.h"
 #include "SendgridCampaignCall.h"
 #include "SendgridInterface.h"
 
@@ -40,7 +41,7 @@ void SendgridInterface::setRecipientPauseStepMsForTesting(int stepMs)
 namespace {
 
 // The reply's "id" when it has a usable one: a record's id, in its whole width.
-bool replyId(const SendgridCampaignCall::Reply &reply, qint64 *id)
+bool replyId(const SendgridCampaignCall::Reply &reply, Kalvex::ReadId *id)
 {
     const ReplyReader reader = reply.reader();
     *id = reader.root()[QStringLiteral("response")][QStringLiteral("id")].id();
@@ -198,7 +199,7 @@ bool SendgridInterface::createAndSendCampaign(
         return false;
     }
     call.log(QStringLiteral("\n") + listReply.text);
-    qint64 listId = 0;
+    Kalvex::ReadId listId = 0;
     if (listReply.errors().isEmpty()) {
         // No list may be filled or used under an id the reply did not give.
         if (!replyId(listReply, &listId) && listReply.isJson) {
@@ -241,7 +242,7 @@ bool SendgridInterface::createAndSendCampaign(
         idArray.append(id);
     QUrlQuery addForm;
     SendgridCampaignCall::addDataField(addForm, QJsonDocument(idArray));
-    addForm.addQueryItem(QStringLiteral("listId"), QString::number(listId));
+    addForm.addQueryItem(QStringLiteral("listId"), Kalvex::IdOut::text(listId));
     addForm.addQueryItem(QStringLiteral("action"), QStringLiteral("addToList"));
     call.addKeyField(addForm);
     const SendgridCampaignCall::Reply addReply = call.postOnce(addForm, StepTimeoutMs, StepTimeoutMs);
@@ -270,7 +271,7 @@ bool SendgridInterface::createAndSendCampaign(
     campaign.insert(QStringLiteral("title"), campaignName);
     campaign.insert(QStringLiteral("subject"), subject);
     campaign.insert(QStringLiteral("sender_id"), senderId);
-    campaign.insert(QStringLiteral("list_ids"), QJsonArray{QString::number(listId)});
+    campaign.insert(QStringLiteral("list_ids"), QJsonArray{Kalvex::IdOut::text(listId)});
     campaign.insert(QStringLiteral("suppression_group_id"), suppressionGroupId);
     campaign.insert(QStringLiteral("html_content"), htmlContent);
     campaign.insert(QStringLiteral("plain_content"), plainContent);
@@ -306,7 +307,7 @@ bool SendgridInterface::createAndSendCampaign(
                      tr("Error adding campaign.  Error returned was:\n%1"));
         return false;
     }
-    qint64 campaignId = 0;
+    Kalvex::ReadId campaignId = 0;
     if (!replyId(campaignReply, &campaignId) && campaignReply.isJson) {
         madeWithoutId(call, outcome, tr("Campaign Id Not Read"),
                       tr("The campaign %1 was created, but the gateway's answer did not give its id, so "
@@ -322,7 +323,7 @@ bool SendgridInterface::createAndSendCampaign(
                                                     campaignWhat, campaignCheck));
         return false;
     }
-    call.debug(QStringLiteral("campaign id: %1").arg(campaignId));
+    call.debug(QStringLiteral("campaign id: %1").arg(Kalvex::IdOut::text(campaignId)));
 
     // The two sends share their failure handling. A transport failure before the post left
     // or an error the gateway names is a plain failure. A reply that cannot be read (a
@@ -356,7 +357,7 @@ bool SendgridInterface::createAndSendCampaign(
     // run says so and goes on to the question whether it arrived.
     QUrlQuery testForm;
     testForm.addQueryItem(QStringLiteral("action"), QStringLiteral("sendTestCampaign"));
-    testForm.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
+    testForm.addQueryItem(QStringLiteral("campaignId"), Kalvex::IdOut::text(campaignId));
     SendgridCampaignCall::addDataField(testForm, QJsonDocument(QJsonObject{{QStringLiteral("to"), testAddress}}));
     call.addKeyField(testForm);
     SendgridCampaignCall::Reply testReply;
@@ -391,7 +392,7 @@ bool SendgridInterface::createAndSendCampaign(
     // every customer twice.
     QUrlQuery sendForm;
     sendForm.addQueryItem(QStringLiteral("action"), QStringLiteral("sendCampaign"));
-    sendForm.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
+    sendForm.addQueryItem(QStringLiteral("campaignId"), Kalvex::IdOut::text(campaignId));
     sendForm.addQueryItem(QStringLiteral("delayMinutes"), QString::number(delayMinutes));
     call.addKeyField(sendForm);
     SendgridCampaignCall::addDataField(sendForm, QJsonDocument(QJsonObject()));

@@ -1,5 +1,6 @@
 // Contact lists and campaigns of the e-mail gateway's campaign script: listing and deleting.
 
+#include "IdOut.h"
 #include "PrivateFolder.h"
 #include "ReplyReader.h"
 #include "SendgridCampaignCall.h"
@@ -215,14 +216,14 @@ bool SendgridInterface::deleteCampaign(qint64 campaignId, const QCA::SecureArray
     return false;
 }
 
-bool SendgridInterface::deleteContactList(qint64 listId, const QString &listName,
+bool SendgridInterface::deleteContactList(Kalvex::ReadId listId, const QString &listName,
                                           const QCA::SecureArray &apiKey, QStringList *errors,
                                           const QString &logFilePath)
 {
     const SendgridCampaignCall call(apiKey, errors, logFilePath);
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("action"), QStringLiteral("deleteContactList"));
-    form.addQueryItem(QStringLiteral("listId"), QString::number(listId));
+    form.addQueryItem(QStringLiteral("listId"), Kalvex::IdOut::text(listId));
     call.addKeyField(form);
 
     for (;;) {
@@ -232,7 +233,7 @@ bool SendgridInterface::deleteContactList(qint64 listId, const QString &listName
             const QString error = reply.transportFailed ? reply.errorText : reply.unusableText();
             call.fail(error,
                       QStringLiteral("\nThere was an error deleting list %1 (%2): %3")
-                          .arg(listName, QString::number(listId), reply.text),
+                          .arg(listName, Kalvex::IdOut::text(listId), reply.text),
                       tr("Delete List Error"),
                       SendgridCampaignCall::failureText(
                           reply, tr("Error deleting list in Sendgrid.  Aborting."),
@@ -243,7 +244,7 @@ bool SendgridInterface::deleteContactList(qint64 listId, const QString &listName
         if (reply.responseIsNull())
             return true;
 
-        call.log(QStringLiteral("\nError deleting list: %1 (%2).").arg(listName, QString::number(listId)));
+        call.log(QStringLiteral("\nError deleting list: %1 (%2).").arg(listName, Kalvex::IdOut::text(listId)));
         QString linkedMessage;
         for (const QString &message : reply.errorMessages()) {
             if (message.startsWith(QLatin1String(LinkedCampaignMessage))) {
@@ -303,7 +304,7 @@ bool SendgridInterface::deleteContactListsByName(const QString &nameEnding,
 
     struct Choice
     {
-        qint64 id = -1;
+        ReadId id = -1;
         QString name;
     };
     // Every list's name and id, read as the gateway sends them: a list without a name or id

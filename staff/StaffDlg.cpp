@@ -213,7 +213,7 @@ bool StaffDlg::venuesWithConsoleTables(QList<int> *venueIds) const
     }
     // Each record's venue by its id: a record whose id cannot be read could be any venue's.
     const Kalvex::ReplyReader records = Kalvex::ReplyReader::ofValue(recorded, QStringLiteral("runDatabaseQuery"));
-    QSet<qint64> recordedIds;
+    QSet<Kalvex::ReadId> recordedIds;
     for (const Kalvex::ReplyValue &row : records.root()[QStringLiteral("results")].list())
         recordedIds.insert(row[QStringLiteral("venueDbId")].id());
     if (records.failed()) {

@@ -1,6 +1,7 @@
 #include "SelectVenueWidget.h"
 #include "ui_SelectVenueWidget.h"
 
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "VenueDlg.h"
 
@@ -123,7 +124,7 @@ QList<int> SelectVenueWidget::getSelectedVenues() const
     return ids;
 }
 
-int SelectVenueWidget::setVenueChildItems(const QMultiMap<qint64, VenueChildItem> &items,
+int SelectVenueWidget::setVenueChildItems(const QMultiMap<Kalvex::ReadId, VenueChildItem> &items,
                                           const QString &caption)
 {
     childCaption = caption;
@@ -132,7 +133,7 @@ int SelectVenueWidget::setVenueChildItems(const QMultiMap<qint64, VenueChildItem
 }
 
 int SelectVenueWidget::addChildItems(QStandardItem *parent,
-                                     const QMultiMap<qint64, VenueChildItem> &items)
+                                     const QMultiMap<Kalvex::ReadId, VenueChildItem> &items)
 {
     int total = 0;
     const int rows = parent ? parent->rowCount() : itemModel.rowCount();
@@ -150,7 +151,7 @@ int SelectVenueWidget::addChildItems(QStandardItem *parent,
             QFont font = childText->font();
             font.setItalic(true);
             childText->setFont(font);
-            item->appendRow({childText, new QStandardItem(QString::number(it.value().itemId))});
+            item->appendRow({childText, new QStandardItem(Kalvex::IdOut::text(it.value().itemId))});
             ++added;
         }
         if (added > 0) {

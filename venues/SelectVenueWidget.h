@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadId.h"
 #include "SortFilterProxyModel.h"
 #include "VenueRecord.h"
 
@@ -15,7 +16,7 @@ class SelectVenueWidget;
 // One child entry shown under a venue row (for example a venue note), by its whole id.
 struct VenueChildItem
 {
-    qint64 itemId = 0;
+    Kalvex::ReadId itemId = 0;
     QString text;
 };
 
@@ -36,7 +37,7 @@ public:
     // The items by the id of the venue each belongs to: an id of no venue of the tree (beyond the
     // venues this administrator sees, or beyond the venue ids there are) lists its items
     // nowhere.
-    int setVenueChildItems(const QMultiMap<qint64, VenueChildItem> &items, const QString &caption);
+    int setVenueChildItems(const QMultiMap<Kalvex::ReadId, VenueChildItem> &items, const QString &caption);
     // The owner could not read the child items: no row counts them (a count would read as
     // none), every group, region and venue row says instead that they were not read.
     void markVenueChildItemsNotRead(const QString &caption);
@@ -56,7 +57,7 @@ private slots:
     void on_lineEditVenueFilter_textChanged(const QString &text);
 
 private:
-    int addChildItems(QStandardItem *parent, const QMultiMap<qint64, VenueChildItem> &items);
+    int addChildItems(QStandardItem *parent, const QMultiMap<Kalvex::ReadId, VenueChildItem> &items);
     void markRowsNotRead(QStandardItem *parent);
     void selectBelow(const QModelIndex &proxyIndex);
 

@@ -5,6 +5,7 @@
 #include "DatabaseStatement.h"
 #include "EquipmentDocumentMenus.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
 #include "ReplyReader.h"
@@ -26,7 +27,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <limits>
+#include <optional>
 
 using Kalvex::FittedMessageBox;
 
@@ -230,8 +231,9 @@ void SupplementaryDocumentDlg::accept()
     // a record's link holds) leaves it unlinked. The server stored it all the same: told as a
     // failure, the user would upload it a second time.
     const Kalvex::ReplyReader reader(reply);
-    const qint64 newDocumentDbId = reader.resource().object()[QStringLiteral("supplementaryDocumentDbId")].id();
-    if (reader.failed() || newDocumentDbId > std::numeric_limits<int>::max()) {
+    const Kalvex::ReadId newDocumentDbId = reader.resource().object()[QStringLiteral("supplementaryDocumentDbId")].id();
+    const std::optional<int> newDocumentKey = Kalvex::IdOut::inIntRange(newDocumentDbId);
+    if (reader.failed() || !newDocumentKey) {
         // The server's words beside it, read on their own: a message of another form is named
         // too, never told as no message.
         const Kalvex::ReplyReader words(reply);
@@ -241,7 +243,7 @@ void SupplementaryDocumentDlg::accept()
                 reasons << failedRead->failure();
         }
         if (!reader.failed())
-            reasons << tr("Its id %1 is beyond the ids a record's link holds.").arg(newDocumentDbId);
+            reasons << tr("Its id %1 is beyond the ids a record's link holds.").arg(Kalvex::IdOut::text(newDocumentDbId));
         reasons.removeAll(QString());
         qDebug().noquote() << "Supplementary document added without its id";
         qDebug().noquote() << reply;
@@ -257,7 +259,7 @@ void SupplementaryDocumentDlg::accept()
         return;
     }
 
-    documentDbId = int(newDocumentDbId);
+    documentDbId = *newDocumentKey;
     documentName = ui->lineEditDocumentName->text();
     TARNCommon::showBusyScreenText(false);
     FittedMessageBox::information(nullptr, tr("Document Added"),

@@ -4,6 +4,7 @@
 #include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
 #include "ReplyReader.h"
@@ -103,7 +104,7 @@ void VenueNoteDlg::loadNoteTypes()
     }
     // Each type's name and id as the server sends them: a type of another form is not offered
     // (a note would be saved under id 0), the list is not read.
-    QList<QPair<QString, qint64>> types;
+    QList<QPair<QString, Kalvex::ReadId>> types;
     const Kalvex::ReplyReader reader(reply);
     for (const Kalvex::ReplyValue &type : reader.resource().list())
         types.append({type[QStringLiteral("noteType")].text(), type[QStringLiteral("noteTypeDbId")].id()});
@@ -355,7 +356,7 @@ bool VenueNoteDlg::saveNote()
     }
 
     const QJsonObject note{
-        {QStringLiteral("noteTypeDbId"), noteTypeIds.value(noteType)},
+        {QStringLiteral("noteTypeDbId"), Kalvex::IdOut::json(noteTypeIds.value(noteType))},
         {QStringLiteral("noteDate"), ui->dateEditNoteDate->date().toString(QStringLiteral("yyyy-MM-dd"))},
         {QStringLiteral("summary"), ui->lineEditSummary->text()},
         {QStringLiteral("details"), ui->textEditDetails->toHtml()},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadId.h"
 #include "UrlMaker.h"
 #include "VenueRecord.h"
 
@@ -74,7 +75,7 @@ private:
     void loadNoteTypes();
 
     Ui::VenueNoteDlg *ui;
-    QMap<QString, qint64> noteTypeIds;
+    QMap<QString, Kalvex::ReadId> noteTypeIds;
     QMap<int, VenueRecord> *venues;
     QStandardItemModel recipientModel;
     int adminUserDbId;

@@ -5,6 +5,7 @@
 
 #include "BusyScreen.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
 #include "TARNServer.h"
@@ -67,7 +68,7 @@ void VenueNoteDlg::loadNotesSummary()
     }
     // Each note's id, date, summary and venues as the server sends them: a note of another form
     // is not listed under today's date or under no venue, the list is not read.
-    QMultiMap<qint64, VenueChildItem> noteRows;
+    QMultiMap<Kalvex::ReadId, VenueChildItem> noteRows;
     const Kalvex::ReplyReader reader(reply);
     for (const Kalvex::ReplyValue &note : reader.resource().list()) {
         VenueChildItem row;
@@ -117,13 +118,13 @@ void VenueNoteDlg::updateFromNote(qint64 noteDbId)
     // without recipients.
     struct StoredAttachment
     {
-        qint64 id;
+        Kalvex::ReadId id;
         QString name;
         qint64 sizeBytes;
     };
     struct Contact
     {
-        qint64 venueId;
+        Kalvex::ReadId venueId;
         QString venueName, name, email;
     };
     const Kalvex::ReplyReader reader(reply);
@@ -193,7 +194,7 @@ void VenueNoteDlg::updateFromNote(qint64 noteDbId)
                 ++recipientsOutOfSight;
                 continue;
             }
-            recipientModel.appendRow({new QStandardItem(QString::number(contact.venueId)),
+            recipientModel.appendRow({new QStandardItem(Kalvex::IdOut::text(contact.venueId)),
                                       new QStandardItem(contact.venueName), new QStandardItem(contact.name),
                                       new QStandardItem(contact.email)});
         }

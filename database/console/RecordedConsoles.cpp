@@ -25,8 +25,8 @@ RecordedConsoles::RecordedConsoles(const TARNConsoleDB_Public &consoleDb)
         m_names.insert(query.value(0).toLongLong(), query.value(1).toString());
 }
 
-RecordedConsoles::RecordedConsoles(const QSet<qint64> &venueIds)
+RecordedConsoles::RecordedConsoles(const QSet<Kalvex::ReadId> &venueIds)
 {
-    for (qint64 id : venueIds)
+    for (const Kalvex::ReadId id : venueIds)
         m_names.insert(id, QString());
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadId.h"
+
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -17,7 +19,7 @@ public:
     explicit RecordedConsoles(const TARNConsoleDB_Public &consoleDb);
     // The venues read otherwise (a remote query), by their ids read whole: an id beyond the
     // venue ids there are is recorded as it is, and matches no venue.
-    explicit RecordedConsoles(const QSet<qint64> &venueIds);
+    explicit RecordedConsoles(const QSet<Kalvex::ReadId> &venueIds);
 
     bool isRead() const { return m_failure.isEmpty(); }
     // Why the records could not be read; empty when they were.
@@ -27,6 +29,6 @@ public:
     QString name(int stadiumId) const { return m_names.value(stadiumId); }
 
 private:
-    QMap<qint64, QString> m_names;
+    QMap<Kalvex::ReadId, QString> m_names;
     QString m_failure;
 };

@@ -5,6 +5,7 @@
 
 #include "ClockHelpers.h"
 #include "CountTotal.h"
+#include "IdOut.h"
 #include "ReplyReader.h"
 #include "TARNCommonFolders.h"
 #include "TARNServer.h"
@@ -73,7 +74,7 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
     const Kalvex::ReplyReader reader(reply);
     for (const Kalvex::ReplyValue &row : reader.resource().list()) {
         QCoreApplication::processEvents();
-        const qint64 orderDbId = row[QStringLiteral("orderDbId")].id();
+        const Kalvex::ReadId orderDbId = row[QStringLiteral("orderDbId")].id();
         if (orderDbId != summary.orderDbId) {
             if (summary.orderDbId != -1)
                 read.append(summary);
@@ -90,9 +91,9 @@ bool Database::getDetailedOrders(const QDateTime &startUtc, const QDateTime &end
         const Kalvex::CountTotal people =
             Kalvex::CountTotal(summary.numberOfPeople).add(row[QStringLiteral("numberPeople")].wholeNumber());
         if (!wristbands.exact())
-            reader.fail(Kalvex::CountTotal::overflowText(QStringLiteral("The wristbands of order %1").arg(orderDbId)));
+            reader.fail(Kalvex::CountTotal::overflowText(QStringLiteral("The wristbands of order %1").arg(Kalvex::IdOut::text(orderDbId))));
         if (!people.exact())
-            reader.fail(Kalvex::CountTotal::overflowText(QStringLiteral("The people of order %1").arg(orderDbId)));
+            reader.fail(Kalvex::CountTotal::overflowText(QStringLiteral("The people of order %1").arg(Kalvex::IdOut::text(orderDbId))));
         summary.numberOfWristbands = wristbands.value();
         summary.numberOfPeople = people.value();
         summary.orderTotal += row[QStringLiteral("orderTotal")].number();

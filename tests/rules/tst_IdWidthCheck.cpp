@@ -8,15 +8,18 @@
 #include <algorithm>
 #include <iterator>
 
-// An id that the reply reader read keeps its 64 bits wherever the program takes it: an id cut to
-// 32 bits names another record (note 4294967297 opened as note 1). This check holds that rule:
-// it compiles each of the program's sources that include the reader (syntax only, as the build
-// compiles them, from the build's compile_commands.json) with TARN_CHECK_ID_WIDTH defined, under
-// which what reads an id gives a Kalvex::ReadId: a qint64 (or quint64) takes it without a word,
-// and the compiler names each conversion of it to any other number type, in every spelling
-// (implicit, int(...), static_cast, a key, a member or a parameter of that type, inside a
-// macro), by file and line. A venue id goes to its 32-bit form through a function that takes the
-// qint64 and refuses what does not fit, which passes as any qint64 does.
+// An id that the reply reader read keeps its 64 bits wherever the program carries it: an id cut
+// to 32 bits names another record (note 4294967297 opened as note 1). This check holds that
+// rule: it compiles each of the program's sources that include the id's type, foundation/ReadId.h
+// (directly, through the reader or through whatever carries an id on: a record, a widget, a
+// map), syntax only, as the build compiles them, from the build's compile_commands.json, with
+// TARN_CHECK_ID_WIDTH defined. Under it a Kalvex::ReadId is a class that compares, orders and
+// hashes whole but becomes no number at all without a word: the compiler names each conversion
+// of it to a number type, a qint64 among them (an id held in a plain number would be cut later
+// out of sight), in every spelling (implicit, int(...), static_cast, a key, a member or a
+// parameter of that type, inside a macro), by file and line, however far the program carried it
+// as a ReadId first. An id leaves only through Kalvex::IdOut (its text, a bound or model value,
+// a JSON value, a venue's INT key that refuses what does not fit), which keeps its 64 bits.
 namespace {
 
 // The words of the rule's marks: on what reads an id ("id width: read"), counted to show the
@@ -24,8 +27,9 @@ namespace {
 const char *const Words = "id width: ";
 const char *const ReadWords = "id width: read";
 const char *const Definition = "TARN_CHECK_ID_WIDTH";
-// What reads an id declares the checking type; every unit that includes it is judged.
-const char *const ReaderHeader = "foundation/ReplyReader.h";
+// The id's type: every unit that includes it (the reader's and those that carry an id on) is
+// judged.
+const char *const IdHeader = "foundation/ReadId.h";
 const char *const PlantSource = "tests/rules/plant/PlantedIdWidth.cpp";
 
 } // namespace
@@ -36,7 +40,7 @@ class TestIdWidthCheck : public QObject
 
     MarkedHeaderCheck m_check{QStringLiteral(TARN_SOURCE_ROOT), QStringLiteral(TARN_BINARY_ROOT),
                               QStringLiteral("id-width-check"), QLatin1String(Words)};
-    QList<MarkedHeaderCheck::Unit> m_readingUnits;
+    QList<MarkedHeaderCheck::Unit> m_idUnits;
 
     static bool isNarrowing(const MarkedHeaderCheck::Finding &finding)
     {
@@ -51,14 +55,14 @@ private slots:
         QVERIFY2(m_check.prepare({}, &error), qPrintable(error));
         QVERIFY2(m_check.units().size() > 20, "the build lists few program sources: the check would pass on little");
         QStringList errors;
-        m_readingUnits = m_check.unitsIncluding(QLatin1String(ReaderHeader), &errors);
+        m_idUnits = m_check.unitsIncluding(QLatin1String(IdHeader), &errors);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));
-        // The reader's own source and the program's readers of ids are among them: the
-        // preprocessor reached the header.
-        QVERIFY2(m_readingUnits.size() > 10,
+        // The reader's own source, the program's readers of ids and what carries them on are
+        // among them: the preprocessor reached the header.
+        QVERIFY2(m_idUnits.size() > 10,
                  qPrintable(QStringLiteral("only %1 program units include %2: the check would pass on little")
-                                .arg(m_readingUnits.size())
-                                .arg(QLatin1String(ReaderHeader))));
+                                .arg(m_idUnits.size())
+                                .arg(QLatin1String(IdHeader))));
     }
 
     // The check judges a planted source as it judges the program: each way of cutting an id is
@@ -67,7 +71,7 @@ private slots:
     {
         const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
         const MarkedHeaderCheck::PlantLines lines =
-            m_check.judgePlant(m_readingUnits.first(), plant, {plant}, &TestIdWidthCheck::isNarrowing);
+            m_check.judgePlant(m_idUnits.first(), plant, {plant}, &TestIdWidthCheck::isNarrowing);
         QVERIFY2(lines.marked.size() >= 20 && lines.passing.size() >= 10,
                  "the plant holds fewer ways than it was written with");
         QVERIFY2(lines.errors.isEmpty(), qPrintable(lines.errors.join(QLatin1Char('\n'))));
@@ -79,7 +83,7 @@ private slots:
     {
         QStringList errors;
         QList<QPair<MarkedHeaderCheck::Unit, QString>> jobs;
-        for (const MarkedHeaderCheck::Unit &unit : qAsConst(m_readingUnits))
+        for (const MarkedHeaderCheck::Unit &unit : qAsConst(m_idUnits))
             jobs.append({unit, unit.file});
         const QList<MarkedHeaderCheck::Finding> all = m_check.findUses(jobs, &errors);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join(QLatin1Char('\n'))));

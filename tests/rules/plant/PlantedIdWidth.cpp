@@ -1,8 +1,11 @@
 // A source the id-width check must judge: every way the program could cut an id the reply reader
-// read, each on a line that ends "// named", which the check must report, beside the ways that
-// keep it whole, on lines that end "// passes", which it must let pass. It is compiled by the
-// check only, never built into a program.
+// read, or hold it in a plain number where a later cut would not be seen, each on a line that
+// ends "// named", which the check must report, beside the ways that keep it whole as a
+// Kalvex::ReadId or let it leave through Kalvex::IdOut, on lines that end "// passes", which it
+// must let pass. It is compiled by the check only, never built into a program.
+#include "IdOut.h"
 #include "ReplyReader.h"
+#include "UrlMaker.h"
 
 #include <QHash>
 #include <QMap>
@@ -10,7 +13,6 @@
 #include <QString>
 #include <QVector>
 
-#include <limits>
 #include <optional>
 
 #define PLANTED_VENUE_OF(value) static_cast<int>((value).id())
@@ -20,18 +22,18 @@ namespace {
 struct PlantedRecord
 {
     int venueDbId = 0;
-    qint64 noteDbId = 0;
+    qint64 heldDbId = 0;
+    Kalvex::ReadId noteDbId = 0;
 };
 
 void plantedTakesInt(int venueDbId) { Q_UNUSED(venueDbId) }
-void plantedTakesWhole(qint64 noteDbId) { Q_UNUSED(noteDbId) }
+void plantedTakesNumber(qint64 noteDbId) { Q_UNUSED(noteDbId) }
+void plantedTakesId(Kalvex::ReadId noteDbId) { Q_UNUSED(noteDbId) }
 
-// The one way to a venue's 32-bit id: a value beyond 32 bits is refused.
-std::optional<int> plantedVenueId(qint64 id)
+// A function that carries the id on and cuts it there.
+int plantedCutsCarried(Kalvex::ReadId noteDbId)
 {
-    if (id < std::numeric_limits<int>::min() || id > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(id);
+    return int(noteDbId); // named
 }
 
 } // namespace
@@ -67,19 +69,64 @@ void plantedNarrowings(const Kalvex::ReplyValue &value)
     Q_UNUSED(fromMacro) Q_UNUSED(returned)
 }
 
+// An id held in a plain 64-bit number is out of the rule's sight: a later cut of it would pass.
+void plantedHeldAsNumbers(const Kalvex::ReplyValue &value)
+{
+    const qint64 held = value.id(); // named
+    const int cutLater = int(held);
+    const quint64 unsignedHeld = value.id(); // named
+    QMap<qint64, QString> byNumberKey;
+    byNumberKey.insert(value.id(), QString()); // named
+    QSet<qint64> numberSet;
+    numberSet.insert(value.id()); // named
+    PlantedRecord record{0, value.id(), 0}; // named
+    record.heldDbId = value.id(); // named
+    plantedTakesNumber(value.id()); // named
+    const QString shown = QString::number(qint64(value.id())); // named
+    const QVariant bound = qlonglong(value.id()); // named
+    Q_UNUSED(cutLater) Q_UNUSED(unsignedHeld) Q_UNUSED(shown) Q_UNUSED(bound)
+}
+
+// An id carried as a Kalvex::ReadId (a local, a member, a key, a list, a parameter) and cut
+// there is named where it is cut.
+void plantedCarriedThenCut(const Kalvex::ReplyValue &value)
+{
+    const Kalvex::ReadId kept = value.id(); // passes
+    const int cutLocal = int(kept); // named
+    PlantedRecord record;
+    record.noteDbId = value.id(); // passes
+    const int cutMember = static_cast<int>(record.noteDbId); // named
+    QMap<Kalvex::ReadId, QString> byKey;
+    byKey.insert(kept, QString()); // passes
+    const int cutKey = byKey.firstKey(); // named
+    QVector<Kalvex::ReadId> ids{kept}; // passes
+    const qint64 heldFromList = ids.first(); // named
+    const std::optional<Kalvex::ReadId> optional = value.optionalId(); // passes
+    const int cutOptional = *optional; // named
+    const int cutCarried = plantedCutsCarried(kept); // passes
+    Q_UNUSED(cutLocal) Q_UNUSED(cutMember) Q_UNUSED(cutKey) Q_UNUSED(heldFromList) Q_UNUSED(cutOptional)
+    Q_UNUSED(cutCarried)
+}
+
 void plantedWholeIds(const Kalvex::ReplyValue &value)
 {
-    const qint64 kept = value.id(); // passes
-    const quint64 unsignedKept = value.id(); // passes
-    QMap<qint64, QString> byWholeKey;
+    const Kalvex::ReadId kept = value.id(); // passes
+    QMap<Kalvex::ReadId, QString> byWholeKey;
     byWholeKey.insert(value.id(), QString()); // passes
-    QSet<qint64> wholeSet;
+    QSet<Kalvex::ReadId> wholeSet;
     wholeSet.insert(value.id()); // passes
-    PlantedRecord record{0, value.id()}; // passes
+    QHash<Kalvex::ReadId, QString> hashed;
+    hashed.insert(value.id(), QString()); // passes
+    QMultiMap<QString, Kalvex::ReadId> byName;
+    byName.insert(QString(), value.id()); // passes
+    PlantedRecord record{0, 0, value.id()}; // passes
     record.noteDbId = value.id(); // passes
-    plantedTakesWhole(value.id()); // passes
-    const std::optional<int> venue = plantedVenueId(value.id()); // passes
-    const bool same = value.id() == 5 || value.id() != kept; // passes
-    const QString shown = QString::number(qint64(value.id())); // passes
-    Q_UNUSED(unsignedKept) Q_UNUSED(venue) Q_UNUSED(same) Q_UNUSED(shown)
+    plantedTakesId(value.id()); // passes
+    const std::optional<int> venue = Kalvex::IdOut::inIntRange(value.id()); // passes
+    const bool same = value.id() == 5 || value.id() != kept || kept < record.noteDbId || 7 == kept; // passes
+    const QString shown = Kalvex::IdOut::text(value.id()); // passes
+    const QVariant bound = Kalvex::IdOut::variant(value.id()); // passes
+    const QJsonValue sent = Kalvex::IdOut::json(value.id()); // passes
+    const Kalvex::UrlMaker url = Kalvex::UrlMaker("api/Notes").segment(value.id()).query(QStringLiteral("id"), kept); // passes
+    Q_UNUSED(venue) Q_UNUSED(same) Q_UNUSED(shown) Q_UNUSED(bound) Q_UNUSED(sent) Q_UNUSED(url)
 }
