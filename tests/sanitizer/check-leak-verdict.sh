@@ -61,8 +61,15 @@ fail() {
 }
 
 grep -q "leak_probe:" <<<"$output" && fail "the probe did not run to its end"
-# A probe that is a test program must pass its own test: only the leak may fail it.
-grep -q "^FAIL!" <<<"$output" && fail "the probe's own test failed"
+# A probe that is a test program must pass its own test: only the leak may fail it, and a lost
+# window, which the end of every test program names as well (ProgramWindows).
+own_failures=$(grep "^FAIL!" <<<"$output")
+if [ "$case" = window ]; then
+    grep -q "^FAIL!  : 1 windows of the program are alive at its end, held by no widget: QWindow \"a window of its own\"" <<<"$own_failures" \
+        || fail "the end of the test program does not name the lost window"
+    own_failures=$(grep -v "windows of the program are alive at its end" <<<"$own_failures")
+fi
+[ -z "$own_failures" ] || fail "the probe's own test failed"
 if [ "$case" = clean ]; then
     [ "$status" -eq 0 ] || fail "the run without a planted leak failed"
     ! grep -q "LeakSanitizer" <<<"$output" || fail "a leak was reported"

@@ -5,6 +5,7 @@
 #include "ProgramReplies.h"
 #include "ProgramThreads.h"
 #include "ProgramWebPages.h"
+#include "ProgramWindows.h"
 #include "ReachabilityWait.h"
 #include "ProgramWidgets.h"
 #include "ScreenTies.h"
@@ -133,6 +134,7 @@ int TestEnvironment::finish(int testResult)
     failed = !ProgramThreads::checkAtEnd() || failed;
     failed = !ProgramReplies::checkAtEnd() || failed;
     failed = !ProgramWebPages::checkAtEnd() || failed;
+    failed = !ProgramWindows::checkAtEnd() || failed;
     // The leak check at exit sees the program's objects that were tied to a screen or to the
     // main thread (whose object Qt keeps to the end).
     ScreenTies::cut();

@@ -39,7 +39,8 @@ public:
     // server, whatever the tests made of that, when widgets of the program outlived their
     // test function or are still alive (ProgramWidgets), when threads of the program still
     // run (ProgramThreads), when network replies of the program are still alive
-    // (ProgramReplies), or web pages (ProgramWebPages). It cuts the ties of the program's
+    // (ProgramReplies), or web pages (ProgramWebPages), or when windows of the program that
+    // no widget holds are still alive (ProgramWindows). It cuts the ties of the program's
     // objects to the screens and to the main thread's object, so that the leak check sees
     // them (ScreenTies, KeptObjectTies).
     static int finish(int testResult);
