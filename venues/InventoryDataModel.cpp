@@ -96,8 +96,10 @@ QVariant formatDates(const QVariant &value, const QModelIndex &index, int role, 
         return value;
     *handled = true;
     const QDate date = QDate::fromString(value.toString(), Qt::ISODate);
+    // A value that is no date shows as the server sent it: a blank would pass for an item never
+    // inspected or deployed.
     if (!date.isValid())
-        return QString();
+        return value;
     if (index.column() == InventoryDataModel::DateDeployedColumn)
         return date.toString(QStringLiteral("ddd MMM d yyyy"));
     return date.toString(QStringLiteral("yyyy-MM-dd"));
@@ -204,7 +206,9 @@ bool InventoryDataModel::populateData(QProgressDialog *busyDialog, int stadiumId
     if (busyDialog)
         busyDialog->setLabelText(tr("Rendering Data"));
 
-    // The server writes this where an item has no date; without it the cell stays empty.
+    // The server writes this where an item has no date (with a time or without); without it the
+    // cell stays empty.
+    reply.replace("0001-01-01T00:00:00", "");
     reply.replace("0001-01-01", "");
     // A reply without its list of items is no inventory without items; an item's serial number
     // is what its menus and tool tip ask by, so an item without it is not read.

@@ -10,6 +10,18 @@
 
 #include <algorithm>
 
+namespace {
+
+// Whether two places of what was sent are the same member of two records of one list in one
+// thing sent ("sent 0: body.settings[1].name" and "sent 0: body.settings[0].name").
+bool sameMemberOfAnotherRecord(const QString &place, const QString &other)
+{
+    static const QRegularExpression index(QStringLiteral("\\[\\d+\\]"));
+    return place != other && place.contains(index) && QString(place).replace(index, QStringLiteral("[]")) == QString(other).replace(index, QStringLiteral("[]"));
+}
+
+} // namespace
+
 QStringList DemoValueTaken::dayForms()
 {
     return {QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"), QStringLiteral("yyyy-MM-dd"),
@@ -71,13 +83,22 @@ QStringList DemoValueTaken::faults(const QString &member, const QString &form, c
                               .arg(place, shownNow, was.join(QStringLiteral("\", \"")).left(160),
                                    change.value().isString() ? QStringLiteral("text") : QStringLiteral("number"));
         } else if (sent) {
-            const QJsonValue carried = taken.sentAt(place);
-            const std::optional<double> carriedNumber = DemoFlowOutput::numberOf(carried);
-            const bool nothingCarried = carried.isUndefined() || carried.isNull() || (carried.isString() && carried.toString().isEmpty());
-            const bool asSent = absent                          ? nothingCarried
-                                : change.shownNumber()          ? carriedNumber && *carriedNumber == *change.shownNumber()
-                                : !change.shownText().isEmpty() ? carried.isString() && carried.toString() == change.shownText()
-                                                                : true;
+            const auto carriesAsSent = [&](const QString &at) {
+                const QJsonValue carried = taken.sentAt(at);
+                const std::optional<double> carriedNumber = DemoFlowOutput::numberOf(carried);
+                const bool nothingCarried = carried.isUndefined() || carried.isNull() || (carried.isString() && carried.toString().isEmpty());
+                return absent                          ? nothingCarried
+                       : change.shownNumber()          ? carriedNumber && *carriedNumber == *change.shownNumber()
+                       : !change.shownText().isEmpty() ? carried.isString() && carried.toString() == change.shownText()
+                                                       : true;
+            };
+            // The records of a list sent may go in another order than they came (settings sent
+            // in the order of their names, one of which changed): the same member of another
+            // record of that list, in the same thing sent, carrying the value as sent carries it.
+            const QStringList carriedElsewhere = absent ? QStringList() : taken.placesShowing(change.value());
+            const bool asSent = carriesAsSent(place) || std::any_of(carriedElsewhere.cbegin(), carriedElsewhere.cend(), [&](const QString &at) {
+                                    return sameMemberOfAnotherRecord(place, at) && carriesAsSent(at);
+                                });
             if (!asSent)
                 faults << QStringLiteral("%1 carries %2 where the service sent %3")
                               .arg(place, shownNow,

@@ -5,6 +5,7 @@
 #include "DemoFlowOutput.h"
 #include "DemoFlowSession.h"
 #include "DemoMemberChange.h"
+#include "DemoMemberReach.h"
 #include "DemoReadFlows.h"
 #include "DemoReadTable.h"
 #include "DemoSession.h"
@@ -46,6 +47,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -56,9 +58,35 @@ namespace {
 // the failure from any other.
 const char *const FailedReadText = "The demo made this read fail.";
 
+// Manage Console's inventory shows the items of the types its boxes tick (Castle, Slide, ...),
+// and its type column is hidden: an item whose type is none of those (left out, null, a number,
+// a type of a new name) shows under no box, and nothing says that an item is not shown.
+const char *const TypeFilterHidesUnknownType =
+    "Manage Console's inventory never shows an item whose type is none of its boxes' types, and says nothing of it";
+
 // Rows that fail today, each with the fault it shows. A row here must fail: one that passes
 // fails as an unexpected pass, so that it is taken out once its fault is mended.
 const QHash<QString, QString> KnownFaults = {
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType removed",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType null",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType of another type",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType with a four-byte character",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType as ..",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType with ?",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType with #",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType with /",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].equipmentType with %",
+     TypeFilterHidesUnknownType},
+    {"console print equipment | api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo | resource[1].stadiumName of another type",
+     "Manage Console's inventory leaves out, without a word, an item whose venue's name is sent as a number: the visible venues' filter reads no name in it and takes it for another venue's item"},
 };
 
 // Members by whose value a list shows only the records of the venues the user may see (the
@@ -74,6 +102,8 @@ struct VenueFilteredMember
 
 const VenueFilteredMember VenueFilteredMembers[] = {
     {"api: GET /api/Orders/ordersForCountry/Australia", "resource[0].venueName", "ProductOrdersDlg>treeViewProductOrders"},
+    {"api: GET /api/Orders/ordersForCountry/Australia", "resource[1].venueName", "ProductOrdersDlg>treeViewProductOrders"},
+    {"api: GET /api/Inventory/getStadiumInventoryAndInspectionInfo", "resource[1].stadiumName", "ManageConsoleDlg>treeView_inventory_Inventory"},
 };
 
 const VenueFilteredMember *venueFiltered(const QString &read, const QString &member)
@@ -496,6 +526,34 @@ struct FailedReadRow
     QString member;      // the member of the read's answer that a way of MemberWays changes
 };
 
+// Rows that give a wrong value to each member the program read beyond the first record of the
+// first answer (TabledFurtherMembers), in each way that makes one of its type, in the first flow
+// of each command's window that reads it: a member of a list's second record in every answer to
+// its read, a member of the second answer to a read made twice in that answer alone (the
+// row's occurrence 2).
+template <typename Add>
+void addFurtherMemberRows(const QString &flow, const Command *command, const Add &add, QSet<QString> *tried)
+{
+    for (const TabledFurtherMember &tabled : TabledFurtherMembers) {
+        if (flow != QLatin1String(tabled.flow))
+            continue;
+        const QString read = QLatin1String(tabled.read);
+        const QString reach = QLatin1String(tabled.reach);
+        const QString member = QLatin1String(tabled.member);
+        const QString byWindow = QStringList{QLatin1String(command ? command->opens : ""), QStringLiteral("further"), reach, read, member}
+                                     .join(QLatin1Char('|'));
+        if (tried->contains(byWindow))
+            continue;
+        tried->insert(byWindow);
+        const bool secondRead = reach == DemoMemberReach::secondRead();
+        for (const MemberWay &memberWay : MemberWays)
+            if (DemoMemberChange::applies(memberWay.change, QLatin1String(tabled.type)))
+                add(QStringLiteral("%1 | %2%3 | %4 %5")
+                        .arg(flow, read, secondRead ? QStringLiteral(" #2") : QString(), member, QLatin1String(memberWay.name)),
+                    flow, read, secondRead ? 2 : 0, memberWay.way, false, member);
+    }
+}
+
 // For each flow: first its reads as the table lists them, then each read failing in turn;
 // but of a read made over and over (a loop over venues or days) its first two and its last:
 // a loop that goes wrong at one turn goes wrong at these. Then the stand-ins' reads that no
@@ -623,6 +681,7 @@ QList<FailedReadRow> failedReadRows()
                             flow, name, 0, memberWay.way, false, QLatin1String(tabled.member));
             }
         }
+        addFurtherMemberRows(flow, readFlow ? commandOf(QLatin1String(readFlow->button)) : nullptr, add, &triedKinds);
         // Each change of a command fails once, the first time a flow makes it: by the
         // server's error, and a stand-in's also by each HTTP error whose body says nothing of
         // a failure or says success, and by a redirect.
@@ -696,6 +755,9 @@ private:
         // By read (as the table names it, of all its answers) and member (of records of one
         // shape, the first record's).
         QHash<QString, QMap<QString, MemberRead>> membersRead;
+        // The members read beyond the first record of the first answer (DemoMemberReach): by
+        // "read | reach | member", as the table of further members names them.
+        QMap<QString, MemberRead> furtherRead;
         DemoFlowOutput output; // what the flow gave to see and sent
         QString reportText;
         QList<QPair<QString, QString>> sent;
@@ -916,6 +978,7 @@ private:
             shapesRead.insert(named + QLatin1Char('|') + shape);
             recording.membersRead[named].insert(read.member, {read.form, healthy});
         }
+        recordFurtherMembers(&recording, heard->reads, answeredRead);
         if (flow.changes) {
             QString error;
             if (!restoreVenueTimes(&error))
@@ -923,6 +986,75 @@ private:
         }
         recordings.insert(name, recording);
         return recordings[name];
+    }
+
+    // The members the program read beyond the first record of the first answer to a read: each
+    // member of the record after the first in each list on the way to a member read of it (where
+    // the healthy answer has one, and the program read it), and each member it read of the
+    // second answer to a read made twice. A member read only of a value the client had parsed
+    // before (no body of its own) has no second answer to be told by.
+    static void recordFurtherMembers(Recording *recording, const QList<Kalvex::ReplyMemberRead> &heard,
+                                     const std::function<QString(const Kalvex::ReplyMemberRead &)> &answeredRead)
+    {
+        QHash<QString, int> hearings; // by "body hash|member"
+        for (const Kalvex::ReplyMemberRead &read : heard)
+            ++hearings[QString::fromLatin1(read.bodyHash) + QLatin1Char('|') + read.member];
+        // The first member of each shape, by "read|shape": a member read of a long list is heard
+        // once a record, and its answer is looked into only where it stands in the record after
+        // a first's.
+        QHash<QString, QStringList> firstsByShape;
+        for (auto read = recording->membersRead.cbegin(); read != recording->membersRead.cend(); ++read)
+            for (auto member = read->cbegin(); member != read->cend(); ++member)
+                firstsByShape[read.key() + QLatin1Char('|') + memberShape(member.key())] << member.key();
+        for (const Kalvex::ReplyMemberRead &read : heard) {
+            const QString answered = answeredRead(read);
+            if (answered.isEmpty())
+                continue;
+            const QString named = answered.left(answered.lastIndexOf(QLatin1String(" #")));
+            const QStringList firsts = firstsByShape.value(named + QLatin1Char('|') + memberShape(read.member));
+            const bool next = std::any_of(firsts.cbegin(), firsts.cend(), [&read](const QString &first) {
+                return DemoMemberReach::isInNextRecord(first, read.member);
+            });
+            const QString key = QStringList{named, DemoMemberReach::secondRecord(), read.member}.join(QStringLiteral(" | "));
+            if (!next || recording->furtherRead.contains(key))
+                continue;
+            const QJsonValue healthy = ReplyMutation::valueAt(recording->replies.value(answered), read.member);
+            if (!healthy.isUndefined())
+                recording->furtherRead.insert(key, {read.form, healthy});
+        }
+        for (auto read = recording->membersRead.cbegin(); read != recording->membersRead.cend(); ++read) {
+            const QByteArray second = recording->replies.value(read.key() + QStringLiteral(" #2"));
+            if (second.isEmpty())
+                continue;
+            const QByteArray secondHash = QCryptographicHash::hash(second, QCryptographicHash::Sha1).toHex();
+            // Where both answers are alike, the program read the member of the second only if
+            // it read it twice of that body.
+            const bool alike = recording->replies.value(read.key() + QStringLiteral(" #1")) == second;
+            for (auto member = read->cbegin(); member != read->cend(); ++member) {
+                const QJsonValue healthy = ReplyMutation::valueAt(second, member.key());
+                const int heardOf = hearings.value(QString::fromLatin1(secondHash) + QLatin1Char('|') + member.key());
+                if (healthy.isUndefined() || heardOf < (alike ? 2 : 1))
+                    continue;
+                recording->furtherRead.insert(QStringList{read.key(), DemoMemberReach::secondRead(), member.key()}.join(QStringLiteral(" | ")),
+                                              {member->form, healthy});
+            }
+        }
+    }
+
+    // How the program read a member of the answers to a read in the recording, and its healthy
+    // value: of the first record of the first answer, of a further record, or (occurrence 2) of
+    // the second answer.
+    static std::optional<Recording::MemberRead> memberReadOf(const Recording &recording, const QString &read,
+                                                             const QString &member, int occurrence)
+    {
+        const QString reach = occurrence >= 2 ? DemoMemberReach::secondRead() : DemoMemberReach::secondRecord();
+        const QMap<QString, Recording::MemberRead> firsts = recording.membersRead.value(read);
+        if (occurrence < 2 && firsts.contains(member))
+            return firsts.value(member);
+        const QString further = QStringList{read, reach, member}.join(QStringLiteral(" | "));
+        if (recording.furtherRead.contains(further))
+            return recording.furtherRead.value(further);
+        return std::nullopt;
     }
 
     // The members the program read of the stand-ins' answers to a flow's reads, each
@@ -964,6 +1096,43 @@ private:
         return lines;
     }
 
+    // The members the program read beyond the first record of the first answer to a flow's
+    // reads, each "read | reach | member | form | type", as the recording gives them.
+    static QStringList furtherMembersOf(const Recording &recording)
+    {
+        QStringList members;
+        for (auto member = recording.furtherRead.cbegin(); member != recording.furtherRead.cend(); ++member)
+            members << QStringLiteral("%1 | %2 | %3").arg(member.key(), member->form, DemoMemberChange::typeOf(member->healthy));
+        members.sort();
+        return members;
+    }
+
+    // The further members the table lists for a flow, as furtherMembersOf gives them.
+    static QStringList tabledFurtherMembers(const QString &flow)
+    {
+        QStringList members;
+        for (const TabledFurtherMember &member : TabledFurtherMembers)
+            if (flow == QLatin1String(member.flow))
+                members << QStringList{QLatin1String(member.read), QLatin1String(member.reach), QLatin1String(member.member),
+                                       QLatin1String(member.form), QLatin1String(member.type)}
+                               .join(QStringLiteral(" | "));
+        members.sort();
+        return members;
+    }
+
+    // The flow's lines of the table of further members, as the recording gives them.
+    static QString furtherMemberLines(const QString &flow, const Recording &recording)
+    {
+        QString lines;
+        for (const QString &member : furtherMembersOf(recording)) {
+            QStringList fields{literal(flow)};
+            for (const QString &field : member.split(QStringLiteral(" | ")))
+                fields << literal(field);
+            lines += QStringLiteral("    {%1},\n").arg(fields.join(QStringLiteral(", ")));
+        }
+        return lines;
+    }
+
     // The flow's lines of the table, as the recording gives them.
     static QString tableLines(const QString &flow, const Recording &recording)
     {
@@ -997,6 +1166,9 @@ private:
             QFile members(QDir(tableDir).filePath(number + QStringLiteral(".members.inc")));
             QVERIFY(members.open(QIODevice::WriteOnly | QIODevice::Truncate));
             members.write(memberLines(flow, recording).toUtf8());
+            QFile further(QDir(tableDir).filePath(number + QStringLiteral(".further.inc")));
+            QVERIFY(further.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            further.write(furtherMemberLines(flow, recording).toUtf8());
         }
         QVERIFY2(recording.trouble.isEmpty(), qPrintable(flow + QStringLiteral(": ") + recording.trouble.join(QStringLiteral("; "))));
         QStringList made = recording.reads;
@@ -1020,6 +1192,12 @@ private:
                  qPrintable(QStringLiteral("%1 reads of the answers\n  %2\nthe table lists\n  %3\n(tests/app/DemoReadTable.h: "
                                            "write it afresh with tests/app/write-demo-read-table.sh)")
                                 .arg(flow, members.join(QStringLiteral("\n  ")), membersTabled.join(QStringLiteral("\n  ")))));
+        const QStringList further = furtherMembersOf(recording);
+        const QStringList furtherTabled = tabledFurtherMembers(flow);
+        QVERIFY2(further == furtherTabled,
+                 qPrintable(QStringLiteral("%1 reads beyond the first records of the first answers\n  %2\nthe table lists\n  %3\n"
+                                           "(tests/app/DemoReadTable.h: write it afresh with tests/app/write-demo-read-table.sh)")
+                                .arg(flow, further.join(QStringLiteral("\n  ")), furtherTabled.join(QStringLiteral("\n  ")))));
         if (readFlow.makes == MakesChange)
             QVERIFY2(!recording.changes.isEmpty(), qPrintable(flow + QStringLiteral(": its act changed nothing\n") + recording.seen));
         if (readFlow.makes == MakesReport)
@@ -1213,6 +1391,10 @@ private slots:
             typeOf.insert(QLatin1String(tabled.flow) + QLatin1Char('|') + QLatin1String(tabled.read) + QLatin1Char('|')
                               + QLatin1String(tabled.member),
                           QLatin1String(tabled.type));
+        for (const TabledFurtherMember &tabled : TabledFurtherMembers)
+            typeOf.insert(QLatin1String(tabled.flow) + QLatin1Char('|') + QLatin1String(tabled.read) + QLatin1Char('|')
+                              + QLatin1String(tabled.member),
+                          QLatin1String(tabled.type));
         QHash<QString, int> kindRows;
         for (const FailedReadRow &row : failedReadRows()) {
             const MemberWay *changed = memberWay(row.way);
@@ -1235,6 +1417,40 @@ private slots:
                                                        QStringList(kindRows.keys()).join(QStringLiteral(", ")))));
     }
 
+    // The member rows reach beyond the first record of the first answer, counted by where the
+    // member stands: in a list's second record, in a record nested in another, in the second
+    // answer to a read made twice. A reach that the generation no longer yields (a table
+    // written without its further members, a shape no reply has) fails here, named.
+    void everyMemberReachMakesRows()
+    {
+        QSet<QString> secondRecords;
+        for (const TabledFurtherMember &tabled : TabledFurtherMembers)
+            if (QLatin1String(tabled.reach) == DemoMemberReach::secondRecord())
+                secondRecords.insert(QStringList{QLatin1String(tabled.flow), QLatin1String(tabled.read), QLatin1String(tabled.member)}
+                                         .join(QLatin1Char('|')));
+        QHash<QString, int> reachRows;
+        for (const FailedReadRow &row : failedReadRows()) {
+            if (!memberWay(row.way))
+                continue;
+            if (row.occurrence == 2)
+                ++reachRows[DemoMemberReach::secondRead()];
+            else if (secondRecords.contains(QStringList{row.flow, row.read, row.member}.join(QLatin1Char('|'))))
+                ++reachRows[DemoMemberReach::secondRecord()];
+            if (DemoMemberReach::isNested(row.member))
+                ++reachRows[DemoMemberReach::nestedRecord()];
+        }
+        QStringList counts;
+        QStringList without;
+        for (const QString &reach : DemoMemberReach::reaches()) {
+            counts << QStringLiteral("%1: %2").arg(reach).arg(reachRows.value(reach));
+            if (reachRows.value(reach) == 0)
+                without << reach;
+        }
+        qInfo("member rows by reach: %s", qPrintable(counts.join(QStringLiteral(", "))));
+        QVERIFY2(without.isEmpty(), qPrintable(QStringLiteral("no member row reaches a member of a %1")
+                                                  .arg(without.join(QStringLiteral(", nor of a ")))));
+    }
+
     // The test's exemptions name what the generation yields: each known fault names a row (a
     // row of the set must still fail, which the row itself checks), and each way of failing
     // that leaves reads out (a backup's own GET, whose body is the file) leaves out a read of
@@ -1252,6 +1468,8 @@ private slots:
                 stale << QStringLiteral("KnownFaults names \"%1\", which is no row").arg(fault.key());
         for (const VenueFilteredMember &filtered : VenueFilteredMembers) {
             const bool tabled = std::any_of(TabledMembers.cbegin(), TabledMembers.cend(), [&filtered](const TabledMember &member) {
+                return qstrcmp(member.read, filtered.read) == 0 && qstrcmp(member.member, filtered.member) == 0;
+            }) || std::any_of(TabledFurtherMembers.cbegin(), TabledFurtherMembers.cend(), [&filtered](const TabledFurtherMember &member) {
                 return qstrcmp(member.read, filtered.read) == 0 && qstrcmp(member.member, filtered.member) == 0;
             });
             if (!tabled)
@@ -1311,7 +1529,7 @@ private slots:
         const MemberWay *changedMember = memberWay(kind);
         const bool atSignIn = occurrence == 0 && !changedMember;
         const QString tabled = atSignIn        ? read + QStringLiteral(" at sign-in")
-                               : changedMember ? read + QStringLiteral(" #1")
+                               : changedMember ? QStringLiteral("%1 #%2").arg(read).arg(qMax(occurrence, 1))
                                                : QStringLiteral("%1 #%2").arg(read).arg(occurrence);
         QVERIFY2(atSignIn || recording.reads.contains(tabled),
                  qPrintable(QStringLiteral("%1 no longer makes the read %2; it reads\n  %3")
@@ -1320,12 +1538,14 @@ private slots:
         QJsonValue healthy;
         QString form;
         if (changedMember) {
-            const auto membersRead = recording.membersRead.value(read);
-            QVERIFY2(membersRead.contains(member),
-                     qPrintable(QStringLiteral("the program no longer reads %1 of the answers to %2; it reads\n  %3")
-                                    .arg(member, read, membersRead.keys().join(QStringLiteral("\n  ")))));
-            form = membersRead.value(member).form;
-            healthy = membersRead.value(member).healthy;
+            const std::optional<Recording::MemberRead> memberRead = memberReadOf(recording, read, member, occurrence);
+            QVERIFY2(memberRead,
+                     qPrintable(QStringLiteral("the program no longer reads %1 of the answers to %2 #%3; it reads\n  %4")
+                                    .arg(member, read).arg(qMax(occurrence, 1))
+                                    .arg((recording.membersRead.value(read).keys() + recording.furtherRead.keys())
+                                             .join(QStringLiteral("\n  ")))));
+            form = memberRead->form;
+            healthy = memberRead->healthy;
             change.emplace(changedMember->change, healthy);
             // A time in the gap is a valid time only where the test's zone has the gap
             // (tests/CMakeLists.txt sets it).

@@ -1,9 +1,11 @@
+#include "DemoMemberReach.h"
 #include "DemoValueTaken.h"
 #include "DemoWallTime.h"
 #include "LocalTimeZone.h"
 #include "TestEnvironment.h"
 
 #include <QDate>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtCrypto>
@@ -146,6 +148,18 @@ private slots:
         QTest::newRow("a day shown alone, the day in the gap shown")
             << "dateTime" << QJsonValue("1990-01-15T00:00:00") << DemoMemberChange::DaylightGap << QStringList{"Sam Lee 15/01/1990"}
             << QJsonObject() << QStringList{"Sam Lee 04/10/2026"} << QJsonObject() << QString();
+        // Settings sent back in the order of their names: a name changed to ".." goes first.
+        const QStringList settingsShown{"Settings"};
+        const auto settings = [](const QString &first, const QString &second) {
+            return QJsonObject{{"settings", QJsonArray{QJsonObject{{"name", first}}, QJsonObject{{"name", second}}}}};
+        };
+        QTest::newRow("a record's text sent whole in another record's place")
+            << "text" << QJsonValue("Party Booking Template Id") << DemoMemberChange::DotSegment << settingsShown
+            << settings("Deposit Text", "Party Booking Template Id") << settingsShown << settings("..", "Deposit Text") << QString();
+        QTest::newRow("a record's text lost, another record's in its place")
+            << "text" << QJsonValue("Party Booking Template Id") << DemoMemberChange::DotSegment << settingsShown
+            << settings("Deposit Text", "Party Booking Template Id") << settingsShown << settings("Deposit Text", "Deposit Text")
+            << "carries \"Deposit Text\" where the service sent \"..\"";
         const QString today = QDate::currentDate().toString(Qt::ISODate);
         QTest::newRow("an optional date left out, shown as today")
             << "optional date" << QJsonValue("2026-02-11") << DemoMemberChange::Removed << QStringList{"Checked the nets 2026-02-11"}
@@ -330,6 +344,42 @@ private slots:
         const QMap<QString, ShownData> left =
             DemoValueTaken::withoutValueShown({{QStringLiteral("PartyAuditDlg"), taken}}, DemoMemberChange(way, healthy), form);
         QCOMPARE(!passingForDataByView(left.value(QStringLiteral("PartyAuditDlg")), read).isEmpty(), passesForData);
+    }
+
+    // The read test reaches beyond the first record by these: a member of the next record in
+    // one list on its way, and a member in a record inside another.
+    void memberReach_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<bool>("inNextRecord");
+        QTest::addColumn<bool>("nested");
+        QTest::newRow("the list's second record") << "resource[0].orderTotal" << "resource[1].orderTotal" << true << false;
+        QTest::newRow("after a first that is not the list's first")
+            << "resource[1].numTrainingDocs" << "resource[2].numTrainingDocs" << true << false;
+        QTest::newRow("the third record") << "resource[0].orderTotal" << "resource[2].orderTotal" << false << false;
+        QTest::newRow("the same record") << "resource[0].orderTotal" << "resource[0].orderTotal" << false << false;
+        QTest::newRow("another member") << "resource[0].orderTotal" << "resource[1].orderDbId" << false << false;
+        QTest::newRow("the outer list's second record, nested")
+            << "resource[0].staff[0].staffName" << "resource[1].staff[0].staffName" << true << true;
+        QTest::newRow("the nested list's second record")
+            << "resource[0].staff[0].staffName" << "resource[0].staff[1].staffName" << true << true;
+        QTest::newRow("both lists' second records") << "resource[0].staff[0].staffName" << "resource[1].staff[1].staffName"
+                                                    << false << true;
+        QTest::newRow("a list inside a record") << "response.lists[0].id" << "response.lists[1].id" << true << true;
+        QTest::newRow("records keyed by id") << "sites.101.Confirmed" << "sites.201.Confirmed" << false << true;
+        QTest::newRow("a list of the reply itself") << "[0].name" << "[1].name" << true << false;
+        QTest::newRow("a member of the reply") << "message" << "message" << false << false;
+    }
+
+    void memberReach()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, member);
+        QFETCH(bool, inNextRecord);
+        QFETCH(bool, nested);
+        QCOMPARE(DemoMemberReach::isInNextRecord(first, member), inNextRecord);
+        QCOMPARE(DemoMemberReach::isNested(member), nested);
     }
 };
 

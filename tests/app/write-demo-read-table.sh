@@ -9,6 +9,7 @@ table="$(dirname "$0")/DemoReadTable.h"
 shopt -s nullglob
 recorded=("$dir"/[0-9][0-9][0-9].inc)
 members=("$dir"/[0-9][0-9][0-9].members.inc)
+further=("$dir"/[0-9][0-9][0-9].further.inc)
 if [ "${#recorded[@]}" -eq 0 ]; then
     echo "write-demo-read-table.sh: $dir holds no recorded flows" >&2
     exit 1
@@ -62,6 +63,29 @@ inline const std::vector<TabledMember> TabledMembers = {
 MEMBERS
     if [ "${#members[@]}" -gt 0 ]; then
         cat "${members[@]}"
+    fi
+    echo "};"
+    cat <<'FURTHER'
+
+// The members the program read beyond the first record of the first answer to a read, as the
+// reply reader told them (DemoMemberReach): "second record", a member of the record after the
+// first in one of the lists on its way (where the healthy answer has one); "second read", a
+// member of the second answer to a read the flow makes twice. tst_DemoReads gives each a wrong
+// value there alone.
+struct TabledFurtherMember
+{
+    const char *flow;
+    const char *read;
+    const char *reach;
+    const char *member;
+    const char *form;
+    const char *type;
+};
+
+inline const std::vector<TabledFurtherMember> TabledFurtherMembers = {
+FURTHER
+    if [ "${#further[@]}" -gt 0 ]; then
+        cat "${further[@]}"
     fi
     echo "};"
 } >"$table"

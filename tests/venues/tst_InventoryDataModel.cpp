@@ -66,6 +66,8 @@ private slots:
     void zeroDatesShowEmpty_data();
     void zeroDatesShowEmpty();
     void datesAreFormattedPerColumn();
+    void valuesOfNoDateShowAsSent_data();
+    void valuesOfNoDateShowAsSent();
     void inspectionColours_data();
     void inspectionColours();
     void operatingHoursAskedOncePerSerialNumber();
@@ -145,6 +147,28 @@ void TestInventoryDataModel::datesAreFormattedPerColumn()
     QCOMPARE(m_model.index(0, 9).data().toString(), QStringLiteral("3"));
     QCOMPARE(m_model.headerData(7, Qt::Horizontal).toString(),
              QStringLiteral("Num Supp Docs -specific(general)"));
+}
+
+void TestInventoryDataModel::valuesOfNoDateShowAsSent_data()
+{
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("a date with a character put in") << "2026-?08-05";
+    QTest::newRow("a date with a four-byte character") << QString::fromUtf8("2026-\xF0\x9F\x8E\x88" "08-05");
+    QTest::newRow("a step up") << "..";
+    QTest::newRow("words") << "not yet";
+}
+
+// A value that is no date shows as the server sent it, never as a blank that passes for an
+// item never inspected or deployed.
+void TestInventoryDataModel::valuesOfNoDateShowAsSent()
+{
+    QFETCH(QString, sent);
+    m_server.setRoute("/api/Inventory/getStadiumInventoryAndInspectionInfo",
+                      FakeReply::json(envelope({item("N1", sent, sent, sent)})));
+    QVERIFY(load());
+    QCOMPARE(m_model.rowCount(), 1);
+    for (int column : {4, 5, 6})
+        QCOMPARE(m_model.index(0, column).data().toString(), sent);
 }
 
 void TestInventoryDataModel::inspectionColours_data()
