@@ -100,10 +100,11 @@ const int BackgroundDataWaitMs = TestBudgets::AnsweredCallMs;
 // busy machine take well over a minute.
 const int StandInsReadyMs = 180000;
 // A command that has not ended by then is ended by closing what it left open. Generous, as it
-// costs nothing when met: the sanitizer build's slow unwinding makes a year of sales history
-// take more than 20 s, and a machine busy with a build of its own made Daily Sales take more
-// than a minute.
-const int CommandBudgetMs = 120000;
+// costs nothing when met: a machine busy with a build of its own made Daily Sales take more
+// than a minute. In the sanitizer build, as many times as long as its limits are: its slow
+// unwinding makes each read of a year of sales history take some 45 s at a load of 15, and
+// the sales history read afresh after a failed read ran past 120 s there.
+const int CommandBudgetMs = 120000 * TestBudgets::SanitizerLimitFactor;
 
 } // namespace
 

@@ -17,6 +17,7 @@
 #include "SignedScriptCalls.h"
 #include "TARNAdmin.h"
 #include "TARNConsoleDB_Public.h"
+#include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "UserDuringWork.h"
 
@@ -42,6 +43,12 @@
 namespace {
 
 const char *const Manager = "nzmanager";
+
+// A command's walk that has not ended by then is ended, and fails its row: four minutes on a
+// busy machine, and as many times as long as the sanitizer build's limits are. There the sales
+// history's walk took 315 s at a load of 20 (its six reads of one to three years of sales, some
+// 45 s each), and the whole program 621 s, where the plain build's takes a minute.
+const int WalkBoundMs = 240000 * TestBudgets::SanitizerLimitFactor;
 
 // Windows below a command's that its walk must reach, each with a list or picker it must find
 // there holding data: where a venue's items, faults and documents are chosen.
@@ -368,7 +375,7 @@ private slots:
             QTimer watchdog;
             watchdog.setInterval(500);
             QObject::connect(&watchdog, &QTimer::timeout, [&] {
-                if (running.elapsed() < 240000)
+                if (running.elapsed() < WalkBoundMs)
                     return;
                 overran = true;
                 if (QWidget *modal = QApplication::activeModalWidget())
@@ -385,7 +392,7 @@ private slots:
             walk.searchReports();
             watchdog.stop();
             if (overran)
-                problems << QStringLiteral("the walk did not end within 240 s");
+                problems << QStringLiteral("the walk did not end within %1 s").arg(WalkBoundMs / 1000);
             problems += walk.problems();
             walked = walk.windowsWalked();
             lists = walk.listsFound();

@@ -5,8 +5,9 @@
 // reachable. Built with TARN_WEBENGINE_TEST_MAIN, with the program's own application
 // (TARN_APP_WEBENGINE_TEST_MAIN) when TARN_PROBE_PROGRAM_APPLICATION is defined, and, with
 // TARN_PROBE_PLAIN_MAIN, as the other tests are (TARN_TEST_MAIN, offscreen, a label in place of
-// the web view), whose leak check runs when the process ends. A view shows a page; with
-// TARN_PLANT_LEAK set an object is then tied and lost:
+// the web view), whose leak check runs when the process ends; with both defined, as the demo's
+// tests are (TARN_APP_TEST_MAIN). A view shows a page; with TARN_PLANT_LEAK set an object is
+// then tied and lost:
 //   appSignal    the object is connected to the application's primaryScreenChanged,
 //   appReceiver  the object's signal is connected to a slot of the application,
 //   appContext   the object's signal is connected to a function with the application as context,
@@ -16,14 +17,22 @@
 //   singleShot   a single-shot timer that is still to come is to call a function holding it,
 //   postedCall   a call posted to the application, not yet made, holds it,
 //   mainThread   the object is connected to the main thread's finished signal,
-//   window       the object is a window that was shown.
-// The run must fail with a report that reaches tieObjectToApplication and the test function.
+//   window       the object is a window that was shown,
+// or
+//   glContext    an OpenGL context of the program's own is made and lost.
+// The run must fail with a report that reaches tieObjectToApplication (loseOpenGLContext) and the
+// test function. The lost context is made as Qt WebEngine makes its shared one when the
+// application starts, through Mesa's GLX library, whose driver's own block the suppressions
+// leave out (tests/lsan-qt.supp): that rule must not hide the program's.
 // Without it nothing is tied and the run must end cleanly: what the tests and the program keep
 // tied to the application on purpose is not reported.
 
 #include "PlantedLeak.h"
 #include "StaleStack.h"
 #ifdef TARN_PROBE_PLAIN_MAIN
+#ifdef TARN_PROBE_PROGRAM_APPLICATION
+#include "AppTestMain.h"
+#endif
 #include "TestEnvironment.h"
 
 #include <QLabel>
@@ -38,6 +47,7 @@
 #include <QWebEngineView>
 #endif
 
+#include <QOpenGLContext>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QThread>
@@ -50,7 +60,7 @@ namespace {
 
 const QByteArrayList ties = {"appSignal",  "appReceiver", "appContext", "appFilter",
                              "appParent",  "appProperty", "singleShot", "postedCall",
-                             "mainThread", "window"};
+                             "mainThread", "window",     "glContext"};
 
 // The object is lost when this returns: only the application's tie holds its address.
 __attribute__((noinline)) void tieObjectToApplication(const QByteArray &tie)
@@ -89,6 +99,15 @@ __attribute__((noinline)) void tieObjectToApplication(const QByteArray &tie)
     }
 }
 
+// The context is lost when this returns: made on the path of the one Qt WebEngine shares, it
+// holds what the driver made for it.
+__attribute__((noinline)) bool loseOpenGLContext()
+{
+    auto *lost = new QOpenGLContext;
+    markPlantedLeak(lost, QStringLiteral("an OpenGL context of its own"));
+    return lost->create();
+}
+
 } // namespace
 
 class ApplicationTieProbe : public QObject
@@ -117,7 +136,9 @@ private slots:
             QVERIFY2(!loaded.isEmpty() || loaded.wait(120000),
                      "the page did not load within 120 s");
 #endif
-            if (!plant.isEmpty())
+            if (plant == "glContext")
+                QVERIFY2(loseOpenGLContext(), "no OpenGL context could be made");
+            else if (!plant.isEmpty())
                 tieObjectToApplication(plant);
             view.close();
         }
@@ -125,7 +146,9 @@ private slots:
     }
 };
 
-#if defined(TARN_PROBE_PLAIN_MAIN)
+#if defined(TARN_PROBE_PLAIN_MAIN) && defined(TARN_PROBE_PROGRAM_APPLICATION)
+TARN_APP_TEST_MAIN(ApplicationTieProbe)
+#elif defined(TARN_PROBE_PLAIN_MAIN)
 TARN_TEST_MAIN(ApplicationTieProbe)
 #elif defined(TARN_PROBE_PROGRAM_APPLICATION)
 TARN_APP_WEBENGINE_TEST_MAIN(ApplicationTieProbe)

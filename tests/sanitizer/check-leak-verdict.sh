@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # check-leak-verdict.sh PROBE timer|expose|paint|fontconfig|screen|screenFilter|screenContext|
 #                       appSignal|appReceiver|appContext|appFilter|appParent|appProperty|
-#                       singleShot|postedCall|mainThread|window|clean SOURCE
+#                       singleShot|postedCall|mainThread|window|glContext|clean SOURCE
 # Runs a leak probe under the sanitizer options of the environment (those test.sh sets, with
 # the suppressions the test was given) on the platform QT_QPA_PLATFORM names (offscreen when
 # unset) and checks the verdict: a leak of a program object planted while Qt delivers a timer,
 # the window's first Expose event or its first paint event, a font pattern lost in the
 # window's constructor (leak_probe), an object tied to its screen by a box as it is shown
 # (screen_tie_probe), or an object tied to the application, held by the main thread's timers,
-# posted calls or connections, or a window, in a test of a web view or another
-# (application_tie_probe), fails the run with a report whose stack reaches the function that
+# posted calls or connections, or a window, in a test of a web view or another, or an OpenGL
+# context of its own lost (application_tie_probe), fails the run with a report whose stack reaches the function that
 # lost it and the handler in the probe's SOURCE file that called that; without it the run ends
 # cleanly, so the suppressions cover what Qt keeps until the end.
 set -u
@@ -34,6 +34,10 @@ screen | screenFilter | screenContext)
 appSignal | appReceiver | appContext | appFilter | appParent | appProperty | singleShot | \
     postedCall | mainThread | window)
     lost_by=tieObjectToApplication
+    handler="viewShowsAPage"
+    ;;
+glContext)
+    lost_by=loseOpenGLContext
     handler="viewShowsAPage"
     ;;
 clean) ;;

@@ -13,5 +13,15 @@ constexpr int ComingMs = 20000;
 // A call that is meant to time out, whose request must reach the server first over a new
 // connection, its TLS handshake included.
 constexpr int TimedOutCallMs = 2000;
+// How many times as long as in the plain build a test's limits are in the sanitizer build,
+// where every allocation's stack is unwound the slow way (test.sh) and the demo's commands take
+// some ten times as long: CTest's and Qt Test's limits of a test program are that many
+// times as long there (tarn_add_folder_tests), and so is a test's own bound on long work, which
+// must end it with its message before them.
+#ifdef __SANITIZE_ADDRESS__
+constexpr int SanitizerLimitFactor = 4;
+#else
+constexpr int SanitizerLimitFactor = 1;
+#endif
 
 } // namespace TestBudgets
