@@ -80,9 +80,21 @@ DemoFlowOutput::DemoFlowOutput(const QMap<QString, ShownData> &shown, const QStr
     }
 }
 
+namespace {
+
+// The figures of a text: the digits of a time of day ("As at: 07:11", the clock of a report's
+// head) are no figure, so that a value never shows where the clock happens to read it.
+const QRegularExpression &figures()
+{
+    static const QRegularExpression numbers(QStringLiteral("(?<![\\d.:])-?\\d+(?:\\.\\d+)?(?![\\d:])"));
+    return numbers;
+}
+
+} // namespace
+
 bool DemoFlowOutput::textShowsNumber(const QString &text, double number)
 {
-    static const QRegularExpression numbers(QStringLiteral("(?<![\\d.])-?\\d+(?:\\.\\d+)?"));
+    const QRegularExpression &numbers = figures();
     for (auto match = numbers.globalMatch(plain(text)); match.hasNext();)
         if (std::fabs(match.next().captured().toDouble() - number) < 0.005)
             return true;
@@ -91,7 +103,7 @@ bool DemoFlowOutput::textShowsNumber(const QString &text, double number)
 
 bool DemoFlowOutput::textShowsNumberWhole(const QString &text, double number)
 {
-    static const QRegularExpression numbers(QStringLiteral("(?<![\\d.])-?\\d+(?:\\.\\d+)?"));
+    const QRegularExpression &numbers = figures();
     for (auto match = numbers.globalMatch(plain(text)); match.hasNext();)
         if (match.next().captured().toDouble() == number)
             return true;

@@ -185,6 +185,31 @@ private slots:
             QVERIFY2(faults.size() == 1 && faults.first().contains(fault), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
+    // A figure is found where a user reads it, never in the digits of a time of day: a report's
+    // clock ("As at: 07:11") shows no value of 11 or 7.
+    void figureFoundOutsideTimesOfDay_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("number");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("a count") << "Confirmed 11" << 11.0 << true;
+        QTest::newRow("an amount with a group separator") << "$1,234.50" << 1234.5 << true;
+        QTest::newRow("an amount at a line's end") << "Total Deposits\n12.50" << 12.5 << true;
+        QTest::newRow("the clock's minutes") << "As at: Fri 18 Dec 2026 07:11" << 11.0 << false;
+        QTest::newRow("the clock's hour") << "As at: Fri 18 Dec 2026 07:11" << 7.0 << false;
+        QTest::newRow("a time with seconds") << "Signed on 21:15:42" << 15.0 << false;
+        QTest::newRow("a figure beside the clock") << "As at: 07:11\nConfirmed 11" << 11.0 << true;
+    }
+
+    void figureFoundOutsideTimesOfDay()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, number);
+        QFETCH(bool, shown);
+        QCOMPARE(DemoFlowOutput::textShowsNumber(text, number), shown);
+        QCOMPARE(DemoFlowOutput::textShowsNumberWhole(text, number), shown);
+    }
+
     // A text way names the kind it made wherever the character it put in stands, also in a
     // text that held the character before ("tmpl/party" with a "/" put in its middle), where
     // the first one found is the healthy text's own.
