@@ -92,14 +92,7 @@ function(tarn_add_folder_tests folder)
             LABELS ${folder}
             TIMEOUT ${tarn_test_timeout}
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARN_SOURCE_DIR=${PROJECT_SOURCE_DIR};QTEST_FUNCTION_TIMEOUT=${tarn_function_timeout_ms}")
-        # Qt WebEngine's Chromium allocates so much that the sanitizer's slow unwinder (see
-        # test.sh) makes a test of its views run for many minutes: such a test keeps the fast
-        # one. Its leaks are still reported, with stacks that end sooner.
         file(STRINGS ${test} webengine_main REGEX "TARN_(APP_)?WEBENGINE_TEST_MAIN\\(")
-        if(webengine_main AND TARN_ADDRESS_SANITIZER)
-            set_property(TEST ${registered} APPEND PROPERTY ENVIRONMENT_MODIFICATION
-                "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")
-        endif()
         if(webengine_main)
             tarn_webengine_leak_rules(${registered})
         endif()
@@ -116,7 +109,14 @@ endfunction()
 
 # tarn_webengine_leak_rules(<test>...): the X11 rules, and for the tests of Qt WebEngine views
 # those of tests/lsan-webengine.supp, which their fast unwinding needs (see that file).
+# Qt WebEngine's Chromium allocates so much that the sanitizer's slow unwinder (see test.sh)
+# makes a test of its views run for many minutes: such a test keeps the fast one. Its leaks are
+# still reported, with stacks that end sooner.
 function(tarn_webengine_leak_rules)
+    if(TARN_ADDRESS_SANITIZER)
+        set_property(TEST ${ARGN} APPEND PROPERTY ENVIRONMENT_MODIFICATION
+            "ASAN_OPTIONS=string_append::fast_unwind_on_malloc=1")
+    endif()
     tarn_combined_leak_rules(lsan-qt-x11-webengine.supp
         "lsan-qt.supp;lsan-x11.supp;lsan-webengine.supp" ${ARGN})
 endfunction()
