@@ -56,6 +56,8 @@ ManageConsoleDlg::ManageConsoleDlg(QMap<int, VenueRecord> venues, QString countr
     setUpProxy(&equipmentProxy, &equipmentModel, 1, -1, Qt::CaseInsensitive);
     setUpProxy(&inventoryTypeProxy, &inventoryModel, 0, InventoryDataModel::EquipmentTypeColumn,
                Qt::CaseSensitive);
+    // Named, as the widgets are: what the inventory's type boxes keep can be asked of the list.
+    inventoryTypeProxy.setObjectName(QStringLiteral("inventoryTypeProxy"));
     setUpProxy(&inventoryTextProxy, &inventoryTypeProxy, -1, -1, Qt::CaseInsensitive);
     setUpProxy(&inventoryVenueProxy, &inventoryTextProxy, -1, InventoryDataModel::StadiumColumn,
                Qt::CaseSensitive);

@@ -318,6 +318,17 @@ QString DemoMemberChange::shownText() const
     return m_value.isString() && !numberIn(m_value.toString()) ? m_value.toString() : QString();
 }
 
+std::optional<QString> DemoMemberChange::listedText() const
+{
+    if (removesValue())
+        return QString();
+    if (m_value.isString())
+        return m_value.toString();
+    if (m_value.isDouble())
+        return numberText(m_value.toDouble());
+    return std::nullopt;
+}
+
 QString DemoMemberChange::kind() const
 {
     const QString unknown = QStringLiteral("unknown");

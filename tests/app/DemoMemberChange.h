@@ -70,6 +70,10 @@ public:
     // none for a flag, a list, an object or null.
     std::optional<double> shownNumber() const;
     QString shownText() const;
+    // The text a list shows of the changed value in its cell, by which a filter of the list
+    // judges it: a text as it is, a number as its digits, the empty text where the value is
+    // removed or null; none for a flag, a list or an object.
+    std::optional<QString> listedText() const;
     // The kind of value the change made of the healthy one, told from the two values alone
     // (kindName's words); "unknown" where it is of no kind the ways make.
     QString kind() const;

@@ -135,6 +135,9 @@ ShownData shownData(QWidget *window)
         } else if (list->model()) {
             shown.rows.insert(name, list->model()->rowCount());
             addColumns(list->model(), QModelIndex(), name, &shown);
+            const QMap<QString, DemoListFilter> filters = DemoListFilter::filtersOf(list);
+            for (auto filter = filters.cbegin(); filter != filters.cend(); ++filter)
+                shown.filters.insert(name + QLatin1Char('>') + filter.key(), filter.value());
         }
     }
     return shown;

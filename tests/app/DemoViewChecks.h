@@ -1,5 +1,7 @@
 #pragma once
 
+#include "DemoListFilter.h"
+
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -14,12 +16,14 @@ class QWidget;
 
 // What the data views of a window show: the texts of each field under its name and of each
 // column of a list under its name and header (all its rows, in no order); the rows of each
-// list; the views marked not read.
+// list; the views marked not read; the filters of each list's named proxies, under the list's
+// name and the proxy's ("treeView_inventory_Inventory>inventoryTypeProxy").
 struct ShownData
 {
     QMap<QString, QStringList> places;
     QMap<QString, int> rows;
     QSet<QString> marked;
+    QMap<QString, DemoListFilter> filters;
 };
 
 // Whether a text states a figure of nothing: a number not above zero ("0", "(0 Venue

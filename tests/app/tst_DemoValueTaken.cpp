@@ -1,13 +1,17 @@
+#include "DemoListFilter.h"
 #include "DemoMemberReach.h"
 #include "DemoValueTaken.h"
 #include "DemoWallTime.h"
 #include "LocalTimeZone.h"
+#include "SortFilterProxyModel.h"
 #include "TestEnvironment.h"
 
 #include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QtCrypto>
 #include <QtTest>
 
@@ -405,6 +409,77 @@ private slots:
         QFETCH(bool, nested);
         QCOMPARE(DemoMemberReach::isInNextRecord(first, member), inNextRecord);
         QCOMPARE(DemoMemberReach::isNested(member), nested);
+    }
+
+    // A list's filter is taken from the named proxy between the list and its data, and a text
+    // passes it exactly where the proxy lists a record showing that text in its key column,
+    // whatever form its expression was set in; a value left out or null is the empty text, and
+    // a number the text of its digits.
+    void listFilterDecidesAsTheProxy_data()
+    {
+        QTest::addColumn<QString>("form"); // "regExp", "regularExpression" or "none"
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("keyColumn");
+        QTest::addColumn<DemoMemberChange::Way>("way");
+        QTest::addColumn<QString>("healthy");
+        QTest::addColumn<bool>("filters");
+        QTest::addColumn<bool>("passes");
+        const QString types = QStringLiteral("^(Castle|Castle-Addon|Venue)");
+        QTest::newRow("a type of a box, with a character after its start")
+            << "regExp" << types << 8 << DemoMemberChange::QuestionMark << "Castle-Addon" << true << true;
+        QTest::newRow("a type with a character inside its start") << "regExp" << types << 8 << DemoMemberChange::Hash
+                                                                  << "Castle" << true << false;
+        QTest::newRow("a type of no box") << "regExp" << types << 8 << DemoMemberChange::FourByteCharacter << "Blower"
+                                          << true << false;
+        QTest::newRow("a type left out") << "regExp" << types << 8 << DemoMemberChange::Removed << "Castle" << true << false;
+        QTest::newRow("a type sent as null") << "regExp" << types << 8 << DemoMemberChange::Null << "Venue" << true << false;
+        QTest::newRow("a type sent as a number") << "regExp" << types << 8 << DemoMemberChange::OfOtherType << "Castle"
+                                                 << true << false;
+        QTest::newRow("a type as ..") << "regExp" << types << 8 << DemoMemberChange::DotSegment << "Castle" << true << false;
+        QTest::newRow("an expression of the other form")
+            << "regularExpression" << types << 8 << DemoMemberChange::Slash << "Castle-Addon" << true << true;
+        QTest::newRow("a number passing over every column")
+            << "regularExpression" << "^7$" << -1 << DemoMemberChange::OfOtherType << "Castle" << true << true;
+        QTest::newRow("no box ticked") << "none" << QString() << -1 << DemoMemberChange::Removed << "Castle" << false << true;
+    }
+
+    void listFilterDecidesAsTheProxy()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, pattern);
+        QFETCH(int, keyColumn);
+        QFETCH(DemoMemberChange::Way, way);
+        QFETCH(QString, healthy);
+        QFETCH(bool, filters);
+        QFETCH(bool, passes);
+        // The list's data, a named proxy that filters it and an unnamed one that it is shown through.
+        QStandardItemModel data(0, 9);
+        Kalvex::SortFilterProxyModel typeProxy(nullptr);
+        typeProxy.setObjectName(QStringLiteral("typeProxy"));
+        typeProxy.setSourceModel(&data);
+        typeProxy.setFilterKeyColumn(keyColumn);
+        if (form == QLatin1String("regExp"))
+            typeProxy.setFilterRegExp(QRegExp(pattern, Qt::CaseSensitive));
+        else if (form == QLatin1String("regularExpression"))
+            typeProxy.setFilterRegularExpression(QRegularExpression(pattern));
+        Kalvex::SortFilterProxyModel textProxy(nullptr);
+        textProxy.setSourceModel(&typeProxy);
+        QTreeView list;
+        list.setModel(&textProxy);
+
+        const QMap<QString, DemoListFilter> found = DemoListFilter::filtersOf(&list);
+        QCOMPARE(found.keys(), QStringList{QStringLiteral("typeProxy")});
+        const DemoMemberChange change(way, QJsonValue(healthy));
+        QVERIFY(change.listedText());
+        QCOMPARE(found.first().filters(), filters);
+        QCOMPARE(found.first().passes(*change.listedText()), passes);
+        // The list itself agrees: a record showing the text in the key column is listed exactly
+        // where the text passes.
+        QList<QStandardItem *> record;
+        for (int column = 0; column < data.columnCount(); ++column)
+            record << new QStandardItem(column == qMax(keyColumn, 0) ? *change.listedText() : QStringLiteral("Jumping Castle 3"));
+        data.appendRow(record);
+        QCOMPARE(list.model()->rowCount() == 1, passes);
     }
 };
 
