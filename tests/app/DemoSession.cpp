@@ -167,6 +167,15 @@ void DemoSession::startDemo()
 
     const QString config = demoDir.filePath(QStringLiteral("deployment.ini"));
     failedRequestFile = demoDir.filePath(QStringLiteral("failed-request.json"));
+    // Under the sanitizer the stand-ins unwind each allocation's stack the fast way: the slow
+    // unwinder, which the program's leak reports need, made their large replies (a month of
+    // detailed orders) slower than the program waits for an answer on a busy machine.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(QStringLiteral("ASAN_OPTIONS")))
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":fast_unwind_on_malloc=1"));
+    services.setProcessEnvironment(environment);
     services.start(QStringLiteral(TARN_DEMO_SERVICES_PROGRAM),
                    {"--ca-dir", caDir, "--routes", routesDir,
                     "--example-config", source + "/deploy/deployment.example.ini",
