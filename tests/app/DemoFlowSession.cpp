@@ -236,7 +236,7 @@ FlowRun DemoFlowSession::runFlow(const ReadFlow &flow, bool venueChosen, const A
     if (qstrlen(flow.headOfficePutBack) > 0 && !headOffice->execute(QLatin1String(flow.headOfficePutBack), &putBackError))
         result.stepTrouble << QStringLiteral("what the act changed could not be put back: ") + putBackError;
     if (result.command.overran)
-        result.stepTrouble << QStringLiteral("it did not end");
+        result.stepTrouble << QStringLiteral("it did not end ") + result.command.overrun;
     return result;
 }
 

@@ -663,10 +663,12 @@ CommandRun DemoSession::press(const Row &row)
     UserDuringWork::click(pushButton);
     watchdog.stop();
     run.overran = overran;
-    if (overran)
-        run.problems << QStringLiteral("the command did not end within %1 s (open then: %2)")
-                            .arg(CommandBudgetMs / 1000)
-                            .arg(openAtOverrun.isEmpty() ? QStringLiteral("nothing") : openAtOverrun.join(QStringLiteral(", ")));
+    if (overran) {
+        run.overrun = QStringLiteral("within %1 s (open then: %2)")
+                          .arg(CommandBudgetMs / 1000)
+                          .arg(openAtOverrun.isEmpty() ? QStringLiteral("nothing") : openAtOverrun.join(QStringLiteral(", ")));
+        run.problems << QStringLiteral("the command did not end ") + run.overrun;
+    }
 
     if (row.opens == QLatin1String("pdf")) {
         for (const QUrl &url : openedUrls->urls()) {

@@ -54,6 +54,7 @@ struct CommandRun
     QStringList unmarkedViews; // the short views that do not say their data could not be read
     QStringList savedFiles;   // the files the user named in a file dialog, to save to
     bool overran = false;     // it did not end within the budget
+    QString overrun;          // then: the budget and the windows that stood open when it ran out
 };
 
 // One row of the command table, as the test functions fetch it.

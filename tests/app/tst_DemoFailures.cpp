@@ -471,7 +471,7 @@ private slots:
         if (run.problems.isEmpty())
             faults << QStringLiteral("it showed nothing wrong");
         if (run.overran)
-            faults << QStringLiteral("it did not end");
+            faults << QStringLiteral("it did not end ") + run.overrun;
         QStringList boxes;
         // The boxes that name the failure, counted for each thing the user did: the command,
         // then each step in its dialog that reads again.
@@ -644,7 +644,7 @@ private slots:
 
         QStringList faults;
         if (run.overran)
-            faults << QStringLiteral("it did not end");
+            faults << QStringLiteral("it did not end ") + run.overrun;
         // Told: a box of the command names the venue as not read.
         const bool told = std::any_of(run.boxTexts.cbegin(), run.boxTexts.cend(), [&chosenName](const QString &text) {
             return text.contains(chosenName) && text.contains(QLatin1String("could not be read"));

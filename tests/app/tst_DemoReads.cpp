@@ -1256,7 +1256,7 @@ private:
         if (told == 0 && !madeAgain)
             faults << QStringLiteral("nothing said that the change failed");
         if (run.command.overran)
-            faults << QStringLiteral("it did not end");
+            faults << QStringLiteral("it did not end ") + run.command.overrun;
         const QString boxes = boxLines(run.boxes);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         if (KnownFaults.contains(tag))
@@ -1770,7 +1770,7 @@ private slots:
         if (venueLeftOut && namingAt.isEmpty())
             faults << QStringLiteral("no box named %1 as not read").arg(unreadVenue);
         if (run.command.overran)
-            faults << QStringLiteral("it did not end");
+            faults << QStringLiteral("it did not end ") + run.command.overrun;
         faults.removeDuplicates();
 
         // What was changed by a fault is put back for the rows that follow.

@@ -774,7 +774,7 @@ private slots:
             faults += storedOnce(recording, afterAll, traffic, run.sent + again.sent, table, false);
         }
         if (run.command.overran || again.command.overran)
-            faults << QStringLiteral("it did not end");
+            faults << QStringLiteral("it did not end ") + run.command.overrun;
         faults.removeDuplicates();
 
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
