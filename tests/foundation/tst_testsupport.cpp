@@ -189,9 +189,15 @@ class PressStamps : public QWidget
 {
 public:
     QList<ulong> stamps;
+    // Whether the window was on screen at each press.
+    QList<bool> onScreen;
 
 protected:
-    void mousePressEvent(QMouseEvent *event) override { stamps.append(event->timestamp()); }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        stamps.append(event->timestamp());
+        onScreen.append(windowHandle()->isExposed());
+    }
 };
 
 } // namespace
@@ -384,6 +390,19 @@ private slots:
         for (ulong stamp : target.stamps)
             gaps.append(stamp - target.stamps.first());
         QCOMPARE(gaps, (QList<ulong>{0, 150, 700, 760}));
+    }
+
+    void aClickWaitsForItsWindowOnScreen()
+    {
+        // A window just shown is not yet on screen, and the window system may still report the
+        // size it had before it was laid out: the user clicks it once it is on screen, and a
+        // click right after show() waits for that.
+        PressStamps target;
+        target.resize(120, 40);
+        target.show();
+        QVERIFY(!target.windowHandle()->isExposed());
+        UserDuringWork::click(&target);
+        QCOMPARE(target.onScreen, QList<bool>{true});
     }
 
     void aClickOnAnotherWindowWaitsForTheReader()

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
+#include <QWindow>
 #include <QtTest>
 
 ModalAnswerer::ModalAnswerer(QObject *parent) : QObject(parent)
@@ -131,8 +132,10 @@ void ModalAnswerer::poll()
         modal = QApplication::activeModalWidget();
     if (m_lastHandled && !m_lastHandled->isVisible())
         m_lastHandled = nullptr;
+    // A window is answered once it is on screen, as a user sees it: until then its size may
+    // still be the one from before it was laid out.
     if (!modal || modal == m_lastHandled || m_actions.isEmpty() || !modal->isVisible()
-        || m_acting.contains(modal))
+        || !modal->windowHandle() || !modal->windowHandle()->isExposed() || m_acting.contains(modal))
         return;
     m_lastHandled = modal;
     ModalDeadline::markAnswered(modal);

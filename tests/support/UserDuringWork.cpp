@@ -30,11 +30,30 @@ namespace {
 using Sync = QWindowSystemInterface::SynchronousDelivery;
 using Async = QWindowSystemInterface::AsynchronousDelivery;
 
+// A user acts on a window once it is on screen. A window just shown is not yet where and as
+// large as its widgets say: the window system may still report the size it had before it was
+// laid out (a box of 100x30 whose button has no height), and a click would land on nothing.
+void waitUntilOnScreen(QWindow *window)
+{
+    if (window->isExposed() || !window->isVisible() || QThread::currentThread() != qApp->thread())
+        return;
+    QPointer<QWindow> shown(window);
+    if (!QTest::qWaitFor([&shown] { return !shown || shown->isExposed() || !shown->isVisible(); },
+                         TestBudgets::ComingMs))
+        qWarning("UserDuringWork: the window \"%s\" did not come on screen within %d ms; the input "
+                 "goes to it as it stands",
+                 qPrintable(window->title()), TestBudgets::ComingMs);
+    if (!shown)
+        qFatal("UserDuringWork: the window went away while it was coming on screen");
+}
+
+// The widget's window, on screen: what is placed in it is measured only after this.
 QWindow *windowOf(QWidget *widget)
 {
     QWindow *window = widget->window()->windowHandle();
     if (!window)
         qFatal("UserDuringWork: the widget's window is not shown");
+    waitUntilOnScreen(window);
     return window;
 }
 
@@ -229,18 +248,21 @@ void UserDuringWork::poll()
 void UserDuringWork::click(QWidget *widget)
 {
     scrollIntoSight(widget);
-    clickOfItsOwn(windowOf(widget), centreInWindow(widget));
+    QWindow *window = windowOf(widget);
+    clickOfItsOwn(window, centreInWindow(widget));
 }
 
 void UserDuringWork::rightClick(QWidget *widget)
 {
     scrollIntoSight(widget);
-    clickOfItsOwn(windowOf(widget), centreInWindow(widget), Qt::RightButton);
+    QWindow *window = windowOf(widget);
+    clickOfItsOwn(window, centreInWindow(widget), Qt::RightButton);
 }
 
 void UserDuringWork::clickAt(QWidget *widget, const QPoint &at)
 {
-    clickOfItsOwn(windowOf(widget), widget->mapTo(widget->window(), at));
+    QWindow *window = windowOf(widget);
+    clickOfItsOwn(window, widget->mapTo(widget->window(), at));
 }
 
 void UserDuringWork::clickAgainOn(QWidget *window)
@@ -310,31 +332,35 @@ void UserDuringWork::clickDate(QCalendarWidget *calendar, const QDate &date)
     if (!cell.isValid())
         qFatal("UserDuringWork: no cell for the date");
     QWidget *viewport = days->viewport();
-    clickOfItsOwn(windowOf(viewport),
-                  viewport->mapTo(viewport->window(), days->visualRect(cell).center()));
+    QWindow *window = windowOf(viewport);
+    clickOfItsOwn(window, viewport->mapTo(viewport->window(), days->visualRect(cell).center()));
 }
 
 void UserDuringWork::clickItem(QAbstractItemView *view, const QModelIndex &index)
 {
+    QWindow *window = windowOf(view->viewport());
     const QPoint local = itemInWindow(view, index);
-    clickOfItsOwn(windowOf(view->viewport()), local);
+    clickOfItsOwn(window, local);
 }
 
 void UserDuringWork::rightClickItem(QAbstractItemView *view, const QModelIndex &index)
 {
+    QWindow *window = windowOf(view->viewport());
     const QPoint local = itemInWindow(view, index);
-    clickOfItsOwn(windowOf(view->viewport()), local, Qt::RightButton);
+    clickOfItsOwn(window, local, Qt::RightButton);
 }
 
 void UserDuringWork::doubleClick(QWidget *widget)
 {
-    doubleClickOfItsOwn(windowOf(widget), centreInWindow(widget));
+    QWindow *window = windowOf(widget);
+    doubleClickOfItsOwn(window, centreInWindow(widget));
 }
 
 void UserDuringWork::doubleClickItem(QAbstractItemView *view, const QModelIndex &index)
 {
+    QWindow *window = windowOf(view->viewport());
     const QPoint local = itemInWindow(view, index);
-    doubleClickOfItsOwn(windowOf(view->viewport()), local);
+    doubleClickOfItsOwn(window, local);
 }
 
 void UserDuringWork::wheel(QWidget *widget, const QPoint &angleDelta)
