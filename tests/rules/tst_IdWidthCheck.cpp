@@ -19,7 +19,10 @@
 // out of sight), in every spelling (implicit, int(...), static_cast, a key, a member or a
 // parameter of that type, inside a macro), by file and line, however far the program carried it
 // as a ReadId first. An id leaves only through Kalvex::IdOut (its text, a bound or model value,
-// a JSON value, a venue's INT key that refuses what does not fit), which keeps its 64 bits.
+// a JSON value, a number handed to the local database or a signal, a venue's INT key that
+// refuses what does not fit), which keeps its 64 bits. An id the program put into a model, an
+// item or a widget and reads back from there is read again as a ReadId (Kalvex::IdIn), so what
+// follows is judged too.
 namespace {
 
 // The words of the rule's marks: on what reads an id ("id width: read"), counted to show the
@@ -72,7 +75,9 @@ private slots:
         const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
         const MarkedHeaderCheck::PlantLines lines =
             m_check.judgePlant(m_idUnits.first(), plant, {plant}, &TestIdWidthCheck::isNarrowing);
-        QVERIFY2(lines.marked.size() >= 20 && lines.passing.size() >= 10,
+        // The ways after the reply reader's reads and after the reads back from a model, an item
+        // or a widget (Kalvex::IdIn): a rule that lost sight of either would name too few.
+        QVERIFY2(lines.marked.size() >= 45 && lines.passing.size() >= 28,
                  "the plant holds fewer ways than it was written with");
         QVERIFY2(lines.errors.isEmpty(), qPrintable(lines.errors.join(QLatin1Char('\n'))));
         QCOMPARE(lines.named, lines.marked);

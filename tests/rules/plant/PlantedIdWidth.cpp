@@ -3,11 +3,13 @@
 // ends "// named", which the check must report, beside the ways that keep it whole as a
 // Kalvex::ReadId or let it leave through Kalvex::IdOut, on lines that end "// passes", which it
 // must let pass. It is compiled by the check only, never built into a program.
+#include "IdIn.h"
 #include "IdOut.h"
 #include "ReplyReader.h"
 #include "UrlMaker.h"
 
 #include <QHash>
+#include <QJsonValue>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -129,4 +131,39 @@ void plantedWholeIds(const Kalvex::ReplyValue &value)
     const QJsonValue sent = Kalvex::IdOut::json(value.id()); // passes
     const Kalvex::UrlMaker url = Kalvex::UrlMaker("api/Notes").segment(value.id()).query(QStringLiteral("id"), kept); // passes
     Q_UNUSED(venue) Q_UNUSED(same) Q_UNUSED(shown) Q_UNUSED(bound) Q_UNUSED(sent) Q_UNUSED(url)
+}
+
+// An id the program put into a model, an item or a widget and reads back from there (a cell's
+// or an item's data, a label's or a cell's text) is read again through Kalvex::IdIn: what is
+// done with it then is judged as what is done with the reply reader's.
+void plantedReadBack(const QVariant &cell, const QString &text)
+{
+    const int fromCell = Kalvex::IdIn::fromData(cell); // named
+    const auto fromText = int(Kalvex::IdIn::fromText(text)); // named
+    const auto castFromCell = static_cast<quint32>(Kalvex::IdIn::fromData(cell)); // named
+    const long long heldFromText = Kalvex::IdIn::fromText(text); // named
+    const qint64 heldFromCell = Kalvex::IdIn::fromData(cell); // named
+    QMap<int, QString> byKey;
+    byKey.insert(Kalvex::IdIn::fromData(cell), QString()); // named
+    QList<qint64> numbers;
+    numbers.append(Kalvex::IdIn::fromText(text)); // named
+    plantedTakesInt(Kalvex::IdIn::fromText(text)); // named
+    plantedTakesNumber(Kalvex::IdIn::fromData(cell)); // named
+    PlantedRecord record;
+    record.venueDbId = Kalvex::IdIn::fromText(text); // named
+    const QString shownAsNumber = QString::number(qlonglong(Kalvex::IdIn::fromData(cell))); // named
+    const Kalvex::ReadId kept = Kalvex::IdIn::fromData(cell); // passes
+    const int cutLater = (int)kept; // named
+    const Kalvex::ReadId keptText = Kalvex::IdIn::fromText(text); // passes
+    record.noteDbId = Kalvex::IdIn::fromText(text); // passes
+    QSet<Kalvex::ReadId> wholeSet{Kalvex::IdIn::fromData(cell)}; // passes
+    plantedTakesId(Kalvex::IdIn::fromData(cell)); // passes
+    const bool same = keptText == kept || Kalvex::IdIn::fromText(text) == -1; // passes
+    const QString shown = Kalvex::IdOut::text(Kalvex::IdIn::fromData(cell)); // passes
+    const QJsonValue sent = Kalvex::IdOut::json(keptText); // passes
+    const qint64 key = Kalvex::IdOut::number(Kalvex::IdIn::fromText(text)); // passes
+    const std::optional<int> venue = Kalvex::IdOut::inIntRange(Kalvex::IdIn::fromText(text)); // passes
+    Q_UNUSED(fromCell) Q_UNUSED(fromText) Q_UNUSED(castFromCell) Q_UNUSED(heldFromText) Q_UNUSED(heldFromCell)
+    Q_UNUSED(shownAsNumber) Q_UNUSED(cutLater) Q_UNUSED(same) Q_UNUSED(shown) Q_UNUSED(sent) Q_UNUSED(key)
+    Q_UNUSED(venue)
 }
