@@ -8,6 +8,7 @@
 #include "ApiListLoad.h"
 #include "BusyScreen.h"
 #include "FittedMessageBox.h"
+#include "IdIn.h"
 #include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
@@ -74,7 +75,7 @@ ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(const QString &equipmentC
     ui.checkBoxCurrent->setChecked(true);
 }
 
-ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(qint64 trainingDocumentDbId, QWidget *parent)
+ConsoleTrainingDocumentDlg::ConsoleTrainingDocumentDlg(Kalvex::ReadId trainingDocumentDbId, QWidget *parent)
     : QDialog(parent)
     , trainingDocumentDbId(trainingDocumentDbId)
 {
@@ -224,7 +225,7 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
                   + (errorText.isEmpty() ? QString() : QLatin1Char('\n') + errorText)
             : reader.failed() ? reader.failure()
             : !documentThere
-                ? TARNCommon::notThereReason(tr("The training document %1").arg(trainingDocumentDbId))
+                ? TARNCommon::notThereReason(tr("The training document %1").arg(Kalvex::IdOut::text(trainingDocumentDbId)))
                 : QString();
     if (!failure.isEmpty()) {
         // The form's defaults are not the document: the mark hides them, and nothing is
@@ -274,9 +275,9 @@ void ConsoleTrainingDocumentDlg::loadExistingDocument()
     storedFields.showWholeReplyValue(ui.checkBoxCurrent, stored.value(QStringLiteral("current")), isCurrent, currentStored);
 }
 
-qint64 ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const
+Kalvex::ReadId ConsoleTrainingDocumentDlg::currentStaffTypeDbId() const
 {
-    return staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data(StaffTypeIdRole).toLongLong();
+    return Kalvex::IdIn::fromData(staffTypeModel.index(ui.comboBoxStaffType->currentIndex(), 0).data(StaffTypeIdRole));
 }
 
 QList<QWidget *> ConsoleTrainingDocumentDlg::releasedViews() const
@@ -308,7 +309,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
             bool allUploaded = true;
             for (int row = 0; row < staffTypeModel.rowCount(); ++row) {
                 const QModelIndex staffType = staffTypeModel.index(row, 0);
-                const qint64 staffTypeDbId = staffType.data(StaffTypeIdRole).toLongLong();
+                const Kalvex::ReadId staffTypeDbId = Kalvex::IdIn::fromData(staffType.data(StaffTypeIdRole));
                 if (staffType.data().toString() == QLatin1String(SetupStaff)
                     || staffTypesUploaded.contains(staffTypeDbId))
                     continue;
@@ -366,7 +367,7 @@ bool ConsoleTrainingDocumentDlg::doApply()
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("TrainingDocuments"), "changeTrainingDocumentCurrentStatus",
-        QJsonObject{{"trainingDocumentDbId", trainingDocumentDbId}, {"newCurrentState", false}}, &errorText,
+        QJsonObject{{"trainingDocumentDbId", Kalvex::IdOut::json(trainingDocumentDbId)}, {"newCurrentState", false}}, &errorText,
         nullptr, WriteTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())
         appendConsoleCallLogLine(QStringLiteral("ConsoleTrainingDocumentDlg::doApply"), __LINE__, errorText);
@@ -390,10 +391,10 @@ bool ConsoleTrainingDocumentDlg::doApply()
     return true;
 }
 
-bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qint64 previousTrainingDocumentDbId)
+bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(Kalvex::ReadId staffTypeDbId, Kalvex::ReadId previousTrainingDocumentDbId)
 {
     // An entry whose answer was lost may be stored: this window never adds it again.
-    const UnconfirmedChangeGuard guard(this, QStringLiteral("AddTrainingDocument/%1").arg(staffTypeDbId),
+    const UnconfirmedChangeGuard guard(this, QStringLiteral("AddTrainingDocument/%1").arg(Kalvex::IdOut::text(staffTypeDbId)),
                                        tr("The training document %1").arg(ui.lineEditDocumentName->text()),
                                        tr("the training documents"));
     if (guard.refused())
@@ -407,7 +408,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qi
         {"releaseDateUTC",
          value(ui.dateTimeEditReleaseDateUTC, ui.dateTimeEditReleaseDateUTC->date().toString(QStringLiteral("yyyy-MM-dd")))},
         {"version", value(ui.lineEditVersion, ui.lineEditVersion->text())},
-        {"staffTypeDbId", staffTypeDbId},
+        {"staffTypeDbId", Kalvex::IdOut::json(staffTypeDbId)},
         {"current", value(ui.checkBoxCurrent, ui.checkBoxCurrent->isChecked())}};
     if (ui.checkBoxEquipmentSpecific->isChecked())
         document.insert(QStringLiteral("equipmentCode"),
@@ -483,7 +484,7 @@ bool ConsoleTrainingDocumentDlg::uploadTrainingDocument(qint64 staffTypeDbId, qi
         for (const Kalvex::ReplyValue &id : result[QStringLiteral("duplicateEntriesDbIds")].optionalList())
             previousListed = id.id() == previousTrainingDocumentDbId || previousListed;
         if (previousTrainingDocumentDbId != -1 && *duplicates != 2 && previousListed)
-            extra += tr("\n\nEntry %1 is about to be archived.").arg(previousTrainingDocumentDbId);
+            extra += tr("\n\nEntry %1 is about to be archived.").arg(Kalvex::IdOut::text(previousTrainingDocumentDbId));
     }
     if (reader.failed())
         extra += tr("\n\nWhat the server told of the entry could not be read: %1").arg(reader.failure());

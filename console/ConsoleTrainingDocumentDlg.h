@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReadBackForm.h"
+#include "ReadId.h"
 #include "ui_ConsoleTrainingDocumentDlg.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ public:
     ConsoleTrainingDocumentDlg(const QString &equipmentCode, const QString &equipmentName,
                                const QString &equipmentType, QWidget *parent = nullptr);
     // An existing document, loaded for replacement.
-    ConsoleTrainingDocumentDlg(qint64 trainingDocumentDbId, QWidget *parent = nullptr);
+    ConsoleTrainingDocumentDlg(Kalvex::ReadId trainingDocumentDbId, QWidget *parent = nullptr);
     // A new document.
     explicit ConsoleTrainingDocumentDlg(QWidget *parent = nullptr);
     ~ConsoleTrainingDocumentDlg() override;
@@ -43,10 +44,10 @@ private:
     void loadStaffTypesAndEquipment();
     void loadExistingDocument();
     // Uploads the form as a new entry for one staff type; false when it was not stored.
-    [[nodiscard]] bool uploadTrainingDocument(qint64 staffTypeDbId, qint64 previousTrainingDocumentDbId);
+    [[nodiscard]] bool uploadTrainingDocument(Kalvex::ReadId staffTypeDbId, Kalvex::ReadId previousTrainingDocumentDbId);
     // Checks, questions, uploads and archiving; false keeps the dialog open.
     [[nodiscard]] bool doApply();
-    qint64 currentStaffTypeDbId() const;
+    Kalvex::ReadId currentStaffTypeDbId() const;
     // The views read before a release sends them: the document's fields, the staff types and,
     // for a document of one kind of equipment, the equipment codes.
     QList<QWidget *> releasedViews() const;
@@ -57,7 +58,7 @@ private:
     Ui::ConsoleTrainingDocumentDlg ui;
     QStandardItemModel staffTypeModel;
     QStandardItemModel equipmentCodeModel;
-    qint64 trainingDocumentDbId = -1;
+    Kalvex::ReadId trainingDocumentDbId = -1;
     // The local file the user added to the frame, as opposed to the stored entry of an
     // existing document, whose path names a file on the server.
     QString addedFilePath;
@@ -67,5 +68,5 @@ private:
     // Whether the document read is a web page (else a file).
     bool storedAsWebpage = false;
     // The staff types that an entry of this window's new document was added for.
-    QSet<qint64> staffTypesUploaded;
+    QSet<Kalvex::ReadId> staffTypesUploaded;
 };

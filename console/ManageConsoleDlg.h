@@ -213,9 +213,9 @@ private:
     QMultiMap<QString, Kalvex::ReadId> questionMappings;
     bool questionMappingChanged = false;
     QString currentQuestionEquipmentCode;
-    qint64 selectedTrainingDocumentDbId = -1;
+    Kalvex::ReadId selectedTrainingDocumentDbId = -1;
     bool selectedTrainingDocumentCurrent = false;
-    qint64 selectedAdminUserDbId = -1;
+    Kalvex::ReadId selectedAdminUserDbId = -1;
     // The administrators as the last list read them, in the list's order, and the chosen one's
     // values as shown in the fields.
     QJsonArray adminUsersRead;

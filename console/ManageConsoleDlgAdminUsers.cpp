@@ -5,6 +5,8 @@
 #include "ConsoleScriptCall.h"
 #include "EnteredKey.h"
 #include "FittedMessageBox.h"
+#include "IdIn.h"
+#include "IdOut.h"
 #include "PasswordHash.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
@@ -80,7 +82,7 @@ void ManageConsoleDlg::on_treeView_admin_AdminUsers_clicked(const QModelIndex &)
             row >= 0 && row < adminUsersRead.size() ? adminUsersRead.at(row) : QJsonValue(QJsonObject()),
             QStringLiteral("getAdminUsers.php"), QStringLiteral("adminUsers[%1]").arg(row));
         if (index.column() == 0)
-            selectedAdminUserDbId = index.data().toString().toLongLong();
+            selectedAdminUserDbId = Kalvex::IdIn::fromText(index.data().toString());
         else if (index.column() < 5)
             adminUserFields.showReplyValue(fields[index.column()], user.root()[QLatin1String(keys[index.column()])].raw(),
                                            index.data().toString());
@@ -91,7 +93,7 @@ QJsonObject ManageConsoleDlg::adminUserRequest() const
 {
     // A value the user left alone goes as the list read it; what the user typed as typed.
     const auto value = [this](const QLineEdit *field) { return adminUserFields.replyValue(field, field->text()); };
-    return {{"adminUserDbId", selectedAdminUserDbId},
+    return {{"adminUserDbId", Kalvex::IdOut::json(selectedAdminUserDbId)},
             {"adminUserName", value(ui.lineEdit_admin_fullname)},
             {"adminUserId", value(ui.lineEdit_admin_username)},
             {"adminEmail", value(ui.lineEdit_admin_email)},

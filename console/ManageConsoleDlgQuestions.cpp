@@ -4,6 +4,7 @@
 #include "BusyScreen.h"
 #include "ConsoleScriptCall.h"
 #include "FittedMessageBox.h"
+#include "IdIn.h"
 #include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
@@ -82,7 +83,7 @@ void ManageConsoleDlg::on_treeView_questions_Equipment_clicked(const QModelIndex
     const QList<Kalvex::ReadId> mapped = questionMappings.values(currentQuestionEquipmentCode);
     for (int row = 0; row < questionModel.rowCount(); ++row) {
         const QModelIndex index = questionProxy.index(row, 0);
-        if (mapped.contains(index.data().toLongLong()))
+        if (mapped.contains(Kalvex::IdIn::fromData(index.data())))
             ticks->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
     questionMappingChanged = false;
@@ -121,7 +122,7 @@ void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
         // stays as it is stored.
         QSet<Kalvex::ReadId> listed;
         for (int row = 0; row < questionModel.rowCount(); ++row)
-            listed.insert(questionModel.index(row, 0).data().toLongLong());
+            listed.insert(Kalvex::IdIn::fromData(questionModel.index(row, 0).data()));
         toRemove.erase(std::remove_if(toRemove.begin(), toRemove.end(), [&listed](Kalvex::ReadId id) { return !listed.contains(id); }),
                        toRemove.end());
         QJsonArray toAdd;
@@ -129,11 +130,11 @@ void ManageConsoleDlg::promptAndSaveEquipmentQuestionMapping()
         for (const QModelIndex &index : ticked) {
             if (index.column() != 0)
                 continue;
-            const qint64 id = index.data().toLongLong();
+            const Kalvex::ReadId id = Kalvex::IdIn::fromData(index.data());
             if (toRemove.contains(id))
                 toRemove.removeAll(id);
             else
-                toAdd.append(id);
+                toAdd.append(Kalvex::IdOut::json(id));
         }
         QJsonArray removeArray;
         for (const Kalvex::ReadId id : qAsConst(toRemove))

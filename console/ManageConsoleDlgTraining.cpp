@@ -8,6 +8,8 @@
 #include "ConsoleTrainingDocumentDlg.h"
 #include "ApiListLoad.h"
 #include "FittedMessageBox.h"
+#include "IdIn.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "TARNServer.h"
 #include "UnconfirmedChange.h"
@@ -95,7 +97,7 @@ void ManageConsoleDlg::on_treeView_training_TrainingDocuments_rightButtonPressed
     const QModelIndexList selected = ui.treeView_training_TrainingDocuments->selectionModel()->selectedIndexes();
     for (const QModelIndex &index : selected) {
         if (index.column() == 0)
-            selectedTrainingDocumentDbId = index.data().toString().toLongLong();
+            selectedTrainingDocumentDbId = Kalvex::IdIn::fromText(index.data().toString());
         else if (index.column() == CurrentColumn)
             selectedTrainingDocumentCurrent = index.data().toString() == QLatin1String("true");
     }
@@ -132,7 +134,7 @@ void ManageConsoleDlg::toggleCurrentFlagForTrainingDocument()
     bool unconfirmed = false;
     const QByteArray reply = TARNServer::instance()->postCall(
         QStringLiteral("TrainingDocuments"), "changeTrainingDocumentCurrentStatus",
-        QJsonObject{{"trainingDocumentDbId", selectedTrainingDocumentDbId},
+        QJsonObject{{"trainingDocumentDbId", Kalvex::IdOut::json(selectedTrainingDocumentDbId)},
                     {"newCurrentState", !selectedTrainingDocumentCurrent}},
         &errorText, nullptr, StatusTimeoutMs, &unconfirmed);
     if (!errorText.isEmpty())

@@ -3,6 +3,7 @@
 
 #include "DeploymentConfig.h"
 #include "FittedMessageBox.h"
+#include "IdIn.h"
 #include "IdOut.h"
 #include "MarketingConfigKeys.h"
 #include "ReadFailure.h"
@@ -131,19 +132,19 @@ void DeleteEmailItemDlg::on_pushButtonDeleteSelectedItems_clicked()
 
     for (const QModelIndex &index : selected) {
         QStandardItem *item = model.itemFromIndex(index);
-        const qint64 id = item->data(IdRole).toLongLong();
+        const Kalvex::ReadId id = Kalvex::IdIn::fromData(item->data(IdRole));
         item->setForeground(Qt::red);
-        handled.append(QStringLiteral("%1 (%2)").arg(item->text(), QString::number(id)));
+        handled.append(QStringLiteral("%1 (%2)").arg(item->text(), Kalvex::IdOut::text(id)));
         if (kind == Campaigns) {
             if (!SendgridInterface::deleteCampaign(id, key, &errors, logPath)) {
                 FittedMessageBox::critical(this, tr("Delete Error"),
-                                           tr("There was an error deleting campaign %1.  Aborting.").arg(id));
+                                           tr("There was an error deleting campaign %1.  Aborting.").arg(Kalvex::IdOut::text(id)));
                 break;
             }
         } else if (!SendgridInterface::deleteContactList(id, item->text(), key, &errors,
                                                          logPath)) {
             FittedMessageBox::critical(this, tr("Delete Error"),
-                                       tr("There was an error deleting contact list %1.  Aborting.").arg(id));
+                                       tr("There was an error deleting contact list %1.  Aborting.").arg(Kalvex::IdOut::text(id)));
             break;
         }
     }

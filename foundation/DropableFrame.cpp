@@ -2,6 +2,7 @@
 #include "ui_DropableFrame.h"
 
 #include "FittedMessageBox.h"
+#include "IdIn.h"
 #include "IdOut.h"
 
 #include <QDebug>
@@ -181,7 +182,7 @@ void DropableFrame::on_treeViewAttachments_doubleClicked(const QModelIndex &inde
     const QStandardItem *dbId = entries.item(row, DbIdColumn);
     if (!dbId)
         return;
-    emit itemDoubleClicked(dbId->text().toLongLong(), entries.item(row, NameColumn)->text(),
+    emit itemDoubleClicked(IdOut::number(IdIn::fromText(dbId->text())), entries.item(row, NameColumn)->text(),
                            entries.item(row, SizeColumn)->text().toLongLong());
 }
 

@@ -1,5 +1,8 @@
 #include "PushButtonDelegate.h"
 
+#include "IdIn.h"
+#include "IdOut.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QFontMetrics>
@@ -151,7 +154,7 @@ bool PushButtonDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     QString id = cellSection(cellText(index), IdSection);
     if (id.isEmpty())
         id = QStringLiteral("-1");
-    emit buttonClicked(index, id.toLongLong());
+    emit buttonClicked(index, IdOut::number(IdIn::fromText(id)));
     return true;
 }
 

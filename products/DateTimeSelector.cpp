@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-DateTimeSelector::DateTimeSelector(qlonglong orderDbId, const QDateTime &current, QWidget *parent)
+DateTimeSelector::DateTimeSelector(Kalvex::ReadId orderDbId, const QDateTime &current, QWidget *parent)
     : QDialog(parent), ui(new Ui::DateTimeSelector)
 {
     Q_UNUSED(orderDbId)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ReadBackForm.h"
+#include "ReadId.h"
 
 #include <QDateTime>
 #include <QDialog>
@@ -20,7 +21,7 @@ class DateTimeSelector : public QDialog
     Q_OBJECT
 public:
     // The order id is taken for the caller's convenience and not used.
-    DateTimeSelector(qlonglong orderDbId, const QDateTime &current, QWidget *parent = nullptr);
+    DateTimeSelector(Kalvex::ReadId orderDbId, const QDateTime &current, QWidget *parent = nullptr);
     ~DateTimeSelector() override;
 
     // Warns about a missing hour or date, asks for confirmation, then accepts.

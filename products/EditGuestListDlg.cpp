@@ -5,6 +5,7 @@
 #include "Database.h"
 #include "DialogErrorMail.h"
 #include "FittedMessageBox.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReceiptExtrasDlg.h"
 #include "ReceiptPrinter.h"
@@ -24,7 +25,7 @@ QString money(double amount)
 } // namespace
 
 EditGuestListDlg::EditGuestListDlg(Database *db, Kalvex::SendgridInterface *errorMailer,
-                                   qlonglong orderDbId, QString orderTitle, bool finaliseMode,
+                                   Kalvex::ReadId orderDbId, QString orderTitle, bool finaliseMode,
                                    QWidget *parent)
     : QDialog(parent),
       db(db),
@@ -52,7 +53,7 @@ EditGuestListDlg::EditGuestListDlg(Database *db, Kalvex::SendgridInterface *erro
     }
 
     bool readInFull = false;
-    const QString readText = db->getGuestListData(orderDbId, &guestList, &readInFull);
+    const QString readText = db->getGuestListData(Kalvex::IdOut::number(orderDbId), &guestList, &readInFull);
     if (guestList.isParty())
         showPartyRows();
     else
@@ -308,7 +309,7 @@ void EditGuestListDlg::on_pushButtonParkOrder_clicked()
         return;
     }
     QString finalised;
-    const QString error = db->saveGuestListData(orderDbId, guestList, &finalised);
+    const QString error = db->saveGuestListData(Kalvex::IdOut::number(orderDbId), guestList, &finalised);
     if (!finalised.isEmpty()) {
         tellAlreadyFinalised(finalised);
         return;
@@ -391,7 +392,7 @@ void EditGuestListDlg::finalise()
     if (voids > 0)
         finalised.guestsRecorded -= voids;
     const WriteOutcome outcome
-        = db->finaliseGuestListData(orderDbId, finalised, voids, &finaliseAttempt);
+        = db->finaliseGuestListData(Kalvex::IdOut::number(orderDbId), finalised, voids, &finaliseAttempt);
     switch (outcome.result) {
     case WriteOutcome::Result::Done:
         printReceipt(receipt);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GuestListData.h"
+#include "ReadId.h"
 #include "WriteAttempt.h"
 
 #include <QDialog>
@@ -27,7 +28,7 @@ class EditGuestListDlg : public QDialog
 {
     Q_OBJECT
 public:
-    EditGuestListDlg(Database *db, Kalvex::SendgridInterface *errorMailer, qlonglong orderDbId,
+    EditGuestListDlg(Database *db, Kalvex::SendgridInterface *errorMailer, Kalvex::ReadId orderDbId,
                      QString orderTitle, bool finaliseMode, QWidget *parent = nullptr);
     ~EditGuestListDlg() override;
 
@@ -81,7 +82,7 @@ private:
 
     Database *db;
     Kalvex::SendgridInterface *errorMailer;
-    qlonglong orderDbId;
+    Kalvex::ReadId orderDbId;
     GuestListData guestList;
     int guestsAddedHere = 0;
     bool changed = false;

@@ -9,6 +9,7 @@
 #include "EditGuestListDlg.h"
 #include "FittedMessageBox.h"
 #include "HeaderToolTips.h"
+#include "IdIn.h"
 #include "IdOut.h"
 #include "OrderSummary.h"
 #include "PushButtonDelegate.h"
@@ -231,9 +232,9 @@ void PreBookingsDlg::showColumns()
     ui->treeViewUpcomingEntries->setColumnHidden(OrderIdColumn, true);
 }
 
-qlonglong PreBookingsDlg::orderIdOfRow(const QModelIndex &index) const
+Kalvex::ReadId PreBookingsDlg::orderIdOfRow(const QModelIndex &index) const
 {
-    return model->index(index.row(), OrderIdColumn).data().toLongLong();
+    return Kalvex::IdIn::fromData(model->index(index.row(), OrderIdColumn).data());
 }
 
 QString PreBookingsDlg::titleOfRow(const QModelIndex &index) const
@@ -271,20 +272,20 @@ void PreBookingsDlg::updateSelection(QModelIndex index)
         pair, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-qlonglong PreBookingsDlg::selectedOrderId() const
+Kalvex::ReadId PreBookingsDlg::selectedOrderId() const
 {
-    qlonglong orderId = -1;
+    Kalvex::ReadId orderId = -1;
     const QModelIndexList selected = ui->treeViewUpcomingEntries->selectionModel()->selectedIndexes();
     for (const QModelIndex &index : selected) {
         if (index.column() == OrderIdColumn)
-            orderId = index.data().toLongLong();
+            orderId = Kalvex::IdIn::fromData(index.data());
     }
     return orderId;
 }
 
 void PreBookingsDlg::on_pushButtonEditDateTimeOfSelected_clicked()
 {
-    const qlonglong orderId = selectedOrderId();
+    const Kalvex::ReadId orderId = selectedOrderId();
     if (orderId == -1)
         return;
     DateTimeSelector selector(orderId, orderDateTimes.value(orderId));
@@ -293,7 +294,7 @@ void PreBookingsDlg::on_pushButtonEditDateTimeOfSelected_clicked()
     // Update without another day or time chosen moves the party nowhere: nothing is written.
     if (!selector.isChanged())
         return;
-    const WriteOutcome outcome = db->updateOrder(orderId, selector.getSelectedDateTime());
+    const WriteOutcome outcome = db->updateOrder(Kalvex::IdOut::number(orderId), selector.getSelectedDateTime());
     // The list read again below shows where the order stands.
     if (!outcome.isKnown())
         Kalvex::FittedMessageBox::showBox(
@@ -309,7 +310,7 @@ void PreBookingsDlg::on_pushButtonEditDateTimeOfSelected_clicked()
 
 void PreBookingsDlg::on_pushButtonRemoveSelectedOrder_clicked()
 {
-    const qlonglong orderId = selectedOrderId();
+    const Kalvex::ReadId orderId = selectedOrderId();
     if (orderId == -1)
         return;
     if (Kalvex::FittedMessageBox::question(
@@ -321,7 +322,7 @@ void PreBookingsDlg::on_pushButtonRemoveSelectedOrder_clicked()
         return;
     const QString reason = QStringLiteral("Removed by customer UTC Date Time %1")
                                .arg(Kalvex::WallClock::textDate(toUtcDateTime(QDateTime::currentDateTime())));
-    const WriteOutcome outcome = db->removeOrder(orderId, reason);
+    const WriteOutcome outcome = db->removeOrder(Kalvex::IdOut::number(orderId), reason);
     if (!outcome.isKnown())
         Kalvex::FittedMessageBox::showBox(
             nullptr, QMessageBox::Warning, tr("Order Removal Not Confirmed"),

@@ -73,9 +73,9 @@ private:
     // The list's columns: their headers and widths.
     void showColumns();
     // The order of the selected rows (column 1), or -1 when nothing is selected.
-    qlonglong selectedOrderId() const;
+    Kalvex::ReadId selectedOrderId() const;
     // The order id and the message of the order whose detail row holds index.
-    qlonglong orderIdOfRow(const QModelIndex &index) const;
+    Kalvex::ReadId orderIdOfRow(const QModelIndex &index) const;
     QString titleOfRow(const QModelIndex &index) const;
 
     Database *db;

@@ -1,6 +1,8 @@
 #include "ProductOrdersDlg.h"
 #include "ui_ProductOrdersDlg.h"
 
+#include "IdIn.h"
+#include "IdOut.h"
 #include "JsonStandardItemModel.h"
 #include "ReadFailure.h"
 #include "ReplyReader.h"
@@ -22,18 +24,18 @@ const int OrderedDateColumn = 2;
 
 // Orders whose details call is waiting: the view may ask for a tool tip again while the
 // call runs its nested event loop, and that request must not start a second call.
-QSet<qlonglong> &ordersBeingFetched()
+QSet<Kalvex::ReadId> &ordersBeingFetched()
 {
-    static QSet<qlonglong> orders;
+    static QSet<Kalvex::ReadId> orders;
     return orders;
 }
 
 // Orders whose details could not be read, told in a box once: a later hover over such an
 // order asks again, and a failure again is said in the tool tip only, until the details are
 // read or the orders are read again (Go).
-QSet<qlonglong> &orderDetailsNotRead()
+QSet<Kalvex::ReadId> &orderDetailsNotRead()
 {
-    static QSet<qlonglong> orders;
+    static QSet<Kalvex::ReadId> orders;
     return orders;
 }
 
@@ -69,9 +71,9 @@ ProductOrdersDlg::ProductOrdersDlg(QString country, const VisibleVenues &visible
 
 ProductOrdersDlg::~ProductOrdersDlg() = default;
 
-QHash<qlonglong, QString> &ProductOrdersDlg::orderDetailsCache()
+QHash<Kalvex::ReadId, QString> &ProductOrdersDlg::orderDetailsCache()
 {
-    static QHash<qlonglong, QString> cache;
+    static QHash<Kalvex::ReadId, QString> cache;
     return cache;
 }
 
@@ -173,8 +175,8 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
         return value;
     *handled = true;
 
-    const qlonglong orderId = index.sibling(index.row(), OrderIdColumn).data().toLongLong();
-    QHash<qlonglong, QString> &cache = orderDetailsCache();
+    const Kalvex::ReadId orderId = Kalvex::IdIn::fromData(index.sibling(index.row(), OrderIdColumn).data());
+    QHash<Kalvex::ReadId, QString> &cache = orderDetailsCache();
     const auto cached = cache.constFind(orderId);
     if (cached != cache.constEnd())
         return cached.value();
@@ -215,7 +217,7 @@ QVariant ProductOrdersDlg::showOrderDetails(const QVariant &value, const QModelI
     // A reply without the order named is no order: its details would read "Empty Order".
     const QString failure = !errorMessage.isEmpty() ? errorMessage
                             : reader.failed()       ? reader.failure()
-                            : !orderThere ? TARNCommon::notThereReason(tr("The product order %1").arg(orderId))
+                            : !orderThere ? TARNCommon::notThereReason(tr("The product order %1").arg(Kalvex::IdOut::text(orderId)))
                                           : QString();
     if (!failure.isEmpty()) {
         qDebug() << "Error getting detailed ProductOrder";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadId.h"
 #include "VisibleVenues.h"
 
 #include <QDialog>
@@ -41,7 +42,7 @@ public:
     static bool orderedDateLessThan(const QModelIndex &left, const QModelIndex &right);
 
     // Order id to its tool-tip HTML, shared by every product orders dialog.
-    static QHash<qlonglong, QString> &orderDetailsCache();
+    static QHash<Kalvex::ReadId, QString> &orderDetailsCache();
 
 private slots:
     void on_pushButtonGo_clicked();

@@ -2,6 +2,8 @@
 
 #include "CustomFormatDelegate.h"
 #include "Database.h"
+#include "IdIn.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 
 namespace {
@@ -43,7 +45,7 @@ bool TooltipOrderDataQSqlQueryModel::readOrderLines(QString *errorText)
         fetchMore();
     QList<qint64> orderDbIds;
     for (int row = 0; row < rowCount(); ++row)
-        orderDbIds << QSqlQueryModel::data(index(row, 0)).toLongLong();
+        orderDbIds << Kalvex::IdOut::number(Kalvex::IdIn::fromData(QSqlQueryModel::data(index(row, 0))));
     QHash<qint64, QList<OrderProductDetails>> linesByOrder;
     database->lastError.clear();
     if (!database->getOrderProductsOfOrders(orderDbIds, &linesByOrder)) {

@@ -131,7 +131,7 @@ public:
     static QJsonArray getAllContactLists(const QCA::SecureArray &apiKey,
                                          const QString &logFilePath,
                                          QStringList *errors);
-    [[nodiscard]] static bool deleteCampaign(qint64 campaignId, const QCA::SecureArray &apiKey,
+    [[nodiscard]] static bool deleteCampaign(Kalvex::ReadId campaignId, const QCA::SecureArray &apiKey,
                                QStringList *errors,
                                const QString &logFilePath);
     [[nodiscard]] static bool deleteContactList(Kalvex::ReadId listId, const QString &listName,

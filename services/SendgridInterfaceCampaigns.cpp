@@ -186,13 +186,13 @@ QJsonArray SendgridInterface::readContactLists(const QCA::SecureArray &apiKey,
     return lists;
 }
 
-bool SendgridInterface::deleteCampaign(qint64 campaignId, const QCA::SecureArray &apiKey,
+bool SendgridInterface::deleteCampaign(Kalvex::ReadId campaignId, const QCA::SecureArray &apiKey,
                                        QStringList *errors, const QString &logFilePath)
 {
     const SendgridCampaignCall call(apiKey, errors, logFilePath);
     QUrlQuery form;
     form.addQueryItem(QStringLiteral("action"), QStringLiteral("deleteCampaign"));
-    form.addQueryItem(QStringLiteral("campaignId"), QString::number(campaignId));
+    form.addQueryItem(QStringLiteral("campaignId"), IdOut::text(campaignId));
     call.addKeyField(form);
     // Posted once: a repeat of a deletion that went through would be refused and read as a
     // failure.
@@ -201,17 +201,17 @@ bool SendgridInterface::deleteCampaign(qint64 campaignId, const QCA::SecureArray
         const QString error = reply.transportFailed ? reply.errorText : reply.unusableText();
         call.fail(error,
                   QStringLiteral("\nThere was an error deleting campaign %1: %2")
-                      .arg(QString::number(campaignId), reply.text),
+                      .arg(IdOut::text(campaignId), reply.text),
                   tr("Delete Campaign Error"),
                   SendgridCampaignCall::failureText(
                       reply, tr("Error deleting campaign in Sendgrid.  Aborting."),
-                      tr("Deleting campaign %1").arg(campaignId), tr("the gateway's campaign list")));
+                      tr("Deleting campaign %1").arg(IdOut::text(campaignId)), tr("the gateway's campaign list")));
         return false;
     }
     if (reply.responseIsNull())
         return true;
 
-    call.log(QStringLiteral("\nError deleting campaign: %1.").arg(campaignId));
+    call.log(QStringLiteral("\nError deleting campaign: %1.").arg(IdOut::text(campaignId)));
     call.critical(tr("Delete Campaign Error"), tr("There was an error...\n%1").arg(reply.text));
     return false;
 }

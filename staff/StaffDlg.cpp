@@ -4,6 +4,7 @@
 #include "AutoToolTipDelegate.h"
 #include "ConsoleTableResolver.h"
 #include "HeaderToolTips.h"
+#include "IdIn.h"
 #include "ReadFailure.h"
 #include "RecordedConsoles.h"
 #include "RemoteQueryModelFill.h"
@@ -374,10 +375,10 @@ void StaffDlg::on_pushButtonPrintReport_clicked()
     emit showBusyScreen(false);
 }
 
-qint64 StaffDlg::clickedId(int column) const
+Kalvex::ReadId StaffDlg::clickedId(int column) const
 {
     // An id column holds an id's digits: the list is not read otherwise.
-    return sortProxy.index(rightClickedIndex.row(), column).data().toString().toLongLong();
+    return Kalvex::IdIn::fromText(sortProxy.index(rightClickedIndex.row(), column).data().toString());
 }
 
 QString StaffDlg::clickedText(int column) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ReadId.h"
 #include "VenueRecord.h"
 
 #include <QDate>
@@ -55,7 +56,7 @@ private:
     // What a failed read of the list names: the staff, of the venues not read where the failure
     // was theirs (in the box and in the view).
     static QString staffWhat(const QString &venuesNotRead);
-    qint64 clickedId(int column) const;
+    Kalvex::ReadId clickedId(int column) const;
     QString clickedText(int column) const;
 
     Ui::StaffDlg *ui;

@@ -1,6 +1,7 @@
 // The staff dialog's drill-downs: one person's sign-in log and training log.
 #include "StaffDlg.h"
 
+#include "IdOut.h"
 #include "RemoteQueryModelFill.h"
 #include "SqlHelpers.h"
 #include "StandardItemTableViewDlg.h"
@@ -43,20 +44,20 @@ void StaffDlg::viewSignins()
     emit showBusyScreen(true);
     // The venue's id kept whole: an id beyond 32 bits names tables of its own (none), never
     // those of the venue that its lower 32 bits name.
-    const qint64 stadiumId = clickedId(StadiumIdColumn);
-    const qint64 staffId = clickedId(StaffIdColumn);
+    const Kalvex::ReadId stadiumId = clickedId(StadiumIdColumn);
+    const Kalvex::ReadId staffId = clickedId(StaffIdColumn);
     const QString name = clickedText(NameColumn);
 
     const QString statement = buildSelectStatement(
         {QStringLiteral("DATE_FORMAT(%1, '%Y-%m-%d %h:%i %p') AS theDate").arg(QStringLiteral("dateTimeSystem")),
          QStringLiteral("comments")},
-        {QStringLiteral("StaffSignon_%1").arg(stadiumId)},
+        {QStringLiteral("StaffSignon_%1").arg(Kalvex::IdOut::text(stadiumId))},
         {QStringLiteral("%1=?").arg(QStringLiteral("staffDbId"))}, {},
         {QStringLiteral("%1 DESC").arg(QStringLiteral("dateTimeSystem"))});
 
     QStandardItemModel model;
     if (TARNCommon::fillModelFromRemoteQuery(
-            &model, statement, QJsonArray{staffId}, QLatin1String(ConsoleDatabase),
+            &model, statement, QJsonArray{Kalvex::IdOut::json(staffId)}, QLatin1String(ConsoleDatabase),
             {QStringLiteral("theDate"), QStringLiteral("comments")}, tr("The sign-ins"),
             tr("Couldn't get staff signins from server."))) {
         setHeaders(&model, {tr("Login Date/Time (stadium)"), tr("Comments")});
@@ -69,20 +70,20 @@ void StaffDlg::viewSignins()
 void StaffDlg::viewTrainingLog()
 {
     emit showBusyScreen(true);
-    const qint64 stadiumId = clickedId(StadiumIdColumn);
-    const qint64 staffId = clickedId(StaffIdColumn);
+    const Kalvex::ReadId stadiumId = clickedId(StadiumIdColumn);
+    const Kalvex::ReadId staffId = clickedId(StaffIdColumn);
     const QString name = clickedText(NameColumn);
     const QString lastSignon = clickedText(LastSignonColumn);
     const int countryCode = venueCountryCode(venueOf(*venues, stadiumId));
 
     // Only integers read from the list are written into the statement.
-    const QString staff = QStringLiteral("Staff_%1").arg(stadiumId);
-    const QString readDocuments = QStringLiteral("StaffTrainingDocuments_%1").arg(stadiumId);
+    const QString staff = QStringLiteral("Staff_%1").arg(Kalvex::IdOut::text(stadiumId));
+    const QString readDocuments = QStringLiteral("StaffTrainingDocuments_%1").arg(Kalvex::IdOut::text(stadiumId));
     const QString venueEquipment = buildSelectStatement(
         {QStringLiteral("equipmentCode")},
         {QStringLiteral("Inventory"), QStringLiteral("StadiumEquipment"),
          QStringLiteral("Inventory.serialNumber"), QStringLiteral("StadiumEquipment.serialNumber")},
-        {QStringLiteral("%1 = %2").arg(QStringLiteral("stadiumId")).arg(stadiumId)}, {}, {});
+        {QStringLiteral("%1 = %2").arg(QStringLiteral("stadiumId")).arg(Kalvex::IdOut::text(stadiumId))}, {}, {});
     const QString status =
         QStringLiteral("IF((current IS NULL OR current=1) AND (%1), 'Current Document', "
                        "'No Longer Relevant')")
@@ -98,13 +99,13 @@ void StaffDlg::viewTrainingLog()
         {readDocuments, QStringLiteral("TrainingDocument"),
          readDocuments + QStringLiteral(".trainingDocumentDbId"),
          QStringLiteral("TrainingDocument.trainingDocumentDbId")},
-        {QStringLiteral("%1=%2").arg(QStringLiteral("staffDbId")).arg(staffId)}, {}, {});
+        {QStringLiteral("%1=%2").arg(QStringLiteral("staffDbId")).arg(Kalvex::IdOut::text(staffId))}, {}, {});
     const QString applicableSelect = buildSelectStatement(
         documentColumns, {QStringLiteral("TrainingDocument")},
         {QStringLiteral("%1 = (SELECT %2 FROM %3 WHERE %4=%5)")
              .arg(QStringLiteral("staffTypeDbId"), QStringLiteral("staffTypeDbId"), staff,
                   QStringLiteral("staffDbId"))
-             .arg(staffId),
+             .arg(Kalvex::IdOut::text(staffId)),
          QStringLiteral("(%1 IS NULL OR %2 IN (%3))")
              .arg(QStringLiteral("equipmentCode"), QStringLiteral("equipmentCode"), venueEquipment),
          QStringLiteral("(%1 IS NULL OR %2 = %3)")
@@ -123,7 +124,7 @@ void StaffDlg::viewTrainingLog()
          QStringLiteral("A.%1").arg(QStringLiteral("trainingDocumentDbId")),
          QStringLiteral("%1 AND %2=%3")
              .arg(readDocuments + QStringLiteral(".trainingDocumentDbId"), QStringLiteral("staffDbId"))
-             .arg(staffId)},
+             .arg(Kalvex::IdOut::text(staffId))},
         {}, {}, {});
 
     QStandardItemModel model;

@@ -2,6 +2,8 @@
 #include "ui_SelectResourceDlg.h"
 
 #include "ApiListLoad.h"
+#include "IdIn.h"
+#include "IdOut.h"
 
 SelectResourceDlg::SelectResourceDlg(QWidget *parent)
     : QDialog(parent), ui(new Ui::SelectResourceDlg)
@@ -39,5 +41,5 @@ QString SelectResourceDlg::getResourceTag() const
         return QString();
     // The brackets are entities so that the tag survives insertion into the editor as HTML.
     return QStringLiteral("&lt;&lt;VHA_INSERT_RESOURCE %1&gt;&gt;")
-        .arg(rows.first().data().toString().toLongLong());
+        .arg(Kalvex::IdOut::text(Kalvex::IdIn::fromText(rows.first().data().toString())));
 }

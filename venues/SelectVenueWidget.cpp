@@ -1,6 +1,7 @@
 #include "SelectVenueWidget.h"
 #include "ui_SelectVenueWidget.h"
 
+#include "IdIn.h"
 #include "IdOut.h"
 #include "ReadFailure.h"
 #include "VenueDlg.h"
@@ -144,7 +145,7 @@ int SelectVenueWidget::addChildItems(QStandardItem *parent,
             total += addChildItems(item, items);
         if (!idItem)
             continue;
-        const qint64 venueId = idItem->text().toLongLong();
+        const Kalvex::ReadId venueId = Kalvex::IdIn::fromText(idItem->text());
         int added = 0;
         for (auto it = items.constFind(venueId); it != items.cend() && it.key() == venueId; ++it) {
             auto *childText = new QStandardItem(it.value().text);
@@ -194,7 +195,7 @@ void SelectVenueWidget::on_treeViewVenueFilter_clicked(const QModelIndex &index)
     }
     const QModelIndex idIndex = index.sibling(index.row(), 1);
     if (!index.sibling(index.row(), 2).isValid() && idIndex.isValid())
-        emit itemForVenueSelected(idIndex.data().toLongLong());
+        emit itemForVenueSelected(Kalvex::IdOut::number(Kalvex::IdIn::fromData(idIndex.data())));
 }
 
 void SelectVenueWidget::on_lineEditVenueFilter_textChanged(const QString &text)

@@ -80,7 +80,7 @@ private:
     QStandardItemModel recipientModel;
     int adminUserDbId;
     bool noteChanged = false;
-    qint64 currentNoteDbId = -1;
+    Kalvex::ReadId currentNoteDbId = -1;
     // The recipients of the stored note shown that are at venues beyond the administrator's
     // sight: not listed, and a reason not to resend the note.
     int recipientsOutOfSight = 0;

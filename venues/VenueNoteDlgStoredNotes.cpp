@@ -152,7 +152,7 @@ void VenueNoteDlg::updateFromNote(qint64 noteDbId)
     // A reply without the note named is no note: an empty one would show today's date.
     const QString failure = !message.isEmpty() ? TARNCommon::apiReadFailureReason(reply, callError)
                             : reader.failed() ? reader.failure()
-                            : !noteThere ? TARNCommon::notThereReason(tr("The note %1").arg(noteDbId))
+                            : !noteThere ? TARNCommon::notThereReason(tr("The note %1").arg(Kalvex::IdOut::text(noteDbId)))
                                          : QString();
     if (!failure.isEmpty()) {
         // Nothing of the note shown before stays, as if it were this one; resending now
@@ -235,7 +235,7 @@ void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlongl
         emit showBusyScreen(false);
         TARNCommon::showReadFailure(
             this, tr("Download Error"), tr("The attachment"),
-            TARNCommon::notThereReason(tr("The attachment %1").arg(noteAttachmentDbId)));
+            TARNCommon::notThereReason(tr("The attachment %1").arg(Kalvex::IdOut::text(noteAttachmentDbId))));
         return;
     }
     const QString name = attachmentFileName(attachment[QStringLiteral("attachmentName")].text());
