@@ -196,7 +196,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override
     {
         stamps.append(event->timestamp());
-        onScreen.append(windowHandle()->isExposed());
+        onScreen.append(window()->windowHandle()->isExposed());
     }
 };
 
@@ -397,10 +397,27 @@ private slots:
         // A window just shown is not yet on screen, and the window system may still report the
         // size it had before it was laid out: the user clicks it once it is on screen, and a
         // click right after show() waits for that.
+        // The window's button moves when the window comes on screen, as a box's OK button
+        // does when the window system reports the box's own size at last: the click is placed
+        // where the button is then, not where it was before.
+        QWidget window;
+        window.resize(240, 80);
         PressStamps target;
-        target.resize(120, 40);
-        target.show();
-        QVERIFY(!target.windowHandle()->isExposed());
+        target.setParent(&window);
+        target.setGeometry(0, 0, 60, 30);
+        window.show();
+        QVERIFY(!window.windowHandle()->isExposed());
+        struct MoveWhenExposed : QObject {
+            QWidget *moved = nullptr;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                if (event->type() == QEvent::Expose)
+                    moved->move(170, 45);
+                return false;
+            }
+        } mover;
+        mover.moved = &target;
+        window.windowHandle()->installEventFilter(&mover);
         UserDuringWork::click(&target);
         QCOMPARE(target.onScreen, QList<bool>{true});
     }
