@@ -724,6 +724,35 @@ private slots:
         QVERIFY(!first.execute(QStringLiteral("SELECT * FROM missing_table"), &error));
         QVERIFY(error.contains(QStringLiteral("missing_table")));
     }
+
+    // A record the tests store gets an id beyond 32 bits wherever the schema generates a 64-bit
+    // one, in a table of the schema and in one a test makes itself and empties, and each table
+    // from a number of its own: an id the program cut would name another record, or none.
+    void generatedIdsOfSixtyFourBitsBeginBeyond32Bits()
+    {
+        TestDatabase db;
+        TARN_REQUIRE_DATABASE(db);
+        const qint64 beyond32Bits = Q_INT64_C(1) << 32;
+        const auto generated = [&db](const QString &table) {
+            if (!db.execute(QStringLiteral("INSERT INTO `%1` (venueDbId) VALUES (1)").arg(table)))
+                return qint64(-1);
+            return db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong();
+        };
+        const qint64 passport = generated(QStringLiteral("PassportUsers"));
+        const qint64 printer = generated(QStringLiteral("NumBandsPrintedFromPrinter"));
+        QVERIFY2(passport > beyond32Bits, qPrintable(QString::number(passport)));
+        QVERIFY2(printer > beyond32Bits, qPrintable(QString::number(printer)));
+        QVERIFY(passport != printer);
+        // A 32-bit id column is left as the schema makes it.
+        QVERIFY(db.execute(QStringLiteral("INSERT INTO Venue (name) VALUES ('Penrith')")));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT LAST_INSERT_ID()")).toLongLong(), 1);
+
+        QVERIFY(db.execute(QStringLiteral("CREATE TABLE Later (laterDbId BIGINT NOT NULL AUTO_INCREMENT PRIMARY KEY, "
+                                          "venueDbId INT NULL)")));
+        QVERIFY(db.truncateAll());
+        QVERIFY2(generated(QStringLiteral("PassportUsers")) > beyond32Bits, "emptied, the table begins at 1 again");
+        QVERIFY2(generated(QStringLiteral("Later")) > beyond32Bits, "a table made after the schema was not reached");
+    }
 };
 
 TARN_TEST_MAIN(TestTestSupport)

@@ -120,6 +120,10 @@ TestDatabase::TestDatabase(const QStringList &sqlFiles)
             return;
         }
     }
+    if (!widenGeneratedIds(&error)) {
+        fail(QStringLiteral("setting the generated 64-bit ids of %1 beyond 32 bits failed: %2").arg(m_name, error));
+        return;
+    }
     m_ready = true;
 }
 
@@ -275,6 +279,35 @@ bool TestDatabase::truncateAll()
         if (!query.exec(QStringLiteral("TRUNCATE TABLE `%1`").arg(name)))
             return false;
     query.exec(QStringLiteral("SET FOREIGN_KEY_CHECKS=1"));
+    // Emptying a table starts its counter again at 1.
+    return widenGeneratedIds();
+}
+
+bool TestDatabase::widenGeneratedIds(QString *errorText)
+{
+    QSqlDatabase admin = QSqlDatabase::database(m_adminConnection);
+    QSqlQuery columns(admin);
+    columns.prepare(QStringLiteral("SELECT TABLE_NAME FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = ? "
+                                   "AND DATA_TYPE = 'bigint' AND EXTRA LIKE '%auto_increment%' ORDER BY TABLE_NAME"));
+    columns.addBindValue(m_name);
+    if (!columns.exec()) {
+        if (errorText)
+            *errorText = columns.lastError().text();
+        return false;
+    }
+    QStringList tables;
+    while (columns.next())
+        tables << columns.value(0).toString();
+    QSqlQuery alter(admin);
+    for (int i = 0; i < tables.size(); ++i) {
+        // Each table begins at a number of its own, so that an id of one is no id of another.
+        const qint64 first = FirstGeneratedId + qint64(i) * 1000;
+        if (!alter.exec(QStringLiteral("ALTER TABLE `%1` AUTO_INCREMENT = %2").arg(tables.at(i)).arg(first))) {
+            if (errorText)
+                *errorText = alter.lastError().text();
+            return false;
+        }
+    }
     return true;
 }
 

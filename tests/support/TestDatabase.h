@@ -70,7 +70,16 @@ public:
 
     static QStringList splitStatements(const QString &sql);
 
+    // The first id a generated 64-bit id column gives in a test database: beyond 32 bits, so
+    // that a program that cuts such an id on its way names another record, or none, in every
+    // test that stores one. Each such table begins at a number of its own above it.
+    static constexpr qint64 FirstGeneratedId = (Q_INT64_C(1) << 32) + 1;
+
 private:
+    // Sets every generated 64-bit id column (the schema's own: the server lists them) to begin
+    // at FirstGeneratedId.
+    bool widenGeneratedIds(QString *errorText = nullptr);
+
     void fail(const QString &error);
 
     bool m_ready = false;
