@@ -1,5 +1,7 @@
 #include "AdminUserRecord.h"
 
+#include "StoredInt.h"
+
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -48,8 +50,9 @@ AdminUserRecord AdminUserRecord::fromRow(const QSqlQuery &query, int firstColumn
 {
     int column = firstColumn;
     auto next = [&query, &column]() { return query.value(column++); };
+    auto nextInt = [&query, &column]() { return Kalvex::StoredInt::of(query, column++); };
     AdminUserRecord record;
-    record.adminUserDbId = next().toInt();
+    record.adminUserDbId = nextInt();
     record.userName = next().toString();
     record.emailAddress = next().toString();
     record.canInvoice = next().toBool();

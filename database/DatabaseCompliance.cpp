@@ -7,6 +7,7 @@
 #include "HeadOfficeWrite.h"
 #include "ReadFailure.h"
 #include "SqlHelpers.h"
+#include "StoredInt.h"
 #include "WallClock.h"
 
 #include <QDebug>
@@ -141,7 +142,7 @@ protected:
             const ComplianceResponseRecord *answer = index < submission.responses.size()
                 ? &submission.responses.at(index)
                 : nullptr;
-            same = same && answer && answers.value(0).toInt() == answer->complianceQuestionDbId
+            same = same && answer && Kalvex::StoredInt::of(answers, 0) == answer->complianceQuestionDbId
                 && answers.value(1).toString() == answer->response
                 && answers.value(2).toString() == answer->responseComments;
             ++index;
@@ -413,11 +414,11 @@ bool Database::getComplianceQuestions(QList<ComplianceQuestionRecord> *questions
     QHash<int, int> rowOfQuestion;
     while (questionQuery.next()) {
         ComplianceQuestionRecord question;
-        question.complianceQuestionDbId = questionQuery.value(0).toInt();
+        question.complianceQuestionDbId = Kalvex::StoredInt::of(questionQuery, 0);
         question.questionText = questionQuery.value(1).toString();
         question.responseFormat = questionQuery.value(2).toString();
         question.enabled = questionQuery.value(3).toBool();
-        question.pageNumber = questionQuery.value(4).toInt();
+        question.pageNumber = Kalvex::StoredInt::of(questionQuery, 4);
         ComplianceResponseRecord response;
         response.complianceQuestionDbId = question.complianceQuestionDbId;
         // Without a submission the statement selects no answer columns.

@@ -7,6 +7,7 @@
 #include "HeadOfficeWrite.h"
 #include "ReadBackWrite.h"
 #include "SqlHelpers.h"
+#include "StoredInt.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -211,17 +212,17 @@ protected:
             newOrderDbId);
         if (!read(transaction, guests))
             return false;
-        same = guests.next() && guests.value(0).toInt() == guestList.guestsRecorded
-            && guests.value(1).toInt() == guestList.overAgeQuantity
-            && guests.value(2).toInt() == guestList.underAgeQuantity
-            && guests.value(3).toInt() == guestList.cateredPartyQuantity;
+        same = guests.next() && Kalvex::StoredInt::of(guests, 0) == guestList.guestsRecorded
+            && Kalvex::StoredInt::of(guests, 1) == guestList.overAgeQuantity
+            && Kalvex::StoredInt::of(guests, 2) == guestList.underAgeQuantity
+            && Kalvex::StoredInt::of(guests, 3) == guestList.cateredPartyQuantity;
 
         QSqlQuery noShows = onReplacement(QStringLiteral("SELECT COALESCE(SUM(number), 0) FROM "
                                                          "NoShow WHERE orderDbId=? AND venueDbId=?"),
                                           newOrderDbId);
         if (!read(transaction, noShows))
             return false;
-        same = same && noShows.next() && noShows.value(0).toInt() == qMax(0, noShowCount);
+        same = same && noShows.next() && Kalvex::StoredInt::of(noShows, 0) == qMax(0, noShowCount);
 
         // The allocated guests' lines, one per guest, at each product's price.
         QSqlQuery lines = onReplacement(
@@ -234,7 +235,8 @@ protected:
         lines.addBindValue(guestList.cateredPartyProductDbId);
         if (!read(transaction, lines))
             return false;
-        QMap<QPair<qint64, double>, int> expected;
+        // Counts are read whole: a COUNT is a 64-bit column.
+        QMap<QPair<qint64, double>, qint64> expected;
         for (const auto &[productDbId, price, quantity] :
              {std::make_tuple(guestList.overAgeProductDbId, guestList.overAgeProductPrice,
                               guestList.overAgeQuantity),
@@ -246,10 +248,9 @@ protected:
             if (quantity > 0)
                 expected[qMakePair(productDbId, price)] += quantity;
         }
-        QMap<QPair<qint64, double>, int> stored;
+        QMap<QPair<qint64, double>, qint64> stored;
         while (lines.next())
-            stored[qMakePair(lines.value(0).toLongLong(), lines.value(1).toDouble())]
-                = lines.value(2).toInt();
+            stored[qMakePair(lines.value(0).toLongLong(), lines.value(1).toDouble())] = lines.value(2).toLongLong();
         same = same && stored == expected;
         return true;
     }

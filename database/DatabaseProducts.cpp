@@ -6,6 +6,7 @@
 #include "HeadOfficeWrite.h"
 #include "ReadBackWrite.h"
 #include "SqlHelpers.h"
+#include "StoredInt.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -50,18 +51,18 @@ ProductDetails Database::productDetailsFromRow(const QSqlQuery &query)
     ProductDetails product;
     product.venueProductDbId = query.value(0).toLongLong();
     product.name = query.value(1).toString();
-    product.numberOfPeople = query.value(2).toInt();
+    product.numberOfPeople = Kalvex::StoredInt::of(query, 2);
     product.price = query.value(3).toDouble();
-    product.numberOfWristbands = query.value(4).toInt();
+    product.numberOfWristbands = Kalvex::StoredInt::of(query, 4);
     product.priceCanBeEdited = query.value(5).toBool();
     product.colourCode = query.value(6).toString();
     product.shape = query.value(7).toString();
     product.visible = query.value(8).toBool();
     product.priceShouldBeNegative = query.value(9).toBool();
-    product.row = query.value(10).toInt();
-    product.column = query.value(11).toInt();
-    product.rowspan = query.value(12).toInt();
-    product.colspan = query.value(13).toInt();
+    product.row = Kalvex::StoredInt::of(query, 10);
+    product.column = Kalvex::StoredInt::of(query, 11);
+    product.rowspan = Kalvex::StoredInt::of(query, 12);
+    product.colspan = Kalvex::StoredInt::of(query, 13);
     product.partyItemStatus = query.value(14).toString();
     product.extraTextForWristband = query.value(15).toString();
     return product;

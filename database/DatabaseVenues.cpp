@@ -4,6 +4,7 @@
 #include "HeadOfficeWrite.h"
 #include "ReadFailure.h"
 #include "SqlHelpers.h"
+#include "StoredInt.h"
 #include "VisibleVenues.h"
 
 #include <QSqlError>
@@ -56,7 +57,7 @@ bool Database::getVenues(QMap<int, VenueRecord> &venues)
     const int xeroSandboxColumn = 1 + VenueRecord::detailColumnTemplates().size();
     while (query.next()) {
         VenueRecord venue;
-        venue.venueDbId = query.value(0).toInt();
+        venue.venueDbId = Kalvex::StoredInt::of(query, 0);
         venue.fillDetails(query, 1);
         venue.xeroSandboxCustomerId = query.value(xeroSandboxColumn).toString();
         venues.insert(venue.venueDbId, venue);
@@ -171,7 +172,7 @@ bool Database::getVenueGmtOffsets(QMap<int, double> &offsets)
         return false;
     }
     while (query.next())
-        offsets.insert(query.value(0).toInt(), query.value(1).toDouble());
+        offsets.insert(Kalvex::StoredInt::of(query, 0), query.value(1).toDouble());
     return true;
 }
 
@@ -343,7 +344,7 @@ bool Database::planGmtOffsetShift(DatabaseTransaction &transaction, const QStrin
     // with room all the same.
     const auto same = [](double a, double b) { return qAbs(a - b) < 1e-6; };
     while (query.next()) {
-        const int id = query.value(0).toInt();
+        const int id = Kalvex::StoredInt::of(query, 0);
         // A venue out of the administrator's sight is neither moved nor named; that some were
         // left is told, so that "all venues" is not said of the areas.
         if (!within.contains(id)) {

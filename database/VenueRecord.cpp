@@ -1,5 +1,6 @@
 #include "VenueRecord.h"
 
+#include "StoredInt.h"
 #include "WallClock.h"
 
 #include <QSqlQuery>
@@ -58,37 +59,38 @@ void VenueRecord::fillDetails(const QSqlQuery &query, int firstColumn)
 {
     int column = firstColumn;
     auto next = [&query, &column]() { return query.value(column++); };
+    auto nextInt = [&query, &column]() { return Kalvex::StoredInt::of(query, column++); };
     auto secure = [](const QVariant &value) {
         return QCA::SecureArray(value.toString().toUtf8());
     };
 
     name = next().toString();
     taxRate = next().toDouble();
-    numberOfCourts = next().toInt();
+    numberOfCourts = nextInt();
     defaultMessage = next().toString();
     country = next().toString();
     region = next().toString();
-    sessionDurationMinutes = next().toInt();
+    sessionDurationMinutes = nextInt();
     xeroCustomerId = next().toString();
     invoiceLastGeneratedDateTimeUTC = Kalvex::WallClock::stored(next(), Kalvex::WallClock::Utc);
     bookingsURL = next().toString();
     stadiumEmailAddress = next().toString();
     licenseeEmailAddress = next().toString();
     gmtOffsetHours = next().toDouble();
-    bookingSiteUniqueId = next().toInt();
+    bookingSiteUniqueId = nextInt();
     userId = next().toString();
-    maxFailedUploadAttemptsBeforeWarning = next().toInt();
+    maxFailedUploadAttemptsBeforeWarning = nextInt();
     emailUsername = secure(next());
     emailPassword = secure(next());
-    syncIntervalMinutes = next().toInt();
+    syncIntervalMinutes = nextInt();
     debugKeywords = splitDebugKeywords(next().toString());
     siteNameForXero = next().toString();
     siteCommissionRate = next().toDouble();
     publicSiteURL = next().toString();
     senderId = next().toString();
     enablePassport = next().toBool();
-    targetNumPartiesSat = next().toInt();
-    targetNumPartiesSun = next().toInt();
+    targetNumPartiesSat = nextInt();
+    targetNumPartiesSun = nextInt();
     allowInvoiceLater = next().toBool();
     allowUnder21SetupInspectors = next().toBool();
 }

@@ -14,6 +14,7 @@
 #include "ReadFailureGathering.h"
 #include "ReportPdfOutput.h"
 #include "SalesReportPeriod.h"
+#include "StoredInt.h"
 #include "TARNHtmlReportFormatter.h"
 #include "VenuePhotosPreviewDlg.h"
 #include "WindowSettings.h"
@@ -199,7 +200,7 @@ void AuditReportDlg::updateAuditSummary()
     QCoreApplication::processEvents();
     while (query.next()) {
         QCoreApplication::processEvents();
-        table.addRow(query.value(0).toInt(), query.value(1).toString(), query.value(2).toString(),
+        table.addRow(Kalvex::StoredInt::of(query, 0), query.value(1).toString(), query.value(2).toString(),
                      query.value(3), query.value(4));
     }
     table.finish();

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
 // How often staff of each staff type signed on at one venue's console in a time range.
 struct StaffSignonCounts
 {
-    int setupStaff = 0;
-    int receptionStaff = 0;
-    int floorStaff = 0;
-    int dutyManager = 0;
+    qint64 setupStaff = 0;
+    qint64 receptionStaff = 0;
+    qint64 floorStaff = 0;
+    qint64 dutyManager = 0;
 };

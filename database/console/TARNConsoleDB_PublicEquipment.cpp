@@ -4,6 +4,7 @@
 #include "ConsoleTableResolver.h"
 #include "DatabaseStatement.h"
 #include "SqlHelpers.h"
+#include "StoredInt.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -147,9 +148,9 @@ QList<StadiumEquipmentRecord> TARNConsoleDB_Public::getStadiumEquipment(
         record.equipmentCode = query.value(0).toString();
         record.equipmentName = query.value(1).toString();
         record.serialNumber = query.value(2).toString();
-        record.hasLogEntries = query.value(3).toInt() > 0;
+        record.hasLogEntries = query.value(3).toLongLong() > 0;
         record.equipmentType = equipmentType;
-        record.hasLogEntriesWithoutQuestion = query.value(4).toInt() > 0;
+        record.hasLogEntriesWithoutQuestion = query.value(4).toLongLong() > 0;
         result.append(record);
     }
     return result;
@@ -224,6 +225,6 @@ QSet<int> TARNConsoleDB_Public::findEquipmentBySerialNumber(const QString &seria
         return result;
     }
     while (query.next())
-        result.insert(query.value(0).toInt());
+        result.insert(Kalvex::StoredInt::of(query, 0));
     return result;
 }

@@ -8,6 +8,7 @@
 #include "ReplyReader.h"
 #include "SignedScriptCalls.h"
 #include "SqlHelpers.h"
+#include "StoredInt.h"
 #include "VenueUnionBuilder.h"
 
 #include <QDebug>
@@ -89,7 +90,7 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
     int currentId = 0;
     StaffSignonCounts counts;
     while (query.next()) {
-        const int rowId = query.value(0).toInt();
+        const int rowId = Kalvex::StoredInt::of(query, 0);
         if (!haveVenue || rowId != currentId) {
             if (haveVenue)
                 result.insert(currentId, counts);
@@ -98,7 +99,7 @@ QMap<int, StaffSignonCounts> TARNConsoleDB_Public::getStaffSignonCounts(
             counts = StaffSignonCounts();
         }
         const QString staffType = query.value(1).toString();
-        const int count = query.value(2).toInt();
+        const qint64 count = query.value(2).toLongLong();
         if (staffType == QLatin1String("Setup Staff"))
             counts.setupStaff = count;
         else if (staffType == QLatin1String("Floor Staff"))

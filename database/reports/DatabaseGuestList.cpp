@@ -3,6 +3,7 @@
 
 #include "Database.h"
 #include "ReadFailure.h"
+#include "StoredInt.h"
 
 #include <QDebug>
 #include <QSqlError>
@@ -39,8 +40,8 @@ struct ProductLine
     explicit ProductLine(const QSqlQuery &query)
         : productDbId(query.value(0).toLongLong()),
           name(query.value(1).toString()),
-          people(query.value(2).toInt()),
-          wristbands(query.value(3).toInt()),
+          people(Kalvex::StoredInt::of(query, 2)),
+          wristbands(Kalvex::StoredInt::of(query, 3)),
           price(query.value(4).toDouble()),
           status(query.value(5).toString())
     {
@@ -274,9 +275,9 @@ bool Database::readStoredGuestList(qlonglong orderDbId, GuestListData *guestList
         return false;
     }
     if (query.next()) {
-        guestList->guestsRecorded = query.value(0).toInt();
-        guestList->overAgeQuantity = query.value(1).toInt();
-        guestList->underAgeQuantity = query.value(2).toInt();
+        guestList->guestsRecorded = Kalvex::StoredInt::of(query, 0);
+        guestList->overAgeQuantity = Kalvex::StoredInt::of(query, 1);
+        guestList->underAgeQuantity = Kalvex::StoredInt::of(query, 2);
         return true;
     }
     if (!linesWereRead)

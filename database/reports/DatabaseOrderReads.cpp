@@ -6,6 +6,7 @@
 #include "ClockHelpers.h"
 #include "ReportSqlTemplates.h"
 #include "SqlHelpers.h"
+#include "StoredInt.h"
 #include "WallClock.h"
 
 #include <QDebug>
@@ -122,8 +123,8 @@ bool Database::getPreBookedOrders(const QDateTime &startUtc, const QDateTime &en
         summary.setDateTimeUTC(Kalvex::WallClock::stored(query.value(1), Kalvex::WallClock::Utc), offsetSeconds);
         summary.message = query.value(2).toString();
         summary.preBookedIsFinalised = query.value(3).toBool();
-        summary.numberOfWristbands = query.value(4).toInt();
-        summary.numberOfPeople = query.value(5).toInt();
+        summary.numberOfWristbands = Kalvex::StoredInt::of(query, 4);
+        summary.numberOfPeople = Kalvex::StoredInt::of(query, 5);
         summary.orderTotal = query.value(6).toDouble();
         orders->append(summary);
     }
@@ -192,8 +193,8 @@ bool Database::readOrderProducts(const QString &qualifiedName, const QList<qint6
         while (query.next()) {
             OrderProductDetails product;
             product.name = query.value(4).toString();
-            product.numberOfPeople = query.value(0).toInt();
-            product.numberOfWristbands = query.value(1).toInt();
+            product.numberOfPeople = Kalvex::StoredInt::of(query, 0);
+            product.numberOfWristbands = Kalvex::StoredInt::of(query, 1);
             product.price = query.value(2).toDouble();
             product.returningCustomer = query.value(3).toBool();
             product.preBooked = query.value(5).toBool();

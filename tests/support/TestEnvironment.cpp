@@ -9,6 +9,7 @@
 #include "ReachabilityWait.h"
 #include "ProgramWidgets.h"
 #include "ScreenTies.h"
+#include "StoredInt.h"
 #include "TestBudgets.h"
 #include "TestDatabase.h"
 #include "ProgramResources.h"
@@ -139,6 +140,12 @@ int TestEnvironment::finish(int testResult)
     // main thread (whose object Qt keeps to the end).
     ScreenTies::cut();
     KeptObjectTies::cut(QThread::currentThread());
+    // A 64-bit column read into 32 bits is a fault wherever a test made the program read it,
+    // whatever the test itself checked.
+    const QStringList wideReads = Kalvex::StoredInt::takeFaults();
+    for (const QString &read : wideReads)
+        fprintf(stderr, "FAIL: %s\n", qPrintable(read));
+    failed = !wideReads.isEmpty() || failed;
     const QString failure = TestDatabase::failureOnConfiguredServer();
     if (!failure.isEmpty()) {
         // Also when every test function skipped or passed: a configured server counts as

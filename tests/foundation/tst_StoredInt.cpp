@@ -1,0 +1,121 @@
+#include "StoredInt.h"
+#include "TestDatabase.h"
+#include "TestEnvironment.h"
+
+#include <QApplication>
+#include <QSqlDatabase>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QtCrypto>
+#include <QtTest>
+
+// A whole number read into 32 bits out of a row is named as a fault where the server sent it
+// from a 64-bit column, by index or by name, in a plain and in a prepared statement, and only
+// there; a driver that sends every whole number in 64 bits (SQLite) is not taken at its word.
+class TestStoredInt : public QObject
+{
+    Q_OBJECT
+
+    TestDatabase m_db{QStringList()};
+
+    // The number read out of the one column of what select gives, and the faults it made.
+    struct Read
+    {
+        int number = 0;
+        QStringList faults;
+    };
+    Read readOne(const QString &select, bool prepared, bool byName)
+    {
+        QSqlQuery query(m_db.connection());
+        const bool ran = prepared ? query.prepare(select) && query.exec() : query.exec(select);
+        Read read;
+        if (!ran || !query.next())
+            return read;
+        read.number = byName ? Kalvex::StoredInt::of(query, QStringLiteral("n")) : Kalvex::StoredInt::of(query, 0);
+        read.faults = Kalvex::StoredInt::takeFaults();
+        return read;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        TARN_REQUIRE_DATABASE(m_db);
+        QVERIFY(m_db.execute(QStringLiteral(
+            "CREATE TABLE Widths (tiny TINYINT, small SMALLINT, medium MEDIUMINT, plain INT(11), "
+            "unsignedPlain INT UNSIGNED, wide BIGINT(20), price DOUBLE, amount DECIMAL(10,2));"
+            "INSERT INTO Widths VALUES (1, 2, 3, 4, 5, 6, 7.5, 8.25), (1, 2, 3, 4, 5, 6, 7.5, 8.25);")));
+    }
+
+    void widthOfTheColumn_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<bool>("fault");
+
+        QTest::newRow("TINYINT") << QStringLiteral("SELECT tiny AS n FROM Widths LIMIT 1") << 1 << false;
+        QTest::newRow("SMALLINT") << QStringLiteral("SELECT small AS n FROM Widths LIMIT 1") << 2 << false;
+        QTest::newRow("MEDIUMINT") << QStringLiteral("SELECT medium AS n FROM Widths LIMIT 1") << 3 << false;
+        QTest::newRow("INT") << QStringLiteral("SELECT plain AS n FROM Widths LIMIT 1") << 4 << false;
+        QTest::newRow("INT UNSIGNED") << QStringLiteral("SELECT unsignedPlain AS n FROM Widths LIMIT 1") << 5 << false;
+        QTest::newRow("SUM of an INT") << QStringLiteral("SELECT SUM(plain) AS n FROM Widths") << 8 << false;
+        QTest::newRow("BIGINT") << QStringLiteral("SELECT wide AS n FROM Widths LIMIT 1") << 6 << true;
+        QTest::newRow("NULL of a BIGINT") << QStringLiteral("SELECT NULLIF(wide, 6) AS n FROM Widths LIMIT 1") << 0
+                                          << true;
+        QTest::newRow("COUNT") << QStringLiteral("SELECT COUNT(*) AS n FROM Widths") << 2 << true;
+    }
+    void widthOfTheColumn()
+    {
+        QFETCH(QString, select);
+        QFETCH(int, number);
+        QFETCH(bool, fault);
+        for (const bool prepared : {false, true}) {
+            for (const bool byName : {false, true}) {
+                const QByteArray way = QByteArray(prepared ? "prepared" : "plain") + (byName ? ", by name" : ", by index");
+                if (fault)
+                    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the 64-bit column n .* read into 32 bits$")));
+                const Read read = readOne(select, prepared, byName);
+                QVERIFY2(read.number == number, way.constData());
+                QVERIFY2(read.faults.isEmpty() != fault, qPrintable(QString::fromUtf8(way) + QStringLiteral(": ")
+                                                                     + read.faults.join(QStringLiteral("; "))));
+                if (fault) {
+                    QCOMPARE(read.faults.size(), 1);
+                    QVERIFY2(read.faults.first().contains(QStringLiteral("column n (0)")), qPrintable(read.faults.first()));
+                    QVERIFY2(read.faults.first().contains(select), qPrintable(read.faults.first()));
+                }
+            }
+        }
+    }
+
+    // A fault is named once, however many rows read it.
+    void eachFaultOnce()
+    {
+        QSqlQuery query(m_db.connection());
+        QVERIFY(query.exec(QStringLiteral("SELECT wide FROM Widths")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the 64-bit column wide .* read into 32 bits$")));
+        int rows = 0;
+        while (query.next())
+            rows += Kalvex::StoredInt::of(query, 0) == 6;
+        QCOMPARE(rows, 2);
+        QCOMPARE(Kalvex::StoredInt::takeFaults().size(), 1);
+    }
+
+    void sqliteSendsEveryNumberWide()
+    {
+        const QString name = QStringLiteral("stored-int-local");
+        {
+            QSqlDatabase local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            local.setDatabaseName(QStringLiteral(":memory:"));
+            QVERIFY(local.open());
+            QSqlQuery query(local);
+            QVERIFY(query.exec(QStringLiteral("SELECT 7")));
+            QVERIFY(query.next());
+            QCOMPARE(query.value(0).userType(), int(QMetaType::LongLong));
+            QCOMPARE(Kalvex::StoredInt::of(query, 0), 7);
+        }
+        QSqlDatabase::removeDatabase(name);
+        QVERIFY(Kalvex::StoredInt::takeFaults().isEmpty());
+    }
+};
+
+TARN_TEST_MAIN(TestStoredInt)
+#include "tst_StoredInt.moc"
