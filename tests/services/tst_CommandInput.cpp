@@ -800,16 +800,22 @@ void TestCommandInput::eachKeyCountsOnceForTheInputClock()
                                                      Qt::NoModifier, text);
         QCoreApplication::processEvents();
     };
-    const auto waitThenType = [&typeKey](Qt::Key key, const QString &text, qint64 behindMs) {
+    // Early by more than any wait in the queue: the rows before taught the clock the queue's
+    // shortest wait, and a first key held up longer than it was early would read as held-up
+    // input, whose difference the clock would follow instead of the window system's lag.
+    const qint64 earlyMs = 1000;
+    // A wait long enough that a key typed after it, read on the clock before it followed,
+    // reads as made during it.
+    const auto waitThenType = [&typeKey, earlyMs](Qt::Key key, const QString &text, qint64 behindMs) {
         const int wait = Kalvex::CommandInputGuard::begin();
-        loopFor(int(behindMs) + 500);
+        loopFor(int(behindMs + earlyMs) + 500);
         Kalvex::CommandInputGuard::end(wait);
         typeKey(key, text, behindMs);
     };
 
-    // The clocks keep pace; a key stamped a moment early shows the smallest difference yet,
-    // which the clock takes at once, so that what follows is counted from here.
-    typeKey(Qt::Key_X, QStringLiteral("x"), -20);
+    // The clocks keep pace; a key stamped early shows the smallest difference yet, which the
+    // clock takes at once, so that what follows is counted from here.
+    typeKey(Qt::Key_X, QStringLiteral("x"), -earlyMs);
     // Then the window system's clock falls behind: three keys over more than two seconds are
     // six pieces of input, too few to follow it.
     const qint64 behindMs = 1500;
@@ -823,9 +829,10 @@ void TestCommandInput::eachKeyCountsOnceForTheInputClock()
     QVERIFY2(field->text() == QStringLiteral("xaaa"),
              "the input clock followed the window system's after six pieces of input");
 
-    // After a pause, two keys more make ten pieces: the clock follows, and a key typed just
-    // after a wait is kept.
-    loopFor(int(behindMs) + 200);
+    // After a pause (long enough that keys typed then read as typed after the wait, on the
+    // clock not yet followed), two keys more make ten pieces: the clock follows, and a key
+    // typed just after a wait is kept.
+    loopFor(int(behindMs + earlyMs) + 200);
     typeKey(Qt::Key_C, QStringLiteral("c"), behindMs);
     typeKey(Qt::Key_C, QStringLiteral("c"), behindMs);
     waitThenType(Qt::Key_D, QStringLiteral("d"), behindMs);
