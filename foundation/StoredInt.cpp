@@ -29,14 +29,6 @@ int StoredInt::of(const QSqlQuery &query, int column)
     return query.value(column).toInt();
 }
 
-int StoredInt::of(const QSqlQuery &query, const QString &column)
-{
-    const int index = query.record().indexOf(column);
-    if (index >= 0)
-        checkWidth(query, index);
-    return query.value(column).toInt();
-}
-
 QStringList StoredInt::takeFaults()
 {
     const QMutexLocker lock(&faultsMutex);

@@ -16,7 +16,6 @@ class StoredInt
 {
 public:
     static int of(const QSqlQuery &query, int column);
-    static int of(const QSqlQuery &query, const QString &column);
 
     // The 64-bit columns read into 32 bits in this process since the last take, each once.
     static QStringList takeFaults();

@@ -10,8 +10,7 @@
 #include <QtTest>
 
 // A whole number read into 32 bits out of a row is named as a fault where the server sent it
-// from a 64-bit column, by index or by name, in a plain and in a prepared statement, and only
-// there; a driver that sends every whole number in 64 bits (SQLite) is not taken at its word.
+// from a 64-bit column, in a plain and in a prepared statement, and only there; a driver that sends every whole number in 64 bits (SQLite) is not taken at its word.
 class TestStoredInt : public QObject
 {
     Q_OBJECT
@@ -24,14 +23,14 @@ class TestStoredInt : public QObject
         int number = 0;
         QStringList faults;
     };
-    Read readOne(const QString &select, bool prepared, bool byName)
+    Read readOne(const QString &select, bool prepared)
     {
         QSqlQuery query(m_db.connection());
         const bool ran = prepared ? query.prepare(select) && query.exec() : query.exec(select);
         Read read;
         if (!ran || !query.next())
             return read;
-        read.number = byName ? Kalvex::StoredInt::of(query, QStringLiteral("n")) : Kalvex::StoredInt::of(query, 0);
+        read.number = Kalvex::StoredInt::of(query, 0);
         read.faults = Kalvex::StoredInt::takeFaults();
         return read;
     }
@@ -42,8 +41,8 @@ private slots:
         TARN_REQUIRE_DATABASE(m_db);
         QVERIFY(m_db.execute(QStringLiteral(
             "CREATE TABLE Widths (tiny TINYINT, small SMALLINT, medium MEDIUMINT, plain INT(11), "
-            "unsignedPlain INT UNSIGNED, wide BIGINT(20), price DOUBLE, amount DECIMAL(10,2));"
-            "INSERT INTO Widths VALUES (1, 2, 3, 4, 5, 6, 7.5, 8.25), (1, 2, 3, 4, 5, 6, 7.5, 8.25);")));
+            "unsignedPlain INT UNSIGNED, wide BIGINT(20));"
+            "INSERT INTO Widths VALUES (1, 2, 3, 4, 5, 6), (1, 2, 3, 4, 5, 6);")));
     }
 
     void widthOfTheColumn_data()
@@ -69,19 +68,17 @@ private slots:
         QFETCH(int, number);
         QFETCH(bool, fault);
         for (const bool prepared : {false, true}) {
-            for (const bool byName : {false, true}) {
-                const QByteArray way = QByteArray(prepared ? "prepared" : "plain") + (byName ? ", by name" : ", by index");
-                if (fault)
-                    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the 64-bit column n .* read into 32 bits$")));
-                const Read read = readOne(select, prepared, byName);
-                QVERIFY2(read.number == number, way.constData());
-                QVERIFY2(read.faults.isEmpty() != fault, qPrintable(QString::fromUtf8(way) + QStringLiteral(": ")
-                                                                     + read.faults.join(QStringLiteral("; "))));
-                if (fault) {
-                    QCOMPARE(read.faults.size(), 1);
-                    QVERIFY2(read.faults.first().contains(QStringLiteral("column n (0)")), qPrintable(read.faults.first()));
-                    QVERIFY2(read.faults.first().contains(select), qPrintable(read.faults.first()));
-                }
+            const char *const way = prepared ? "prepared" : "plain";
+            if (fault)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the 64-bit column n .* read into 32 bits$")));
+            const Read read = readOne(select, prepared);
+            QVERIFY2(read.number == number, way);
+            QVERIFY2(read.faults.isEmpty() != fault,
+                     qPrintable(QLatin1String(way) + QStringLiteral(": ") + read.faults.join(QStringLiteral("; "))));
+            if (fault) {
+                QCOMPARE(read.faults.size(), 1);
+                QVERIFY2(read.faults.first().contains(QStringLiteral("column n (0)")), qPrintable(read.faults.first()));
+                QVERIFY2(read.faults.first().contains(select), qPrintable(read.faults.first()));
             }
         }
     }

@@ -301,7 +301,7 @@ bool TestDatabase::widenGeneratedIds(QString *errorText)
     QSqlQuery alter(admin);
     for (int i = 0; i < tables.size(); ++i) {
         // Each table begins at a number of its own, so that an id of one is no id of another.
-        const qint64 first = FirstGeneratedId + qint64(i) * 1000;
+        const qint64 first = FirstGeneratedId + qint64(i) * TableIdSpan;
         if (!alter.exec(QStringLiteral("ALTER TABLE `%1` AUTO_INCREMENT = %2").arg(tables.at(i)).arg(first))) {
             if (errorText)
                 *errorText = alter.lastError().text();

@@ -74,6 +74,8 @@ public:
     // that a program that cuts such an id on its way names another record, or none, in every
     // test that stores one. Each such table begins at a number of its own above it.
     static constexpr qint64 FirstGeneratedId = (Q_INT64_C(1) << 32) + 1;
+    // How far apart the tables begin: more rows than any test stores in one.
+    static constexpr qint64 TableIdSpan = 1000000;
 
 private:
     // Sets every generated 64-bit id column (the schema's own: the server lists them) to begin

@@ -43,12 +43,10 @@ void plantedWholeReads(QSqlQuery &query, const QSqlRecord &record)
     const bool shown = query.value(3).toBool(); // passes
     const QDateTime when = query.value(4).toDateTime(); // passes
     const int people = Kalvex::StoredInt::of(query, 5); // passes
-    const int rows = Kalvex::StoredInt::of(query, QStringLiteral("numberOfPeople")); // passes
     Q_UNUSED(id)
     Q_UNUSED(name)
     Q_UNUSED(price)
     Q_UNUSED(shown)
     Q_UNUSED(when)
     Q_UNUSED(people)
-    Q_UNUSED(rows)
 }
