@@ -5,6 +5,7 @@
 #include "DemoAccessWalk.h"
 #include "DemoActSteps.h"
 #include "DemoCommandTable.h"
+#include "DemoKnownFault.h"
 #include "DemoSession.h"
 #include "DemoShownData.h"
 #include "DeploymentConfig.h"
@@ -67,17 +68,9 @@ const Reach MustReach[] = {
     {"pushButtonManageConsoleStuffNZ", "SelectVenueDlg", "treeViewVenueFilter", true},
 };
 
-// Rows that fail today, each with its fault and the words of the problems that show it. Those
-// problems must be there: once the fault is mended, its entry fails as an unexpected pass and
-// leaves the list. Any other problem of the row fails it as ever.
-struct KnownFault
-{
-    const char *row;
-    const char *fault;
-    const char *shows;
-};
-
-const std::vector<KnownFault> KnownFaults = {};
+// Rows that fail today, each with its fault and the words of the problems that show it (see
+// DemoKnownFault).
+const std::vector<DemoKnownFault> KnownFaults = {};
 
 // Each member of a JSON document whose name says that it holds a venue's id, with its value;
 // also in a text that is a JSON document of its own (a form's "data").
@@ -301,10 +294,7 @@ private slots:
         for (const Command &command : Commands)
             (command.manager == NotHis ? leftOut : his) << QLatin1String(command.button);
         trouble += DemoAccessExemptions::leftOutCommands(leftOut, has, offered);
-        QStringList faultRows;
-        for (const KnownFault &fault : KnownFaults)
-            faultRows << QLatin1String(fault.row);
-        trouble += DemoAccessExemptions::staleKnownFaults(faultRows, his);
+        trouble += DemoAccessExemptions::staleKnownFaults(DemoKnownFault::rows(KnownFaults), his);
         QVERIFY2(offered.size() > 15, qPrintable(QStringLiteral("he is offered only %1").arg(offered.join(QStringLiteral(", ")))));
         QVERIFY2(trouble.isEmpty(), qPrintable(trouble.join(QLatin1Char('\n'))));
     }
@@ -459,23 +449,12 @@ private slots:
                 problems << DemoAccessExemptions::listLetOff(list, lists.value(list));
         }
         // A known fault's problems are told apart; every other problem fails the row.
-        const KnownFault *known = nullptr;
-        for (const KnownFault &fault : KnownFaults)
-            if (button == QLatin1String(fault.row))
-                known = &fault;
-        const QStringList ofTheFault = known ? problems.filter(QLatin1String(known->shows)) : QStringList();
-        for (const QString &problem : ofTheFault)
-            problems.removeOne(problem);
-        const auto told = [&walked](const QStringList &found) {
+        DemoKnownFault::verifyRow(KnownFaults, button, problems, [&walked](const QStringList &found) {
             return QStringLiteral("%1\n(walked %2 windows:\n  %3)")
                 .arg(found.mid(0, 30).join(QLatin1Char('\n')))
                 .arg(walked.size())
                 .arg(walked.mid(0, 40).join(QStringLiteral("\n  ")));
-        };
-        QVERIFY2(problems.isEmpty(), qPrintable(told(problems)));
-        if (known)
-            QEXPECT_FAIL("", known->fault, Abort);
-        QVERIFY2(ofTheFault.isEmpty(), qPrintable(told(ofTheFault)));
+        });
     }
 
     void reachIsTold_data()

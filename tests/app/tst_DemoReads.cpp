@@ -4,6 +4,7 @@
 #include "DemoCommandTable.h"
 #include "DemoFlowOutput.h"
 #include "DemoFlowSession.h"
+#include "DemoKnownFault.h"
 #include "DemoMemberChange.h"
 #include "DemoMemberReach.h"
 #include "DemoReadFlows.h"
@@ -59,9 +60,9 @@ namespace {
 // the failure from any other.
 const char *const FailedReadText = "The demo made this read fail.";
 
-// Rows that fail today, each with the fault it shows. A row here must fail: one that passes
-// fails as an unexpected pass, so that it is taken out once its fault is mended.
-const QHash<QString, QString> KnownFaults = {};
+// Rows that fail today, each with the fault it shows and the words of the problems that show it
+// (see DemoKnownFault).
+const std::vector<DemoKnownFault> KnownFaults = {};
 
 // Members by whose value a list shows only the records of the venues the user may see (the
 // visible venues' filter, VisibleVenues): a record whose value names no venue he sees is left
@@ -1259,11 +1260,10 @@ private:
             faults << QStringLiteral("it did not end ") + run.command.overrun;
         const QString boxes = boxLines(run.boxes);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (KnownFaults.contains(tag))
-            QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)")
-                                                  .arg(flow, tabled, faults.join(QStringLiteral("; ")),
-                                                       run.command.seen.join(QStringLiteral(" | ")), boxes)));
+        DemoKnownFault::verifyRow(KnownFaults, tag, faults, [&](const QStringList &found) {
+            return QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)")
+                .arg(flow, tabled, found.join(QStringLiteral("; ")), run.command.seen.join(QStringLiteral(" | ")), boxes);
+        });
     }
 
 private slots:
@@ -1463,9 +1463,9 @@ private slots:
         }
         QVERIFY(!tags.isEmpty());
         QStringList stale;
-        for (auto fault = KnownFaults.cbegin(); fault != KnownFaults.cend(); ++fault)
-            if (!tags.contains(fault.key().toUtf8()))
-                stale << QStringLiteral("KnownFaults names \"%1\", which is no row").arg(fault.key());
+        for (const QString &row : DemoKnownFault::rows(KnownFaults))
+            if (!tags.contains(row.toUtf8()))
+                stale << QStringLiteral("KnownFaults names \"%1\", which is no row").arg(row);
         for (const VenueFilteredMember &filtered : VenueFilteredMembers) {
             const bool tabled = std::any_of(TabledMembers.cbegin(), TabledMembers.cend(), [&filtered](const TabledMember &member) {
                 return qstrcmp(member.read, filtered.read) == 0 && qstrcmp(member.member, filtered.member) == 0;
@@ -1779,8 +1779,6 @@ private slots:
 
         const QString boxes = boxLines(run.boxes);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        if (KnownFaults.contains(tag))
-            QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
         const QString statement = venueLeftOut ? QString() : failure->statement.simplified();
         const QString failing = change ? QStringLiteral("%1 answered with %2 %3 (%4)")
                                              .arg(tabled, member, QLatin1String(changedMember->name),
@@ -1788,11 +1786,11 @@ private slots:
                                                                     : QString::fromUtf8(QJsonDocument(QJsonArray{change->value()})
                                                                                             .toJson(QJsonDocument::Compact)).mid(1).chopped(1).left(80))
                                        : tabled;
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)%6")
-                                                  .arg(flow, failing, faults.join(QStringLiteral("; ")),
-                                                       run.command.seen.join(QStringLiteral(" | ")), boxes,
-                                                       statement.isEmpty() ? QString()
-                                                                           : QStringLiteral("\n(the statement: %1)").arg(statement.left(300)))));
+        DemoKnownFault::verifyRow(KnownFaults, tag, faults, [&](const QStringList &found) {
+            return QStringLiteral("%1 with %2 failing: %3\n(seen: %4)\n(boxes: %5)%6")
+                .arg(flow, failing, found.join(QStringLiteral("; ")), run.command.seen.join(QStringLiteral(" | ")), boxes,
+                     statement.isEmpty() ? QString() : QStringLiteral("\n(the statement: %1)").arg(statement.left(300)));
+        });
     }
 };
 

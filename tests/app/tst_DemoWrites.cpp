@@ -2,6 +2,7 @@
 #include "DemoActSteps.h"
 #include "DemoCommandTable.h"
 #include "DemoFlowSession.h"
+#include "DemoKnownFault.h"
 #include "DemoReadFlows.h"
 #include "DemoReadTable.h"
 #include "DeploymentConfig.h"
@@ -37,42 +38,37 @@ const int HoldSeconds = 120;
 // answer of its assignment to the venue or of the console's mark is lost, Add Blowers pressed
 // again adds a new batch numbered on, as after any batch, which the walk counts as the add made
 // twice.
-const QString ChainAgain = QStringLiteral("the batch was told as added; Add Blowers again adds a new batch numbered on, as after any batch");
+const char *const ChainAgain = "the batch was told as added; Add Blowers again adds a new batch numbered on, as after any batch";
 // A lost answer of the invoice run's stamp is read back and the run told whole: the walk's
-// second run is a new run, which asks the invoicing service for the days since the stamp, as
-// every run does.
-const QString NewRunInvoicesAgain = QStringLiteral("the stamp read back, the walk's second run is a new run, which asks for the draft invoices of the days since the stamp");
+// second run is a new run the user starts, over the period the calendars still show, which the
+// invoicing service is asked to invoice as in any run the user starts.
+const char *const NewRunInvoicesAgain = "the stamp read back and the run told whole, the walk's second run is a new run over the period still chosen";
 // The invoices are made at the invoicing service before the venues' stamp, which the lock holds
 // up: the run says "Invoice Date Not Saved", and Retry, once the lock is gone, saves the date
-// alone. A database lock cannot hold back what a service has made.
-const QString ServiceBeforeStamp = QStringLiteral("the invoices are made at the service before the stamp the lock holds up; Retry saves the stamp alone");
+// alone. A database lock cannot hold back what a service has made. The walk's second run is then
+// a new run, as above.
+const char *const ServiceBeforeStamp = "the invoices are made at the service before the stamp the lock holds up; Retry saves the stamp alone, "
+                                       "and the walk's second run is a new run over the period still chosen";
 
 // Rows that fail today, each with the fault it shows or why the walk cannot judge it as it
-// judges the others. A row here must fail: one that passes fails as an unexpected pass, so
-// that it is taken out once its fault is mended.
-const QHash<QString, QString> KnownFaults = {
-    {QStringLiteral("console blowers added | legacy: POST /addInventoryToStadium.php #1 | its answer lost"),
-     ChainAgain},
-    {QStringLiteral("console blowers added | legacy: POST /updateStadiumAsDirty.php #1 | its answer lost"),
-     ChainAgain},
-    {QStringLiteral("AU invoices | db: UPDATE Venue #1 | its answer lost"),
-     NewRunInvoicesAgain},
-    {QStringLiteral("AU invoices | db: UPDATE Venue #1 | the table locked by another session"),
-     ServiceBeforeStamp},
-    {QStringLiteral("AU invoices | db: UPDATE Venue #1 | its rows locked by another session"),
-     ServiceBeforeStamp},
-    {QStringLiteral("selected venue invoice | db: UPDATE Venue #1 | its answer lost"),
-     NewRunInvoicesAgain},
-    {QStringLiteral("selected venue invoice | db: UPDATE Venue #1 | the table locked by another session"),
-     ServiceBeforeStamp},
-    {QStringLiteral("selected venue invoice | db: UPDATE Venue #1 | its rows locked by another session"),
-     ServiceBeforeStamp},
-    {QStringLiteral("NZ invoices | db: UPDATE Venue #1 | its answer lost"),
-     NewRunInvoicesAgain},
-    {QStringLiteral("NZ invoices | db: UPDATE Venue #1 | the table locked by another session"),
-     ServiceBeforeStamp},
-    {QStringLiteral("NZ invoices | db: UPDATE Venue #1 | its rows locked by another session"),
-     ServiceBeforeStamp},
+// judges the others, and the words of the problems that show it (see DemoKnownFault).
+const QString MadeTwice = QStringLiteral(" was made 2 times");
+const QStringList BatchAgain = {QStringLiteral("legacy: POST /addEquipmentToInventory.php") + MadeTwice,
+                                QStringLiteral("legacy: POST /addInventoryToStadium.php") + MadeTwice};
+const QStringList InvoicesAgain = {QStringLiteral("invoicing: POST /api/Invoices/createNewDraftCustomerInvoices") + MadeTwice};
+const QStringList StampAfterLock = {QStringLiteral("held up by the lock, db: Venue was stored half"), InvoicesAgain.first()};
+const std::vector<DemoKnownFault> KnownFaults = {
+    {"console blowers added | legacy: POST /addInventoryToStadium.php #1 | its answer lost", ChainAgain, BatchAgain},
+    {"console blowers added | legacy: POST /updateStadiumAsDirty.php #1 | its answer lost", ChainAgain, BatchAgain},
+    {"AU invoices | db: UPDATE Venue #1 | its answer lost", NewRunInvoicesAgain, InvoicesAgain},
+    {"AU invoices | db: UPDATE Venue #1 | the table locked by another session", ServiceBeforeStamp, StampAfterLock},
+    {"AU invoices | db: UPDATE Venue #1 | its rows locked by another session", ServiceBeforeStamp, StampAfterLock},
+    {"selected venue invoice | db: UPDATE Venue #1 | its answer lost", NewRunInvoicesAgain, InvoicesAgain},
+    {"selected venue invoice | db: UPDATE Venue #1 | the table locked by another session", ServiceBeforeStamp, StampAfterLock},
+    {"selected venue invoice | db: UPDATE Venue #1 | its rows locked by another session", ServiceBeforeStamp, StampAfterLock},
+    {"NZ invoices | db: UPDATE Venue #1 | its answer lost", NewRunInvoicesAgain, InvoicesAgain},
+    {"NZ invoices | db: UPDATE Venue #1 | the table locked by another session", ServiceBeforeStamp, StampAfterLock},
+    {"NZ invoices | db: UPDATE Venue #1 | its rows locked by another session", ServiceBeforeStamp, StampAfterLock},
 };
 
 // Requests that set a record in place, each with what it sets: sent again as it was, such a
@@ -508,13 +504,51 @@ private slots:
             if (read.change)
                 changes.insert(QLatin1String(read.read));
         QStringList stale;
-        for (auto fault = KnownFaults.cbegin(); fault != KnownFaults.cend(); ++fault)
-            if (!tags.contains(fault.key().toUtf8()))
-                stale << QStringLiteral("KnownFaults names \"%1\", which is no row").arg(fault.key());
+        for (const QString &row : DemoKnownFault::rows(KnownFaults))
+            if (!tags.contains(row.toUtf8()))
+                stale << QStringLiteral("KnownFaults names \"%1\", which is no row").arg(row);
         for (auto request = SetInPlace.cbegin(); request != SetInPlace.cend(); ++request)
             if (!changes.contains(request.key()))
                 stale << QStringLiteral("SetInPlace names \"%1\", which the table lists as no change").arg(request.key());
         QVERIFY2(stale.isEmpty(), qPrintable(stale.join(QLatin1Char('\n'))));
+    }
+
+    // A known fault covers the problems that show it and no other: a problem beside it fails the
+    // row, and so does a word of it that no problem shows any more (the fault mended or changed).
+    void knownFaultCoversOnlyWhatItShows_data()
+    {
+        QTest::addColumn<QStringList>("problems");
+        QTest::addColumn<QStringList>("shows");
+        QTest::addColumn<QStringList>("known");     // the problems taken as the fault's
+        QTest::addColumn<QStringList>("others");    // those left to fail the row
+        QTest::addColumn<QStringList>("notShown");  // the fault's words no problem holds
+        const QString batch = QStringLiteral("legacy: POST /addEquipmentToInventory.php was made 2 times, where one run makes it 1 times");
+        const QString assign = QStringLiteral("legacy: POST /addInventoryToStadium.php was made 2 times, where one run makes it 1 times");
+        const QString half = QStringLiteral("held up by the lock, db: Venue was stored half:\n    + venueDbId='1'");
+        QTest::newRow("its problems alone") << QStringList{batch, assign} << BatchAgain << QStringList{batch, assign}
+                                            << QStringList() << QStringList();
+        QTest::newRow("another problem beside it") << QStringList{half, batch, assign} << BatchAgain << QStringList{batch, assign}
+                                                   << QStringList{half} << QStringList();
+        QTest::newRow("one of its problems gone") << QStringList{batch} << BatchAgain << QStringList{batch} << QStringList()
+                                                  << QStringList{BatchAgain.at(1)};
+        QTest::newRow("mended") << QStringList() << StampAfterLock << QStringList() << QStringList() << StampAfterLock;
+        QTest::newRow("one problem holding two of its words")
+            << QStringList{QStringLiteral("a and b")} << QStringList{QStringLiteral("a"), QStringLiteral("b")}
+            << QStringList{QStringLiteral("a and b")} << QStringList() << QStringList();
+    }
+
+    void knownFaultCoversOnlyWhatItShows()
+    {
+        QFETCH(QStringList, problems);
+        QFETCH(QStringList, shows);
+        QFETCH(QStringList, known);
+        QFETCH(QStringList, others);
+        QFETCH(QStringList, notShown);
+        const DemoKnownFault fault{"a row", "a fault", shows};
+        QStringList missing;
+        QCOMPARE(fault.takeFrom(&problems, &missing), known);
+        QCOMPARE(problems, others);
+        QCOMPARE(missing, notShown);
     }
 
     // A request that sets a record in place passes a second press only where it carried again
@@ -778,15 +812,12 @@ private slots:
         faults.removeDuplicates();
 
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        // A known fault still shows what it failed with, so that a change of it is seen.
-        if (KnownFaults.contains(tag)) {
-            qInfo("as known: %s", qPrintable(faults.join(QStringLiteral("; "))));
-            QEXPECT_FAIL("", qPrintable(KnownFaults.value(tag)), Abort);
-        }
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("%1 with %2 #1 %3: %4\n(first press: %5)\n(again: %6)\n(seen: %7)")
-                                                  .arg(flow, change, QLatin1String(wayWords(way)), faults.join(QStringLiteral("; ")),
-                                                       boxLines(firstBoxes), boxLines(secondBoxes),
-                                                       run.command.seen.join(QStringLiteral(" | ")))));
+        const auto told = [&](const QStringList &found) {
+            return QStringLiteral("%1 with %2 #1 %3: %4\n(first press: %5)\n(again: %6)\n(seen: %7)")
+                .arg(flow, change, QLatin1String(wayWords(way)), found.join(QStringLiteral("; ")), boxLines(firstBoxes),
+                     boxLines(secondBoxes), run.command.seen.join(QStringLiteral(" | ")));
+        };
+        DemoKnownFault::verifyRow(KnownFaults, tag, faults, told);
     }
 };
 
