@@ -36,7 +36,7 @@ const int HangBoundSeconds = 30;
 // A server that falls silent stays so until the client gives up at its read time-out, or, where
 // the client never does, until this long after the statement: then the test ends the silence
 // and says which bound is missing.
-const int SilenceBoundMs = AnswerWaitSeconds * 1000 + TestBudgets::ComingMs;
+const int SilenceBoundMs = AnswerWaitSeconds * 1000 + TestBudgets::HangEndMs;
 
 // What the user saw of the program's busy screen for a database wait, and when the first box
 // came, on the test's clock: the screen's paintings and its hiding.

@@ -29,7 +29,7 @@ static const int AnswerWaitSeconds = 2;
 static const int ConnectWaitSeconds = 2;
 // Where the client never gives up, the test ends the server's hang this long after the
 // statement, and says which bound is missing.
-static const int ServerHangBoundMs = (AnswerWaitSeconds + ConnectWaitSeconds) * 1000 + TestBudgets::ComingMs;
+static const int ServerHangBoundMs = (AnswerWaitSeconds + ConnectWaitSeconds) * 1000 + TestBudgets::HangEndMs;
 
 // A statement held up by another session's lock ends at the bound the program sets on its
 // sessions, on the head-office and on the console database, tells the wait, and leaves nothing
@@ -327,15 +327,16 @@ void TestDatabaseWaitBounds::statementOnAHangingServerEndsAtTheTimeOut()
         error = db->lastError;
     } else {
         // The server answers one more statement, then takes nothing; the next one is longer
-        // than the buffers between the client and the server hold.
+        // than the buffers between the client and the server hold. It is made first: the
+        // hang's bound counts from the statement before.
+        const QString longStatement
+            = QStringLiteral("SELECT LENGTH('%1')").arg(QString(64 * 1024 * 1024, QLatin1Char('x')));
         proxy.stopTakingAt([](const MysqlDropProxy::Command &command) {
             return MysqlDropProxy::runs(command, QStringLiteral("SELECT CONNECTION_ID()"));
         }, 1, ServerHangBoundMs);
         QSqlQuery last(db->database);
         QVERIFY(last.exec(QStringLiteral("SELECT CONNECTION_ID()")));
         QVERIFY(proxy.hasStoppedTaking());
-        const QString longStatement
-            = QStringLiteral("SELECT LENGTH('%1')").arg(QString(64 * 1024 * 1024, QLatin1Char('x')));
         QSqlQuery query(db->database);
         clock.start();
         done = query.exec(longStatement);

@@ -276,10 +276,10 @@ private slots:
         QTest::addColumn<int>("clientSeconds"); // the client's read and write time-out
         QTest::addColumn<int>("boundMs");       // the proxy's bound on the hang
         QTest::addColumn<bool>("endedAtBound");
-        const int late = TestBudgets::ComingMs / 1000;
-        QTest::newRow("silent, the client gives up") << true << 1 << TestBudgets::ComingMs << false;
+        const int late = TestBudgets::HangEndMs / 1000;
+        QTest::newRow("silent, the client gives up") << true << 1 << TestBudgets::HangEndMs << false;
         QTest::newRow("silent, the proxy ends it") << true << late << 1500 << true;
-        QTest::newRow("not taking, the client gives up") << false << 1 << TestBudgets::ComingMs << false;
+        QTest::newRow("not taking, the client gives up") << false << 1 << TestBudgets::HangEndMs << false;
         QTest::newRow("not taking, the proxy ends it") << false << late << 1500 << true;
     }
 

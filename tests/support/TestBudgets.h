@@ -10,6 +10,12 @@ constexpr int AnsweredCallMs = 20000;
 // A wait for something that comes (a request, a window, input taken): it ends when it comes,
 // so its bound only ends a hang and may be long.
 constexpr int ComingMs = 20000;
+// How long a hang that a test makes (a server that falls silent or takes nothing) may last
+// before the test ends it itself, where a bound of the program's of a few seconds should have
+// ended it first: the work around that bound (a long statement made and sent, a session opened
+// anew) takes many times as long on a busy machine, and the test still ends with its own
+// message, naming the missing bound, well inside its time limit.
+constexpr int HangEndMs = 60000;
 // A call that is meant to time out, whose request must reach the server first over a new
 // connection, its TLS handshake included.
 constexpr int TimedOutCallMs = 2000;
