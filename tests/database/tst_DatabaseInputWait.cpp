@@ -19,8 +19,11 @@ namespace {
 
 enum class SlowOperation { GmtShift, GuestListSave, ConsoleSerialLookup };
 
-// How long the server takes over the slow statement, in seconds as SLEEP takes them.
-const char *const ServerTime = "1.5";
+// How long the server takes over the slow statement, in seconds as SLEEP takes them. The input
+// planned for the statement's time comes a second after it begins, and the input planned for
+// after it two seconds after it ends: margins that the program's own work around the statement
+// keeps on a busy machine (at a load of 50 that work took more than the 0.8 s left before).
+const char *const ServerTime = "3";
 // The command's plain work before it reaches the database.
 const int PlainWorkMs = 300;
 const qint64 GuestListOrder = 7;
@@ -185,11 +188,11 @@ void TestDatabaseInputWait::inputDuringASlowStatementIsDropped()
     UserDuringWork user;
     user.keyAt(100, Qt::Key_A, QStringLiteral("a"));
     user.keyAt(150, Qt::Key_B, QStringLiteral("b"));
-    user.keyAt(800, Qt::Key_C, QStringLiteral("c"));
-    user.tapAt(850, button);
-    user.commitTextAt(900, field, QStringLiteral("日本"));
-    user.keyAt(2600, Qt::Key_D, QStringLiteral("d"));
-    user.commitTextAt(3000, field, QStringLiteral("é"));
+    user.keyAt(1300, Qt::Key_C, QStringLiteral("c"));
+    user.tapAt(1350, button);
+    user.commitTextAt(1400, field, QStringLiteral("日本"));
+    user.keyAt(5300, Qt::Key_D, QStringLiteral("d"));
+    user.commitTextAt(5700, field, QStringLiteral("é"));
     int runs = 0;
     bool done = false;
     const auto command = [&] {
