@@ -25,8 +25,7 @@ QStringList DemoKnownFault::takeFrom(QStringList *problems, QStringList *missing
         const QStringList showing = problems->filter(words);
         if (showing.isEmpty() && shown.filter(words).isEmpty())
             *missing << words;
-        for (const QString &problem : showing)
-            shown << problem;
+        shown += showing;
         for (const QString &problem : showing)
             problems->removeAll(problem);
     }

@@ -24,12 +24,13 @@ struct DemoKnownFault
     // Takes the problems that show the fault (each holding one of its words) out of problems
     // and returns them; each word that no problem holds is added to missing.
     QStringList takeFrom(QStringList *problems, QStringList *missing) const;
-    // The failure of a row whose known fault no longer shows as its words say.
-    QString noLongerShown(const QStringList &missing) const;
-
     // The check at the end of a row: it fails on each problem that the row's known fault (in
     // faults) does not show, and on a word of that fault that no problem holds; the problems of
     // the fault fail as expected. told makes a failure's message of the problems it names.
     static void verifyRow(const std::vector<DemoKnownFault> &faults, const QString &row, QStringList problems,
                           const std::function<QString(const QStringList &)> &told);
+
+private:
+    // The failure of a row whose known fault no longer shows as its words say.
+    QString noLongerShown(const QStringList &missing) const;
 };

@@ -10,7 +10,8 @@
 #include <QtTest>
 
 // A whole number read into 32 bits out of a row is named as a fault where the server sent it
-// from a 64-bit column, in a plain and in a prepared statement, and only there; a driver that sends every whole number in 64 bits (SQLite) is not taken at its word.
+// from a 64-bit column, in a plain and in a prepared statement, and only there; a driver that
+// sends every whole number in 64 bits (SQLite) is not taken at its word.
 class TestStoredInt : public QObject
 {
     Q_OBJECT
