@@ -63,4 +63,8 @@ if [ "$status" -ne 0 ] && [ -s "$xvfb_log" ]; then
     echo "The X server's messages:"
     cat "$xvfb_log"
 fi
+if [ "$status" -ne 0 ]; then
+    echo "Why the failing tests failed:"
+    tarn_failure_summary "$build_dir"
+fi
 exit "$status"

@@ -125,3 +125,25 @@ tarn_mariadb_stop() {
         rm -f "$rundir/mariadb.pid"
     fi
 }
+
+# Prints, for each test of the last ctest run that did not pass, the lines that say why (the
+# failed checks with their places, sanitizer reports, fatal messages): the whole output of a
+# failing test can be long, and what a reader is shown of a log may be cut in the middle.
+tarn_failure_summary() {
+    local log="$1/Testing/Temporary/LastTest.log"
+    [ -f "$log" ] || return 0
+    awk '
+        / Testing: / { name = $NF; n = 0; lines = ""; next }
+        /^(FAIL!|XPASS|QFATAL)/ || /^   Loc: / || /runtime error:|ERROR: (Address|Leak)Sanitizer|^SUMMARY: / {
+            if (n < 24) lines = lines "    " substr($0, 1, 400) "\n"
+            n++
+            next
+        }
+        /^Test (Failed|Not Run)/ && name != "" {
+            if (n == 0) lines = "    (no failed check printed: it crashed, hung or ran out of time)\n"
+            printf "%s\n%s", name, lines
+            if (n > 24) printf "    (%d more lines)\n", n - 24
+            name = ""
+        }
+    ' "$log"
+}

@@ -222,6 +222,12 @@ void DemoSession::stopDemo()
 bool DemoSession::passDatabasesThrough(std::unique_ptr<MysqlDropProxy> *headOfficeProxy,
                                        std::unique_ptr<MysqlDropProxy> *consoleProxy, QString *error)
 {
+    // A start that failed (no server, say) left no databases to pass through: its own failure
+    // says why.
+    if (!headOffice || !console || !headOffice->isAvailable() || !console->isAvailable()) {
+        *error = QStringLiteral("the demo did not start");
+        return false;
+    }
     DeploymentConfig &config = DeploymentConfig::instance();
     if (!config.value(QStringLiteral("database/sslCa")).isEmpty()) {
         *error = QStringLiteral("the demo's database connection uses TLS");
