@@ -27,6 +27,7 @@ const char *const JsonPostDataField = "Kalvex_RunQNetworkRequest_JsonPostData_Fi
 namespace {
 
 std::atomic<int> waitLimitMs{0};
+std::atomic<int> waitFloorMs{0};
 std::atomic<int> reachabilityWaitMs{ReachabilityWaitMs};
 
 bool callerGaveContentType(const HttpHeaders &headers, const HttpRawHeaders &rawHeaders)
@@ -474,10 +475,16 @@ void setWaitLimitForTesting(int limitMs)
     waitLimitMs = qMax(0, limitMs);
 }
 
+void setWaitFloorForTesting(int floorMs)
+{
+    waitFloorMs = qMax(0, floorMs);
+}
+
 int effectiveWaitMs(int timeoutMs)
 {
     const int limit = waitLimitMs;
-    return limit > 0 ? qMin(limit, timeoutMs) : timeoutMs;
+    const int wait = qMax(int(waitFloorMs), timeoutMs);
+    return limit > 0 ? qMin(limit, wait) : wait;
 }
 
 void setReachabilityWaitForTesting(int waitMs)

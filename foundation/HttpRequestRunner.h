@@ -121,6 +121,10 @@ QString unconfirmedChangeText(const QString &whatWasSent, const QString &whatToC
 // after at most this many milliseconds; 0 restores the callers' own time-outs. The time-out
 // text still names the caller's time-out.
 void setWaitLimitForTesting(int limitMs);
+// Tests that are not about time-outs: every such wait lasts at least this many milliseconds, so
+// that a call a loaded machine answers late is not told as timed out; 0 restores the callers'
+// own time-outs. A wait limit, where one is set, still ends the wait.
+void setWaitFloorForTesting(int floorMs);
 // The time a wait of timeoutMs really lasts.
 int effectiveWaitMs(int timeoutMs);
 

@@ -6,6 +6,7 @@
 #include "DemoShownData.h"
 #include "DeploymentConfig.h"
 #include "HtmlEditor.h"
+#include "HttpRequestRunner.h"
 #include "LoginAnswer.h"
 #include "ModalAnswerer.h"
 #include "ModelSearch.h"
@@ -129,6 +130,9 @@ void DemoSession::startDemo()
     // The summary editor's page answers its read-back; the program's 5 s are no bound for a
     // loaded machine.
     HtmlEditor::toHtmlTimeoutMs = TestBudgets::AnsweredCallMs;
+    // No demo test is about a call's time-out, and some calls' own are 3 s (the lists of an
+    // item's menu): a loaded machine's stand-ins answer them late, which is no fault.
+    Kalvex::setWaitFloorForTesting(TestBudgets::AnsweredCallMs);
     headOffice = new TestDatabase({QStringLiteral("database/schema/headoffice.sql"),
                                    QStringLiteral("deploy/demo-data.sql")});
     if (!TestDatabase::serverConfigured())
@@ -205,6 +209,7 @@ void DemoSession::startDemo()
 
 void DemoSession::stopDemo()
 {
+    Kalvex::setWaitFloorForTesting(0);
     openedUrls.reset();
     signedInWindow.reset();
     // A clean-up that the main window started by itself may still be under way: its call ends

@@ -9,6 +9,8 @@
 #include "ThreadWorkGuard.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkReply>
@@ -155,6 +157,32 @@ private slots:
         QCOMPARE(body, QByteArray("Specified timeout reached (500 ms)"));
         QCOMPARE(error, QStringLiteral("caller's text"));
         QCOMPARE(server.requestCount(), 1);
+    }
+
+    // A test that is not about time-outs sets a floor under them: an answer later than the
+    // caller's time-out but within the floor is read, the time-out's text still names the
+    // caller's time-out, and a wait limit still ends the wait.
+    void waitFloorLetsALateAnswerIn()
+    {
+        FakeHttpServer server;
+        openConnection(server);
+        const auto noFloor = qScopeGuard([] {
+            setWaitFloorForTesting(0);
+            setWaitLimitForTesting(0);
+        });
+        setWaitFloorForTesting(TestBudgets::AnsweredCallMs);
+        server.queueReply(FakeReply::delayed(800, "late but fine"));
+        QString error;
+        QCOMPARE(call(server.url(QStringLiteral("/late")), {}, HttpGet, &error, 300), QByteArray("late but fine"));
+
+        setWaitLimitForTesting(TestBudgets::TimedOutCallMs);
+        server.setDefaultReply(FakeReply::never());
+        QElapsedTimer waited;
+        waited.start();
+        QCOMPARE(call(server.url(QStringLiteral("/never")), {}, HttpGet, &error, 300),
+                 QByteArray("Specified timeout reached (300 ms)"));
+        QVERIFY2(waited.elapsed() < TestBudgets::AnsweredCallMs,
+                 qPrintable(QStringLiteral("the wait lasted %1 ms past its limit").arg(waited.elapsed())));
     }
 
     void retryWaitsTenTimesLongerOnce()
