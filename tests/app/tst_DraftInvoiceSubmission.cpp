@@ -182,7 +182,10 @@ private slots:
         QFETCH(FakeReply, reply);
         server.setDefaultReply(reply);
         DraftInvoiceSubmission submission(server.hostAndPort());
-        submission.setTimeoutMs(500);
+        // The request must reach the server over a new connection first, its handshake
+        // included, whether or not an answer comes.
+        submission.setTimeoutMs(reply.kind == FakeReply::NeverAnswer ? TestBudgets::TimedOutCallMs
+                                                                     : TestBudgets::AnsweredCallMs);
         QString errors;
         QVERIFY(!submission.submit(requestWith(2), &errors));
         // Room for a repeat to arrive, were one sent: it would raise every invoice twice.
