@@ -990,6 +990,9 @@ private slots:
         // The gateway keeps the e-mail waiting until the user has clicked.
         server->setRoute(sendPath, FakeReply::json(R"({"response": {}})").heldUntilReleased());
         server->setRoute("/" + script, reply);
+        // The window makes its own clean-up calls a few seconds after it starts; on a slow
+        // machine one of them may fail during the row too, each told by a mail of its own.
+        const int requestsBefore = server->requests().size();
         answerer.clearSeen();
         // Only the call that is never answered meets the limit: the e-mail, held until the user
         // has clicked, is waited for.
@@ -1010,8 +1013,10 @@ private slots:
             }
             return false;
         };
-        user.when(mailArrived, [&other, this] {
+        user.when(mailArrived, [&other, &sendPath, this] {
             UserDuringWork::click(&other);
+            // Later mails (of the window's own calls) are answered at once.
+            server->setRoute(sendPath, FakeReply::json(R"({"response": {}})"));
             server->releaseHeldReplies();
         });
 
@@ -1049,12 +1054,20 @@ private slots:
                 .arg(server->hostAndPort(), script, responseText);
         QVERIFY2(html.startsWith(expectedStart), qPrintable(html));
         QVERIFY(html.size() > expectedStart.size());
-        // Head office hears of it, once; the user sees nothing.
+        // Head office hears of each failed call, once (a call of the window's own that is not
+        // answered is told at its time-out); the user sees nothing.
+        const auto countOf = [this, requestsBefore, &script, &sendPath](bool mails) {
+            int count = 0;
+            for (const FakeRequest &request : server->requests().mid(requestsBefore))
+                count += mails ? request.path == sendPath
+                                     && request.form().queryItemValue("data", QUrl::FullyDecoded).contains(script)
+                               : request.path == "/" + script;
+            return count;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(countOf(true), countOf(false), TestBudgets::AnsweredCallMs);
         QVERIFY(Kalvex::BackgroundSend::finishPending(TestBudgets::AnsweredCallMs));
-        int mails = 0;
-        for (const FakeRequest &request : server->requests())
-            mails += request.path == sendPath ? 1 : 0;
-        QCOMPARE(mails, 1);
+        QVERIFY(countOf(false) >= 1);
+        QCOMPARE(countOf(true), countOf(false));
         QVERIFY(answerer.seenTitles().isEmpty());
     }
 
