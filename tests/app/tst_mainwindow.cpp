@@ -988,7 +988,8 @@ private slots:
         DeploymentConfig::instance().setValue("sendgrid/gatewayHost", server->hostAndPort());
         server->setRoute("/", FakeReply::ok("up"));
         // The gateway keeps the e-mail waiting until the user has clicked.
-        server->setRoute(sendPath, FakeReply::json(R"({"response": {}})").heldUntilReleased());
+        const FakeReply mailSent = FakeReply::json(R"({"response": {}})");
+        server->setRoute(sendPath, FakeReply(mailSent).heldUntilReleased());
         server->setRoute("/" + script, reply);
         // The window makes its own clean-up calls a few seconds after it starts; on a slow
         // machine one of them may fail during the row too, each told by a mail of its own.
@@ -1013,10 +1014,10 @@ private slots:
             }
             return false;
         };
-        user.when(mailArrived, [&other, &sendPath, this] {
+        user.when(mailArrived, [&other, &sendPath, &mailSent, this] {
             UserDuringWork::click(&other);
             // Later mails (of the window's own calls) are answered at once.
-            server->setRoute(sendPath, FakeReply::json(R"({"response": {}})"));
+            server->setRoute(sendPath, mailSent);
             server->releaseHeldReplies();
         });
 
@@ -1056,18 +1057,25 @@ private slots:
         QVERIFY(html.size() > expectedStart.size());
         // Head office hears of each failed call, once (a call of the window's own that is not
         // answered is told at its time-out); the user sees nothing.
-        const auto countOf = [this, requestsBefore, &script, &sendPath](bool mails) {
-            int count = 0;
+        const auto callsMade = [this, requestsBefore, &script] {
+            int calls = 0;
             for (const FakeRequest &request : server->requests().mid(requestsBefore))
-                count += mails ? request.path == sendPath
-                                     && request.form().queryItemValue("data", QUrl::FullyDecoded).contains(script)
-                               : request.path == "/" + script;
-            return count;
+                calls += request.path == "/" + script ? 1 : 0;
+            return calls;
         };
-        QTRY_COMPARE_WITH_TIMEOUT(countOf(true), countOf(false), TestBudgets::AnsweredCallMs);
+        const auto mailsSent = [this, requestsBefore, &script, &sendPath] {
+            int mails = 0;
+            for (const FakeRequest &request : server->requests().mid(requestsBefore))
+                mails += request.path == sendPath
+                                 && request.form().queryItemValue("data", QUrl::FullyDecoded).contains(script)
+                             ? 1
+                             : 0;
+            return mails;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(mailsSent(), callsMade(), TestBudgets::AnsweredCallMs);
         QVERIFY(Kalvex::BackgroundSend::finishPending(TestBudgets::AnsweredCallMs));
-        QVERIFY(countOf(false) >= 1);
-        QCOMPARE(countOf(true), countOf(false));
+        QVERIFY(callsMade() >= 1);
+        QCOMPARE(mailsSent(), callsMade());
         QVERIFY(answerer.seenTitles().isEmpty());
     }
 

@@ -9,8 +9,6 @@
 #include "ThreadWorkGuard.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QScopeGuard>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QNetworkReply>
