@@ -9,6 +9,7 @@
 #include "RankedSortFilterProxyModel.h"
 #include "ReadFailure.h"
 #include "SalesHistoryDlg.h"
+#include "StoredInt.h"
 
 #include <QCursor>
 #include <QMenu>
@@ -32,7 +33,7 @@ void DailySalesDlg::tableContextMenu(const QPoint &)
 
 bool DailySalesDlg::makeMenuVenueCurrent(QString *venueName)
 {
-    const int venueId = salesModel.index(menuRow.row(), 0).data().toInt();
+    const int venueId = Kalvex::StoredInt::ofCell(salesModel.index(menuRow.row(), 0));
     *venueName = salesModel.index(menuRow.row(), 1).data().toString();
     database->lastError.clear();
     if (database->setVenueId(venueId))

@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
+#include "StoredInt.h"
 #include "VenueMadeCurrent.h"
 
 #include <QHeaderView>
@@ -112,13 +113,13 @@ void ComplianceSubmissionsDlg::on_pushButtonViewSelected_clicked()
     for (const QModelIndex &index : selected) {
         if (index.column() != IdColumn)
             continue;
-        const int submissionId = index.data(Qt::DisplayRole).toInt();
+        const int submissionId = Kalvex::StoredInt::ofCell(index);
         if (submissionId == -1)
             return;
         // The submission's checklist, answers and hours are read for the current venue: from
         // the list of every venue, the submission's own venue is made current first, and
         // nothing is shown where it cannot be.
-        const int venueId = index.sibling(index.row(), VenueIdColumn).data().toInt();
+        const int venueId = Kalvex::StoredInt::ofCell(index.sibling(index.row(), VenueIdColumn));
         if (venueId != db->venueId
             && !TARNCommon::makeVenueCurrent(db, venueId,
                                              index.sibling(index.row(), VenueNameColumn).data().toString(), this))

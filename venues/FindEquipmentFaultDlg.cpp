@@ -6,6 +6,7 @@
 #include "ReadFailure.h"
 #include "RecordedConsoles.h"
 #include "SqlHelpers.h"
+#include "StoredInt.h"
 #include "TARNConsoleDB_Public.h"
 #include "VenueUnionBuilder.h"
 #include "VisibleVenues.h"
@@ -179,8 +180,8 @@ void FindEquipmentFaultDlg::accept()
             continue;
         const int row = index.row();
         LinkedFault fault;
-        fault.inventoryFaultDbId = faultModel.index(row, 1).data().toString().toInt();
-        fault.faultTableId = faultModel.index(row, 0).data().toString().toInt();
+        fault.inventoryFaultDbId = Kalvex::StoredInt::ofCell(faultModel.index(row, 1));
+        fault.faultTableId = Kalvex::StoredInt::ofCell(faultModel.index(row, 0));
         fault.submittedDateTimeUTC = Kalvex::WallClock::stored(faultModel.index(row, 3).data(), Kalvex::WallClock::Utc);
         fault.comments = faultModel.index(row, 5).data().toString();
         selectedFaults.append(fault);

@@ -4,6 +4,7 @@
 #include "IdIn.h"
 #include "IdOut.h"
 #include "ReadFailure.h"
+#include "StoredInt.h"
 #include "VenueDlg.h"
 
 #include <QItemSelectionModel>
@@ -105,7 +106,7 @@ bool SelectVenueWidget::getSelectedVenue(int *venueId, QString *venueName) const
         const QModelIndex idIndex = index.sibling(index.row(), 1);
         const QModelIndex nameIndex = index.sibling(index.row(), 2);
         if (idIndex.isValid() && nameIndex.isValid()) {
-            *venueId = idIndex.data().toInt();
+            *venueId = Kalvex::StoredInt::ofCell(idIndex);
             *venueName = nameIndex.data().toString();
         }
     }
@@ -120,7 +121,7 @@ QList<int> SelectVenueWidget::getSelectedVenues() const
         if (index.column() != 1)
             continue;
         if (proxyModel.index(index.row(), 2, index.parent()).isValid())
-            ids.append(index.data().toInt());
+            ids.append(Kalvex::StoredInt::ofCell(index));
     }
     return ids;
 }
@@ -187,7 +188,7 @@ void SelectVenueWidget::on_treeViewVenueFilter_clicked(const QModelIndex &index)
 {
     if (index.isValid()) {
         if (!multipleSelection) {
-            emit venueSelected(index.sibling(index.row(), 1).data().toInt());
+            emit venueSelected(Kalvex::StoredInt::ofCell(index.sibling(index.row(), 1)));
             emit venueSelected(index.sibling(index.row(), 0).data().toString());
         } else {
             selectBelow(index.sibling(index.row(), 0));

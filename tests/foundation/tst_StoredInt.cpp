@@ -5,13 +5,17 @@
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QRegularExpression>
+#include <QSortFilterProxyModel>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
+#include <QStandardItemModel>
 #include <QtCrypto>
 #include <QtTest>
 
 // A whole number read into 32 bits out of a row is named as a fault where the server sent it
-// from a 64-bit column, in a plain and in a prepared statement, and only there; a driver that
-// sends every whole number in 64 bits (SQLite) is not taken at its word.
+// from a 64-bit column, in a plain and in a prepared statement, and out of a query model's cell
+// (directly or through a proxy), and only there; a driver that sends every whole number in 64
+// bits (SQLite) is not taken at its word, nor a model that holds no statement.
 class TestStoredInt : public QObject
 {
     Q_OBJECT
@@ -24,14 +28,24 @@ class TestStoredInt : public QObject
         int number = 0;
         QStringList faults;
     };
-    Read readOne(const QString &select, bool prepared)
+    enum class Way { Plain, Prepared, QueryModel, Proxied };
+    Read readOne(const QString &select, Way way)
     {
         QSqlQuery query(m_db.connection());
-        const bool ran = prepared ? query.prepare(select) && query.exec() : query.exec(select);
+        const bool ran = way == Way::Prepared ? query.prepare(select) && query.exec() : query.exec(select);
         Read read;
         if (!ran || !query.next())
             return read;
-        read.number = Kalvex::StoredInt::of(query, 0);
+        if (way == Way::Plain || way == Way::Prepared) {
+            read.number = Kalvex::StoredInt::of(query, 0);
+        } else {
+            QSqlQueryModel model;
+            model.setQuery(query);
+            QSortFilterProxyModel proxy;
+            proxy.setSourceModel(&model);
+            const QModelIndex cell = way == Way::Proxied ? proxy.index(0, 0) : model.index(0, 0);
+            read.number = Kalvex::StoredInt::ofCell(cell);
+        }
         read.faults = Kalvex::StoredInt::takeFaults();
         return read;
     }
@@ -68,11 +82,14 @@ private slots:
         QFETCH(QString, select);
         QFETCH(int, number);
         QFETCH(bool, fault);
-        for (const bool prepared : {false, true}) {
-            const char *const way = prepared ? "prepared" : "plain";
+        const QList<QPair<Way, const char *>> ways{{Way::Plain, "plain"},
+                                                   {Way::Prepared, "prepared"},
+                                                   {Way::QueryModel, "query model"},
+                                                   {Way::Proxied, "proxy of a query model"}};
+        for (const auto &[readWay, way] : ways) {
             if (fault)
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^the 64-bit column n .* read into 32 bits$")));
-            const Read read = readOne(select, prepared);
+            const Read read = readOne(select, readWay);
             QVERIFY2(read.number == number, way);
             QVERIFY2(read.faults.isEmpty() != fault,
                      qPrintable(QLatin1String(way) + QStringLiteral(": ") + read.faults.join(QStringLiteral("; "))));
@@ -111,6 +128,15 @@ private slots:
             QCOMPARE(Kalvex::StoredInt::of(query, 0), 7);
         }
         QSqlDatabase::removeDatabase(name);
+        QVERIFY(Kalvex::StoredInt::takeFaults().isEmpty());
+    }
+
+    // A cell the program filled itself is no column of a statement, whatever it holds.
+    void cellOfAModelWithoutStatement()
+    {
+        QStandardItemModel model(1, 1);
+        model.setData(model.index(0, 0), QVariant(qint64(8)));
+        QCOMPARE(Kalvex::StoredInt::ofCell(model.index(0, 0)), 8);
         QVERIFY(Kalvex::StoredInt::takeFaults().isEmpty());
     }
 };
