@@ -113,8 +113,8 @@ QJsonObject CommissionInvoiceBuilder::productLine(const CommissionSalesRow &row,
     const double standardPercent = in.venue.siteCommissionRate;
     double rate = period.commissionPercent;
     QString prefix;
-    if (!row.productCommissionRate.isNull()) {
-        const double productRate = row.productCommissionRate.toDouble();
+    if (row.productCommissionRate) {
+        const double productRate = *row.productCommissionRate;
         if (productRate < 0) {
             // The product is always charged at the standard percent, holidays or not.
             rate = standardPercent;

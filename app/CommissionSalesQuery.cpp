@@ -37,7 +37,7 @@ bool CommissionSalesQuery::read(Database *db, const QDateTime &fromLocal,
         row.totalPrice = dataQuery.value(totalPrice).toDouble();
         row.totalPriceExGst = dataQuery.value(totalPriceExGst).toDouble();
         if (!dataQuery.isNull(commissionRate))
-            row.productCommissionRate = dataQuery.value(commissionRate);
+            row.productCommissionRate = dataQuery.value(commissionRate).toDouble();
         rows->append(row);
     }
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QVariant>
+
+#include <optional>
 
 // The columns of one daily sales row that a commission invoice reads.
 struct CommissionSalesRow
@@ -12,7 +13,7 @@ struct CommissionSalesRow
     double totalPrice = 0;
     // "Total Price (ex GST)".
     double totalPriceExGst = 0;
-    // "Product Commission Rate": null when the product has none; below zero means the venue's
+    // "Product Commission Rate": none when the product has none; below zero means the venue's
     // standard percent always applies.
-    QVariant productCommissionRate;
+    std::optional<double> productCommissionRate;
 };

@@ -58,7 +58,7 @@ QStringList CsvWriter::tableLines(const QTableView *view)
         QStringList values;
         for (int column : columns) {
             // A missing value (SQL NULL) is an empty field, not the "0" its text would be.
-            const QVariant value = model->index(row, column).data(Qt::DisplayRole);
+            const auto value = model->index(row, column).data(Qt::DisplayRole);
             values.append(value.isNull() ? QString() : value.toString());
         }
         lines.append(line(values));

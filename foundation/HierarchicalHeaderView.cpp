@@ -154,12 +154,12 @@ QSize HierarchicalHeaderView::cellSize(const QModelIndex &cell,
                                        const QStyleOptionHeader &sectionOption) const
 {
     QSize size;
-    const QVariant hint = cell.data(Qt::SizeHintRole);
+    const auto hint = cell.data(Qt::SizeHintRole);
     if (hint.isValid())
         size = hint.toSize();
 
     QFont cellFont = font();
-    const QVariant fontData = cell.data(Qt::FontRole);
+    const auto fontData = cell.data(Qt::FontRole);
     if (fontData.isValid() && fontData.canConvert<QFont>())
         cellFont = fontData.value<QFont>();
     cellFont.setBold(true);
@@ -193,10 +193,10 @@ QSize HierarchicalHeaderView::sectionSizeFromContents(int logicalIndex) const
 void HierarchicalHeaderView::paintCell(QPainter *painter, const QModelIndex &cell,
                                        const QRect &cellRect, QStyleOptionHeader option) const
 {
-    const QVariant foreground = cell.data(Qt::ForegroundRole);
+    const auto foreground = cell.data(Qt::ForegroundRole);
     if (foreground.canConvert<QBrush>())
         option.palette.setBrush(QPalette::ButtonText, foreground.value<QBrush>());
-    const QVariant background = cell.data(Qt::BackgroundRole);
+    const auto background = cell.data(Qt::BackgroundRole);
     if (background.canConvert<QBrush>()) {
         option.palette.setBrush(QPalette::Button, background.value<QBrush>());
         option.palette.setBrush(QPalette::Window, background.value<QBrush>());

@@ -107,7 +107,7 @@ void PushButtonDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
 
     const QFont font =
         fittedFont(caption, painter->font(), button.width(), button.height(), false);
-    const QVariant foreground = index.data(Qt::ForegroundRole);
+    const auto foreground = index.data(Qt::ForegroundRole);
     painter->save();
     painter->setFont(font);
     painter->setPen(foreground.isValid() ? QColor(foreground.toString()) : QColor(Qt::black));

@@ -41,7 +41,7 @@ std::string dataText(const QAbstractItemModel *model, int row, int column)
         .toStdString();
 }
 
-QVariant value(const QAbstractItemModel *model, int row, int column)
+auto value(const QAbstractItemModel *model, int row, int column)
 {
     return model->index(row, column).data(Qt::DisplayRole);
 }
@@ -98,7 +98,7 @@ ReportTableRow headerRow(const QStringList &headings)
 // The text colour of a comparison row, from the sign colour of the model's column 1.
 std::string rowColour(const QAbstractItemModel *model, int row)
 {
-    const QVariant colour = model->index(row, 1).data(Qt::ForegroundRole);
+    const auto colour = model->index(row, 1).data(Qt::ForegroundRole);
     return colour.isNull() ? std::string() : text(colour.toString());
 }
 

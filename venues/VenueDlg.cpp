@@ -60,6 +60,18 @@ QMultiMap<QString, QString> buildCountryRegionMap()
     return map;
 }
 
+// A stored whole number as the text its field shows; NULL stays NULL.
+QVariant shownAsText(const QVariant &stored)
+{
+    return stored.isNull() ? stored : QVariant(stored.toString());
+}
+
+// A stored list's entries, split at the separator, blank ones kept; NULL stays NULL.
+QVariant shownAsEntries(const QVariant &stored)
+{
+    return stored.isNull() ? stored : QVariant(stored.toString().split(QLatin1String(ListSeparator)));
+}
+
 } // namespace
 
 QMultiMap<QString, QString> VenueDlg::getCountryRegionMap()
@@ -153,9 +165,8 @@ void VenueDlg::fillFromVenueRecord()
     show(ui->lineEditLicenseeEmail, "licenseeEmailAddress");
     show(ui->spinBoxGmtOffsetHours, "gmtOffsetHours");
     // A whole number, shown and typed as a text.
-    const QVariant bookingSite = record.value(QStringLiteral("bookingSiteUniqueId"));
-    storedFields.show(ui->lineEditBookingSiteUniqueId, bookingSite,
-                      bookingSite.isNull() ? bookingSite : QVariant(bookingSite.toString()));
+    const auto bookingSite = record.value(QStringLiteral("bookingSiteUniqueId"));
+    storedFields.show(ui->lineEditBookingSiteUniqueId, bookingSite, shownAsText(bookingSite));
     show(ui->spinBoxMaxFailedUploadAttemptsBeforeWarning, "maxFailedUploadAttemptsBeforeWarning");
     show(ui->spinBoxSyncIntervalMinutes, "syncIntervalMinutes");
     show(ui->lineEditDebugStrings, "debugKeywords");
@@ -163,9 +174,8 @@ void VenueDlg::fillFromVenueRecord()
     show(ui->spinBoxCommissionRate, "siteCommissionRate");
     // The lists keep their stored text; each entry stands apart, blank ones included.
     const auto showList = [this, &record](QListView *view, const char *column) {
-        const QVariant list = record.value(QLatin1String(column));
-        storedFields.show(view, list,
-                          list.isNull() ? list : QVariant(list.toString().split(QLatin1String(ListSeparator))));
+        const auto list = record.value(QLatin1String(column));
+        storedFields.show(view, list, shownAsEntries(list));
     };
     showList(ui->listViewNonComplianceEmail, "nonComplianceNotificationEmails");
     showList(ui->listViewNonCompliancePhone, "nonComplianceNotificationPhones");

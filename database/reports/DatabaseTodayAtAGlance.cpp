@@ -102,7 +102,7 @@ bool Database::getTodayAtAGlanceStatistics(
             // A sum over no rows is NULL: none. A sum beyond what a figure holds is not read,
             // never shown as 0.
             const auto figure = [&query](int column, int *into) {
-                const QVariant value = query.value(column);
+                const auto value = query.value(column);
                 if (value.isNull()) {
                     *into = 0;
                     return true;

@@ -59,7 +59,7 @@ public:
             row.totalPrice = parts.value(2).toDouble();
             row.totalPriceExGst = parts.value(3).toDouble();
             if (!parts.value(4).isEmpty())
-                row.productCommissionRate = parts.value(4);
+                row.productCommissionRate = parts.value(4).toDouble();
             rowsByRange[parts.value(0)].append(row);
         }
     }

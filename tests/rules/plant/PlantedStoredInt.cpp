@@ -5,8 +5,11 @@
 #include "StoredInt.h"
 
 #include <QDateTime>
+#include <QPersistentModelIndex>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QSqlRecord>
+#include <QStandardItemModel>
 
 #define PLANTED_COLUMN(query, column) (query).value(column).toInt()
 
@@ -26,13 +29,35 @@ void plantedNarrowReads(QSqlQuery &query, const QSqlRecord &record)
     const auto kept = query.value(0);
     id = kept.toInt(); // named
     id = PLANTED_COLUMN(query, 2); // named
+    const QVariant copied = query.value(0); // named
+    QVariant assigned;
+    assigned = record.value(QStringLiteral("orderDbId")); // named
+    Q_UNUSED(copied)
     Q_UNUSED(count)
     Q_UNUSED(small)
     Q_UNUSED(unsignedId)
     Q_UNUSED(id)
 }
 
-void plantedWholeReads(QSqlQuery &query, const QSqlRecord &record)
+QVariant plantedHandedOut(const QSqlQuery &query)
+{
+    return query.value(0); // named
+}
+
+void plantedNarrowCellReads(const QSqlQueryModel &model, const QModelIndex &index)
+{
+    int id = index.data().toInt(); // named
+    id = index.sibling(0, 1).data(Qt::UserRole).toInt(); // named
+    id = model.index(0, 2).data().value<int>(); // named
+    const uint count = QPersistentModelIndex(index).data().toUInt(); // named
+    const QVariant copied = index.data(); // named
+    Q_UNUSED(copied)
+    Q_UNUSED(count)
+    Q_UNUSED(id)
+}
+
+void plantedWholeReads(QSqlQuery &query, const QSqlRecord &record, QStandardItemModel &model,
+                       const QModelIndex &index)
 {
     qint64 id = query.value(0).toLongLong(); // passes
     id = record.value(QStringLiteral("orderDbId")).toLongLong(); // passes
@@ -43,6 +68,21 @@ void plantedWholeReads(QSqlQuery &query, const QSqlRecord &record)
     const bool shown = query.value(3).toBool(); // passes
     const QDateTime when = query.value(4).toDateTime(); // passes
     const int people = Kalvex::StoredInt::of(query, 5); // passes
+    const QVariant &referenced = query.value(6); // passes
+    model.setData(index, query.value(7)); // passes
+    QVariantList row;
+    row << record.value(0); // passes
+    const auto kept = query.value(8); // passes
+    const QVariant copiedOfCopy = QVariant(query.value(9).toLongLong()); // passes
+    const qint64 cellId = index.data().toLongLong(); // passes
+    const QString cellText = index.data().toString(); // passes
+    const int venueId = Kalvex::StoredInt::ofCell(index); // passes
+    Q_UNUSED(referenced)
+    Q_UNUSED(kept)
+    Q_UNUSED(copiedOfCopy)
+    Q_UNUSED(cellId)
+    Q_UNUSED(cellText)
+    Q_UNUSED(venueId)
     Q_UNUSED(id)
     Q_UNUSED(name)
     Q_UNUSED(price)
