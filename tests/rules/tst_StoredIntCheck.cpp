@@ -15,7 +15,8 @@
 // copies of Qt's headers in which the value of a row (QSqlQuery::value and QSqlRecord::value, by
 // index or by name) and the data of a model index (QModelIndex::data and
 // QPersistentModelIndex::data) are a QVariant whose ways to a number of 32 bits or fewer (toInt,
-// toUInt, value<T>() and qvariant_cast<T>() of such a T) are marked deprecated, and whose copy
+// toUInt, value<T>() and qvariant_cast<T>() of such a T, and the same reads of its toString())
+// are marked deprecated, and whose copy
 // into a variable, a member or a return value declared QVariant is marked as well (from there
 // its later reads would be out of sight); and names the file and line of each use outside the
 // reader. A 64-bit read (toLongLong, toULongLong), a text or a time passes, as does a value
@@ -39,8 +40,8 @@ QString withWords(const QString &attribute, const QString &words)
     return attribute.left(attribute.size() - end.size()) + words + end;
 }
 
-// A value as the copies declare it: a QVariant that marks its narrow reads, and that the marked
-// QVariant names when it is copied (it carries CopyNamed). It is declared inside the class
+// A value as the copies declare it: a QVariant that marks its narrow reads, its text's narrow
+// reads as well, and that the marked QVariant names when it is copied (it carries CopyNamed). It is declared inside the class
 // whose value it is, once for each class.
 QString markedValueClass(const QString &className, const QString &indent, const QString &attribute)
 {
@@ -64,6 +65,16 @@ QString markedValueClass(const QString &className, const QString &indent, const 
                "%1    T value() const;\n"
                "%1    template <typename T, Narrow<T> = 0>\n"
                "%1    %2friend T qvariant_cast(const %3 &value) { return T(); }\n"
+               "%1    class Text : public QString\n"
+               "%1    {\n"
+               "%1    public:\n"
+               "%1        explicit Text(const QString &text) : QString(text) {}\n"
+               "%1        %2int toInt(bool *ok = nullptr, int base = 10) const;\n"
+               "%1        %2uint toUInt(bool *ok = nullptr, int base = 10) const;\n"
+               "%1        %2short toShort(bool *ok = nullptr, int base = 10) const;\n"
+               "%1        %2ushort toUShort(bool *ok = nullptr, int base = 10) const;\n"
+               "%1    };\n"
+               "%1    Text toString() const;\n"
                "%1};")
         .arg(indent, attribute, className);
 }
@@ -188,7 +199,7 @@ private slots:
         QVERIFY2(readerUnits.size() == 1, "the build does not compile the stored value reader once");
         const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
         const MarkedHeaderCheck::PlantLines lines = m_check.judgePlant(readerUnits.first(), plant, {plant});
-        QVERIFY2(lines.marked.size() >= 20 && lines.passing.size() >= 17,
+        QVERIFY2(lines.marked.size() >= 23 && lines.passing.size() >= 19,
                  "the plant holds fewer ways than it was written with");
         QVERIFY2(lines.errors.isEmpty(), qPrintable(lines.errors.join(QLatin1Char('\n'))));
         QCOMPARE(lines.named, lines.marked);

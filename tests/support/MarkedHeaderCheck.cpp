@@ -62,6 +62,22 @@ QStringList shellWords(const QString &command)
     return words;
 }
 
+// The compiler's errors with the lines that follow each (its context), where the warnings
+// that -Wsystem-headers brings would fill a failure's message before them; the whole output
+// where it names no error (a crash).
+QString compilerErrors(const QString &output)
+{
+    const QStringList lines = output.split(QLatin1Char('\n'));
+    QStringList kept;
+    for (int index = 0; index < lines.size(); ++index) {
+        if (!lines.at(index).contains(QLatin1String(": error: ")))
+            continue;
+        for (int context = index; context < qMin(index + 4, lines.size()); ++context)
+            kept << lines.at(context);
+    }
+    return kept.isEmpty() ? output : kept.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 MarkedHeaderCheck::LineMarker MarkedHeaderCheck::markerOf(
@@ -249,7 +265,7 @@ void MarkedHeaderCheck::compileEach(
         }
         const QString output = QString::fromLocal8Bit(process->readAll());
         if (process->exitStatus() != QProcess::NormalExit || process->exitCode() != 0)
-            errors->append(QStringLiteral("%1 did not compile:\n%2").arg(first.second, output.left(4000)));
+            errors->append(QStringLiteral("%1 did not compile:\n%2").arg(first.second, compilerErrors(output).left(4000)));
         done(first.second, QDir(process->workingDirectory()), output);
         delete process;
     }

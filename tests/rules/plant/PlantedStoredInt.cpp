@@ -29,10 +29,13 @@ void plantedNarrowReads(QSqlQuery &query, const QSqlRecord &record)
     const auto kept = query.value(0);
     id = kept.toInt(); // named
     id = PLANTED_COLUMN(query, 2); // named
+    id = query.value(0).toString().toInt(); // named
+    const ushort port = record.value(2).toString().toUShort(); // named
     const QVariant copied = query.value(0); // named
     QVariant assigned;
     assigned = record.value(QStringLiteral("orderDbId")); // named
     Q_UNUSED(copied)
+    Q_UNUSED(port)
     Q_UNUSED(count)
     Q_UNUSED(small)
     Q_UNUSED(unsignedId)
@@ -50,6 +53,7 @@ void plantedNarrowCellReads(const QSqlQueryModel &model, const QModelIndex &inde
     id = index.sibling(0, 1).data(Qt::UserRole).toInt(); // named
     id = model.index(0, 2).data().value<int>(); // named
     const uint count = QPersistentModelIndex(index).data().toUInt(); // named
+    id = index.data().toString().toInt(); // named
     const QVariant copied = index.data(); // named
     Q_UNUSED(copied)
     Q_UNUSED(count)
@@ -75,12 +79,16 @@ void plantedWholeReads(QSqlQuery &query, const QSqlRecord &record, QStandardItem
     const auto kept = query.value(8); // passes
     const QVariant copiedOfCopy = QVariant(query.value(9).toLongLong()); // passes
     const qint64 cellId = index.data().toLongLong(); // passes
+    const qint64 textId = query.value(10).toString().toLongLong(); // passes
+    const QString cellShown = index.data().toString().isEmpty() ? QString() : index.data().toString(); // passes
     const QString cellText = index.data().toString(); // passes
     const int venueId = Kalvex::StoredInt::ofCell(index); // passes
     Q_UNUSED(referenced)
     Q_UNUSED(kept)
     Q_UNUSED(copiedOfCopy)
     Q_UNUSED(cellId)
+    Q_UNUSED(textId)
+    Q_UNUSED(cellShown)
     Q_UNUSED(cellText)
     Q_UNUSED(venueId)
     Q_UNUSED(id)
