@@ -4,6 +4,7 @@
 #include "AutoToolTipDelegate.h"
 #include "BusyScreen.h"
 #include "FittedMessageBox.h"
+#include "IdIn.h"
 #include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReadFailureGathering.h"
@@ -320,7 +321,8 @@ bool VenueNoteDlg::saveNote()
     for (int row = 0; row < recipientModel.rowCount(); ++row) {
         const QString email = recipientModel.item(row, StaffEmailColumn)->text();
         contacts.append(QJsonObject{
-            {QStringLiteral("venueDbId"), recipientModel.item(row, VenueIdColumn)->text().toInt()},
+            {QStringLiteral("venueDbId"),
+             Kalvex::IdOut::json(Kalvex::IdIn::fromText(recipientModel.item(row, VenueIdColumn)->text()))},
             {QStringLiteral("name"), recipientModel.item(row, StaffNameColumn)->text()},
             {QStringLiteral("email"), email}});
         if (email.isEmpty())

@@ -11,18 +11,20 @@
 // statement's row, or out of a model's cell, in one way, Kalvex::StoredInt, which looks at the
 // column the server sent it from (through a model's proxies to its query model) and names, at
 // run time, a read of a 64-bit one (TestEnvironment::finish fails every test program that made
-// one). This check gives that its reach: it compiles each of the program's sources against
-// copies of Qt's headers in which the value of a row (QSqlQuery::value and QSqlRecord::value, by
-// index or by name) and the data of a model index (QModelIndex::data and
-// QPersistentModelIndex::data) are a QVariant whose ways to a number of 32 bits or fewer (toInt,
-// toUInt, value<T>() and qvariant_cast<T>() of such a T, and the same reads of its toString())
-// are marked deprecated, and whose copy
-// into a variable, a member or a return value declared QVariant is marked as well (from there
-// its later reads would be out of sight); and names the file and line of each use outside the
-// reader. A 64-bit read (toLongLong, toULongLong), a text or a time passes, as does a value
-// handed on whole by reference, to a function or a container, and a copy kept as it was read
-// (auto). What the check cannot see: a value bound to a reference declared const QVariant &, and
-// what a function or container that took it does with it.
+// one). This check gives that its reach. It compiles each of the program's sources against
+// copies of Qt's headers in which
+// - the value of a row (QSqlQuery::value and QSqlRecord::value, by index or by name) and the
+//   data of a model index (QModelIndex::data, QPersistentModelIndex::data) are a QVariant whose
+//   ways to a number of 32 bits or fewer (toInt, toUInt, value<T>() and qvariant_cast<T>() of
+//   such a T, and the same reads of its toString()) are marked deprecated;
+// - such a value copied or assigned into a variable, a member or a return value declared
+//   QVariant is marked as well: from there its later reads would be out of sight;
+// - an item's text (QStandardItem::text) marks its narrow reads;
+// and names the file and line of each use outside the reader. A 64-bit read (toLongLong,
+// toULongLong), a text or a time passes, as does a value handed on whole by reference (to a
+// function or a container) and a copy kept as it was read (auto). Out of its sight: a value
+// bound to a reference declared const QVariant &, what a function or container that took one
+// does with it, and an item's data (a virtual function).
 namespace {
 
 const char *const Deprecation = "32-bit read of a stored value: read it through Kalvex::StoredInt";
@@ -38,6 +40,21 @@ QString withWords(const QString &attribute, const QString &words)
     const QString end = QStringLiteral("\")]] ");
     Q_ASSERT(attribute.endsWith(end));
     return attribute.left(attribute.size() - end.size()) + words + end;
+}
+
+// A value's text as the copies declare it: a QString that marks its narrow reads.
+QString markedTextClass(const QString &indent, const QString &attribute)
+{
+    return QStringLiteral("%1class Text : public QString\n"
+                          "%1{\n"
+                          "%1public:\n"
+                          "%1    explicit Text(const QString &text) : QString(text) {}\n"
+                          "%1    %2int toInt(bool *ok = nullptr, int base = 10) const;\n"
+                          "%1    %2uint toUInt(bool *ok = nullptr, int base = 10) const;\n"
+                          "%1    %2short toShort(bool *ok = nullptr, int base = 10) const;\n"
+                          "%1    %2ushort toUShort(bool *ok = nullptr, int base = 10) const;\n"
+                          "%1};")
+        .arg(indent, attribute);
 }
 
 // A value as the copies declare it: a QVariant that marks its narrow reads, its text's narrow
@@ -65,18 +82,10 @@ QString markedValueClass(const QString &className, const QString &indent, const 
                "%1    T value() const;\n"
                "%1    template <typename T, Narrow<T> = 0>\n"
                "%1    %2friend T qvariant_cast(const %3 &value) { return T(); }\n"
-               "%1    class Text : public QString\n"
-               "%1    {\n"
-               "%1    public:\n"
-               "%1        explicit Text(const QString &text) : QString(text) {}\n"
-               "%1        %2int toInt(bool *ok = nullptr, int base = 10) const;\n"
-               "%1        %2uint toUInt(bool *ok = nullptr, int base = 10) const;\n"
-               "%1        %2short toShort(bool *ok = nullptr, int base = 10) const;\n"
-               "%1        %2ushort toUShort(bool *ok = nullptr, int base = 10) const;\n"
-               "%1    };\n"
+               "%4\n"
                "%1    Text toString() const;\n"
                "%1};")
-        .arg(indent, attribute, className);
+        .arg(indent, attribute, className, markedTextClass(indent + QStringLiteral("    "), attribute));
 }
 
 // The headers declare QVariant only; the marked value derives from it.
@@ -127,6 +136,23 @@ MarkedHeaderCheck::LineMarker cellValueMarker()
     };
 }
 
+// A marker for qstandarditemmodel.h: an item's text is the marked text (its data, a virtual
+// function, cannot be marked).
+MarkedHeaderCheck::LineMarker itemTextMarker()
+{
+    return [](const QString &line, const QString &attribute, int *marks) -> QString {
+        if (line == QLatin1String("    inline QString text() const {")) {
+            ++*marks;
+            return markedTextClass(QStringLiteral("    "), attribute) + QStringLiteral("\n    inline Text text() const {");
+        }
+        if (line == QLatin1String("        return qvariant_cast<QString>(data(Qt::DisplayRole));")) {
+            ++*marks;
+            return QStringLiteral("        return Text(qvariant_cast<QString>(data(Qt::DisplayRole)));");
+        }
+        return line;
+    };
+}
+
 // A marker for qvariant.h: a marked value (one that carries CopyNamed) copied or assigned into a
 // QVariant is named, where a plain copy or a reference to it is not.
 MarkedHeaderCheck::LineMarker copyMarker()
@@ -161,7 +187,8 @@ QList<MarkedHeaderCheck::MarkedHeader> markedHeaders()
     return {{QStringLiteral("QtSql/qsqlquery.h"), rowValueMarker(), 2},
             {QStringLiteral("QtSql/qsqlrecord.h"), rowValueMarker(), 2},
             {QStringLiteral("QtCore/qabstractitemmodel.h"), cellValueMarker(), 3},
-            {QStringLiteral("QtCore/qvariant.h"), copyMarker(), 2}};
+            {QStringLiteral("QtCore/qvariant.h"), copyMarker(), 2},
+            {QStringLiteral("QtGui/qstandarditemmodel.h"), itemTextMarker(), 2}};
 }
 
 } // namespace
@@ -199,7 +226,7 @@ private slots:
         QVERIFY2(readerUnits.size() == 1, "the build does not compile the stored value reader once");
         const QString plant = m_check.sourceDir() + QLatin1Char('/') + QLatin1String(PlantSource);
         const MarkedHeaderCheck::PlantLines lines = m_check.judgePlant(readerUnits.first(), plant, {plant});
-        QVERIFY2(lines.marked.size() >= 23 && lines.passing.size() >= 19,
+        QVERIFY2(lines.marked.size() >= 24 && lines.passing.size() >= 20,
                  "the plant holds fewer ways than it was written with");
         QVERIFY2(lines.errors.isEmpty(), qPrintable(lines.errors.join(QLatin1Char('\n'))));
         QCOMPARE(lines.named, lines.marked);

@@ -54,6 +54,8 @@ void plantedNarrowCellReads(const QSqlQueryModel &model, const QModelIndex &inde
     id = model.index(0, 2).data().value<int>(); // named
     const uint count = QPersistentModelIndex(index).data().toUInt(); // named
     id = index.data().toString().toInt(); // named
+    QStandardItem item(QStringLiteral("4294967297"));
+    id = item.text().toInt(); // named
     const QVariant copied = index.data(); // named
     Q_UNUSED(copied)
     Q_UNUSED(count)
@@ -83,6 +85,7 @@ void plantedWholeReads(QSqlQuery &query, const QSqlRecord &record, QStandardItem
     const QString cellShown = index.data().toString().isEmpty() ? QString() : index.data().toString(); // passes
     const QString cellText = index.data().toString(); // passes
     const int venueId = Kalvex::StoredInt::ofCell(index); // passes
+    const qint64 itemId = model.item(0)->text().toLongLong(); // passes
     Q_UNUSED(referenced)
     Q_UNUSED(kept)
     Q_UNUSED(copiedOfCopy)
@@ -91,6 +94,7 @@ void plantedWholeReads(QSqlQuery &query, const QSqlRecord &record, QStandardItem
     Q_UNUSED(cellShown)
     Q_UNUSED(cellText)
     Q_UNUSED(venueId)
+    Q_UNUSED(itemId)
     Q_UNUSED(id)
     Q_UNUSED(name)
     Q_UNUSED(price)
