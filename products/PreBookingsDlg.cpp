@@ -244,7 +244,7 @@ QString PreBookingsDlg::titleOfRow(const QModelIndex &index) const
     return gap < 0 ? QString() : caption.mid(gap + CaptionGap.size());
 }
 
-void PreBookingsDlg::editGuestList(QModelIndex index, qint64 orderId)
+void PreBookingsDlg::editGuestList(QModelIndex index, Kalvex::ReadId orderId)
 {
     // The order is the row's, whose id the row keeps as it was read.
     Q_UNUSED(orderId)
@@ -254,7 +254,7 @@ void PreBookingsDlg::editGuestList(QModelIndex index, qint64 orderId)
         TARNCommon::printWristbands(guests.numberToPrint(), title, QString());
 }
 
-void PreBookingsDlg::finaliseGuestList(QModelIndex index, qint64 orderId)
+void PreBookingsDlg::finaliseGuestList(QModelIndex index, Kalvex::ReadId orderId)
 {
     Q_UNUSED(orderId)
     EditGuestListDlg guests(db, errorMailer, orderIdOfRow(index), titleOfRow(index), true);
