@@ -294,7 +294,7 @@ void PreBookingsDlg::on_pushButtonEditDateTimeOfSelected_clicked()
     // Update without another day or time chosen moves the party nowhere: nothing is written.
     if (!selector.isChanged())
         return;
-    const WriteOutcome outcome = db->updateOrder(Kalvex::IdOut::number(orderId), selector.getSelectedDateTime());
+    const WriteOutcome outcome = db->updateOrder(orderId, selector.getSelectedDateTime());
     // The list read again below shows where the order stands.
     if (!outcome.isKnown())
         Kalvex::FittedMessageBox::showBox(
@@ -322,7 +322,7 @@ void PreBookingsDlg::on_pushButtonRemoveSelectedOrder_clicked()
         return;
     const QString reason = QStringLiteral("Removed by customer UTC Date Time %1")
                                .arg(Kalvex::WallClock::textDate(toUtcDateTime(QDateTime::currentDateTime())));
-    const WriteOutcome outcome = db->removeOrder(Kalvex::IdOut::number(orderId), reason);
+    const WriteOutcome outcome = db->removeOrder(orderId, reason);
     if (!outcome.isKnown())
         Kalvex::FittedMessageBox::showBox(
             nullptr, QMessageBox::Warning, tr("Order Removal Not Confirmed"),
