@@ -450,8 +450,8 @@ public:
     [[nodiscard]] bool getOrderProducts(qint64 orderDbId, QList<OrderProductDetails> *products);
     // The same for many orders at once, by order id (an order without lines is left out), in
     // few statements: a list of orders reads all its lines without a statement per order.
-    [[nodiscard]] bool getOrderProductsOfOrders(const QList<qint64> &orderDbIds,
-                                                QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
+    [[nodiscard]] bool getOrderProductsOfOrders(const QList<Kalvex::ReadId> &orderDbIds,
+                                                QHash<Kalvex::ReadId, QList<OrderProductDetails>> *productsByOrder);
     // The current venue's orders within the UTC range from the API server, one summary per
     // order, appended to orders. False, with lastError set, when the reply carries an error.
     [[nodiscard]] bool getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
@@ -513,8 +513,8 @@ private:
     // ---- order reads (reports/DatabaseOrderReads.cpp)
     // The order products of getOrderProducts and getOrderProductsOfOrders; an error text
     // begins with qualifiedName.
-    bool readOrderProducts(const QString &qualifiedName, const QList<qint64> &orderDbIds,
-                           QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
+    bool readOrderProducts(const QString &qualifiedName, const QList<Kalvex::ReadId> &orderDbIds,
+                           QHash<Kalvex::ReadId, QList<OrderProductDetails>> *productsByOrder);
 
     // ---- notices e-mailed to head office (DatabaseNotices.cpp)
     void sendFallbackNotice(const QString &triedHost, const QString &lookedUpHost);
