@@ -165,7 +165,7 @@ void ConsoleTrainingDocumentDlg::loadStaffTypesAndEquipment()
         ui.dateTimeEditReleaseDateUTC->setDate(QDate::currentDate());
     });
     connect(ui.frameFile, &Kalvex::DropableFrame::itemDoubleClicked, this,
-            [this](qint64 dbId, const QString &name, qlonglong) { showAttachmentFile(dbId, name); });
+            [this](Kalvex::ReadId dbId, const QString &name, qlonglong) { showAttachmentFile(dbId, name); });
     Kalvex::WindowSettings(QString::fromLatin1(SettingsGroup)).restoreWindowGeometry(this);
 }
 
@@ -541,7 +541,7 @@ void ConsoleTrainingDocumentDlg::on_pushButtonTestWebpage_clicked()
     Kalvex::DesktopOpener::open(url, this);
 }
 
-void ConsoleTrainingDocumentDlg::showAttachmentFile(qint64 dbId, const QString &name)
+void ConsoleTrainingDocumentDlg::showAttachmentFile(Kalvex::ReadId dbId, const QString &name)
 {
     Q_UNUSED(dbId)
     Q_UNUSED(name)

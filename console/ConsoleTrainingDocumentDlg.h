@@ -38,7 +38,7 @@ private slots:
     void on_checkBoxCountrySpecific_clicked(bool ticked);
     void on_checkBoxNonSetupStaff_stateChanged(int state);
     void on_pushButtonTestWebpage_clicked();
-    void showAttachmentFile(qint64 dbId, const QString &name);
+    void showAttachmentFile(Kalvex::ReadId dbId, const QString &name);
 
 private:
     void loadStaffTypesAndEquipment();

@@ -323,7 +323,7 @@ public:
     // Done when the update ran; when its answer was lost, the order is read back once the
     // statement can run no more: Done or Failed as it stands, Unknown when it cannot be read.
     // lastError holds the outcome's text.
-    [[nodiscard]] WriteOutcome updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal);
+    [[nodiscard]] WriteOutcome updateOrder(Kalvex::ReadId orderDbId, const QDateTime &newDateTimeLocal);
 
     // ---------------------------------------------------------------------------------
     // Administrator login (DatabaseLogin.cpp)
@@ -420,12 +420,12 @@ public:
     // Marks an order of the current venue removed, with the reason and, unless -1, the
     // order that replaces it. Done when the update ran (also when no row matched); when its
     // answer was lost, read back as updateOrder is. lastError holds the outcome's text.
-    [[nodiscard]] WriteOutcome removeOrder(qint64 orderDbId, const QString &reason,
+    [[nodiscard]] WriteOutcome removeOrder(Kalvex::ReadId orderDbId, const QString &reason,
                                            qint64 replacedByOrderDbId = -1);
     // Stores the guest counts of a parked order; returns the error text, empty on success.
     // A party finalised meanwhile is left as it was: finalisedAlready (when given) then
     // says so and the error text is empty; without it, that text is the error.
-    [[nodiscard]] QString saveGuestListData(qint64 orderDbId, const GuestListData &guestList,
+    [[nodiscard]] QString saveGuestListData(Kalvex::ReadId orderDbId, const GuestListData &guestList,
                               QString *finalisedAlready = nullptr);
     // Closes a pre-booked order in one transaction: a finalised replacement order with its
     // lines and allocated guests, the guest list moved to it, the old order marked replaced
@@ -433,12 +433,12 @@ public:
     // nothing stays written and newOrderDbId is -1. The order is locked first, so an order
     // already finalised (replaced, or itself a finalised replacement) is refused as
     // "already finalised", also when another administrator finalises it at the same moment.
-    [[nodiscard]] QString finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+    [[nodiscard]] QString finaliseGuestListData(Kalvex::ReadId orderDbId, const GuestListData &guestList,
                                   int noShowCount, qint64 &newOrderDbId);
     // The same as one try of the user's attempt (the outcome's storedId is the replacement
     // order): a try of an attempt already stored changes nothing (AlreadyDone); an order
     // finalised otherwise is Refused. lastError holds the outcome's text.
-    [[nodiscard]] WriteOutcome finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+    [[nodiscard]] WriteOutcome finaliseGuestListData(Kalvex::ReadId orderDbId, const GuestListData &guestList,
                                        int noShowCount, WriteAttempt *attempt);
 
     // The current venue's orders within the UTC range (either end may be invalid), one row
@@ -450,8 +450,8 @@ public:
     [[nodiscard]] bool getOrderProducts(qint64 orderDbId, QList<OrderProductDetails> *products);
     // The same for many orders at once, by order id (an order without lines is left out), in
     // few statements: a list of orders reads all its lines without a statement per order.
-    [[nodiscard]] bool getOrderProductsOfOrders(const QList<qint64> &orderDbIds,
-                                                QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
+    [[nodiscard]] bool getOrderProductsOfOrders(const QList<Kalvex::ReadId> &orderDbIds,
+                                                QHash<Kalvex::ReadId, QList<OrderProductDetails>> *productsByOrder);
     // The current venue's orders within the UTC range from the API server, one summary per
     // order, appended to orders. False, with lastError set, when the reply carries an error.
     [[nodiscard]] bool getDetailedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
@@ -460,7 +460,7 @@ public:
     // venue, creating its stored guest-list row on the first read. Returns the error text,
     // which also carries warnings (a party product found twice, say) about a record that was
     // nevertheless read in full; readInFull, when given, tells the two apart.
-    [[nodiscard]] QString getGuestListData(qlonglong orderDbId, GuestListData *guestList,
+    [[nodiscard]] QString getGuestListData(Kalvex::ReadId orderDbId, GuestListData *guestList,
                              bool *readInFull = nullptr);
     // The current venue's pre-booked orders within the UTC range, oldest first, appended.
     [[nodiscard]] bool getPreBookedOrders(const QDateTime &startUtc, const QDateTime &endUtc,
@@ -513,8 +513,8 @@ private:
     // ---- order reads (reports/DatabaseOrderReads.cpp)
     // The order products of getOrderProducts and getOrderProductsOfOrders; an error text
     // begins with qualifiedName.
-    bool readOrderProducts(const QString &qualifiedName, const QList<qint64> &orderDbIds,
-                           QHash<qint64, QList<OrderProductDetails>> *productsByOrder);
+    bool readOrderProducts(const QString &qualifiedName, const QList<Kalvex::ReadId> &orderDbIds,
+                           QHash<Kalvex::ReadId, QList<OrderProductDetails>> *productsByOrder);
 
     // ---- notices e-mailed to head office (DatabaseNotices.cpp)
     void sendFallbackNotice(const QString &triedHost, const QString &lookedUpHost);
@@ -600,34 +600,34 @@ private:
                                                  const std::function<ReadBackWrite::Holds()> &readBack);
     // The removal update, prepared and bound; as a step of a transaction (lastError set on
     // failure); and the text of its failure.
-    QSqlQuery orderRemoval(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId);
-    [[nodiscard]] bool markOrderRemoved(qint64 orderDbId, const QString &reason, qint64 replacedByOrderDbId,
+    QSqlQuery orderRemoval(Kalvex::ReadId orderDbId, const QString &reason, qint64 replacedByOrderDbId);
+    [[nodiscard]] bool markOrderRemoved(Kalvex::ReadId orderDbId, const QString &reason, qint64 replacedByOrderDbId,
                           DatabaseTransaction &transaction);
     QString removalFailureText(const QString &what, const QString &reason, const QSqlQuery &query,
                                int line) const;
     // The steps of finaliseGuestListData, run in its transaction; each appends its failure
     // to lastError. The first locks the order and says why one already finalised cannot be
     // finalised again (finalisedAlready, empty while it can).
-    [[nodiscard]] bool lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId,
+    [[nodiscard]] bool lockOrderToFinalise(DatabaseTransaction &transaction, Kalvex::ReadId orderDbId,
                              QString &finalisedAlready);
-    [[nodiscard]] bool insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
+    [[nodiscard]] bool insertReplacementOrder(DatabaseTransaction &transaction, Kalvex::ReadId orderDbId,
                                 const GuestListData &guestList, qint64 &newOrderDbId);
-    [[nodiscard]] bool copyOrderLinesToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,
+    [[nodiscard]] bool copyOrderLinesToReplacement(DatabaseTransaction &transaction, Kalvex::ReadId orderDbId,
                                      const GuestListData &guestList, qint64 newOrderDbId);
     [[nodiscard]] bool insertAllocatedGuests(DatabaseTransaction &transaction, const GuestListData &guestList,
                                qint64 newOrderDbId);
-    [[nodiscard]] bool moveGuestListToReplacement(DatabaseTransaction &transaction, qint64 orderDbId,
+    [[nodiscard]] bool moveGuestListToReplacement(DatabaseTransaction &transaction, Kalvex::ReadId orderDbId,
                                     const GuestListData &guestList, qint64 newOrderDbId);
     [[nodiscard]] bool insertNoShows(DatabaseTransaction &transaction, int noShowCount, qint64 newOrderDbId);
     // The steps of getGuestListData.
-    [[nodiscard]] bool classifyGuestListLines(qlonglong orderDbId, GuestListData *guestList,
+    [[nodiscard]] bool classifyGuestListLines(Kalvex::ReadId orderDbId, GuestListData *guestList,
                                 QString *classification);
     // Whether the current venue has the order; false, with lastError set, when it has not
     // (it is not there) or that could not be read.
-    [[nodiscard]] bool orderIsThere(qlonglong orderDbId);
+    [[nodiscard]] bool orderIsThere(Kalvex::ReadId orderDbId);
     void sendGuestListAnomaly(const QString &body, int line);
     [[nodiscard]] bool readDefaultGuestProducts(GuestListData *guestList, bool party);
-    [[nodiscard]] bool readStoredGuestList(qlonglong orderDbId, GuestListData *guestList, bool linesWereRead);
+    [[nodiscard]] bool readStoredGuestList(Kalvex::ReadId orderDbId, GuestListData *guestList, bool linesWereRead);
     // A GET on the API server's Sales resource for method. A failed call is logged to
     // "logfile.txt" on the desktop; a reply that carries an error (or, where a list is asked
     // for, whose resource is no list) sets lastError to "Error getting <whatFailed>." and

@@ -5,6 +5,7 @@
 #include "DatabaseStatement.h"
 #include "DatabaseTransaction.h"
 #include "HeadOfficeWrite.h"
+#include "IdOut.h"
 #include "ReadBackWrite.h"
 #include "SqlHelpers.h"
 #include "StoredInt.h"
@@ -38,7 +39,7 @@ int wristbandsPrinted(const GuestListData &guestList)
 
 } // namespace
 
-WriteOutcome Database::removeOrder(qint64 orderDbId, const QString &reason,
+WriteOutcome Database::removeOrder(Kalvex::ReadId orderDbId, const QString &reason,
                                   qint64 replacedByOrderDbId)
 {
     if (!ensureDbOpen())
@@ -52,7 +53,7 @@ WriteOutcome Database::removeOrder(qint64 orderDbId, const QString &reason,
                                 QStringLiteral("reasonRemoved"), QStringLiteral("`Order`"),
                                 QStringLiteral("orderDbId"), QStringLiteral("venueDbId")));
         stored.addBindValue(reason);
-        stored.addBindValue(orderDbId);
+        stored.addBindValue(Kalvex::IdOut::variant(orderDbId));
         stored.addBindValue(venueId);
         return ReadBackWrite::holdsBy(stored);
     });
@@ -65,7 +66,7 @@ WriteOutcome Database::removeOrder(qint64 orderDbId, const QString &reason,
     return outcome;
 }
 
-QSqlQuery Database::orderRemoval(qint64 orderDbId, const QString &reason,
+QSqlQuery Database::orderRemoval(Kalvex::ReadId orderDbId, const QString &reason,
                                  qint64 replacedByOrderDbId)
 {
     const QString replacement = replacedByOrderDbId != -1
@@ -83,7 +84,7 @@ QSqlQuery Database::orderRemoval(qint64 orderDbId, const QString &reason,
     query.addBindValue(localToUtc(QDateTime::currentDateTime()));
     if (replacedByOrderDbId != -1)
         query.addBindValue(replacedByOrderDbId);
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     return query;
 }
@@ -96,7 +97,7 @@ QString Database::removalFailureText(const QString &what, const QString &reason,
              withoutConnectionValues(reason), executedQueryText(query));
 }
 
-bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
+bool Database::markOrderRemoved(Kalvex::ReadId orderDbId, const QString &reason,
                                 qint64 replacedByOrderDbId, DatabaseTransaction &transaction)
 {
     QSqlQuery query = orderRemoval(orderDbId, reason, replacedByOrderDbId);
@@ -107,7 +108,7 @@ bool Database::markOrderRemoved(qint64 orderDbId, const QString &reason,
     return false;
 }
 
-QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guestList,
+QString Database::saveGuestListData(Kalvex::ReadId orderDbId, const GuestListData &guestList,
                                    QString *finalisedAlready)
 {
     // No reconnect here: a lost connection shows as the statement's own failure. The order
@@ -141,7 +142,7 @@ QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guest
     query.addBindValue(guestList.guestsRecorded);
     query.addBindValue(guestList.overAgeQuantity);
     query.addBindValue(guestList.underAgeQuantity);
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     if (!transaction.exec(query))
         return failed(__LINE__, transaction.failureText(query));
@@ -161,7 +162,7 @@ QString Database::saveGuestListData(qint64 orderDbId, const GuestListData &guest
 class PartyFinalisationWrite : public HeadOfficeWrite
 {
 public:
-    PartyFinalisationWrite(Database &db, qint64 orderDbId, const GuestListData &guestList,
+    PartyFinalisationWrite(Database &db, Kalvex::ReadId orderDbId, const GuestListData &guestList,
                            int noShowCount)
         : HeadOfficeWrite(db), orderDbId(orderDbId), guestList(guestList), noShowCount(noShowCount)
     {
@@ -170,7 +171,7 @@ public:
 protected:
     QString request() const override
     {
-        return QStringLiteral("finalisation of order %1").arg(orderDbId);
+        return QStringLiteral("finalisation of order %1").arg(Kalvex::IdOut::text(orderDbId));
     }
 
     bool lock(DatabaseTransaction &transaction) override
@@ -286,7 +287,7 @@ protected:
                               "answer was lost: order %2 replaced order %3. Nothing was changed.")
             .arg(Database::errorContext(kFinaliseMethod, __LINE__))
             .arg(newOrderDbId)
-            .arg(orderDbId);
+            .arg(Kalvex::IdOut::text(orderDbId));
     }
 
     QString correctedText(qint64 newOrderDbId) const override
@@ -296,7 +297,7 @@ protected:
                               "was added.")
             .arg(Database::errorContext(kFinaliseMethod, __LINE__))
             .arg(newOrderDbId)
-            .arg(orderDbId);
+            .arg(Kalvex::IdOut::text(orderDbId));
     }
 
     QString stepFailureText(Step step, const QString &reason) const override
@@ -340,14 +341,14 @@ private:
         return false;
     }
 
-    const qint64 orderDbId;
+    const Kalvex::ReadId orderDbId;
     const GuestListData &guestList;
     const int noShowCount;
     // Why the order cannot be finalised any more; empty while it can.
     QString finalisedAlready;
 };
 
-QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+QString Database::finaliseGuestListData(Kalvex::ReadId orderDbId, const GuestListData &guestList,
                                         int noShowCount, qint64 &newOrderDbId)
 {
     const WriteOutcome outcome = finaliseGuestListData(orderDbId, guestList, noShowCount, nullptr);
@@ -356,7 +357,7 @@ QString Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &g
     return lastError;
 }
 
-WriteOutcome Database::finaliseGuestListData(qint64 orderDbId, const GuestListData &guestList,
+WriteOutcome Database::finaliseGuestListData(Kalvex::ReadId orderDbId, const GuestListData &guestList,
                                              int noShowCount, WriteAttempt *attempt)
 {
     lastError.clear();
@@ -365,7 +366,7 @@ WriteOutcome Database::finaliseGuestListData(qint64 orderDbId, const GuestListDa
     return PartyFinalisationWrite(*this, orderDbId, guestList, noShowCount).run(attempt);
 }
 
-bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orderDbId,
+bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, Kalvex::ReadId orderDbId,
                                    QString &finalisedAlready)
 {
     // The lock holds off any other finalisation of this order until this one has ended; the
@@ -376,7 +377,7 @@ bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orde
                       .arg(QStringLiteral("preBookedIsFinalised"),
                            QStringLiteral("replacedByOrderDbId"), QStringLiteral("`Order`"),
                            QStringLiteral("orderDbId"), QStringLiteral("venueDbId")));
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     if (!transaction.exec(query)) {
         lastError += QStringLiteral("%1\nError reading the order to finalise.\nError is %2.")
@@ -395,15 +396,15 @@ bool Database::lockOrderToFinalise(DatabaseTransaction &transaction, qint64 orde
         = isReplaced ? QStringLiteral("This party was already finalised: order %1 replaced "
                                       "order %2. Nothing was changed.")
                            .arg(query.value(1).toLongLong())
-                           .arg(orderDbId)
+                           .arg(Kalvex::IdOut::text(orderDbId))
                      : QStringLiteral("This party was already finalised: order %1 is the "
                                       "finalised order. Nothing was changed.")
-                           .arg(orderDbId);
+                           .arg(Kalvex::IdOut::text(orderDbId));
     finalisedAlready = QStringLiteral("%1\n%2").arg(errorContext(kFinaliseMethod, __LINE__), finalised);
     return true;
 }
 
-bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 orderDbId,
+bool Database::insertReplacementOrder(DatabaseTransaction &transaction, Kalvex::ReadId orderDbId,
                                       const GuestListData &guestList, qint64 &newOrderDbId)
 {
     QSqlQuery query(database);
@@ -426,7 +427,7 @@ bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 o
                  QStringLiteral("venueDbId")));
     query.addBindValue(localToUtc(QDateTime::currentDateTime()));
     query.addBindValue(wristbandsPrinted(guestList));
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
 
     QString failure;
@@ -434,7 +435,7 @@ bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 o
         failure = transaction.failureText(query);
     } else if (query.numRowsAffected() != 1) {
         // The order is not one of this venue's: nothing to finalise, and no id for the rest.
-        failure = QStringLiteral("Order %1 was not found for this venue").arg(orderDbId);
+        failure = QStringLiteral("Order %1 was not found for this venue").arg(Kalvex::IdOut::text(orderDbId));
     } else {
         bool isNumber = false;
         newOrderDbId = query.lastInsertId().toLongLong(&isNumber);
@@ -451,7 +452,7 @@ bool Database::insertReplacementOrder(DatabaseTransaction &transaction, qint64 o
 }
 
 bool Database::copyOrderLinesToReplacement(DatabaseTransaction &transaction,
-                                           qint64 orderDbId, const GuestListData &guestList,
+                                           Kalvex::ReadId orderDbId, const GuestListData &guestList,
                                            qint64 newOrderDbId)
 {
     // A party keeps its lines as they are; any other order gets the recorded guests on
@@ -478,7 +479,7 @@ bool Database::copyOrderLinesToReplacement(DatabaseTransaction &transaction,
                  QStringLiteral("OrderProduct"), QStringLiteral("orderDbId"),
                  QStringLiteral("venueDbId"), QStringLiteral("venueProductDbId")));
     query.addBindValue(newOrderDbId);
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     query.addBindValue(guestList.overAgeProductDbId);
     query.addBindValue(guestList.underAgeProductDbId);
@@ -548,7 +549,7 @@ bool Database::insertAllocatedGuests(DatabaseTransaction &transaction,
 }
 
 bool Database::moveGuestListToReplacement(DatabaseTransaction &transaction,
-                                          qint64 orderDbId, const GuestListData &guestList,
+                                          Kalvex::ReadId orderDbId, const GuestListData &guestList,
                                           qint64 newOrderDbId)
 {
     QSqlQuery query(database);
@@ -563,7 +564,7 @@ bool Database::moveGuestListToReplacement(DatabaseTransaction &transaction,
     query.addBindValue(guestList.overAgeQuantity);
     query.addBindValue(guestList.underAgeQuantity);
     query.addBindValue(guestList.cateredPartyQuantity);
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     if (transaction.exec(query))
         return true;

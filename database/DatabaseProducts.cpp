@@ -4,6 +4,7 @@
 #include "DatabaseText.h"
 #include "DatabaseTransaction.h"
 #include "HeadOfficeWrite.h"
+#include "IdOut.h"
 #include "ReadBackWrite.h"
 #include "SqlHelpers.h"
 #include "StoredInt.h"
@@ -377,7 +378,7 @@ WriteOutcome Database::updateProductDetails(qint64 venueProductDbId, const Produ
     return ProductEditWrite(*this, {venueProductDbId, values}).run(attempt);
 }
 
-WriteOutcome Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTimeLocal)
+WriteOutcome Database::updateOrder(Kalvex::ReadId orderDbId, const QDateTime &newDateTimeLocal)
 {
     if (!ensureDbOpen())
         return WriteOutcome::failed(lastError);
@@ -391,7 +392,7 @@ WriteOutcome Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTim
                                 column(QStringLiteral("%1venueDbId"))}));
     query.addBindValue(newDateTimeUtc);
     query.addBindValue(localToUtc(QDateTime::currentDateTime()));
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     // After a lost answer: whether the order stands at the new time.
     WriteOutcome outcome = writeWithReadBack(query, [this, orderDbId, newDateTimeUtc]() {
@@ -402,7 +403,7 @@ WriteOutcome Database::updateOrder(qint64 orderDbId, const QDateTime &newDateTim
                                      column(QStringLiteral("%1orderDbId")),
                                      column(QStringLiteral("%1venueDbId"))}));
         stored.addBindValue(newDateTimeUtc);
-        stored.addBindValue(orderDbId);
+        stored.addBindValue(Kalvex::IdOut::variant(orderDbId));
         stored.addBindValue(venueId);
         return ReadBackWrite::holdsBy(stored);
     });

@@ -4,6 +4,7 @@
 #include "FittedMessageBox.h"
 #include "IdIn.h"
 #include "IdOut.h"
+#include "ReadIdMetaType.h"
 
 #include <QDebug>
 #include <QDir>
@@ -43,6 +44,7 @@ DropableFrame::DropableFrame(QWidget *parent)
     , ui(new Ui::DropableFrame)
 {
     registerDropableFrameResources();
+    registerReadIdMetaType();
     ui->setupUi(this);
     entries.setColumnCount(3);
     entries.formatters.insert(SizeColumn, formatSize);
@@ -182,7 +184,7 @@ void DropableFrame::on_treeViewAttachments_doubleClicked(const QModelIndex &inde
     const QStandardItem *dbId = entries.item(row, DbIdColumn);
     if (!dbId)
         return;
-    emit itemDoubleClicked(IdOut::number(IdIn::fromText(dbId->text())), entries.item(row, NameColumn)->text(),
+    emit itemDoubleClicked(IdIn::fromText(dbId->text()), entries.item(row, NameColumn)->text(),
                            entries.item(row, SizeColumn)->text().toLongLong());
 }
 

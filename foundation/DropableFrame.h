@@ -38,7 +38,9 @@ public:
 
 signals:
     void itemAdded(QString path);
-    void itemDoubleClicked(qint64 dbId, QString name, qlonglong size);
+    // Kalvex::ReadId in full: moc records the type by its written name, which
+    // registerReadIdMetaType makes known to Qt's meta types.
+    void itemDoubleClicked(Kalvex::ReadId dbId, QString name, qlonglong size);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -12,18 +12,16 @@
 namespace Kalvex {
 
 // The ways a read id leaves the program (a URL part, a text shown or sent, a bound or model
-// value, a number handed to the local database or a signal, a venue's INT key), each keeping
-// its 64 bits or refusing what does not fit: under the id-width rule the only ways a ReadId
-// becomes something else.
+// value, a venue's INT key), each keeping its 64 bits or refusing what does not fit: under the
+// id-width rule the only ways a ReadId becomes something else. An id handed to the local
+// database or carried by a signal stays a ReadId up to where it is bound or shown, so that the
+// rule follows it there.
 class IdOut
 {
 public:
     static QString text(ReadId id) { return QString::number(whole(id)); }
     static QVariant variant(ReadId id) { return QVariant(whole(id)); }
     static QJsonValue json(ReadId id) { return QJsonValue(whole(id)); }
-    // The id as a whole 64-bit number, for what takes ids as numbers: the local database's
-    // functions and the arguments of Qt's signals and slots, whose meta types know no ReadId.
-    static qint64 number(ReadId id) { return whole(id); }
     // The id as a 32-bit key (a venue's): none where it does not fit, never its lower bits.
     static std::optional<int> inIntRange(ReadId id)
     {

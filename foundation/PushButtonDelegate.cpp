@@ -1,7 +1,7 @@
 #include "PushButtonDelegate.h"
 
 #include "IdIn.h"
-#include "IdOut.h"
+#include "ReadIdMetaType.h"
 
 #include <QApplication>
 #include <QColor>
@@ -36,6 +36,7 @@ PushButtonDelegate::PushButtonDelegate(int rowHeight, int rowsPerGroup, QObject 
     , rowsPerGroup(rowsPerGroup)
     , buttonState(QStyle::State_Enabled)
 {
+    registerReadIdMetaType();
 }
 
 bool PushButtonDelegate::isFirstRowOfGroup(const QModelIndex &index) const
@@ -154,7 +155,7 @@ bool PushButtonDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
     QString id = cellSection(cellText(index), IdSection);
     if (id.isEmpty())
         id = QStringLiteral("-1");
-    emit buttonClicked(index, IdOut::number(IdIn::fromText(id)));
+    emit buttonClicked(index, IdIn::fromText(id));
     return true;
 }
 

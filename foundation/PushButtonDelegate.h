@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ReadId.h"
+
 #include <QFont>
 #include <QItemDelegate>
 #include <QStyle>
@@ -38,7 +40,9 @@ public:
     QStyle::State buttonState;
 
 signals:
-    void buttonClicked(QModelIndex index, qint64 id);
+    // Kalvex::ReadId in full: moc records the type by its written name, which
+    // registerReadIdMetaType makes known to Qt's meta types.
+    void buttonClicked(QModelIndex index, Kalvex::ReadId id);
 
 private:
     bool isFirstRowOfGroup(const QModelIndex &index) const;

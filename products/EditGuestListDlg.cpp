@@ -5,7 +5,6 @@
 #include "Database.h"
 #include "DialogErrorMail.h"
 #include "FittedMessageBox.h"
-#include "IdOut.h"
 #include "ReadFailure.h"
 #include "ReceiptExtrasDlg.h"
 #include "ReceiptPrinter.h"
@@ -53,7 +52,7 @@ EditGuestListDlg::EditGuestListDlg(Database *db, Kalvex::SendgridInterface *erro
     }
 
     bool readInFull = false;
-    const QString readText = db->getGuestListData(Kalvex::IdOut::number(orderDbId), &guestList, &readInFull);
+    const QString readText = db->getGuestListData(orderDbId, &guestList, &readInFull);
     if (guestList.isParty())
         showPartyRows();
     else
@@ -309,7 +308,7 @@ void EditGuestListDlg::on_pushButtonParkOrder_clicked()
         return;
     }
     QString finalised;
-    const QString error = db->saveGuestListData(Kalvex::IdOut::number(orderDbId), guestList, &finalised);
+    const QString error = db->saveGuestListData(orderDbId, guestList, &finalised);
     if (!finalised.isEmpty()) {
         tellAlreadyFinalised(finalised);
         return;
@@ -391,8 +390,7 @@ void EditGuestListDlg::finalise()
     GuestListData finalised = guestList;
     if (voids > 0)
         finalised.guestsRecorded -= voids;
-    const WriteOutcome outcome
-        = db->finaliseGuestListData(Kalvex::IdOut::number(orderDbId), finalised, voids, &finaliseAttempt);
+    const WriteOutcome outcome = db->finaliseGuestListData(orderDbId, finalised, voids, &finaliseAttempt);
     switch (outcome.result) {
     case WriteOutcome::Result::Done:
         printReceipt(receipt);

@@ -244,7 +244,7 @@ QString PreBookingsDlg::titleOfRow(const QModelIndex &index) const
     return gap < 0 ? QString() : caption.mid(gap + CaptionGap.size());
 }
 
-void PreBookingsDlg::editGuestList(QModelIndex index, qint64 orderId)
+void PreBookingsDlg::editGuestList(QModelIndex index, Kalvex::ReadId orderId)
 {
     // The order is the row's, whose id the row keeps as it was read.
     Q_UNUSED(orderId)
@@ -254,7 +254,7 @@ void PreBookingsDlg::editGuestList(QModelIndex index, qint64 orderId)
         TARNCommon::printWristbands(guests.numberToPrint(), title, QString());
 }
 
-void PreBookingsDlg::finaliseGuestList(QModelIndex index, qint64 orderId)
+void PreBookingsDlg::finaliseGuestList(QModelIndex index, Kalvex::ReadId orderId)
 {
     Q_UNUSED(orderId)
     EditGuestListDlg guests(db, errorMailer, orderIdOfRow(index), titleOfRow(index), true);
@@ -294,7 +294,7 @@ void PreBookingsDlg::on_pushButtonEditDateTimeOfSelected_clicked()
     // Update without another day or time chosen moves the party nowhere: nothing is written.
     if (!selector.isChanged())
         return;
-    const WriteOutcome outcome = db->updateOrder(Kalvex::IdOut::number(orderId), selector.getSelectedDateTime());
+    const WriteOutcome outcome = db->updateOrder(orderId, selector.getSelectedDateTime());
     // The list read again below shows where the order stands.
     if (!outcome.isKnown())
         Kalvex::FittedMessageBox::showBox(
@@ -322,7 +322,7 @@ void PreBookingsDlg::on_pushButtonRemoveSelectedOrder_clicked()
         return;
     const QString reason = QStringLiteral("Removed by customer UTC Date Time %1")
                                .arg(Kalvex::WallClock::textDate(toUtcDateTime(QDateTime::currentDateTime())));
-    const WriteOutcome outcome = db->removeOrder(Kalvex::IdOut::number(orderId), reason);
+    const WriteOutcome outcome = db->removeOrder(orderId, reason);
     if (!outcome.isKnown())
         Kalvex::FittedMessageBox::showBox(
             nullptr, QMessageBox::Warning, tr("Order Removal Not Confirmed"),

@@ -57,8 +57,8 @@ signals:
 
 public slots:
     void populateUpcomingEntries();
-    void editGuestList(QModelIndex index, qint64 orderId);
-    void finaliseGuestList(QModelIndex index, qint64 orderId);
+    void editGuestList(QModelIndex index, Kalvex::ReadId orderId);
+    void finaliseGuestList(QModelIndex index, Kalvex::ReadId orderId);
     void updateSelection(QModelIndex index);
 
 private slots:

@@ -3,7 +3,6 @@
 #include "CustomFormatDelegate.h"
 #include "Database.h"
 #include "IdIn.h"
-#include "IdOut.h"
 #include "ReadFailure.h"
 
 namespace {
@@ -43,16 +42,16 @@ bool TooltipOrderDataQSqlQueryModel::readOrderLines(QString *errorText)
     linesRead = false;
     while (canFetchMore())
         fetchMore();
-    QList<qint64> orderDbIds;
+    QList<Kalvex::ReadId> orderDbIds;
     for (int row = 0; row < rowCount(); ++row)
-        orderDbIds << Kalvex::IdOut::number(Kalvex::IdIn::fromData(QSqlQueryModel::data(index(row, 0))));
-    QHash<qint64, QList<OrderProductDetails>> linesByOrder;
+        orderDbIds << Kalvex::IdIn::fromData(QSqlQueryModel::data(index(row, 0)));
+    QHash<Kalvex::ReadId, QList<OrderProductDetails>> linesByOrder;
     database->lastError.clear();
     if (!database->getOrderProductsOfOrders(orderDbIds, &linesByOrder)) {
         *errorText = database->lastError;
         return false;
     }
-    for (qint64 orderDbId : qAsConst(orderDbIds))
+    for (Kalvex::ReadId orderDbId : qAsConst(orderDbIds))
         toolTips << toolTipOf(linesByOrder.value(orderDbId));
     linesRead = true;
     return true;

@@ -4,6 +4,7 @@
 #include "IdIn.h"
 #include "IdOut.h"
 #include "ReadFailure.h"
+#include "ReadIdMetaType.h"
 #include "StoredInt.h"
 #include "VenueDlg.h"
 
@@ -12,6 +13,7 @@
 SelectVenueWidget::SelectVenueWidget(QWidget *parent)
     : QWidget(parent), ui(new Ui::SelectVenueWidget), proxyModel(this)
 {
+    Kalvex::registerReadIdMetaType();
     ui->setupUi(this);
     proxyModel.setSourceModel(&itemModel);
     proxyModel.setFilterKeyColumn(-1);
@@ -196,7 +198,7 @@ void SelectVenueWidget::on_treeViewVenueFilter_clicked(const QModelIndex &index)
     }
     const QModelIndex idIndex = index.sibling(index.row(), 1);
     if (!index.sibling(index.row(), 2).isValid() && idIndex.isValid())
-        emit itemForVenueSelected(Kalvex::IdOut::number(Kalvex::IdIn::fromData(idIndex.data())));
+        emit itemForVenueSelected(Kalvex::IdIn::fromData(idIndex.data()));
 }
 
 void SelectVenueWidget::on_lineEditVenueFilter_textChanged(const QString &text)

@@ -50,7 +50,7 @@ public:
 signals:
     void venueSelected(int venueId);
     void venueSelected(const QString &text);
-    void itemForVenueSelected(qint64 itemId);
+    void itemForVenueSelected(Kalvex::ReadId itemId);
 
 private slots:
     void on_treeViewVenueFilter_clicked(const QModelIndex &index);

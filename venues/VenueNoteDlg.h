@@ -40,8 +40,8 @@ private slots:
     void on_lineEditSummary_textEdited(const QString &text);
     void on_textEditDetails_textChanged();
     void on_pushButtonClear_clicked();
-    void updateFromNote(qint64 noteDbId);
-    void openAttachmentDbId(qint64 noteAttachmentDbId, QString name, qlonglong sizeBytes);
+    void updateFromNote(Kalvex::ReadId noteDbId);
+    void openAttachmentDbId(Kalvex::ReadId noteAttachmentDbId, QString name, qlonglong sizeBytes);
     void on_pushButtonAddNoteToDatabase_clicked();
     void on_pushButtonResendNote_clicked();
     void on_checkBoxEmailRecipients_toggled(bool checked);

@@ -87,7 +87,7 @@ void VenueNoteDlg::loadNotesSummary()
     ui->widgetSelectVenueWidget->setVenueChildItems(noteRows, tr(" Venue Note(s)"));
 }
 
-void VenueNoteDlg::updateFromNote(qint64 noteDbId)
+void VenueNoteDlg::updateFromNote(Kalvex::ReadId noteDbId)
 {
     if (ui->pushButtonAddNoteToDatabase->isVisible() && noteChanged) {
         const QMessageBox::StandardButton answer = FittedMessageBox::question(
@@ -204,7 +204,7 @@ void VenueNoteDlg::updateFromNote(qint64 noteDbId)
     currentNoteDbId = noteDbId;
 }
 
-void VenueNoteDlg::openAttachmentDbId(qint64 noteAttachmentDbId, QString, qlonglong sizeBytes)
+void VenueNoteDlg::openAttachmentDbId(Kalvex::ReadId noteAttachmentDbId, QString, qlonglong sizeBytes)
 {
     emit showBusyScreen(true);
     if (QProgressDialog *busy = TARNCommon::busyDialog()) {

@@ -2,6 +2,7 @@
 // guests, the default products for extra guests, and the stored guest-list row.
 
 #include "Database.h"
+#include "IdOut.h"
 #include "ReadFailure.h"
 #include "StoredInt.h"
 
@@ -57,7 +58,7 @@ void setProduct(qint64 &id, QString &name, double &price, const ProductLine &lin
 
 } // namespace
 
-QString Database::getGuestListData(qlonglong orderDbId, GuestListData *guestList,
+QString Database::getGuestListData(Kalvex::ReadId orderDbId, GuestListData *guestList,
                                    bool *readInFull)
 {
     lastError.clear();
@@ -78,7 +79,7 @@ QString Database::getGuestListData(qlonglong orderDbId, GuestListData *guestList
     return lastError;
 }
 
-bool Database::classifyGuestListLines(qlonglong orderDbId, GuestListData *guestList,
+bool Database::classifyGuestListLines(Kalvex::ReadId orderDbId, GuestListData *guestList,
                                       QString *classification)
 {
     const QString lines = QStringLiteral("OrderProduct.");
@@ -90,7 +91,7 @@ bool Database::classifyGuestListLines(qlonglong orderDbId, GuestListData *guestL
         {QStringLiteral("%1=?").arg(QStringLiteral("orderDbId")),
          QStringLiteral("%1=?").arg(QStringLiteral("%1venueDbId").arg(lines))},
         {QStringLiteral("%1 DESC").arg(QStringLiteral("%1price").arg(lines))});
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     qDebug() << query.lastQuery();
 
@@ -158,14 +159,14 @@ bool Database::classifyGuestListLines(qlonglong orderDbId, GuestListData *guestL
     return anyLine || orderIsThere(orderDbId);
 }
 
-bool Database::orderIsThere(qlonglong orderDbId)
+bool Database::orderIsThere(Kalvex::ReadId orderDbId)
 {
     QSqlQuery query = prepareSelectQuery(
         database, {QStringLiteral("orderDbId")}, {QStringLiteral("`Order`")},
         {QStringLiteral("%1=?").arg(QStringLiteral("orderDbId")),
          QStringLiteral("%1=?").arg(QStringLiteral("venueDbId"))},
         {});
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     if (!query.exec()) {
         lastError = QStringLiteral("%1\nError getting the Order.\nError is %2.")
@@ -177,7 +178,7 @@ bool Database::orderIsThere(qlonglong orderDbId)
         return true;
     lastError = QStringLiteral("%1\n%2").arg(
         errorContext(QStringLiteral("Database::getGuestListData"), __LINE__),
-        TARNCommon::notThereReason(QStringLiteral("The order %1").arg(orderDbId)));
+        TARNCommon::notThereReason(QStringLiteral("The order %1").arg(Kalvex::IdOut::text(orderDbId))));
     return false;
 }
 
@@ -255,7 +256,7 @@ bool Database::readDefaultGuestProducts(GuestListData *guestList, bool party)
     return true;
 }
 
-bool Database::readStoredGuestList(qlonglong orderDbId, GuestListData *guestList,
+bool Database::readStoredGuestList(Kalvex::ReadId orderDbId, GuestListData *guestList,
                                    bool linesWereRead)
 {
     QSqlQuery query = prepareSelectQuery(
@@ -266,7 +267,7 @@ bool Database::readStoredGuestList(qlonglong orderDbId, GuestListData *guestList
         {QStringLiteral("%1=?").arg(QStringLiteral("orderDbId")),
          QStringLiteral("%1=?").arg(QStringLiteral("venueDbId"))},
         {});
-    query.addBindValue(orderDbId);
+    query.addBindValue(Kalvex::IdOut::variant(orderDbId));
     query.addBindValue(venueId);
     if (!query.exec()) {
         lastError += QStringLiteral("%1\nError getting Guest List Data.\nError is %2.")
@@ -287,7 +288,7 @@ bool Database::readStoredGuestList(qlonglong orderDbId, GuestListData *guestList
     insert.prepare(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)")
                        .arg(QStringLiteral("GuestListData"), QStringLiteral("orderDbId"),
                             QStringLiteral("venueDbId"), QStringLiteral("guestsRecorded")));
-    insert.addBindValue(orderDbId);
+    insert.addBindValue(Kalvex::IdOut::variant(orderDbId));
     insert.addBindValue(venueId);
     insert.addBindValue(guestList->guestsRecorded);
     if (!insert.exec()) {

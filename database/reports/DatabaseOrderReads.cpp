@@ -4,6 +4,7 @@
 #include "Database.h"
 
 #include "ClockHelpers.h"
+#include "IdOut.h"
 #include "ReportSqlTemplates.h"
 #include "SqlHelpers.h"
 #include "StoredInt.h"
@@ -134,22 +135,22 @@ bool Database::getPreBookedOrders(const QDateTime &startUtc, const QDateTime &en
 bool Database::getOrderProducts(qint64 orderDbId, QList<OrderProductDetails> *products)
 {
     products->clear();
-    QHash<qint64, QList<OrderProductDetails>> byOrder;
+    QHash<Kalvex::ReadId, QList<OrderProductDetails>> byOrder;
     if (!readOrderProducts(QStringLiteral("Database::getOrderProducts"), {orderDbId}, &byOrder))
         return false;
     *products = byOrder.value(orderDbId);
     return true;
 }
 
-bool Database::getOrderProductsOfOrders(const QList<qint64> &orderDbIds,
-                                        QHash<qint64, QList<OrderProductDetails>> *productsByOrder)
+bool Database::getOrderProductsOfOrders(const QList<Kalvex::ReadId> &orderDbIds,
+                                        QHash<Kalvex::ReadId, QList<OrderProductDetails>> *productsByOrder)
 {
     return readOrderProducts(QStringLiteral("Database::getOrderProductsOfOrders"), orderDbIds,
                              productsByOrder);
 }
 
-bool Database::readOrderProducts(const QString &qualifiedName, const QList<qint64> &orderDbIds,
-                                 QHash<qint64, QList<OrderProductDetails>> *productsByOrder)
+bool Database::readOrderProducts(const QString &qualifiedName, const QList<Kalvex::ReadId> &orderDbIds,
+                                 QHash<Kalvex::ReadId, QList<OrderProductDetails>> *productsByOrder)
 {
     // Each statement names at most this many orders, well within what a server takes.
     const int ordersPerStatement = 500;
@@ -161,7 +162,7 @@ bool Database::readOrderProducts(const QString &qualifiedName, const QList<qint6
 
     const QString lines = QStringLiteral("OrderProduct");
     for (int first = 0; first < orderDbIds.size(); first += ordersPerStatement) {
-        const QList<qint64> ids = orderDbIds.mid(first, ordersPerStatement);
+        const QList<Kalvex::ReadId> ids = orderDbIds.mid(first, ordersPerStatement);
         // Only placeholders are written into the statement; the ids are bound.
         const QString placeholders = QStringLiteral("?,").repeated(ids.size()).chopped(1);
         // The lines of an order come in the order they were stored.
@@ -178,8 +179,8 @@ bool Database::readOrderProducts(const QString &qualifiedName, const QList<qint6
                  .arg(column(QStringLiteral("orderDbId"), lines), placeholders),
              QStringLiteral("%1=?").arg(column(QStringLiteral("venueDbId"), lines))},
             {column(QStringLiteral("orderProductDbId"), lines)});
-        for (qint64 id : ids)
-            query.addBindValue(id);
+        for (Kalvex::ReadId id : ids)
+            query.addBindValue(Kalvex::IdOut::variant(id));
         query.addBindValue(venueId);
         qDebug() << executedQueryText(query);
 

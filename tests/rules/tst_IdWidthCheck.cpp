@@ -19,10 +19,11 @@
 // out of sight), in every spelling (implicit, int(...), static_cast, a key, a member or a
 // parameter of that type, inside a macro), by file and line, however far the program carried it
 // as a ReadId first. An id leaves only through Kalvex::IdOut (its text, a bound or model value,
-// a JSON value, a number handed to the local database or a signal, a venue's INT key that
-// refuses what does not fit), which keeps its 64 bits. An id the program put into a model, an
-// item or a widget and reads back from there is read again as a ReadId (Kalvex::IdIn), so what
-// follows is judged too.
+// a JSON value, a venue's INT key that refuses what does not fit), which keeps its 64 bits; an
+// id handed to the local database or carried by a signal stays a ReadId up to where it is bound
+// or shown, and is judged all the way. An id the program put into a model, an item or a widget
+// and reads back from there is read again as a ReadId (Kalvex::IdIn), so what follows is judged
+// too.
 namespace {
 
 // The words of the rule's marks: on what reads an id ("id width: read"), counted to show the

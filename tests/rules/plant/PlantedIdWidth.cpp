@@ -161,9 +161,9 @@ void plantedReadBack(const QVariant &cell, const QString &text)
     const bool same = keptText == kept || Kalvex::IdIn::fromText(text) == -1; // passes
     const QString shown = Kalvex::IdOut::text(Kalvex::IdIn::fromData(cell)); // passes
     const QJsonValue sent = Kalvex::IdOut::json(keptText); // passes
-    const qint64 key = Kalvex::IdOut::number(Kalvex::IdIn::fromText(text)); // passes
+    const QVariant bound = Kalvex::IdOut::variant(Kalvex::IdIn::fromText(text)); // passes
     const std::optional<int> venue = Kalvex::IdOut::inIntRange(Kalvex::IdIn::fromText(text)); // passes
     Q_UNUSED(fromCell) Q_UNUSED(fromText) Q_UNUSED(castFromCell) Q_UNUSED(heldFromText) Q_UNUSED(heldFromCell)
-    Q_UNUSED(shownAsNumber) Q_UNUSED(cutLater) Q_UNUSED(same) Q_UNUSED(shown) Q_UNUSED(sent) Q_UNUSED(key)
+    Q_UNUSED(shownAsNumber) Q_UNUSED(cutLater) Q_UNUSED(same) Q_UNUSED(shown) Q_UNUSED(sent) Q_UNUSED(bound)
     Q_UNUSED(venue)
 }
