@@ -9,16 +9,31 @@
 
 namespace {
 
-QMutex objectsLock;
-QSet<QObject *> liveObjects;
+// The objects alive and their lock, never destroyed: a program may end through exit() (Qt
+// Test does so after listing its rows with -datatags) while threads of Qt's own (a network
+// access manager's) still make and delete objects, each of which calls the hooks below after
+// the static objects of this file would have been destroyed.
+struct Objects
+{
+    QMutex lock;
+    QSet<QObject *> live;
+};
+
+Objects &objects()
+{
+    static Objects *const kept = new Objects;
+    return *kept;
+}
+
 QHooks::AddQObjectCallback previousAdd = nullptr;
 QHooks::RemoveQObjectCallback previousRemove = nullptr;
 
 void objectAdded(QObject *object)
 {
     {
-        QMutexLocker locker(&objectsLock);
-        liveObjects.insert(object);
+        Objects &all = objects();
+        QMutexLocker locker(&all.lock);
+        all.live.insert(object);
     }
     if (previousAdd)
         previousAdd(object);
@@ -27,8 +42,9 @@ void objectAdded(QObject *object)
 void objectRemoved(QObject *object)
 {
     {
-        QMutexLocker locker(&objectsLock);
-        liveObjects.remove(object);
+        Objects &all = objects();
+        QMutexLocker locker(&all.lock);
+        all.live.remove(object);
     }
     if (previousRemove)
         previousRemove(object);
@@ -68,9 +84,10 @@ void LiveQObjects::stopCounting()
         return;
     qtHookData[QHooks::AddQObject] = reinterpret_cast<quintptr>(previousAdd);
     qtHookData[QHooks::RemoveQObject] = reinterpret_cast<quintptr>(previousRemove);
-    QMutexLocker locker(&objectsLock);
+    Objects &all = objects();
+    QMutexLocker locker(&all.lock);
     // Assigned, not cleared, so that the table that held the addresses is freed as well.
-    liveObjects = QSet<QObject *>();
+    all.live = QSet<QObject *>();
 }
 #endif
 
@@ -79,8 +96,9 @@ TARN_OBJECTS_OF_ANY_LIBRARY QMap<QString, int> LiveQObjects::countsOf(const QStr
     QMap<QString, int> counts;
     for (const QString &name : classNames)
         counts.insert(name, 0);
-    QMutexLocker locker(&objectsLock);
-    for (QObject *object : qAsConst(liveObjects)) {
+    Objects &all = objects();
+    QMutexLocker locker(&all.lock);
+    for (QObject *object : qAsConst(all.live)) {
         // Only objects on this thread are asked their class: one on another thread may be in
         // the middle of its destruction there.
         if (object->thread() != QThread::currentThread())
@@ -96,8 +114,9 @@ TARN_OBJECTS_OF_ANY_LIBRARY QMap<QString, int> LiveQObjects::countsOf(const QStr
 TARN_OBJECTS_OF_ANY_LIBRARY QList<QObject *> LiveQObjects::objectsOf(const char *className)
 {
     QList<QObject *> found;
-    QMutexLocker locker(&objectsLock);
-    for (QObject *object : qAsConst(liveObjects)) {
+    Objects &all = objects();
+    QMutexLocker locker(&all.lock);
+    for (QObject *object : qAsConst(all.live)) {
         if (object->thread() == QThread::currentThread() && inheritsClass(object, className))
             found << object;
     }
@@ -107,8 +126,9 @@ TARN_OBJECTS_OF_ANY_LIBRARY QList<QObject *> LiveQObjects::objectsOf(const char 
 TARN_OBJECTS_OF_ANY_LIBRARY void
 LiveQObjects::visitOnAnyThread(const char *className, const std::function<void(QObject *)> &visit)
 {
-    QMutexLocker locker(&objectsLock);
-    for (QObject *object : qAsConst(liveObjects)) {
+    Objects &all = objects();
+    QMutexLocker locker(&all.lock);
+    for (QObject *object : qAsConst(all.live)) {
         if (inheritsClass(object, className))
             visit(object);
     }

@@ -4,15 +4,30 @@
 #include <QtGlobal>
 
 namespace {
-QMutex captureMutex;
-QStringList capturedLines;
+
+// The lines captured and their lock, never destroyed: a program may end through exit() (Qt Test
+// does so after listing its rows) with a capture's handler still installed, while threads of
+// Qt's own still log.
+struct Captured
+{
+    QMutex lock;
+    QStringList lines;
+};
+
+Captured &captured()
+{
+    static Captured *const kept = new Captured;
+    return *kept;
+}
+
 QtMessageHandler previousHandler = nullptr;
 
 void captureMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     {
-        QMutexLocker lock(&captureMutex);
-        capturedLines.append(text);
+        Captured &all = captured();
+        QMutexLocker lock(&all.lock);
+        all.lines.append(text);
     }
     if (previousHandler)
         previousHandler(type, context, text);
@@ -33,12 +48,14 @@ LogCapture::~LogCapture()
 
 QStringList LogCapture::lines() const
 {
-    QMutexLocker lock(&captureMutex);
-    return capturedLines;
+    Captured &all = captured();
+    QMutexLocker lock(&all.lock);
+    return all.lines;
 }
 
 void LogCapture::clear()
 {
-    QMutexLocker lock(&captureMutex);
-    capturedLines.clear();
+    Captured &all = captured();
+    QMutexLocker lock(&all.lock);
+    all.lines.clear();
 }
